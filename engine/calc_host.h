@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string_view>
+
+#include "numeric/arrays.h"
+
+// How the calculation object reaches the program around it.
+//
+// The calculation runs on the main thread and calls back into the main window for its
+// status text, to keep the window responsive, to learn of a stop request and for a few
+// services of the model section, the presentation code, the data preparation and the
+// other methods' windows. The main window implements this interface; the console
+// engines and tests use the do-nothing defaults or fake what they need. Message boxes
+// and questions do not go through the host but through platform/messages.h.
+//
+// Every call happens on the thread that runs the calculation (never on a worker).
+namespace qv {
+
+class CalcHost {
+ public:
+  virtual ~CalcHost() = default;
+
+  // Progress and control.
+  // The phase text of a long stage, shown in panel 7 of the status bar.
+  virtual void ShowStatus(std::string_view text) {}
+  // One pass of the application's pending window messages. A second press of the
+  // inversion button reaches the calculation object's stopRequest this way.
+  virtual void ProcessMessages() {}
+  // A stop asked for outside the window's own button (for example a stop file of a
+  // console run); polled together with the object's stopRequest.
+  virtual bool StopRequested() { return false; }
+  // Every forward run clears the main window's ModelEditedSinceForward.
+  virtual void ClearModelEditedSinceForward() {}
+
+  // Model section.
+  // Vertical position (section frame, down is positive) of the section's grid node at
+  // a column line and a row line, following the section's topography mode.
+  virtual double NodeZ(int column, int row) { return 0.0; }
+  // Stores the section's current model in its edit history.
+  virtual void SaveHistoryState() {}
+
+  // Presentation.
+  // Draws a second-method model grid into the chart of its window; kind 0 velocity,
+  // 1 anomalous velocity, 2 density, 3 susceptibility.
+  virtual void Drawsect(const ararofdoubleM& grid, int kind) {}
+  // Sets every polygon's value to the mean of the model cells inside it.
+  virtual void PolygonValuesFromMesh() {}
+  // The polygon that bounds the plotted model (mode 0) as (x, z) pairs in (re, im);
+  // it may have fewer than 2 points. Empty without a window.
+  virtual arofcomplexM Getintpol(int mode) { return {}; }
+  // Per model cell [row][column] the number of the polygon covering most of it, 0 for
+  // the background. Empty without polygons.
+  virtual ararofintM RasterizePolygonsToMesh() { return {}; }
+
+  // Data preparation.
+  // One flag per datum in data-set order: the datum takes part in the inversion. The
+  // default lets every datum take part.
+  virtual arofboolM GetArrayofHidden(int datumCount);
+
+  // Other methods' windows.
+  virtual void DrawTDEMData() {}
+  virtual void DrawGMData() {}
+  virtual void DrawSRTData() {}
+  // Shows the gravity and magnetic "Observation settings" dialog modally.
+  virtual void ShowObservationSettings() {}
+};
+
+// A host that does nothing: the default of every calculation object.
+CalcHost& NullCalcHost();
+
+}  // namespace qv

@@ -1,0 +1,218 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/calc_host.h"
+#include "engine/calc_settings.h"
+#include "engine/survey_records.h"
+#include "engine/task_kinds.h"
+#include "engine/worker_pool.h"
+#include "numeric/arrays.h"
+
+// The resistivity and IP calculation object: settings, model grid, mesh, wavenumbers,
+// inversion state and results of one survey line, with its worker pool.
+//
+// The main window creates one (`ForwardInvers`) and keeps it for the program's
+// lifetime. Before every calculation it copies its settings into the fields below and
+// into CalcSettings (ApplySettings), and hands over its data set, electrode list and
+// model arrays by reference: `data` and `electrodes` share the window's records, so the
+// calculated values the engine writes are at once the window's.
+//
+// All work runs on the calling (main) thread; only the parallel parts go to the pool,
+// whose workers read the object and write only their own slots. The object talks to
+// the program around it only through its CalcHost and its three events.
+//
+// The operations (forward solution, misfit, inversion, ...) are members implemented
+// in their own files.
+namespace qv {
+
+// State of one worker of the pool for the task bodies (slot 0 serves the calling thread
+// when the pool has no workers).
+struct WorkerSlot {
+  arofdoubleM solveBuffer;    // right-hand side and solution, nodeCount long
+  arofdoubleM primaryBuffer;  // primary potential, nodeCount long
+  // Sub-mode of TaskSolveElectrodes: 3 forward solution per current electrode, -1
+  // potential field per electrode for the sensitivities.
+  std::int32_t solveMode = -1;
+  std::int32_t waveIndex = 0;  // wavenumber being solved (solve mode 3)
+  std::int32_t workerIndex = 0;
+  std::int32_t sensWaveIndex = 0;  // wavenumber of the current sensitivity pass
+};
+
+class ResForwardInvers {
+ public:
+  // Every event passes the calculation object as its sender.
+  using CalcEvent = std::function<void(ResForwardInvers& sender)>;
+
+  // threadCount: threads of the worker pool (clamped to 1..20; workers exist only
+  // above 1). Sets flush-to-zero on the calling thread.
+  explicit ResForwardInvers(int threadCount = WorkerPool::DefaultThreadCount());
+  // Stops, wakes and joins the workers.
+  ~ResForwardInvers();
+  ResForwardInvers(const ResForwardInvers&) = delete;
+  ResForwardInvers& operator=(const ResForwardInvers&) = delete;
+
+  // The host of the calls into the program around; nullptr restores the do-nothing
+  // host. Not owned; it must outlive its use by this object.
+  void SetHost(CalcHost* host);
+  CalcHost& Host() const { return *host_; }
+
+  // The window's values and switches for the next run (copied).
+  void ApplySettings(const CalcSettings& settings) { settings_ = settings; }
+  const CalcSettings& Settings() const { return settings_; }
+
+  // stopRequest, or a stop the host reports (which is then kept in stopRequest).
+  bool StopRequested();
+
+  // Threads of the pool and whether it has workers (a single processor has none).
+  int ThreadCount() const { return pool_.ThreadCount(); }
+  bool HasWorkers() const { return pool_.WorkerCount() > 0; }
+
+  // Runs task kind over items 0 .. count - 1 on the pool (TaskKind gives the unit
+  // shapes) and returns when all are done; the host processes window messages while
+  // the workers run. Without workers the items run here, in order. The window's
+  // message handlers must not start another calculation meanwhile.
+  void RunParallel(int kind, int count, const WorkerPool::UnitBody& body);
+
+  // Per-worker state of the task bodies, one per thread of the pool.
+  std::vector<WorkerSlot> workerSlots;
+
+  // Events.
+  // After each wavenumber of a forward run, each step of the inversion and of the
+  // sensitivities; every firing is followed by one pass of message processing,
+  // bound or not.
+  CalcEvent OnAfterCalcStep;
+  // At the end of a forward run (not inside an inversion), of the inversion and of the
+  // sensitivity section.
+  CalcEvent OnAfterCalc;
+  // When the inversion has changed the model.
+  CalcEvent OnRefreshModel;
+
+  // Data shared with the main window (references, never copies).
+  Asource data;                  // the data set Sources
+  elecarray electrodes;          // the electrode list Electrodes
+  arofintM sourceElectrodes;     // electrodes used as current electrodes
+  arofdoubleM linePositions;     // x positions handed over by the window
+  arofintM linePositionColumns;  // mesh column of each line position, -1 none
+  qv::spsources spsources;       // self-potential point sources
+
+  // Model, from the model section. Grids are [column][row].
+  arofdoubleM gridX;          // x of the vertical grid lines (columns + 1)
+  arofdoubleM gridDepth;      // depths of the horizontal grid lines
+  arofdoubleM gridTopo;       // surface height at each gridX line
+  ararofdoubleM model;        // resistivity (ohm-m), or chargeability (%) with ipMode 1
+  ararofdoubleM modelRes;     // resistivity grid used with ipMode 1
+  ararofboolM cellFixed;      // cell keeps its value; self-potential source bodies
+  ararofcomplexM cellBounds;  // lower (re) and upper (im) bound per cell
+  double bgConductivity = 0.0;
+  Points cellGroups;  // (value, group number) per model row
+
+  // Mesh.
+  arofdoubleM nodeX;      // x of every mesh column (gridX with side padding)
+  arofdoubleM nodeDepth;  // relative depth of every mesh row (water rows negative)
+  arofdoubleM nodeTopo;   // surface height at every mesh column
+  std::int32_t columnCount = 0;
+  std::int32_t rowCount = 0;
+  std::int32_t padColumns = 0;  // side padding columns on each side
+  std::int32_t padRows = 0;     // bottom padding rows
+  double padGrowthX = 0.0;
+  double padGrowthZ = 0.0;
+  std::int32_t nodeCount = 0;
+  std::int32_t elementCount = 0;
+  Points nodeCells;           // grid (column, row) of every node, -1 outside the grid lines
+  double strikeFactor = 1.0;  // cos of the strike angle; multiplies every mesh x
+  double bcSourceX = 0.0;     // origin of the radial distances of the outer boundary
+  double bcSourceZ = 0.0;
+
+  // Wavenumbers of the 2.5D transform.
+  std::int32_t waveCount = 12;
+  arofdoubleM waves;
+  ararofdoubleM waveWeights;  // [set][wavenumber]; set 0 on the line, one per offset
+  double wave = 0.0;          // wavenumber of the solution being computed
+
+  // Water layer.
+  double waterLevel = NoValue;  // NoValue: no water layer
+  double waterSurface = 0.0;
+  double waterRes = 0.0;
+  std::int32_t waterRows = 0;
+
+  // Forward options and results.
+  std::int32_t ipMode = 0;  // 0 resistivity, 1 chargeability
+  bool secondaryScheme = false;
+  std::int32_t bCurrentFactor = 1;  // factor of the B potential in the difference
+  bool fitResistance = false;       // misfits compare resistances
+  bool geometryChanged = true;      // recompute the wavenumbers before the next mesh
+  // An inversion runs: forward runs fire no events, count no progress, compute no RMS.
+  bool busy = false;
+  std::int32_t progressSteps = 0;
+  std::int32_t currentSource = 0;  // electrode index being solved (main thread only)
+  double lastRMS = 0.0;
+  // Set by the window (a second press of the inversion button) while a run processes
+  // messages; long stages test it between their steps.
+  std::atomic<bool> stopRequest{false};
+
+  // Inversion settings.
+  double targetRMS = 0.0;
+  bool useTargetRMS = false;
+  double rmsReduction = 0.0;
+  bool useRmsReduction = false;
+  std::int32_t iterCount = 0;
+  bool useIterCount = false;
+  double minValue = 0.0;
+  double maxValue = 0.0;
+  double damping = 0.0;
+  double flatnessRatio = 0.0;
+  std::int32_t inversionStyle = 0;
+  bool robustWeights = false;
+  double eps = 0.01;
+  double alpha = 0.0;
+  double epsOther = 0.0;
+  std::int32_t startModelApriori = 0;
+  std::int32_t setupChoice = 0;
+  std::int32_t reducedTopRows = 0;
+
+  // Further settings.
+  std::int32_t modelNorm = 2;  // 0 L1, 1 L2, 2 L0
+  double facdec = 1.1;         // decrease of the smoothing factor per iteration
+  double workingSmoothing = 0.0;
+  double appliedSmoothing = 0.0;
+  bool completeJacobian = true;
+  bool lineSearch = false;
+  bool groupsGiven = true;
+  std::int32_t staticShiftMode = 0;  // 0 none, 1 by P pair, 2 by C pair
+  double staticShiftBound = 3.0;     // largest ln static shift
+  double sensCutPercent = 10.0;
+  // Velocities at the bottom and the top of the seismic partner's start gradient.
+  double partnerBottomVelocity = 2.0;
+  double partnerTopVelocity = 0.2;
+
+  // Lower (re) and upper (im) bound of the joint partner's parameter, NoValue unset.
+  complex PartnerRange{NoValue, NoValue};
+
+  // Self-potential source settings (written by the self-potential window).
+  bool spMode = false;             // the next forward run is a self-potential run
+  bool spExplicitSources = false;  // use spsources instead of the source law
+  std::int32_t spLaw = 0;          // 0 linear, 1 exponential in depth
+  double spA = 0.0;
+  double spB = 0.0;
+  double spC = 0.0;
+
+ protected:
+  // Fire the events with this object as sender. FireAfterCalcStep processes the
+  // window's messages afterwards whether a handler is bound or not.
+  void FireAfterCalcStep();
+  void FireAfterCalc();
+  void FireRefreshModel();
+
+ private:
+  CalcHost* host_;
+  CalcSettings settings_;
+  // Last member: destroyed first, so the workers are joined before anything they
+  // might read goes away.
+  WorkerPool pool_;
+};
+
+}  // namespace qv

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/worker_pool.h"
+
+// The kinds of parallel task of the calculation object and how their units reach the
+// task body.
+namespace qv {
+
+enum TaskKind : int {
+  // One item at a time: the finite-element solution for one current electrode (or its
+  // potential field for the sensitivities).
+  TaskSolveElectrodes = 0,
+  // A range of model parameters: their sensitivities for the current wavenumber.
+  TaskSensitivities = 1,
+  // A range of parameters: their sensitivity vectors, each scaled by its entry of the
+  // current vector, added into the worker's private accumulator (J x).
+  TaskJacobianProduct = 5,
+  // A range of parameters: the dot product of each sensitivity vector with the current
+  // vector (J^T y).
+  TaskJacobianTransposeProduct = 6,
+};
+
+// Any other kind number does no work; its units only count as done.
+inline WorkerPool::UnitShape ShapeOfTaskKind(int kind) {
+  switch (kind) {
+    case TaskSolveElectrodes:
+      return WorkerPool::UnitShape::Items;
+    case TaskSensitivities:
+    case TaskJacobianProduct:
+    case TaskJacobianTransposeProduct:
+      return WorkerPool::UnitShape::Range;
+    default:
+      return WorkerPool::UnitShape::Nothing;
+  }
+}
+
+}  // namespace qv
