@@ -1,0 +1,490 @@
+#include "dataio/data_table_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iterator>
+#include <set>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "dataio/data_table_header.h"
+#include "dataio/point_sets.h"
+#include "dataio/text_filters.h"
+#include "numeric/array_helpers.h"
+#include "numeric/file_table.h"
+#include "numeric/interpolation.h"
+#include "numeric/number_text.h"
+#include "platform/messages.h"
+
+namespace qv {
+
+namespace {
+
+// The own reader always uses this entry of the file table.
+constexpr int kFileEntry = 1;
+// Topography points closer than this in x are one point.
+constexpr double kTopoTolerance = 0.00001;
+
+// A field as a number: NoValue for anything that is not a finite number.
+double FieldValue(const std::string& field) {
+  const double v = StrToValue(field, 0, 0, false);
+  return std::isfinite(v) ? v : NoValue;
+}
+
+double FieldAt(const arofstrM& fields, int column) {
+  return column >= 0 && column < fields.Length() ? FieldValue(fields[column]) : NoValue;
+}
+
+// A text file on entry 1 of the file table, closed on every way out.
+class TableFile {
+ public:
+  explicit TableFile(const std::string& name) {
+    AssignTextFileW(file_, name, kFileEntry);
+    ResetTextW(file_, kFileEntry);
+  }
+  ~TableFile() { CloseTextW(file_, kFileEntry); }
+  TableFile(const TableFile&) = delete;
+  TableFile& operator=(const TableFile&) = delete;
+
+  bool IsOpen() const { return file_.IsOpen(); }
+  bool ReadLine(std::string& line) { return file_.ReadLine(line); }
+
+ private:
+  TextFile file_;
+};
+
+// The topography line being read: points in file order, no two x within tolerance.
+class TopoCollector {
+ public:
+  explicit TopoCollector(arofcomplexM& points) : points_(points) {}
+  void Add(double x, double z) {
+    if (x == NoValue || !std::isfinite(x) || !std::isfinite(z)) return;
+    // Neighbours in x order tell whether a listed x lies within the tolerance.
+    auto it = xs_.lower_bound(x - kTopoTolerance);
+    if (it != xs_.end() && std::fabs(*it - x) <= kTopoTolerance) return;
+    xs_.insert(x);
+    points_.Append(complex{x, z});
+  }
+
+ private:
+  arofcomplexM& points_;
+  std::set<double> xs_;
+};
+
+int RoundedCount(double v) {
+  if (!std::isfinite(v) || std::fabs(v) > 1e9) return 0;
+  return static_cast<int>(std::nearbyint(v));  // the default mode rounds half to even
+}
+
+// What one call of ParseDataTable carries from file to file.
+struct ParseRun {
+  ImportSession& session;
+  RawImport work;
+  int fileCount = 0;
+  bool timeLapse = false;
+  bool concatenation = false;
+  std::int32_t timeLapseKind = channelkind::ApparentResistivitySet;
+  int timeLapseFilesRead = 0;
+  bool ticksModelingMode = false;
+  int result = readresult::Failed;
+};
+
+struct HeaderRead {
+  bool found = false;
+  DataTableHeader header;
+  bool hasTimes = false;
+  arofdoubleM times;  // from a "#chan...time" line
+};
+
+// The preamble and the header: the first line without "#chan" with three fields.
+HeaderRead ReadPreambleAndHeader(TableFile& file) {
+  HeaderRead read;
+  std::string line;
+  while (file.ReadLine(line)) {
+    const std::string lower = LowerCaseAscii(line);
+    if (Contains(lower, "#chan")) {
+      if (Contains(lower, "time")) {
+        read.times = SplitToDoubles(line, 0);
+        read.hasTimes = true;
+      }
+      continue;
+    }
+    const arofstrM fields = SplitToStrings(lower, 0);
+    if (fields.Length() >= 3) {
+      read.header = InterpretHeader(fields);
+      read.found = true;
+      return read;
+    }
+  }
+  return read;
+}
+
+// The channel list of one file: the slots in order, keeping times from the preamble,
+// the inserted integral chargeability channel first.
+arofchannelM ChannelsOfHeader(const DataTableHeader& h, const arofchannelM& withTimes) {
+  arofchannelM channels(static_cast<int>(h.channels.size()));
+  const int offset = h.chargeabilityInserted ? 1 : 0;
+  if (h.chargeabilityInserted) {
+    channels[0].Kind = channelkind::IntegralChargeability;
+    channels[0].Time = 0.0;
+    channels[0].Name = ChargeabilityChannelName;
+  }
+  for (int k = 0; k + offset < channels.Length(); ++k) {
+    timelapsrec& c = channels[k + offset];
+    c.Kind = h.channels[static_cast<std::size_t>(k + offset)].kind;
+    if (k < withTimes.Length()) c.Time = withTimes[k].Time;
+  }
+  return channels;
+}
+
+arofdoubleM BuildRow(const arofstrM& fields, const DataTableHeader& h, double shift, int width,
+                     bool timeLapse) {
+  arofdoubleM row(width, NoValue);
+  for (int e = 0; e < 4; ++e) {
+    double v = FieldAt(fields, h.x[e]);
+    if (v != NoValue) {
+      v += shift;
+      if (h.remote[e]) v -= RemoteElectrodeOffset;
+    }
+    row[e] = v;
+    row[rawcol::FirstY + e] = h.y[e] >= 0 ? FieldAt(fields, h.y[e]) : 0.0;
+    row[rawcol::FirstZ + e] = h.z[e] >= 0 ? FieldAt(fields, h.z[e]) : 0.0;
+  }
+  row[rawcol::ApparentResistivity] = FieldAt(fields, h.apparentResistivity);
+  row[rawcol::Resistance] = FieldAt(fields, h.resistance);
+  row[rawcol::Weight] = FieldAt(fields, h.weight);
+  row[rawcol::Chargeability] = FieldAt(fields, h.chargeability);
+  row[rawcol::IPWeight] = FieldAt(fields, h.ipWeight);
+  row[rawcol::Current] = FieldAt(fields, h.current);
+  row[rawcol::SelfPotential] = FieldAt(fields, h.selfPotential);
+  if (timeLapse) {
+    row[rawcol::FirstChannel] =
+        FieldAt(fields, h.resistance >= 0 ? h.resistance : h.apparentResistivity);
+  } else {
+    for (std::size_t k = 0; k < h.channels.size(); ++k)
+      row[rawcol::FirstChannel + static_cast<int>(k)] = FieldAt(fields, h.channels[k].column);
+  }
+  return row;
+}
+
+// The data lines of a single file, of one file of a concatenation or of the first
+// file of a time-lapse set. Returns the lower-cased line that ended them (empty at
+// the end of the file).
+std::string ReadReadings(TableFile& file, const DataTableHeader& h, double shift, int width,
+                         bool timeLapse, RawImport& work) {
+  std::string line;
+  while (file.ReadLine(line)) {
+    std::string lower = LowerCaseAscii(line);
+    if (Contains(lower, "topo") || Contains(lower, "model")) return lower;
+    work.TopoTrendRotation = false;  // only the final "topo" line may set it
+    if (Contains(line, "geocoord")) {
+      work.GeoCoords = SplitToComplexes(line, 0);
+      continue;
+    }
+    if (Contains(line, "***")) {
+      const arofdoubleM numbers = SplitToDoubles(line, 0);
+      if (!numbers.IsEmpty() && std::isfinite(numbers[0]))
+        work.ExtraElectrodePositions.Append(numbers[0] + shift);
+    }
+    const arofstrM fields = SplitToStrings(line, 0);
+    if (!h.AcceptsFieldCount(fields.Length())) continue;
+    arofdoubleM row = BuildRow(fields, h, shift, width, timeLapse);
+    if (AcceptReading(row)) work.RawDataTable.Append(row);
+  }
+  return {};
+}
+
+// A later file s of a time-lapse set: its readings fill column 23 + s of the rows in
+// order. Readings beyond the first file's rows have no row and are left out.
+void ReadLaterTimeLapseFile(TableFile& file, const DataTableHeader& h, int s, RawImport& work) {
+  const int column = h.resistance >= 0 ? h.resistance : h.apparentResistivity;
+  const int target = rawcol::FirstChannel + s;
+  int row = 0;
+  std::string line;
+  while (row < work.RawDataTable.Length() && file.ReadLine(line)) {
+    const std::string lower = LowerCaseAscii(line);
+    if (Contains(lower, "topo") || Contains(lower, "model")) break;
+    if (Contains(line, "geocoord")) continue;
+    const arofstrM fields = SplitToStrings(line, 0);
+    if (!h.AcceptsFieldCount(fields.Length())) continue;
+    arofdoubleM& r = work.RawDataTable[row++];
+    if (target < r.Length()) r[target] = FieldAt(fields, column);
+  }
+}
+
+// Places electrodes under water on the bottom: z = topography height - water level.
+void PlaceElectrodesOnBottom(RawImport& work) {
+  if (work.WaterLevel == NoValue || work.TopoPoints.IsEmpty()) return;
+  arofcomplexM sorted = CopyComplexes(work.TopoPoints);
+  SortPointsByX(sorted);
+  arofXYPairM profile(sorted.Length());
+  for (int i = 0; i < sorted.Length(); ++i) profile[i] = XYPair{sorted[i].re, sorted[i].im};
+  for (arofdoubleM& row : work.RawDataTable) {
+    for (int e = 0; e < 4; ++e) {
+      const double x = row[e];
+      if (x == NoValue) continue;
+      work.ElectrodeZColumns[e] = 0;
+      const double height = InterpolatePairs(profile, x);
+      if (height < work.WaterLevel) row[rawcol::FirstZ + e] = height - work.WaterLevel;
+    }
+  }
+}
+
+// The "topo" block, starting at the line that ended the readings. Returns the line
+// that ended the block, lower-cased (empty at the end of the file).
+std::string ReadTopoBlock(TableFile& file, const std::string& topoLine, double shift,
+                          RawImport& work) {
+  if (Contains(topoLine, "%")) work.FlatApparentResistivity = true;
+  if (Contains(topoLine, "~")) work.TopoTrendRotation = true;
+  if (Contains(topoLine, "^")) work.TopoSlopeDistances = true;
+  if (Contains(topoLine, "w")) {
+    // Missing numbers mean no water level, no resistivity and no sublayers.
+    const arofdoubleM n = SplitToDoubles(topoLine, 0);
+    work.WaterLevel = n.Length() > 0 ? n[0] : NoValue;
+    work.WaterResistivity = n.Length() > 1 ? n[1] : NoValue;
+    work.WaterSublayers = n.Length() > 2 ? RoundedCount(n[2]) : 0;
+    if (Contains(topoLine, "*")) work.ElectrodesOnWaterBottom = true;
+  }
+  std::string line;
+  if (Contains(topoLine, "#") && file.ReadLine(line)) {
+    const arofdoubleM n = SplitToDoubles(line, 0);
+    if (n.Length() >= 2) work.TopoReferencePoint = TopoReference{n[0] + shift, n[1]};
+  }
+  TopoCollector topo(work.TopoPoints);
+  while (file.ReadLine(line)) {
+    const arofdoubleM n = SplitToDoubles(line, 0);
+    if (n.Length() >= 2 && n[0] != NoValue) topo.Add(n[0] + shift, n[1]);
+    std::string lower = LowerCaseAscii(line);
+    if (Contains(lower, "model")) return lower;
+  }
+  return {};
+}
+
+// Reads one line of numbers; false at the end of the file.
+bool ReadNumbers(TableFile& file, arofdoubleM& numbers) {
+  std::string line;
+  if (!file.ReadLine(line)) return false;
+  numbers = SplitToDoubles(line, 0);
+  return true;
+}
+
+// `count` lines of `width` numbers each (width 0: the first line decides, at least 1).
+// Longer lines are cut to the width; a shorter line or the end of the file fails.
+bool ReadCellColumns(TableFile& file, int count, int& width, ararofdoubleM& columns) {
+  columns = ararofdoubleM(count);
+  for (int i = 0; i < count; ++i) {
+    arofdoubleM n;
+    if (!ReadNumbers(file, n)) return false;
+    if (width == 0) width = n.Length();
+    if (width == 0 || n.Length() < width) return false;
+    n.SetLength(width);
+    columns[i] = n;
+  }
+  return true;
+}
+
+ararofboolM AsFlags(const ararofdoubleM& m) {
+  ararofboolM flags(m.Length());
+  for (int i = 0; i < m.Length(); ++i) {
+    flags[i] = arofboolM(m[i].Length());
+    for (int j = 0; j < m[i].Length(); ++j) flags[i][j] = m[i][j] != 0.0;
+  }
+  return flags;
+}
+
+// The "model" block. An incomplete or inconsistent block is not taken at all, so a
+// model section never receives a ragged grid.
+bool ReadModelBlock(TableFile& file, bool withIP, RawImport& work) {
+  arofdoubleM head, xs, zs, flagValues;
+  if (!ReadNumbers(file, head) || head.Length() < 3) return false;
+  if (!ReadNumbers(file, xs) || xs.Length() < 2) return false;
+  if (!ReadNumbers(file, zs) || zs.Length() < 2) return false;
+  const int nx = xs.Length();
+  if (!ReadNumbers(file, flagValues) || flagValues.Length() < nx) return false;
+  int width = 0;
+  ararofdoubleM rho, fixedValues, eta;
+  if (!ReadCellColumns(file, nx - 1, width, rho)) return false;
+  if (!ReadCellColumns(file, nx - 1, width, fixedValues)) return false;
+  arofdoubleM ipHead;
+  if (withIP) {
+    if (!ReadNumbers(file, ipHead) || ipHead.Length() < 3) return false;
+    if (!ReadCellColumns(file, nx - 1, width, eta)) return false;
+  }
+
+  work.StartResistivity = head[0];
+  work.MinResistivity = head[1];
+  work.MaxResistivity = head[2];
+  work.FileModelTopoDecay = head.Length() > 3 ? head[3] : 0.0;
+  work.FileModelSplinedTopography = head.Length() > 4 && RoundedCount(head[4]) != 0;
+  work.FileModelXNodes = xs;
+  work.FileModelZNodes = zs;
+  work.FileModelFlags = arofboolM(nx);
+  for (int i = 0; i < nx; ++i) work.FileModelFlags[i] = flagValues[i] != 0.0;
+  work.FileModelRho = rho;
+  work.FileModelFixed = AsFlags(fixedValues);
+  if (withIP) {
+    work.StartPolarizability = ipHead[0];
+    work.MinPolarizability = ipHead[1];
+    work.MaxPolarizability = ipHead[2];
+    work.FileModelEta = eta;
+  } else {
+    work.FileModelEta = ararofdoubleM();
+  }
+  work.ModelFromFile = true;
+  return true;
+}
+
+// Rows of earlier files of a concatenation may be narrower than the final channel
+// list; widen them so that every channel has its column in every row.
+void WidenRows(RawImport& work, int width) {
+  for (arofdoubleM& row : work.RawDataTable) {
+    const int old = row.Length();
+    if (old >= width) continue;
+    row.SetLength(width);
+    for (int c = old; c < width; ++c) row[c] = NoValue;
+  }
+}
+
+enum class FileOutcome { Read, Stop };
+
+FileOutcome ReadOneFile(ParseRun& run, int f, const std::string& fileName) {
+  const std::vector<std::string>& files = run.session.dialog.files;
+  const std::string& name = files[static_cast<std::size_t>(f)];
+  RawImport& work = run.work;
+  const bool batch = run.session.host.ScriptRunMode() == 2;
+
+  double shift = 0.0;
+  if (run.concatenation && !batch) {
+    const auto answer = platform::InputBox(name, "First electrode position shift", "0");
+    if (answer) shift = PositionShiftFromAnswer(*answer);
+  }
+
+  TableFile file(name);
+  if (!file.IsOpen()) return FileOutcome::Stop;
+  HeaderRead read = ReadPreambleAndHeader(file);
+  if (!read.found || !read.header.HasRequiredColumns()) return FileOutcome::Stop;
+  const DataTableHeader& h = read.header;
+
+  const bool laterTimeLapse = run.timeLapse && f > 0;
+  if (laterTimeLapse) {
+    // Positions, flags and blocks come from the first file; a later file of the set
+    // only contributes its values.
+    ReadLaterTimeLapseFile(file, h, f, work);
+    ++run.timeLapseFilesRead;
+    return FileOutcome::Read;
+  }
+
+  work.SignedResistance = h.signedResistance;
+  work.RemoteElectrodes = h.remote;
+  for (int e = 0; e < 4; ++e) {
+    work.ElectrodeYColumns[e] = h.y[e];
+    work.ElectrodeZColumns[e] = h.z[e];
+  }
+  work.HasIP = h.hasIP;
+  if (h.HasYColumns()) work.HasYCoordinates = true;
+  if (h.negativeNTerm) work.NTermSign = -1;
+  if (h.ticksModelingMode) run.ticksModelingMode = true;
+  if (read.hasTimes) {
+    work.ChannelList = arofchannelM(read.times.Length());
+    for (int k = 0; k < read.times.Length(); ++k) work.ChannelList[k].Time = read.times[k];
+  }
+
+  int width = RawRowBaseWidth + run.fileCount;
+  if (run.timeLapse) {
+    run.timeLapseKind =
+        h.resistance >= 0 ? channelkind::ResistanceSet : channelkind::ApparentResistivitySet;
+    ++run.timeLapseFilesRead;
+  } else {
+    work.ChannelList = ChannelsOfHeader(h, work.ChannelList);
+    width = RawRowBaseWidth + work.ChannelList.Length();
+  }
+
+  const std::string dataEnd = ReadReadings(file, h, shift, width, run.timeLapse, work);
+
+  // The blocks: a file without a "topo" line leaves no topography and no water.
+  work.WaterLevel = NoValue;
+  work.WaterResistivity = NoValue;
+  work.ElectrodesOnWaterBottom = false;
+  work.TopoPoints = arofcomplexM();
+  std::string blockEnd = dataEnd;
+  if (Contains(dataEnd, "topo")) blockEnd = ReadTopoBlock(file, dataEnd, shift, work);
+  if (work.ElectrodesOnWaterBottom) PlaceElectrodesOnBottom(work);
+
+  bool modelRead = false;
+  if (run.fileCount == 1 && Contains(blockEnd, "model") && !Contains(blockEnd, "poly"))
+    modelRead = ReadModelBlock(file, h.chargeability >= 0, work);
+
+  const bool hasRows = work.RawDataTable.Length() > 0;
+  if (modelRead && hasRows) run.result = readresult::DataAndModel;
+  if (hasRows && run.result != readresult::DataAndModel) run.result = readresult::Data;
+
+  // Only the name itself tells a hand-off file ("tmp.tmp", "tmp.qvd"): a folder such as
+  // /tmp says nothing about the file.
+  if (!Contains(LowerCaseAscii(NameWithoutFolder(fileName)), "tmp")) work.DataFileName = fileName;
+  std::error_code ec;
+  if (std::filesystem::exists(ChangeExtension(fileName, ".cfg"), ec))
+    work.ResetCellGrouping = false;
+  return FileOutcome::Read;
+}
+
+}  // namespace
+
+double PositionShiftFromAnswer(const std::string& answer) {
+  const double v = StrToValue(answer, 0, 0, false);
+  return v == NoValue || !std::isfinite(v) ? 0.0 : v;
+}
+
+bool AcceptReading(arofdoubleM& row) {
+  if (row[rawcol::C1] == NoValue && row[rawcol::C2] == NoValue) return false;
+  if (row[rawcol::P1] == NoValue && row[rawcol::P2] == NoValue) return false;
+  const double rhoA = row[rawcol::ApparentResistivity];
+  const double res = row[rawcol::Resistance];
+  // A reading without any value ("*" in both columns) is no reading.
+  if (rhoA == NoValue && res == NoValue) return false;
+  if (rhoA > 0 && res != 0) return true;
+  if (res != NoValue && res > 0) {
+    row[rawcol::ApparentResistivity] = std::fabs(rhoA);
+    return true;
+  }
+  return false;
+}
+
+int ParseDataTable(ImportSession& session, const std::string& fileName) {
+  ParseRun run{session, CloneRawImport(session.raw)};
+  run.work.RawDataTable = ararofdoubleM();
+  run.work.TopoPoints = arofcomplexM();
+  run.work.ModelFromFile = false;
+  run.fileCount = static_cast<int>(session.dialog.files.size());
+  if (run.fileCount > 1) {
+    const bool batch = session.host.ScriptRunMode() == 2;
+    run.timeLapse = !batch && platform::AskYesNo("Is it time lapse data", false);
+    run.concatenation = !run.timeLapse;
+  }
+
+  for (int f = 0; f < run.fileCount; ++f)
+    if (ReadOneFile(run, f, fileName) == FileOutcome::Stop) break;
+
+  if (run.result == readresult::Failed) return run.result;
+
+  RawImport& work = run.work;
+  if (run.timeLapse) {
+    const int sets = run.timeLapseFilesRead;
+    work.ChannelList = arofchannelM(sets);
+    for (int s = 0; s < sets; ++s) {
+      work.ChannelList[s].Time = s + 1;
+      work.ChannelList[s].Kind = run.timeLapseKind;
+    }
+    // Sets whose file could not be read have no column.
+    for (arofdoubleM& row : work.RawDataTable) row.SetLength(RawRowBaseWidth + sets);
+  } else {
+    WidenRows(work, RawRowBaseWidth + work.ChannelList.Length());
+  }
+
+  if (run.ticksModelingMode) session.host.TickOpenInModelingMode();
+  session.raw = std::move(work);
+  return run.result;
+}
+
+}  // namespace qv

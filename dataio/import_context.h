@@ -1,0 +1,131 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dataio/raw_import.h"
+
+// How the open dispatcher and the readers reach beyond the raw hand-off: the main
+// window's data preparation, its views and its other state. The main window
+// implements ImportContext; every call does nothing by default, so tests fake only
+// what they look at, and a headless caller can read files without any window.
+
+namespace qv {
+
+// The selection of the main window's open dialog. The own-format reader reads the
+// files of this list, in order; converting readers replace the list by their
+// hand-off file.
+struct OpenFileList {
+  std::vector<std::string> files;
+  std::string fileName;
+  int filterIndex = 1;  // counted from 1, as the dialog's filters
+};
+
+// One group of layers that cell grouping merges: `size` cells of layer `layer`.
+struct LayerGroup {
+  int size = 1;
+  int layer = 0;
+};
+
+class ImportContext {
+ public:
+  virtual ~ImportContext() = default;
+
+  // ---- Main-window state read by the dispatcher and the readers
+
+  virtual bool HasData() const { return false; }
+  // "Open in modeling mode" ticked.
+  virtual bool OpenInModelingMode() const { return false; }
+  // A header field of the own format ticks "Open in modeling mode" (never unticks).
+  virtual void TickOpenInModelingMode() {}
+  // 0 normal, 1 recording a script, 2 batch: no questions, fixed answers.
+  virtual int ScriptRunMode() const { return 0; }
+  // The interface text with the given identifier in the current language.
+  virtual std::string LocalText(std::string_view id, std::string_view english) const {
+    return std::string(english);
+  }
+  virtual void ShowStatus(int panel, std::string_view text) {}
+  virtual int RecordCount() const { return 0; }     // receivers of the data set
+  virtual int ModelCellCount() const { return 0; }  // cells of the model section
+  virtual bool IsBoreholeSurvey() const { return false; }
+
+  // ---- Before and around the reader
+
+  // Keeps axis and colour-scale settings of the sections for the reload.
+  virtual void StoreSectionScales() {}
+  // Forgets what belongs to the previous data set outside the hand-off (after a
+  // successful read; before the reader of a project file): both
+  // iteration histories, the calculation object's list, selected record and stored
+  // sensitivities, the five model slots, the 3D viewer's list (one empty entry), the
+  // imported sections, the water-resistivity profile and the water offset, the
+  // time-domain data set, the channel combo box (cleared, hidden) and channel index,
+  // the stations of the second MT object; active channel 0.
+  virtual void ClearForNewLoad() {}
+  virtual void SetResistivityMode() {}
+  virtual void FillChannelCombo() {}
+
+  // ---- After a successful read
+
+  virtual void HideDecayCurveWindow() {}
+  // Clears UserLimits and FixedLevels of the first pseudosection.
+  virtual void ClearPseudoSectionLimits() {}
+  virtual void ResetViewsForNewData() {}
+  // Unticks "Gravity data", "Magnetic data", "BG image", "Seismic data",
+  // "Background V off" and "IP data", empties the boundary editor's polygons, sets
+  // HasData and keeps a copy of the topography as read with the data.
+  virtual void MarkDataLoaded(const arofcomplexM& topographyAsRead) {}
+  // Builds Sources and Electrodes from the committed hand-off.
+  virtual void PrepareData(bool clearPolygon, bool reset) {}
+  // Negative when no score can be computed.
+  virtual double EstimateDataQuality() { return -1.0; }
+  virtual std::string DescribeSurvey() { return {}; }
+  // Enables the "Pseudo-section" item or falls back to the model view, binds the
+  // data-view events, prepares the axes and repaints the model section.
+  virtual void ArrangeDataViews() {}
+  virtual void RunMeshConstructor(bool first, bool second) {}
+  // Stores EstimateCuttingAngle() as the automatic cutting angle.
+  virtual void StoreAutomaticCuttingAngle() {}
+  virtual void ComputePseudoDepths() {}
+  // Hands the model block (FileModel..., Start/Min/Max values) to the model section.
+  virtual void TakeModelFromFile(const RawImport& raw) {}
+  // The water-resistivity profile of an underwater survey, sorted by position.
+  virtual void SetWaterResistivityProfile(const arofcomplexM& profile) {}
+  // A project was read: the section takes the topography and the model is present.
+  virtual void ShowProjectModel(const arofcomplexM& topography) {}
+  // Stores the section's state in its edit history, ParameterType 0, SurveyPresent.
+  virtual void BeginNewDataDisplay() {}
+  virtual void SetCaption(std::string_view caption) {}
+  virtual void DrawData(bool observed) {}
+  virtual void SwitchCellGroupingOff() {}
+  virtual void RefreshModelView() {}
+  // The forward calculation of the current model; after a project also its RMS.
+  virtual void RunForwardCalculation(bool projectLoaded) {}
+
+  // ---- After every load (also a failed one)
+
+  virtual void RepaintModelSection() {}
+  // Clears HasData, sets SurveyPresent, AddDataType 0, cell grouping off and splits
+  // the panes for modelling.
+  virtual void ArrangeForModelling() {}
+  virtual void ArrangeForInterpretation() {}
+  // "Decrease auto": these groups become LayerGroups, cell grouping goes on, the model
+  // is handed to the solver again and status panel 7 shows its parameter count.
+  virtual void DecreaseParametersAuto(const std::vector<LayerGroup>& groups) {}
+  // "Cell grouping": the program setup on its page with the grouping option ticked.
+  virtual void OpenCellGroupingSetup() {}
+  virtual int ModelLayerCount() const { return 0; }  // rows of the model section + 1
+  // Draws the boreholes on the sections when there are any.
+  virtual void RedrawBoreholes() {}
+  virtual void RefreshPseudoSections() {}
+};
+
+// What a reader works on: the hand-off it fills, the open dialog's list it reads and
+// the host it reports to.
+struct ImportSession {
+  RawImport& raw;
+  OpenFileList& dialog;
+  ImportContext& host;
+};
+
+}  // namespace qv

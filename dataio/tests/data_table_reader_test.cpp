@@ -1,0 +1,331 @@
+#include "dataio/data_table_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dataio/tests/test_support.h"
+
+namespace qv {
+namespace {
+
+using platform::Answer;
+
+class ParseDataTableTest : public testing::DataFileTest {
+ protected:
+  // Reads the files as the open dialog's selection; the data set is named by the first.
+  int Parse(const std::vector<std::string>& paths) {
+    dialog_.files = paths;
+    return ParseDataTable(session_, paths.front());
+  }
+  int ParseText(std::string_view text, const std::string& name = "data.qvd") {
+    return Parse({Write(name, text)});
+  }
+  const arofdoubleM& Row(int i) const { return raw_.RawDataTable[i]; }
+
+  RawImport raw_;
+  OpenFileList dialog_;
+  testing::RecordingHost host_;
+  ImportSession session_{raw_, dialog_, host_};
+};
+
+TEST_F(ParseDataTableTest, StarFieldIsMissingElectrodeAndStarredHeaderIsRemote) {
+  // A "*" reading: a pole-dipole row without C2.
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 ro_a\n0 * 2 3 100\n"), readresult::Data);
+  ASSERT_EQ(raw_.RawDataTable.Length(), 1);
+  EXPECT_EQ(Row(0)[rawcol::C2], NoValue);
+  EXPECT_EQ(Row(0).Length(), RawRowBaseWidth);
+  EXPECT_TRUE(raw_.ChannelList.IsEmpty());
+
+  // "c1*": the single remote current electrode becomes C2, lowered by 1e8.
+  ASSERT_EQ(ParseText("c1* c2 p1 p2 ro_a\n10 0 2 3 100\n"), readresult::Data);
+  EXPECT_EQ(Row(0)[rawcol::C2], 10 - RemoteElectrodeOffset);
+  EXPECT_EQ(Row(0)[rawcol::C1], 0.0);
+  EXPECT_FALSE(raw_.RemoteElectrodes[kC1]);
+  EXPECT_TRUE(raw_.RemoteElectrodes[kC2]);
+}
+
+TEST(AcceptReadingTest, AppliesTheRuleToEveryCase) {
+  struct Case {
+    double c1, c2, p1, p2, rhoA, res;
+    bool kept;
+    double rhoAAfter;
+  };
+  const double X = NoValue;
+  const Case cases[] = {
+      {0, 1, 2, 3, 100, X, true, 100},   // no resistance column: kept on rho_a
+      {0, 1, 2, 3, -5, 0.2, true, 5},    // negative rho_a, positive resistance
+      {0, 1, 2, 3, -5, X, false, 0},     // negative rho_a, nothing to rescue it
+      {0, 1, 2, 3, 5, 0, false, 0},      // zero resistance
+      {0, 1, 2, 3, -5, -0.2, false, 0},  // both negative
+      {0, 1, 2, 3, X, 0.3, true, X},     // "*" rho_a, kept on its resistance
+      {0, 1, 2, 3, X, X, false, 0},      // no value at all
+      {X, X, 2, 3, 100, 1, false, 0},    // no current electrode
+      {0, 1, X, X, 100, 1, false, 0},    // no potential electrode
+      {0, X, 2, X, 100, 1, true, 100},   // pole-pole
+  };
+  for (const Case& c : cases) {
+    arofdoubleM row(RawRowBaseWidth, NoValue);
+    row[0] = c.c1, row[1] = c.c2, row[2] = c.p1, row[3] = c.p2;
+    row[rawcol::ApparentResistivity] = c.rhoA;
+    row[rawcol::Resistance] = c.res;
+    EXPECT_EQ(AcceptReading(row), c.kept) << c.rhoA << " " << c.res;
+    if (c.kept) {
+      EXPECT_EQ(row[rawcol::ApparentResistivity], c.rhoAAfter);
+    }
+  }
+}
+
+TEST_F(ParseDataTableTest, AcceptanceRuleOnFilesAndAppResColumn) {
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 ro_a res\n0 1 2 3 -5 0.2\n0 1 2 3 -5 *\n"), 0);
+  ASSERT_EQ(raw_.RawDataTable.Length(), 1);
+  EXPECT_EQ(Row(0)[rawcol::ApparentResistivity], 5);
+
+  // Without a resistance column the negative reading is gone, and so is the file.
+  EXPECT_EQ(ParseText("c1 c2 p1 p2 ro_a\n0 1 2 3 -5\n"), readresult::Failed);
+
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 app.res\n0 1 2 3 42,5\n"), 0);
+  EXPECT_EQ(Row(0)[rawcol::ApparentResistivity], 42.5);
+  EXPECT_EQ(Row(0)[rawcol::Resistance], 42.5);
+}
+
+TEST_F(ParseDataTableTest, ColumnsWithoutCoordinatesReadZeroAndIndexMinusOne) {
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 c1y p1z ro_a weight current selfp\n"
+                      "0 5 10 15 1.5 -2 80 0.9 200 12\n"),
+            0);
+  const arofdoubleM& r = Row(0);
+  EXPECT_EQ(r[rawcol::FirstY + kC1], 1.5);
+  EXPECT_EQ(r[rawcol::FirstY + kC2], 0.0);
+  EXPECT_EQ(r[rawcol::FirstZ + kP1], -2);
+  EXPECT_EQ(r[rawcol::FirstZ + kP2], 0.0);
+  EXPECT_EQ(r[rawcol::Weight], 0.9);
+  EXPECT_EQ(r[rawcol::Current], 200);
+  EXPECT_EQ(r[rawcol::SelfPotential], 12);
+  EXPECT_EQ(r[rawcol::Resistance], NoValue);
+  EXPECT_EQ(raw_.ElectrodeYColumns[kC1], 4);
+  EXPECT_EQ(raw_.ElectrodeYColumns[kP1], -1);
+  EXPECT_EQ(raw_.ElectrodeZColumns[kP1], 5);
+  EXPECT_EQ(raw_.ElectrodeZColumns[kP2], -1);
+  EXPECT_TRUE(raw_.HasYCoordinates);
+}
+
+TEST_F(ParseDataTableTest, HeaderFoundAfterShortPreambleLines) {
+  ASSERT_EQ(ParseText("Line 7\n2024-05-14 survey\n\nc1 c2 p1 p2 ro_a\n0 1 2 3 10\n"), 0);
+  EXPECT_EQ(raw_.RawDataTable.Length(), 1);
+}
+
+TEST_F(ParseDataTableTest, TimeDomainWindowsGetTheIntegralChargeabilityChannelFirst) {
+  ASSERT_EQ(ParseText("#chan_time 0.1 0.2 0.4\n"
+                      "c1 c2 p1 p2 ro_a eta_a ipi1 ipi2 ipi3\n"
+                      "0 1 2 3 100 12 20 10 5\n"),
+            0);
+  ASSERT_EQ(raw_.ChannelList.Length(), 4);
+  EXPECT_EQ(raw_.ChannelList[0].Name, "chargeability");
+  EXPECT_EQ(raw_.ChannelList[0].Kind, channelkind::IntegralChargeability);
+  EXPECT_EQ(raw_.ChannelList[0].Time, 0.0);
+  const double times[] = {0.1, 0.2, 0.4};
+  for (int k = 1; k < 4; ++k) {
+    EXPECT_EQ(raw_.ChannelList[k].Kind, channelkind::IPWindow);
+    EXPECT_EQ(raw_.ChannelList[k].Time, times[k - 1]);
+    EXPECT_TRUE(raw_.ChannelList[k].Name.empty());
+  }
+  const arofdoubleM& r = Row(0);
+  ASSERT_EQ(r.Length(), RawRowBaseWidth + 4);
+  EXPECT_EQ(r[rawcol::Chargeability], 12);
+  EXPECT_EQ(r[rawcol::FirstChannel], 12);
+  EXPECT_EQ(r[rawcol::FirstChannel + 1], 20);
+  EXPECT_EQ(r[rawcol::FirstChannel + 3], 5);
+  EXPECT_TRUE(raw_.HasIP);
+
+  // Without "eta_a" the middle window serves as the chargeability.
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 ro_a ipi1 ipi2 ipi3\n0 1 2 3 100 20 10 5\n"), 0);
+  EXPECT_EQ(Row(0)[rawcol::Chargeability], 10);
+  EXPECT_TRUE(raw_.HasIP);
+  EXPECT_EQ(raw_.ChannelList.Length(), 4);
+}
+
+TEST_F(ParseDataTableTest, NumberedResistivityFieldsAreChannelsAndTheFirstIsThePlainColumn) {
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 ro_a1 ro_a2 ro_a3\n0 1 2 3 10 20 30\n"), 0);
+  ASSERT_EQ(raw_.ChannelList.Length(), 3);
+  EXPECT_EQ(raw_.ChannelList[2].Kind, channelkind::ApparentResistivitySet);
+  EXPECT_EQ(Row(0)[rawcol::ApparentResistivity], 10);
+  EXPECT_EQ(Row(0)[rawcol::FirstChannel + 2], 30);
+  EXPECT_FALSE(raw_.HasIP);
+}
+
+TEST_F(ParseDataTableTest, SignedResistanceAndModelingModeFields) {
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 sres+ t_res\n0 1 2 3 -0.5 7\n"), 0);
+  EXPECT_TRUE(raw_.SignedResistance);
+  EXPECT_EQ(raw_.NTermSign, -1);
+  EXPECT_TRUE(host_.Called("TickOpenInModelingMode"));
+  // A resistance column named earlier keeps its place; "sres" still signs it.
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 res sres\n0 1 2 3 0.5 -7\n"), 0);
+  EXPECT_EQ(Row(0)[rawcol::Resistance], 0.5);
+  EXPECT_TRUE(raw_.SignedResistance);
+}
+
+TEST_F(ParseDataTableTest, WaterLineSetsWaterAndPlacesElectrodesOnTheBottom) {
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 ro_a\n"
+                      "0 30 10 20 100\n"
+                      "topow 10 0.3 5 *\n"
+                      "0 12\n10 8\n20 6\n30 11\n"),
+            0);
+  EXPECT_EQ(raw_.WaterLevel, 10);
+  EXPECT_EQ(raw_.WaterResistivity, 0.3);
+  EXPECT_EQ(raw_.WaterSublayers, 5);
+  EXPECT_TRUE(raw_.ElectrodesOnWaterBottom);
+  const arofdoubleM& r = Row(0);
+  EXPECT_EQ(r[rawcol::FirstZ + kC1], 0.0);  // height 12 is above the water: as read
+  EXPECT_EQ(r[rawcol::FirstZ + kC2], 0.0);  // 11, above the water
+  EXPECT_EQ(r[rawcol::FirstZ + kP1], -2);   // 8 - 10
+  EXPECT_EQ(r[rawcol::FirstZ + kP2], -4);   // 6 - 10
+  for (int e = 0; e < 4; ++e) EXPECT_EQ(raw_.ElectrodeZColumns[e], 0);
+  EXPECT_EQ(raw_.TopoPoints.Length(), 4);
+}
+
+TEST_F(ParseDataTableTest, TopographyBlockFlagsReferenceAndDuplicates) {
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 ro_a\n"
+                      "geocoord 500000 6100000 500100,5 6100020\n"
+                      "0 3 1 2 100\n"
+                      "*** 47.5\n"
+                      "topo % ~ ^ #\n"
+                      "5 6.5\n"
+                      "0 100\n0.000001 99\n10 101\n"),
+            0);
+  EXPECT_TRUE(raw_.FlatApparentResistivity);
+  EXPECT_TRUE(raw_.TopoTrendRotation);
+  EXPECT_TRUE(raw_.TopoSlopeDistances);
+  EXPECT_EQ(raw_.TopoReferencePoint.x, 5);
+  EXPECT_EQ(raw_.TopoReferencePoint.distance, 6.5);
+  ASSERT_EQ(raw_.TopoPoints.Length(), 2);  // the near-duplicate x is dropped
+  EXPECT_EQ(raw_.TopoPoints[0].im, 100);
+  ASSERT_EQ(raw_.GeoCoords.Length(), 2);
+  EXPECT_EQ(raw_.GeoCoords[1].re, 500100.5);
+  ASSERT_EQ(raw_.ExtraElectrodePositions.Length(), 1);
+  EXPECT_EQ(raw_.ExtraElectrodePositions[0], 47.5);
+  EXPECT_EQ(raw_.WaterLevel, NoValue);
+  EXPECT_FALSE(raw_.ElectrodesOnWaterBottom);
+}
+
+constexpr const char* kModelFile =
+    "c1 c2 p1 p2 ro_a eta_a\n"
+    "0 3 1 2 100 5\n"
+    "topo\n0 10\n3 11\n"
+    "model\n"
+    "50 1 1000 0.5 1\n"
+    "0 1 2\n"
+    "0 1 3\n"
+    "1 0 1\n"
+    "10 20\n30 40\n"
+    "0 1\n1 0\n"
+    "2 0 50\n"
+    "3 4\n5 6\n";
+
+TEST_F(ParseDataTableTest, ModelBlockWithIPGivesDataAndModel) {
+  ASSERT_EQ(ParseText(kModelFile), readresult::DataAndModel);
+  EXPECT_TRUE(raw_.ModelFromFile);
+  EXPECT_EQ(raw_.StartResistivity, 50);
+  EXPECT_EQ(raw_.MaxResistivity, 1000);
+  EXPECT_EQ(raw_.FileModelTopoDecay, 0.5);
+  EXPECT_TRUE(raw_.FileModelSplinedTopography);
+  EXPECT_EQ(raw_.FileModelXNodes.Length(), 3);
+  EXPECT_EQ(raw_.FileModelZNodes.Length(), 3);
+  ASSERT_EQ(raw_.FileModelFlags.Length(), 3);
+  EXPECT_TRUE(raw_.FileModelFlags[0]);
+  EXPECT_FALSE(raw_.FileModelFlags[1]);
+  ASSERT_EQ(raw_.FileModelRho.Length(), 2);
+  EXPECT_EQ(raw_.FileModelRho[1][1], 40);
+  EXPECT_TRUE(raw_.FileModelFixed[1][0]);
+  EXPECT_EQ(raw_.StartPolarizability, 2);
+  EXPECT_EQ(raw_.FileModelEta[1][0], 5);
+  EXPECT_EQ(raw_.TopoPoints.Length(), 2);
+}
+
+TEST_F(ParseDataTableTest, IncompleteModelBlockIsNotTaken) {
+  std::string truncated(kModelFile);
+  truncated.resize(truncated.find("3 4\n"));
+  ASSERT_EQ(ParseText(truncated), readresult::Data);
+  EXPECT_FALSE(raw_.ModelFromFile);
+  EXPECT_EQ(raw_.RawDataTable.Length(), 1);
+}
+
+TEST_F(ParseDataTableTest, TwoFilesAsTimeLapseSet) {
+  std::string first = "c1 c2 p1 p2 ro_a res\n", second = "c1 c2 p1 p2 res\n";
+  for (int i = 0; i < 120; ++i) {
+    const std::string pos = std::to_string(i) + " " + std::to_string(i + 3) + " " +
+                            std::to_string(i + 1) + " " + std::to_string(i + 2);
+    first += pos + " 100 " + std::to_string(1 + i) + "\n";
+    second += pos + " " + std::to_string(1000 + i) + "\n";
+  }
+  first += "topo\n0 5\n10 6\n";
+  messages_.AnswerNext(Answer::Yes);
+  ASSERT_EQ(Parse({Write("a.qvd", first), Write("b.qvd", second)}), readresult::Data);
+  ASSERT_EQ(raw_.RawDataTable.Length(), 120);
+  EXPECT_EQ(Row(0).Length(), 25);
+  ASSERT_EQ(raw_.ChannelList.Length(), 2);
+  EXPECT_EQ(raw_.ChannelList[0].Time, 1);
+  EXPECT_EQ(raw_.ChannelList[1].Time, 2);
+  EXPECT_EQ(raw_.ChannelList[1].Kind, channelkind::ResistanceSet);
+  EXPECT_EQ(Row(7)[rawcol::FirstChannel], 8);
+  EXPECT_EQ(Row(7)[rawcol::FirstChannel + 1], 1007);
+  EXPECT_EQ(raw_.TopoPoints.Length(), 2);  // blocks of the first file only
+  EXPECT_EQ(messages_.Count("Is it time lapse data"), 1);
+  EXPECT_EQ(messages_.Count("First electrode position shift"), 0);
+}
+
+TEST_F(ParseDataTableTest, ConcatenationShiftsEachFileAndIgnoresNonNumberAnswers) {
+  const std::string a = Write("a.qvd", "c1 c2 p1 p2 ro_a\n0 3 1 2 100\n***  9\n");
+  const std::string b = Write("b.qvd", "c1 c2 p1 p2 ro_a\n0 3 1 2 200\ntopo\n0 50\n");
+  const std::string c = Write("c.qvd", "c1 c2 p1 p2 ro_a\n0 3 1 2 300\n");
+  messages_.AnswerNext(Answer::No);
+  messages_.InputNext("100");
+  messages_.InputNext("abc");         // no number: the file keeps its positions
+  messages_.InputNext(std::nullopt);  // cancelled: the same
+  ASSERT_EQ(Parse({a, b, c}), readresult::Data);
+  ASSERT_EQ(raw_.RawDataTable.Length(), 3);
+  EXPECT_EQ(Row(0)[rawcol::C1], 100);
+  EXPECT_EQ(Row(0)[rawcol::C2], 103);
+  EXPECT_EQ(Row(1)[rawcol::C1], 0);
+  EXPECT_EQ(Row(2)[rawcol::P2], 2);
+  EXPECT_EQ(raw_.ExtraElectrodePositions[0], 109);
+  EXPECT_TRUE(raw_.TopoPoints.IsEmpty());  // the last file has no topography
+  EXPECT_EQ(messages_.Count("First electrode position shift"), 3);
+}
+
+TEST_F(ParseDataTableTest, ModelBlockIsNotReadWithASecondFile) {
+  const std::string a = Write("a.qvd", kModelFile);
+  const std::string b = Write("b.qvd", "c1 c2 p1 p2 ro_a eta_a\n0 3 1 2 100 5\n");
+  messages_.AnswerNext(Answer::No);
+  ASSERT_EQ(Parse({a, b}), readresult::Data);
+  EXPECT_FALSE(raw_.ModelFromFile);
+  EXPECT_EQ(raw_.RawDataTable.Length(), 2);
+}
+
+TEST_F(ParseDataTableTest, BatchRunAsksNothing) {
+  host_.scriptRunMode = 2;
+  const std::string a = Write("a.qvd", "c1 c2 p1 p2 ro_a\n0 3 1 2 100\n");
+  const std::string b = Write("b.qvd", "c1 c2 p1 p2 ro_a\n0 3 1 2 200\n");
+  ASSERT_EQ(Parse({a, b}), readresult::Data);
+  EXPECT_EQ(raw_.RawDataTable.Length(), 2);
+  EXPECT_TRUE(messages_.Log().empty());
+}
+
+TEST_F(ParseDataTableTest, DataFileNameAndConfigurationBesideTheData) {
+  raw_.ResetCellGrouping = true;
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 ro_a\n0 3 1 2 100\n", "line.qvd"), 0);
+  EXPECT_EQ(raw_.DataFileName, PathOf("line.qvd"));
+  EXPECT_TRUE(raw_.ResetCellGrouping);
+
+  Write("line2.cfg", "quarvelin1.01\n");
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 ro_a\n0 3 1 2 100\n", "line2.qvd"), 0);
+  EXPECT_FALSE(raw_.ResetCellGrouping);
+
+  // Hand-off files of the converting readers do not rename the data set.
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 ro_a\n0 3 1 2 100\n", "TMP.tmp"), 0);
+  EXPECT_EQ(raw_.DataFileName, PathOf("line2.qvd"));
+}
+
+}  // namespace
+}  // namespace qv
