@@ -31,6 +31,8 @@ class CalcHost {
   virtual bool StopRequested() { return false; }
   // Every forward run clears the main window's ModelEditedSinceForward.
   virtual void ClearModelEditedSinceForward() {}
+  // New wavenumbers fit the current geometry: clears the window's GeometryChanged.
+  virtual void ClearGeometryChanged() {}
 
   // Model section.
   // Vertical position (section frame, down is positive) of the section's grid node at
@@ -61,6 +63,10 @@ class CalcHost {
   virtual void DrawTDEMData() {}
   virtual void DrawGMData() {}
   virtual void DrawSRTData() {}
+  // Data of the cross-gradient partner that join the inversion's data rows: 0 the
+  // first-arrival picks of every shot, 1 the gravity points with an observed gravity
+  // value, 2 those with an observed magnetic value.
+  virtual int JointPartnerDatumCount(int partner) { return 0; }
   // Shows the gravity and magnetic "Observation settings" dialog modally.
   virtual void ShowObservationSettings() {}
 };

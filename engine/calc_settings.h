@@ -27,6 +27,9 @@ struct CalcSettings {
   // offset indexes of every receiver point into it.
   arofdoubleM StrikeOffsets;
   arofdoubleM DistanceTable;  // distinct in-plane current-potential distances
+  // Strike-direction offset of each DistanceTable entry (off-line surveys; empty or
+  // zeros in-line).
+  arofdoubleM DistanceOffsets;
   arofcomplexM TopoPoints;    // the topography line, (x, z) in (re, im)
   double IPUnitFactor = 1.0;  // display factor of the IP unit
 
@@ -48,6 +51,9 @@ struct CalcSettings {
   bool PolygonChartVisible = false;      // the polygon model chart is shown
   bool ModelSectionVisible = false;      // the model-section chart is shown
   bool PseudoSectionVisible = false;     // the third pseudosection chart is shown
+  // The whole line's surface, (x, z) in (re, im), while a windowed inversion runs: the
+  // window's grid extension follows it.
+  arofcomplexM FullLineTopography;
 
   // A-priori boundaries: the points (x, z) in (re, im) of every user-drawn line.
   DynArray<arofcomplexM> BoundaryLines;

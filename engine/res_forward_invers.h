@@ -7,6 +7,7 @@
 
 #include "engine/calc_host.h"
 #include "engine/calc_settings.h"
+#include "engine/fe_mesh.h"
 #include "engine/survey_records.h"
 #include "engine/task_kinds.h"
 #include "engine/worker_pool.h"
@@ -60,6 +61,48 @@ class ResForwardInvers {
   void SetHost(CalcHost* host);
   CalcHost& Host() const { return *host_; }
 
+  // ---- Extended grid, wavenumbers and mesh (in the order a forward run calls them) ----
+
+  // Inserts the waterRows water rows on top of the model grid (only with a water layer):
+  // relative depths from -1 (water surface) towards 0 in gridDepth, water cells at the
+  // top of every model column; with shiftCellLists also the row groups, the fixed-cell
+  // flags and the bounds, the water cells left free (within limits around waterRes)
+  // when invertWater is set and the ground lies below the water at the column. The
+  // window's arrays are not changed: the object gets new ones.
+  void SetupPaddedGrid(bool shiftCellLists, bool invertWater);
+
+  // The extended node grid of the mesh (8 columns each side and 8 rows below, spacings
+  // growing by 1.15^i), its surface, the problem sizes and the solver's work arrays;
+  // with withWaves also the wavenumbers of the 2.5D transform (OptimizeWavenumberCount
+  // and, in-line, FitWavenumbers), after which the window's GeometryChanged is
+  // cleared. With WholeModel during an inversion the extension cells become model
+  // cells (WidenModelToExtension). False, with a message, when the model grid has
+  // fewer than two x or depth nodes.
+  bool SetupWavenumbers(bool withWaves);
+  // Whole-model inversion: grows the cell grids over the side and bottom extension
+  // (each new cell copies the nearest edge cell) and moves the side columns into
+  // AbsorbedSideColumns. Does nothing unless busy.
+  void WidenModelToExtension();
+
+  // The best wavenumber count: 5 .. 10 in-line, 10 alone off-line, by the fitted misfit
+  // plus 0.7 per extra wavenumber; shows "KY optimization, N%" after each trial.
+  int OptimizeWavenumberCount();
+  // Fits `count` wavenumbers and their weights to the distance table and stores them
+  // (waves, waveCount, waveWeights and, in-line, inLineWeights); returns the misfit
+  // reached. Off-line surveys go to FitWavenumbersOffLine.
+  double FitWavenumbers(int count, bool store);
+  double FitWavenumbersOffLine(int count, bool store);
+  // StrikeOffsets is empty or the single value 0.
+  bool IsInLineSurvey() const;
+
+  // Builds nodes, elements, the electrodes' mesh positions and interpolation weights,
+  // and (secondary scheme) the electrodes' surroundings and the surface segments,
+  // from the arrays of SetupWavenumbers. False when there is nothing to build on: an
+  // empty model grid (silently, as the window calls it before a model exists) or a
+  // data set without measurements (with a message). Electrodes that lie outside the
+  // mesh keep no weights; they are listed in unplacedElectrodes and reported.
+  bool BuildMesh();
+
   // The window's values and switches for the next run (copied).
   void ApplySettings(const CalcSettings& settings) { settings_ = settings; }
   const CalcSettings& Settings() const { return settings_; }
@@ -109,6 +152,12 @@ class ResForwardInvers {
   ararofcomplexM cellBounds;  // lower (re) and upper (im) bound per cell
   double bgConductivity = 0.0;
   Points cellGroups;  // (value, group number) per model row
+  // The model section's topography-flattening factor (0: every row follows the
+  // surface; 1: the grid's deepest line is flat) and its mesh-deformation factor.
+  double topoFlattening = 0.0;
+  double meshDeformation = 0.0;
+  // Reference model of the inversion [column][row]; empty when none is used.
+  ararofdoubleM ReferenceModelGrid;
 
   // Mesh.
   arofdoubleM nodeX;      // x of every mesh column (gridX with side padding)
@@ -122,9 +171,14 @@ class ResForwardInvers {
   double padGrowthZ = 0.0;
   std::int32_t nodeCount = 0;
   std::int32_t elementCount = 0;
-  Points nodeCells;           // grid (column, row) of every node, -1 outside the grid lines
-  double strikeFactor = 1.0;  // cos of the strike angle; multiplies every mesh x
-  double bcSourceX = 0.0;     // origin of the radial distances of the outer boundary
+  double deepestSurface = 0.0;  // Tmax: the largest nodeTopo, the lowest surface point
+  arnode nodes;
+  artr elements;
+  arsurfseg surfaceSegments;    // ground surface pieces (secondary scheme, sloping ground)
+  arofintM unplacedElectrodes;  // electrodes the last BuildMesh could not place
+  Points nodeCells;             // grid (column, row) of every node, -1 outside the grid lines
+  double strikeFactor = 1.0;    // cos of the strike angle; multiplies every mesh x
+  double bcSourceX = 0.0;       // origin of the radial distances of the outer boundary
   double bcSourceZ = 0.0;
 
   // Wavenumbers of the 2.5D transform.
@@ -132,6 +186,25 @@ class ResForwardInvers {
   arofdoubleM waves;
   ararofdoubleM waveWeights;  // [set][wavenumber]; set 0 on the line, one per offset
   double wave = 0.0;          // wavenumber of the solution being computed
+  arofdoubleM inLineWeights;  // weights of an in-line fit, one per wavenumber
+  // The distances of the fit: the window's DistanceTable times strikeFactor (0.1
+  // alone when the table is empty), and the strike offset of each (off-line surveys).
+  arofdoubleM distanceTable;
+  arofdoubleM distanceOffsets;
+
+  // Problem sizes.
+  std::int32_t receiverTotal = 0;  // receivers of all records
+  std::int32_t dataRowCount = 0;   // data rows of the inversion (with the joint partner's)
+
+  // Work arrays of the band solver: nodeCount rows of rowCount + 2 (half-bandwidth
+  // rowCount + 1 plus the diagonal). bandF is bandA itself (factorised in place) unless
+  // the secondary scheme needs the unfactorised matrix.
+  ararofdoubleM bandA;
+  ararofdoubleM bandU;
+  ararofdoubleM bandF;
+  arofdoubleM solution;
+  arofdoubleM primary;
+  arofdoubleM rhs;
 
   // Water layer.
   double waterLevel = NoValue;  // NoValue: no water layer
@@ -191,6 +264,15 @@ class ResForwardInvers {
 
   // Lower (re) and upper (im) bound of the joint partner's parameter, NoValue unset.
   complex PartnerRange{NoValue, NoValue};
+
+  // Inversion state that outlives a run (set by the inversion driver).
+  bool WholeModel = false;  // "Whole model inv": the extension cells are inverted too
+  // Side extension columns that WidenModelToExtension took into the model grid.
+  std::int32_t AbsorbedSideColumns = 0;
+  // Second method of the cross-gradient coupling: -1 none, 0 seismic velocity,
+  // 1 gravity, 2 magnetics, 3 IP.
+  std::int32_t JointPartner = -1;
+  bool crossGradientJoint = false;
 
   // Self-potential source settings (written by the self-potential window).
   bool spMode = false;             // the next forward run is a self-potential run
