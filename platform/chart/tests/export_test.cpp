@@ -1,0 +1,165 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPrinter>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include "chart_fixtures.h"
+#include "platform/chart/chart_export.h"
+#include "platform/chart/image_tool.h"
+#include "platform/chart/line_series.h"
+#include "platform/chart/recording_device.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::platform {
+namespace {
+
+LineSeries* FindLine(Chart& chart) {
+  for (ChartSeries* s : chart.SeriesList())
+    if (auto* line = dynamic_cast<LineSeries*>(s); line && line->LineVisible) return line;
+  return nullptr;
+}
+
+TEST(ChartExport, EveryKindGoesToPngSvgAndPdf) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Chart chart;
+  chart.resize(500, 360);
+  testing::FillEveryKindChart(chart);
+
+  const QString png = dir.filePath("chart.png");
+  ASSERT_TRUE(SaveChartImage(chart, png, QSize(640, 480)));
+  const QImage image(png);
+  EXPECT_EQ(image.size(), QSize(640, 480));
+  // Something besides the white background was drawn (the cells are coloured).
+  int coloured = 0;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4)
+      if (image.pixel(x, y) != qRgb(255, 255, 255)) ++coloured;
+  EXPECT_GT(coloured, 500);
+
+  const QString svg = dir.filePath("chart.svg");
+  ASSERT_TRUE(SaveChartSvg(chart, svg, {}, "Every kind"));
+  QSvgRenderer renderer(svg);
+  ASSERT_TRUE(renderer.isValid());
+  EXPECT_EQ(renderer.viewBox(), QRect(0, 0, 500, 360));
+  const QImage shown = RenderSvgPicture(svg);
+  ASSERT_EQ(shown.size(), QSize(500, 360));
+  EXPECT_NE(shown.pixel(chart.PlotRect().center()), shown.pixel(2, 2));  // cells under the plot
+  EXPECT_TRUE(RenderSvgPicture(png).isNull());
+
+  const QString pdf = dir.filePath("chart.pdf");
+  ASSERT_TRUE(SaveChartPdf(chart, pdf));
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
+  EXPECT_GT(file.size(), 1000);
+
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath("printed.pdf"));
+  ASSERT_TRUE(PrintChart(chart, printer));
+  EXPECT_GT(QFileInfo(dir.filePath("printed.pdf")).size(), 1000);
+
+  // After drawing for files the widget's own layout is back.
+  chart.UpdateLayout();
+  const QRect plot = chart.PlotRect();
+  (void)RenderChartImage(chart, QSize(1000, 800));
+  EXPECT_EQ(chart.PlotRect(), plot);
+}
+
+TEST(ChartExport, RecordingDeviceReturnsTheDrawnLinesAndTexts) {
+  Chart chart;
+  chart.resize(500, 360);
+  testing::FillEveryKindChart(chart);
+  const auto primitives = RecordChart(chart);
+  chart.UpdateLayout();  // the same layout the recording used
+
+  // The curve: one polyline through the pixels of its points.
+  LineSeries* line = FindLine(chart);
+  ASSERT_NE(line, nullptr);
+  auto isCurve = [&](const RecordedPrimitive& p) {
+    if (p.kind != RecordedPrimitive::Kind::Polyline || p.points.size() != line->Count())
+      return false;
+    for (int i = 0; i < line->Count(); ++i)
+      if (QLineF(p.points[i], line->ToPixel(line->X(i), line->Y(i))).length() > 0.01) return false;
+    return true;
+  };
+  EXPECT_EQ(std::count_if(primitives.begin(), primitives.end(), isCurve), 1);
+
+  auto findText = [&](const QString& text) -> const RecordedPrimitive* {
+    for (const auto& p : primitives)
+      if (p.kind == RecordedPrimitive::Kind::Text && p.text == text) return &p;
+    return nullptr;
+  };
+  // A bottom-axis label, centred under its tick, below the plot.
+  const RecordedPrimitive* five = findText("5");
+  ASSERT_NE(five, nullptr);
+  const double tick = chart.BottomAxis().ValueToPixel(5.0);
+  EXPECT_LT(five->position.x(), tick);
+  EXPECT_GT(five->position.x(), tick - 12);
+  EXPECT_GT(five->position.y(), chart.PlotRect().bottom());
+  EXPECT_EQ(five->angle, 0.0);
+  // The left axis title reads upwards.
+  const RecordedPrimitive* title = findText("Value");
+  ASSERT_NE(title, nullptr);
+  EXPECT_NEAR(title->angle, 90.0, 1e-9);
+  EXPECT_LT(title->position.x(), chart.PlotRect().left());
+  ASSERT_NE(findText("Every kind"), nullptr);
+  ASSERT_NE(findText("body"), nullptr);  // a shape's text
+  // Filled cells arrive as filled polygons, the picture as an image.
+  EXPECT_GE(std::count_if(primitives.begin(), primitives.end(),
+                          [](const RecordedPrimitive& p) {
+                            return p.kind == RecordedPrimitive::Kind::Polygon && p.filled &&
+                                   p.points.size() == 3;
+                          }),
+            1);
+  EXPECT_EQ(std::count_if(primitives.begin(), primitives.end(),
+                          [](const RecordedPrimitive& p) {
+                            return p.kind == RecordedPrimitive::Kind::Image;
+                          }),
+            1);
+}
+
+TEST(ChartImageTool, StretchesThePictureOverTheSeriesExtent) {
+  Chart chart;
+  chart.resize(400, 300);
+  chart.Legend.visible = false;
+  chart.BottomAxis().SetMinMax(0, 100);
+  chart.LeftAxis().SetMinMax(0, 100);
+  auto* corners = new PointSeries(&chart);
+  corners->Pointer.visible = false;
+  corners->AddXY(20, 20);
+  corners->AddXY(60, 80);
+  auto* tool = new ChartImageTool(&chart, corners);
+  QImage picture(2, 1, QImage::Format_RGB32);
+  picture.setPixel(0, 0, qRgb(0, 0, 255));
+  picture.setPixel(1, 0, qRgb(255, 255, 255));
+  tool->SetPicture(picture);
+  tool->TransparentColor = kWhite;
+  QSize resized;
+  tool->OnResize = [&](ChartImageTool& t) { resized = t.ImageRect().size().toSize(); };
+  chart.BackColor = RgbColor(200, 200, 200);
+
+  const QImage image = RenderChartImage(chart);
+  const QRectF r = tool->ImageRect();
+  EXPECT_EQ(resized, r.size().toSize());
+  EXPECT_NEAR(r.left(), chart.BottomAxis().ValueToPixel(20), 1e-9);
+  EXPECT_NEAR(r.top(), chart.LeftAxis().ValueToPixel(80), 1e-9);
+  // Left half blue; the right half is the transparent colour, so the panel shows.
+  EXPECT_EQ(image.pixel(QPointF(r.left() + r.width() / 4, r.center().y()).toPoint()),
+            qRgb(0, 0, 255));
+  EXPECT_EQ(image.pixel(QPointF(r.right() - r.width() / 4, r.center().y()).toPoint()),
+            qRgb(200, 200, 200));
+  tool->Transparency = 50;  // half blended with the grey below
+  const QImage blended = RenderChartImage(chart);
+  const QColor c = blended.pixelColor(QPointF(r.left() + r.width() / 4, r.center().y()).toPoint());
+  EXPECT_NEAR(c.blue(), (255 + 200) / 2, 2);
+  EXPECT_NEAR(c.red(), 100, 2);
+}
+
+}  // namespace
+}  // namespace qv::platform
