@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-// One QApplication for every test of this program, on the offscreen platform unless
-// the caller chose another.
+// One QApplication for every test of a Qt test program (qv_tests QT adds this file), on the
+// offscreen platform unless the caller chose another.
 namespace {
 
 class QtAppEnvironment : public ::testing::Environment {
@@ -13,7 +13,7 @@ class QtAppEnvironment : public ::testing::Environment {
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "sections_ui_tests";
+    static char name[] = "quarvelin_tests";
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QApplication>(argc, argv);
   }
