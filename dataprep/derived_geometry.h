@@ -1,0 +1,35 @@
+#pragma once
+
+// The derived geometry of the data set: the electrode position lists, the current
+// electrode list, the record geometry of every receiver with the lists of distinct
+// spacings, dipole lengths and receiver positions, and the simplified geometric
+// coefficients with their levels. The data set construction ends with it; a geometry
+// refresh (electrodes, topography or water moved, readings unchanged) is only this.
+
+namespace qv {
+
+struct MainState;
+class PrepareHost;
+
+// MeshElectrodePositions: the x of the ordinary electrodes and, with
+// includeExtraPositions, the extra electrode positions, without repeats (0.00001),
+// ascending; ElectrodeXPositions a copy. ElectrodeSpacing is the trimmed mean of the
+// gaps, or 1.0 when there is no position at all. Returns whether there is a position.
+bool BuildElectrodePositionList(MainState& state, bool includeExtraPositions);
+
+// The whole derived geometry. refreshMode: the readings did not change (the elevation
+// step then also updates the water surface).
+void UpdateDerivedGeometry(MainState& state, PrepareHost& host, bool refreshMode);
+
+// The magnitude of the simplified geometric coefficient of one receiver,
+// |1 / (n (1/AM - 1/AN - 1/BM + 1/BN))| with along-surface distances (lengthened by the
+// crossline offsets when M and N lie at the same distance from A) and n the
+// "V/AB/MN norming" factor; a degenerate record uses the unset mark 1.2345678 for the
+// bracket.
+double SimplifiedCoefficient(const MainState& state, int source, int receiver);
+
+// Stores every receiver's simplified coefficient and its index into CoefficientLevels,
+// the distinct coefficients ordered by magnitude.
+void UpdateCoefficientLevels(MainState& state);
+
+}  // namespace qv

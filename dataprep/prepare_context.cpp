@@ -1,0 +1,28 @@
+#include "dataprep/prepare_context.h"
+
+#include "dataprep/prepare_data.h"
+#include "mainwindow/main_state.h"
+
+namespace qv {
+
+bool PrepareDataContext::HasData() const {
+  return state_.flags.HasData;
+}
+
+int PrepareDataContext::RecordCount() const {
+  return DatumCount(state_.data.Sources);
+}
+
+bool PrepareDataContext::IsBoreholeSurvey() const {
+  return state_.flags.BoreholeSurvey;
+}
+
+void PrepareDataContext::MarkDataLoaded(const arofcomplexM&) {
+  state_.flags.HasData = true;
+}
+
+void PrepareDataContext::PrepareData(bool clearPolygon, bool reset) {
+  qv::PrepareData(state_, host_, clearPolygon, reset);
+}
+
+}  // namespace qv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "dataio/import_context.h"
+
+// The open path's host with the data preparation wired in: OpenData's call of
+// PrepareData builds the data set of a MainState. The main window derives from it (and
+// overrides more of ImportContext); tests and scripts use it as it is. The session
+// handed to OpenData must use the state's raw hand-off (ImportSession{state.raw, ...}),
+// so that the file read is the one prepared.
+
+namespace qv {
+
+struct MainState;
+class PrepareHost;
+
+class PrepareDataContext : public ImportContext {
+ public:
+  // Neither is owned; both must outlive the context.
+  PrepareDataContext(MainState& state, PrepareHost& host) : state_(state), host_(host) {}
+
+  bool HasData() const override;
+  int RecordCount() const override;
+  bool IsBoreholeSurvey() const override;
+  // Sets HasData. A window that overrides it calls this first.
+  void MarkDataLoaded(const arofcomplexM& topographyAsRead) override;
+  void PrepareData(bool clearPolygon, bool reset) override;
+
+ protected:
+  MainState& state_;
+  PrepareHost& host_;
+};
+
+}  // namespace qv
