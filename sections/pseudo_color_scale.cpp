@@ -1,0 +1,180 @@
+#include <algorithm>
+#include <cmath>
+
+#include "numeric/array_helpers.h"
+#include "sections/pseudo_section_data.h"
+
+// The colour scale of a pseudosection: the limits in force (the data's or the
+// user's), the contour levels between them and the colours of the level intervals and
+// the isolines.
+namespace qv {
+namespace {
+
+constexpr std::int32_t kWhite = 0xFFFFFF;
+
+int RoundHalfEven(double v) {
+  return static_cast<int>(std::nearbyint(v));
+}
+
+// v rounded to the nearest multiple of 10^d. Dividing by the power for negative d
+// keeps decimal results exact where they can be (1.54, not 1.5400000000000001).
+double RoundToPower(double v, int d) {
+  if (d >= 0) {
+    const double p = std::pow(10.0, d);
+    return std::nearbyint(v / p) * p;
+  }
+  const double p = std::pow(10.0, -d);
+  return std::nearbyint(v * p) / p;
+}
+
+}  // namespace
+
+void PseudoSectionData::DataLimits() {
+  if (GridMode) {
+    AutoMin = MatrixMinValid(GridValues, 0);
+    AutoMax = MatrixMaxValid(GridValues, 0);
+    return;
+  }
+  const int n = std::min(PointCount - 1, Vertices.High());
+  if (n < 1) return;
+  arofdoubleM sorted(n);
+  for (int i = 0; i < n; ++i) sorted[i] = Vertices[i + 1].Value;
+  HeapSortDoubles(sorted);
+  // 2 % of the points at each end do not widen the scale.
+  const int a = std::min(RoundHalfEven(0.02 * n), (n - 1) / 2);
+  AutoMin = sorted[a];
+  AutoMax = sorted[n - 1 - a];
+  if (AutoMin == AutoMax) {
+    AutoMin = sorted[0];
+    AutoMax = sorted[n - 1];
+  }
+}
+
+void PseudoSectionData::ApplyLimitsInForce(double spread) {
+  if (UserLimits && UserMin != NoValue && UserMin < UserMax && (UserMin > 0 || !LogScale)) {
+    ScaleMax = UserMax;
+    ScaleMin = UserMin;
+  } else {
+    ScaleMax = AutoMax;
+    ScaleMin = AutoMin;
+    UserMax = AutoMax;
+    UserMin = AutoMin;
+  }
+  if (ScaleMin == ScaleMax) {
+    // One value only: a scale around it. Spreading by a factor would leave zero where
+    // it is and turn negative limits round, so those are spread by a step instead.
+    if (ScaleMin > 0) {
+      ScaleMin /= spread;
+      ScaleMax *= spread;
+    } else if (ScaleMin < 0) {
+      ScaleMin *= spread;
+      ScaleMax /= spread;
+    } else {
+      ScaleMin = -1.0;
+      ScaleMax = 1.0;
+    }
+  }
+}
+
+void RoundLevels(arofdoubleM& levels, bool logarithmic, double tolerance) {
+  const int n = levels.Length();
+  if (n < 2) return;
+  const arofdoubleM original = levels.Clone();
+  const auto scale = [logarithmic](double v) { return logarithmic ? std::log(v) : v; };
+  const auto spacing = [&](int i) {
+    const int j = i + 1 < n ? i + 1 : i - 1;
+    return std::fabs(scale(original[j]) - scale(original[i]));
+  };
+  for (int i = 0; i < n; ++i) {
+    const double v = original[i];
+    const double allowance = tolerance * spacing(i);
+    // The coarsest rounding that stays within the allowance wins.
+    for (int d = 10; d >= -10; --d) {
+      const double r = RoundToPower(v, d);
+      if (std::fabs(scale(r) - scale(v)) < allowance) {
+        levels[i] = r;
+        break;
+      }
+    }
+  }
+  for (int i = 1; i + 1 < n; ++i) {
+    const bool signChange =
+        (levels[i - 1] < 0 && levels[i + 1] > 0) || (levels[i - 1] > 0 && levels[i + 1] < 0);
+    if (!signChange) continue;
+    const double gap = std::min(std::fabs(original[i] - original[i - 1]),
+                                std::fabs(original[i + 1] - original[i]));
+    if (std::fabs(levels[i - 1]) < 0.05 * gap) levels[i - 1] = 0.0;
+  }
+}
+
+void PseudoSectionData::UpdateColorScaleLimits() {
+  if (LevelCount <= 0 || TriangleCount <= 2 || PointCount <= 2) return;
+  if (Levels.Length() != LevelCount) FixedLevels = false;
+
+  // A logarithmic scale needs positive limits; without them the scale stays linear.
+  const bool logarithmic = LogScale && ScaleMin > 0 && ScaleMax > 0;
+  double lo = logarithmic ? std::log(ScaleMin) : ScaleMin;
+  double hi = logarithmic ? std::log(ScaleMax) : ScaleMax;
+  if (std::fabs(hi - lo) < 1e-7) {
+    if (logarithmic) {
+      hi += std::log(10.0);
+      lo -= std::log(10.0);
+    } else {
+      hi *= 2;
+      lo /= 2;
+    }
+    if (lo == hi) hi = 1;
+  }
+
+  Levels.SetLength(LevelCount);
+  IntervalColors.SetLength(LevelCount + 1);
+  IsolineColors.SetLength(LevelCount);
+  if (LevelVisible.Length() != LevelCount) {
+    const int old = LevelVisible.Length();
+    LevelVisible.SetLength(LevelCount);
+    for (int i = old; i < LevelCount; ++i) LevelVisible[i] = true;
+  }
+
+  if (!(UserLimits && FixedLevels)) {
+    for (int i = 0; i < LevelCount; ++i) {
+      const double level = lo + (hi - lo) * (i + 1) / (LevelCount + 1);
+      Levels[i] = logarithmic ? std::exp(level) : level;
+    }
+    RoundLevels(Levels, logarithmic, 0.05);
+  }
+  if (!FixedLevels) {
+    for (int i = 0; i < LevelCount; ++i) LevelVisible[i] = true;
+    IntervalColors = ImagePalette.BuildColorTable(LevelCount);
+    IsolineColors = IsolinePalette.BuildColorTable(LevelCount - 1);
+  }
+  // White isolines would be taken for the background: each gets its own near-white.
+  int whites = 0;
+  for (int i = 0; i < IsolineColors.Length(); ++i) {
+    if ((IsolineColors[i] & 0xFFFFFF) != kWhite) continue;
+    const int grey = std::max(0, 254 - whites++);
+    IsolineColors[i] = grey | (grey << 8) | (grey << 16);
+  }
+  // No point may lie exactly on a level: the isolines would run through it.
+  for (int p = 1; p < std::min(PointCount, Vertices.Length()); ++p) {
+    double& value = Vertices[p].Value;
+    for (int i = 0; i < Levels.Length(); ++i) {
+      if (std::fabs(value - Levels[i]) < 1e-10) {
+        value += value / 100000 + 1e-20;
+        break;
+      }
+    }
+  }
+}
+
+std::int32_t PseudoSectionData::ColorOfValue(double value) const {
+  const int n = Levels.Length();
+  if (n == 0 || IntervalColors.Length() == 0) return 0;
+  const auto interval = [&](int i) { return IntervalColors[std::min(i, IntervalColors.High())]; };
+  if (value <= Levels[0]) return interval(0);
+  if (value > Levels[n - 1]) return interval(n);
+  for (int i = 0; i + 1 < n; ++i)
+    if (Levels[i] < value && value <= Levels[i + 1]) return interval(i + 1);
+  return interval(n);
+}
+
+}  // namespace qv

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QPointF>
+#include <functional>
+#include <string>
+
+#include "platform/chart/chart.h"
+#include "platform/chart/image_tool.h"
+#include "platform/chart/line_series.h"
+#include "sections/pseudo_section_data.h"
+#include "sections/triangle_raster.h"
+
+// The pseudosection chart: scattered values (or a regular grid) in an x-depth plane
+// drawn as a colour section with its data points and a colour bar beside the plot.
+// The data, the triangulation and the colour scale are those of PseudoSectionData;
+// this class adds the chart, the image, the popup menu and the mouse read-outs.
+//
+// The usual sequence of a caller: PointCount = 1; AddPoint for every point; set
+// ColorBarTitle; GridMode false (or fill the grid fields and set it true);
+// RebuildSection(true); UpdateColorScaleLimits(); RefreshPoints().
+namespace qv {
+
+class TPseudoSection2d;
+
+// What a pseudosection asks of the window that holds it; every call has a
+// do-nothing default. The main window implements it for its lower pane, where the
+// boundary tool draws and the water layer is read out.
+class PseudoSectionHost {
+ public:
+  virtual ~PseudoSectionHost() = default;
+  // Called on every mouse move over the section with the cursor's axis values; the
+  // boundary tool moves its rubber band here. False ends the move's handling there
+  // (no value read-out).
+  virtual bool TrackBoundaryLine(TPseudoSection2d& section, double x, double z) { return true; }
+  // The water resistivity to show at (x, z), or NoValue when the point is not in the
+  // water layer (or the section shows no resistivity).
+  virtual double WaterResistivityAt(const TPseudoSection2d& section, double x, double z) const {
+    return NoValue;
+  }
+};
+
+// The items of the popup menu, in their order.
+enum class SectionMenuItem {
+  LogDataScale = 0,
+  SmoothMode = 1,
+  DisplayGridPoint = 2,
+  DisplayColorBar = 3,
+  Setup = 4,
+  PrintPreview = 5,
+  SavePicture = 6,
+  SaveXyzFile = 7,
+  Default = 8,
+  DrawInSurfer = 9,
+};
+inline constexpr int SectionMenuItemCount = 10;
+
+class TPseudoSection2d : public platform::Chart, public PseudoSectionData {
+  Q_OBJECT
+
+ public:
+  explicit TPseudoSection2d(QWidget* parent = nullptr);
+  ~TPseudoSection2d() override;
+
+  // ---- Chart parts (owned by the chart)
+  platform::ChartImageTool* ImageTool;   // the image, stretched between CornerSeries' points
+  platform::PointSeries* CornerSeries;   // two hidden points at the corners of the extent
+  platform::PointSeries* PointSeries;    // the data points with their value labels
+  platform::PointSeries* StationSeries;  // filled by the owner (stations)
+  platform::PointSeries* MarkerSeries;   // filled by the owner (markers)
+  QMenu* SectionMenu;
+  // The section the popup menu was last opened for.
+  TPseudoSection2d* MenuTarget = nullptr;
+  platform::ChartFont LabelFont;  // point labels, colour-bar labels (title 2 points larger)
+
+  // ---- Mouse read-outs
+  // 0 over the image; 1 left of the plot, 2 right of it, 3 above, 4 below.
+  int CursorZone = 0;
+  double CursorX = 0.0;  // axis values under the mouse
+  double CursorZ = 0.0;
+  std::string CursorText;       // "x z" as the axes show them
+  std::string CursorValueText;  // the value or the level interval under the mouse
+  std::function<void(TPseudoSection2d&)> OnCursorMove;
+  bool MouseHeld = false;
+
+  // Called at the end of every popup command.
+  std::function<void(TPseudoSection2d&)> OnMenuCommand;
+  // The holding window's services (not owned); none: the do-nothing defaults.
+  PseudoSectionHost* Host = nullptr;
+
+  // ---- Building and drawing
+  // Rebuilds the geometry (full: a new triangulation) and the data-point series; not
+  // full only relabels the points.
+  void RebuildSection(bool full);
+  // Places the corner points, recomputes the plotted coordinates and the extent and
+  // redraws the image.
+  void RefreshPoints();
+  void RefreshSection() { RefreshPoints(); }
+
+  // ---- The smooth image (rendered in software into the image tool's picture; the
+  // background (255, 255, 254) is transparent)
+  // Sizes the frame buffer to the image rectangle.
+  void CreateRenderer();
+  void FreeRenderer();
+  // Renders the shown triangles into the image tool's picture.
+  void RenderImage();
+  // Texture rebuilt from the palette, renderer re-created, rendered.
+  void ClearSection();
+  void ResetImage();
+  // Keeps the picture in step with the size of the image rectangle.
+  void ResizeImage();
+  // The last rendering (empty before the first).
+  const RasterImage& Renderer() const { return renderer_; }
+
+  // ---- Colour bar
+  // The bar at (x, y), `width` × `height`, with level labels to its right and the
+  // title above; only when interval colours exist.
+  void DrawColorBar(int x, int y, QPainter& canvas, const QString& title, int height, int width);
+  // The bar 10 pixels right of the plot, as high as the plot, 15 pixels wide (when
+  // there are points and ColorBarVisible). Bound to the chart's after-draw hook.
+  void DrawColorBarBeside(QPainter& canvas);
+
+  // ---- Popup menu and mouse
+  QAction* MenuItem(SectionMenuItem item) const { return menuItems_[static_cast<int>(item)]; }
+  // Outside the image: sets the check marks, pops the menu up at the cursor and
+  // remembers `sender` as MenuTarget.
+  void UpdatePopupMenu(TPseudoSection2d* sender);
+  // Mouse down: a right click (without Shift) outside the plot brings up the menu.
+  void HandleRightClick(QMouseEvent& event);
+  void HandleMouseMove(QMouseEvent& event);
+  // The command of popup item `index`.
+  void PopupCommand(int index);
+
+  SectionFrame Frame() const override;
+  void SetFrame(const SectionFrame& frame) override;
+
+ protected:
+  void PlotSizeForTrimming(double& width, double& height) const override;
+
+ private:
+  void UpdateCursorZone(const QPointF& pixel);
+  // The text of the value or level interval whose colour is at `pixel` on the chart.
+  std::string ValueTextOfPixel(const QPointF& pixel);
+
+  RasterImage renderer_;
+  bool rendererMade_ = false;
+  QAction* menuItems_[SectionMenuItemCount] = {};
+  QPointF lastMouse_;
+};
+
+}  // namespace qv
