@@ -3,96 +3,106 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <vector>
+
+#include "dataprep/list_helpers.h"
 
 namespace qv {
 namespace {
 
 constexpr double kOffsetTolerance = 1e-5;
-constexpr double kDistanceTolerance = 0.001;  // relative
-constexpr double kShortestDistance = 0.01;
+constexpr double kInLineTolerance = 0.001;  // relative
+constexpr double kShortestInLine = 0.01;
+constexpr double kPairTolerance = 0.0001;
+constexpr double kFallbackPairTolerance = 0.1;
 
-struct DistancePair {
-  double r;
-  int offset;  // index into the strike offsets
+// One current-potential electrode pair of a receiver.
+struct ElectrodePair {
+  double distance;  // in the plane of the section
+  double offset;    // crossline, with the turned coordinates
+  bool remoteB;     // the current electrode is a remote B
 };
 
-// Distinct values of an ascending list: a value joins the last one kept when it is
-// within the relative tolerance of it.
-std::vector<double> DistinctDistances(std::vector<double> r) {
-  std::sort(r.begin(), r.end());
-  std::vector<double> out;
-  for (double d : r) {
-    if (!out.empty()) {
-      const double last = out.back();
-      if (std::abs(d - last) / std::max(std::abs(d), std::abs(last)) < kDistanceTolerance) continue;
-    }
-    out.push_back(d);
+// The index of the element (searching from the last) within the tolerance of value;
+// else value is appended and its new index returned.
+int AddUniqueValueIndex(std::vector<double>& values, double tolerance, double value) {
+  for (int i = static_cast<int>(values.size()) - 1; i >= 0; --i)
+    if (std::abs(values[static_cast<std::size_t>(i)] - value) < tolerance) return i;
+  values.push_back(value);
+  return static_cast<int>(values.size()) - 1;
+}
+
+// Appends (distance, offset) unless a listed pair agrees within the tolerance in both.
+void AddUniqueValuePair(std::vector<double>& distances, std::vector<double>& offsets,
+                        double tolerance, double offset, double distance) {
+  if (distance == NoValue) return;
+  for (std::size_t i = distances.size(); i-- > 0;)
+    if (std::abs(distances[i] - distance) < tolerance && std::abs(offsets[i] - offset) < tolerance)
+      return;
+  distances.push_back(distance);
+  offsets.push_back(offset);
+}
+
+void SortByDistance(std::vector<double>& distances, std::vector<double>& offsets) {
+  std::vector<std::size_t> order(distances.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return TotalLess(distances[a], distances[b]);
+  });
+  std::vector<double> d, o;
+  for (std::size_t i : order) {
+    d.push_back(distances[i]);
+    o.push_back(offsets[i]);
   }
-  return out;
+  distances = std::move(d);
+  offsets = std::move(o);
 }
 
 }  // namespace
 
 DistanceTables BuildDistanceTables(Asource& data, const elecarray& electrodes, double strike) {
   const double angle = strike * std::numbers::pi / 180.0;
-  const double cosS = strike == 0.0 ? 1.0 : std::cos(angle);
-  const double sinS = strike == 0.0 ? 0.0 : std::sin(angle);
-
-  // The strike turns the electrodes about the middle of the line.
-  double xMin = 0.0, xMax = 0.0;
-  bool any = false;
-  for (const elecrec& e : electrodes) {
-    if (IsRemote(e)) continue;
-    xMin = any ? std::min(xMin, e.x) : e.x;
-    xMax = any ? std::max(xMax, e.x) : e.x;
-    any = true;
-  }
-  const double xMiddle = 0.5 * (xMin + xMax);
+  const double cosS = std::cos(angle), sinS = std::sin(angle);
+  const double xMiddle =
+      electrodes.IsEmpty() ? 0.0 : (electrodes[electrodes.High()].x + electrodes[0].x) / 2;
   auto exists = [&](int i) { return i >= 0 && i < electrodes.Length(); };
-  auto strikeY = [&](int i, double y) { return y * cosS + (electrodes[i].x - xMiddle) * sinS; };
+  auto turned = [&](int i, double y) { return y * cosS + (electrodes[i].x - xMiddle) * sinS; };
 
   std::vector<double> offsets;
-  auto offsetIndex = [&](double d) {
-    for (std::size_t i = 0; i < offsets.size(); ++i)
-      if (std::abs(offsets[i] - d) < kOffsetTolerance) return static_cast<int>(i);
-    offsets.push_back(d);
-    return static_cast<int>(offsets.size()) - 1;
-  };
-  std::vector<DistancePair> pairs;
-
+  std::vector<ElectrodePair> pairs;
   for (source& s : data) {
+    s.aYSave = s.aY;
+    s.bYSave = s.bY;
+    s.mYSave = s.mY.Clone();
+    s.nYSave = s.nY.Clone();
     const int a = s.aIndex, b = s.bIndex;
     const bool hasA = exists(a), hasB = exists(b);
-    const bool bForDistance = hasB && !IsRemote(electrodes[b]);
-    const double yA = hasA ? strikeY(a, s.aY) : 0.0;
-    const double yB = hasB ? strikeY(b, s.bY) : 0.0;
-    const int count = ReceiverCount(s);
-    for (int j = 0; j < count; ++j) {
+    const bool remoteB = hasB && IsRemote(electrodes[b]);
+    const double yA = hasA ? turned(a, s.aY) : NoValue;
+    const double yB = hasB ? turned(b, s.bY) : NoValue;
+    for (int j = 0; j < ReceiverCount(s); ++j) {
       const int m = s.mIndex[j];
       const int n = j < s.nIndex.Length() ? s.nIndex[j] : NoElectrode;
       const bool hasM = exists(m), hasN = exists(n);
-      const double yM = hasM ? strikeY(m, j < s.mY.Length() ? s.mY[j] : electrodes[m].y) : 0.0;
-      const double yN = hasN ? strikeY(n, j < s.nY.Length() ? s.nY[j] : electrodes[n].y) : 0.0;
+      const double yM = hasM ? turned(m, j < s.mY.Length() ? s.mY[j] : electrodes[m].y) : NoValue;
+      const double yN = hasN ? turned(n, j < s.nY.Length() ? s.nY[j] : electrodes[n].y) : NoValue;
       grpar dummy;
       grpar& g = j < s.receivers.Length() ? s.receivers[j] : dummy;
 
-      // One current-potential pair: its offset index, and its distance when the pair
-      // takes part in the distance table.
-      auto pair = [&](bool present, int c, double yC, int p, double yP, bool forDistance) {
+      // The offset index of one pair; the pair is kept for the distance tables.
+      auto pair = [&](bool present, int c, double yC, int p, double yP, bool isB) {
         if (!present) return 0;
-        const int index = offsetIndex(std::abs(yC - yP));
-        if (forDistance) {
-          const double r = std::hypot(electrodes[c].x - electrodes[p].x,
-                                      electrodes[c].zModel - electrodes[p].zModel);
-          if (r > kShortestDistance) pairs.push_back({r, index});
-        }
-        return index;
+        const double offset = std::abs(yC - yP);
+        const double distance = std::hypot(electrodes[c].x - electrodes[p].x,
+                                           electrodes[c].zModel - electrodes[p].zModel);
+        pairs.push_back({distance, offset, isB && remoteB});
+        return AddUniqueValueIndex(offsets, kOffsetTolerance, offset);
       };
-      g.offsetAM = pair(hasA && hasM, a, yA, m, yM, true);
-      g.offsetBM = pair(hasB && hasM, b, yB, m, yM, bForDistance);
-      g.offsetAN = pair(hasA && hasN, a, yA, n, yN, true);
-      g.offsetBN = pair(hasB && hasN, b, yB, n, yN, bForDistance);
+      g.offsetAM = pair(hasA && hasM, a, yA, m, yM, false);
+      g.offsetAN = pair(hasA && hasN, a, yA, n, yN, false);
+      g.offsetBM = pair(hasB && hasM, b, yB, m, yM, true);
+      g.offsetBN = pair(hasB && hasN, b, yB, n, yN, true);
     }
   }
 
@@ -101,24 +111,22 @@ DistanceTables BuildDistanceTables(Asource& data, const elecarray& electrodes, d
   t.OffLineElectrodes = offsets.size() > 1 || (offsets.size() == 1 && offsets[0] != 0.0);
   std::vector<double> table, tableOffsets;
   if (!t.OffLineElectrodes) {
-    std::vector<double> r;
-    for (const DistancePair& p : pairs) r.push_back(p.r);
-    table = DistinctDistances(std::move(r));
+    arofdoubleM distinct;
+    for (const ElectrodePair& p : pairs)
+      if (!p.remoteB && p.distance > kShortestInLine)
+        AddUniqueRelative(distinct, kInLineTolerance, p.distance);
+    table = distinct.ToVector();
+    if (table.empty()) table = {0.1};
     tableOffsets.assign(table.size(), 0.0);
   } else {
-    std::vector<std::vector<double>> byOffset(offsets.size());
-    for (const DistancePair& p : pairs) byOffset[p.offset].push_back(p.r);
-    for (std::size_t o = 0; o < offsets.size(); ++o) {
-      for (double d : DistinctDistances(std::move(byOffset[o]))) {
-        table.push_back(d);
-        tableOffsets.push_back(offsets[o]);
-      }
-    }
+    for (const ElectrodePair& p : pairs)
+      if (p.distance > 0)
+        AddUniqueValuePair(table, tableOffsets, kPairTolerance, p.offset, p.distance);
+    if (table.empty())
+      for (const ElectrodePair& p : pairs)
+        AddUniqueValuePair(table, tableOffsets, kFallbackPairTolerance, p.offset, 1.0);
   }
-  if (table.empty()) {
-    table = {0.1};
-    tableOffsets = {0.0};
-  }
+  SortByDistance(table, tableOffsets);
   t.DistanceTable = arofdoubleM::FromVector(table);
   t.DistanceOffsets = arofdoubleM::FromVector(tableOffsets);
   return t;

@@ -8,12 +8,15 @@
 namespace qv {
 
 struct DistanceTables {
-  // Distinct strike-direction offsets |y_C - y_P| between a current and a potential
-  // electrode (absolute tolerance 1e-5). The receivers' offset indexes point into it.
+  // Distinct crossline offsets |y_C - y_P| between a current and a potential electrode
+  // (absolute tolerance 1e-5). The receivers' offset indexes point into it.
   arofdoubleM StrikeOffsets;
-  // Distinct in-plane distances r = sqrt(dx^2 + dz^2) > 0.01 between current and
-  // potential electrodes (equal within 0.1 % relative); 0.1 alone when there is none.
-  // Off-line: the distinct (r, offset) pairs, the offsets in DistanceOffsets.
+  // In-line survey: the distinct in-plane distances above 0.01 between current and
+  // potential electrodes (equal within 0.1 % relative; a remote B counts for none),
+  // ascending; 0.1 alone when there is none. Otherwise the distinct (distance, offset)
+  // pairs above 0 (within 1e-4 in both), ascending by distance, the offsets in
+  // DistanceOffsets; when there is none, distance 1.0 with the distinct offsets (within
+  // 0.1).
   arofdoubleM DistanceTable;
   arofdoubleM DistanceOffsets;  // parallel to DistanceTable; all 0 in-line
   // The survey has electrodes off the profile line: more than one offset, or one that
@@ -23,11 +26,11 @@ struct DistanceTables {
 
 // The tables of the data set for the strike angle `strike` (degrees), and every
 // receiver's offsetAM, offsetBM, offsetAN and offsetBN (0 where the pair does not
-// exist). The strike coordinate of an electrode is its y turned towards the strike
-// about the middle of the line: y cos(strike) + (x - x_middle) sin(strike). Pairs
-// with B count for the distances only when B is not a remote electrode. Electrode
-// positions are the list's x and zModel, the records' y; an index outside the
-// electrode list counts as no electrode.
+// exist). The crossline coordinate of an electrode is its record's y turned towards the
+// strike about the middle of the electrode list: y cos(strike) + (x - x_middle)
+// sin(strike), x_middle halfway between the list's first and last x. The records' y
+// stay as they are (their saved copies take the same values). Electrode positions are
+// the list's x and zModel; an index outside the electrode list counts as no electrode.
 DistanceTables BuildDistanceTables(Asource& data, const elecarray& electrodes, double strike);
 
 }  // namespace qv

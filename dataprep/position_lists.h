@@ -50,6 +50,10 @@ struct PositionLists {
   // -NoValue when there is nothing to measure.
   double PseudoMinX = NoValue;
   double PseudoMaxX = -NoValue;
+  // Range of the records' pseudo-depths that the mesh constructor and the displays use
+  // (ComputePseudoDepths); NoValue when there are too few records to tell.
+  double PseudoDepthMin = NoValue;
+  double PseudoDepthMax = NoValue;
 };
 
 }  // namespace qv

@@ -2,10 +2,17 @@
 
 // The steps of PrepareData that belong to the topography and elevations, the position
 // rounding and spacing estimates, the plan projection and steep-topography rotation,
-// the start model and window state, and the crossline distance tables. PrepareData
-// calls them in its fixed order; each is declared here with a stub in prep_hooks.cpp
-// that does nothing. Whoever writes a step defines it in its own file and deletes the
-// stub, keeping the signature.
+// the start model and window state, and the crossline distance tables, in the order
+// PrepareData calls them. Each is defined in the file of its job:
+//   window_state.cpp         the resets around a rebuild, the second parameter, layout
+//   start_model.cpp          decimation, smoothing presets, start model, fixed mesh
+//   steep_topography.cpp     RotateSteepTopography
+//   plan_projection.cpp      ProjectPlanCoordinates
+//   position_rounding.cpp    RoundPositionsOrEstimateSpacing, RegulariseSurfaceSpacing
+//   topography_frame.cpp     ReconcileTopography
+//   electrode_elevations.cpp elevations, depth signs, borehole question, ground
+//   strike_transform.cpp     StrikeTransform
+//   cutting_angle.cpp        Fa
 
 namespace qv {
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "numeric/arrays.h"
+
 // The settings and menu switches that the data set construction and the record
 // geometry read. The main window mirrors each menu item's check mark in the field named
 // after it (the comment gives the caption) and binds the two both ways.
@@ -29,6 +31,15 @@ struct PrepSettings {
   bool RemoveDuplicates = false;   // "Remove duplicates": keep the first
   bool AverageDuplicates = false;  // "Average duplicates": keep their mean
 
+  // ---- Electrode positions
+  // "Round electrodes positions": snap the raw positions to RoundingStep.
+  bool RoundElectrodePositions = false;
+  // "Round for sources(float)": move each record as a whole, by the rounding of its
+  // first current electrode.
+  bool RoundForSources = false;
+  // The step of "Round positions to "; NoValue until the user sets one.
+  double RoundingStep = NoValue;
+
   // ---- Record geometry; DataXMode, ArrayReassign and RecordFilterIndex are saved
   // with the project.
   std::int32_t DataXMode = dataxmode::Auto;
@@ -51,6 +62,9 @@ struct PrepSettings {
   bool RefreshGeometryOnly = false;
   // The array change runs: keep the modelling modes and the view scales.
   bool ArrayChangeInProgress = false;
+  // The model-file loader: the model frame starts at the highest point of the whole
+  // topography, not only of the electrode span.
+  bool WholeTopographyShift = false;
 };
 
 }  // namespace qv

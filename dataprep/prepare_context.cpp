@@ -1,6 +1,8 @@
 #include "dataprep/prepare_context.h"
 
+#include "dataprep/cutting_angle.h"
 #include "dataprep/prepare_data.h"
+#include "dataprep/pseudo_depths.h"
 #include "mainwindow/main_state.h"
 
 namespace qv {
@@ -23,6 +25,14 @@ void PrepareDataContext::MarkDataLoaded(const arofcomplexM&) {
 
 void PrepareDataContext::PrepareData(bool clearPolygon, bool reset) {
   qv::PrepareData(state_, host_, clearPolygon, reset);
+}
+
+void PrepareDataContext::ComputePseudoDepths() {
+  qv::ComputePseudoDepths(state_);
+}
+
+void PrepareDataContext::StoreAutomaticCuttingAngle() {
+  state_.cut.CuttingAngle = EstimateCuttingAngle(state_);
 }
 
 }  // namespace qv

@@ -24,6 +24,10 @@ class PrepareDataContext : public ImportContext {
   // Sets HasData. A window that overrides it calls this first.
   void MarkDataLoaded(const arofcomplexM& topographyAsRead) override;
   void PrepareData(bool clearPolygon, bool reset) override;
+  // The pseudo-depths of the records and their range (kept in the state's lists).
+  void ComputePseudoDepths() override;
+  // CuttingAngle := EstimateCuttingAngle.
+  void StoreAutomaticCuttingAngle() override;
 
  protected:
   MainState& state_;

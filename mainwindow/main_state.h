@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "dataio/raw_import.h"
 #include "dataprep/position_lists.h"
@@ -28,7 +30,12 @@ struct StateFlags {
   bool HasData = false;   // measured data are loaded
   bool HasModel = false;  // a model (and so calculated data) exists
   bool GeometryChanged = false;
+  bool ModelChanged = false;
+  // The electrodes stand in boreholes (asked after each data set construction).
   bool BoreholeSurvey = false;
+  bool HasSRT = false;        // seismic refraction data are loaded
+  bool HasTDEM = false;       // TEM soundings are loaded
+  bool BoundaryMode = false;  // a-priori boundaries are being drawn
 };
 
 // View settings of the main window that the data preparation reads or decides.
@@ -41,6 +48,103 @@ struct ViewSettings {
   // "Iso-CC graphics" and "Iso-PP graphics" are enabled (a survey with one reading per
   // source has no curves to draw in them).
   bool IsoGraphsEnabled = true;
+  // 0 pseudo-sections, 1 graphs.
+  std::int32_t DataPlotType = 0;
+  // The pseudosection view draws every N-th record only (long surveys).
+  std::int32_t DisplayEveryN = 1;
+  // Derived quantity of the model's contour view: 0 relative sensitivity, 1 model
+  // quality, 2 depth-of-investigation index.
+  std::int32_t ModelQuantityKind = 0;
+  // "Absolute coordinates": the depth axes of the sections read elevations.
+  bool AbsoluteCoordinates = false;
+  // Which array directions the data displays show, one entry per array-kind code.
+  std::array<bool, ArrayKindSlots> ShownArrayDirections = [] {
+    std::array<bool, ArrayKindSlots> all{};
+    all.fill(true);
+    return all;
+  }();
+};
+
+// The vertical frame of the model and the frame of the line: where the model's depth
+// axis starts, the water surface in it, and the trend and strike of the line.
+struct LineFrame {
+  // The highest ground elevation in the electrode span; depth 0 of the model frame.
+  double TopographyShift = 0.0;
+  // Label offset of the depth axes of the model section and its contour view:
+  // -TopographyShift with "Absolute coordinates" and topography, else 0.
+  double VerticalLabelShift = 0.0;
+  // The water surface in the model's depth frame (TopographyShift - WaterLevel;
+  // meaningless without a water level).
+  double WaterSurfaceDepth = 0.0;
+  // Angle of the geoelectric strike against the normal of the line, degrees.
+  double Strike = 0.0;
+  // The trend line of a steep topography, z = TrendSlope x + TrendIntercept, and the x
+  // about which it was turned level (set once, when the line is rotated).
+  double TrendSlope = 0.0;
+  double TrendIntercept = 0.0;
+  double TrendShift = 0.0;
+};
+
+// The tables of crossline offsets and in-plane distances that the calculation object
+// tunes its wavenumber integration to (rebuilt by StrikeTransform). The receivers'
+// four offset indexes point into CrosslineOffsets; the project file stores it.
+struct CrosslineTables {
+  arofdoubleM CrosslineOffsets;  // distinct |y(current) - y(potential)|
+  arofdoubleM PairDistances;     // distinct in-plane electrode distances, ascending
+  arofdoubleM PairOffsets;       // the crossline offset of each PairDistances entry
+};
+
+// The homogeneous start model, the colour scales of the model section and the common
+// inversion limits (settings keys "minres0" ... "maxres1").
+struct StartModelSettings {
+  double StartResistivity = 10.0;
+  double StartChargeability = 0.0;
+  double ResistivityScaleMin = 1.0;
+  double ResistivityScaleMax = 100.0;
+  double ChargeabilityScaleMin = 0.0;
+  double ChargeabilityScaleMax = 1.0;
+  double minres0 = 1.0;
+  double maxres0 = 10000.0;
+  double minres1 = 0.0;
+  double maxres1 = 20.0;
+};
+
+// What the mesh constructor and the calculation object take from the data preparation.
+struct MeshPreparation {
+  // Receiver spacing the mesh constructor builds on; NoValue: the receivers are regular
+  // and the mesh follows the electrode positions.
+  double IrregularReceiverSpacing = NoValue;
+  std::string MeshScriptText;  // the mesh constructor's script
+  // Some electrode lies off the x nodes of the model read with the file; handed to the
+  // calculation object, which then interpolates between nodes.
+  bool ElectrodesOffNodes = false;
+};
+
+// The program setup's values that the data preparation presets.
+struct ProgramSetup {
+  // Count of upper model layers with reduced smoothing influence.
+  std::int32_t SpinEdit1 = 0;
+  // Find the initial smoothing factor automatically.
+  bool CheckBox4 = false;
+};
+
+// Weights of the other methods' data in a joint inversion.
+struct JointWeights {
+  double WeightSRT = 1.0;
+  double WeightTDEM = 1.0;
+  double WeightGravity = 1.0;
+  double WeightMagnetic = 1.0;
+};
+
+// The trusted part of the model section: the angle of the "Cut by angle" lines, their
+// corrections for a sloping line, and in a borehole survey the x range of the buried
+// electrodes.
+struct CuttingSettings {
+  double CuttingAngle = 40.0;  // degrees from the vertical
+  double CutSlopeLeft = 0.0;   // degrees
+  double CutSlopeRight = 0.0;
+  double BuriedMinX = NoValue;
+  double BuriedMaxX = -NoValue;
 };
 
 struct MainState {
@@ -56,6 +160,13 @@ struct MainState {
   ViewSettings view;
   PrepSettings prep;
   PositionLists lists;
+  LineFrame frame;
+  CrosslineTables crossline;
+  StartModelSettings startModel;
+  MeshPreparation mesh;
+  ProgramSetup setup;
+  JointWeights joint;
+  CuttingSettings cut;
 };
 
 }  // namespace qv

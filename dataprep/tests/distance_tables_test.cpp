@@ -56,10 +56,11 @@ TEST(DistanceTables, InLineDistancesAreDistinctAndRemoteBLeftOut) {
   DistanceTables t = BuildDistanceTables(data, electrodes, 0.0);
   EXPECT_FALSE(t.OffLineElectrodes);
   EXPECT_EQ(Values(t.StrikeOffsets), std::vector<double>{0.0});
-  // AM, AN: 1, 2, 3.0000001 (3.0005 is within 0.1 % of it); BM, BN: 9, 8, 7, 6.9995.
+  // AM, AN: 1, 2, 3.0000001 (3.0005 is within 0.1 % of it); BM, BN: 9, 8, 6.9999999
+  // (6.9995, met later, is within 0.1 % of it).
   const std::vector<double> table = Values(t.DistanceTable);
   ASSERT_EQ(table.size(), 6u);
-  const std::vector<double> expected{1.0, 2.0, 3.0000001, 6.9995, 8.0, 9.0};
+  const std::vector<double> expected{1.0, 2.0, 3.0000001, 6.9999999, 8.0, 9.0};
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(table[i], expected[i], 1e-9);
   EXPECT_EQ(Values(t.DistanceOffsets), std::vector<double>(6, 0.0));
   for (const grpar& g : data[0].receivers) {
@@ -113,9 +114,10 @@ TEST(DistanceTables, OffLineElectrodesGetOffsetIndexesAndDistancePairs) {
   EXPECT_EQ(g1.offsetAN, 0);  // no N
   EXPECT_EQ(g1.offsetBN, 0);
 
-  // Pairs (r, offset): offset 0: AM 1, BM 3; offset 2: AN 2, BN 2, AM 2, BM 2.
-  EXPECT_EQ(Values(t.DistanceTable), (std::vector<double>{1.0, 3.0, 2.0}));
-  EXPECT_EQ(Values(t.DistanceOffsets), (std::vector<double>{0.0, 0.0, 2.0}));
+  // Pairs (r, offset): AM (1, 0), AN (2, 2), BM (3, 0), BN (2, 2); the second receiver's
+  // AM and BM (2, 2.000005) agree with (2, 2) within 1e-4. Ascending by distance.
+  EXPECT_EQ(Values(t.DistanceTable), (std::vector<double>{1.0, 2.0, 3.0}));
+  EXPECT_EQ(Values(t.DistanceOffsets), (std::vector<double>{0.0, 2.0, 0.0}));
 }
 
 TEST(DistanceTables, StrikeTurnsTheLineOffTheSection) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dataprep/line_plan.h"
 #include "dataprep/prepare_data.h"
 #include "dataprep/prepare_host.h"
 #include "mainwindow/main_state.h"
@@ -34,16 +35,39 @@ inline double FlatFactor(double a, double b, double m, double n) {
   return 2 * kPi / (term(a, m) - term(a, n) - term(b, m) + term(b, n));
 }
 
-// Records what the data preparation asked of the window.
+// Records what the data preparation asked of the window: the redraws in `calls`, the
+// window parts of a rebuild in `windowCalls`.
 class RecordingPrepareHost : public PrepareHost {
  public:
   double engineWaterLevel = NoValue;
+  int scriptRunMode = 0;
+  LineSettingsWindow* lineSettings = nullptr;
   std::vector<std::string> calls;
+  std::vector<std::string> windowCalls;
 
   double EngineWaterLevel() const override { return engineWaterLevel; }
+  int ScriptRunMode() const override { return scriptRunMode; }
+  LineSettingsWindow* LineSettings() override { return lineSettings; }
   void MarkDataPanesForRebuild() override { calls.push_back("MarkDataPanesForRebuild"); }
   void DrawData(bool observed) override {
     calls.push_back(observed ? "DrawData observed" : "DrawData calculated");
+  }
+  void ShowStatus(int panel, std::string_view text) override {
+    windowCalls.push_back("ShowStatus " + std::to_string(panel) + " " + std::string(text));
+  }
+  void LeaveSpecialModes(bool clearPolygonModel) override {
+    windowCalls.push_back(std::string("LeaveSpecialModes ") + (clearPolygonModel ? "1" : "0"));
+  }
+  void ResetCalculationState() override { windowCalls.push_back("ResetCalculationState"); }
+  void ResetModelState(bool clearPolygonModel) override {
+    windowCalls.push_back(std::string("ResetModelState ") + (clearPolygonModel ? "1" : "0"));
+  }
+  void ReapplyDataFilter() override { windowCalls.push_back("ReapplyDataFilter"); }
+  void ShowSecondParameter(double startChargeability) override {
+    windowCalls.push_back("ShowSecondParameter " + std::to_string(startChargeability));
+  }
+  void ArrangeWindow(bool boreholeSurvey) override {
+    windowCalls.push_back(std::string("ArrangeWindow ") + (boreholeSurvey ? "1" : "0"));
   }
 };
 

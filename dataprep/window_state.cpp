@@ -1,0 +1,48 @@
+#include "dataprep/prep_hooks.h"
+#include "dataprep/prepare_host.h"
+#include "mainwindow/main_state.h"
+
+// The state of the main window around a rebuild of the data set: the plain fields are
+// reset here, the windows' share goes through the host.
+
+namespace qv {
+
+namespace {
+
+constexpr int kSurveyPanel = 7;
+
+}  // namespace
+
+void LeaveSpecialModes(MainState& st, PrepareHost& host, bool clearPolygonModel) {
+  host.LeaveSpecialModes(clearPolygonModel);
+  st.setup.SpinEdit1 = 0;
+}
+
+void ResetCalculationState(MainState& st, PrepareHost& host) {
+  host.ResetCalculationState();
+  st.view.ModelQuantityKind = 0;
+}
+
+void ResetModelState(MainState& st, PrepareHost& host, bool clearPolygonModel) {
+  st.prep.Perpendiculararray1 = false;
+  host.ResetModelState(clearPolygonModel);
+  st.flags.HasTDEM = false;
+  st.flags.HasSRT = false;
+  st.joint = JointWeights{};
+  st.flags.BoreholeSurvey = false;
+  st.flags.BoundaryMode = false;
+  st.view.ShownArrayDirections.fill(true);
+  host.ShowStatus(kSurveyPanel, host.LocalText("IDS_131", "Processing of data set..."));
+  if (clearPolygonModel && st.flags.HasData) host.ReapplyDataFilter();
+}
+
+void ShowSecondParameter(MainState& st, PrepareHost& host) {
+  if (st.raw.HasIP) host.ShowSecondParameter(st.startModel.StartChargeability);
+}
+
+void ArrangeWindowAfterPreparation(MainState& st, PrepareHost& host) {
+  if (st.flags.BoreholeSurvey) st.view.DataPlotType = 1;
+  host.ArrangeWindow(st.flags.BoreholeSurvey);
+}
+
+}  // namespace qv
