@@ -43,7 +43,7 @@ function(qv_tests name)
   endif()
   if(ARG_QT)
     # One QApplication on the offscreen platform for the whole program.
-    list(APPEND sources ${PROJECT_SOURCE_DIR}/platform/testing/qt_app_environment.cpp)
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/platform/ui/tests/qt_app_environment.cpp)
   endif()
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
