@@ -51,6 +51,9 @@ struct MeshElement {
   std::int32_t cellRow = 0;
 };
 
+// A full 4 x 4 element matrix in the local node order of MeshElement::nodeIndex.
+using ElementMatrix4 = std::array<std::array<double, 4>, 4>;
+
 using arnode = DynArray<MeshNode>;
 using artr = DynArray<MeshElement>;
 

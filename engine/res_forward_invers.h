@@ -3,11 +3,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <numbers>
 #include <vector>
 
+#include "engine/band_solver.h"
 #include "engine/calc_host.h"
 #include "engine/calc_settings.h"
 #include "engine/fe_mesh.h"
+#include "engine/sp_points.h"
 #include "engine/survey_records.h"
 #include "engine/task_kinds.h"
 #include "engine/worker_pool.h"
@@ -42,6 +45,9 @@ struct WorkerSlot {
   std::int32_t workerIndex = 0;
   std::int32_t sensWaveIndex = 0;  // wavenumber of the current sensitivity pass
 };
+
+// The inverse cosine transform along strike: V = (2/pi) sum_i w_i V(k_i).
+inline constexpr double kInverseTransformFactor = 2.0 / std::numbers::pi;
 
 class ResForwardInvers {
  public:
@@ -102,6 +108,103 @@ class ResForwardInvers {
   // data set without measurements (with a message). Electrodes that lie outside the
   // mesh keep no weights; they are listed in unplacedElectrodes and reported.
   bool BuildMesh();
+
+  // ---- Forward solution ----
+
+  // The response of the current model to every measurement: per wavenumber one band
+  // system, factorised once and solved for every current electrode (on the pool when
+  // that pays), the receiver potentials summed with the transform weights into each
+  // record's sumA / sumB, then dvCalc (per ampere) and appCalc (|K dV|, or the apparent
+  // chargeability in percent with ipMode 1). Unless the window's SignedResistanceData
+  // is set, dvCalc is stored as max(|dV|, 1e-12). In self-potential mode (spMode) the
+  // self-potential response of SPPoints instead. With setupMesh the grid, the
+  // wavenumbers (when geometryChanged) and the mesh are built first.
+  // Unless busy: OnAfterCalcStep after every wavenumber, lastRMS and OnAfterCalc at
+  // the end. False, with a message and the previous results left as they were, when
+  // the run cannot give every datum its value (no mesh or wavenumbers, a current
+  // electrode of the data missing from sourceElectrodes, IP mode without modelRes) or
+  // a band system is singular (cells without a finite positive conductivity); after a
+  // singular system OnAfterCalc still fires (unless busy), lastRMS stays.
+  bool CalcForward(bool setupMesh);
+
+  // Assembles bandA (and, in the secondary scheme, bandU with unit conductivity) for
+  // the current `wave` from the element matrices.
+  void AssembleWave();
+  // The 4 x 4 matrix of one element for the current `wave` and unit conductivity:
+  // stiffness + wave^2 mass plus the mixed outer-boundary terms of its boundary edges;
+  // in self-potential mode the stiffness alone.
+  void ElementMatrix(int element, ElementMatrix4& e) const;
+  // Conductivity of a model cell: 1 / model, with ipMode 1 (1 / modelRes) (1 - model /
+  // 100).
+  double CellConductivity(int column, int row) const;
+  // Factorises bandA into bandF; in self-potential mode the last node is the reference
+  // of the otherwise undetermined potential.
+  BandFactorResult FactorBand();
+  // Solves with bandF for rhs into result, then zeroes rhs.
+  void SolveBand(arofdoubleM& rhs, arofdoubleM& result) const;
+  // Right-hand side of a unit current at `electrode` (total scheme): weight / 2 at
+  // each of its nodes, 0 elsewhere.
+  void SourceRHS(int electrode, arofdoubleM& rhs) const;
+  // Secondary scheme: the analytic potential of the electrode's current in a uniform
+  // half-space of the local conductivity into primary, and the right-hand side of the
+  // secondary potential, (sigma0 bandU - bandA) primary plus the correction for
+  // sloping ground, into rhs. Needs the unfactorised bandA and bandU.
+  void SecondaryRHS(int electrode, arofdoubleM& rhs, arofdoubleM& primary) const;
+  // The local conductivity sigma0 around a source electrode: the mean over its near
+  // elements larger than 0.001; without any, bgConductivity when that is positive,
+  // else 1.
+  double SourceConductivity(int electrode) const;
+  // Potential at `electrode` of the current at `source` from the nodal vector
+  // solution (+ primary, when not null). An electrode on one node takes that node's
+  // value; between nodes the weighted mean of the potential over its K0 decay from the
+  // source, logarithmic where the values share a sign. 0 for an electrode without nodes.
+  double ReceiverPotential(int source, int electrode, const double* solution,
+                           const double* primary) const;
+
+  // ---- Self-potential forward and potential fields ----
+
+  // Per node its grid column and row on the model grid lines (-1 outside) in nodeCells.
+  void BuildNodeCells();
+  // The node lies on the border of a source body (cellFixed) below the surface row.
+  bool IsSourceBoundaryNode(int node) const;
+  // The source law at a node: 0 off the source borders; spLaw 0: spC - spA depth;
+  // spLaw 1: spA exp(-depth / spB) + spC; other laws 0.
+  double SourceLaw(int node) const;
+  // The self-potential right-hand side: the explicit sources or the source law.
+  void SelfPotentialRHS(arofdoubleM& rhs) const;
+  // From `solution`: the surface profile through an Akima spline at the two x of every
+  // self-potential point, measuring minus reference.
+  void SelfPotentialResponse();
+
+  // The potential of a unit current at every source electrode on every mesh node,
+  // back-transformed to the line: fields[j][node] for sourceElectrodes[j]. Builds the
+  // grid (without new wavenumbers) and the mesh first. False, with a message, when
+  // nothing could be computed.
+  bool CalcPotentialFields(ararofdoubleM& fields);
+  // The potential of the pair electrodeA, electrodeB (-1: a pole) on the model grid
+  // lines, grid[column][row], from CalcPotentialFields: field of A minus
+  // bCurrentFactor times field of B. An A that is not a source electrode gives a grid
+  // of zeros and false.
+  bool GetSourcePotentialGrid(const ararofdoubleM& fields, int electrodeA, ararofdoubleM& grid,
+                              int electrodeB = -1) const;
+
+  // ---- Data misfit ----
+
+  // Misfits are relative (percent) in resistivity mode, and in IP mode with "Misfit in
+  // percents"; absolute IP misfits are in the model's chargeability units.
+  bool MisfitInPercent() const;
+  // The misfit of receiver j of record s (ParamMode of the window decides the
+  // parameter).
+  double DatumMisfit(bool percent, int s, int j) const;
+  // Whether the datum counts in the misfits: its active flag is set and its observed
+  // value is there.
+  bool DatumCounted(int s, int j) const;
+  // The mean of the counted data's misfits (not a root of squares), times 100 in
+  // percent, else times IPUnitFactor. NoValue when no datum counts.
+  double CalcRMS() const;
+  // Per electrode of the list the mean misfit of the counted data it takes part in
+  // (100 for an electrode that none uses), scaled as CalcRMS.
+  void ElectrodeMisfits(arofdoubleM& misfits) const;
 
   // The window's values and switches for the next run (copied).
   void ApplySettings(const CalcSettings& settings) { settings_ = settings; }
@@ -281,6 +384,8 @@ class ResForwardInvers {
   double spA = 0.0;
   double spB = 0.0;
   double spC = 0.0;
+  // The self-potential points (the window's SPPoints, shared).
+  SPPointList SPPoints;
 
  protected:
   // Fire the events with this object as sender. FireAfterCalcStep processes the
@@ -290,6 +395,26 @@ class ResForwardInvers {
   void FireRefreshModel();
 
  private:
+  // Forward-solution steps (forward_solution.cpp).
+  // The mesh, band matrices and work vectors fit the grid set-up; a message otherwise.
+  bool ForwardArraysReady();
+  // firstDatum of every record, and its sums sized and zeroed.
+  void ResetRecordSums();
+  // The weight of wavenumber i for a receiver pair of strike-offset index `offset`.
+  double WaveWeight(int i, int offset) const;
+  // One item of the per-source loop: right-hand side into x (primary into p), solve
+  // in place, add the receiver potentials of the records that use the electrode.
+  void SolveSourceElectrode(int electrode, int waveIndex, arofdoubleM& x, arofdoubleM& p);
+  void AccumulateReceivers(int electrode, int waveIndex, const double* u, const double* p);
+  // dvCalc and appCalc of every receiver from the sums.
+  void StoreForwardResults();
+  // The secondary right-hand side's share for a source image at zSource on sloping
+  // ground (surface segments other than the electrode's own).
+  void TopoCorrection(const elecrec& source, double share, double zSource, double sigma0,
+                      const arofdoubleM& primary, arofdoubleM& rhs) const;
+  // Shows the message of a singular band system of the given wavenumber.
+  void ReportSingularSystem(const BandFactorResult& result, int waveIndex) const;
+
   CalcHost* host_;
   CalcSettings settings_;
   // Last member: destroyed first, so the workers are joined before anything they

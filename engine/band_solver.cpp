@@ -1,0 +1,148 @@
+#include "engine/band_solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qv {
+namespace {
+
+constexpr double kZeroPivot = 1e-13;  // relative to the row's diagonal
+
+// Sum of a[i] b[i], i < n: two lanes of two doubles, then the odd element. The
+// portable path keeps the same order, so both give the same bits.
+inline double Dot(const double* a, const double* b, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  __m128d acc = _mm_setzero_pd();
+  for (; i + 2 <= n; i += 2)
+    acc = _mm_add_pd(acc, _mm_mul_pd(_mm_loadu_pd(a + i), _mm_loadu_pd(b + i)));
+  double lanes[2];
+  _mm_storeu_pd(lanes, acc);
+  double sum = lanes[0] + lanes[1];
+#else
+  double lane0 = 0.0, lane1 = 0.0;
+  for (; i + 2 <= n; i += 2) {
+    lane0 += a[i] * b[i];
+    lane1 += a[i + 1] * b[i + 1];
+  }
+  double sum = lane0 + lane1;
+#endif
+  for (; i < n; ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+// y[i] -= alpha x[i], i < n.
+inline void SubtractScaled(double* y, double alpha, const double* x, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128d s = _mm_set1_pd(alpha);
+  for (; i + 2 <= n; i += 2)
+    _mm_storeu_pd(y + i, _mm_sub_pd(_mm_loadu_pd(y + i), _mm_mul_pd(s, _mm_loadu_pd(x + i))));
+#endif
+  for (; i < n; ++i) y[i] -= alpha * x[i];
+}
+
+int HalfBandwidth(const ararofdoubleM& band) {
+  return band.IsEmpty() ? 0 : band[0].Length() - 1;
+}
+
+}  // namespace
+
+BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int referenceRow) {
+  BandFactorResult result;
+  const int n = a.Length();
+  const int w = HalfBandwidth(a);
+  // g: the current row's entries L[i][k] D[k], before the division by the pivots.
+  std::vector<double> g(static_cast<std::size_t>(w) + 1);
+  for (int i = 0; i < n; ++i) {
+    const double* ai = a[i].data();
+    double* fi = f[i].data();
+    const int first = std::max(0, i - w);
+    const int p0 = w - (i - first);  // position of column `first` in row i
+    for (int j = first; j < i; ++j) {
+      const int pj = w - (i - j);
+      const int len = j - first;
+      // Row j's entries of the columns first .. j - 1 start at position w - (j - first).
+      g[pj] = ai[pj] - Dot(&g[p0], f[j].data() + (w - len), len);
+    }
+    double pivot = ai[w];
+    for (int j = first; j < i; ++j) {
+      const int pj = w - (i - j);
+      const double l = g[pj] * f[j][w];
+      pivot -= g[pj] * l;
+      fi[pj] = l;
+    }
+    if (i == referenceRow && i == n - 1) {
+      fi[w] = 0.0;
+      continue;
+    }
+    const bool zero = !std::isfinite(pivot) || std::abs(pivot) <= kZeroPivot * std::abs(ai[w]);
+    if (zero) {
+      if (result.zeroPivots++ == 0) result.firstZeroPivot = i;
+      fi[w] = 0.0;
+    } else {
+      fi[w] = 1.0 / pivot;
+    }
+  }
+  return result;
+}
+
+void SolveBandInPlace(const ararofdoubleM& f, double* x) {
+  const int n = f.Length();
+  const int w = HalfBandwidth(f);
+  // L y = b.
+  for (int i = 1; i < n; ++i) {
+    const int first = std::max(0, i - w);
+    x[i] -= Dot(f[i].data() + (w - (i - first)), x + first, i - first);
+  }
+  // D z = y.
+  for (int i = 0; i < n; ++i) x[i] *= f[i][w];
+  // L^T x = z, column by column from the last row up.
+  for (int i = n - 1; i > 0; --i) {
+    const int first = std::max(0, i - w);
+    SubtractScaled(x + first, x[i], f[i].data() + (w - (i - first)), i - first);
+  }
+}
+
+void SolveBand(const ararofdoubleM& f, arofdoubleM& rhs, arofdoubleM& result) {
+  const int n = f.Length();
+  std::copy_n(rhs.data(), n, result.data());
+  SolveBandInPlace(f, result.data());
+  std::fill_n(rhs.data(), n, 0.0);
+}
+
+void ZeroBand(ararofdoubleM& band) {
+  for (arofdoubleM& row : band) std::fill(row.begin(), row.end(), 0.0);
+}
+
+void ElementBandProduct(const ararofdoubleM& u, double scaleU, const ararofdoubleM& a,
+                        const double* x, double* out) {
+  const int n = a.Length();
+  const int w = HalfBandwidth(a);
+  std::fill_n(out, n, 0.0);
+  // The five filled diagonals (fewer for very short columns, where some coincide).
+  std::vector<int> offsets;
+  for (int d : {0, 1, w - 2, w - 1, w})
+    if (d >= 0 && std::find(offsets.begin(), offsets.end(), d) == offsets.end())
+      offsets.push_back(d);
+  for (int i = 0; i < n; ++i) {
+    const double* ui = u[i].data();
+    const double* ai = a[i].data();
+    double sum = 0.0;
+    for (int d : offsets) {
+      const int m = i - d;
+      if (m < 0) continue;
+      const double b = scaleU * ui[w - d] - ai[w - d];
+      sum += b * x[m];
+      if (d > 0) out[m] += b * x[i];
+    }
+    out[i] += sum;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "numeric/arrays.h"
+
+// The symmetric band systems of the finite-element forward solution.
+//
+// Storage ("lower band"): a matrix of n rows is n rows of W + 1 doubles; row i holds
+// the entries A[i][m] for m = i - W .. i at positions 0 .. W, the diagonal at position
+// W. W, the half-bandwidth, is taken from the row length. Positions of a row that fall
+// before column 0 are never read.
+//
+// The factor is the root-free Cholesky decomposition A = L D L^T without pivoting, in
+// the same storage: the off-diagonal positions hold L (unit diagonal implied), the
+// diagonal position holds 1 / D. A zero pivot stores 0 there, so that its unknown is
+// taken as 0 by the solve.
+namespace qv {
+
+struct BandFactorResult {
+  // Pivots that came out zero (within round-off of their diagonal) or not finite,
+  // the reference row not counted. Any is a singular (or broken) system whose
+  // solution means nothing.
+  int zeroPivots = 0;
+  int firstZeroPivot = -1;  // row of the first such pivot, -1 none
+  bool Singular() const { return zeroPivots > 0; }
+};
+
+// Factorises a into f (f may be a itself: the factorisation then runs in place; f
+// must otherwise have a's shape). referenceRow, when it is the last row, is treated as
+// a zero pivot on purpose: a system that is singular by construction (pure Neumann
+// conditions, defined only up to a constant) then takes its last unknown as the
+// reference 0 and the others are exact for that choice. A pivot counts as zero when
+// |D| <= 1e-13 |A_ii| or it is not finite.
+BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int referenceRow = -1);
+
+// Solves L D L^T x = b in place: x holds b on entry (at least as many elements as f
+// has rows).
+void SolveBandInPlace(const ararofdoubleM& f, double* x);
+
+// Solves with the factor f for rhs into result (both as long as f has rows) and then
+// zeroes rhs, so that the next sparse right-hand side can be set without clearing.
+void SolveBand(const ararofdoubleM& f, arofdoubleM& rhs, arofdoubleM& result);
+
+// Sets every entry of a band matrix to 0.
+void ZeroBand(ararofdoubleM& band);
+
+// out := (scaleU U - A) x for two band matrices of the mesh's connectivity: only the
+// diagonals that the quadrilateral elements fill are visited (node-index offsets 0, 1,
+// W - 2, W - 1 and W, with the node numbering column by column and W = nodes per
+// column + 1), each with its transpose. x and out have as many elements as the
+// matrices have rows.
+void ElementBandProduct(const ararofdoubleM& u, double scaleU, const ararofdoubleM& a,
+                        const double* x, double* out);
+
+}  // namespace qv

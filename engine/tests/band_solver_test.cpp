@@ -1,0 +1,140 @@
+#include "engine/band_solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace qv {
+namespace {
+
+using Dense = std::vector<std::vector<double>>;
+
+// The matrix of a structured mesh of `columns` x `rows` nodes (numbered column by
+// column): each node coupled to its neighbours in the quadrilateral elements, as the
+// forward solution's system is. Entries are random; `shift` on the diagonal makes it
+// positive definite (0 leaves a graph Laplacian, singular with constant null space).
+Dense MeshMatrix(int columns, int rows, double shift, unsigned seed) {
+  const int n = columns * rows;
+  Dense a(n, std::vector<double>(n, 0.0));
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> weight(0.5, 2.0);
+  auto couple = [&](int p, int q) {
+    const double w = weight(random);
+    a[p][q] -= w;
+    a[q][p] -= w;
+    a[p][p] += w;
+    a[q][q] += w;
+  };
+  for (int c = 0; c + 1 < columns; ++c) {
+    for (int r = 0; r + 1 < rows; ++r) {
+      const int n0 = c * rows + r, n1 = n0 + 1, n2 = n0 + rows, n3 = n2 + 1;
+      couple(n0, n1);
+      couple(n0, n2);
+      couple(n0, n3);
+      couple(n1, n2);
+      couple(n1, n3);
+      couple(n2, n3);
+    }
+  }
+  for (int i = 0; i < n; ++i) a[i][i] += shift;
+  return a;
+}
+
+ararofdoubleM ToBand(const Dense& a, int w) {
+  const int n = static_cast<int>(a.size());
+  ararofdoubleM band = MakeMatrix<arofdoubleM>(n, w + 1);
+  for (int i = 0; i < n; ++i)
+    for (int m = std::max(0, i - w); m <= i; ++m) band[i][w - (i - m)] = a[i][m];
+  return band;
+}
+
+std::vector<double> Multiply(const Dense& a, const std::vector<double>& x) {
+  std::vector<double> y(a.size(), 0.0);
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t j = 0; j < a.size(); ++j) y[i] += a[i][j] * x[j];
+  return y;
+}
+
+constexpr int kColumns = 9, kRows = 7, kW = kRows + 1;
+
+TEST(BandSolver, SolvesTheMeshSystemInPlaceOrApart) {
+  const Dense a = MeshMatrix(kColumns, kRows, 0.01, 1);
+  const int n = kColumns * kRows;
+  std::vector<double> exact(n);
+  for (int i = 0; i < n; ++i) exact[i] = std::sin(0.7 * i) + 0.1 * i;
+  const std::vector<double> b = Multiply(a, exact);
+
+  ararofdoubleM apart = ToBand(a, kW), factor = MakeMatrix<arofdoubleM>(n, kW + 1);
+  EXPECT_FALSE(FactorBand(apart, factor).Singular());
+  ararofdoubleM inPlace = ToBand(a, kW);
+  EXPECT_FALSE(FactorBand(inPlace, inPlace).Singular());
+
+  arofdoubleM rhs(n), x(n);
+  for (int i = 0; i < n; ++i) rhs[i] = b[i];
+  SolveBand(factor, rhs, x);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_NEAR(x[i], exact[i], 1e-9) << i;
+    EXPECT_EQ(rhs[i], 0.0);  // ready for the next sparse right-hand side
+  }
+  std::vector<double> y = b;
+  SolveBandInPlace(inPlace, y.data());
+  for (int i = 0; i < n; ++i) EXPECT_EQ(y[i], x[i]) << i;  // the same arithmetic
+}
+
+TEST(BandSolver, ZeroPivotIsReported) {
+  Dense a = MeshMatrix(kColumns, kRows, 0.01, 2);
+  // Node 20 loses every coupling (a cell without conductivity around it).
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    a[20][i] = 0.0;
+    a[i][20] = 0.0;
+  }
+  ararofdoubleM band = ToBand(a, kW);
+  const BandFactorResult r = FactorBand(band, band);
+  EXPECT_TRUE(r.Singular());
+  EXPECT_EQ(r.firstZeroPivot, 20);
+  EXPECT_EQ(band[20][kW], 0.0);
+
+  ararofdoubleM broken = ToBand(MeshMatrix(kColumns, kRows, 0.01, 3), kW);
+  broken[30][kW] = std::nan("");
+  EXPECT_EQ(FactorBand(broken, broken).firstZeroPivot, 30);
+}
+
+// A pure Neumann system is singular by construction; with the last row as reference
+// its last unknown is 0 and every other equation holds.
+TEST(BandSolver, ReferenceRowGroundsASingularSystem) {
+  const Dense a = MeshMatrix(kColumns, kRows, 0.0, 4);
+  const int n = kColumns * kRows;
+  ararofdoubleM band = ToBand(a, kW);
+  EXPECT_TRUE(FactorBand(band, band).Singular());  // without a reference: reported
+
+  band = ToBand(a, kW);
+  EXPECT_FALSE(FactorBand(band, band, n - 1).Singular());
+  std::vector<double> b(n, 0.0);
+  b[10] = 1.0;
+  b[40] = -0.4;
+  std::vector<double> x = b;
+  SolveBandInPlace(band, x.data());
+  EXPECT_EQ(x[n - 1], 0.0);
+  const std::vector<double> ax = Multiply(a, x);
+  for (int i = 0; i + 1 < n; ++i) EXPECT_NEAR(ax[i], b[i], 1e-10) << i;
+}
+
+TEST(BandSolver, ElementBandProductMatchesTheDenseProduct) {
+  const Dense u = MeshMatrix(kColumns, kRows, 0.3, 5), a = MeshMatrix(kColumns, kRows, 0.2, 6);
+  const int n = kColumns * kRows;
+  const double scale = 0.7;
+  Dense b(n, std::vector<double>(n));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) b[i][j] = scale * u[i][j] - a[i][j];
+  std::vector<double> x(n);
+  for (int i = 0; i < n; ++i) x[i] = std::cos(0.3 * i);
+  const std::vector<double> expected = Multiply(b, x);
+  std::vector<double> out(n, 99.0);
+  ElementBandProduct(ToBand(u, kW), scale, ToBand(a, kW), x.data(), out.data());
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(out[i], expected[i], 1e-12) << i;
+}
+
+}  // namespace
+}  // namespace qv
