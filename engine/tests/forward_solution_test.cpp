@@ -17,6 +17,7 @@ namespace {
 
 using fixtures::ArrayType;
 using fixtures::Quadrupole;
+using testing_support::ArrayName;
 using testing_support::ElectrodeGridX;
 using testing_support::LayerDepths;
 using testing_support::LoadFlatLine;
@@ -24,11 +25,6 @@ using testing_support::LoadSurvey;
 using testing_support::UniformModel;
 
 constexpr double kPi = std::numbers::pi;
-
-const char* ArrayName(const grpar& g, const source& s, int j) {
-  if (s.bIndex == NoElectrode) return s.nIndex[j] == NoElectrode ? "pole-pole" : "pole-dipole";
-  return g.arrayKind == 3 ? "dipole-dipole" : "Wenner/Schlumberger";
-}
 
 // Largest |appCalc / rho - 1| over the data set, with the datum that reached it.
 struct WorstDatum {
@@ -210,27 +206,37 @@ std::vector<Quadrupole> ReciprocalReadings(int electrodes, double spacing) {
   return out;
 }
 
-// Exchanging current and potential electrodes leaves dV unchanged: the band system is
-// symmetric and electrodes on nodes read the nodal values.
+// Exchanging current and potential electrodes leaves dV unchanged. In the total
+// scheme exactly: the band system is symmetric and electrodes on nodes read the nodal
+// values. The secondary scheme's right-hand side is not symmetric in the two
+// electrodes, so its non-reciprocity is its discretisation error: up to 7.6 % on the
+// default mesh, for the current dipole right above the 10 ohm-m block (a 1 m cell
+// away), where the singular primary field meets the contrast. It is the same on flat
+// ground (7.65 %) as on this slope (7.57 %), so the surface handling adds nothing, and
+// falls to 2.3 % and 1.4 % with two and four times finer cells.
 TEST(ForwardSolution, ExchangingCurrentAndPotentialElectrodesGivesTheSameDifference) {
-  const fixtures::FlatLineSurvey survey =
-      fixtures::BuildQuadrupoleSurvey(ReciprocalReadings(24, 2.0));
-  ResForwardInvers calc(1);
-  LoadBlockModel(calc, survey);
-  ASSERT_TRUE(calc.CalcForward(true));
-  auto dvOf = [&](const Quadrupole& q) {
-    for (const source& s : calc.data) {
-      if (s.aX != q.a || s.bX != q.b) continue;
-      for (int j = 0; j < ReceiverCount(s); ++j)
-        if (s.mX[j] == q.m && s.nX[j] == q.n) return s.dvCalc[j];
-    }
-    ADD_FAILURE() << "no reading A=" << q.a << " M=" << q.m;
-    return 0.0;
-  };
   const std::vector<Quadrupole> readings = ReciprocalReadings(24, 2.0);
-  for (std::size_t i = 0; i + 1 < readings.size(); i += 2) {
-    const double forward = dvOf(readings[i]), reciprocal = dvOf(readings[i + 1]);
-    EXPECT_NEAR(reciprocal / forward, 1.0, 1e-6) << "A=" << readings[i].a << " M=" << readings[i].m;
+  const fixtures::FlatLineSurvey survey = fixtures::BuildQuadrupoleSurvey(readings);
+  for (bool secondary : {false, true}) {
+    SCOPED_TRACE(secondary ? "secondary scheme" : "total scheme");
+    ResForwardInvers calc(1);
+    calc.secondaryScheme = secondary;
+    LoadBlockModel(calc, survey);
+    ASSERT_TRUE(calc.CalcForward(true));
+    auto dvOf = [&](const Quadrupole& q) {
+      for (const source& s : calc.data) {
+        if (s.aX != q.a || s.bX != q.b) continue;
+        for (int j = 0; j < ReceiverCount(s); ++j)
+          if (s.mX[j] == q.m && s.nX[j] == q.n) return s.dvCalc[j];
+      }
+      ADD_FAILURE() << "no reading A=" << q.a << " M=" << q.m;
+      return 0.0;
+    };
+    for (std::size_t i = 0; i + 1 < readings.size(); i += 2) {
+      const double forward = dvOf(readings[i]), reciprocal = dvOf(readings[i + 1]);
+      EXPECT_NEAR(reciprocal / forward, 1.0, secondary ? 0.08 : 1e-6)
+          << "A=" << readings[i].a << " M=" << readings[i].m;
+    }
   }
 }
 

@@ -48,6 +48,12 @@ inline ararofdoubleM UniformModel(const arofdoubleM& gridX, const arofdoubleM& g
   return model;
 }
 
+// Array of receiver j of a record, for failure messages.
+inline const char* ArrayName(const grpar& g, const source& s, int j) {
+  if (s.bIndex == NoElectrode) return s.nIndex[j] == NoElectrode ? "pole-pole" : "pole-dipole";
+  return g.arrayKind == 3 ? "dipole-dipole" : "Wenner/Schlumberger";
+}
+
 // Hands the survey, its distance tables and the grid to the calculation object.
 inline void LoadSurvey(ResForwardInvers& calc, Asource data, const elecarray& electrodes,
                        const arofintM& sourceElectrodes, const arofdoubleM& gridX,
