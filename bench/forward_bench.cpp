@@ -10,80 +10,23 @@
 
 #include <benchmark/benchmark.h>
 
-#include "dataprep/distance_tables.h"
-#include "engine/res_forward_invers.h"
+#include "engine/testing/flat_line_survey.h"
+#include "engine/testing/forward_setup.h"
 
 namespace {
 
 using namespace qv;
 
 constexpr double kSpacing = 2.0;
-constexpr int kLevels = 6;
 
-struct Line {
-  elecarray electrodes;
-  Asource data;
-  arofintM sourceElectrodes;
-  DistanceTables tables;
-  arofdoubleM gridX, gridDepth, gridTopo;
-
-  explicit Line(int count) {
-    electrodes.SetLength(count);
-    for (int i = 0; i < count; ++i) {
-      elecrec& e = electrodes[i];
-      e.x = e.xRead = e.x0 = kSpacing * i;
-      e.onSurface = e.onSurfaceEngine = true;
-    }
-    for (int a = 0; a + 3 < count; ++a) {
-      source s;
-      s.aIndex = a;
-      s.bIndex = a + 1;
-      for (int n = 1; n <= kLevels && a + n + 2 < count; ++n) {
-        s.mIndex.Append(a + n + 1);
-        s.nIndex.Append(a + n + 2);
-        s.mY.Append(0.0);
-        s.nY.Append(0.0);
-        grpar g;
-        g.geomFactor = kSpacing * 3.14159265358979 * n * (n + 1) * (n + 2);
-        g.activeRes = true;
-        s.receivers.Append(g);
-        s.resObs.Append(100.0 / g.geomFactor);
-        s.appObs.Append(100.0);
-        s.weight.Append(1.0);
-      }
-      for (arofdoubleM* v : {&s.dvCalc, &s.appCalc}) v->SetLength(s.mIndex.Length());
-      data.Append(s);
-    }
-    for (int e = 0; e + 1 < count; ++e) sourceElectrodes.Append(e);
-    tables = BuildDistanceTables(data, electrodes, 0.0);
-
-    const int columns = 2 * (count - 1);
-    gridX.SetLength(columns + 1);
-    gridTopo.SetLength(columns + 1);
-    for (int i = 0; i <= columns; ++i) gridX[i] = 0.5 * kSpacing * i;
-    double depth = 0.0, step = kSpacing / 4.0;
-    gridDepth.Append(0.0);
-    for (int j = 0; j < 20; ++j, step *= 1.1) gridDepth.Append(depth += step);
-  }
-
-  void Load(ResForwardInvers& calc) const {
-    CalcSettings s;
-    s.StrikeOffsets = tables.StrikeOffsets;
-    s.DistanceTable = tables.DistanceTable;
-    s.DistanceOffsets = tables.DistanceOffsets;
-    s.OffLineElectrodes = tables.OffLineElectrodes;
-    calc.ApplySettings(s);
-    calc.data = data;
-    calc.electrodes = electrodes;
-    calc.sourceElectrodes = sourceElectrodes;
-    calc.gridX = gridX;
-    calc.gridDepth = gridDepth;
-    calc.gridTopo = gridTopo;
-    calc.model = MakeMatrix<arofdoubleM>(gridX.Length() - 1, gridDepth.Length() - 1);
-    for (arofdoubleM& column : calc.model)
-      for (double& v : column) v = 100.0;
-  }
-};
+fixtures::FlatLineSurvey DipoleDipoleLine(int electrodes) {
+  fixtures::FlatLineOptions options;
+  options.electrodeCount = electrodes;
+  options.spacing = kSpacing;
+  options.maxLevel = 6;
+  options.arrays = {fixtures::ArrayType::DipoleDipole};
+  return fixtures::BuildFlatLineSurvey(options);
+}
 
 double PeakResidentMegabytes() {
   rusage usage{};
@@ -92,10 +35,10 @@ double PeakResidentMegabytes() {
 }
 
 void BM_ForwardRun(benchmark::State& state) {
-  const Line line(static_cast<int>(state.range(2)));
+  const fixtures::FlatLineSurvey line = DipoleDipoleLine(static_cast<int>(state.range(2)));
   ResForwardInvers calc(state.range(1) != 0 ? WorkerPool::DefaultThreadCount() : 1);
   calc.secondaryScheme = state.range(0) != 0;
-  line.Load(calc);
+  fixtures::LoadFlatLine(calc, line, kSpacing, 100.0);
   for (auto _ : state) {
     calc.geometryChanged = true;  // the wavenumbers are fitted again, as after loading
     if (!calc.CalcForward(true)) state.SkipWithError("forward run failed");
