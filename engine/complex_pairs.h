@@ -13,9 +13,5 @@ inline arofXYPairM ComplexPairsToCurve(const arofcomplexM& pairs) {
   return xy;
 }
 
-// Piecewise-linear y at x, held at the end values; 0 for no pairs.
-inline double InterpolateComplexPairs(const arofcomplexM& pairs, double x) {
-  return InterpolatePairs(ComplexPairsToCurve(pairs), x);
-}
 
 }  // namespace qv

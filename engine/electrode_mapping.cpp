@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/complex_pairs.h"
+#include "numeric/interpolation.h"
 #include "engine/mesh_build.h"
 #include "engine/mesh_point_location.h"
 
@@ -38,7 +38,7 @@ void SetHeights(const ResForwardInvers& calc, elecrec& e, const arofdoubleM& top
   } else {
     e.zMesh = e.zModel;
     // An electrode on the water bed sits exactly on the section's surface.
-    if (water && std::abs(InterpolateComplexPairs(s.TopoPoints, e.x) - e.surfaceZ) < 0.01)
+    if (water && std::abs(InterpolatePairs(s.TopoPoints, e.x) - e.surfaceZ) < 0.01)
       e.zMesh = SectionSurfaceAt(calc, e.x);
   }
   e.zImage = 2.0 * InterpolateXY(calc.nodeX, topRowZ, e.x) - e.zMesh;

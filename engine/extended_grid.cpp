@@ -5,7 +5,7 @@
 #include <numbers>
 #include <type_traits>
 
-#include "engine/complex_pairs.h"
+#include "numeric/interpolation.h"
 #include "engine/res_forward_invers.h"
 #include "numeric/interpolation.h"
 #include "platform/messages.h"
@@ -82,7 +82,7 @@ bool ResForwardInvers::SetupWavenumbers(bool withWaves) {
   // A window of a windowed inversion extends along the real surface of the whole line.
   if (settings_.WindowedInversionActive && !settings_.FullLineTopography.IsEmpty())
     for (int k = 0; k < nodeX.Length(); ++k)
-      nodeTopo[k] = InterpolateComplexPairs(settings_.FullLineTopography, nodeX[k]);
+      nodeTopo[k] = InterpolatePairs(settings_.FullLineTopography, nodeX[k]);
 
   nodeDepth = ExtendGridLines(gridDepth, padRows, padGrowthZ);
   columnCount = nodeX.Length();

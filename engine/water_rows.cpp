@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/complex_pairs.h"
+#include "numeric/interpolation.h"
 #include "engine/res_forward_invers.h"
 #include "numeric/interpolation.h"
 
@@ -101,7 +101,7 @@ void ResForwardInvers::SetupPaddedGrid(bool shiftCellLists, bool invertWater) {
       if (growRes) newRes[i] = WithLeadingCells(modelRes[i], R, waterRes);
     } else {
       if (!profile.IsEmpty() && hasLines)
-        value = InterpolateComplexPairs(profile, 0.5 * (lineX[i] + lineX[i + 1]));
+        value = InterpolatePairs(profile, 0.5 * (lineX[i] + lineX[i + 1]));
       const bool underWater = i + 1 < lineTopo.Length() &&
                               (lineTopo[i] > waterSurface || lineTopo[i + 1] > waterSurface);
       if (invertWater && underWater) {

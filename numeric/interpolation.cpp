@@ -27,15 +27,26 @@ int FirstNodeAtOrAbove(int n, double u, XAt x) {
   return i;
 }
 
+// Piecewise-linear y at x over n pairs given by their abscissa and ordinate.
+template <class X, class Y>
+double InterpolateHeld(int n, double x, X xAt, Y yAt) {
+  if (n == 0) return 0.0;
+  const int i = FirstNodeAtOrAbove(n, x, xAt);
+  if (i == 0) return yAt(0);
+  if (i == n) return yAt(n - 1);
+  return LinInterp(x, xAt(i - 1), xAt(i), yAt(i - 1), yAt(i));
+}
+
 }  // namespace
 
 double InterpolatePairs(const arofXYPairM& pairs, double x) {
-  const int n = pairs.Length();
-  if (n == 0) return 0.0;
-  const int i = FirstNodeAtOrAbove(n, x, [&](int k) { return pairs[k].x; });
-  if (i == 0) return pairs[0].y;
-  if (i == n) return pairs[n - 1].y;
-  return LinInterp(x, pairs[i - 1].x, pairs[i].x, pairs[i - 1].y, pairs[i].y);
+  return InterpolateHeld(
+      pairs.Length(), x, [&](int k) { return pairs[k].x; }, [&](int k) { return pairs[k].y; });
+}
+
+double InterpolatePairs(const arofcomplexM& pairs, double x) {
+  return InterpolateHeld(
+      pairs.Length(), x, [&](int k) { return pairs[k].re; }, [&](int k) { return pairs[k].im; });
 }
 
 double ExtrapolatePairs(const arofXYPairM& pairs, double x) {

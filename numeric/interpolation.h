@@ -22,6 +22,9 @@ double LinInterp(double x, double x1, double x2, double y1, double y2);
 
 // Piecewise-linear y at x, held at the end values outside the range; 0 for no pairs.
 double InterpolatePairs(const arofXYPairM& pairs, double x);
+// The same on pairs held as complex numbers, x in re and y in im (the topography and
+// profile lists of the data files are kept so).
+double InterpolatePairs(const arofcomplexM& pairs, double x);
 
 // As InterpolatePairs inside the range; outside it the first or last segment is
 // extended. One pair gives its y, no pairs give 0.

@@ -13,6 +13,7 @@ namespace {
 
 TEST(LinearInterpolation, PairsHoldOrExtendTheEndSegments) {
   const arofXYPairM pairs{{0, 0}, {10, 100}};
+  const arofcomplexM heldAsComplex{{0, 0}, {10, 100}};  // x in re, y in im
   struct Case {
     double x, held, extended;
   };
@@ -20,9 +21,11 @@ TEST(LinearInterpolation, PairsHoldOrExtendTheEndSegments) {
        {Case{5, 50, 50}, Case{-3, 0, -30}, Case{20, 100, 200}, Case{0, 0, 0}, Case{10, 100, 100}}) {
     SCOPED_TRACE(c.x);
     EXPECT_DOUBLE_EQ(InterpolatePairs(pairs, c.x), c.held);
+    EXPECT_DOUBLE_EQ(InterpolatePairs(heldAsComplex, c.x), c.held);
     EXPECT_DOUBLE_EQ(ExtrapolatePairs(pairs, c.x), c.extended);
   }
   EXPECT_EQ(InterpolatePairs(arofXYPairM(), 3), 0.0);
+  EXPECT_EQ(InterpolatePairs(arofcomplexM(), 3), 0.0);
   EXPECT_EQ(ExtrapolatePairs(arofXYPairM(), 3), 0.0);
   EXPECT_EQ(ExtrapolatePairs(arofXYPairM{{1, 7}}, 30), 7.0);
   EXPECT_EQ(LinInterp(4, 2, 2, 5, 9), 5.0);  // zero-length interval
