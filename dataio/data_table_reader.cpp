@@ -270,15 +270,14 @@ bool ReadNumbers(TableFile& file, arofdoubleM& numbers) {
   return true;
 }
 
-// `count` lines of `width` numbers each (width 0: the first line decides, at least 1).
-// Longer lines are cut to the width; a shorter line or the end of the file fails.
-bool ReadCellColumns(TableFile& file, int count, int& width, ararofdoubleM& columns) {
+// `count` lines of `width` numbers each (one per row of cells). Longer lines are cut
+// to the width; a shorter line or the end of the file fails.
+bool ReadCellColumns(TableFile& file, int count, int width, ararofdoubleM& columns) {
   columns = ararofdoubleM(count);
   for (int i = 0; i < count; ++i) {
     arofdoubleM n;
     if (!ReadNumbers(file, n)) return false;
-    if (width == 0) width = n.Length();
-    if (width == 0 || n.Length() < width) return false;
+    if (n.Length() < width) return false;
     n.SetLength(width);
     columns[i] = n;
   }
@@ -303,7 +302,8 @@ bool ReadModelBlock(TableFile& file, bool withIP, RawImport& work) {
   if (!ReadNumbers(file, zs) || zs.Length() < 2) return false;
   const int nx = xs.Length();
   if (!ReadNumbers(file, flagValues) || flagValues.Length() < nx) return false;
-  int width = 0;
+  // The z nodes fix the rows of cells: the model section indexes every column by them.
+  const int width = zs.Length() - 1;
   ararofdoubleM rho, fixedValues, eta;
   if (!ReadCellColumns(file, nx - 1, width, rho)) return false;
   if (!ReadCellColumns(file, nx - 1, width, fixedValues)) return false;

@@ -412,8 +412,10 @@ std::string DoublesToTextGeneral(const arofdoubleM& values, std::string_view lea
 arofdoubleM SplitToDoubles(std::string_view text, int skip) {
   arofdoubleM result;
   ForEachField(text, skip, IsBlankOrTab, [&](std::string_view field) {
+    // The lone point is checked after the first comma became one, so "," is no
+    // number either.
     double value = 0.0;
-    if (field != "." && ReadNumberWithComma(field, value)) result.Append(value);
+    if (field != "." && field != "," && ReadNumberWithComma(field, value)) result.Append(value);
   });
   return result;
 }

@@ -249,6 +249,13 @@ TEST_F(ParseDataTableTest, IncompleteModelBlockIsNotTaken) {
   ASSERT_EQ(ParseText(truncated), readresult::Data);
   EXPECT_FALSE(raw_.ModelFromFile);
   EXPECT_EQ(raw_.RawDataTable.Length(), 1);
+
+  // Four z nodes make three rows of cells; columns of two cells do not fill the mesh.
+  std::string shortColumns(kModelFile);
+  shortColumns.replace(shortColumns.find("0 1 3\n"), 6, "0 1 3 6\n");
+  ASSERT_EQ(ParseText(shortColumns), readresult::Data);
+  EXPECT_FALSE(raw_.ModelFromFile);
+  EXPECT_TRUE(raw_.FileModelRho.IsEmpty());
 }
 
 TEST_F(ParseDataTableTest, TwoFilesAsTimeLapseSet) {

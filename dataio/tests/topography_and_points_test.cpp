@@ -33,6 +33,10 @@ TEST(TopoDistanceTest, DistancesToXInvertTheDistanceAlongTheGround) {
   const arofdoubleM d{0, 1, 2.5, 7};
   const arofdoubleM flat = TopoDistancesToX(arofcomplexM(), 0, 0, d);
   EXPECT_TRUE(SameValues(flat, d));
+  // A level line starting at the reference vertex, walked beyond its last point.
+  const arofdoubleM level = TopoDistancesToX(Line({{0, 5}, {4, 5}}), 0, 0, d);
+  ASSERT_EQ(level.Length(), d.Length());
+  for (int i = 0; i < d.Length(); ++i) EXPECT_NEAR(level[i], d[i], 1e-9) << i;
 
   const arofcomplexM zigzag = Line({{0, 0}, {3, 4}, {6, 0}, {9, 4}});
   const arofdoubleM distances{-3, 0, 2, 5, 8.5, 14};
