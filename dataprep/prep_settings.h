@@ -65,6 +65,13 @@ struct PrepSettings {
   // The model-file loader: the model frame starts at the highest point of the whole
   // topography, not only of the electrode span.
   bool WholeTopographyShift = false;
+
+  // ---- Raised by PrepareData itself from building the records out of the raw table to
+  // its end. Such records hold the values as the file gave them, in the resistivity
+  // layout of the slots whatever ParamMode says, and only they hold apparent
+  // resistivities given for flat ground ("%"): converting them again on a later pass (a
+  // refresh, a change of the array rules) would scale the readings anew each time.
+  bool FreshRecords = false;
 };
 
 }  // namespace qv

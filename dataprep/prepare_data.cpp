@@ -52,6 +52,7 @@ bool BuildDataSet(MainState& st, PrepareHost& host, bool clearPolygonModel) {
   }
 
   BuildSourceRecords(st, remoteSlots);
+  st.prep.FreshRecords = true;  // lowered when PrepareData ends
   MakeDepthsPositive(st, host);
   UpdateDerivedGeometry(st, host, false);
   KeepLoadedValues(st);
@@ -72,7 +73,7 @@ void CompleteApparentResistivities(MainState& st) {
   Asource& sources = st.data.Sources;
   for (int si = 0; si < sources.Length(); ++si)
     for (int r = 0; r < ReceiverCount(sources[si]); ++r) {
-      const RecordValues v = RecordValueSlots(sources[si], r, st.view.ParamMode);
+      const RecordValues v = RecordValueSlots(sources[si], r, SlotLayoutMode(st));
       if (!v.R || !v.Rho || *v.R == NoValue || *v.Rho != NoValue) continue;
       if (v.REta) *v.REta = NoValue;
       UpdateRecordGeometry(st, si, r);
@@ -104,7 +105,7 @@ void ApplyPhaseChannels(MainState& st) {
   Asource& sources = st.data.Sources;
   for (source& s : sources)
     for (int r = 0; r < s.receivers.Length(); ++r) {
-      const RecordValues v = RecordValueSlots(s, r, st.view.ParamMode);
+      const RecordValues v = RecordValueSlots(s, r, SlotLayoutMode(st));
       if (!v.Eta) continue;
       const arofdoubleM& values = s.receivers[r].channels;
       double eta = NoValue, rEta = NoValue;
@@ -137,6 +138,7 @@ void PrepareData(MainState& st, PrepareHost& host, bool clearPolygonModel, bool 
   st.flags.GeometryChanged = false;
   if (rebuildDataSet && !BuildDataSet(st, host, clearPolygonModel)) return;
   Tail(st, host);
+  st.prep.FreshRecords = false;
 }
 
 }  // namespace qv

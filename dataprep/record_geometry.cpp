@@ -230,7 +230,7 @@ void UpdateRecordGeometry(MainState& st, int si, int r) {
   const elecarray& el = st.data.Electrodes;
   grpar& g = s.receivers[r];
   Quad q{{s.aIndex, s.bIndex, s.mIndex[r], s.nIndex[r]}, {s.aY, s.bY, s.mY[r], s.nY[r]}};
-  RecordValues v = RecordValueSlots(s, r, st.view.ParamMode);
+  RecordValues v = RecordValueSlots(s, r, SlotLayoutMode(st));
   const bool alongSurface = st.raw.FreshRes2dInvData;
 
   auto exists = [&](int i, int j) { return Exists(el, q.index[i]) && Exists(el, q.index[j]); };
@@ -259,8 +259,8 @@ void UpdateRecordGeometry(MainState& st, int si, int r) {
     k = kTwoPi / (halfSum(kA, kM) - halfSum(kA, kN) - halfSum(kB, kM) + halfSum(kB, kN));
   }
 
-  if (st.raw.TopoPoints.Length() >= 2 && st.raw.FlatApparentResistivity && v.R && v.Rho &&
-      *v.Rho != NoValue) {
+  if (st.prep.FreshRecords && st.raw.TopoPoints.Length() >= 2 && st.raw.FlatApparentResistivity &&
+      v.R && v.Rho && *v.Rho != NoValue) {
     auto horizontal = [&](int i, int j) {
       return exists(i, j) ? std::abs(e[i]->x - e[j]->x) : kFar;
     };

@@ -39,7 +39,8 @@ double PseudoPosition(const elecarray& electrodes, int e, double waterLevel);
 // Computes the record's geometric factor, array kind, pseudo-x, second position,
 // spacing, dipole lengths and receiver pair; on the way completes the observed value
 // pair, makes the resistance positive by exchanging M and N where the sign asks for it,
-// and converts apparent resistivities the file gave for flat ground.
+// and converts apparent resistivities the file gave for flat ground (only on the pass of
+// the data set construction, PrepSettings::FreshRecords).
 void UpdateRecordGeometry(MainState& state, int source, int receiver);
 
 // A source that mixes symmetric and gradient receivers has all its symmetric ones made

@@ -34,7 +34,7 @@ double RoundLimit(double v) {
 void CollectValues(MainState& st, std::vector<double>& logRho, std::vector<double>& eta) {
   for (source& s : st.data.Sources)
     for (int r = 0; r < ReceiverCount(s); ++r) {
-      const RecordValues v = RecordValueSlots(s, r, st.view.ParamMode);
+      const RecordValues v = RecordValueSlots(s, r, SlotLayoutMode(st));
       if (v.Rho && *v.Rho != NoValue && *v.Rho > 0) logRho.push_back(std::log(*v.Rho));
       if (v.Eta && *v.Eta != NoValue && *v.Eta > 0) eta.push_back(*v.Eta);
     }

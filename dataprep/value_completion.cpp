@@ -38,6 +38,10 @@ RecordValues RecordValueSlots(source& s, int receiver, int paramMode) {
   return v;
 }
 
+int SlotLayoutMode(const MainState& state) {
+  return state.prep.FreshRecords ? 0 : state.view.ParamMode;
+}
+
 double IpCorrectedResistance(double resistance, double eta) {
   if (eta == 100.0) return NoValue;
   return resistance / (1.0 - eta / 100.0);

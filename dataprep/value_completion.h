@@ -25,6 +25,11 @@ struct RecordValues {
 // mode works on (R, rho_a) and stores (R_eta, eta).
 RecordValues RecordValueSlots(source& s, int receiver, int paramMode);
 
+// The mode whose layout the records' slots have: ParamMode, except for records that
+// PrepareData has just built from the raw table (PrepSettings::FreshRecords), which
+// hold the resistivity layout.
+int SlotLayoutMode(const MainState& state);
+
 // R / (1 - eta / 100); NoValue for eta = 100, where the correction has no value.
 double IpCorrectedResistance(double resistance, double eta);
 

@@ -226,6 +226,22 @@ TEST_F(PrepareDataTest, ATailRunCompletesMissingApparentResistivities) {
   EXPECT_NEAR(Src(0).appObs[0], 0.5 * kWennerK, 1e-9);
 }
 
+// An array change runs a full rebuild while the window may show polarisability: the new
+// records come in the resistivity layout of the slots all the same, and each value stays
+// in its own slot.
+TEST_F(PrepareDataTest, ARebuildInPolarisabilityModeKeepsEachValueInItsSlot) {
+  st.raw.HasIP = true;
+  st.view.ParamMode = 1;
+  Add(kA, kB, kM, kN, NoValue, 0.5)[rawcol::Chargeability] = 10;
+  Prepare();
+  EXPECT_EQ(Src(0).resObs[0], 0.5);
+  EXPECT_NEAR(Src(0).appObs[0], 0.5 * kWennerK, 1e-9);
+  EXPECT_EQ(Src(0).appObsAlt[0], 10);
+  EXPECT_NEAR(Src(0).resObsAlt[0], 0.5 / 0.9, 1e-12);
+  EXPECT_EQ(st.startModel.StartResistivity, 30);  // from 31.4, the apparent resistivity
+  EXPECT_FALSE(st.prep.FreshRecords);
+}
+
 TEST_F(PrepareDataTest, PreparingTwiceGivesTheSameDataSet) {
   Add(20, 10, 30, 40, 90, 1.5);
   Add(0, 30, 10, 20, 100, 2.0);

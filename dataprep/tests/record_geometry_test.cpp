@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dataprep/array_views.h"
 #include "dataprep/record_geometry.h"
 #include "dataprep/tests/prep_test_support.h"
 #include "numeric/array_helpers.h"
@@ -117,6 +118,31 @@ TEST_F(RecordGeometryTest, SignedResistancesKeepTheirSignUnlessPolarityIsCorrect
   Prepare();
   EXPECT_EQ(X(Src(0).mIndex[0]), 10);
   EXPECT_EQ(Src(0).resObs[0], 0.5);
+}
+
+// "%" in the topography block: the file's apparent resistivities are for flat ground
+// (horizontal distances); the resistance is recovered with that factor once, and the
+// apparent resistivity follows from the true factor. Later passes keep the values.
+TEST_F(RecordGeometryTest, FlatGroundApparentResistivitiesAreConvertedOnce) {
+  st.raw.FlatApparentResistivity = true;
+  st.raw.TopoPoints = arofcomplexM{complex{0, 0}, complex{15, 10}, complex{30, 0}};
+  Add(0, 30, 10, 20, 100.0, NoValue);
+  Prepare();
+  const double resistance = 100.0 / FlatFactor(0, 30, 10, 20);
+  const double k = Rec(0, 0).geomFactor;
+  ASSERT_GT(std::abs(k - FlatFactor(0, 30, 10, 20)), 1.0);  // the hill changes the factor
+  EXPECT_NEAR(Src(0).resObs[0], resistance, 1e-12);
+  EXPECT_NEAR(Src(0).appObs[0], resistance * k, 1e-9);
+
+  RebuildArrayViews(st, host);
+  st.prep.RefreshGeometryOnly = true;
+  Prepare();
+  st.prep.RefreshGeometryOnly = false;
+  EXPECT_NEAR(Src(0).resObs[0], resistance, 1e-12);
+  EXPECT_NEAR(Src(0).appObs[0], resistance * Rec(0, 0).geomFactor, 1e-9);
+  // A rebuild starts again from the file's values in the raw table.
+  Prepare();
+  EXPECT_NEAR(Src(0).resObs[0], resistance, 1e-12);
 }
 
 // The factor of buried electrodes is that of a point source in a half-space with its
