@@ -9,6 +9,9 @@
 namespace qv {
 namespace {
 
+// More steps than any display can show; the editor offers 4 to 50.
+constexpr double kMostSteps = 10000;
+
 constexpr std::int32_t Rgb(int r, int g, int b) {
   return r | (g << 8) | (b << 16);
 }
@@ -239,6 +242,9 @@ bool TGradPalette::PaletteFromString(std::string_view text) {
     if (count < 4) return false;
     const double n = v[3];
     if (!(n >= 0) || n > (count - 4) / 2) return false;  // shorter than its count says
+    // A stepped table is built through a table of StepCount + 1 entries: a damaged
+    // count must not ask for gigabytes.
+    if (!(v[1] <= kMostSteps)) return false;
     const int ticks = static_cast<int>(n);
     stepCount = RoundToInt(v[1]);
     stepped = v[2] != 0;

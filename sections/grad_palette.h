@@ -44,8 +44,8 @@ class TGradPalette {
   // "999 " StepCount Stepped n colour_1..colour_n position_1..position_n.
   std::string PaletteToString() const;
   // Reads a palette line, or one of the older layouts. An empty line, a "999" line
-  // shorter than its count says, or a line that gives no colour at all changes nothing
-  // and gives false.
+  // shorter than its count says or with a step count beyond 10000, or a line that
+  // gives no colour at all changes nothing and gives false.
   bool PaletteFromString(std::string_view text);
 
   // A table of length + 1 colours, entry 0 for the low end and entry `length` for the

@@ -51,7 +51,10 @@ void PseudoSectionData::DataLimits() {
 }
 
 void PseudoSectionData::ApplyLimitsInForce(double spread) {
-  if (UserLimits && UserMin != NoValue && UserMin < UserMax && (UserMin > 0 || !LogScale)) {
+  // An unset maximum (a maximum typed that is no number) is no limit either: the scale
+  // would run up to the no-value mark.
+  if (UserLimits && UserMin != NoValue && UserMax != NoValue && UserMin < UserMax &&
+      (UserMin > 0 || !LogScale)) {
     ScaleMax = UserMax;
     ScaleMin = UserMin;
   } else {

@@ -117,6 +117,7 @@ int PseudoSectionData::Triangulate(int n, bool full) {
   // the circles through its corners must not reach the points, or the triangles between
   // points on the hull would go missing from the border. (Only hull triangles flatter
   // than about 1/10000 can still go missing; they would not show.)
+  const double mergeDistance = 1e-6 * std::max(rx, rz);
   rx = rz = std::max(rx, rz) * kSuperTriangleScale;
   const double xm = (XMin + XMax) / 2;
   const double zm = stretch ? xm : (ZMin + ZMax) / 2;
@@ -137,8 +138,25 @@ int PseudoSectionData::Triangulate(int n, bool full) {
     int a, b;
   };
   std::vector<EdgePair> edges;
+  // A point at the place of an inserted one (a repeated measurement, or the same place
+  // reached by other arithmetic) lies on the circles of all triangles around the first,
+  // or just beside them by rounding, and would leave slivers whose made-up circles spoil
+  // every later insertion: it is left out of the triangles. Places closer than a
+  // millionth of the section count as one.
+  std::vector<int> inserted;  // in x order
   for (const int p : order) {
     const double px = wx[static_cast<size_t>(p)], pz = wz[static_cast<size_t>(p)];
+    bool repeated = false;
+    for (auto q = inserted.rbegin(); q != inserted.rend(); ++q) {
+      const size_t qi = static_cast<size_t>(*q);
+      if (wx[qi] < px - mergeDistance) break;
+      if (std::fabs(wz[qi] - pz) <= mergeDistance) {
+        repeated = true;
+        break;
+      }
+    }
+    if (repeated) continue;
+    inserted.push_back(p);
     edges.clear();
     for (size_t j = 0; j < tri.size();) {
       WorkTriangle& t = tri[j];

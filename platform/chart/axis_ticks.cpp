@@ -33,9 +33,11 @@ std::vector<double> LinearTicks(double min, double max, double increment) {
   const double tolerance = increment * 1e-6;
   const double first = std::ceil((min - tolerance) / increment);
   const double last = std::floor((max + tolerance) / increment);
-  if (last - first > 10000) return ticks;  // a caller error; never flood the painter
-  for (double k = first; k <= last; k += 1.0) {
-    double v = k * increment;
+  if (!(last - first <= 10000)) return ticks;  // a caller error; never flood the painter
+  // Counted, not stepped: beyond 2^53 adding 1 to k no longer changes it.
+  const long long count = static_cast<long long>(last - first);
+  for (long long i = 0; i <= count; ++i) {
+    double v = (first + static_cast<double>(i)) * increment;
     if (std::abs(v) < increment * 1e-9) v = 0.0;
     ticks.push_back(v);
   }
@@ -47,9 +49,11 @@ std::vector<double> LinearMinorTicks(double min, double max, double increment, i
   if (count <= 0 || !(increment > 0) || !(max >= min)) return ticks;
   const double first = std::floor(min / increment) - 1;
   const double last = std::ceil(max / increment);
-  if (last - first > 10000) return ticks;
+  if (!(last - first <= 10000)) return ticks;
   const double step = increment / (count + 1);
-  for (double k = first; k <= last; k += 1.0) {
+  const long long steps = static_cast<long long>(last - first);
+  for (long long j = 0; j <= steps; ++j) {
+    const double k = first + static_cast<double>(j);
     for (int i = 1; i <= count; ++i) {
       double v = k * increment + i * step;
       if (v >= min && v <= max) ticks.push_back(v);

@@ -209,7 +209,8 @@ TEST(PaletteText, EmptyOrShortLinesChangeNothing) {
   TGradPalette p;
   p.ApplyDefaultPreset();
   const std::string before = p.PaletteToString();
-  for (const char* text : {"", "999 16 0 5 1 2 3", "abc", "7"}) {
+  // The last one: a damaged step count that would ask for a table of gigabytes.
+  for (const char* text : {"", "999 16 0 5 1 2 3", "abc", "7", "999 2000000000 1 2 0 255 0 100"}) {
     EXPECT_FALSE(p.PaletteFromString(text)) << text;
     EXPECT_EQ(p.PaletteToString(), before) << text;
   }

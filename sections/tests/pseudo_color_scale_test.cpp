@@ -46,6 +46,14 @@ TEST(PseudoColorScale, DataLimitsLeaveOutTwoPercentAtEachEnd) {
   s.LogScale = true;
   s.RebuildGeometry(false);
   EXPECT_EQ(s.ScaleMin, 3);
+  // An unset maximum is no limit: the data limits apply and the user's fields show them.
+  s.LogScale = false;
+  s.UserMin = 10;
+  s.UserMax = NoValue;
+  s.RebuildGeometry(false);
+  EXPECT_EQ(s.ScaleMin, 3);
+  EXPECT_EQ(s.ScaleMax, 98);
+  EXPECT_EQ(s.UserMax, 98);
 }
 
 TEST(PseudoColorScale, EqualValuesAreSpreadByTheTriangulationAndByTheGrid) {

@@ -151,6 +151,26 @@ TEST(PseudoTriangulation, RegularLevelsWithSharedPositionsCoverTheHull) {
   ExpectCoversHull(s);
 }
 
+TEST(PseudoTriangulation, RepeatedMeasurementsAtOnePlaceDoNotOverlap) {
+  // The same layout measured two and three times: the repeats share their positions,
+  // exactly or up to the last digits (the same place reached by other arithmetic).
+  for (const auto& [copies, shift] : {std::pair{2, 0.0}, {3, 0.0}, {2, 1e-12}, {3, 1e-10}}) {
+    PseudoSectionData once, repeated;
+    for (int level = 1; level <= 4; ++level)
+      for (int i = 0; i < 10; ++i) {
+        const double x = i + 0.5 * level, z = level;
+        once.AddPoint(x, z, i * level, false);
+        for (int c = 0; c < copies; ++c)
+          repeated.AddPoint(x + c * shift * (i % 3 - 1), z + c * shift * (level % 2), i * level + c,
+                            false);
+      }
+    once.RebuildGeometry(true);
+    repeated.RebuildGeometry(true);
+    EXPECT_EQ(repeated.TriangleCount, once.TriangleCount) << copies << " " << shift;
+    ExpectCoversHull(repeated);
+  }
+}
+
 TEST(PseudoTriangulation, VerticesGrowByThousandsAndKeepThreeSpareEntries) {
   PseudoSectionData s;
   EXPECT_EQ(s.Vertices.Length(), 4);

@@ -140,6 +140,11 @@ void TPseudoSection2d::SetFrame(const SectionFrame& frame) {
   Invalidate();
 }
 
+void TPseudoSection2d::RaiseFontSizes(int points) {
+  platform::Chart::RaiseFontSizes(points);
+  LabelFont.size += points;
+}
+
 void TPseudoSection2d::PlotSizeForTrimming(double& width, double& height) const {
   QRectF plot = PlotRectF();
   if (plot.isEmpty()) plot = rect();

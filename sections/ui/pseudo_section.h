@@ -136,6 +136,8 @@ class TPseudoSection2d : public platform::Chart, public PseudoSectionData {
 
   SectionFrame Frame() const override;
   void SetFrame(const SectionFrame& frame) override;
+  // The chart's fonts and the colour-bar font (pictures saved with larger fonts).
+  void RaiseFontSizes(int points) override;
 
  protected:
   void PlotSizeForTrimming(double& width, double& height) const override;

@@ -150,5 +150,16 @@ TEST(AxisTickHelpers, FormatWithoutNoiseOrNegativeZero) {
   EXPECT_DOUBLE_EQ(NextNiceIncrement(0.2), 0.5);
 }
 
+TEST(AxisTickHelpers, RangesBeyondExactIntegersStillEnd) {
+  // Past 2^53 a tick counter stepped by one would stand still.
+  const double min = 1e17, max = 1e17 + 64;
+  const std::vector<double> ticks = LinearTicks(min, max, 1.0);
+  ASSERT_FALSE(ticks.empty());
+  for (double v : ticks) EXPECT_TRUE(v >= min && v <= max) << v;
+  const std::vector<double> minor = LinearMinorTicks(min, max, 1.0, 1);
+  EXPECT_TRUE(LinearTicks(0, 1, HUGE_VAL).empty());
+  for (double v : minor) EXPECT_TRUE(v >= min && v <= max) << v;
+}
+
 }  // namespace
 }  // namespace qv::platform

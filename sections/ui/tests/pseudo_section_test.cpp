@@ -1,9 +1,11 @@
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
 #include "numeric/number_text.h"
 #include "platform/chart/chart_export.h"
 #include "sections/pseudo_image.h"
+#include "sections/ui/picture_settings_dialog.h"
 #include "sections/ui/pseudo_section.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +237,30 @@ TEST_F(SectionFixture, ReadOutsTellPositionAndTheLevelsOfTheColourUnderTheMouse)
   Move(section.ImageTool->ValueToPixel(QPointF(30, 0.6)));
   EXPECT_EQ(section.CursorValueText, "12.34");
   section.Host = nullptr;
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(SectionFixture, PictureToScaleDrawsTheColourBarWithTheRaisedFontAndRestoresIt) {
+  const int labelSize = section.LabelFont.size;
+  int drawnSize = 0;
+  const auto drawBar = section.OnAfterDraw;
+  section.OnAfterDraw = [&](QPainter& painter) {
+    if (painter.device()->devType() == QInternal::Image) drawnSize = section.LabelFont.size;
+    drawBar(painter);
+  };
+  Tprntset settings;
+  settings.Edit1->setText("1");
+  settings.Edit2->setText("5");
+  settings.SpinEdit1->setValue(3);
+  QTemporaryDir dir;
+  ASSERT_TRUE(settings.SavePictureBmp(dir.filePath("section"), section));
+  EXPECT_EQ(drawnSize, labelSize + 3);
+  EXPECT_EQ(section.LabelFont.size, labelSize);
 }
 
 }  // namespace
