@@ -138,7 +138,8 @@ class ResForwardInvers {
   // 100).
   double CellConductivity(int column, int row) const;
   // Factorises bandA into bandF; in self-potential mode the last node is the reference
-  // of the otherwise undetermined potential.
+  // of the otherwise undetermined potential. Zero pivots of nodes that touch only
+  // collapsed elements (water rows over dry ground) take 0 and are not counted.
   BandFactorResult FactorBand();
   // Solves with bandF for rhs into result, then zeroes rhs.
   void SolveBand(arofdoubleM& rhs, arofdoubleM& result) const;

@@ -88,7 +88,31 @@ void ResForwardInvers::AssembleWave() {
 }
 
 BandFactorResult ResForwardInvers::FactorBand() {
-  return qv::FactorBand(bandA, bandF, spMode ? nodeCount - 1 : -1);
+  const int reference = spMode ? nodeCount - 1 : -1;
+  const BandFactorResult factor = qv::FactorBand(bandA, bandF, reference);
+  if (!factor.Singular()) return factor;
+  // Water rows over dry ground have no thickness: their nodes touch only collapsed
+  // elements, take no part in the system and rightly keep the value 0. Only the zero
+  // pivots of nodes with some element volume around them make the system singular.
+  BandFactorResult counted;
+  const int w = rowCount + 1, r = rowCount;
+  auto hasVolume = [&](int node) {
+    const int c = node / r, row = node % r;
+    for (int ec = c - 1; ec <= c; ++ec) {
+      for (int er = row - 1; er <= row; ++er) {
+        if (ec < 0 || er < 0 || ec + 1 >= columnCount || er + 1 >= rowCount) continue;
+        const int e = ec * (r - 1) + er;
+        if (e >= elements.Length() || elements[e].size > 0.0) return true;
+      }
+    }
+    return false;
+  };
+  for (int i = 0; i < nodeCount; ++i) {
+    // A zero pivot leaves 0 in place of its reciprocal; no other pivot does.
+    if (i == reference || bandF[i][w] != 0.0 || !hasVolume(i)) continue;
+    if (counted.zeroPivots++ == 0) counted.firstZeroPivot = i;
+  }
+  return counted;
 }
 
 void ResForwardInvers::SolveBand(arofdoubleM& rhs, arofdoubleM& result) const {

@@ -404,6 +404,86 @@ TEST(ForwardSolution, SingularSystemIsReportedAndKeepsThePreviousResults) {
   EXPECT_EQ(ends, 2);  // the window's gauge is reset all the same
 }
 
+// A river crossing: water rows between x = 16 and 30, 2 m deep, and dry banks level with
+// the water surface, where the water rows have no thickness and their nodes touch only
+// collapsed elements. Water as resistive as the ground makes the whole a flat
+// half-space. The secondary scheme's total potential is then the half-space potential
+// itself; the total scheme carries its discretisation error, largest at the bank, where
+// the ground rows step down by 2 m within one column.
+TEST(ForwardSolution, WaterRowsOverDryBanksGiveTheFlatHalfSpace) {
+  fixtures::FlatLineOptions o;
+  o.electrodeCount = 24;
+  o.spacing = 2.0;
+  o.maxLevel = 3;
+  const fixtures::FlatLineSurvey survey = fixtures::BuildFlatLineSurvey(o);
+  for (bool secondary : {true, false}) {
+    SCOPED_TRACE(secondary ? "secondary scheme" : "total scheme");
+    ResForwardInvers calc(1);
+    calc.secondaryScheme = secondary;
+    CalcSettings settings;
+    settings.WaterLevel = 0.0;
+    LoadFlatLine(calc, survey, 2.0, 100.0, settings);
+    for (int i = 0; i < calc.gridX.Length(); ++i)
+      calc.gridTopo[i] = calc.gridX[i] > 16.0 && calc.gridX[i] < 30.0 ? 2.0 : 0.0;
+    settings = calc.Settings();
+    settings.SectionXNodes = calc.gridX;
+    settings.SectionSurface = calc.gridTopo;
+    calc.ApplySettings(settings);
+    calc.waterLevel = 0.0;
+    calc.waterSurface = 0.0;
+    calc.waterRes = 100.0;
+    calc.waterRows = 3;
+    calc.SetupPaddedGrid(true, false);
+    ASSERT_TRUE(calc.CalcForward(true));
+    const WorstDatum worst = WorstApparentError(calc.data, 100.0);
+    EXPECT_LT(worst.error, secondary ? 1e-6 : 0.2) << worst.where;
+  }
+}
+
+// Potential electrodes on lines beside the current line (strike-direction offsets of
+// 0 to 5 m, B of the dipole 2 m off the line): each electrode pair takes the weight set
+// of its own offset, so a half-space gives rho / (2 pi sqrt(dx^2 + dy^2)) for every pair.
+TEST(ForwardSolution, OffLineElectrodesTakeTheWeightsOfTheirOffsets) {
+  const std::vector<Quadrupole> readings = {{10.0, NoValue, 13.0, NoValue},
+                                            {10.0, NoValue, 17.0, NoValue},
+                                            {30.0, NoValue, 25.0, NoValue},
+                                            {10.0, 30.0, 17.0, 23.0}};
+  fixtures::FlatLineSurvey survey = fixtures::BuildQuadrupoleSurvey(readings);
+  auto lineY = [](double x) { return x == 13.0 ? 0.0 : x == 17.0 ? 3.0 : x == 25.0 ? -2.0 : 5.0; };
+  for (source& s : survey.data) {
+    if (s.bIndex != NoElectrode) s.bY = 2.0;
+    for (int j = 0; j < ReceiverCount(s); ++j) {
+      s.mY[j] = lineY(s.mX[j]);
+      if (s.nIndex[j] != NoElectrode) s.nY[j] = lineY(s.nX[j]);
+    }
+  }
+  auto potential = [](double dx, double dy) { return 100.0 / (2.0 * kPi * std::hypot(dx, dy)); };
+  arofdoubleM gridX;
+  for (int i = 0; i <= 80; ++i) gridX.Append(0.5 * i);
+  for (bool secondary : {true, false}) {
+    SCOPED_TRACE(secondary ? "secondary scheme" : "total scheme");
+    ResForwardInvers calc(1);
+    calc.secondaryScheme = secondary;
+    LoadSurvey(calc, survey.data, survey.electrodes, survey.sourceElectrodes, gridX,
+               LayerDepths(0.5, 1.1, 20));
+    ASSERT_TRUE(calc.Settings().OffLineElectrodes);
+    calc.model = UniformModel(gridX, calc.gridDepth, 100.0);
+    ASSERT_TRUE(calc.CalcForward(true));
+    ASSERT_GT(calc.waveWeights.Length(), 1);
+    for (const source& s : calc.data) {
+      for (int j = 0; j < ReceiverCount(s); ++j) {
+        double exact = potential(s.mX[j] - s.aX, s.mY[j] - s.aY);
+        if (s.bIndex != NoElectrode)
+          exact += -potential(s.mX[j] - s.bX, s.mY[j] - s.bY) -
+                   potential(s.nX[j] - s.aX, s.nY[j] - s.aY) +
+                   potential(s.nX[j] - s.bX, s.nY[j] - s.bY);
+        EXPECT_NEAR(s.dvCalc[j] / exact, 1.0, secondary ? 1e-3 : 0.01)
+            << "A=" << s.aX << " M=" << s.mX[j];
+      }
+    }
+  }
+}
+
 // Without an electrode's near elements sigma0 falls back to the background (or 1): the
 // total potential of the secondary scheme does not depend on it.
 TEST(ForwardSolution, SecondarySchemeWithoutNearElements) {
