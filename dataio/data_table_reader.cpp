@@ -146,7 +146,7 @@ arofdoubleM BuildRow(const arofstrM& fields, const DataTableHeader& h, double sh
     double v = FieldAt(fields, h.x[e]);
     if (v != NoValue) {
       v += shift;
-      if (h.remote[e]) v -= RemoteElectrodeOffset;
+      if (h.remote[e]) v -= RemoteShift;
     }
     row[e] = v;
     row[rawcol::FirstY + e] = h.y[e] >= 0 ? FieldAt(fields, h.y[e]) : 0.0;

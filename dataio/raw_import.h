@@ -5,6 +5,7 @@
 #include <string>
 
 #include "numeric/arrays.h"
+#include "numeric/remote_mark.h"
 
 // The raw measurement table and its companions: what every reader of a measurement
 // file hands to data preparation, whatever the file's format. Readers fill a
@@ -35,8 +36,6 @@ inline constexpr int FirstChannel = 23;  // channel k of ChannelList in column 2
 inline constexpr int RawRowBaseWidth = rawcol::FirstChannel;
 // Rows of the synthetic-survey table carry only the four positions.
 inline constexpr int SyntheticRowWidth = 20;
-// A remote electrode (infinitely far) is stored as its position minus this offset.
-inline constexpr double RemoteElectrodeOffset = 100000000.0;
 
 // Electrode order of the per-electrode arrays below.
 enum ElectrodeSlot : int { kC1 = 0, kC2 = 1, kP1 = 2, kP2 = 3 };

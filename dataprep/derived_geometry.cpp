@@ -1,4 +1,5 @@
 #include "dataprep/derived_geometry.h"
+#include "dataprep/electrode_list.h"
 
 #include <cmath>
 
@@ -15,7 +16,6 @@ namespace qv {
 
 namespace {
 
-constexpr double kPositionTolerance = 0.00001;
 constexpr double kBuildTolerance = 0.01;
 constexpr double kCoefficientTolerance = 0.0000001;
 // A distance that does not exist; its reciprocal is 0 in double precision.
@@ -24,7 +24,7 @@ constexpr double kNoDistance = 1e300;
 arofdoubleM OrdinaryElectrodeXs(const elecarray& electrodes) {
   arofdoubleM xs;
   for (const elecrec& e : electrodes)
-    if (!IsRemote(e)) AppendUniqueReal(xs, kPositionTolerance, e.x);
+    if (!IsRemote(e)) AppendUniqueReal(xs, ElectrodeTolerance, e.x);
   SortDoubles(xs);
   return xs;
 }
@@ -45,7 +45,7 @@ bool BuildElectrodePositionList(MainState& st, bool includeExtraPositions) {
   arofdoubleM positions = OrdinaryElectrodeXs(st.data.Electrodes);
   if (includeExtraPositions) {
     for (double x : st.raw.ExtraElectrodePositions)
-      AppendUniqueReal(positions, kPositionTolerance, x);
+      AppendUniqueReal(positions, ElectrodeTolerance, x);
     SortDoubles(positions);
   }
   lists.MeshElectrodePositions = positions;

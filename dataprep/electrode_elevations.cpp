@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dataprep/electrode_list.h"
 #include "dataprep/list_helpers.h"
 #include "dataprep/prep_hooks.h"
 #include "dataprep/prepare_host.h"
@@ -20,7 +21,6 @@ namespace qv {
 
 namespace {
 
-constexpr double kPositionTolerance = 0.00001;
 constexpr double kOnWaterSurface = 0.001;
 constexpr double kBuriedDepth = 0.1;
 // A survey whose electrodes stand at this many distinct depths (the surface counted)
@@ -93,7 +93,7 @@ void AskBoreholeSurvey(MainState& st, PrepareHost& host) {
   if (st.raw.WaterLevel != NoValue) return;
   arofdoubleM depths{0.0};
   for (const elecrec& e : st.data.Electrodes)
-    if (!e.onSurface) AppendUniqueReal(depths, kPositionTolerance, e.depth);
+    if (!e.onSurface) AppendUniqueReal(depths, ElectrodeTolerance, e.depth);
   if (depths.Length() < kBoreholeDepths) {
     st.flags.BoreholeSurvey = false;
     return;

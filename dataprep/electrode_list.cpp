@@ -103,7 +103,7 @@ elecarray BuildElectrodeList(RawImport& raw, std::vector<RemoteSlotMask>& remote
     for (int r = 0; r < raw.RawDataTable.Length(); ++r) {
       arofdoubleM& row = raw.RawDataTable[r];
       for (int slot = 0; slot < kSlots; ++slot) {
-        if (!(row[slot] < RemoteMarkBelow)) continue;
+        if (!IsRemoteMarked(row[slot])) continue;
         row[slot] += RemoteShift;
         remoteSlots[r] |= static_cast<RemoteSlotMask>(1u << slot);
       }

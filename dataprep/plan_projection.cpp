@@ -19,15 +19,6 @@ namespace {
 constexpr int kSlots = 4;
 constexpr double kTopoTolerance = 0.00001;
 
-bool IsRemoteMarked(double x) {
-  return x < RemoteMarkBelow;
-}
-
-// The plan X of a slot: a remote electrode at its real position.
-double PlanX(double x) {
-  return IsRemoteMarked(x) ? x + RemoteElectrodeOffset : x;
-}
-
 // Every present electrode slot of the raw table, with its row.
 template <typename F>
 void ForEachSlot(ararofdoubleM& table, F&& f) {
@@ -44,7 +35,7 @@ void FillPlan(LinePlan& plan, RawImport& raw) {
   const arofXYPairM ground = ComplexPairsToCurve(raw.TopoPoints);
   ForEachSlot(raw.RawDataTable, [&](arofdoubleM& row, int slot) {
     const double x = row[slot];
-    AddUniquePoint("", plan, false, PlanX(x), row[rawcol::FirstY + slot],
+    AddUniquePoint("", plan, false, WithoutRemoteMark(x), row[rawcol::FirstY + slot],
                    InterpolatePairs(ground, x));
   });
   for (PlanPoint& p : plan.points) {
@@ -68,10 +59,10 @@ void ApplyProjection(const LinePlan& plan, RawImport& raw) {
   if (!plan.lines.empty()) raw.GeoCoords = arofcomplexM{plan.lines[0].first, plan.lines[0].second};
   ForEachSlot(raw.RawDataTable, [&](arofdoubleM& row, int slot) {
     const bool remote = IsRemoteMarked(row[slot]);
-    const double X = PlanX(row[slot]);
+    const double X = WithoutRemoteMark(row[slot]);
     double& y = row[rawcol::FirstY + slot];
     const PlanPoint& p = plan.points[static_cast<std::size_t>(FindPointByXY(plan, X, y))];
-    row[slot] = remote ? p.alongLine - RemoteElectrodeOffset : p.alongLine;
+    row[slot] = remote ? p.alongLine - RemoteShift : p.alongLine;
     for (const complex& t : topography)
       if (t.re == p.X) {
         AddUniqueXZPoint(raw.TopoPoints, complex{p.alongLine, p.Z}, kTopoTolerance);

@@ -1,4 +1,5 @@
 #include "dataprep/position_rounding.h"
+#include "dataprep/electrode_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,6 @@ namespace qv {
 
 namespace {
 
-constexpr double kPositionTolerance = 0.00001;
 // Receivers whose gaps depart from the mean gap by less than this on average are
 // regular.
 constexpr double kIrregularity = 0.1;
@@ -24,10 +24,6 @@ constexpr double kIrregularity = 0.1;
 constexpr double kShrinkLimit = 1.3;
 constexpr int kSurfaceMinimum = 10;
 constexpr double kDigitTolerance = 0.03;
-
-bool IsRemoteMarked(double x) {
-  return x < RemoteMarkBelow;
-}
 
 // A position slot that takes part in the rounding.
 bool Roundable(double x) {
@@ -123,10 +119,9 @@ double EstimateReceiverSpacing(const RawImport& raw) {
   arofdoubleM p;
   for (const arofdoubleM& row : raw.RawDataTable)
     for (int slot : {rawcol::P1, rawcol::P2}) {
-      double x = row[slot];
+      const double x = row[slot];
       if (std::abs(x) == NoValue || std::isnan(x)) continue;
-      if (IsRemoteMarked(x)) x += RemoteElectrodeOffset;
-      AppendUniqueReal(p, kPositionTolerance, x);
+      AppendUniqueReal(p, ElectrodeTolerance, WithoutRemoteMark(x));
     }
   if (p.Length() < 2) return NoValue;
   SortDoubles(p);

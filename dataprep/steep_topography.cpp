@@ -85,8 +85,7 @@ void RotateSteepTopography(MainState& st, PrepareHost&) {
 
   // A remote electrode turns with its real position and keeps its mark.
   auto rotate = [&](double x) {
-    if (x < RemoteMarkBelow)
-      return RotateXToTrend(unrotated, x + RemoteElectrodeOffset, trend) - RemoteElectrodeOffset;
+    if (IsRemoteMarked(x)) return RotateXToTrend(unrotated, x + RemoteShift, trend) - RemoteShift;
     return RotateXToTrend(unrotated, x, trend);
   };
   TopoReference& reference = raw.TopoReferencePoint;

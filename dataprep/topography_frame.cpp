@@ -1,4 +1,5 @@
 #include "dataprep/topography_frame.h"
+#include "dataprep/electrode_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,6 @@ namespace qv {
 
 namespace {
 
-constexpr double kPositionTolerance = 0.00001;
 // The key question is asked at most twice per run.
 constexpr int kAttemptLimit = 3;
 constexpr int kMinimumGaps = 4;
@@ -25,7 +25,7 @@ int DistinctGapCount(const arofdoubleM& positions, int from, arofdoubleM* gaps =
   arofdoubleM distinct;
   for (int i = from; i + 1 < positions.Length(); ++i) {
     const double gap = std::abs(positions[i] - positions[i + 1]);
-    if (gap != 0) AppendUniqueReal(distinct, kPositionTolerance, gap);
+    if (gap != 0) AppendUniqueReal(distinct, ElectrodeTolerance, gap);
   }
   if (gaps) *gaps = distinct;
   return distinct.Length();

@@ -3,7 +3,7 @@
 namespace qv {
 
 bool ApplyRemoteMark(elecrec& e) {
-  if (!(e.xRead < RemoteMarkBelow)) return false;
+  if (!IsRemoteMarked(e.xRead)) return false;
   e.xRead += RemoteShift;
   e.x = e.xRead;
   e.x0 = e.xRead;

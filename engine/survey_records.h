@@ -4,6 +4,7 @@
 #include <string>
 
 #include "numeric/arrays.h"
+#include "numeric/remote_mark.h"
 
 // The records through which the program holds one resistivity/IP survey line: the data
 // set (`Asource`), the electrode list (`elecarray`) and the self-potential source list
@@ -144,11 +145,6 @@ using Asource = DynArray<source>;
 
 // An electrode kind of 911 marks a remote electrode (one placed far away, "at infinity").
 inline constexpr std::int32_t RemoteElectrodeKind = 911;
-
-// Readers store a remote electrode as its x minus RemoteShift; positions below
-// RemoteMarkBelow carry that mark.
-inline constexpr double RemoteShift = 1e8;
-inline constexpr double RemoteMarkBelow = -1e7;
 
 struct elecrec {
   std::int32_t kind = 0;  // 0 ordinary, RemoteElectrodeKind remote

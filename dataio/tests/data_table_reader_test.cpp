@@ -41,7 +41,7 @@ TEST_F(ParseDataTableTest, StarFieldIsMissingElectrodeAndStarredHeaderIsRemote) 
 
   // "c1*": the single remote current electrode becomes C2, lowered by 1e8.
   ASSERT_EQ(ParseText("c1* c2 p1 p2 ro_a\n10 0 2 3 100\n"), readresult::Data);
-  EXPECT_EQ(Row(0)[rawcol::C2], 10 - RemoteElectrodeOffset);
+  EXPECT_EQ(Row(0)[rawcol::C2], 10 - RemoteShift);
   EXPECT_EQ(Row(0)[rawcol::C1], 0.0);
   EXPECT_FALSE(raw_.RemoteElectrodes[kC1]);
   EXPECT_TRUE(raw_.RemoteElectrodes[kC2]);

@@ -59,7 +59,7 @@ TEST_F(PositionListsTest, ARefreshFollowsTheElectrodes) {
 
 TEST_F(PositionListsTest, RemoteElectrodesStayOutOfThePositionLists) {
   st.raw.RemoteElectrodes[kC2] = true;
-  for (double m : {10.0, 20.0}) Add(0, 1000 - RemoteElectrodeOffset, m, m + 10, 100);
+  for (double m : {10.0, 20.0}) Add(0, 1000 - RemoteShift, m, m + 10, 100);
   Prepare();
   ASSERT_EQ(st.data.Electrodes.Length(), 5);
   const arofdoubleM& xs = st.lists.ElectrodeXPositions;

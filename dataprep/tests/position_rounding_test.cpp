@@ -67,7 +67,7 @@ TEST_F(PositionRoundingTest, RecordsMoveWithTheirSourceWhenRoundedForSources) {
 // A remote electrode stands far off the line: it neither anchors the grid nor moves.
 TEST_F(PositionRoundingTest, RemoteElectrodesTakeNoPart) {
   st.prep.RoundingStep = 5;
-  const double remote = 1002 - RemoteElectrodeOffset;
+  const double remote = 1002 - RemoteShift;
   st.raw.RawDataTable.Append(RawRow(0.1, remote, 4.9, 10.2));
   RoundRawPositions(st.raw, st.prep);
   const arofdoubleM& row = st.raw.RawDataTable[0];

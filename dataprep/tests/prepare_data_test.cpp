@@ -97,7 +97,7 @@ TEST_F(PrepareDataTest, APoleInTheFirstSlotMovesToTheSecond) {
 
 TEST_F(PrepareDataTest, ARemoteElectrodeStandsAtItsRealPositionApartFromAnOrdinaryOne) {
   st.raw.RemoteElectrodes[kC2] = true;
-  Add(0, 500 - RemoteElectrodeOffset, 10, 20, 50);  // B far away at x = 500
+  Add(0, 500 - RemoteShift, 10, 20, 50);  // B far away at x = 500
   Add(490, NoValue, 500, 510, 50);                  // an ordinary electrode at 500
   Prepare();
   ASSERT_EQ(st.data.Electrodes.Length(), 7);
@@ -263,8 +263,8 @@ TEST_F(PrepareDataTest, WithoutAnyOrdinaryElectrodeTheDataSetIsEmpty) {
   // Every electrode remote: nothing to build a line on.
   st.raw.RemoteElectrodes = {true, true, true, true};
   st.raw.RawDataTable = ararofdoubleM();
-  Add(-RemoteElectrodeOffset, 30 - RemoteElectrodeOffset, 10 - RemoteElectrodeOffset,
-      20 - RemoteElectrodeOffset, 100);
+  Add(-RemoteShift, 30 - RemoteShift, 10 - RemoteShift,
+      20 - RemoteShift, 100);
   Prepare();
   EXPECT_EQ(st.data.Electrodes.Length(), 4);
   EXPECT_TRUE(st.data.Sources.IsEmpty());

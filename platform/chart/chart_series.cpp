@@ -130,17 +130,7 @@ void ChartSeries::DrawMark(QPainter& painter, const QPointF& anchor, const QStri
   painter.translate(end);
   if (Marks.angle != 0) painter.rotate(-Marks.angle);
   const QRectF box = Marks.angle == 0 ? QRectF(-w / 2, -h, w, h) : QRectF(0, -h / 2, w, h);
-  if (!Marks.transparent) {
-    if (Marks.shadow.visible)
-      painter.fillRect(box.translated(Marks.shadow.size, Marks.shadow.size),
-                       ToQColor(Marks.shadow.color));
-    painter.setPen(Marks.frame.ToQPen());
-    painter.setBrush(Marks.brush.ToQBrush());
-    if (Marks.roundFrame)
-      painter.drawRoundedRect(box, 3, 3);
-    else
-      painter.drawRect(box);
-  }
+  DrawMarkBox(painter, box);
   painter.setFont(font);
   painter.setPen(ToQColor(Marks.font.color));
   double y = box.top() + Marks.margin + metrics.ascent();
@@ -149,6 +139,19 @@ void ChartSeries::DrawMark(QPainter& painter, const QPointF& anchor, const QStri
     y += metrics.height();
   }
   painter.restore();
+}
+
+void ChartSeries::DrawMarkBox(QPainter& painter, const QRectF& box) const {
+  if (Marks.transparent) return;
+  if (Marks.shadow.visible)
+    painter.fillRect(box.translated(Marks.shadow.size, Marks.shadow.size),
+                     ToQColor(Marks.shadow.color));
+  painter.setPen(Marks.frame.ToQPen());
+  painter.setBrush(Marks.brush.ToQBrush());
+  if (Marks.roundFrame)
+    painter.drawRoundedRect(box, 3, 3);
+  else
+    painter.drawRect(box);
 }
 
 void ChartSeries::WriteClassStyle(std::vector<std::string>&) const {}

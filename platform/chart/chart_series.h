@@ -138,6 +138,8 @@ class ChartSeries : public QObject {
  protected:
   // Draws one mark with its callout above `anchor` (pixels).
   void DrawMark(QPainter& painter, const QPointF& anchor, const QString& text) const;
+  // The shadow, fill and frame of a mark box (nothing for transparent marks).
+  void DrawMarkBox(QPainter& painter, const QRectF& box) const;
   // Whether the mark of point `index` is drawn (visible and every n-th).
   bool MarkDrawn(int index) const;
   // Where the callout of the mark of point `index` starts, in pixels.

@@ -96,14 +96,7 @@ void ShapeSeries::DrawMarks(QPainter& painter) const {
     const double h = metrics.height() + 2 * Marks.margin;
     const QRectF box(c.x() - w / 2, c.y() - h / 2, w, h);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    if (!Marks.transparent) {
-      painter.setPen(Marks.frame.ToQPen());
-      painter.setBrush(Marks.brush.ToQBrush());
-      if (Marks.roundFrame)
-        painter.drawRoundedRect(box, 3, 3);
-      else
-        painter.drawRect(box);
-    }
+    DrawMarkBox(painter, box);
     painter.setFont(font);
     painter.setPen(ToQColor(Marks.font.color));
     painter.drawText(
