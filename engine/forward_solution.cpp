@@ -47,6 +47,18 @@ bool ResForwardInvers::ForwardArraysReady() {
         platform::MessageKind::Error);
     return false;
   }
+  // The apparent chargeability compares with the unpolarised result of every datum; a
+  // datum without one would keep the appCalc of an earlier run unnoticed.
+  const bool withoutUnpolarised = std::any_of(data.begin(), data.end(), [](const source& s) {
+    return s.dvCalcAlt.Length() < ReceiverCount(s);
+  });
+  if (ipMode == 1 && !spMode && withoutUnpolarised) {
+    platform::ShowMessage(
+        "The IP forward calculation needs the resistivity response of every measurement: "
+        "nothing was calculated.",
+        platform::MessageKind::Error);
+    return false;
+  }
   const int electrodeCount = electrodes.Length();
   if (std::any_of(sourceElectrodes.begin(), sourceElectrodes.end(),
                   [&](int e) { return e < 0 || e >= electrodeCount; })) {
@@ -161,9 +173,9 @@ void ResForwardInvers::StoreForwardResults() {
       if (!settings_.SignedResistanceData) dv = std::max(std::abs(dv), kSmallestDifference);
       s.dvCalc[j] = dv;
       if (ipMode == 1) {
-        // Apparent chargeability (%) from the polarised and the unpolarised difference;
-        // without the unpolarised one there is nothing to compare with.
-        if (j < s.dvCalcAlt.Length()) s.appCalc[j] = (dv - s.dvCalcAlt[j]) / dv * 100.0;
+        // Apparent chargeability (%) from the polarised and the unpolarised difference
+        // (every datum has one: checked before the run).
+        s.appCalc[j] = (dv - s.dvCalcAlt[j]) / dv * 100.0;
       } else {
         const double k = j < s.receivers.Length() ? s.receivers[j].geomFactor : UnsetReceiverSlot;
         s.appCalc[j] = std::abs(k * dv);

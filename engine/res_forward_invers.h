@@ -152,8 +152,8 @@ class ResForwardInvers {
   // sloping ground, into rhs. Needs the unfactorised bandA and bandU.
   void SecondaryRHS(int electrode, arofdoubleM& rhs, arofdoubleM& primary) const;
   // The local conductivity sigma0 around a source electrode: the mean over its near
-  // elements larger than 0.001; without any, bgConductivity when that is positive,
-  // else 1.
+  // elements that are not collapsed (far smaller than the largest of them); without
+  // any, bgConductivity when that is positive, else 1.
   double SourceConductivity(int electrode) const;
   // Potential at `electrode` of the current at `source` from the nodal vector
   // solution (+ primary, when not null). An electrode on one node takes that node's

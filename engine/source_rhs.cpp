@@ -11,10 +11,31 @@ namespace qv {
 namespace {
 
 constexpr double kLargeBesselArgument = 200.0;
-constexpr double kMainWeight = 0.9;      // a node with more weight carries the electrode
-constexpr double kSmallElement = 0.001;  // elements this small say little about sigma0
-constexpr double kOnSource = 0.001;      // nodes this close to the source keep no primary
-constexpr int kClampWindow = 10;         // node indexes around the main node that are capped
+constexpr double kMainWeight = 0.9;  // a node with more weight carries the electrode
+constexpr int kClampWindow = 10;     // node indexes around the main node that are capped
+
+// Both tests below are relative to the electrode's own surroundings: a survey shrunk
+// together with its model (a lab tank, centimetre spacings) must keep every near
+// element and give the same apparent resistivities.
+//
+// Near elements this many times smaller than the largest of them (collapsed water rows,
+// pinched cells) say nothing about the source.
+constexpr double kSmallElementShare = 0.001;
+// Nodes closer to the source than this share of the near elements' length keep no
+// primary of their own (K0 is singular there); the cap below gives them theirs.
+constexpr double kOnSourceShare = 0.001;
+
+double LargestNearSize(const artr& elements, const elecrec& e) {
+  double largest = 0.0;
+  for (int el : e.nearElements)
+    if (el >= 0 && el < elements.Length()) largest = std::max(largest, elements[el].size);
+  return largest;
+}
+
+bool CountsAsNear(const artr& elements, int el, double largest) {
+  return el >= 0 && el < elements.Length() && elements[el].size > 0.0 &&
+         elements[el].size > kSmallElementShare * largest;
+}
 
 }  // namespace
 
@@ -26,10 +47,12 @@ void ResForwardInvers::SourceRHS(int electrode, arofdoubleM& rhs) const {
 }
 
 double ResForwardInvers::SourceConductivity(int electrode) const {
+  const elecrec& e = electrodes[electrode];
+  const double largest = LargestNearSize(elements, e);
   double sum = 0.0;
   int count = 0;
-  for (int el : electrodes[electrode].nearElements) {
-    if (el < 0 || el >= elements.Length() || elements[el].size <= kSmallElement) continue;
+  for (int el : e.nearElements) {
+    if (!CountsAsNear(elements, el, largest)) continue;
     sum += CellConductivity(elements[el].cellColumn, elements[el].cellRow);
     ++count;
   }
@@ -53,10 +76,13 @@ void ResForwardInvers::SecondaryRHS(int electrode, arofdoubleM& rhs, arofdoubleM
   const double angle = e.spaceAngle > 0.0 ? e.spaceAngle : 2.0 * std::numbers::pi;
   const double v = 1.0 / (angle * sigma0);
   const bool surface = e.onSurfaceEngine;
+  const double largest = LargestNearSize(elements, e);
+  // Size is an area (a quarter of it below the top row): its root is a length.
+  const double onSource = kOnSourceShare * std::sqrt(largest);
   for (int n = 0; n < nodeCount; ++n) {
     const MeshNode& node = nodes[n];
     const double r = std::hypot(node.x - xs, node.z - zs);
-    if (r <= kOnSource) {
+    if (r <= onSource) {
       primary[n] = 0.0;
       continue;
     }
@@ -74,7 +100,7 @@ void ResForwardInvers::SecondaryRHS(int electrode, arofdoubleM& rhs, arofdoubleM
   if (mainNode >= 0) {
     double cap = 0.0;
     for (int el : e.nearElements) {
-      if (el < 0 || el >= elements.Length() || elements[el].size <= kSmallElement) continue;
+      if (!CountsAsNear(elements, el, largest)) continue;
       for (int n : elements[el].nodeIndex)
         if (n != mainNode) cap = std::max(cap, primary[n]);
     }

@@ -447,16 +447,18 @@ int ChooseWavenumberCount(const arofdoubleM& logMisfits, int firstCount) {
   return bestCount;
 }
 
+// Both ends come from the survey's own distances and nothing else, so that a survey
+// shrunk or stretched as a whole gets the same set in k r and the same apparent values.
 WavenumberRange InLineStartRange(const arofdoubleM& r) {
   const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
-  return {kArccos099 / *hi, std::min(std::numbers::pi / *lo, 5.0)};
+  return {kArccos099 / *hi, std::numbers::pi / *lo};
 }
 
 WavenumberRange OffLineStartRange(const arofdoubleM& r, const arofdoubleM& y) {
   const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
   double far = *hi;
   for (double v : y) far = std::max(far, v);
-  return {kArccos099 / far, std::min(2.0 * std::numbers::pi / *lo, 5.0)};
+  return {kArccos099 / far, 2.0 * std::numbers::pi / *lo};
 }
 
 WavenumberBounds FreeWavenumberBounds(const arofdoubleM& k) {

@@ -62,8 +62,8 @@ WeightFitDerivatives WeightFitJacobian(const arofdoubleM& k, const arofdoubleM& 
 int ChooseWavenumberCount(const arofdoubleM& logMisfits, int firstCount);
 
 // First and last start wavenumber: in-line k_1 = arccos(0.99) / r_max and
-// k_s = min(pi / r_min, 5); off-line k_1 = arccos(0.99) / max(r_max, y_max) and
-// k_s = min(2 pi / r_min, 5).
+// k_s = pi / r_min; off-line k_1 = arccos(0.99) / max(r_max, y_max) and
+// k_s = 2 pi / r_min. No fixed bound in 1/m: the start scales with the survey.
 struct WavenumberRange {
   double first = 0.0;
   double last = 0.0;

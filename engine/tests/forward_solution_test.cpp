@@ -22,6 +22,7 @@ using testing_support::ElectrodeGridX;
 using testing_support::LayerDepths;
 using testing_support::LoadFlatLine;
 using testing_support::LoadSurvey;
+using testing_support::TwoLayerWenner;
 using testing_support::UniformModel;
 
 constexpr double kPi = std::numbers::pi;
@@ -126,19 +127,7 @@ TEST(ForwardSolution, BuriedSourceFollowsItsImage) {
 }
 
 // Two layers, 20 ohm-m over 200 ohm-m from 5 m down, under Wenner spreads of 1 to 40 m
-// centred at one point: rho_a(a) = rho1 [1 + 4 sum_n k^n (1 / sqrt(1 + (2nh/a)^2) -
-// 1 / sqrt(4 + (2nh/a)^2))], k = (rho2 - rho1) / (rho2 + rho1).
-double TwoLayerWenner(double rho1, double rho2, double h, double a) {
-  const double k = (rho2 - rho1) / (rho2 + rho1);
-  double sum = 0.0, kn = 1.0;
-  for (int n = 1; n <= 5000; ++n) {
-    kn *= k;
-    const double u = 2.0 * n * h / a;
-    sum += kn * (1.0 / std::sqrt(1.0 + u * u) - 1.0 / std::sqrt(4.0 + u * u));
-  }
-  return rho1 * (1.0 + 4.0 * sum);
-}
-
+// centred at one point, against the image series (TwoLayerWenner).
 // The secondary scheme is within 0.5 % for every spread.
 TEST(ForwardSolution, TwoLayerWennerSoundingMatchesTheImageSeries) {
   const std::vector<double> spacings = {1, 2, 3, 5, 7, 10, 15, 20, 30, 40};
@@ -522,6 +511,43 @@ TEST(ForwardSolution, IncompleteInputIsReported) {
   EXPECT_FALSE(calc.CalcForward(false));
   EXPECT_EQ(messages.Messages().size(), 4u);
   EXPECT_EQ(calc.data[0].dvCalc[0], before);
+}
+
+// The apparent chargeability of a datum needs its unpolarised result (dvCalcAlt): a
+// record with too short a list is refused with a message before anything is changed,
+// rather than keeping the appCalc of an earlier run.
+TEST(ForwardSolution, IpModeNeedsTheUnpolarisedResultOfEveryDatum) {
+  const fixtures::FlatLineSurvey survey = SmallLine();
+  ResForwardInvers calc(1);
+  LoadFlatLine(calc, survey, 2.0, 100.0);
+  ASSERT_TRUE(calc.CalcForward(true));
+  for (source& s : calc.data) {
+    s.dvCalcAlt = s.dvCalc.Clone();
+    std::fill(s.appCalc.begin(), s.appCalc.end(), 42.0);
+  }
+  calc.modelRes = calc.model;
+  calc.model = UniformModel(calc.gridX, calc.gridDepth, 0.0);  // no chargeability
+  calc.ipMode = 1;
+
+  source& last = calc.data[calc.data.High()];
+  ASSERT_GE(ReceiverCount(last), 1);
+  for (int length : {ReceiverCount(last) - 1, 0}) {
+    SCOPED_TRACE("dvCalcAlt of " + std::to_string(length) + " values");
+    last.dvCalcAlt.SetLength(length);
+    platform::ScriptedMessages messages;
+    platform::ScopedMessageHandler scoped(messages);
+    EXPECT_FALSE(calc.CalcForward(false));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_NE(messages.Messages()[0].find("resistivity response"), std::string::npos);
+    for (const source& s : calc.data)
+      for (double v : s.appCalc) ASSERT_EQ(v, 42.0);
+  }
+
+  // Complete: without chargeability the polarised result is the unpolarised one.
+  last.dvCalcAlt = last.dvCalc.Clone();
+  ASSERT_TRUE(calc.CalcForward(false));
+  for (const source& s : calc.data)
+    for (int j = 0; j < ReceiverCount(s); ++j) EXPECT_NEAR(s.appCalc[j], 0.0, 1e-9);
 }
 
 }  // namespace

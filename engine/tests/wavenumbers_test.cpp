@@ -70,10 +70,13 @@ TEST(Wavenumbers, InLineSetReproducesThePointSourceAtEveryDistance) {
 TEST(Wavenumbers, OneShortDistance) {
   const WavenumberRange range = InLineStartRange({0.1});
   EXPECT_DOUBLE_EQ(range.first, 1.415394733244273);
-  EXPECT_EQ(range.last, 5.0);
-  // A long shortest distance puts the last start at pi / r_min instead.
+  // The last start is pi / r_min however short r_min is: a fixed bound in 1/m would
+  // give a lab-scale survey another set than the same survey in the field.
+  EXPECT_DOUBLE_EQ(range.last, std::numbers::pi / 0.1);
   EXPECT_DOUBLE_EQ(InLineStartRange({2.0, 50.0}).last, std::numbers::pi / 2.0);
   EXPECT_DOUBLE_EQ(InLineStartRange({2.0, 50.0}).first, std::acos(0.99) / 50.0);
+  EXPECT_DOUBLE_EQ(OffLineStartRange({0.05, 3.0}, {0.0, 4.0}).last, 2.0 * std::numbers::pi / 0.05);
+  EXPECT_DOUBLE_EQ(OffLineStartRange({0.05, 3.0}, {0.0, 4.0}).first, std::acos(0.99) / 4.0);
 
   // Every count fits one distance perfectly: the penalty decides for the fewest.
   CalcSettings s;
@@ -83,6 +86,26 @@ TEST(Wavenumbers, OneShortDistance) {
   ASSERT_TRUE(calc.SetupWavenumbers(true));
   EXPECT_EQ(calc.waveCount, 5);
   EXPECT_NEAR(TransformRatio(calc.waves, calc.waveWeights[0], 0.1, 0.0), 1.0, 1e-12);
+}
+
+// A survey shrunk by a factor s as a whole gets the field set with every k_i divided
+// and every weight multiplied by 1/s: the same transform in k r. (Only the rounding
+// differs, which the optimiser carries a little further.)
+TEST(Wavenumbers, SetScalesWithTheSurvey) {
+  arofdoubleM field;
+  for (int i = 1; i <= 40; ++i) field.Append(i);
+  const WavenumberSetFit large = FitWavenumberSet(6, field);
+  for (double s : {0.05, 0.01}) {
+    arofdoubleM r = field.Clone();
+    for (double& x : r) x *= s;
+    const WavenumberSetFit small = FitWavenumberSet(6, r);
+    ASSERT_EQ(small.waves.Length(), large.waves.Length()) << s;
+    EXPECT_NEAR(small.misfit / large.misfit, 1.0, 1e-6) << s;
+    for (int i = 0; i < large.waves.Length(); ++i) {
+      EXPECT_NEAR(small.waves[i] * s / large.waves[i], 1.0, 1e-8) << s << " k" << i;
+      EXPECT_NEAR(small.weights[i] * s / large.weights[i], 1.0, 1e-8) << s << " w" << i;
+    }
+  }
 }
 
 TEST(Wavenumbers, CountChoicePenalisesEveryExtraWavenumber) {
