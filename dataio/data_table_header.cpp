@@ -87,7 +87,10 @@ DataTableHeader InterpretHeader(const arofstrM& fields) {
       }
     }
     const bool signedRes = Contains(f, "sres");
-    if (Contains(f, "res") && !signedRes) {
+    // "app.res" names the apparent resistivity only: taken as the resistance too, its
+    // values would be multiplied by the geometric factor once more.
+    const bool appRes = Contains(f, "app.res");
+    if (Contains(f, "res") && !signedRes && !appRes) {
       if (n == NoValue) {
         h.resistance = i;
       } else if (IsSlotNumber(n)) {
@@ -160,8 +163,7 @@ int DataTableHeader::LargestColumn() const {
 }
 
 int DataTableHeader::RecognisedColumnCount() const {
-  // A column that serves two roles ("app.res" is both the apparent resistivity and the
-  // resistance) is one field of the line, so it counts once.
+  // A field that takes several roles is one field of the line, so it counts once.
   std::set<int> columns;
   for (int c : x)
     if (c >= 0) columns.insert(c);

@@ -37,7 +37,27 @@ double FieldAt(const arofstrM& fields, int column) {
   return column >= 0 && column < fields.Length() ? FieldValue(fields[column]) : NoValue;
 }
 
-// A text file on entry 1 of the file table, closed on every way out.
+// An electrode position is a number or the mark of a missing electrode ("*", or the
+// no-value number itself). Anything else ("x1", "1e999") is a damaged position: read
+// as missing it would silently turn a four-electrode reading into a pole reading with
+// another geometric factor.
+bool IsUsableElectrodeField(const std::string& field) {
+  if (field.find_first_not_of('*') == std::string::npos) return true;
+  if (FieldValue(field) != NoValue) return true;
+  const arofdoubleM number = SplitToDoubles(field, 0);
+  return number.Length() == 1 && number[0] == NoValue;
+}
+
+bool HasUsableElectrodeFields(const arofstrM& fields, const DataTableHeader& h) {
+  for (int e = 0; e < 4; ++e)
+    if (h.x[e] >= 0 && h.x[e] < fields.Length() && !IsUsableElectrodeField(fields[h.x[e]]))
+      return false;
+  return true;
+}
+
+// A text file on entry 1 of the file table, closed on every way out. Lines may end
+// in LF, CR LF or a lone CR (as old Mac editors and some loggers write them): the file
+// table ends lines at LF only, so a lone CR inside what it returns ends a line too.
 class TableFile {
  public:
   explicit TableFile(const std::string& name) {
@@ -49,10 +69,41 @@ class TableFile {
   TableFile& operator=(const TableFile&) = delete;
 
   bool IsOpen() const { return file_.IsOpen(); }
-  bool ReadLine(std::string& line) { return file_.ReadLine(line); }
+  bool ReadLine(std::string& line) {
+    if (next_ >= pending_.size()) {
+      std::string text;
+      if (!file_.ReadLine(text)) return false;
+      if (text.find('\r') == std::string::npos) {
+        line = std::move(text);
+        return true;
+      }
+      SplitAtCarriageReturns(text);
+    }
+    line = std::move(pending_[next_++]);
+    return true;
+  }
 
  private:
+  void SplitAtCarriageReturns(const std::string& text) {
+    pending_.clear();
+    next_ = 0;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t cr = text.find('\r', start);
+      if (cr == std::string::npos) {
+        // A CR at the very end terminates the last line; it opens no empty one.
+        if (start < text.size()) pending_.push_back(text.substr(start));
+        break;
+      }
+      pending_.push_back(text.substr(start, cr - start));
+      start = cr + 1;
+    }
+    if (pending_.empty()) pending_.emplace_back();
+  }
+
   TextFile file_;
+  std::vector<std::string> pending_;
+  std::size_t next_ = 0;
 };
 
 // The topography line being read: points in file order, no two x within tolerance.
@@ -87,6 +138,9 @@ struct ParseRun {
   bool concatenation = false;
   std::int32_t timeLapseKind = channelkind::ApparentResistivitySet;
   int timeLapseFilesRead = 0;
+  // Time-lapse set: the row of every reading of the first file (-1 for a reading that
+  // was dropped), so that reading i of a later file joins reading i of the first.
+  std::vector<int> readingRows{};
   bool ticksModelingMode = false;
   int result = readresult::Failed;
 };
@@ -170,10 +224,12 @@ arofdoubleM BuildRow(const arofstrM& fields, const DataTableHeader& h, double sh
 }
 
 // The data lines of a single file, of one file of a concatenation or of the first
-// file of a time-lapse set. Returns the lower-cased line that ended them (empty at
-// the end of the file).
+// file of a time-lapse set (then readingRows receives the row of every reading, -1
+// when it was dropped). Returns the lower-cased line that ended them (empty at the end
+// of the file).
 std::string ReadReadings(TableFile& file, const DataTableHeader& h, double shift, int width,
-                         bool timeLapse, RawImport& work) {
+                         std::vector<int>* readingRows, RawImport& work) {
+  const bool timeLapse = readingRows != nullptr;
   std::string line;
   while (file.ReadLine(line)) {
     std::string lower = LowerCaseAscii(line);
@@ -190,26 +246,39 @@ std::string ReadReadings(TableFile& file, const DataTableHeader& h, double shift
     }
     const arofstrM fields = SplitToStrings(line, 0);
     if (!h.AcceptsFieldCount(fields.Length())) continue;
-    arofdoubleM row = BuildRow(fields, h, shift, width, timeLapse);
-    if (AcceptReading(row)) work.RawDataTable.Append(row);
+    int rowIndex = -1;
+    if (!HasUsableElectrodeFields(fields, h)) {
+      ++work.DroppedPositionLines;
+    } else {
+      arofdoubleM row = BuildRow(fields, h, shift, width, timeLapse);
+      if (AcceptReading(row)) {
+        rowIndex = work.RawDataTable.Length();
+        work.RawDataTable.Append(row);
+      }
+    }
+    if (readingRows) readingRows->push_back(rowIndex);
   }
   return {};
 }
 
-// A later file s of a time-lapse set: its readings fill column 23 + s of the rows in
-// order. Readings beyond the first file's rows have no row and are left out.
-void ReadLaterTimeLapseFile(TableFile& file, const DataTableHeader& h, int s, RawImport& work) {
+// A later file s of a time-lapse set: its readings fill column 23 + s, reading i in
+// the row of the first file's reading i. A reading the first file dropped, and
+// readings beyond the first file's, have no row and are left out.
+void ReadLaterTimeLapseFile(TableFile& file, const DataTableHeader& h, int s,
+                            const std::vector<int>& readingRows, RawImport& work) {
   const int column = h.resistance >= 0 ? h.resistance : h.apparentResistivity;
   const int target = rawcol::FirstChannel + s;
-  int row = 0;
+  std::size_t reading = 0;
   std::string line;
-  while (row < work.RawDataTable.Length() && file.ReadLine(line)) {
+  while (reading < readingRows.size() && file.ReadLine(line)) {
     const std::string lower = LowerCaseAscii(line);
     if (Contains(lower, "topo") || Contains(lower, "model")) break;
     if (Contains(line, "geocoord")) continue;
     const arofstrM fields = SplitToStrings(line, 0);
     if (!h.AcceptsFieldCount(fields.Length())) continue;
-    arofdoubleM& r = work.RawDataTable[row++];
+    const int row = readingRows[reading++];
+    if (row < 0 || row >= work.RawDataTable.Length()) continue;
+    arofdoubleM& r = work.RawDataTable[row];
     if (target < r.Length()) r[target] = FieldAt(fields, column);
   }
 }
@@ -371,7 +440,7 @@ FileOutcome ReadOneFile(ParseRun& run, int f, const std::string& fileName) {
   if (laterTimeLapse) {
     // Positions, flags and blocks come from the first file; a later file of the set
     // only contributes its values.
-    ReadLaterTimeLapseFile(file, h, f, work);
+    ReadLaterTimeLapseFile(file, h, f, run.readingRows, work);
     ++run.timeLapseFilesRead;
     return FileOutcome::Read;
   }
@@ -401,7 +470,8 @@ FileOutcome ReadOneFile(ParseRun& run, int f, const std::string& fileName) {
     width = RawRowBaseWidth + work.ChannelList.Length();
   }
 
-  const std::string dataEnd = ReadReadings(file, h, shift, width, run.timeLapse, work);
+  const std::string dataEnd =
+      ReadReadings(file, h, shift, width, run.timeLapse ? &run.readingRows : nullptr, work);
 
   // The blocks: a file without a "topo" line leaves no topography and no water.
   work.WaterLevel = NoValue;
@@ -441,8 +511,8 @@ bool AcceptReading(arofdoubleM& row) {
   if (row[rawcol::P1] == NoValue && row[rawcol::P2] == NoValue) return false;
   const double rhoA = row[rawcol::ApparentResistivity];
   const double res = row[rawcol::Resistance];
-  // A reading without any value ("*" in both columns) is no reading.
-  if (rhoA == NoValue && res == NoValue) return false;
+  // The no-value mark is neither 0 nor negative: a reading with "*" for both values
+  // stays (a time-lapse set needs its row for the other files' values).
   if (rhoA > 0 && res != 0) return true;
   if (res != NoValue && res > 0) {
     row[rawcol::ApparentResistivity] = std::fabs(rhoA);
@@ -456,6 +526,7 @@ int ParseDataTable(ImportSession& session, const std::string& fileName) {
   run.work.RawDataTable = ararofdoubleM();
   run.work.TopoPoints = arofcomplexM();
   run.work.ModelFromFile = false;
+  run.work.DroppedPositionLines = 0;
   run.fileCount = static_cast<int>(session.dialog.files.size());
   if (run.fileCount > 1) {
     const bool batch = session.host.ScriptRunMode() == 2;

@@ -35,10 +35,9 @@ void ShowNewData(ImportSession& session, int code, const std::string& fileName) 
   raw.FreshRes2dInvData = false;  // the data set is built
   if (!project) {
     const double score = host.EstimateDataQuality();
-    if (score >= 0) {
-      host.ShowStatus(kQualityPanel, DataQualityText(score));
-      host.ShowStatus(kSurveyPanel, host.DescribeSurvey());
-    }
+    const std::string quality = DataQualityText(score, raw.DroppedPositionLines);
+    if (!quality.empty()) host.ShowStatus(kQualityPanel, quality);
+    if (score >= 0) host.ShowStatus(kSurveyPanel, host.DescribeSurvey());
   }
   host.ArrangeDataViews();
   if (code == readresult::Data) {
@@ -166,11 +165,18 @@ std::optional<std::string> CommandLineDataFile(const std::vector<std::string>& a
   return std::filesystem::absolute(name, ec).lexically_normal().string();
 }
 
-std::string DataQualityText(double score) {
-  if (!(score >= 0)) return {};
-  if (score < 0.06) return "Data quality:good";
-  if (score < 0.15) return "Data quality:medium";
-  return "Data quality:bad";
+std::string DataQualityText(double score, int droppedReadings) {
+  std::string text;
+  if (score >= 0) {
+    text = "Data quality:";
+    text += score < 0.06 ? "good" : score < 0.15 ? "medium" : "bad";
+  }
+  if (droppedReadings > 0) {
+    text += text.empty() ? "Data quality: " : ", ";
+    text += std::to_string(droppedReadings) + (droppedReadings == 1 ? " reading" : " readings") +
+            " with a bad electrode position dropped";
+  }
+  return text;
 }
 
 std::vector<LayerGroup> AutoLayerGroups(int layerCount) {

@@ -32,8 +32,10 @@ int OpenRecentFile(ImportSession& session, const ReaderRegistry& readers,
 std::optional<std::string> CommandLineDataFile(const std::vector<std::string>& arguments);
 
 // The status text of a data-quality score: "Data quality:good" below 0.06, ":medium"
-// below 0.15, ":bad" otherwise; empty for a negative score (none computed).
-std::string DataQualityText(double score);
+// below 0.15, ":bad" otherwise; empty for a negative score (none computed). Readings
+// the reader left out for a damaged electrode position are counted after the rating
+// (also when there is no score), so that none goes missing unnoticed.
+std::string DataQualityText(double score, int droppedReadings = 0);
 
 // Cell groups for a model of `layerCount` layers: 1 cell in layer 0, 2 in layers 1 to
 // 6, 4 in layers 7 to 14 and 8 from layer 15 on.

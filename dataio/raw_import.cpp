@@ -29,6 +29,7 @@ void ClearForLoad(RawImport& raw) {
   raw.ModelFromFile = false;
   raw.ResetCellGrouping = true;
   raw.ElectrodeLayoutMode = -1;
+  raw.DroppedPositionLines = 0;
 }
 
 arofchannelM CloneChannels(const arofchannelM& channels) {

@@ -146,6 +146,9 @@ struct RawImport {
   std::int32_t ElectrodeLayoutMode = -1;
   // Set by the Res2dInv reader; cleared once the data set is built.
   bool FreshRes2dInvData = false;
+  // Readings left out because an electrode position was neither a number nor "*";
+  // the data-quality text tells the user how many.
+  std::int32_t DroppedPositionLines = 0;
 };
 
 // Puts the hand-off into the state every reader may rely on: channels, geographic
@@ -153,7 +156,7 @@ struct RawImport {
 // emptied; the eight y and z column indices -1; the IP, y, signed-resistance, remote,
 // slope-distance, flat-resistivity and water-bottom flags false; water level and
 // resistivity and the reference point NoValue, no sublayers; N-term sign 1; no model
-// read; ResetCellGrouping set; ElectrodeLayoutMode -1.
+// read; ResetCellGrouping set; ElectrodeLayoutMode -1; no dropped readings counted.
 void ClearForLoad(RawImport& raw);
 
 // An independent copy: no array of the copy shares elements with the original.

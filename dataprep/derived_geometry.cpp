@@ -29,6 +29,23 @@ arofdoubleM OrdinaryElectrodeXs(const elecarray& electrodes) {
   return xs;
 }
 
+// Distinct depths of the ordinary electrodes, ascending.
+arofdoubleM OrdinaryElectrodeDepths(const elecarray& electrodes) {
+  arofdoubleM depths;
+  for (const elecrec& e : electrodes)
+    if (!IsRemote(e)) AppendUniqueReal(depths, ElectrodeTolerance, e.depth);
+  SortDoubles(depths);
+  return depths;
+}
+
+// The trimmed mean of the gaps between ascending values; NoValue without a gap.
+double TypicalGap(const arofdoubleM& sorted) {
+  if (sorted.Length() < 2) return NoValue;
+  arofdoubleM gaps(sorted.Length() - 1);
+  for (int i = 0; i + 1 < sorted.Length(); ++i) gaps[i] = sorted[i + 1] - sorted[i];
+  return TrimmedMeanValid(gaps);
+}
+
 void BuildCurrentElectrodeIndexes(MainState& st) {
   arofintM indexes;
   for (const source& s : st.data.Sources)
@@ -53,9 +70,11 @@ bool BuildElectrodePositionList(MainState& st, bool includeExtraPositions) {
     lists.ElectrodeSpacing = 1.0;
     return false;
   }
-  arofdoubleM gaps(positions.Length() - 1);
-  for (int i = 0; i + 1 < positions.Length(); ++i) gaps[i] = positions[i + 1] - positions[i];
-  lists.ElectrodeSpacing = TrimmedMeanValid(gaps);
+  // Electrodes that all share one x (a single borehole) are spaced along the hole; the
+  // mesh is sized by this spacing, so it is never left without a value.
+  double spacing = TypicalGap(positions);
+  if (spacing == NoValue) spacing = TypicalGap(OrdinaryElectrodeDepths(st.data.Electrodes));
+  lists.ElectrodeSpacing = spacing == NoValue || !std::isfinite(spacing) ? 1.0 : spacing;
   lists.ElectrodeXPositions = positions.Clone();
   return true;
 }

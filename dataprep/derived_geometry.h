@@ -14,7 +14,9 @@ class PrepareHost;
 // MeshElectrodePositions: the x of the ordinary electrodes and, with
 // includeExtraPositions, the extra electrode positions, without repeats (0.00001),
 // ascending; ElectrodeXPositions a copy. ElectrodeSpacing is the trimmed mean of the
-// gaps, or 1.0 when there is no position at all. Returns whether there is a position.
+// gaps; with a single position (a borehole) the trimmed mean of the gaps between the
+// distinct electrode depths; 1.0 when there is no gap either. Returns whether there is
+// a position.
 bool BuildElectrodePositionList(MainState& state, bool includeExtraPositions);
 
 // The whole derived geometry. refreshMode: the readings did not change (the elevation

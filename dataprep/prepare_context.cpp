@@ -19,6 +19,10 @@ bool PrepareDataContext::IsBoreholeSurvey() const {
   return state_.flags.BoreholeSurvey;
 }
 
+void PrepareDataContext::ClearForNewLoad() {
+  state_.prep.ArrayReassign = arrayreassign::Automatic;
+}
+
 void PrepareDataContext::MarkDataLoaded(const arofcomplexM&) {
   state_.flags.HasData = true;
 }

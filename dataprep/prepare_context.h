@@ -21,6 +21,10 @@ class PrepareDataContext : public ImportContext {
   bool HasData() const override;
   int RecordCount() const override;
   bool IsBoreholeSurvey() const override;
+  // Forgets the previous data set's array reassignment: a new file is classified
+  // automatically until the user reassigns it. A window that overrides it calls this
+  // first.
+  void ClearForNewLoad() override;
   // Sets HasData. A window that overrides it calls this first.
   void MarkDataLoaded(const arofcomplexM& topographyAsRead) override;
   void PrepareData(bool clearPolygon, bool reset) override;

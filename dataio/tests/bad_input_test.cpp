@@ -32,11 +32,17 @@ TEST_F(BadInputTest, EveryFileGivesItsDefinedResult) {
       {"header only", header, -1, 0},
       {"binary garbage", garbage, -1, 0},
       {"too few fields", header + "0 1 2 3\n", -1, 0},
-      {"NaN and inf", header + "0 1 2 3 NaN\n0 1 2 3 inf\n0 1 2 3 1e999\nnan 1 2 3 5\n", 0, 1},
+      // Values that are no number are missing values (the rows stay); a position that
+      // is no number drops its row.
+      {"NaN and inf", header + "0 1 2 3 NaN\n0 1 2 3 inf\n0 1 2 3 1e999\nnan 1 2 3 5\n", 0, 3},
+      {"only damaged positions", header + "x 1 2 3 5\n0 1e999 2 3 5\n", -1, 0},
       {"long preamble line", longLine + "\n" + header + "0 1 2 3 10\n", 0, 1},
       {"long data line", header + longNumbers + "\n0 1 2 3 10\n", 0, 2},
       {"long header line", longNumbers + "\n0 1 2 3 10\n", -1, 0},
       {"CR LF", "Title\r\nc1 c2 p1 p2 ro_a res\r\n0 1 2 3 10 0.5\r\ntopo\r\n0 1\r\n", 0, 1},
+      {"CR only", "Title\rc1 c2 p1 p2 ro_a res\r0 1 2 3 10 0.5\r1 2 3 4 9 0.4\rtopo\r0 1\r", 0, 2},
+      {"mixed line ends", "c1 c2 p1 p2 ro_a\r0 1 2 3 10\r\n1 2 3 4 9\n2 3 4 5 8", 0, 3},
+      {"CRs only", std::string(5000, '\r'), -1, 0},
       {"Latin-1",
        "Profil_\xe9t\xe9 n\xb0"
        "3\nc1 c2 p1 p2 ro_a \xb5V\n0 1 2 3 10,5\n",

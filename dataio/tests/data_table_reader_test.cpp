@@ -61,7 +61,8 @@ TEST(AcceptReadingTest, AppliesTheRuleToEveryCase) {
       {0, 1, 2, 3, 5, 0, false, 0},      // zero resistance
       {0, 1, 2, 3, -5, -0.2, false, 0},  // both negative
       {0, 1, 2, 3, X, 0.3, true, X},     // "*" rho_a, kept on its resistance
-      {0, 1, 2, 3, X, X, false, 0},      // no value at all
+      {0, 1, 2, 3, X, X, true, X},       // no value at all: the mark is not 0, kept
+      {0, 1, 2, 3, X, 0, false, 0},      // "*" rho_a and a zero resistance
       {X, X, 2, 3, 100, 1, false, 0},    // no current electrode
       {0, 1, X, X, 100, 1, false, 0},    // no potential electrode
       {0, X, 2, X, 100, 1, true, 100},   // pole-pole
@@ -86,9 +87,66 @@ TEST_F(ParseDataTableTest, AcceptanceRuleOnFilesAndAppResColumn) {
   // Without a resistance column the negative reading is gone, and so is the file.
   EXPECT_EQ(ParseText("c1 c2 p1 p2 ro_a\n0 1 2 3 -5\n"), readresult::Failed);
 
+  // "app.res" is the apparent resistivity; the resistance is derived from it later.
   ASSERT_EQ(ParseText("c1 c2 p1 p2 app.res\n0 1 2 3 42,5\n"), 0);
   EXPECT_EQ(Row(0)[rawcol::ApparentResistivity], 42.5);
-  EXPECT_EQ(Row(0)[rawcol::Resistance], 42.5);
+  EXPECT_EQ(Row(0)[rawcol::Resistance], NoValue);
+
+  // Beside a resistance column, in either order, each keeps its own values.
+  for (const char* header :
+       {"c1 c2 p1 p2 app.res res\n0 1 2 3 42 0.5\n", "c1 c2 p1 p2 res app.res\n0 1 2 3 0.5 42\n"}) {
+    SCOPED_TRACE(header);
+    ASSERT_EQ(ParseText(header), 0);
+    EXPECT_EQ(Row(0)[rawcol::ApparentResistivity], 42);
+    EXPECT_EQ(Row(0)[rawcol::Resistance], 0.5);
+  }
+
+  // Numbered "app.res" fields are apparent-resistivity channels, not resistance sets.
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 app.res1 app.res2\n0 1 2 3 10 20\n"), 0);
+  ASSERT_EQ(raw_.ChannelList.Length(), 2);
+  for (int k = 0; k < 2; ++k)
+    EXPECT_EQ(raw_.ChannelList[k].Kind, channelkind::ApparentResistivitySet);
+  EXPECT_EQ(Row(0)[rawcol::ApparentResistivity], 10);
+  EXPECT_EQ(Row(0)[rawcol::Resistance], NoValue);
+}
+
+TEST_F(ParseDataTableTest, DamagedElectrodePositionDropsTheReadingAndIsCounted) {
+  struct Case {
+    const char* c1;
+    bool read;
+  };
+  const Case cases[] = {
+      {"x1", false}, {"1e999", false}, {"nan", false},      {"-inf", false},
+      {"5m", false}, {"?", false},     {"*", true},         {"***", true},
+      {"5,5", true}, {"-2.5e1", true}, {"123456789", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.c1);
+    const std::string text = std::string("c1 c2 p1 p2 ro_a\n") + "0 15 5 10 100\n" + c.c1 +
+                             " 20 10 15 200\n" + "10 25 15 20 300\n";
+    ASSERT_EQ(ParseText(text), readresult::Data);
+    EXPECT_EQ(raw_.DroppedPositionLines, c.read ? 0 : 1);
+    ASSERT_EQ(raw_.RawDataTable.Length(), c.read ? 3 : 2);
+    EXPECT_EQ(Row(0)[rawcol::ApparentResistivity], 100);
+    EXPECT_EQ(raw_.RawDataTable.back()[rawcol::ApparentResistivity], 300);
+    if (c.read) {
+      EXPECT_EQ(Row(1)[rawcol::ApparentResistivity], 200);
+      // A missing C1 leaves a pole reading; a number is the position.
+      const double c1 = Row(1)[rawcol::C1];
+      EXPECT_TRUE(c1 == NoValue || c1 == 5.5 || c1 == -25);
+    }
+  }
+
+  // The damaged field may stand in any electrode column, also a remote one; the
+  // count runs over every file of a concatenation.
+  const std::string a = Write("a.qvd", "c1 c2* p1 p2 ro_a\n0 z 5 10 100\n0 * 5 10 100\n");
+  const std::string b = Write("b.qvd", "c1 c2 p1 p2 ro_a\n0 15 5 10q 100\n0 15 5 10 100\n");
+  messages_.AnswerNext(Answer::No);
+  messages_.InputNext("0");
+  messages_.InputNext("0");
+  ASSERT_EQ(Parse({a, b}), readresult::Data);
+  EXPECT_EQ(raw_.RawDataTable.Length(), 2);
+  EXPECT_EQ(raw_.DroppedPositionLines, 2);
 }
 
 TEST_F(ParseDataTableTest, ColumnsWithoutCoordinatesReadZeroAndIndexMinusOne) {
@@ -243,6 +301,39 @@ TEST_F(ParseDataTableTest, ModelBlockWithIPGivesDataAndModel) {
   EXPECT_EQ(raw_.TopoPoints.Length(), 2);
 }
 
+// The same survey, with its topography and model blocks, read with every kind of line
+// end gives the same hand-off.
+TEST_F(ParseDataTableTest, LineEndsDoNotChangeWhatIsRead) {
+  auto withLineEnds = [](const std::string& text, const std::string& end) {
+    std::string out;
+    for (char ch : text) out += ch == '\n' ? end : std::string(1, ch);
+    return out;
+  };
+  const std::string survey = std::string("Line 4\n") + kModelFile;
+  ASSERT_EQ(ParseText(survey), readresult::DataAndModel);
+  const RawImport lf = CloneRawImport(raw_);
+  ASSERT_EQ(lf.RawDataTable.Length(), 1);
+
+  for (const char* end : {"\r\n", "\r"}) {
+    SCOPED_TRACE(std::string(end) == "\r" ? "CR" : "CR LF");
+    ASSERT_EQ(ParseText(withLineEnds(survey, end)), readresult::DataAndModel);
+    ASSERT_EQ(raw_.RawDataTable.Length(), lf.RawDataTable.Length());
+    for (int i = 0; i < lf.RawDataTable.Length(); ++i) {
+      ASSERT_EQ(Row(i).Length(), lf.RawDataTable[i].Length());
+      for (int c = 0; c < Row(i).Length(); ++c) EXPECT_EQ(Row(i)[c], lf.RawDataTable[i][c]);
+    }
+    ASSERT_EQ(raw_.TopoPoints.Length(), lf.TopoPoints.Length());
+    for (int k = 0; k < lf.TopoPoints.Length(); ++k) {
+      EXPECT_EQ(raw_.TopoPoints[k].re, lf.TopoPoints[k].re);
+      EXPECT_EQ(raw_.TopoPoints[k].im, lf.TopoPoints[k].im);
+    }
+    EXPECT_EQ(raw_.FileModelXNodes.Length(), lf.FileModelXNodes.Length());
+    ASSERT_EQ(raw_.FileModelEta.Length(), lf.FileModelEta.Length());
+    EXPECT_EQ(raw_.FileModelEta[1][0], lf.FileModelEta[1][0]);
+    EXPECT_EQ(raw_.StartPolarizability, lf.StartPolarizability);
+  }
+}
+
 TEST_F(ParseDataTableTest, IncompleteModelBlockIsNotTaken) {
   std::string truncated(kModelFile);
   truncated.resize(truncated.find("3 4\n"));
@@ -280,6 +371,54 @@ TEST_F(ParseDataTableTest, TwoFilesAsTimeLapseSet) {
   EXPECT_EQ(raw_.TopoPoints.Length(), 2);  // blocks of the first file only
   EXPECT_EQ(messages_.Count("Is it time lapse data"), 1);
   EXPECT_EQ(messages_.Count("First electrode position shift"), 0);
+}
+
+// Reading i of every file of a time-lapse set is the same reading, whatever the first
+// file's reading i was: a "*" reading keeps its row, and a reading the first file
+// drops takes the later files' values with it instead of shifting them.
+TEST_F(ParseDataTableTest, TimeLapseValuesStayWithTheirReadings) {
+  struct Case {
+    const char* name;
+    const char* spoiled;  // reading 1 of the first file
+    int rows;
+    int dropped;
+  };
+  const Case cases[] = {
+      {"no values", "5 20 10 15 * *", 4, 0},
+      {"no current electrode", "* * 10 15 101 2", 3, 0},
+      {"damaged position", "5 20 x1 15 101 2", 3, 1},
+      {"negative value alone", "5 20 10 15 -101 *", 3, 0},
+  };
+  // Wenner a = 5 along the line: reading i has C1 at 5 i.
+  auto positions = [](int i) {
+    return std::to_string(5 * i) + " " + std::to_string(5 * i + 15) + " " +
+           std::to_string(5 * i + 5) + " " + std::to_string(5 * i + 10);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string first = "c1 c2 p1 p2 ro_a res\n", second = "c1 c2 p1 p2 res\n";
+    for (int i = 0; i < 4; ++i) {
+      first += i == 1 ? std::string(c.spoiled)
+                      : positions(i) + " " + std::to_string(100 + i) + " " + std::to_string(1 + i);
+      first += "\n";
+      second += positions(i) + " " + std::to_string(1000 + i) + "\n";
+    }
+    messages_.AnswerNext(Answer::Yes);
+    ASSERT_EQ(Parse({Write("a.qvd", first), Write("b.qvd", second)}), readresult::Data);
+    ASSERT_EQ(raw_.RawDataTable.Length(), c.rows);
+    EXPECT_EQ(raw_.DroppedPositionLines, c.dropped);
+    bool lastReadingThere = false;
+    for (const arofdoubleM& row : raw_.RawDataTable) {
+      ASSERT_EQ(row.Length(), RawRowBaseWidth + 2);
+      const int reading = static_cast<int>(row[rawcol::C1] / 5);
+      EXPECT_EQ(row[rawcol::FirstChannel + 1], 1000 + reading) << "reading " << reading;
+      if (reading != 1) {
+        EXPECT_EQ(row[rawcol::FirstChannel], 1 + reading);
+      }
+      lastReadingThere = lastReadingThere || reading == 3;
+    }
+    EXPECT_TRUE(lastReadingThere);
+  }
 }
 
 TEST_F(ParseDataTableTest, ConcatenationShiftsEachFileAndIgnoresNonNumberAnswers) {

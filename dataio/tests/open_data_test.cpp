@@ -254,6 +254,24 @@ TEST(DataQualityTextTest, ThresholdsAndNoScore) {
   EXPECT_EQ(DataQualityText(0.1499), "Data quality:medium");
   EXPECT_EQ(DataQualityText(0.15), "Data quality:bad");
   EXPECT_EQ(DataQualityText(-1), "");
+  EXPECT_EQ(DataQualityText(0.2, 1),
+            "Data quality:bad, 1 reading with a bad electrode position dropped");
+  EXPECT_EQ(DataQualityText(-1, 3),
+            "Data quality: 3 readings with a bad electrode position dropped");
+}
+
+TEST_F(OpenDataTest, ReadingsWithDamagedPositionsAreCountedInTheQualityText) {
+  host_.quality = 0.01;
+  const std::string path =
+      Write("d.qvd", "c1 c2 p1 p2 ro_a\n0 3 1 2 100\nx1 3 1 2 100\n1 4 2 3 100\n");
+  ASSERT_EQ(Open(path, 1, StandardReaders()), 0);
+  EXPECT_EQ(raw_.RawDataTable.Length(), 2);
+  EXPECT_EQ(host_.Status(3), "Data quality:good, 1 reading with a bad electrode position dropped");
+
+  // The next load counts its own file only.
+  ASSERT_EQ(Open(Write("e.qvd", "c1 c2 p1 p2 ro_a\n0 3 1 2 100\n"), 1, StandardReaders()), 0);
+  EXPECT_EQ(raw_.DroppedPositionLines, 0);
+  EXPECT_EQ(host_.Status(3), "Data quality:good");
 }
 
 TEST(AutoLayerGroupsTest, GroupSizesGrowWithDepth) {
