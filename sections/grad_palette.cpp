@@ -68,7 +68,31 @@ std::int32_t Blend(std::int32_t a, std::int32_t b, double t) {
   return c;
 }
 
+// Entry `step` of a ramp of `steps` from a to b: per channel
+// a + step·(b − a)/steps, the product first. It is an exact integer, so the quotient is
+// exact wherever the true value is a half, and halves round as the formula says
+// (0.7·45 would be 31.499... and round down, 7·45/10 is 31.5 and rounds to 32).
+std::int32_t RampEntry(std::int32_t a, std::int32_t b, long long step, long long steps) {
+  std::int32_t c = 0;
+  for (int shift : {0, 8, 16}) {
+    const int from = Channel(a, shift), to = Channel(b, shift);
+    const double v = from + double(step * (to - from)) / double(steps);
+    c |= std::clamp(RoundToInt(v), 0, 255) << shift;
+  }
+  return c;
+}
+
+// A text of the palette line is all numbers; a field that is not one (a "*" among
+// them) would shift every later field.
+bool AllFieldsAreNumbers(std::string_view text, int numbers) {
+  return SplitToStrings(text, 0).Length() == numbers;
+}
+
 }  // namespace
+
+bool TickPositionInRange(double percent) {
+  return percent >= -TickPositionLimit && percent <= TickPositionLimit;
+}
 
 const char* PalettePresetName(int index) {
   return index >= 0 && index < PalettePresetCount ? kPresets[index].name : "";
@@ -95,10 +119,11 @@ void TGradPalette::AssignTo(TGradPalette& target) const {
 void TGradPalette::EnsureTickPositions() {
   const int n = TickColors.Length();
   bool repair = TickPositions.Length() != n;
-  // A position that is no number cannot be ordered; it is repaired like a disorder.
+  // A position that is no number cannot be ordered, and one far out of range (the
+  // no-value mark) is none; both are repaired like a disorder.
   for (int i = 0; !repair && i < n; ++i)
-    repair =
-        !std::isfinite(TickPositions[i]) || (i + 1 < n && TickPositions[i] > TickPositions[i + 1]);
+    repair = !TickPositionInRange(TickPositions[i]) ||
+             (i + 1 < n && TickPositions[i] > TickPositions[i + 1]);
   if (!repair) return;
   TickPositions = arofdoubleM(n);
   // A single tick sits at the low end (there is no spacing to divide).
@@ -145,7 +170,7 @@ arofintM InterpolateTicks(int length, const arofintM& colors, const arofdoubleM&
     }
     // Only the entries inside the table; positions outside 0..100 reach beyond it.
     for (long j = std::max(d, 0L); j <= std::min(h, static_cast<long>(length)); ++j)
-      table[static_cast<int>(j)] = Blend(a, b, double(j - d) / double(h - d));
+      table[static_cast<int>(j)] = RampEntry(a, b, j - d, h - d);
   }
   return table;
 }
@@ -224,7 +249,9 @@ std::string TGradPalette::PaletteToString() const {
   for (int i = 0; i < n; ++i) text += " " + std::to_string(TickColors[i]);
   for (int i = 0; i < n; ++i) {
     const double p = i < TickPositions.Length() ? TickPositions[i] : 0.0;
-    text += " " + FormatValue(p, 1, true);
+    // FormatValue writes the no-value mark as "*"; the line keeps it as a number, which
+    // the reader then refuses rather than reading the fields after it shifted.
+    text += " " + (p == NoValue ? std::string("123456789") : FormatValue(p, 1, true));
   }
   return text;
 }
@@ -239,13 +266,15 @@ bool TGradPalette::PaletteFromString(std::string_view text) {
   int stepCount = 16;
   bool stepped = false;
   if (v[0] == 999) {
-    if (count < 4) return false;
+    if (count < 4 || !AllFieldsAreNumbers(text, count)) return false;
     const double n = v[3];
     if (!(n >= 0) || n > (count - 4) / 2) return false;  // shorter than its count says
     // A stepped table is built through a table of StepCount + 1 entries: a damaged
     // count must not ask for gigabytes.
-    if (!(v[1] <= kMostSteps)) return false;
+    if (!(v[1] >= 0 && v[1] <= kMostSteps)) return false;
     const int ticks = static_cast<int>(n);
+    for (int i = 0; i < ticks; ++i)
+      if (!TickPositionInRange(v[4 + ticks + i])) return false;
     stepCount = RoundToInt(v[1]);
     stepped = v[2] != 0;
     colors = arofintM(ticks);
@@ -260,6 +289,8 @@ bool TGradPalette::PaletteFromString(std::string_view text) {
   } else {
     const int ticks = (count - 1) / 2;
     if (ticks == 0) return false;
+    for (int i = 0; i < ticks; ++i)
+      if (!TickPositionInRange(v[1 + ticks + i])) return false;
     colors = arofintM(ticks);
     positions = arofdoubleM(ticks);
     for (int i = 0; i < ticks; ++i) {

@@ -18,6 +18,10 @@ namespace qv {
 // The preset a new palette takes ("Res2dinv").
 inline constexpr int DefaultPalettePreset = 6;
 inline constexpr int PalettePresetCount = 8;
+// Tick positions beyond ±TickPositionLimit percent (the no-value mark among them) are
+// no positions of a palette: readers refuse them and EnsureTickPositions repairs them.
+inline constexpr double TickPositionLimit = 1.0e6;
+bool TickPositionInRange(double percent);
 // The names of the presets as the editor lists them.
 const char* PalettePresetName(int index);
 
@@ -41,19 +45,22 @@ class TGradPalette {
   // palettes agree on AllowSteps.
   void AssignTo(TGradPalette& target) const;
 
-  // "999 " StepCount Stepped n colour_1..colour_n position_1..position_n.
+  // "999 " StepCount Stepped n colour_1..colour_n position_1..position_n. Every
+  // position is written as a number (the no-value mark as 123456789, not "*"), so that
+  // no field goes missing on reading.
   std::string PaletteToString() const;
   // Reads a palette line, or one of the older layouts. An empty line, a "999" line
-  // shorter than its count says or with a step count beyond 10000, or a line that
-  // gives no colour at all changes nothing and gives false.
+  // shorter than its count says, with a field that is no number, a step count outside
+  // 0..10000 or a position out of range, or a line that gives no colour at all changes
+  // nothing and gives false.
   bool PaletteFromString(std::string_view text);
 
   // A table of length + 1 colours, entry 0 for the low end and entry `length` for the
   // high end; stepped when Stepped and AllowSteps. Repairs the positions first.
   arofintM BuildColorTable(int length);
 
-  // Spaces the positions evenly when they are not ascending or their count differs
-  // from the colours'.
+  // Spaces the positions evenly when they are not ascending, out of range, or their
+  // count differs from the colours'.
   void EnsureTickPositions();
   void ApplyDefaultPreset();
 };
@@ -63,7 +70,8 @@ class TGradPalette {
 void ApplyPalettePreset(TGradPalette& palette, int index);
 
 // The colour table of length + 1 entries from ticks (the engine of BuildColorTable):
-// per channel linear between neighbouring ticks, black outside the ticks. With more
+// per channel linear between neighbouring ticks, c_k + (j − d)·(c_k+1 − c_k)/(h − d)
+// rounded half to even, black outside the ticks. With more
 // ticks than entries, the first length + 1 tick colours as they are. One tick colours
 // the whole table.
 arofintM InterpolateTicks(int length, const arofintM& colors, const arofdoubleM& positions);

@@ -51,6 +51,8 @@ bool LoadCsf(TGradPalette& palette, const std::vector<std::string>& lines) {
   for (size_t i = 1; i <= count; ++i) {
     const arofdoubleM v = SplitToDoubles(lines[i], 0);
     if (v.Length() < 2) break;
+    // A position far out of range (the no-value mark among them) is a damaged file.
+    if (!TickPositionInRange(v[1])) return false;
     colors.push_back(RoundColor(v[0]));
     positions.push_back(v[1]);
   }

@@ -14,8 +14,9 @@ namespace qv {
 
 // Loads a ".csf" or ".clr" file (by the lower-cased extension) into the palette's
 // ticks. Any other extension, a file that cannot be read, or one without a single tick
-// changes nothing and gives false. A ".csf" file shorter than its count gives the
-// ticks it has.
+// changes nothing and gives false, and so does a ".csf" file with a position out of
+// range (TickPositionInRange). A ".csf" file shorter than its count gives the ticks it
+// has.
 bool LoadPaletteFile(TGradPalette& palette, const std::string& fileName);
 
 // The name a palette is saved under: the chosen name with the extension ".csf".

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -22,6 +23,9 @@ namespace {
 
 // Lines with more levels than this are not colour-scale lines of ours.
 constexpr int kMostLevels = 1000;
+// Margins of the plot in pixels. A negative margin would grow the plot (and the
+// pictures drawn for it) beyond the chart; the setup dialog offers 0..100.
+constexpr int kMostMargin = 1000;
 
 std::string Flag(bool b) {
   return b ? "1" : "0";
@@ -33,6 +37,12 @@ int ToInt(double v) {
   return static_cast<int>(std::nearbyint(v));
 }
 
+// A margin of the line, taken at the nearest end of 0..kMostMargin.
+int ToMargin(double v) {
+  if (!(v == v)) return 0;
+  return static_cast<int>(std::nearbyint(std::clamp(v, 0.0, double(kMostMargin))));
+}
+
 void AppendPalette(std::string& line, TGradPalette& palette) {
   palette.EnsureTickPositions();
   const int n = palette.TickColors.Length();
@@ -42,7 +52,8 @@ void AppendPalette(std::string& line, TGradPalette& palette) {
 }
 
 // Reads a palette at numbers[i] (count, colours, positions); i moves past it. False
-// when the line is too short for the count it gives.
+// when the line is too short for the count it gives or a position is out of range
+// (the no-value mark among them).
 bool ReadPalette(const arofdoubleM& numbers, int& i, arofintM& colors, arofdoubleM& positions) {
   if (i >= numbers.Length()) return false;
   const double count = numbers[i];
@@ -52,7 +63,10 @@ bool ReadPalette(const arofdoubleM& numbers, int& i, arofintM& colors, arofdoubl
   colors = arofintM(n);
   positions = arofdoubleM(n);
   for (int k = 0; k < n; ++k) colors[k] = ToInt(numbers[i + 1 + k]);
-  for (int k = 0; k < n; ++k) positions[k] = numbers[i + 1 + n + k];
+  for (int k = 0; k < n; ++k) {
+    positions[k] = numbers[i + 1 + n + k];
+    if (!TickPositionInRange(positions[k])) return false;
+  }
   i += 1 + 2 * n;
   return true;
 }
@@ -70,16 +84,16 @@ std::string PseudoSectionData::ColorScaleToString() {
   line += " " + Flag(UserLimits) + " " + Flag(IsolinesVisible) + " " + Flag(LogScale) + " " +
           Flag(ColorBarVisible) + " " + Flag(frame.PointsVisible);
   // FormatValue writes the no-value mark as "*"; the line keeps it as a number.
-  const auto limit = [](double v) {
+  const auto number = [](double v) {
     return v == NoValue ? std::string("123456789") : FormatValue(v, 5, true);
   };
-  line += " " + limit(UserMax) + " " + limit(UserMin);
+  line += " " + number(UserMax) + " " + number(UserMin);
   line += " " + Flag(LabelsVisible) + " " + Flag(FixedLevels) + " " + Flag(SmoothMode);
   const auto color = [](const arofintM& colors, int i) {
     return i < colors.Length() ? std::to_string(colors[i]) : std::string("0");
   };
   for (int i = 0; i < LevelCount; ++i) {
-    line += " " + (i < Levels.Length() ? FormatValue(Levels[i], 5, true) : std::string("0"));
+    line += " " + (i < Levels.Length() ? number(Levels[i]) : std::string("0"));
     line += " " + (i < LevelVisible.Length() ? Flag(LevelVisible[i]) : std::string("1"));
     line += " " + color(IsolineColors, i);
     line += " " + color(IntervalColors, i);
@@ -104,6 +118,9 @@ void PseudoSectionData::ColorScaleFromString(std::string_view text) {
     isolineColors = {ToInt(nums[2]), ToInt(nums[3])};
     a = 5;
   } else {
+    // Every field of our own layout is a number: one that is not (a "*" written for
+    // the no-value mark) would shift all fields after it into the wrong settings.
+    if (SplitToStrings(text, 0).Length() != nums.Length()) return;
     int i = 1;
     if (!ReadPalette(nums, i, imageColors, imagePositions)) return;
     if (!ReadPalette(nums, i, isolineColors, isolinePositions)) return;
@@ -117,8 +134,8 @@ void PseudoSectionData::ColorScaleFromString(std::string_view text) {
   SectionFrame frame = Frame();
   if (hasLevels) {
     if (!present(10)) return;
+    if (!(at(1) >= 1 && at(1) <= kMostLevels)) return;
     levelCount = ToInt(at(1));
-    if (levelCount < 0 || levelCount > kMostLevels) return;
   }
 
   // The line holds together: take it over.
@@ -133,10 +150,10 @@ void PseudoSectionData::ColorScaleFromString(std::string_view text) {
   }
   if (hasLevels) {
     LevelCount = levelCount;
-    frame.Left = ToInt(at(2));
-    frame.Right = ToInt(at(3));
-    frame.Top = ToInt(at(4));
-    frame.Bottom = ToInt(at(5));
+    frame.Left = ToMargin(at(2));
+    frame.Right = ToMargin(at(3));
+    frame.Top = ToMargin(at(4));
+    frame.Bottom = ToMargin(at(5));
     UserLimits = at(6) != 0;
     IsolinesVisible = at(7) != 0;
     LogScale = at(8) != 0;

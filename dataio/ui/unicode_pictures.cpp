@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "dataio/ansi_safe_files.h"
+#include "platform/ui/png_reader.h"
 
 namespace qv {
 namespace {
@@ -21,8 +22,9 @@ bool Save(const std::string& name, const QImage& image, const char* format) {
 
 bool Load(const std::string& name, QImage& image, const char* format) {
   const std::string usable = GetAnsiSafeFileName(name);
-  QImage loaded;
-  const bool ok = loaded.load(Path(usable), format);
+  // PNG files through libpng, which reads the 16-bit files the program writes right.
+  const QImage loaded = platform::ReadPictureFile(Path(usable), format);
+  const bool ok = !loaded.isNull();
   CommitAnsiSafeFile(name);  // moves the alias copy back: the file stays as it was
   if (ok) image = loaded;    // a failed load keeps the caller's picture
   return ok;

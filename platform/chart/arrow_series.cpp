@@ -104,7 +104,8 @@ void ArrowSeries::WriteClassStyle(std::vector<std::string>& f) const {
 
 bool ArrowSeries::ReadClassStyle(const std::vector<std::string>& f, size_t& pos) {
   using style_fields::Get;
-  return Get(f, pos, ArrowPen) && Get(f, pos, HeadLength) && Get(f, pos, HeadWidth) &&
+  using style_fields::GetPixels;
+  return Get(f, pos, ArrowPen) && GetPixels(f, pos, HeadLength) && GetPixels(f, pos, HeadWidth) &&
          Get(f, pos, FilledHead);
 }
 

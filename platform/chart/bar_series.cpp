@@ -103,8 +103,8 @@ void BarSeries::WriteClassStyle(std::vector<std::string>& f) const {
 
 bool BarSeries::ReadClassStyle(const std::vector<std::string>& f, size_t& pos) {
   using style_fields::Get;
-  return Get(f, pos, BarWidthPercent) && Get(f, pos, BarPen) && Get(f, pos, BarBrush) &&
-         Get(f, pos, Gradient);
+  return style_fields::GetPercent(f, pos, BarWidthPercent) && Get(f, pos, BarPen) &&
+         Get(f, pos, BarBrush) && Get(f, pos, Gradient);
 }
 
 }  // namespace qv::platform

@@ -8,15 +8,32 @@
 #include <QSvgGenerator>
 #include <QSvgRenderer>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_style.h"
+#include "platform/picture_limits.h"
 
 namespace qv::platform {
 namespace {
 
 QSize SizeOf(const Chart& chart, QSize size) {
   return size.isEmpty() ? chart.size() : size;
+}
+
+// The pixel size of a drawing whose own size is `natural`: as it is, or smaller with
+// its proportions kept so that it fits the largest picture (a few bytes of SVG may
+// name a view box of any size). Empty when `natural` is no size.
+QSize NaturalPictureSize(QSizeF natural) {
+  const double w = natural.width(), h = natural.height();
+  if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) return {};
+  const double side = kLargestPictureSide;
+  const double scale =
+      std::min({1.0, side / w, side / h, std::sqrt(double(kLargestPicturePixels) / w / h)});
+  const auto pixels = [scale, side](double length) {
+    return static_cast<int>(std::clamp(std::floor(length * scale), 1.0, side));
+  };
+  return {pixels(w), pixels(h)};
 }
 
 // Draws with the printing flag up, then lays the chart out for its widget again.
@@ -96,8 +113,11 @@ QImage RenderSvgPicture(const QString& fileName, QSize size) {
   if (!renderer.isValid()) return {};
   // The view box is in chart pixels for the drawings written here; the default size
   // would convert the physical size at another resolution.
-  if (size.isEmpty())
-    size = renderer.viewBox().isValid() ? renderer.viewBox().size() : renderer.defaultSize();
+  if (size.isEmpty()) {
+    const QRectF box = renderer.viewBoxF();
+    size = NaturalPictureSize(box.isValid() ? box.size() : QSizeF(renderer.defaultSize()));
+  }
+  if (!PictureSizeAllowed(size.width(), size.height())) return {};
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return image;
   image.fill(Qt::transparent);

@@ -33,8 +33,10 @@ bool SaveChartSvg(Chart& chart, const QString& fileName, QSize size = {},
 // for enhanced metafiles, and the filter says so.
 inline constexpr char kVectorPictureFilter[] = "SVG vector picture, in place of a metafile (*.svg)";
 
-// A vector picture file drawn into a picture of `size` (the size of its view box when
-// empty) on a transparent background; a null picture when the file is no SVG drawing.
+// A vector picture file drawn into a picture of `size` on a transparent background.
+// Without a size it takes the size of its view box, made smaller with its proportions
+// kept where that exceeds the largest picture (platform/picture_limits.h). A null
+// picture when the file is no SVG drawing or `size` exceeds the largest picture.
 QImage RenderSvgPicture(const QString& fileName, QSize size = {});
 
 // Prints the chart on one page, scaled to fit the printable area with its proportions.

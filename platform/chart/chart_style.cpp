@@ -105,7 +105,9 @@ QBrush ChartGradient::ToQBrush(const QRectF& r) const {
 }
 
 int ChartFont::PixelHeight() const {
-  return static_cast<int>(std::nearbyint(std::abs(size) * kChartDpi / 72.0));
+  // In doubles: std::abs of the most negative int does not exist.
+  const double points = std::min(std::abs(double(size)), double(kLargestFontSize));
+  return static_cast<int>(std::nearbyint(points * kChartDpi / 72.0));
 }
 
 QFont ChartFont::ToQFont() const {

@@ -19,6 +19,9 @@ inline constexpr double kChartDpi = 96.0;
 
 enum class PenStyle { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Clear = 5 };
 enum class PenEnd { Round = 0, Square = 1, Flat = 2 };
+// The largest font size in points (either sign): larger sizes are drawn at it.
+inline constexpr int kLargestFontSize = 1000;
+
 // The raster mode of a pen; 4 copies, 15 is "not xor" (drawing twice erases).
 inline constexpr int kPenModeCopy = 4;
 inline constexpr int kPenModeNotXor = 15;
@@ -93,7 +96,8 @@ struct ChartFont {
   int pitch = 0;
   ChartGradient gradient;
 
-  // Font height in chart pixels (the absolute height of the font).
+  // Font height in chart pixels (the absolute height of the font), at most that of
+  // kLargestFontSize.
   int PixelHeight() const;
   // The Qt font, sized in chart pixels.
   QFont ToQFont() const;

@@ -292,13 +292,16 @@ void LineSeries::WriteClassStyle(std::vector<std::string>& f) const {
 bool LineSeries::ReadClassStyle(const std::vector<std::string>& f, size_t& pos) {
   using style_fields::Get;
   using style_fields::GetEnum;
+  using style_fields::GetPercent;
+  using style_fields::GetPixels;
   return Get(f, pos, LineVisible) && Get(f, pos, LinePen) && Get(f, pos, ColorEachLine) &&
          Get(f, pos, Stairs) && Get(f, pos, InvertedStairs) && Get(f, pos, Pointer.visible) &&
-         GetEnum(f, pos, Pointer.style, 11) && Get(f, pos, Pointer.horizSize) &&
-         Get(f, pos, Pointer.vertSize) && Get(f, pos, Pointer.brush) && Get(f, pos, Pointer.pen) &&
-         Get(f, pos, Pointer.inflateMargins) && Get(f, pos, Pointer.transparency) &&
-         Get(f, pos, ErrorPen) && Get(f, pos, ErrorWidth) && GetEnum(f, pos, XOrder, 1) &&
-         GetEnum(f, pos, YOrder, 1) && Get(f, pos, ClickTolerance);
+         GetEnum(f, pos, Pointer.style, 11) && GetPixels(f, pos, Pointer.horizSize) &&
+         GetPixels(f, pos, Pointer.vertSize) && Get(f, pos, Pointer.brush) &&
+         Get(f, pos, Pointer.pen) && Get(f, pos, Pointer.inflateMargins) &&
+         GetPercent(f, pos, Pointer.transparency) && Get(f, pos, ErrorPen) &&
+         GetPixels(f, pos, ErrorWidth) && GetEnum(f, pos, XOrder, 1) &&
+         GetEnum(f, pos, YOrder, 1) && GetPixels(f, pos, ClickTolerance);
 }
 
 PointSeries::PointSeries(Chart* chart) : LineSeries(chart) {

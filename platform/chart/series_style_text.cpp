@@ -37,21 +37,28 @@ void WriteCommon(const ChartSeries& s, std::vector<std::string>& f) {
   Put(f, m.shadow.size);
 }
 
+// Marks turn a full circle at most either way.
+constexpr int kMostMarkAngle = 360;
+
 bool ReadCommon(ChartSeries& s, const std::vector<std::string>& f, size_t& pos) {
   using style_fields::Get;
   using style_fields::GetEnum;
+  using style_fields::GetPercent;
+  using style_fields::GetPixels;
   SeriesMarks& m = s.Marks;
   int cursor = 0;
-  if (!(Get(f, pos, s.Color) && Get(f, pos, s.Transparency) && Get(f, pos, cursor))) return false;
+  if (!(Get(f, pos, s.Color) && GetPercent(f, pos, s.Transparency) && Get(f, pos, cursor)))
+    return false;
   if (cursor < 0 || cursor > Qt::LastCursor) return false;
   s.Cursor = static_cast<Qt::CursorShape>(cursor);
   return Get(f, pos, m.visible) && GetEnum(f, pos, m.style, 2) && Get(f, pos, m.transparent) &&
          Get(f, pos, m.font) && Get(f, pos, m.brush) && Get(f, pos, m.frame) &&
-         Get(f, pos, m.roundFrame) && Get(f, pos, m.angle) && Get(f, pos, m.drawEvery) &&
-         Get(f, pos, m.clip) && Get(f, pos, m.multiLine) && Get(f, pos, m.margin) &&
-         Get(f, pos, m.arrow) && Get(f, pos, m.arrowLength) && Get(f, pos, m.arrowHeadSize) &&
-         Get(f, pos, m.distance) && Get(f, pos, m.shadow.visible) && Get(f, pos, m.shadow.color) &&
-         Get(f, pos, m.shadow.size);
+         Get(f, pos, m.roundFrame) && Get(f, pos, m.angle, -kMostMarkAngle, kMostMarkAngle) &&
+         Get(f, pos, m.drawEvery) && Get(f, pos, m.clip) && Get(f, pos, m.multiLine) &&
+         GetPixels(f, pos, m.margin) && Get(f, pos, m.arrow) && GetPixels(f, pos, m.arrowLength) &&
+         GetPixels(f, pos, m.arrowHeadSize) && GetPixels(f, pos, m.distance) &&
+         Get(f, pos, m.shadow.visible) && Get(f, pos, m.shadow.color) &&
+         GetPixels(f, pos, m.shadow.size);
 }
 
 bool Apply(ChartSeries& s, const std::vector<std::string>& f) {

@@ -34,6 +34,21 @@ bool Get(const std::vector<std::string>& fields, size_t& pos, int& value) {
   return true;
 }
 
+bool Get(const std::vector<std::string>& fields, size_t& pos, int& value, int lo, int hi) {
+  int v = 0;
+  if (!Get(fields, pos, v)) return false;
+  value = Bounded(v, lo, hi);
+  return true;
+}
+
+bool GetPixels(const std::vector<std::string>& fields, size_t& pos, int& value) {
+  return Get(fields, pos, value, -kMostStylePixels, kMostStylePixels);
+}
+
+bool GetPercent(const std::vector<std::string>& fields, size_t& pos, int& value) {
+  return Get(fields, pos, value, 0, 100);
+}
+
 bool Get(const std::vector<std::string>& fields, size_t& pos, bool& value) {
   int v = 0;
   if (!Get(fields, pos, v)) return false;

@@ -18,6 +18,12 @@ void Put(std::vector<std::string>& fields, const ChartFont& font);
 void Put(std::vector<std::string>& fields, const ChartGradient& gradient);
 
 bool Get(const std::vector<std::string>& fields, size_t& pos, int& value);
+// An integer taken at the nearest end of lo..hi.
+bool Get(const std::vector<std::string>& fields, size_t& pos, int& value, int lo, int hi);
+// A size, offset or margin in pixels (±kMostStylePixels).
+bool GetPixels(const std::vector<std::string>& fields, size_t& pos, int& value);
+// A percentage (0..100).
+bool GetPercent(const std::vector<std::string>& fields, size_t& pos, int& value);
 bool Get(const std::vector<std::string>& fields, size_t& pos, bool& value);
 bool Get(const std::vector<std::string>& fields, size_t& pos, ChartPen& pen);
 bool Get(const std::vector<std::string>& fields, size_t& pos, ChartBrush& brush);

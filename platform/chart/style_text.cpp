@@ -91,7 +91,7 @@ bool PenFromText(std::string_view text, ChartPen& pen) {
   pen.visible = (*v)[3] != 0;
   pen.style = ClampedEnum<PenStyle>((*v)[4], 5);
   pen.mode = (*v)[5];
-  pen.width = (*v)[6] < 0 ? 0 : (*v)[6];
+  pen.width = Bounded((*v)[6], 0, kMostStylePixels);
   return true;
 }
 
@@ -104,12 +104,12 @@ std::string GradientToText(const ChartGradient& g) {
 bool GradientFromText(std::string_view text, ChartGradient& gradient) {
   auto v = Ints(Fields(text, '$'));
   if (!v || v->size() != 8) return false;
-  gradient.balance = (*v)[0];
+  gradient.balance = Bounded((*v)[0], 0, 100);
   gradient.direction = ClampedEnum<GradientDirection>((*v)[1], 7);
-  gradient.radialX = (*v)[2];
+  gradient.radialX = BoundedPixels((*v)[2]);
   gradient.midColor = (*v)[3];
   gradient.endColor = (*v)[4];
-  gradient.radialY = (*v)[5];
+  gradient.radialY = BoundedPixels((*v)[5]);
   gradient.startColor = (*v)[6];
   gradient.visible = (*v)[7] != 0;
   return true;
@@ -137,7 +137,7 @@ bool FontFromText(std::string_view text, ChartFont& font) {
   font.charset = (*v)[0];
   font.color = (*v)[1];
   font.interCharSize = (*v)[3];
-  font.size = (*v)[4];
+  font.size = Bounded((*v)[4], -kLargestFontSize, kLargestFontSize);
   font.pitch = (*v)[7];
   font.gradient = gradient;
   font.bold = (*v)[8] != 0;

@@ -1,7 +1,10 @@
 #include "sections/grad_palette.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "sections/palette_files.h"
 
@@ -165,6 +168,131 @@ TEST(GradPalette, SortingKeepsTheSelectedAndDraggedTicks) {
   EXPECT_EQ(none, -1);
 }
 
+// The table of a tick layout by the formula, worked in exact integers: d and h as the
+// formula takes them, then per channel c_k + (j − d)·(c_k+1 − c_k)/(h − d) as one
+// fraction, rounded half to even.
+int RoundHalfEven(long long num, long long den) {
+  long long q = num / den, r = num % den;
+  if (r < 0) r += den, --q;  // floor division
+  if (2 * r > den || (2 * r == den && q % 2 != 0)) ++q;
+  return static_cast<int>(q);
+}
+
+arofintM TableByFormula(int length, const std::vector<std::int32_t>& colors,
+                        const std::vector<double>& positions) {
+  arofintM table(length + 1);
+  const int n = static_cast<int>(colors.size());
+  if (n - 1 >= length) {
+    for (int i = 0; i <= length; ++i) table[i] = colors[static_cast<size_t>(i)];
+    return table;
+  }
+  for (int k = 0; k + 1 < n; ++k) {
+    const long long d = static_cast<long long>(std::floor(length * positions[k] / 100));
+    const long long h = static_cast<long long>(std::floor(length * positions[k + 1] / 100));
+    if (h < d) continue;
+    const std::int32_t a = colors[static_cast<size_t>(k)], b = colors[static_cast<size_t>(k + 1)];
+    for (long long j = std::max(d, 0LL); j <= std::min(h, (long long)length); ++j) {
+      if (h == d) {
+        table[static_cast<int>(j)] = a;
+        continue;
+      }
+      std::int32_t c = 0;
+      for (int shift : {0, 8, 16}) {
+        const long long from = (a >> shift) & 0xFF, to = (b >> shift) & 0xFF;
+        c |= RoundHalfEven(from * (h - d) + (j - d) * (to - from), h - d) << shift;
+      }
+      table[static_cast<int>(j)] = c;
+    }
+  }
+  return table;
+}
+
+TEST(GradPalette, TablesFollowTheFormulaOnEveryEntryHalvesIncluded) {
+  struct Layout {
+    std::vector<std::int32_t> colors;
+    std::vector<double> positions;
+  };
+  std::vector<Layout> layouts = {
+      {{Rgb(0, 0, 0), Rgb(45, 255, 1)}, {0, 100}},
+      {{Rgb(255, 10, 3), Rgb(0, 201, 250), Rgb(128, 129, 7)}, {0, 50, 100}},
+      {{Rgb(0, 0, 128), Rgb(0, 0, 255), Rgb(0, 255, 255), Rgb(0, 255, 0), Rgb(0, 128, 0),
+        Rgb(255, 255, 0), Rgb(255, 0, 0), Rgb(128, 0, 128)},
+       {0, 100.0 / 7, 200.0 / 7, 300.0 / 7, 400.0 / 7, 500.0 / 7, 600.0 / 7, 100}},
+      {{Rgb(7, 7, 7), Rgb(200, 100, 50), Rgb(1, 2, 3), Rgb(99, 98, 97)}, {0, 12.5, 37.5, 87.5}},
+      {{Rgb(30, 60, 90), Rgb(90, 60, 30), Rgb(250, 5, 125)}, {10, 20, 95}},  // black outside
+      {{Rgb(1, 1, 1), Rgb(2, 2, 2), Rgb(3, 3, 3), Rgb(4, 4, 4)}, {0, 50, 50, 100}},
+      {{Rgb(0, 100, 200), Rgb(255, 0, 90)}, {-20, 130}},  // ticks beyond the table
+  };
+  // Every pair of channel values 15 apart over the whole range, at once.
+  for (int from = 0; from + 15 <= 255; from += 15)
+    layouts.push_back(
+        {{Rgb(from, 255 - from, from / 2), Rgb(from + 15, 240 - from, 255 - from)}, {0, 100}});
+  int entries = 0;
+  for (const Layout& layout : layouts) {
+    TGradPalette p;
+    p.TickColors = arofintM(static_cast<int>(layout.colors.size()));
+    p.TickPositions = arofdoubleM(static_cast<int>(layout.positions.size()));
+    for (size_t i = 0; i < layout.colors.size(); ++i) {
+      p.TickColors[static_cast<int>(i)] = layout.colors[i];
+      p.TickPositions[static_cast<int>(i)] = layout.positions[i];
+    }
+    for (int length = 1; length <= 1023; length += length < 64 ? 1 : 53) {
+      const arofintM table = p.BuildColorTable(length);
+      const arofintM expected = TableByFormula(length, layout.colors, layout.positions);
+      ASSERT_EQ(table.Length(), length + 1);
+      for (int j = 0; j <= length; ++j, ++entries)
+        ASSERT_EQ(table[j], expected[j]) << "length " << length << " entry " << j;
+    }
+  }
+  EXPECT_GT(entries, 100000);
+  // The tie of the report: 7·45/10 = 31.5 goes to 32 (0.7·45 is 31.499... in doubles).
+  TGradPalette p;
+  SetTicks(p, {kBlack, Rgb(45, 0, 0)}, {0, 100});
+  EXPECT_EQ(p.BuildColorTable(10)[7], Rgb(32, 0, 0));
+  // And a tie that goes down to the even neighbour: 5·65/10 = 32.5 gives 32.
+  SetTicks(p, {kBlack, Rgb(65, 0, 0)}, {0, 100});
+  EXPECT_EQ(p.BuildColorTable(10)[5], Rgb(32, 0, 0));
+}
+
+TEST(PaletteText, PositionsOutOfRangeOrMissingAreRefused) {
+  TGradPalette p;
+  p.ApplyDefaultPreset();
+  const std::string before = p.PaletteToString();
+  for (const char* text : {
+           "999 16 0 2 255 65280 0 5555555555",  // overflows every pixel conversion
+           "999 16 0 2 255 65280 0 123456789",   // the no-value mark
+           "999 16 0 2 255 65280 0 -1e300",
+           "999 16 0 3 255 65280 7 0 * 100 4",         // a "*" would shift the fields after it
+           "999 -5 0 2 255 65280 0 100",               // a step count below zero
+           "3 255 65280 16711680 0 123456789 100 77",  // the older layout
+       }) {
+    EXPECT_FALSE(p.PaletteFromString(text)) << text;
+    EXPECT_EQ(p.PaletteToString(), before) << text;
+  }
+  // Positions a little beyond the scale stay what they are.
+  ASSERT_TRUE(p.PaletteFromString("999 16 0 2 255 65280 -50 150"));
+  EXPECT_EQ(p.TickPositions[0], -50);
+  EXPECT_EQ(p.TickPositions[1], 150);
+}
+
+TEST(PaletteText, ANoValueTickIsWrittenAsANumberThatReadsBackRefused) {
+  TGradPalette p;
+  SetTicks(p, {Rgb(1, 2, 3), Rgb(4, 5, 6), kWhite}, {0, 40, NoValue});
+  p.StepCount = 9;
+  const std::string text = p.PaletteToString();
+  EXPECT_EQ(text, "999 9 0 3 197121 394500 16777215 0 40 123456789");
+  TGradPalette q;
+  q.ApplyDefaultPreset();
+  const std::string before = q.PaletteToString();
+  EXPECT_FALSE(q.PaletteFromString(text));
+  EXPECT_EQ(q.PaletteToString(), before);
+  EXPECT_EQ(p.PaletteToString(), text);  // writing again gives the same line
+  // Every use repairs such a position: the ticks are spaced evenly.
+  p.EnsureTickPositions();
+  EXPECT_EQ(p.TickPositions[1], 50);
+  EXPECT_EQ(p.TickPositions[2], 100);
+}
+
 TEST(PaletteText, RoundTripRestoresEveryField) {
   TGradPalette p;
   SetTicks(p, {Rgb(1, 2, 3), Rgb(40, 50, 60), kWhite}, {0, 33.333, 100});
@@ -252,6 +380,11 @@ TEST_F(PaletteFiles, CsfRoundTripAndShortFiles) {
   TGradPalette q;
   ASSERT_TRUE(LoadPaletteFile(q, Path("scale.csf")));
   EXPECT_EQ(q.PaletteToString(), p.PaletteToString());
+
+  Write("far.csf", "2\n255 0\n65280 5555555555\n");  // a position out of range
+  const std::string kept = q.PaletteToString();
+  EXPECT_FALSE(LoadPaletteFile(q, Path("far.csf")));
+  EXPECT_EQ(q.PaletteToString(), kept);
 
   Write("short.csf", "5\n255 0\n65280 100\n");  // fewer lines than its count
   ASSERT_TRUE(LoadPaletteFile(q, Path("short.csf")));

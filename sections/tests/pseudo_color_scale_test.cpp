@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -262,6 +263,81 @@ TEST(PseudoColorScaleText, DamagedLinesChangeNothing) {
     s.ColorScaleFromString(line);
     EXPECT_EQ(s.ColorScaleToString(), before) << line;
   }
+}
+
+// The blank-separated fields of a line, one of them replaced.
+std::string WithField(const std::string& line, size_t index, const std::string& field) {
+  std::istringstream in(line);
+  std::string word, out;
+  for (size_t i = 0; in >> word; ++i) out += (i ? " " : "") + (i == index ? field : word);
+  return out;
+}
+
+TEST(PseudoColorScaleText, ATickAtTheNoValueMarkRefusesTheLineRatherThanShiftingIt) {
+  // "-999", 4 image ticks (fields 1..9), 2 isoline ticks (10..14), then the level count.
+  PseudoSectionData a;
+  const std::string line = a.ColorScaleToString();
+  ASSERT_EQ(WithField(line, 14, "100"), line);
+  for (const char* tick : {"*", "123456789", "5555555555"}) {
+    PseudoSectionData s;
+    const std::string before = s.ColorScaleToString();
+    s.ColorScaleFromString(WithField(line, 14, tick));
+    EXPECT_EQ(s.ColorScaleToString(), before) << tick;
+    EXPECT_EQ(s.IsolinePalette.TickColors.Length(), 2);
+    EXPECT_EQ(s.LevelCount, 15);
+    EXPECT_EQ(s.Frame().Left, 25);
+  }
+  // A section that holds such a tick writes its positions repaired, and that line
+  // reads back as written.
+  a.IsolinePalette.TickPositions[1] = NoValue;
+  const std::string written = a.ColorScaleToString();
+  EXPECT_EQ(written, line);
+  PseudoSectionData b;
+  b.SetFrame({1, 2, 3, 4, true});
+  b.ColorScaleFromString(written);
+  EXPECT_EQ(b.ColorScaleToString(), written);
+}
+
+TEST(PseudoColorScaleText, MarginsAreTakenWithinZeroToAThousandPixels) {
+  const struct {
+    const char* field;
+    int margin;
+  } cases[] = {{"-1000000", 0},     {"2147483647", 1000}, {"-2147483648", 0}, {"1e300", 1000},
+               {"123456789", 1000}, {"55", 55},           {"-0.4", 0}};
+  PseudoSectionData a;
+  const std::string line = a.ColorScaleToString();  // margins in fields 16..19
+  for (const auto& c : cases) {
+    for (size_t field = 16; field <= 19; ++field) {
+      PseudoSectionData s;
+      s.ColorScaleFromString(WithField(line, field, c.field));
+      const SectionFrame f = s.Frame();
+      const int got[] = {f.Left, f.Right, f.Top, f.Bottom};
+      EXPECT_EQ(got[field - 16], c.margin) << c.field << " in field " << field;
+      EXPECT_EQ(s.LevelCount, 15);
+    }
+  }
+}
+
+TEST(PseudoColorScaleText, ExtremeLimitsLevelsAndColoursRoundTripExactly) {
+  PseudoSectionData a;
+  MakeUnusual(a);
+  a.LogScale = false;
+  a.UserMin = -2147483648.0;
+  a.UserMax = 1e300;
+  a.Levels = {-1e300, NoValue, 1e300};
+  a.IsolineColors = {INT_MIN, 123456789, 7};  // (INT_MAX would count as white)
+  a.IntervalColors = {INT_MAX, 0, INT_MIN, 5};
+  a.SetFrame({0, 1000, 0, 1000, true});
+  const std::string line = a.ColorScaleToString();
+  EXPECT_EQ(line.find('*'), std::string::npos) << line;
+
+  PseudoSectionData b;
+  FillLattice(b);
+  b.RebuildGeometry(true);
+  b.ColorScaleFromString(line);
+  EXPECT_EQ(b.Levels[1], NoValue);
+  EXPECT_EQ(b.UserMax, 1e300);
+  EXPECT_EQ(b.ColorScaleToString(), line);
 }
 
 class ColorScaleSettingsFile : public ::testing::Test {

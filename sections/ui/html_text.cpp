@@ -8,9 +8,27 @@
 #include <vector>
 
 #include "platform/chart/chart_style.h"
+#include "platform/picture_limits.h"
 
 namespace qv {
 namespace {
+
+// Sizes and positions of the markup stay within these bounds whatever the text says
+// ("<FONT size=+2147483647>", "<IMG width=2147483647>"): sizes in points as the chart's
+// fonts, picture sides as the picture files, and positions well inside the int range,
+// far beyond any canvas.
+constexpr int kLargestSize = platform::kLargestFontSize;
+constexpr int kLargestImageSide = platform::kLargestPictureSide;
+constexpr long long kFarthest = 1 << 28;
+
+int BoundedSize(long long size) {
+  return static_cast<int>(std::clamp<long long>(size, -kLargestSize, kLargestSize));
+}
+
+// Moves a position by `by` pixels, held within ±kFarthest.
+void Move(int& position, long long by) {
+  position = static_cast<int>(std::clamp<long long>(position + by, -kFarthest, kFarthest));
+}
 
 HtmlImageLoader& ImageLoader() {
   static HtmlImageLoader loader;
@@ -26,7 +44,8 @@ struct MarkupFont {
 
   // The absolute height of the font in pixels.
   int Height() const {
-    return static_cast<int>(std::lround(std::abs(size) * platform::kChartDpi / 72.0));
+    const double points = std::min(std::abs(double(size)), double(kLargestSize));
+    return static_cast<int>(std::lround(points * platform::kChartDpi / 72.0));
   }
   bool IsSymbol() const { return name.trimmed().compare("symbol", Qt::CaseInsensitive) == 0; }
   QFont ToQFont() const {
@@ -53,9 +72,8 @@ MarkupFont FontOfPainter(const QPainter& p) {
   MarkupFont f;
   const QFont q = p.font();
   f.name = q.family();
-  f.size = q.pointSize() > 0
-               ? q.pointSize()
-               : static_cast<int>(std::lround(q.pixelSize() * 72.0 / platform::kChartDpi));
+  f.size = BoundedSize(q.pointSize() > 0 ? q.pointSize()
+                                         : std::lround(q.pixelSize() * 72.0 / platform::kChartDpi));
   const QColor c = p.pen().color();
   f.color = c.red() | c.green() << 8 | c.blue() << 16;
   f.bold = q.bold();
@@ -140,8 +158,10 @@ bool ParseColor(const QString& value, int& color) {
 
 class Renderer {
  public:
-  Renderer(QPainter& canvas, int x, int y, bool draw)
-      : canvas_(canvas), draw_(draw), lineStart_(x), x_(x), y_(y) {
+  Renderer(QPainter& canvas, int x, int y, bool draw) : canvas_(canvas), draw_(draw) {
+    Move(lineStart_, x);
+    Move(y_, y);
+    x_ = lineStart_;
     font_ = FontOfPainter(canvas);
     lineHeight_ = font_.Height();
   }
@@ -178,7 +198,7 @@ class Renderer {
   void NewLine() {
     x_ = lineStart_;
     lineHeight_ = 0;
-    y_ += font_.Height();
+    Move(y_, font_.Height());
   }
 
   void SaveFont() {
@@ -194,10 +214,12 @@ class Renderer {
     if (fontStack_.empty()) return;
     const QString tag = fontStack_.back();
     fontStack_.pop_back();
-    ApplyFontAttributes(tag);
+    ApplyFontAttributes(tag, true);
   }
 
-  void ApplyFontAttributes(const QString& tag) {
+  // `saved`: a font saved by SaveFont, whose size is the size itself even when it is
+  // negative (a "-" would otherwise read as a change, and the font not come back).
+  void ApplyFontAttributes(const QString& tag, bool saved = false) {
     const QString body = tag.mid(6, tag.size() - 7);
     for (const auto& [name, value] : Attributes(body)) {
       if (name == "NAME" || name == "FAMILY") {
@@ -205,7 +227,8 @@ class Renderer {
       } else if (name == "SIZE") {
         int v = 0;
         if (!ToInt(value.startsWith('+') ? value.mid(1) : value, v)) continue;
-        font_.size = value.startsWith('+') || value.startsWith('-') ? font_.size + v : v;
+        const bool relative = !saved && (value.startsWith('+') || value.startsWith('-'));
+        font_.size = BoundedSize(relative ? static_cast<long long>(font_.size) + v : v);
       } else if (name == "COLOR") {
         ParseColor(value, font_.color);
       } else if (name == "WEIGHT") {
@@ -251,21 +274,21 @@ class Renderer {
       NewLine();
     } else if (t == "<BIG>" || t == "<SMALL>") {
       SaveFont();
-      font_.size += t == "<BIG>" ? 2 : -2;
+      font_.size = BoundedSize(font_.size + (t == "<BIG>" ? 2 : -2));
     } else if (t == "<SUB>") {
       SaveFont();
       const int height = font_.Height();
       font_.size /= 2;
-      y_ += height;
+      Move(y_, height);
     } else if (t == "</SUB>") {
       RestoreFont();
-      y_ -= font_.Height();
+      Move(y_, -font_.Height());
     } else if (t == "<SUPER>") {
       SaveFont();
-      y_ -= font_.Height() / 2;
+      Move(y_, -font_.Height() / 2);
     } else if (t == "</SUPER>") {
       RestoreFont();
-      y_ += font_.Height() / 2;
+      Move(y_, font_.Height() / 2);
     } else if (t.size() == 4 && t.startsWith("<H") && t[2] >= '1' && t[2] <= '6' && t[3] == '>') {
       static const int kSizes[] = {48, 36, 24, 18, 12, 8};
       SaveFont();
@@ -302,7 +325,7 @@ class Renderer {
         canvas_.setPen(QPen(QColor(128, 128, 128), 1));
         canvas_.drawLine(x_, y_, x_ + 100, y_);
       }
-      y_ += font_.Height();
+      Move(y_, font_.Height());
     } else if (t.startsWith("<IMG ")) {
       Image(token);
     } else {
@@ -322,10 +345,10 @@ class Renderer {
       const QFont font = font_.ToQFont();
       const QFontMetrics metrics(font);
       const int w = metrics.horizontalAdvance(s);
-      if (centre_) x_ -= w / 2;
+      if (centre_) Move(x_, -w / 2);
       if (lineHeight_ == 0) {
         lineHeight_ = font_.Height();
-        y_ += lineHeight_;
+        Move(y_, lineHeight_);
       }
       bounds_ |= QRect(x_, y_ - metrics.ascent(), w, metrics.ascent() + metrics.descent());
       if (draw_) {
@@ -334,7 +357,7 @@ class Renderer {
             QColor(font_.color & 0xFF, (font_.color >> 8) & 0xFF, (font_.color >> 16) & 0xFF));
         canvas_.drawText(QPoint(x_, y_), s);
       }
-      x_ += w;
+      Move(x_, w);
       lineHeight_ = std::max(lineHeight_, metrics.height());
       maxX_ = std::max(maxX_, x_);
       maxLineHeight_ = std::max(maxLineHeight_, lineHeight_);
@@ -359,6 +382,9 @@ class Renderer {
       else if (name == "SRC")
         source = value.trimmed();
     }
+    // A negative size counts as missing; a huge one is taken at the largest picture.
+    width = std::min(width, kLargestImageSide);
+    height = std::min(height, kLargestImageSide);
     QImage picture;
     if (!source.isEmpty() && ImageLoader()) picture = ImageLoader()(source);
     if (!picture.isNull()) {
@@ -371,8 +397,8 @@ class Renderer {
         else
           canvas_.drawImage(QPoint(x_, y_), picture);
       }
-      x_ += width;
-      y_ += height;
+      Move(x_, width);
+      Move(y_, height);
       return;
     }
     if (width < 0) width = 40;
@@ -390,7 +416,7 @@ class Renderer {
 
   QPainter& canvas_;
   bool draw_;
-  int lineStart_, x_, y_;
+  int lineStart_ = 0, x_ = 0, y_ = 0;
   int lineHeight_ = 0;
   bool centre_ = false;
   bool tagSavedFont_ = false;

@@ -8,6 +8,9 @@
 #include <QSaveFile>
 #include <cstdlib>
 
+#include "platform/picture_limits.h"
+#include "platform/ui/png_reader.h"
+
 namespace qv {
 namespace {
 
@@ -70,8 +73,10 @@ bool ConvertBitmapFileToPng(const QString& fileName) {
 }
 
 bool SaveGraphicAsPng(const QImage& picture, int width, int height, const QString& fileName) {
-  const int h = std::abs(height);
-  if (width <= 0 || h == 0 || picture.isNull()) return false;
+  // In 64 bits: the most negative height has no absolute value as an int.
+  const long long absHeight = std::llabs(static_cast<long long>(height));
+  if (!platform::PictureSizeAllowed(width, absHeight) || picture.isNull()) return false;
+  const int h = static_cast<int>(absHeight);
   QImage png(width, h, kPngFormat);
   if (png.isNull()) return false;
   png.fill(Qt::black);
@@ -84,8 +89,7 @@ bool SaveGraphicAsPng(const QImage& picture, int width, int height, const QStrin
 }
 
 bool LoadPngIntoBitmap(QImage& bitmap, const QString& fileName) {
-  QImageReader reader(fileName, "png");
-  const QImage picture = reader.read();
+  const QImage picture = platform::ReadPngFile(fileName);
   if (picture.isNull()) return false;
   QImage result(picture.size(), QImage::Format_RGB32);
   result.fill(Qt::white);

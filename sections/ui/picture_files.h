@@ -13,13 +13,14 @@ namespace qv {
 [[nodiscard]] bool ConvertBitmapFileToPng(const QString& fileName);
 
 // Writes `picture` stretched to width × |height| as PNG, with black marked transparent
-// (a transparency chunk). A height of 0 or below draws the picture upside down.
+// (a transparency chunk). A height of 0 or below draws the picture upside down. False
+// for an empty size or one beyond the largest picture (platform/picture_limits.h).
 [[nodiscard]] bool SaveGraphicAsPng(const QImage& picture, int width, int height,
                                     const QString& fileName);
 
-// Loads a PNG file into `bitmap`: the bitmap takes the picture's size, and the picture
-// is drawn over the bitmap's pixels (blended where it has alpha). `bitmap` is unchanged
-// when the file cannot be read.
+// Loads a PNG file into `bitmap` (decoded by libpng, platform/ui/png_reader.h): the
+// bitmap takes the picture's size, and the picture is drawn over the bitmap's pixels
+// (blended where it has alpha). `bitmap` is unchanged when the file cannot be read.
 [[nodiscard]] bool LoadPngIntoBitmap(QImage& bitmap, const QString& fileName);
 
 }  // namespace qv

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <QColor>
 #include <QImage>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -63,6 +65,37 @@ TEST_F(UnicodePicturesTest, NamesThatNeedAnAliasAreWrittenThroughItAndCommitted)
   ASSERT_TRUE(LoadPictureW(png, loaded));
   EXPECT_EQ(loaded.size(), QSize(4, 3));
   EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+// A 16-bit RGB PNG with black transparent, as the picture files write them, made by
+// libpng itself: red, black, blue.
+void WriteSixteenBitPng(const std::string& name) {
+  FILE* file = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, 3, 1, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color_16 black{};
+  png_set_tRNS(png, info, nullptr, 0, &black);
+  png_write_info(png, info);
+  png_byte row[] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  png_write_row(png, row);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+TEST_F(UnicodePicturesTest, SixteenBitPngWithTransparentBlackKeepsItsColours) {
+  const std::string name = (dir_ / "съёмка" / "map.png").string();
+  WriteSixteenBitPng(name);
+  QImage picture;
+  ASSERT_TRUE(LoadPictureW(name, picture));
+  ASSERT_EQ(picture.size(), QSize(3, 1));
+  EXPECT_EQ(picture.pixel(0, 0), qRgba(255, 0, 0, 255));
+  EXPECT_EQ(qAlpha(picture.pixel(1, 0)), 0);
+  EXPECT_EQ(picture.pixel(2, 0), qRgba(0, 0, 255, 255));
 }
 
 TEST_F(UnicodePicturesTest, AFileThatIsNoPictureFailsAndKeepsTheCallersPicture) {

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
+#include <QStringList>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -69,6 +70,49 @@ TEST(ChartExport, EveryKindGoesToPngSvgAndPdf) {
   const QRect plot = chart.PlotRect();
   (void)RenderChartImage(chart, QSize(1000, 800));
   EXPECT_EQ(chart.PlotRect(), plot);
+}
+
+// A few bytes of SVG may name a view box of any size: the picture drawn without a size
+// keeps within the largest picture, with the drawing's proportions.
+TEST(ChartExport, SvgWithAHugeViewBoxIsDrawnAtABoundedSize) {
+  QTemporaryDir dir;
+  const struct {
+    const char* box;
+    QSize expected;  // empty: no picture
+  } cases[] = {
+      {"0 0 30000 30000", QSize(8192, 8192)},  // 3.6 GB asked, 256 MB given
+      {"0 0 2e9 10", QSize(30000, 1)},         // a side beyond the largest side
+      {"0 0 1e12 10", QSize()},                // no drawing Qt takes
+      {"0 0 30000 20", QSize(30000, 20)},      // within the bounds: as it is
+      {"0 0 64 32", QSize(64, 32)},
+  };
+  for (const auto& c : cases) {
+    const QString name = dir.filePath("tiny.svg");
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QStringList box = QString(c.box).split(' ');
+    file.write(QString("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%1\">"
+                       "<rect width=\"%2\" height=\"%3\" fill=\"red\"/></svg>")
+                   .arg(c.box, box[2], box[3])
+                   .toUtf8());
+    file.close();
+    ASSERT_LT(file.size(), 160);
+    const QImage picture = RenderSvgPicture(name);
+    if (c.expected.isEmpty()) {
+      EXPECT_TRUE(picture.isNull()) << c.box;
+      continue;
+    }
+    ASSERT_FALSE(picture.isNull()) << c.box;
+    EXPECT_NEAR(picture.width(), c.expected.width(), 1) << c.box;
+    EXPECT_NEAR(picture.height(), c.expected.height(), 1) << c.box;
+    EXPECT_LE(qint64(picture.width()) * picture.height(), qint64(1) << 26) << c.box;
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(Qt::red));
+  }
+  // A size asked for beyond the largest picture is refused, one within it drawn.
+  const QString name = dir.filePath("tiny.svg");
+  EXPECT_TRUE(RenderSvgPicture(name, QSize(30001, 10)).isNull());
+  EXPECT_TRUE(RenderSvgPicture(name, QSize(20000, 20000)).isNull());
+  EXPECT_EQ(RenderSvgPicture(name, QSize(300, 200)).size(), QSize(300, 200));
 }
 
 TEST(ChartExport, RecordingDeviceReturnsTheDrawnLinesAndTexts) {

@@ -1,9 +1,14 @@
 #include <QStringList>
+#include <climits>
 #include <functional>
+#include <set>
+#include <string_view>
 
+#include "chart_fixtures.h"
 #include "platform/chart/arrow_series.h"
 #include "platform/chart/bar_series.h"
 #include "platform/chart/cell_series.h"
+#include "platform/chart/chart_export.h"
 #include "platform/chart/line_series.h"
 #include "platform/chart/series_style_text.h"
 #include "platform/chart/shape_series.h"
@@ -157,6 +162,101 @@ TEST(SeriesStyleText, OtherKindsRoundTrip) {
     ASSERT_TRUE(SeriesStyleFromText(*fresh, text)) << styled->ClassName();
     EXPECT_EQ(SeriesStyleToText(*fresh), text) << styled->ClassName();
   }
+}
+
+// The integers of a style text: the runs between its separators that are integers.
+std::vector<std::pair<size_t, size_t>> IntegerFields(const std::string& text) {
+  std::vector<std::pair<size_t, size_t>> fields;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && std::string_view("~^&#$").find(text[i]) == std::string_view::npos)
+      continue;
+    const std::string field = text.substr(start, i - start);
+    const size_t digits = field.rfind('-', 0) == 0 ? 1 : 0;
+    if (field.size() > digits && field.find_first_not_of("0123456789", digits) == std::string::npos)
+      fields.emplace_back(start, i - start);
+    start = i + 1;
+  }
+  return fields;
+}
+
+// Every integer of every kind's style text in turn replaced by each extreme value: the
+// text is read (its sizes taken within their ranges) or refused, the series is drawn,
+// and what it writes back reads again as written.
+TEST(SeriesStyleText, ExtremeNumbersAreTakenWithinTheirRangesOrRefused) {
+  const char* extremes[] = {"2147483647", "-2147483648", "1e300", "123456789"};
+  int read = 0, refused = 0;
+  for (auto& chart : testing::GalleryCharts()) {
+    chart->resize(160, 120);
+    for (ChartSeries* series : chart->SeriesList()) {
+      series->Marks.visible = true;
+      const std::string original = SeriesStyleToText(*series);
+      const auto fields = IntegerFields(original);
+      std::set<std::string> drawn;
+      ASSERT_GT(fields.size(), 30u) << series->ClassName();
+      for (const auto& [at, length] : fields) {
+        for (const char* extreme : extremes) {
+          std::string text = original;
+          text.replace(at, length, extreme);
+          if (!SeriesStyleFromText(*series, text)) {
+            ++refused;
+            EXPECT_EQ(SeriesStyleToText(*series), original) << text;
+            continue;
+          }
+          ++read;
+          const std::string written = SeriesStyleToText(*series);
+          // Values taken at the same bound give the same settings: drawn once.
+          if (drawn.insert(written).second) {
+            const QImage picture = RenderChartImage(*chart);
+            EXPECT_FALSE(picture.isNull()) << text;
+          }
+          ASSERT_TRUE(SeriesStyleFromText(*series, written)) << written;
+          EXPECT_EQ(SeriesStyleToText(*series), written) << text;
+          ASSERT_TRUE(SeriesStyleFromText(*series, original));
+        }
+      }
+    }
+  }
+  EXPECT_GT(read, 500);
+  EXPECT_GT(refused, 200);  // 1e300 is no integer anywhere
+}
+
+TEST(SeriesStyleText, SizesAnglesAndPercentagesAreTakenAtTheirBounds) {
+  LineSeries styled;
+  StyleEverything(styled);
+  styled.Pointer.horizSize = INT_MAX;
+  styled.Pointer.vertSize = INT_MIN;
+  styled.Pointer.transparency = INT_MIN;
+  styled.Transparency = INT_MAX;
+  styled.Marks.margin = INT_MAX;
+  styled.Marks.angle = INT_MIN;
+  styled.Marks.shadow.size = 123456789;
+  styled.Marks.font.size = INT_MIN;
+  styled.LinePen.width = INT_MAX;
+  styled.ClickTolerance = INT_MIN;
+  LineSeries back;
+  ASSERT_TRUE(SeriesStyleFromText(back, SeriesStyleToText(styled)));
+  EXPECT_EQ(back.Pointer.horizSize, kMostStylePixels);
+  EXPECT_EQ(back.Pointer.vertSize, -kMostStylePixels);
+  EXPECT_EQ(back.Pointer.transparency, 0);
+  EXPECT_EQ(back.Transparency, 100);
+  EXPECT_EQ(back.Marks.margin, kMostStylePixels);
+  EXPECT_EQ(back.Marks.angle, -360);
+  EXPECT_EQ(back.Marks.shadow.size, kMostStylePixels);
+  EXPECT_EQ(back.Marks.font.size, -kLargestFontSize);
+  EXPECT_EQ(back.LinePen.width, kMostStylePixels);
+  EXPECT_EQ(back.ClickTolerance, -kMostStylePixels);
+  back.Pointer.inflateMargins = true;
+  EXPECT_EQ(back.AxisMarginPixels(), kMostStylePixels + 1);
+
+  // A font of any size has a height (std::abs(INT_MIN) does not exist).
+  ChartFont font;
+  for (int size : {INT_MIN, -kLargestFontSize, INT_MAX}) {
+    font.size = size;
+    EXPECT_EQ(font.PixelHeight(), 1333) << size;
+  }
+  font.size = -9;
+  EXPECT_EQ(font.PixelHeight(), 12);
 }
 
 TEST(StyleTexts, PenBrushFontAndGradientForms) {

@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <vector>
 
 #include "platform/chart/chart_style.h"
@@ -164,6 +165,59 @@ TEST(HtmlText, ImagesWithoutASourceShowPlaceholders) {
       ++framed;
     }
   EXPECT_EQ(framed, 1);
+}
+
+// A saved font comes back with its own size also when the markup made it negative
+// (the saved "size=-12" is that size, not a change by −12).
+TEST(HtmlText, ANegativeSizeComesBackAfterASubscript) {
+  const Recorded r = Draw("<FONT size=-20>a<SUB>c</SUB>d</FONT>");
+  EXPECT_EQ(r.Find("a").font.pixelSize(), 16);  // |8 − 20| points
+  EXPECT_EQ(r.Find("c").font.pixelSize(), 8);
+  EXPECT_EQ(r.Find("d").font.pixelSize(), 16);
+}
+
+// Numbers of the markup at the ends of the int range and beyond: sizes are taken at the
+// largest font or picture, the text after a closed tag is drawn in the font from
+// before it, and nothing lies beyond a bounded distance.
+TEST(HtmlText, ExtremeSizesAreBoundedAndClosingTagsRestoreTheFont) {
+  const char* markups[] = {
+      "<FONT size=%1>a</FONT>b",
+      "<FONT size=+%1>a<BIG>c</FONT></FONT>b",
+      "<FONT size=-%1>a<SUB>c</SUB><SMALL>d</></FONT>b",
+      "<FONT color=%1 size=%1>a</>b",
+      "<CENTER><FONT size=+%1><H1>a</FONT></FONT></CENTER>b",
+      "<SUPER><FONT size=%1>a</FONT></SUPER><HR>b",
+      "<IMG width=%1 height=%1>b",
+      "<IMG src=dot width=%1 height=7>b",
+  };
+  const char* numbers[] = {"2147483647", "-2147483648", "1e300", "123456789"};
+  SetHtmlImageLoader([](const QString& source) {
+    QImage dot(2, 2, QImage::Format_RGB32);
+    dot.fill(Qt::blue);
+    return source == "dot" ? dot : QImage();
+  });
+  platform::ChartFont largest;
+  largest.size = platform::kLargestFontSize;
+  const int largestFont = largest.PixelHeight();
+  for (const char* markup : markups) {
+    for (const char* number : numbers) {
+      const QString text = QString(markup).arg(number);
+      const Recorded r = Draw(text);
+      EXPECT_EQ(r.Find("b").font.pixelSize(), 11) << text.toStdString();
+      for (const auto& t : r.texts) {
+        EXPECT_LE(t.font.pixelSize(), largestFont) << text.toStdString();
+        EXPECT_LT(std::abs(t.position.y()), 1 << 29) << text.toStdString();
+      }
+      QImage image(400, 200, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      painter.setFont(StartFont());
+      const QRect bounds = HtmlTextDraw(painter, 10, 20, true, text);
+      EXPECT_LE(bounds.width(), 30000 + 2 * largestFont) << text.toStdString();
+      EXPECT_LE(bounds.height(), 30000 + 2 * largestFont) << text.toStdString();
+    }
+  }
+  SetHtmlImageLoader({});
 }
 
 }  // namespace

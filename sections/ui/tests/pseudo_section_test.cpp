@@ -88,6 +88,50 @@ TEST_F(SectionFixture, ColourScaleLineCarriesTheChartMarginsAndThePointSeries) {
   EXPECT_EQ(other.LevelCount, 15);
 }
 
+// Every number of a colour-scale line with a level block, in turn replaced by each
+// extreme value: the line is refused (the section keeps its scale) or read with its
+// margins within 0..1000 pixels, the section is drawn, and the line it writes back
+// reads again as written.
+TEST_F(SectionFixture, ColourScaleLinesWithExtremeNumbersAreBoundedOrRefusedAndDrawn) {
+  section.LevelCount = 3;
+  section.UserLimits = section.FixedLevels = section.LabelsVisible = true;
+  section.UpdateColorScaleLimits();
+  const std::string line = section.ColorScaleToString();
+  std::vector<std::string> fields;
+  for (size_t start = 0; start < line.size();) {
+    const size_t end = std::min(line.find(' ', start), line.size());
+    fields.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_EQ(fields.size(), 30u + 4 * 3 + 4);
+  int read = 0;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    for (const char* extreme : {"2147483647", "-2147483648", "1e300", "123456789"}) {
+      std::vector<std::string> changed = fields;
+      changed[i] = extreme;
+      std::string text;
+      for (const std::string& f : changed) text += (text.empty() ? "" : " ") + f;
+      section.ColorScaleFromString(line);
+      section.ColorScaleFromString(text);
+      const std::string written = section.ColorScaleToString();
+      if (written == line) continue;  // refused, or the same settings
+      ++read;
+      for (int margin :
+           {section.MarginLeft, section.MarginRight, section.MarginTop, section.MarginBottom}) {
+        EXPECT_GE(margin, 0) << text;
+        EXPECT_LE(margin, 1000) << text;
+      }
+      section.RefreshPoints();
+      EXPECT_FALSE(platform::RenderChartImage(section, QSize(360, 180)).isNull()) << text;
+      section.ColorScaleFromString(written);
+      EXPECT_EQ(section.ColorScaleToString(), written) << text;
+    }
+  }
+  EXPECT_GT(read, 60);
+  section.ColorScaleFromString(line);
+  EXPECT_EQ(section.ColorScaleToString(), line);
+}
+
 TEST_F(SectionFixture, RebuildWithoutGeometryOnlyRelabelsThePoints) {
   const int triangles = section.TriangleCount;
   const int first = section.Triangles[1].Vertex[0];
