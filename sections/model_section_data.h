@@ -1,0 +1,270 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/survey_records.h"
+#include "numeric/array_helpers.h"
+#include "numeric/arrays.h"
+#include "sections/grad_palette.h"
+#include "sections/model_edit_history.h"
+#include "sections/model_section_types.h"
+
+// The data behind a model section: a rectangular mesh of x nodes (columns) and z nodes
+// (rows) draped under the surveyed topography, one value per cell in layer 0 and in
+// overlay layers above it, cell flags, the colour-scale limits and the edit history.
+// The chart component (sections/ui/model_section.h) derives from it and adds the
+// drawing and the mouse; everything here runs headless.
+//
+// Coordinates: x in metres along the profile; z, the vertical chart coordinate, grows
+// downward and is the depth below ReferenceElevation. Column c spans XNodes[c] ..
+// XNodes[c + 1]; row r spans the node lines r and r + 1. Grids marked [column][row]
+// have LastColumn + 1 rows of LastRow + 1 entries. Colours are R + 256·G + 65536·B.
+namespace qv {
+
+class ModelSectionData;
+
+// Every value written into a cell of any model section is clamped to these limits.
+// The main window sets them when the shown parameter changes.
+extern double ParameterLowerLimit;  // 1e-6 at start
+extern double ParameterUpperLimit;  // 1e9 at start
+// A value clamped to [ParameterLowerLimit, ParameterUpperLimit].
+double ClampParameter(double value);
+
+// What a model section asks of the window that holds it; every call has a default
+// for a section on its own (an import window, a dialog's copy).
+class ModelSectionHost {
+ public:
+  virtual ~ModelSectionHost() = default;
+  // The main window's "smooth topography" switch: the surface between fixed nodes
+  // follows a spline through them.
+  virtual bool SplinedTopography() const { return false; }
+  // The data set whose observed values travel with the edit history; none by default.
+  virtual Asource* HistoryDataSet() { return nullptr; }
+  // The parameter shown: 0 resistivity, 1 polarisability.
+  virtual int ParameterMode() const { return 0; }
+  // After a history state was restored: the window redraws its data and shows the
+  // misfit of the restored data.
+  virtual void HistoryRestored(ModelSectionData& section) {}
+};
+
+// The mouse regions of the section.
+enum class SectionRegion : std::uint8_t {
+  None = 0,
+  Cells = 1,
+  LeftOfPlot = 2,
+  BelowPlot = 3,
+  ColorBar = 4,
+  AbovePlot = 5
+};
+
+class ModelSectionData {
+ public:
+  ModelSectionData();
+  virtual ~ModelSectionData() = default;
+  ModelSectionData(const ModelSectionData&) = delete;
+  ModelSectionData& operator=(const ModelSectionData&) = delete;
+
+  // ---- Events; the sender is the section. OnAfterChangingParameter: cell values
+  // changed. OnChangingGrid: XNodes or ZNodes replaced or a node moved.
+  // OnAfterChangeCB: the colour scale changed.
+  std::function<void(ModelSectionData&)> OnAfterChangeCB;
+  std::function<void(ModelSectionData&)> OnAfterChangingParameter;
+  std::function<void(ModelSectionData&)> OnChangingGrid;
+  // The holding window's services (not owned); none: the defaults.
+  ModelSectionHost* Host = nullptr;
+
+  // ---- Mouse and edit state (the edit tools and the mouse handling use them)
+  std::uint8_t PressedButton = 0;  // 0 left, 1 right
+  bool Dragging = false;
+  LiftedCellArray LiftedCells;
+  pointarray EditPolygon;
+  std::int32_t LayerHitKind = -1;  // -1 nothing, 0 boundary node, 1 parameter label
+  std::int32_t LayerHitLayer = -1;
+  std::int32_t LayerHitIndex = -1;
+  double DisplayFactor = 1.0;  // applied to every value shown or typed
+  bool HistogramColors = false;
+  bool ExtendLastRow = false;  // the bottom row is painted down to the image bottom
+  undo History;
+  std::int32_t Transparency = 50;  // percent, while the picture tool is active
+
+  // ---- Colour scale
+  std::int32_t ColorTableHigh = 1023;
+  double ScaleMin = 0.0;
+  double ScaleMax = 0.0;
+  double SignedLogZone = 1.0;
+
+  // ---- Mesh and topography
+  arofdoubleM TopoX, TopoZ;  // the topography points (x, elevation) as passed in
+  double ZMin = 0.0;         // depth of the first z node
+  double ZMax = 10.0;        // last z node + MaxSurfaceDepth
+  double XMax = 10.0;
+  double XMin = 0.0;
+  double XRange = 0.0;
+  double ZRange = 0.0;
+  bool ColorBarVisible = true;
+  std::int32_t LastColumn = -1;  // x-node count - 2; -1 without a mesh
+  std::int32_t LastRow = -1;     // z-node count - 2; -1 without a mesh
+  std::int32_t ColorBarOffset = 10;
+  std::int32_t ColorBarWidth = 15;
+  arofdoubleM XNodes;        // ascending
+  arofdoubleM ZNodes;        // depth below the surface, ascending, first normally 0
+  arofdoubleM SurfaceDepth;  // per x node: depth of the surface below ReferenceElevation
+  arofboolM XNodeFixed;      // per x node: an electrode node kept by mesh editing
+  double MaxSurfaceDepth = 0.0;
+  bool HasTopography = false;
+
+  // ---- Cells
+  arararofdoubleM ValueLayers;  // layer 0 the model, further layers overlays
+  ararofboolM Selected;         // [column][row]
+  ararofboolM Fixed;            // [column][row]: locked for the inversion
+  ararofcomplexM Bounds;        // admissible range of a fixed cell (re min, im max); 0, 0 none
+  arofintM LayerOrder;          // indexes of the value layers, the newest first
+  bool HasOtherParameter = false;
+  ararofdoubleM OtherValues;  // the second parameter, kept in step with the mesh
+  ararofcomplexM OtherBounds;
+  double OtherDefault = 0.0;
+
+  // ---- Look
+  std::int32_t MeshColor = 128 + 256 * 128 + 65536 * 128;
+  std::int32_t BorderColor = 0;
+  TGradPalette Palette;  // ColorTable: ColorTableHigh + 1 colours
+  std::int32_t FixedColor = 0;
+  std::int32_t SelectionColor = 0xFFFFFF;  // white stands for the contrast colour
+  bool SelectionInverted = true;
+  bool MeshVisible = true;
+  bool BordersVisible = false;
+
+  // ---- Cursor and tools
+  double CursorValue = 1.0;  // the value the edit tools write
+  double CursorCellValue = 0.0;
+  double CursorX = 0.0;  // model coordinates of the mouse, clamped to the mesh
+  double CursorZ = 0.0;
+  std::int32_t CursorColumn = -1;
+  std::int32_t CursorRow = -1;
+  SectionRegion Region = SectionRegion::None;
+  std::int32_t MeshLineKind = 0;  // 0 vertical (x node), 1 horizontal (z node)
+  std::int32_t MeshLineIndex = -1;
+  std::int32_t CurrentLayer = 0;  // the value layer edits write
+  IntPoint SelectStart;           // (column, row)
+  IntPoint SelectEnd;
+  std::int32_t BorderThreshold = 10;    // percent
+  std::int32_t AlterationPercent = 10;  // percent
+  std::int32_t WandTolerance = 10;      // percent
+  double WandCurrent = -1.0;            // -1: not set
+  std::uint8_t SavedMode = 1;
+  // 1 edit, 2 free-form selection, 3 magic wand, 4 ellipse, 5 rectangle, 6 moving,
+  // 7 add column/row, 8 remove column/row, 9 resize column/row.
+  std::uint8_t EditMode = 1;
+  bool RestoreMode = false;
+  std::string PositionText, ValueText, ModeText;  // status texts for the owner
+
+  double HalfspaceValue = 1.0;  // cells not given another value; empty mark of overlays
+  std::int32_t CellCount = 0;   // (LastColumn + 1)·(LastRow + 1)
+  bool ReadOnly = false;        // a display-only copy
+  bool ImportedLayers = false;
+  std::uint8_t ScaleMode = 1;  // 0 linear, 1 logarithmic, 2 signed logarithmic
+  std::string ColorBarTitle = "<font name=symbol>r<font name=arial size=-3>m";
+  std::string DefaultScaleLine;
+  double TopoDecay = 1.0;  // how strongly the surface shape is carried down the mesh
+  bool ShowCursorMarker = true;
+  alayers Layers;
+  bool SmoothMode = false;
+  arofintM LookupColors;            // the colour table the smooth image's lookup was built from
+  double ReferenceElevation = 0.0;  // elevation of depth 0; written by the owner
+  bool LayeredMode = false;
+
+  // ---- Life cycle (model_section_data.cpp)
+  // Loads a new mesh; the owner then writes the cells into ValueLayers[0] and redraws.
+  // An empty x-node array changes nothing. A halfspace of 0 keeps HalfspaceValue.
+  // Topography points: x in re, elevation in im.
+  void SetMesh(const arofdoubleM& xNodes, const arofdoubleM& zNodes, const arofcomplexM& topography,
+               double halfspace);
+  // New topography for the mesh in place; the cells are kept.
+  void SetTopography(const arofcomplexM& topography);
+  // Appends an overlay filled with HalfspaceValue and makes it current.
+  void AddValueLayer();
+  // Writes the values shown into layer 0 and drops the overlays.
+  void MergeValueLayers();
+  // Every cell of every layer holding the old halfspace value takes the new (clamped)
+  // one; the scale widens to include it. Ignored on a read-only section.
+  void SetHalfspaceValue(double value);
+  // Mode 0: the scale HalfspaceValue / factor .. HalfspaceValue·factor; mode 1: min ..
+  // max unless min >= max or a logarithmic scale gets min <= 0. Then both clamped.
+  void SetScaleAroundHalfspace(int mode, double factor, double max, double min);
+  // The value shown in a cell: that of CurrentLayer, or layer 0's where the current
+  // layer holds HalfspaceValue. 0 without layers or for a cell outside the grid.
+  double CellValue(int column, int row) const;
+  // Stores the clamped value in CurrentLayer (a fixed cell's range widens to include
+  // it); true when the stored value changed.
+  bool SetCellValue(int column, int row, double value);
+  // Deselects every cell and empties the free-form polygon, without redrawing.
+  void ClearSelectionSilently();
+  arofdoubleM GetTopography() const { return CopyDoubles(SurfaceDepth); }
+  arofdoubleM GetDepthNodes() const { return CopyDoubles(ZNodes); }
+
+  // ---- Mesh geometry (model_mesh_geometry.cpp)
+  // With a source: XNodes := a copy of its first `count` nodes. Without: XNodes gets
+  // `count` nodes (values kept, new ones 0) and the nodes between the anchors (node 0,
+  // the fixed nodes, the last node of XNodeFixed) are spaced evenly.
+  void SetXNodes(int count, const arofdoubleM* source = nullptr);
+  // With a source: a copy. Without: `count` nodes evenly from ZMin down to ZMax -
+  // MaxSurfaceDepth.
+  void SetZNodes(int count, const arofdoubleM* source = nullptr);
+  // SurfaceDepth, HasTopography and MaxSurfaceDepth from TopoX/TopoZ.
+  void UpdateTopography();
+  // The surface elevations at the x nodes with the spline through the fixed nodes.
+  arofdoubleM SmoothTopography() const;
+  // Vertical chart coordinate of a mesh node, and of any depth at any x.
+  double NodeZ(int column, int row) const;
+  double ZWithTopography(double depth, double x) const;
+  // The depth whose node line passes z at the column (no lower clamp).
+  double DepthFromZ(int column, double z) const;
+  // The cell under (x, z) while the mouse is over the cells (Region Cells). False and
+  // the outputs unchanged outside the cells region or with fewer than two columns;
+  // true with column and row -1 when x lies beyond the mesh; false with row -1 when z
+  // lies above or below it. A point on a shared line belongs to the left column and the
+  // upper row.
+  bool CellAt(double x, double z, int& column, int& row) const;
+
+  // ---- Edit history (model_edit_history.cpp)
+  void ClearHistory();
+  // Stores the current state as the newest; the states ahead of the current are dropped.
+  void SaveHistoryState();
+  // Restore the state before or after the current one, when it is still held.
+  void HistoryBack();
+  void HistoryForward();
+  void StoreHistorySlot(int slot);
+  void RestoreHistorySlot(int slot);
+
+  // ---- Colour scale (model_color_scale.cpp)
+  // SignedLogZone from the limits: 10^(max(d(ScaleMax), d(ScaleMin)) - 3), d(v) =
+  // ceil(log10 |v|), -100 for 0.
+  void UpdateSignedLogZone();
+  // The colour of the palette's table for a value, clamped to the scale.
+  std::int32_t ColorOfValue(double value) const;
+
+  // ---- Drawing: the chart component repaints; headless these do nothing.
+  // Draws every cell into the image.
+  virtual void DrawCells() {}
+  // Repaints the chart and redraws the image.
+  virtual void RepaintImage() {}
+  // Sizes the image to the plot and redraws it.
+  virtual void ResizeImage() {}
+  // The model extent changed (XMin, ZMin)..(XMax, ZMax): the axes follow it.
+  virtual void UpdateExtentSeries() {}
+
+ protected:
+  ModelSectionHost& TheHost() const;
+  void Fire(const std::function<void(ModelSectionData&)>& event) {
+    if (event) event(*this);
+  }
+
+ private:
+  // The part of SetMesh and SetTopography after the node arrays are in place.
+  void PlaceMeshAndTopography(const arofdoubleM& xNodes, const arofdoubleM& zNodes);
+  void UpdateCellCount();
+};
+
+}  // namespace qv
