@@ -43,10 +43,6 @@ void SortByMagnitude(arofdoubleM& list) {
                    [](double a, double b) { return TotalLess(std::abs(a), std::abs(b)); });
 }
 
-void SortDoubles(arofdoubleM& list) {
-  std::stable_sort(list.begin(), list.end(), TotalLess);
-}
-
 void SortInts(arofintM& list) {
   std::stable_sort(list.begin(), list.end());
 }

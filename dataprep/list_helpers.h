@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "numeric/array_helpers.h"
 #include "numeric/arrays.h"
 
 // Small list helpers of the data preparation: sets of reals kept free of near
@@ -43,7 +44,7 @@ int FindRelativeIndex(const arofdoubleM& list, double tolerance, double value);
 
 // Ascending by absolute value.
 void SortByMagnitude(arofdoubleM& list);
-void SortDoubles(arofdoubleM& list);
+// SortDoubles (ascending, NaN last) is the numeric core's.
 void SortInts(arofintM& list);
 
 }  // namespace qv

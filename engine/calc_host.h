@@ -33,6 +33,12 @@ class CalcHost {
   virtual void ClearModelEditedSinceForward() {}
   // New wavenumbers fit the current geometry: clears the window's GeometryChanged.
   virtual void ClearGeometryChanged() {}
+  // The model no longer matches the last forward run (a whole-model inversion has
+  // ended): sets the window's ModelChanged.
+  virtual void SetModelChanged() {}
+  // The automatic coefficient of the pseudo-logarithmic scale of a signed data set (the
+  // width of its linear zone). The default, 1.0, stands in where no window is there.
+  virtual double PseudoLogCoefficient(const arofdoubleM& values) { return 1.0; }
 
   // Model section.
   // Vertical position (section frame, down is positive) of the section's grid node at
@@ -40,6 +46,9 @@ class CalcHost {
   virtual double NodeZ(int column, int row) { return 0.0; }
   // Stores the section's current model in its edit history.
   virtual void SaveHistoryState() {}
+  // Per cell of the calculation's model grid [column][row] non-zero where the user has
+  // selected it in the section. Empty: nothing selected.
+  virtual ararofintM CellSelection() { return {}; }
 
   // Presentation.
   // Draws a second-method model grid into the chart of its window; kind 0 velocity,
@@ -69,6 +78,9 @@ class CalcHost {
   virtual int JointPartnerDatumCount(int partner) { return 0; }
   // Shows the gravity and magnetic "Observation settings" dialog modally.
   virtual void ShowObservationSettings() {}
+  // The seismic window's automatic velocity profile, one velocity per model row from the
+  // top (rows beyond it take its last value). Empty without the window.
+  virtual arofdoubleM SeismicVelocityProfile() { return {}; }
 };
 
 // A host that does nothing: the default of every calculation object.

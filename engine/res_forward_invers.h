@@ -9,12 +9,16 @@
 #include "engine/band_solver.h"
 #include "engine/calc_host.h"
 #include "engine/calc_settings.h"
+#include "engine/cell_parameters.h"
+#include "engine/data_weights.h"
 #include "engine/fe_mesh.h"
+#include "engine/param_transforms.h"
 #include "engine/sp_points.h"
 #include "engine/survey_records.h"
 #include "engine/task_kinds.h"
 #include "engine/worker_pool.h"
 #include "numeric/arrays.h"
+#include "numeric/fvector.h"
 
 // The resistivity and IP calculation object: settings, model grid, mesh, wavenumbers,
 // inversion state and results of one survey line, with its worker pool.
@@ -207,6 +211,105 @@ class ResForwardInvers {
   // (100 for an electrode that none uses), scaled as CalcRMS.
   void ElectrodeMisfits(arofdoubleM& misfits) const;
 
+  // ---- Inversion parameters and their transforms ----
+
+  // Model variable of a resistivity x and back, and dx/dy: ln x, e^y and x without
+  // bounds, the bounded resistivity transform with them.
+  double ResToModel(double x) const;
+  double ModelToRes(double y) const;
+  double ResDerivative(double x) const;
+  // The same for a polarizability: the pseudo-logarithm with ipPseudoLogCoefficient
+  // (linear for NoValue), or the bounded polarizability transform.
+  double IPToModel(double x) const;
+  double ModelToIP(double y) const;
+  double IPDerivative(double x) const;
+  // Start of an inversion: BoundedInversion from "Lim based inv" and both transforms
+  // from the common limits ("minres0"/"maxres0", "minres1"/"maxres1"). False, with a
+  // message, when a parameter the run inverts cannot be transformed: bounded limits
+  // that are equal (or not above 0 on a ln scale), or an IP pseudo-log coefficient
+  // that is not above 0.
+  bool ConfigureTransforms();
+
+  // Before a run: every electrode index of the data set inside the electrode list, every
+  // strike-offset index an off-line survey reads inside its wavenumber weight sets,
+  // every receiver list as long as the record's receivers. False, with a message naming
+  // the first bad one, otherwise.
+  bool CheckRunIndexes() const;
+
+  // Which cells share an inversion parameter: row groups along the layer bands of
+  // cellGroups (reset to one group per cell when not given), blocks of equal value or
+  // the polygons with inversionStyle 3, the cut step, the water layer left out unless
+  // inverted; then numbered 0 .. P-1 without gaps into cellMap, and parameterCount.
+  // A windowed inversion's handed-over map (QuietInversion without PrepareOnly) is only
+  // renumbered. False, with a message and nothing assigned, when the model grid is not
+  // rectangular, that map does not have the model's size or holds an entry below -1, or
+  // a layer group holds fewer than one cell per group. Shows "No blocks/polygons
+  // assigned!" (and goes on) when a running block inversion finds at most one block.
+  bool AssignCellsFromPolygons();
+  // Connected blocks of equal value (to 0.01 in ln) of `model` into
+  // cellMap.cellParameter, numbered in the order their first cell is met (columns from
+  // the left, rows from the top); returns the block count. A model that is not positive
+  // (chargeabilities with zeros) is shifted to start at 1 before the logarithm; cells
+  // holding NoValue get NoParameter.
+  int LabelBlocks();
+
+  // ---- Inversion set-up ----
+
+  // Every group uniform (geometric mean in resistivity, arithmetic in IP mode) and
+  // inside [minValue, maxValue]; the same for ReferenceModelGrid; the partner grid's
+  // groups to their mean; SelectedGroups from the section's selection; with
+  // startModelApriori 2 the reference model from the model (or ReferenceModelGrid, or
+  // aprioriModel).
+  void AverageGroups();
+  // Static-shift groups of the data sharing an electrode pair (potential pair in mode
+  // 1, current pair in mode 2) more than 5 times, from firstStaticShift on: sets
+  // staticShiftGroup, staticShifts and parameterCount. IP mode and fewer than two groups
+  // switch static shifts off; then no datum has a group and no parameter is added.
+  void BuildStaticShiftGroups();
+  // The reference model m0 (parameterCount entries): the start model (mode 1), else the
+  // window average around each group ("Average window 8x4") or the median of the model
+  // vector; selected groups keep their values with "Selected reference".
+  void BuildReferenceModel(arofdoubleM& m0);
+  // The cross-gradient partner's grid: seismic start slowness (and seismicSlowness for
+  // the refraction solver), or the IP partner from and back into modelRes, clamped to
+  // "minres1" .. "maxres1". Gravity and magnetics get their zero start grid here.
+  void BuildPartnerModel();
+  // The IP partner's observed and calculated data (pseudo-log of the apparent
+  // polarizabilities in the twin slots), one per main datum.
+  void BuildPartnerData();
+  // The seismic partner's lateral background (BackgroundVelocityOff): a weighted mean
+  // over the columns, then uniform over each group.
+  void BuildPartnerBackground();
+  // Result grids for the window: without the absorbed side columns and the bottom
+  // extension rows of a whole-model run (a copy otherwise), and without the water rows.
+  void CropModelGrid(const ararofdoubleM& grid, ararofdoubleM& result) const;
+  void DropWaterRows(const ararofdoubleM& grid, ararofdoubleM& result) const;
+  // Ends a whole-model run: the layer groups lose the extension rows, the window's
+  // model counts as changed, WholeModel is cleared.
+  void EndWholeModel();
+  // Fires OnRefreshModel with `sender` when a handler is bound.
+  void DoRefreshModel(ResForwardInvers& sender);
+
+  // ---- Parameter vector, data norms and working sets ----
+
+  // modelVector from the model grid (the first cell of each group), the partner grid,
+  // and the static shifts.
+  void BuildParameterVector();
+  // Per main datum the norm kind (0 logarithmic, 1 pseudo-logarithmic) and its scale;
+  // decides SignedResistanceScale on the first iteration of a signed-resistance run.
+  void SetDataNormKinds();
+  // The focused inversion's reference (inversionStyle 4): the group means of a
+  // focusing model of the model's size, else the other parameter's values when the
+  // focusing source is "Other".
+  void SetFocusingReference();
+  // Exchanges the resistivity and IP working sets (data slots and grids); its own
+  // inverse.
+  void SwapParameterSets();
+  // The weights, kinds (DatumKind) and damping factors (DataFactors) of every data row
+  // of the joint system, once per run. False, with a message, when the rows the
+  // methods describe do not add up to dataRowCount.
+  bool BuildDataWeights();
+
   // The window's values and switches for the next run (copied).
   void ApplySettings(const CalcSettings& settings) { settings_ = settings; }
   const CalcSettings& Settings() const { return settings_; }
@@ -378,6 +481,69 @@ class ResForwardInvers {
   std::int32_t JointPartner = -1;
   bool crossGradientJoint = false;
 
+  // ---- Inversion parameters (Qt-free state the driver and its steps share) ----
+
+  // Transforms between physical values and model variables, set per run.
+  ParameterTransforms transforms;
+  // c of the IP pseudo-log scale: NoValue a linear scale; not above 0 asks the run for
+  // the automatic scale.
+  double ipPseudoLogCoefficient = 0.0;
+  // Cells to parameters and back.
+  CellParameterMap cellMap;
+  // P: the length of the model vector (cell groups, partner, static shifts, MT shifts).
+  std::int32_t parameterCount = 0;
+  // Parameters of the main method before the partner's are appended.
+  std::int32_t MainParameterCount = 0;
+  // First static-shift column s0 and first MT static-shift column.
+  std::int32_t firstStaticShift = 0;
+  std::int32_t firstMTStaticShift = 0;
+  arofintM staticShiftGroup;  // per main datum its static-shift group, -1 none
+  arofdoubleM staticShifts;   // per group its shift (ln units)
+  // Model vectors: the current one, the reference m0, the one the run started from,
+  // and a given a-priori model (replaces m0 in start-model mode when not empty).
+  arofdoubleM modelVector;
+  arofdoubleM referenceModel;
+  arofdoubleM startModel;
+  arofdoubleM aprioriModel;
+  // Focused inversion: a loaded focusing model [column][row] and the reference values.
+  ararofdoubleM focusingModelGrid;
+  arofdoubleM focusingReference;
+  arofboolM SelectedGroups;  // per group: its reference value is kept ("Selected reference")
+  // Seismic velocities relative to the lateral background ("Background V off").
+  bool BackgroundVelocityOff = false;
+  std::int32_t IterationNumber = 0;  // 0 before the first iteration, 1 during it
+  bool tdemJoint = false;            // TDEM data join the inversion
+
+  // Cross-gradient partner: its grid [column][row] (slowness or ln slowness, property,
+  // or the IP model variable), the lateral background, the slowness grid handed to the
+  // refraction solver, and its observed and calculated data.
+  ararofdoubleM partnerGrid;
+  ararofdoubleM partnerBackground;
+  ararofdoubleM seismicSlowness;
+  arofdoubleM partnerObserved;
+  arofdoubleM partnerCalculated;
+
+  // Data norms: per main datum its kind (0 log, 1 pseudo-log) and pseudo-log scale.
+  arofintM normKinds;
+  arofdoubleM normScales;
+  // Pseudo-log scale of signed resistances, decided on the first iteration of a run.
+  double SignedResistanceScale = 0.0;
+  // The user's pseudo-log coefficient of signed resistances (0 or NoValue: automatic).
+  double resistancePseudoLogFactor = 0.0;
+  // -1 measures every signed resistance on the pseudo-log scale.
+  std::int32_t dataNormSelector = 0;
+
+  // Data weights of the joint system: the base weights as built, the initial copy kept
+  // for the run, the current weights of the iteration; the kind and the damping factor
+  // (1 or 0.01) of each row; what the joint methods tell about their rows.
+  arofdoubleM baseWeights;
+  arofdoubleM initialWeights;
+  arofdoubleM currentWeights;
+  arofintM DatumKind;
+  TSSEVectorRef DataFactors;
+  JointDataRows jointRows;
+  std::int32_t mtOtherMode = 0;  // the MT mode besides the first MT object's own
+
   // Self-potential source settings (written by the self-potential window).
   bool spMode = false;             // the next forward run is a self-potential run
   bool spExplicitSources = false;  // use spsources instead of the source law
@@ -415,6 +581,17 @@ class ResForwardInvers {
                       const arofdoubleM& primary, arofdoubleM& rhs) const;
   // Shows the message of a singular band system of the given wavenumber.
   void ReportSingularSystem(const BandFactorResult& result, int waveIndex) const;
+
+  // Steps of AssignCellsFromPolygons (cell_parameters.cpp, cut_mask.cpp).
+  void GroupCellsAlongRows();
+  void AssignBlockParameters();
+  // The cut mask of every cell below the water rows and, with "Group cutted off cells",
+  // the cells outside joined to the edge parameters of their row.
+  void ApplyCutToParameters();
+  // Numbers without gaps in order of first appearance; the lists and parameterCount.
+  void NumberParameters();
+  // Start slowness of the seismic partner in a row (lastRow the deepest).
+  double SeismicStartSlowness(int row, int lastRow, const arofdoubleM& profile) const;
 
   CalcHost* host_;
   CalcSettings settings_;

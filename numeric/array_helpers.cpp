@@ -331,6 +331,13 @@ void HeapSortDoubles(arofdoubleM& a) {
   SortEntries(k, a.Length(), [k](int i, int j) { std::swap(k[i], k[j]); });
 }
 
+void SortDoubles(arofdoubleM& a) {
+  std::stable_sort(a.begin(), a.end(), [](double x, double y) {
+    if (std::isnan(y)) return !std::isnan(x);
+    return !std::isnan(x) && x < y;
+  });
+}
+
 void HeapSortWithTag(arofdoubleM& keys, arofdoubleM& tag, int n) {
   n = SortCount(n, std::min(keys.Length(), tag.Length()));
   double* k = keys.data();

@@ -92,6 +92,8 @@ void ReverseComplexes(arofcomplexM& a);
 void HeapSortDoubles(arofdoubleM& a);
 void HeapSortWithTag(arofdoubleM& keys, arofdoubleM& tag, int n);
 void HeapSortWithTwoTags(arofdoubleM& keys, arofdoubleM& tag1, arofdoubleM& tag2, int n);
+// Ascending and stable (equal elements keep their order), every NaN after every number.
+void SortDoubles(arofdoubleM& a);
 
 // ---- Complex packing.
 

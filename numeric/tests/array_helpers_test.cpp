@@ -220,6 +220,15 @@ TEST(HeapSort, SortsAscendingThroughEachBranch) {
   }
 }
 
+TEST(SortDoubles, AscendingWithNaNLast) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  arofdoubleM a{3, nan, -1, NoValue, 0, nan, -1};
+  SortDoubles(a);
+  const std::vector<double> v = V(a);
+  EXPECT_THAT(std::vector<double>(v.begin(), v.begin() + 5), ElementsAre(-1, -1, 0, 3, NoValue));
+  EXPECT_TRUE(std::isnan(v[5]) && std::isnan(v[6]));
+}
+
 TEST(HeapSort, TagsFollowTheirKeys) {
   // A strictly descending run is reversed as a whole.
   arofdoubleM keys{3, 2, 1};

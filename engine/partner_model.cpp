@@ -1,0 +1,155 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/inversion_setup.h"
+#include "engine/pseudo_log.h"
+#include "engine/res_forward_invers.h"
+#include "numeric/array_helpers.h"
+
+// The model and the data of the cross-gradient second method, laid beside those of the
+// main method: seismic slowness, gravity or magnetic property, or the IP of a
+// resistivity run.
+namespace qv {
+namespace {
+
+ararofdoubleM GridLike(const ararofdoubleM& shape, double value) {
+  ararofdoubleM out(shape.Length());
+  for (int i = 0; i < shape.Length(); ++i) out[i] = arofdoubleM(shape[i].Length(), value);
+  return out;
+}
+
+}  // namespace
+
+double TraveltimeDatum(double time, double distance) {
+  if (time == 0.0 || time == NoValue || !(distance > 0.0)) return 0.0;
+  return std::log(time / distance);
+}
+
+double ResForwardInvers::SeismicStartSlowness(int row, int lastRow,
+                                              const arofdoubleM& profile) const {
+  const double top = partnerTopVelocity, bottom = partnerBottomVelocity;
+  if (waterLevel != NoValue) {
+    const int w = waterRows;
+    const double t = lastRow > w ? static_cast<double>(row - w) / (lastRow - w) : 0.0;
+    return 1.0 / ((bottom - top) * t + top);
+  }
+  if (settings_.Gradientauto1 && !profile.IsEmpty())
+    return 1.0 / profile[std::min(row, profile.High())];
+  const double t = lastRow > 0 ? static_cast<double>(row) / lastRow : 0.0;
+  return 1.0 / ((bottom - top) * t + top);
+}
+
+void ResForwardInvers::BuildPartnerModel() {
+  if (!crossGradientJoint) return;
+  const int o = waterLevel == NoValue ? waterRows : 0;
+  const bool created = partnerGrid.IsEmpty();
+  if (created) partnerGrid = GridLike(model, 0.0);
+
+  switch (JointPartner) {
+    case 0: {
+      if (created) {
+        const arofdoubleM profile =
+            settings_.Gradientauto1 ? host_->SeismicVelocityProfile() : arofdoubleM();
+        for (arofdoubleM& column : partnerGrid) {
+          const int last = column.High();
+          FillDoubles(column, BackgroundVelocityOff ? 1.0 : 0.0);
+          for (int j = 0; j <= last; ++j) {
+            // Under water only the ground below gets the gradient.
+            if (waterLevel != NoValue && j < waterRows) continue;
+            const double s = SeismicStartSlowness(j, last, profile);
+            column[j] = BackgroundVelocityOff ? s : std::log(s);
+          }
+        }
+      }
+      if (BackgroundVelocityOff) {
+        seismicSlowness = CopyDoubleMatrix(partnerGrid);
+        break;
+      }
+      // The refraction solver works on slowness; the partner parameter is its log,
+      // kept within the velocity range when one is set.
+      seismicSlowness = GridLike(partnerGrid, 0.0);
+      const double lowest = PartnerRange.re, highest = PartnerRange.im;
+      for (int i = 0; i < partnerGrid.Length(); ++i)
+        for (int j = 0; j < partnerGrid[i].Length(); ++j) {
+          double s = std::exp(partnerGrid[i][j]);
+          if (lowest != NoValue) s = std::min(s, 1.0 / lowest);
+          if (highest != NoValue) s = std::max(s, 1.0 / highest);
+          seismicSlowness[i][j] = s;
+          partnerGrid[i][j] = std::log(s);
+        }
+      break;
+    }
+    case 3: {
+      // The other parameter's grid holds the polarizability of a resistivity run.
+      ararofdoubleM& other = modelRes;
+      auto hasOther = [&](int c, int j) {
+        return c < other.Length() && j - o >= 0 && j - o < other[c].Length();
+      };
+      if (created && partnerGrid.Length() == other.Length())
+        for (int c = 0; c < partnerGrid.Length(); ++c)
+          for (int j = o; j < partnerGrid[c].Length(); ++j)
+            if (hasOther(c, j)) partnerGrid[c][j] = IPToModel(other[c][j - o]);
+      for (int c = 0; c < partnerGrid.Length(); ++c)
+        for (int j = o; j < partnerGrid[c].Length(); ++j) {
+          if (!hasOther(c, j)) continue;
+          const double eta = ModelToIP(partnerGrid[c][j]);
+          other[c][j - o] = std::min(std::max(eta, settings_.minres1), settings_.maxres1);
+          partnerGrid[c][j] = IPToModel(other[c][j - o]);
+        }
+      break;
+    }
+    default:
+      // Gravity and magnetics: the zero start grid; the exchange with the gravity and
+      // magnetic term's own grid belongs to that term.
+      break;
+  }
+}
+
+void ResForwardInvers::BuildPartnerData() {
+  if (!crossGradientJoint || JointPartner != 3) return;
+  const int count = DatumCount(data);
+  partnerObserved = arofdoubleM(count);
+  partnerCalculated = arofdoubleM(count);
+  const double c = ipPseudoLogCoefficient;
+  int q = 0;
+  for (const source& s : data)
+    for (int j = 0; j < ReceiverCount(s); ++j, ++q) {
+      if (j < s.appObsAlt.Length()) partnerObserved[q] = PseudoLog(c, s.appObsAlt[j]);
+      if (j < s.appCalcAlt.Length()) partnerCalculated[q] = PseudoLog(c, s.appCalcAlt[j]);
+    }
+}
+
+void ResForwardInvers::BuildPartnerBackground() {
+  if (!BackgroundVelocityOff) return;
+  const int columns = partnerGrid.Length();
+  partnerBackground = GridLike(partnerGrid, 0.0);
+  // Lateral weights 1 / (K + |j - k|); narrow grids would give a column an infinite
+  // weight of its own, so K is at least 1.
+  const int K = std::max((columns - 1) / 5, 1);
+  for (int j = 0; j < columns; ++j)
+    for (int i = 0; i < partnerGrid[j].Length(); ++i) {
+      double sum = 0.0, weights = 0.0;
+      for (int k = 0; k < columns; ++k) {
+        if (i >= partnerGrid[k].Length()) continue;
+        const double u = 1.0 / (K + std::abs(j - k));
+        sum += u * partnerGrid[k][i];
+        weights += u;
+      }
+      partnerBackground[j][i] = sum / weights;
+    }
+  for (const Points& cells : cellMap.parameterCells) {
+    double sum = 0.0;
+    int count = 0;
+    for (const IntPoint& cell : cells)
+      if (cell.x < columns && cell.y < partnerBackground[cell.x].Length()) {
+        sum += partnerBackground[cell.x][cell.y];
+        ++count;
+      }
+    if (count == 0) continue;
+    for (const IntPoint& cell : cells)
+      if (cell.x < columns && cell.y < partnerBackground[cell.x].Length())
+        partnerBackground[cell.x][cell.y] = sum / count;
+  }
+}
+
+}  // namespace qv
