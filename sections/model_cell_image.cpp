@@ -91,7 +91,9 @@ CellCorners ModelSectionData::CornersOfCell(int column, int row) const {
 
 void ModelSectionData::DrawCells() {
   if (ValueLayers.IsEmpty()) return;
-  if (SmoothMode || LayeredMode) {
+  if (ModelImage.Width == 0 || ModelImage.Height == 0) {
+    // No picture yet (before the chart is laid out, or headless): nothing to draw into.
+  } else if (SmoothMode || LayeredMode) {
     RenderImage();
   } else {
     const int columns = std::min(LastColumn, XNodes.Length() - 2);
@@ -144,8 +146,8 @@ void ModelSectionData::PaintCellPolygon(const CellCorners& k, bool single, int r
   const bool fixed = InGrid(Fixed, column, row) && Fixed[column][row];
   const bool hatched = selected || fixed;
   std::int32_t hatch = selected && fixed ? MeanColor(SelectionColor, FixedColor)
-                       : selected       ? SelectionColor
-                                        : FixedColor;
+                       : selected        ? SelectionColor
+                                         : FixedColor;
   // White stands for a colour that shows on the fill.
   if (hatch == kWhite) hatch = ContrastColor(fill);
 
@@ -154,8 +156,8 @@ void ModelSectionData::PaintCellPolygon(const CellCorners& k, bool single, int r
     // The bottom row under topography, down to the bottom of the picture when asked.
     const int bottom = ModelImage.Height;
     if (ExtendLastRow)
-      FillCellQuad(ModelImage, xl, xr, k.TopLeft, k.TopRight, bottom, bottom, fill, hatched,
-                   hatch, fill);
+      FillCellQuad(ModelImage, xl, xr, k.TopLeft, k.TopRight, bottom, bottom, fill, hatched, hatch,
+                   fill);
     else
       FillCellQuad(ModelImage, xl, xr, k.TopLeft, k.TopRight, k.BottomLeft, k.BottomRight, fill,
                    hatched, hatch, fill);

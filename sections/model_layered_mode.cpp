@@ -170,10 +170,10 @@ std::vector<LayerLabel> ModelSectionData::LayerLabels(double axisMaximum) const 
         bottom = std::min(BoundaryAt(Layers[i + 1].Boundary, label.X), axisMaximum);
       }
       label.Z = (top + bottom) / 2;
-      label.Align = n == 1        ? LabelAlign::Centre
-                    : k == 0      ? LabelAlign::Left
+      label.Align = n == 1       ? LabelAlign::Centre
+                    : k == 0     ? LabelAlign::Left
                     : k == n - 1 ? LabelAlign::Right
-                                  : LabelAlign::Centre;
+                                 : LabelAlign::Centre;
       label.Value = L.Values[kind][k];
       label.Locked = k < L.ValueFixed[kind].Length() && L.ValueFixed[kind][k];
       labels.push_back(label);
@@ -182,8 +182,8 @@ std::vector<LayerLabel> ModelSectionData::LayerLabels(double axisMaximum) const 
   return labels;
 }
 
-bool ModelSectionData::HitTestLayers(double px, double py, const PixelOfPoint& toPixel,
-                                     int& index, int& layer, int& kind) const {
+bool ModelSectionData::HitTestLayers(double px, double py, const PixelOfPoint& toPixel, int& index,
+                                     int& layer, int& kind) const {
   const int count = Layers.Length();
   double best = std::numeric_limits<double>::infinity();
   int bestLayer = -1, bestIndex = -1;

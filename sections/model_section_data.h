@@ -18,8 +18,9 @@
 // The data behind a model section: a rectangular mesh of x nodes (columns) and z nodes
 // (rows) draped under the surveyed topography, one value per cell in layer 0 and in
 // overlay layers above it, cell flags, the colour-scale limits and the edit history.
-// The chart component (sections/ui/model_section.h) derives from it and adds the
-// drawing and the mouse; everything here runs headless.
+// The model picture is drawn here too, in software (cell by cell, or smoothly); the
+// chart component (sections/ui/model_section.h) derives from it and adds the chart that
+// shows the picture, the colour bar and the mouse. Everything here runs headless.
 //
 // Coordinates: x in metres along the profile; z, the vertical chart coordinate, grows
 // downward and is the depth below ReferenceElevation. Column c spans XNodes[c] ..

@@ -63,11 +63,11 @@ ararofdoubleM ModelSectionData::NodeValues() const {
   const double zone = SignedLogZone;
   switch (ScaleMode) {
     case 1:
-      return AroundNodes(ValueLayers[0], [](const double (&v)[4]) {
+      return AroundNodes(ValueLayers[0], [](const double(&v)[4]) {
         return std::exp((std::log(v[0]) + std::log(v[1]) + std::log(v[2]) + std::log(v[3])) / 4);
       });
     case 2:
-      return AroundNodes(ValueLayers[0], [zone](const double (&v)[4]) {
+      return AroundNodes(ValueLayers[0], [zone](const double(&v)[4]) {
         double s = 0.0;
         for (double x : v) s += SignedLog10(x, zone);
         return SignedExp10(s / 4, zone);
@@ -114,7 +114,7 @@ void ModelSectionData::DrawCellsSmooth() {
       bool fits = doi.Length() == model.Length();
       for (int c = 0; fits && c < doi.Length(); ++c) fits = doi[c].Length() == model[c].Length();
       if (fits)
-        opacity = AroundNodes(doi, [](const double (&v)[4]) {
+        opacity = AroundNodes(doi, [](const double(&v)[4]) {
           const double d = Mean(v);
           return 1.0 - std::tanh(std::numbers::pi * std::pow(d, 6));
         });

@@ -30,10 +30,9 @@ void Put(std::uint8_t* p, std::int32_t color) {
 }
 
 std::uint8_t* At(RasterImage& image, int x, int y) {
-  return image.Rgb.data() +
-         (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width) +
-          static_cast<std::size_t>(x)) *
-             3;
+  return image.Rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width) +
+                             static_cast<std::size_t>(x)) *
+                                3;
 }
 
 }  // namespace
@@ -104,8 +103,7 @@ RasterImage CopyRasterRect(const RasterImage& image, const PixelRect& rect) {
 
 void PasteRaster(RasterImage& image, const RasterImage& part, int left, int top) {
   for (int y = 0; y < part.Height; ++y)
-    for (int x = 0; x < part.Width; ++x)
-      SetRasterPixel(image, left + x, top + y, part.Pixel(x, y));
+    for (int x = 0; x < part.Width; ++x) SetRasterPixel(image, left + x, top + y, part.Pixel(x, y));
 }
 
 }  // namespace qv

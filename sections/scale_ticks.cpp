@@ -96,8 +96,8 @@ void RoundTickValues(arofdoubleM& ticks, bool logarithmic, double tolerance) {
   const arofdoubleM original = ticks.Clone();
   RoundToCoarsestPowers(ticks, logarithmic, tolerance);
   for (int i = 1; i + 1 < n; ++i) {
-    const bool signChange = (ticks[i - 1] < 0 && ticks[i + 1] > 0) ||
-                            (ticks[i - 1] > 0 && ticks[i + 1] < 0);
+    const bool signChange =
+        (ticks[i - 1] < 0 && ticks[i + 1] > 0) || (ticks[i - 1] > 0 && ticks[i + 1] < 0);
     if (!signChange) continue;
     const double m = std::min(std::fabs(original[i] - original[i - 1]),
                               std::fabs(original[i + 1] - original[i]));

@@ -104,8 +104,9 @@ int Texel(double t, int texels) {
   return std::clamp(static_cast<int>(std::floor(t * texels)), 0, texels - 1);
 }
 
+// texel · a + pixel · (1 - a), rounded half up (both terms are non-negative).
 std::uint8_t Mix(int texel, int pixel, double a) {
-  return static_cast<std::uint8_t>(std::lround(texel * a + pixel * (1.0 - a)));
+  return static_cast<std::uint8_t>(texel * a + pixel * (1.0 - a) + 0.5);
 }
 
 }  // namespace
@@ -152,8 +153,7 @@ void DrawBlendedTriangle(RasterImage& image, const RasterCorner& a, const Raster
   if (!ToFixed(a, p[0]) || !ToFixed(b, p[1]) || !ToFixed(c, p[2])) return;
   RasterTriangle(image, p, [&](std::uint8_t* pixel, double w0, double w1, double w2, double inv) {
     const double t = (w0 * p[0].t + w1 * p[1].t + w2 * p[2].t) * inv;
-    const double opacity =
-        std::clamp((w0 * p[0].a + w1 * p[1].a + w2 * p[2].a) * inv, 0.0, 1.0);
+    const double opacity = std::clamp((w0 * p[0].a + w1 * p[1].a + w2 * p[2].a) * inv, 0.0, 1.0);
     const std::int32_t color = texture[Texel(t, texels)];
     pixel[0] = Mix(color & 0xFF, pixel[0], opacity);
     pixel[1] = Mix((color >> 8) & 0xFF, pixel[1], opacity);

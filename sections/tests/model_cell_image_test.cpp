@@ -102,12 +102,12 @@ TEST_F(CellFixture, BordersWhereNeighboursDifferByMoreThanTheThreshold) {
     return n;
   };
   EXPECT_EQ(blackInColumn(0, 0, 199), 200);  // the left edge of column 0, always
-  EXPECT_EQ(blackInColumn(100, 1, 98), 0);    // 5 %: no border
-  EXPECT_EQ(blackInColumn(200, 1, 98), 98);   // 20 %: a border
+  EXPECT_EQ(blackInColumn(100, 1, 98), 0);   // 5 %: no border
+  EXPECT_EQ(blackInColumn(200, 1, 98), 98);  // 20 %: a border
   EXPECT_EQ(blackInColumn(300, 1, 98), 0);
   // Top edge of row 0 always; between the rows where the values part.
   EXPECT_EQ(s.ModelImage.Pixel(50, 0), kBlack);
-  EXPECT_NE(s.ModelImage.Pixel(50, 100), kBlack);  // 50 over 50
+  EXPECT_NE(s.ModelImage.Pixel(50, 100), kBlack);   // 50 over 50
   EXPECT_EQ(s.ModelImage.Pixel(250, 100), kBlack);  // 75 over 50
 }
 

@@ -1,8 +1,8 @@
 #include <cmath>
-#include <vector>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "numeric/file_table.h"
 #include "sections/model_section_data.h"
@@ -27,14 +27,14 @@ TEST(ModelColorScale, ColorOfValueTakesTheNearestEntryAndClampsToTheEnds) {
     double lo, hi, value;
     int entry;
   } cases[] = {
-      {1, 1, 1000, 10, 341},     // 1023 / 3 rounded
-      {1, 1, 1000, 100, 682},    // 2046 / 3 rounded
-      {1, 1, 1000, 0.5, 0},      // below the scale: the low end
-      {1, 1, 1000, 1e6, 1023},   // above it: the high end
-      {0, 0, 100, 50, 512},      // 511.5 rounds half to even
-      {0, 0, 100, 25, 256},      // 255.75
+      {1, 1, 1000, 10, 341},    // 1023 / 3 rounded
+      {1, 1, 1000, 100, 682},   // 2046 / 3 rounded
+      {1, 1, 1000, 0.5, 0},     // below the scale: the low end
+      {1, 1, 1000, 1e6, 1023},  // above it: the high end
+      {0, 0, 100, 50, 512},     // 511.5 rounds half to even
+      {0, 0, 100, 25, 256},     // 255.75
       {0, 0, 100, -7, 0},
-      {2, -50, 2000, 0, 258},    // zone 10: 1023 · log10(6) / log10(6 · 201) = 258.3
+      {2, -50, 2000, 0, 258},  // zone 10: 1023 · log10(6) / log10(6 · 201) = 258.3
       {2, -50, 2000, 2000, 1023},
       {2, -50, 2000, -50, 0},
   };
@@ -53,7 +53,7 @@ TEST(ModelColorScale, ScalePositionKeepsClearOfTheEndsOfTheTable) {
   EXPECT_DOUBLE_EQ(s.ScalePosition(1000), 0.99);
   EXPECT_NEAR(s.ScalePosition(std::sqrt(1000.0)), 0.5, 1e-12);
   EXPECT_DOUBLE_EQ(s.ScalePosition(-3), 0.01);  // no logarithm: the low end
-  s.ScaleMode = 7;                               // no scale of ours
+  s.ScaleMode = 7;                              // no scale of ours
   EXPECT_DOUBLE_EQ(s.ScalePosition(500), 0.01);
   UseScale(s, 0, 10, 0);
   EXPECT_DOUBLE_EQ(s.ScalePosition(4), 0.4);
@@ -189,7 +189,8 @@ TEST(ModelColorScaleLine, ShortDamagedAndOlderLines) {
       {"20 fields", "-999 0 25 70 1 20 1 2 3 4 10 10 10 1 0 1 1 1 1 16", false},
       // The line of an empty palette still carries its count and has 21 fields.
       {"empty palette", "-999 0 25 70 1 20 1 2 3 4 10 10 10 1 0 1 1 1 1 16 0", true},
-      {"count beyond the line", "-999 50 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20", false},
+      {"count beyond the line", "-999 50 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20",
+       false},
       {"negative count", "-999 -2 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20", false},
   };
   for (const Case& c : cases) {
@@ -234,9 +235,10 @@ TEST(ModelColorScaleLine, ShortDamagedAndOlderLines) {
 struct ModelScaleSettingsFile : ::testing::Test {
   void SetUp() override {
     saved_ = ProgramFolder();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qv_model_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    dir_ =
+        std::filesystem::temp_directory_path() /
+        ("qv_model_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(dir_);
     SetProgramFolder(dir_.string());
   }

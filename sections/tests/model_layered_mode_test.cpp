@@ -108,16 +108,16 @@ TEST_F(LayeredFixture, HitTestFindsNodesWithin4PixelsAndLabelsWithin5) {
     bool hit;
     int kind, layer, index;
   } cases[] = {
-      {225, 151, true, 0, 1, 1},       // on node (20, 15)
-      {228.9, 151, true, 0, 1, 1},     // 3.9 pixels away
-      {225, 155.1, false, 0, 0, 0},    // 4.1 pixels: neither node nor label
-      {25, 301, true, 0, 2, 0},        // layers below the first: their nodes count
-      {225, 1, false, 0, 0, 0},        // nodes of the top boundary do not
-      {233, 78, true, 1, 0, 0},        // the one label of layer 0 at (20, 7.5): sqrt(16 + 2)
-      {225, 82.9, true, 1, 0, 0},      // 6.9 rows off: sqrt(0.5 · 47.6) = 4.88
-      {225, 84, false, 0, 0, 0},       // 8 rows off: 5.66
-      {425, 226, true, 1, 1, 1},       // the last label of layer 1 at (40, 22.5)
-      {225, 351, true, 1, 2, 1},       // the middle label of the last layer at (20, 35)
+      {225, 151, true, 0, 1, 1},     // on node (20, 15)
+      {228.9, 151, true, 0, 1, 1},   // 3.9 pixels away
+      {225, 155.1, false, 0, 0, 0},  // 4.1 pixels: neither node nor label
+      {25, 301, true, 0, 2, 0},      // layers below the first: their nodes count
+      {225, 1, false, 0, 0, 0},      // nodes of the top boundary do not
+      {233, 78, true, 1, 0, 0},      // the one label of layer 0 at (20, 7.5): sqrt(16 + 2)
+      {225, 82.9, true, 1, 0, 0},    // 6.9 rows off: sqrt(0.5 · 47.6) = 4.88
+      {225, 84, false, 0, 0, 0},     // 8 rows off: 5.66
+      {425, 226, true, 1, 1, 1},     // the last label of layer 1 at (40, 22.5)
+      {225, 351, true, 1, 2, 1},     // the middle label of the last layer at (20, 35)
   };
   for (const Case& c : cases) {
     int index = -1, layer = -1, kind = -1;
@@ -187,7 +187,7 @@ TEST_F(LayeredFixture, LayersAreShadedAlongXAndOutlinedByTheirTopLines) {
   s.ScaleMax = 10;
   s.DrawCells();
   EXPECT_TRUE(NearTexel(s.ModelImage.Pixel(5, 220), 5 + 0.55 / 40));  // linearly
-  EXPECT_EQ(s.ModelImage.Pixel(200, 75), SectionImageClearColor);  // layer 0 has none
+  EXPECT_EQ(s.ModelImage.Pixel(200, 75), SectionImageClearColor);     // layer 0 has none
 }
 
 TEST_F(LayeredFixture, TransparentLayersShowTheCellsUnderTheirLines) {
@@ -252,11 +252,11 @@ TEST(ModelLayeredMode, TheFirstBoundaryMayNotRiseAboveTheSurfaceAtAnyMeshNode) {
   EXPECT_FALSE(drag(0, -1, false));   // above the surface at its own x
   EXPECT_FALSE(drag(0, 0.5, false));  // below it there, but (0.5 + 15) / 2 < 8 at x = 10
   EXPECT_EQ(s.Layers[1].Boundary[0].im, 15);
-  EXPECT_TRUE(drag(0, 2, false));     // 8.5 at x = 10
-  EXPECT_FALSE(drag(1, 5, true));     // the whole boundary up by 10: 2 - 10 < 0
+  EXPECT_TRUE(drag(0, 2, false));  // 8.5 at x = 10
+  EXPECT_FALSE(drag(1, 5, true));  // the whole boundary up by 10: 2 - 10 < 0
   EXPECT_TRUE(drag(1, 25, true));
   EXPECT_EQ(s.Layers[1].Boundary[0].im, 12);
-  EXPECT_FALSE(drag(1, 49, true));    // below the bottom of the section (48)
+  EXPECT_FALSE(drag(1, 49, true));  // below the bottom of the section (48)
 }
 
 TEST(ModelLayeredMode, DistinctSortedPositions) {
@@ -264,6 +264,50 @@ TEST(ModelLayeredMode, DistinctSortedPositions) {
   for (double x : {3.0, 1.0, 3.000001, NoValue, 2.0, 1.00002}) AddDistinctValue(v, 0.00001, x);
   SortValues(v);
   EXPECT_EQ(v.ToVector(), (std::vector<double>{1.0, 1.00002, 2.0, 3.0}));
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// Layered models come from project files: odd ones must draw and edit without harm.
+TEST(ModelLayeredMode, DamagedLayersDrawAndEditWithoutHarm) {
+  LayeredHost host;
+  ModelSectionData s;
+  s.Host = &host;
+  s.SetMesh({0, 10, 20}, {0, 10, 20}, {}, 100);
+  s.SizeImage(50, 40);
+  s.LayeredMode = true;
+  layer noNodes;  // no boundary, no values
+  layer odd = MakeLayer({{0, 5}, {20, 1e300}}, {0, -3, std::nan("")});
+  odd.ValueFixed[0] = arofboolM();  // shorter than its values
+  layer fewer = MakeLayer({{10, 12}}, {1e308});
+  s.Layers = alayers{noNodes, odd, fewer};
+  s.DrawCells();
+  (void)s.LayerLabels(20);
+  int layer = 0, index = 0, kind = 0;
+  double value = 0;
+  (void)s.LayerValueAt(5, 15, layer, value);
+  const ModelSectionData::PixelOfPoint toPixel = [](double x, double z, double& px, double& py) {
+    px = x;
+    py = z;
+  };
+  (void)s.HitTestLayers(3, 4, toPixel, index, layer, kind);
+  // Boundaries of unequal node counts are not moved against each other.
+  s.LayerHitKind = 0;
+  s.LayerHitLayer = 1;
+  s.LayerHitIndex = 0;
+  EXPECT_FALSE(s.ReleaseLayerNode(8, false));
+  s.LayerHitKind = 0;
+  s.LayerHitLayer = 2;
+  s.LayerHitIndex = 3;
+  EXPECT_FALSE(s.ReleaseLayerNode(15, false));
+  EXPECT_TRUE(s.ToggleLayerValueLock(1, 2));
+  EXPECT_TRUE(s.Layers[1].ValueFixed[0][2]);
+  host.mode = 99;  // a parameter mode beyond the kinds
+  s.DrawCells();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <cmath>
-#include <vector>
 #include <numbers>
+#include <vector>
 
 #include "sections/model_section_data.h"
 
@@ -35,8 +35,7 @@ struct SmoothFixture : ::testing::Test {
   SmoothFixture() {
     s.Host = &host;
     s.ReferenceElevation = 100;
-    s.SetMesh({0, 10, 20, 30, 40, 50, 60, 70, 80}, {0, 10, 20, 30, 40}, {{0, 100}, {80, 90}},
-              100);
+    s.SetMesh({0, 10, 20, 30, 40, 50, 60, 70, 80}, {0, 10, 20, 30, 40}, {{0, 100}, {80, 90}}, 100);
     s.Palette.TickColors = {Grey(0), Grey(255)};
     s.Palette.TickPositions = {0, 100};
     s.Palette.ColorTable = s.Palette.BuildColorTable(s.ColorTableHigh);
@@ -54,9 +53,7 @@ struct SmoothFixture : ::testing::Test {
   bool Covered(int x, int y) const {
     return y > s.ZToImage(s.SurfaceAt(s.PixelToX(x + 0.5))) + 1.5;
   }
-  bool Sky(int x, int y) const {
-    return y + 1.5 < s.ZToImage(s.SurfaceAt(s.PixelToX(x + 0.5)));
-  }
+  bool Sky(int x, int y) const { return y + 1.5 < s.ZToImage(s.SurfaceAt(s.PixelToX(x + 0.5))); }
   DoiHost host;
   ModelSectionData s;
 };
@@ -204,6 +201,35 @@ TEST_F(SmoothFixture, TheLookupFollowsThePaletteWhenRebuilt) {
   s.Palette.ColorTable = s.Palette.BuildColorTable(s.ColorTableHigh);
   s.ClearColorLookup();
   EXPECT_EQ(s.ModelImage.Pixel(200, 200), 0x00FF00);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// Values that no scale can place (not numbers, zero on a logarithmic scale, beyond
+// every limit) draw in some colour of the table, never outside the picture.
+TEST(ModelSmoothImage, UnplaceableValuesStayInThePicture) {
+  for (bool smooth : {false, true}) {
+    ModelSectionData s;
+    s.SetMesh({0, 1, 2, 3}, {0, 1, 2}, {}, 1);
+    s.ValueLayers[0][0][0] = std::nan("");
+    s.ValueLayers[0][1][0] = 0;
+    s.ValueLayers[0][2][1] = 1e308;
+    s.ValueLayers[0][0][1] = -1e308;
+    s.SmoothMode = smooth;
+    s.SizeImage(30, 20);
+    s.DrawCells();
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 30; ++x) EXPECT_NE(s.ModelImage.Pixel(x, y), -1);
+    s.ScaleMode = 2;
+    s.ScaleMin = -5;
+    s.DrawCells();
+    s.ScaleMin = s.ScaleMax = 0;  // no range at all
+    s.DrawCells();
+  }
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ void TTModelSection2d::DrawLayerLabels(QImage& picture) const {
         const QColor color = locked ? Qt::red : Qt::black;
         painter.setPen(color);
         painter.setBrush(color);
-        painter.drawEllipse(QPointF(XToImage(boundary.Boundary[j].re),
-                                    ZToImage(boundary.Boundary[j].im)),
-                            kNodeRadius, kNodeRadius);
+        painter.drawEllipse(
+            QPointF(XToImage(boundary.Boundary[j].re), ZToImage(boundary.Boundary[j].im)),
+            kNodeRadius, kNodeRadius);
       }
     }
   }

@@ -74,8 +74,8 @@ class TTModelSection2d : public platform::Chart, public ModelSectionData {
   // The labels of the bar along its right edge x, from y down `length` pixels: the
   // axis line, ticks chosen to fit (steps > 0: a stepped palette's boundaries), the
   // largest at the top.
-  void DrawScaleAxis(int steps, QPainter& canvas, double zone, int length, int y, int x,
-                     double max, double min, int mode);
+  void DrawScaleAxis(int steps, QPainter& canvas, double zone, int length, int y, int x, double max,
+                     double min, int mode);
 
   // ---- Layered mode (model_layered_view.cpp)
   // A press in layered edit mode: grabs a boundary node (left button), locks a node or
