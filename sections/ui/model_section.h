@@ -11,9 +11,10 @@
 #include "platform/chart/line_series.h"
 #include "sections/model_section_data.h"
 
-// The model-section chart: the cells of ModelSectionData drawn into a picture that the
-// image tool stretches over the model extent, under the electrode marks. The picture's
-// colour (255, 255, 254) is transparent, so the chart shows through above the surface.
+// The model-section chart: the picture of ModelSectionData (the cells, or the smooth
+// image) stretched by the image tool over the model extent, under the electrode marks,
+// with the colour bar beside the plot. The picture's colour (255, 255, 254) is
+// transparent, so the chart shows through above the surface.
 //
 // The usual sequence of an owner: ReferenceElevation (and XNodeFixed) first; SetMesh;
 // the cell values into ValueLayers[0]; DrawCells (or RepaintImage).
