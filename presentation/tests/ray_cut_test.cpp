@@ -36,7 +36,11 @@ SectionOutline SmallOutline() {
 
 class RayCutBlnTest : public ::testing::Test {
  protected:
-  std::string file = (std::filesystem::path(QV_BINARY_DIR) / "ray_cut_test.bln").string();
+  // One file per test: CTest runs the tests side by side.
+  std::string file = (std::filesystem::path(QV_BINARY_DIR) /
+                      (std::string("ray_cut_") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bln"))
+                         .string();
   void SetUp() override { std::filesystem::remove(file); }
 };
 

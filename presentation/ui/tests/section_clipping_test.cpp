@@ -115,6 +115,51 @@ TEST_F(SectionClippingTest, RayCutClipsBelowTheRayLine) {
   EXPECT_EQ(platform::RenderChartImage(section), whole);
 }
 
+// A surface falling by 10 m to the right: the cut lines start on it, and the kept area
+// follows the draped mesh.
+TEST(SectionClipping, TheCutFollowsTheTopography) {
+  TTModelSection2d section;
+  section.resize(800, 400);
+  section.show();
+  section.MeshVisible = false;
+  section.ReferenceElevation = 100;
+  section.SetMesh({0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, {0, 5, 10, 20, 30},
+                  {{0, 100}, {100, 90}}, 100);
+  for (int c = 0; c <= section.LastColumn; ++c)
+    for (int r = 0; r <= section.LastRow; ++r) section.ValueLayers[0][c][r] = 10.0 * (1 + c + r);
+  section.ScaleMin = 10;
+  section.ScaleMax = 150;
+  section.RepaintImage();
+  MainState st;
+  for (double x : {20, 30, 40, 50, 60, 70, 80}) {
+    elecrec e;
+    e.x = x;
+    e.onSurface = true;
+    st.data.Electrodes.Append(e);
+  }
+  st.raw.TopoPoints = {{0, 100}, {100, 90}};
+  st.cut.CuttingAngle = 30;
+  CuttingHost host;
+  const QImage whole = platform::RenderChartImage(section);
+  BindClipping(*section.ImageTool, CuttingPolygonClipping(st, section, host));
+  const QImage image = platform::RenderChartImage(section);
+  image.save(QString(QV_BINARY_DIR) + "/presentation_clipped_topography.png", "PNG");
+  section.ImageTool->Active = false;
+  const QImage background = platform::RenderChartImage(section);
+
+  const arofcomplexM kept = Getintpol(st, section, host, false);
+  ASSERT_FALSE(kept.IsEmpty());
+  EXPECT_DOUBLE_EQ(kept[0].im, 2);  // the left line starts on the surface at x = 20
+  auto pixel = [&](double x, double z) {
+    return QPoint(static_cast<int>(std::lround(section.BottomAxis().ValueToPixel(x))),
+                  static_cast<int>(std::lround(section.LeftAxis().ValueToPixel(z))));
+  };
+  for (auto [x, z] : {std::pair{50.0, 10.0}, std::pair{30.0, 6.0}, std::pair{70.0, 12.0}})
+    EXPECT_EQ(image.pixel(pixel(x, z)), whole.pixel(pixel(x, z))) << x << " " << z;
+  for (auto [x, z] : {std::pair{10.0, 20.0}, std::pair{90.0, 25.0}, std::pair{22.0, 30.0}})
+    EXPECT_EQ(image.pixel(pixel(x, z)), background.pixel(pixel(x, z))) << x << " " << z;
+}
+
 TEST(ToScreenPolygon, AxisPixelsOfModelPoints) {
   TTModelSection2d section;
   section.resize(600, 300);
