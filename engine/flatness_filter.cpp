@@ -32,6 +32,8 @@ constexpr double kExtensionFactor = 0.1;
 constexpr double kOutsideCutFactor = 0.1;
 // Weight of a diagonal link of the block rule.
 constexpr double kBlockDiagonalWeight = 0.25;
+// Slots of a parameter's background-image weights.
+constexpr int kImageLeft = 0, kImageRight = 1, kImageTop = 2, kImageBottom = 3;
 
 struct Centre {
   double x = 0.0;
@@ -80,7 +82,7 @@ class FilterRules {
   }
   double DepthTerm(double z) const { return 1.0 + calc_.alpha * z / zmax_; }
   Centre CentreOf(int p) const;
-  // ImageWeights entry `slot` (0 left, 1 right, 2 top, 3 bottom) of parameter p.
+  // ImageWeights entry `slot` (kImageLeft ... kImageBottom) of parameter p.
   double ImageWeight(int p, int slot) const {
     const int k = 5 * p + slot;
     return p >= 0 && k < calc_.ImageWeights.Length() ? calc_.ImageWeights[k] : NoValue;
@@ -237,10 +239,11 @@ void FilterRules::BlockRow(int i) {
     }
   };
 
-  if (r0 >= 1)
-    side(
-        c0, c1, [&](int c) { return At(c, r0 - 1); }, [&](int c) { return At(c, r0); }, LinkUp,
-        vertical_, width, 2, 3);
+  if (r0 >= 1) {
+    auto above = [&](int c) { return At(c, r0 - 1); };
+    auto topRow = [&](int c) { return At(c, r0); };
+    side(c0, c1, above, topRow, LinkUp, vertical_, width, kImageTop, kImageBottom);
+  }
 
   if (c0 >= 1) {
     if (buried && r0 >= 1 && AtElectrode(i)) return;  // no left and no diagonal links
@@ -252,8 +255,8 @@ void FilterRules::BlockRow(int i) {
       }
       return NoParameter;
     };
-    side(
-        r0, r1, leftOf, [&](int r) { return At(c0, r); }, LinkLeft, horizontal_, height, 0, 1);
+    auto leftColumn = [&](int r) { return At(c0, r); };
+    side(r0, r1, leftOf, leftColumn, LinkLeft, horizontal_, height, kImageLeft, kImageRight);
   }
 
   if (!diagonal_ || image_ || r0 < 1) return;
