@@ -83,6 +83,27 @@ TEST(FlatnessFilter, NaturalRuleOnSquareCellsFollowsTheFlatnessRatio) {
   }
 }
 
+TEST(FlatnessFilter, NaturalRuleWeighsGroupsByTheDistanceOfTheirCentres) {
+  // Two-cell groups 0 (top) and 2 (below it), single cells 1 and 3 on the right.
+  InversionCalc f;
+  LoadCells(f, {{7, 7, 8}, {9, 9, 10}});
+  ResForwardInvers& calc = f.calc;
+  calc.modelNorm = ModelNormL2;
+  calc.flatnessRatio = 4.0;  // a = 2, b = 0.5
+  calc.BorderCells = arofboolM(4, false);
+  calc.BuildFlatnessFilter(false);
+  // Group 2 meets group 0 through both its cells: one link, the only one (S = d).
+  EXPECT_DOUBLE_EQ(Weight(calc, 2, 0), 2.0);
+  EXPECT_EQ(calc.FlatnessFilter[2].Length(), 2);  // and the mirror of 3's left link
+  // Cell 3: above at 1, group 2's centre 1.5 to the left; S = 2.5.
+  EXPECT_DOUBLE_EQ(Weight(calc, 3, 1), std::sqrt(2.5) * 2.0);
+  EXPECT_DOUBLE_EQ(Weight(calc, 3, 2), std::sqrt(2.5 / 1.5) * 0.5);
+  // Cell 1: its left neighbour alone.
+  EXPECT_DOUBLE_EQ(Weight(calc, 1, 0), 0.5);
+  EXPECT_EQ(LinkCount(calc), 8);
+  ExpectMirroredPairs(calc);
+}
+
 TEST(FlatnessFilter, EdgeParametersAreTiedFourTimesMoreStrongly) {
   InversionCalc f;
   LoadCells(f, SingleCells(5, 5));
