@@ -12,6 +12,8 @@
 #include "engine/cell_parameters.h"
 #include "engine/data_weights.h"
 #include "engine/fe_mesh.h"
+#include "engine/flatness_filter.h"
+#include "engine/model_term.h"
 #include "engine/param_transforms.h"
 #include "engine/sp_points.h"
 #include "engine/survey_records.h"
@@ -309,6 +311,62 @@ class ResForwardInvers {
   // of the joint system, once per run. False, with a message, when the rows the
   // methods describe do not add up to dataRowCount.
   bool BuildDataWeights();
+
+  // ---- Regularisation: flatness filter and model term ----
+
+  // The flatness filter of the cell parameters into FlatnessFilter, by the natural rule
+  // (NaturalSmoothness) or the block rule, with the ratio, depth and surface factors,
+  // the edge ties, the extension zone and the cut; every own link mirrored once. Shows
+  // "Constructing flatness filter" and "Flatness filter done". The argument is not used.
+  void BuildFlatnessFilter(bool unused);
+  // BuriedElectrodes and, when set, ElectrodeCells: the parameters whose mesh elements
+  // hold an electrode. Only with surface layers (reducedTopRows) and some electrode off
+  // the surface.
+  void FindElectrodeCells();
+
+  // The weight of a model difference x in the robust styles: "Focused" 2e / (e + x^2),
+  // "Occam" atan|x| / |x|, otherwise 1; never below 0.001 (e: the focusing parameter).
+  double RobustWeight(double x) const;
+  // The model term: u the model of the robust weights, m the model whose roughness is
+  // measured; the main and the partner rows' sums apart, their total returned.
+  double ModelRoughness(const arofdoubleM& u, const arofdoubleM& m, double& partnerSum,
+                        double& mainSum) const;
+  // Recomputes ModelWeights from the row residuals at (u, m).
+  void UpdateModelWeights(const arofdoubleM& u, const arofdoubleM& m);
+  // g (m's length) := the gradient of the model term at m; writes the derivative weight
+  // (WorkWeight) of every link.
+  void ModelTermGradient(const arofdoubleM& m, arofdoubleM& g);
+  // y += lambda (the model term applied to x), x and y of length P, at the model u.
+  void ApplyModelTerm(const arofdoubleM& u, const TFVector& x, TFVector& y, double lambda) const;
+  // modelGradient (P entries) from the model vector; static-shift entries 2 (m - m0).
+  void CalcModelGradient();
+
+  // Regularisation state of a run.
+  arfilt FlatnessFilter;          // one link list per cell parameter
+  bool ImageGuidedJoint = false;  // coupling to a background image ("BG image")
+  // Some electrode is buried and surface layers are set; ElectrodeCells then flags,
+  // per cell parameter, the parameters around an electrode.
+  bool BuriedElectrodes = false;
+  arofboolM ElectrodeCells;
+  // Per parameter: it owns a cell of the first or last column or the last row (filled by
+  // the driver; all false in whole-model mode).
+  arofboolM BorderCells;
+  // Background-image link weights, five per parameter (left, right, top, bottom, grey),
+  // NoValue where missing.
+  arofdoubleM ImageWeights;
+  // eps of the model term: 0.01, 0.001 for "Focused", 1.0 with a reference model grid.
+  double FocusingThreshold = 0.01;
+  // The model term leaves ModelWeights out while this is set.
+  bool UnweightedModelTerm = true;
+  ModelWeightArrays ModelWeights;
+  // Per parameter the column scale of the Jacobian, and the step scale of the bounded
+  // re-solves (read only with bounded transforms); missing entries count as 1.
+  arofdoubleM ParamScale;
+  arofdoubleM BoundScale;
+  arofdoubleM modelGradient;  // CalcModelGradient's result
+  // Seismic partner: per cell parameter, its partner cell has ray coverage. Empty: all
+  // covered (as every partner cell of the other methods).
+  arofboolM partnerRayCoverage;
 
   // The window's values and switches for the next run (copied).
   void ApplySettings(const CalcSettings& settings) { settings_ = settings; }
