@@ -16,8 +16,9 @@ namespace {
 // for gigabytes.
 constexpr double kMostImagePixels = 4096.0 * 4096.0;
 
-// The picture size for an image rectangle: its size in pixels, within the bound.
-QSize PictureSize(const QRectF& rect) {
+}  // namespace
+
+QSize TPseudoSection2d::PictureSizeOf(const QRectF& rect) {
   double w = std::round(std::fabs(rect.width())), h = std::round(std::fabs(rect.height()));
   if (w * h > kMostImagePixels) {
     const double f = std::sqrt(kMostImagePixels / (w * h));
@@ -27,11 +28,9 @@ QSize PictureSize(const QRectF& rect) {
   return {static_cast<int>(w), static_cast<int>(h)};
 }
 
-}  // namespace
-
 void TPseudoSection2d::CreateRenderer() {
   FreeRenderer();
-  const QSize size = PictureSize(ImageTool->ImageRect());
+  const QSize size = PictureSizeOf(ImageTool->ImageRect());
   renderer_.Reset(size.width(), size.height(), SectionImageClearColor);
   rendererMade_ = true;
 }
@@ -46,7 +45,7 @@ void TPseudoSection2d::RenderImage() {
   if (rect.isEmpty()) return;
   // The renderer follows the image rectangle: one of a stale size (after a zoom or a
   // resize of the chart) is made anew.
-  if (!rendererMade_ || QSize(renderer_.Width, renderer_.Height) != PictureSize(rect))
+  if (!rendererMade_ || QSize(renderer_.Width, renderer_.Height) != PictureSizeOf(rect))
     CreateRenderer();
   if (renderer_.Width < 1 || renderer_.Height < 1) return;
 
@@ -78,9 +77,21 @@ void TPseudoSection2d::ResetImage() {
 }
 
 void TPseudoSection2d::ResizeImage() {
-  // Outside smooth mode the picture scales with the image tool by itself.
-  if (!SmoothMode || PointCount < 3 || TriangleCount < 1) return;
-  ClearSection();
+  if (PointCount < 3 || TriangleCount < 1) return;
+  if (SmoothMode) {
+    ClearSection();
+  } else if (AntiAliasVector && !Printing()) {
+    // The anti-aliased bitmap follows the screen; pictures and prints draw the
+    // vectors themselves.
+    const QRectF rect = ImageTool->ImageRect();
+    if (rect.isEmpty()) return;
+    const QSize size = PictureSizeOf(rect);
+    if (size.isEmpty()) return;
+    ImageTool->TransparentColor = platform::RgbColor(255, 255, 254);
+    ImageTool->SetPicture(
+        RenderVectorImage(size, rect.topLeft(), size.width() / std::round(rect.width()), true));
+  }
+  // Otherwise the vector image is drawn over the image rectangle at every paint.
 }
 
 }  // namespace qv
