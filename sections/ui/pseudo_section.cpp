@@ -201,10 +201,9 @@ void TPseudoSection2d::RefreshPoints() {
   if (SmoothMode) RenderImage();
   BuildVectorImage();
   if (!SmoothMode) {
-    // The vector image is drawn over the image rectangle (DrawLabelsAfterImage); only
-    // its anti-aliased form is a bitmap.
+    // The vector image is drawn over the image rectangle (DrawLabelsAfterImage).
     ImageTool->SetPicture(QImage());
-    if (AntiAliasVector) ResizeImage();
+    ResizeImage();
   }
   Invalidate();
 }

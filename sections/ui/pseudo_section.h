@@ -118,17 +118,21 @@ class TPseudoSection2d : public platform::Chart, public PseudoSectionData {
   const RasterImage& Renderer() const { return renderer_; }
 
   // ---- The vector image (colour bands and isolines, BuildVectorImage), replayed
-  // over the image rectangle: as vectors on screen, in pictures and in prints, or as an
-  // anti-aliased bitmap on screen where AntiAliasVector asks for it.
+  // over the image rectangle: as vectors on screen, in pictures and in prints; where
+  // AntiAliasVector asks for it, smoothed, and on screen from a bitmap made once per
+  // size.
   // The vector image as a recorded picture in picture units.
   const QPicture& VectorPicture();
   // Maps picture units to chart pixels of the last layout.
   QTransform PictureTransform() const;
   // The vector image drawn over the image rectangle.
   void DrawVectorImage(QPainter& canvas, bool antialiased);
-  // The vector image alone, drawn into a picture of `size` on the background colour
-  // (255, 255, 254): chart pixel p lands on (p - origin) · scale.
-  QImage RenderVectorImage(QSize size, const QPointF& origin, double scale, bool antialiased);
+  // The vector image alone, anti-aliased on a transparent picture of `size`: chart
+  // pixel p lands on (p - origin) · scale.
+  QImage RenderVectorImage(QSize size, const QPointF& origin, double scale);
+  // The anti-aliased picture shown on screen while AntiAliasVector is set (made by
+  // ResizeImage); empty otherwise.
+  const QImage& AntiAliasedImage() const { return antiAliasedImage_; }
 
   // ---- Isoline labels
   // The section on whose image rectangle and canvas the labels are placed and drawn,
@@ -185,6 +189,7 @@ class TPseudoSection2d : public platform::Chart, public PseudoSectionData {
   RasterImage renderer_;
   bool rendererMade_ = false;
   QPicture vectorPicture_;
+  QImage antiAliasedImage_;
   std::uint64_t vectorRevision_ = ~std::uint64_t{0};
   QAction* menuItems_[SectionMenuItemCount] = {};
   QPointF lastMouse_;

@@ -77,19 +77,18 @@ void TPseudoSection2d::ResetImage() {
 }
 
 void TPseudoSection2d::ResizeImage() {
+  antiAliasedImage_ = QImage();
   if (PointCount < 3 || TriangleCount < 1) return;
   if (SmoothMode) {
     ClearSection();
   } else if (AntiAliasVector && !Printing()) {
-    // The anti-aliased bitmap follows the screen; pictures and prints draw the
-    // vectors themselves.
+    // The smoothed bitmap follows the screen; pictures and prints draw the vectors
+    // themselves.
     const QRectF rect = ImageTool->ImageRect();
-    if (rect.isEmpty()) return;
     const QSize size = PictureSizeOf(rect);
-    if (size.isEmpty()) return;
-    ImageTool->TransparentColor = platform::RgbColor(255, 255, 254);
-    ImageTool->SetPicture(
-        RenderVectorImage(size, rect.topLeft(), size.width() / std::round(rect.width()), true));
+    if (size.isEmpty() || std::round(rect.width()) < 1) return;
+    antiAliasedImage_ =
+        RenderVectorImage(size, rect.topLeft(), size.width() / std::round(rect.width()));
   }
   // Otherwise the vector image is drawn over the image rectangle at every paint.
 }

@@ -67,24 +67,27 @@ void TPseudoSection2d::DrawVectorImage(QPainter& canvas, bool antialiased) {
   canvas.restore();
 }
 
-QImage TPseudoSection2d::RenderVectorImage(QSize size, const QPointF& origin, double scale,
-                                           bool antialiased) {
-  QImage image(size, QImage::Format_RGB32);
+QImage TPseudoSection2d::RenderVectorImage(QSize size, const QPointF& origin, double scale) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return image;
-  image.fill(QColor(255, 255, 254));
+  image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.scale(scale, scale);
   painter.translate(-origin);
-  DrawVectorImage(painter, antialiased);
+  DrawVectorImage(painter, true);
   return image;
 }
 
 void TPseudoSection2d::DrawLabelsAfterImage(QPainter& canvas) {
-  // The anti-aliased bitmap on screen is the tool's picture already; everything else
-  // draws the vectors.
-  const bool bitmapShown =
-      !SmoothMode && AntiAliasVector && !Printing() && !ImageTool->Picture().isNull();
-  if (!bitmapShown) DrawVectorImage(canvas, AntiAliasVector && !SmoothMode);
+  if (!SmoothMode && AntiAliasVector && !Printing() && !antiAliasedImage_.isNull()) {
+    // The smoothed bitmap on screen; pictures and prints draw the vectors.
+    canvas.save();
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    canvas.drawImage(ImageTool->ImageRect(), antiAliasedImage_);
+    canvas.restore();
+  } else {
+    DrawVectorImage(canvas, AntiAliasVector && !SmoothMode);
+  }
   if (PointCount > 2 && LabelsVisible && IsolinesVisible) PaintIsolineLabels(canvas);
 }
 
