@@ -243,3 +243,35 @@ TEST(PseudoVectorImage, BandsOfAScatteredSurveyTileItsTriangles) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+using namespace testing_fields;
+
+// Triangles are open fields: links that do not hold (corners beyond the points,
+// neighbours beyond the triangles, edge numbers beyond 2, a count beyond the array)
+// draw and trace what is sound and read nothing outside the arrays.
+TEST(PseudoVectorImage, BrokenTriangleLinksAreSkipped) {
+  PseudoSectionData s;
+  MakeGridField(s, 0, 10, 11, 0, 5, 6, [](double x, double z) { return x + z; });
+  SetLevels(s, {3, 6, 9});
+  s.Triangles[1].Vertex[0] = s.PointCount + 5;
+  s.Triangles[2].Neighbour[1] = s.TriangleCount + 100;
+  s.Triangles[3].NeighbourEdge[0] = 7;
+  s.Triangles[4].Vertex[2] = -3;
+  s.TriangleCount = s.Triangles.Length() + 10;
+  s.BuildVectorImage();
+  EXPECT_FALSE(s.VectorImage.Shapes.empty());
+  double value = 0;
+  arofcomplexM line;
+  s.TraceIsolineAtPoint(value, line, 2.3, 4.4);
+  EXPECT_NEAR(value, 6.7, 1e-9);
+  EXPECT_GE(line.Length(), 2);
+  int triangle = 1, edge = 9;
+  complex crossing{};
+  EXPECT_FALSE(s.StepIsoline(triangle, edge, crossing, 5.0));
+}
+
+}  // namespace
+}  // namespace qv
