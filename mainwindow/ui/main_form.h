@@ -129,6 +129,9 @@ class TMainForm : public QMainWindow, public MainState {
   // Split percentages of abcBiSplit1 and abcBiSplit2.
   int Split1Percent = 66;
   int Split2Percent = 50;
+  // Whether the split panes followed the mouse while dragged, as they did at start
+  // (switched off while the window is open, given back when it closes).
+  bool ChartDragFullWindows = true;
   // The values of section "common" beyond the working state.
   CommonSettingsExtras Common;
   // The open dialog's folder, file name and filter.
@@ -226,6 +229,7 @@ class TMainForm : public QMainWindow, public MainState {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   friend class MainFormHosts;

@@ -272,6 +272,7 @@ void TMainForm::FormCreate() {
   CreateOverlaySeries();
 
   // 20. Splitters show their panes only when the drag ends (restored at close).
+  ChartDragFullWindows = abcBiSplit1->opaqueResize();
   abcBiSplit1->setOpaqueResize(false);
   abcBiSplit2->setOpaqueResize(false);
 
@@ -354,6 +355,12 @@ void TMainForm::FormResize() {
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   ApplySplitPercentages();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  abcBiSplit1->setOpaqueResize(ChartDragFullWindows);
+  abcBiSplit2->setOpaqueResize(ChartDragFullWindows);
+  QMainWindow::closeEvent(event);
 }
 
 void TMainForm::ShowModelViewChart() {
