@@ -37,7 +37,10 @@ int BiCGStabSolve(const SystemProduct& product, const TSSEVector& b, int maxIter
     w.r.AddScaled(w.v, static_cast<float>(-alpha));  // now the intermediate residual s
     product(w.r, w.t);
     ++products;
-    const double omega = static_cast<double>(w.t.Dot(w.r)) / w.t.Dot(w.t);
+    // t = A s vanishes only with s: the half step has solved the system, and a second
+    // one (0 / 0) would turn the solved iterate into NaN.
+    const double tt = w.t.Dot(w.t);
+    const double omega = tt == 0.0 ? 0.0 : static_cast<double>(w.t.Dot(w.r)) / tt;
     w.x.AddScaled(w.p, static_cast<float>(alpha));
     w.x.AddScaled(w.r, static_cast<float>(omega));
     w.r.AddScaled(w.t, static_cast<float>(-omega));

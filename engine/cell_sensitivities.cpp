@@ -99,7 +99,7 @@ bool ResForwardInvers::CalcLayeredForwardSens(bool setUp) {
       double raw = j < s.sumA.Length() ? s.sumA[j] : 1.0;
       if (s.bIndex != NoElectrode && j < s.sumB.Length()) raw -= bCurrentFactor * s.sumB[j];
       const double sign = settings_.SignedResistanceData ? (s.dvCalc[j] < 0.0 ? -1.0 : 1.0)
-                                                          : (raw < 0.0 ? -1.0 : 1.0);
+                                                         : (raw < 0.0 ? -1.0 : 1.0);
       v.push_back(sign * std::abs(s.dvCalc[j]));
       other.push_back(j < s.dvCalcAlt.Length() ? sign * std::abs(s.dvCalcAlt[j]) : 0.0);
     }
@@ -110,9 +110,9 @@ bool ResForwardInvers::CalcLayeredForwardSens(bool setUp) {
     if (ipMode == 1) {
       const double rho = modelRes[c][r];
       for (int d = 0; d < N; ++d)
-        column[d] = static_cast<float>(column[d] * (-other[static_cast<std::size_t>(d)] /
-                                                    (v[static_cast<std::size_t>(d)] *
-                                                     v[static_cast<std::size_t>(d)] * rho)));
+        column[d] = static_cast<float>(
+            column[d] * (-other[static_cast<std::size_t>(d)] /
+                         (v[static_cast<std::size_t>(d)] * v[static_cast<std::size_t>(d)] * rho)));
     } else {
       const double rho = model[c][r];
       for (int d = 0; d < N; ++d)

@@ -43,7 +43,8 @@ void ResForwardInvers::ScaleJacobianColumns() {
   const int N = dataRowCount;
   const int Pm = std::min(cellMap.parameterCells.Length(), P);
   const bool first = IterationNumber <= 1;
-  if (first || !gradient || gradient->Length() != P || !weightVector || weightVector->Length() != N) {
+  if (first || !gradient || gradient->Length() != P || !weightVector ||
+      weightVector->Length() != N) {
     SizeVector(gradient, P);
     SizeVector(rightHandSide, P);
     SizeVector(weightVector, N);
@@ -92,8 +93,7 @@ void ResForwardInvers::ScaleJacobianColumns() {
         o[k] = WeightedSquareSum(*JacobianColumns[k], factors);
         s[k] = ResolutionFactor(mode, o[k]);
       }
-      const bool partnerColumns =
-          crossGradientJoint && JointPartner >= 1 && JointPartner <= 3;
+      const bool partnerColumns = crossGradientJoint && JointPartner >= 1 && JointPartner <= 3;
       if (partnerColumns) {
         // Gravity and magnetics are never left unscaled.
         const int partnerMode = JointPartner <= 2 && mode == 0 ? 1 : mode;

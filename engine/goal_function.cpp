@@ -63,7 +63,8 @@ double ResForwardInvers::CalcObjective(bool withModelTerm) {
   for (const source& s : data)
     for (int j = 0; j < ReceiverCount(s); ++j, ++q) {
       double shift = 0.0;
-      const int g = staticShiftMode != 0 && q < staticShiftGroup.Length() ? staticShiftGroup[q] : -1;
+      const int g =
+          staticShiftMode != 0 && q < staticShiftGroup.Length() ? staticShiftGroup[q] : -1;
       if (g >= 0 && g < staticShifts.Length()) shift = staticShifts[g];
       const double calc = ValueAt(s.appCalc, j, NoValue), obs = ValueAt(s.appObs, j, NoValue);
       main.Add(DataTransform(q, calc, calc) + shift - DataTransform(q, obs, obs), weight(q));
@@ -111,8 +112,9 @@ double ResForwardInvers::CalcObjective(bool withModelTerm) {
         const MTDatumValues& values = valuesOf(st);
         for (int f = 0; f < index.Length(); ++f)
           if (index[f] >= 0)
-            sum.Add(ValueAt(values.calculated, f, 0.0) + shiftOf(st) - ValueAt(values.observed, f, 0.0),
-                    weight(MTRowOffset + index[f]));
+            sum.Add(
+                ValueAt(values.calculated, f, 0.0) + shiftOf(st) - ValueAt(values.observed, f, 0.0),
+                weight(MTRowOffset + index[f]));
       }
       mtPart += sum.Mean();
     };
@@ -123,7 +125,8 @@ double ResForwardInvers::CalcObjective(bool withModelTerm) {
             [&](const MTStationRows& st) { return st.staticShift[mode]; });
     for (const int mode : {m, 1 - m})
       block([&](const MTStationRows& st) -> const arofintM& { return st.phaseIndex[mode]; },
-            [&](const MTStationRows& st) -> const MTDatumValues& { return st.phase[mode]; }, noShift);
+            [&](const MTStationRows& st) -> const MTDatumValues& { return st.phase[mode]; },
+            noShift);
     block([](const MTStationRows& st) -> const arofintM& { return st.tipperRealIndex; },
           [](const MTStationRows& st) -> const MTDatumValues& { return st.tipperReal; }, noShift);
     block([](const MTStationRows& st) -> const arofintM& { return st.tipperImagIndex; },

@@ -71,7 +71,8 @@ void ApplyChainRule(ResForwardInvers& calc, bool jointIPPass, int G, int N1) {
   // IP rows: d PseudoLog(eta_a) / dV for eta_a = 100 (1 - V' / V), divided by 100 (the
   // percent of the polarizability in the conductivity).
   auto ipScale = [&](int d) {
-    return -v.other[d] / (v.difference[d] * v.difference[d] * PseudoLogDerivative(cIP, v.apparent[d]));
+    return -v.other[d] /
+           (v.difference[d] * v.difference[d] * PseudoLogDerivative(cIP, v.apparent[d]));
   };
   for (int p = 0; p < G; ++p) {
     const Points& cells = calc.cellMap.parameterCells[p];
@@ -101,9 +102,9 @@ void ApplyChainRule(ResForwardInvers& calc, bool jointIPPass, int G, int N1) {
       const double e = resistivityScale != 0.0 ? At(calc, p, d) / resistivityScale : 0.0;
       float& ip = At(calc, G + p, N1 + d);
       const double R = ip;
-      At(calc, p, N1 + d) = static_cast<float>(
-          100.0 * dSigma * ((1.0 - eta / 100.0) * R * W - e * V) /
-          (V * V * PseudoLogDerivative(cIP, v.apparent[d])));
+      At(calc, p, N1 + d) =
+          static_cast<float>(100.0 * dSigma * ((1.0 - eta / 100.0) * R * W - e * V) /
+                             (V * V * PseudoLogDerivative(cIP, v.apparent[d])));
       ip = static_cast<float>(R * ipFactor * ipScale(d));
     }
   }
@@ -149,8 +150,9 @@ bool MapFitsModel(const ResForwardInvers& calc) {
   const ararofintM& map = calc.cellMap.cellParameter;
   const int columns = calc.model.Length();
   const int rows = columns > 0 ? calc.model[0].Length() : 0;
-  return map.Length() == rows &&
-         std::all_of(map.begin(), map.end(), [&](const arofintM& r) { return r.Length() == columns; });
+  return map.Length() == rows && std::all_of(map.begin(), map.end(), [&](const arofintM& r) {
+           return r.Length() == columns;
+         });
 }
 
 void Refuse(const char* text) {
@@ -193,9 +195,10 @@ bool ResForwardInvers::CalcJacobian(bool jointIPPass) {
   }
   const int rowsNeeded = jointIPPass ? 2 * N1 : N1, columnsNeeded = jointIPPass ? 2 * G : G;
   if (N < rowsNeeded || P < columnsNeeded ||
-      (jointIPPass && (JacobianColumns.Length() != P ||
-                       std::any_of(JacobianColumns.begin(), JacobianColumns.end(),
-                                   [&](const TSSEVectorRef& c) { return !c || c->Length() != N; })))) {
+      (jointIPPass &&
+       (JacobianColumns.Length() != P ||
+        std::any_of(JacobianColumns.begin(), JacobianColumns.end(),
+                    [&](const TSSEVectorRef& c) { return !c || c->Length() != N; })))) {
     Refuse("The sensitivity matrix does not fit the data rows and parameters of the run");
     return false;
   }

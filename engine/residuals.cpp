@@ -26,8 +26,9 @@ double ValueAt(const ararofdoubleM& lists, int m, int k) {
 
 double TEMDatumValue(const JointDataRows& rows, const TEMStationRows& station, int list,
                      int timeList, int time, bool calculated) {
-  const ararofdoubleM& values = list == 0 ? (calculated ? station.firstCalculated : station.firstObserved)
-                                          : (calculated ? station.secondCalculated : station.secondObserved);
+  const ararofdoubleM& values =
+      list == 0 ? (calculated ? station.firstCalculated : station.firstObserved)
+                : (calculated ? station.secondCalculated : station.secondObserved);
   const double v = ValueAt(values, timeList, time);
   if (rows.TEM3Data) return PseudoLog(rows.TEMLogScale, v);
   return list == 0 ? std::log(v) : v;
@@ -57,7 +58,8 @@ void ResForwardInvers::CalcResiduals() {
   for (const source& s : data)
     for (int j = 0; j < ReceiverCount(s); ++j, ++q) {
       double shift = 0.0;
-      const int g = staticShiftMode != 0 && q < staticShiftGroup.Length() ? staticShiftGroup[q] : -1;
+      const int g =
+          staticShiftMode != 0 && q < staticShiftGroup.Length() ? staticShiftGroup[q] : -1;
       if (g >= 0 && g < staticShifts.Length()) shift = staticShifts[g];
       set(q, DataTransform(q, ValueAt(s.resObs, j, NoValue), ValueAt(s.appObs, j, NoValue)) -
                  DataTransform(q, ValueAt(s.dvCalc, j, NoValue), ValueAt(s.appCalc, j, NoValue)) -

@@ -109,7 +109,8 @@ void SensitivityKernel::Accumulate(const arofintM& elements, double* acc, Scratc
       double s[4];
       for (int i = 0; i < 4; ++i) s[i] = v.IsEmpty() ? 0.0 : v[node[i]];
       double* z = &scratch.applied[4 * static_cast<std::size_t>(x)];
-      for (int i = 0; i < 4; ++i) z[i] = k[i][0] * s[0] + k[i][1] * s[1] + k[i][2] * s[2] + k[i][3] * s[3];
+      for (int i = 0; i < 4; ++i)
+        z[i] = k[i][0] * s[0] + k[i][1] * s[1] + k[i][2] * s[2] + k[i][3] * s[3];
     }
 
     for (const Record& r : records_) {
@@ -158,20 +159,20 @@ void SolveUnitFields(ResForwardInvers& calc, const std::vector<int>& electrodes,
     if (secondary && slot.primaryBuffer.Length() != calc.nodeCount)
       slot.primaryBuffer = arofdoubleM(calc.nodeCount);
   }
-  calc.RunParallel(TaskSolveElectrodes, static_cast<int>(electrodes.size()),
-                   [&](int item, int, int worker) {
-                     const int e = electrodes[static_cast<std::size_t>(item)];
-                     arofdoubleM& v = fields[e];
-                     if (secondary) {
-                       arofdoubleM& p = calc.workerSlots[static_cast<std::size_t>(worker)].primaryBuffer;
-                       calc.SecondaryRHS(e, v, p);
-                       SolveBandInPlace(calc.bandF, v.data());
-                       for (int n = 0; n < v.Length(); ++n) v[n] += p[n];
-                     } else {
-                       calc.SourceRHS(e, v);
-                       SolveBandInPlace(calc.bandF, v.data());
-                     }
-                   });
+  calc.RunParallel(
+      TaskSolveElectrodes, static_cast<int>(electrodes.size()), [&](int item, int, int worker) {
+        const int e = electrodes[static_cast<std::size_t>(item)];
+        arofdoubleM& v = fields[e];
+        if (secondary) {
+          arofdoubleM& p = calc.workerSlots[static_cast<std::size_t>(worker)].primaryBuffer;
+          calc.SecondaryRHS(e, v, p);
+          SolveBandInPlace(calc.bandF, v.data());
+          for (int n = 0; n < v.Length(); ++n) v[n] += p[n];
+        } else {
+          calc.SourceRHS(e, v);
+          SolveBandInPlace(calc.bandF, v.data());
+        }
+      });
 }
 
 void SizeSensitivityFields(ResForwardInvers& calc, const SensitivityKernel& kernel) {

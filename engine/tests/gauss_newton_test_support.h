@@ -37,8 +37,8 @@ class FirstDifferenceTerm : public ModelTermOperator {
   }
   double SquaredCoefficientSum() const override { return rows * weight_ * weight_; }
 
-  int rows = 0;           // rows counted by SquaredCoefficientSum
-  double partner = 0.0;   // the partner's roughness ModelRoughness reports
+  int rows = 0;          // rows counted by SquaredCoefficientSum
+  double partner = 0.0;  // the partner's roughness ModelRoughness reports
 
  private:
   double weight_;
@@ -68,12 +68,13 @@ inline Dense RandomJacobian(ResForwardInvers& calc, int rows, int columns, unsig
   return j;
 }
 
-inline TSSEVector RandomVector(int length, unsigned seed) {
+// A vector of entries in [-1, 1] (the vectors cannot be moved: they live on the heap).
+inline std::unique_ptr<TSSEVector> RandomVector(int length, unsigned seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
-  TSSEVector v(length);
-  v.Clear();
-  for (int i = 0; i < length; ++i) v.SetValue(i, static_cast<float>(u(rng)));
+  auto v = std::make_unique<TSSEVector>(length);
+  v->Clear();
+  for (int i = 0; i < length; ++i) v->SetValue(i, static_cast<float>(u(rng)));
   return v;
 }
 
