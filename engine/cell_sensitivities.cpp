@@ -34,15 +34,17 @@ bool ResForwardInvers::CalcLayeredForwardSens(bool setUp) {
     inversionStyle = 0;
     WholeModel = true;
     settings_.Groupcells1 = false;
-    // The model has no water rows yet (they are put in below), so no parameter stands
-    // for them.
-    settings_.InvertWater = true;
+    // A model without its water rows yet (they are put in below) has no water band to
+    // leave out.
+    if (!HasWaterRows(*this)) settings_.InvertWater = true;
     const bool assigned = AssignCellsFromPolygons();
     inversionStyle = style;
     settings_ = kept;
     WholeModel = false;
     if (!assigned) return false;
-    BuildParamElements(*this, cellMap.parameterCells.Length(), water ? waterRows : 0);
+    // The mesh's cells count the water rows; the map does not while they are still out.
+    BuildParamElements(*this, cellMap.parameterCells.Length(),
+                       water && !HasWaterRows(*this) ? waterRows : 0);
   }
   if (water && !HasWaterRows(*this)) SetupPaddedGrid(false, false);
 
@@ -90,9 +92,10 @@ bool ResForwardInvers::CalcLayeredForwardSens(bool setUp) {
   }
 
   // d ln|V| / d rho = -(dV/dsigma) / (V rho^2); in IP mode d eta_a / d eta =
-  // -(V' / V^2) (dV/dsigma) / rho. V carries the sign of the forward's sums; the cells'
-  // rows count the water rows the grid now holds.
-  const int rowShift = HasWaterRows(*this) ? waterRows : 0;
+  // -(V' / V^2) (dV/dsigma) / rho. V carries the sign of the forward's sums; the model's
+  // rows count the water rows the map may lack.
+  const int mapRows = cellMap.cellParameter.Length();
+  const int rowShift = model.IsEmpty() ? 0 : std::max(0, model[0].Length() - mapRows);
   std::vector<double> v, other;
   for (const source& s : data)
     for (int j = 0; j < ReceiverCount(s); ++j) {

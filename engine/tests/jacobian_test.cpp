@@ -9,6 +9,7 @@
 #include "engine/pseudo_log.h"
 #include "engine/res_forward_invers.h"
 #include "engine/testing/flat_line_survey.h"
+#include "engine/testing/quadrupole_survey.h"
 #include "engine/tests/forward_test_support.h"
 #include "platform/messages.h"
 
@@ -153,6 +154,63 @@ TEST(Jacobian, MatchesCentralDifferencesOfTheForwardRun) {
         ExpectColumnMatches(run, run.Parameter(c, r), 0, fd, 0.01);
       }
     }
+}
+
+// The B electrode's terms with the B factor -1 (dV = V_A + V_B); and electrodes off the
+// line, whose pairs each take the weight set of their strike offset (the per-pair form
+// of the sums), with either B factor.
+TEST(Jacobian, BFactorAndOffLinePairsMatchCentralDifferences) {
+  const std::vector<fixtures::Quadrupole> readings = {{10.0, NoValue, 13.0, NoValue},
+                                                      {10.0, NoValue, 17.0, NoValue},
+                                                      {30.0, NoValue, 25.0, NoValue},
+                                                      {10.0, 30.0, 17.0, 23.0},
+                                                      {13.0, 17.0, 23.0, 25.0}};
+  fixtures::FlatLineSurvey offLine = fixtures::BuildQuadrupoleSurvey(readings);
+  auto lineY = [](double x) { return x == 13.0 ? 0.0 : x == 17.0 ? 3.0 : x == 25.0 ? -2.0 : 5.0; };
+  for (source& s : offLine.data) {
+    if (s.bIndex != NoElectrode) s.bY = 2.0;
+    for (int j = 0; j < ReceiverCount(s); ++j) {
+      s.mY[j] = lineY(s.mX[j]);
+      if (s.nIndex[j] != NoElectrode) s.nY[j] = lineY(s.nX[j]);
+    }
+  }
+  struct Case {
+    int bFactor;
+    bool offLineSurvey;
+  };
+  for (const Case& k : std::vector<Case>{{-1, false}, {1, true}, {-1, true}}) {
+    SCOPED_TRACE("b " + std::to_string(k.bFactor) + (k.offLineSurvey ? ", off the line" : ""));
+    JacobianRun run;
+    ResForwardInvers& calc = run.calc;
+    std::vector<std::pair<int, int>> cells = {{14, 0}, {15, 2}};
+    if (k.offLineSurvey) {
+      arofdoubleM gridX;
+      for (int i = 0; i <= 80; ++i) gridX.Append(0.5 * i);
+      testing_support::LoadSurvey(calc, offLine.data, offLine.electrodes, offLine.sourceElectrodes,
+                                  gridX, testing_support::LayerDepths(0.5, 1.1, 20));
+      ASSERT_TRUE(calc.Settings().OffLineElectrodes);
+      calc.model = testing_support::UniformModel(gridX, calc.gridDepth, 100.0);
+      calc.busy = true;
+      calc.groupsGiven = false;
+      for (int c = 36; c <= 44; ++c)
+        for (int r = 1; r <= 4; ++r) calc.model[c][r] = 30.0;
+      cells = {{26, 0}, {40, 2}, {34, 1}};
+    } else {
+      // Not Wenner: with B counted positive its symmetric readings cancel to nothing.
+      run.Load(SmallLine({ArrayType::DipoleDipole, ArrayType::PoleDipole}), false);
+      run.AddBlock(calc.model, 30.0);
+    }
+    calc.bCurrentFactor = k.bFactor;
+    run.Prepare();
+    ASSERT_TRUE(calc.CalcJacobian());
+    for (const auto& [c, r] : cells) {
+      SCOPED_TRACE("cell " + std::to_string(c) + ", " + std::to_string(r));
+      const std::vector<double> fd = FiniteDifference(
+          calc, calc.model, c, r, LogApparent, [&](double x) { return calc.ResToModel(x); },
+          [&](double y) { return calc.ModelToRes(y); });
+      ExpectColumnMatches(run, run.Parameter(c, r), 0, fd, 0.01);
+    }
+  }
 }
 
 // IP: d PseudoLog(eta_a) / d y, y the pseudo-log of a cell's polarizability; the
