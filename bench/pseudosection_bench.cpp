@@ -55,4 +55,37 @@ void BM_SmoothImage1600x600(benchmark::State& state) {
 }
 BENCHMARK(BM_SmoothImage1600x600)->Unit(benchmark::kMillisecond);
 
+// The vector image (colour bands and isolines of 15 levels) of the same line, and of
+// a grid-mode section at the node limit (200 × 200 nodes): it is rebuilt whenever the
+// section is refreshed (scale changes, zooms).
+void BM_VectorImage(benchmark::State& state) {
+  PseudoSectionData s;
+  if (state.range(0) == 0) {
+    FillSection(s);
+    s.RebuildGeometry(true);
+  } else {
+    s.GridMode = true;
+    s.GridX = arofdoubleM(200);
+    s.GridZ = arofdoubleM(200);
+    s.GridValues = MakeMatrix<arofdoubleM>(200, 200);
+    for (int j = 0; j < 200; ++j) s.GridX[j] = s.GridZ[j] = j;
+    for (int j = 0; j < 200; ++j)
+      for (int k = 0; k < 200; ++k)
+        s.GridValues[j][k] = 100 + 50 * std::sin(j / 15.0) * std::cos(k / 11.0) + k * 0.3;
+    s.RebuildGeometry(true);
+  }
+  s.UpdateColorScaleLimits();
+  s.UpdateExtent();
+  std::size_t points = 0;
+  for (auto _ : state) {
+    s.BuildVectorImage();
+    benchmark::DoNotOptimize(s.VectorImage.Shapes.data());
+  }
+  for (const VectorShape& shape : s.VectorImage.Shapes) points += shape.Points.size();
+  state.counters["triangles"] = s.TriangleCount;
+  state.counters["shapes"] = static_cast<double>(s.VectorImage.Shapes.size());
+  state.counters["shape_points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_VectorImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

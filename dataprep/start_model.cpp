@@ -57,7 +57,6 @@ void ResistivityFromData(MainState& st, const std::vector<double>& l) {
     if (lo < m.minres0) m.minres0 = std::max(RoundLimit(lo), kMinResistivityFloor);
     if (hi > m.maxres0) m.maxres0 = std::min(RoundLimit(hi), kMaxResistivityCeiling);
   }
-  m.StartResistivity = RoundToOneDigit(m.StartResistivity);
 }
 
 void ChargeabilityFromData(MainState& st, const std::vector<double>& e) {
@@ -98,6 +97,8 @@ void StartModelAndLimits(MainState& st, PrepareHost&) {
     std::vector<double> logRho, eta;
     CollectValues(st, logRho, eta);
     if (!logRho.empty()) ResistivityFromData(st, logRho);
+    // Also a start value kept for want of positive data gets its one digit.
+    m.StartResistivity = RoundToOneDigit(m.StartResistivity);
     if (st.raw.HasIP) ChargeabilityFromData(st, eta);
   } else {
     m.StartResistivity = 10;

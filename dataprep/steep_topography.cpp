@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dataio/point_sets.h"
 #include "dataio/raw_import.h"
 #include "dataprep/prep_hooks.h"
 #include "engine/complex_pairs.h"
 #include "mainwindow/main_state.h"
+#include "numeric/array_helpers.h"
 
 namespace qv {
 
@@ -77,7 +79,11 @@ void RotateSteepTopography(MainState& st, PrepareHost&) {
   raw.TopoTrendRotation = false;
   if (raw.TopoPoints.Length() < 2 || !HasTrend(raw.TopoPoints)) return;
 
-  const arofXYPairM unrotated = ComplexPairsToCurve(raw.TopoPoints);
+  // The ground heights are interpolated on the unrotated line, which must run from left
+  // to right; a file may list its topography in either direction.
+  arofcomplexM ascending = CopyComplexes(raw.TopoPoints);
+  SortPointsByX(ascending);
+  const arofXYPairM unrotated = ComplexPairsToCurve(ascending);
   const TopographyTrend trend = RotateTopographyToTrend(raw.TopoPoints);
   st.frame.TrendSlope = trend.slope;
   st.frame.TrendIntercept = trend.intercept;

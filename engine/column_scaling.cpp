@@ -138,8 +138,14 @@ void ResForwardInvers::EstimateInitialSmoothing(int mainParameters) {
     columnNorms[k] *= ParamScale[k] * ParamScale[k];
     if (columnNorms[k] > 0.0) t += columnNorms[k];
   }
-  const bool filterStyle = inversionStyle == 0 || inversionStyle == 1 || inversionStyle == 4;
-  const double s = filterStyle ? (modelTerm ? modelTerm->SquaredCoefficientSum() : 0.0) : Pm;
+  // The size of the regularisation: the squared link weights of the flatness filter in
+  // the styles that build it, the parameter count in the others.
+  const bool filterStyle = inversionStyle == StyleSmoothness || inversionStyle == StyleOccam ||
+                           inversionStyle == StyleFocused;
+  double s = filterStyle ? 0.0 : Pm;
+  if (filterStyle)
+    for (const arFilterLink& row : FlatnessFilter)
+      for (const FilterLink& link : row) s += link.Weight * link.Weight;
   double estimate = std::sqrt(t) / std::sqrt(s);
   // Neither sensitivity nor regularisation (0 / 0): the smallest estimate.
   if (std::isnan(estimate)) estimate = kSmallestEstimate;

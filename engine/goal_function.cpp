@@ -138,9 +138,9 @@ double ResForwardInvers::CalcObjective(bool withModelTerm) {
   dataMisfit = phi;
   regularisationPart = 0.0;
   const int G = cellMap.parameterCells.Length();
-  if (withModelTerm && modelTerm && G > 0) {
+  if (withModelTerm && G > 0) {
     double partnerSum = 0.0, mainSum = 0.0;
-    modelTerm->ModelRoughness(modelVector, modelVector, partnerSum, mainSum);
+    ModelRoughness(modelVector, modelVector, partnerSum, mainSum);
     regularisationPart = lambda * (mainSum + partnerSum) / G;
     phi += regularisationPart;
     plot(MainModelSeries, mainSum / G);
@@ -148,7 +148,7 @@ double ResForwardInvers::CalcObjective(bool withModelTerm) {
   }
   objectiveTotal = dataMisfit + regularisationPart;
 
-  const bool statistic = inversionStyle == 6;
+  const bool statistic = inversionStyle == StyleStatistic;
   auto coupling = [&](const arofdoubleM& c, double w, int series) {
     if (c.IsEmpty()) return;
     phi += w * SumOfSquares(c) / c.Length();

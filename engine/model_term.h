@@ -1,28 +1,40 @@
 #pragma once
 
-#include "numeric/arrays.h"
-#include "numeric/fvector.h"
+#include <array>
+#include <cstdint>
 
-// What the normal equations and the goal function need of the model regularisation
-// term: its product with a vector, its value, and the size of its operator for the first
-// smoothing estimate. The regularisation implements it; the calculation object reaches
-// it through ResForwardInvers::modelTerm.
+#include "numeric/arrays.h"
+
+// The model regularisation term of the inversion's goal function: the roughness of the
+// model variables relative to the reference model m0, row by row of the flatness filter
+// (flatness_filter.h). Its value, gradient and product with a vector are members of
+// ResForwardInvers (model_term.cpp); this header holds the codes and types they share.
+//
+// Rows. For parameter i and the links of row i that belong to a pass (all links under
+// L1, the links of one direction kind under L2 and L0), with dm = m - m0 and the robust
+// weights taken at the model u:
+//   Sw = sum a RobustWeight(u[n] - u[i]),  Sr = -sum a RobustWeight(u[n] - u[i]) dm[n]
+//   L2/L0: rho = Sr + (Sw + eps / b) dm[i]  (Sr alone when Sw = 0)
+//   L1:    rho = Sr + (Sw + eps) dm[i]
+// with eps = FocusingThreshold and b the direction count. The cross-gradient partner's
+// parameters (from MainParameterCount on) get the same rows, their weights still from
+// the main model; a seismic partner cell without ray coverage counts its row twice.
 namespace qv {
 
-class ModelTermOperator {
- public:
-  virtual ~ModelTermOperator() = default;
-
-  // y += lambda (term applied to x), x and y of the parameter count, u the current
-  // model vector (where the robust weights are evaluated).
-  virtual void ApplyModelTerm(const arofdoubleM& u, const TSSEVector& x, TSSEVector& y,
-                              double lambda) = 0;
-  // The roughness of model m with the robust weights at u: the main parameters' part
-  // and the cross-gradient partner's part.
-  virtual void ModelRoughness(const arofdoubleM& u, const arofdoubleM& m, double& partnerSum,
-                              double& mainSum) = 0;
-  // The sum of the squared coefficients (link weights) of every operator row.
-  virtual double SquaredCoefficientSum() const = 0;
+// The inversion style ("InversionStyle").
+enum InversionStyleCode : std::int32_t {
+  StyleSmoothness = 0,  // "Smoothness constrained"
+  StyleOccam = 1,       // "Occam"
+  StyleMarquardt = 2,   // "Marquardt"
+  StyleBlocks = 3,      // "Blocks"
+  StyleFocused = 4,     // "Focused"
+  StyleProfileR = 5,    // "ProfileR"
+  StyleStatistic = 6,   // "Statistic(betta)"
 };
+
+// Robust model weights W_0 .. W_8, one value per model variable: W_0 for the L1 norm,
+// W_k for direction kind k of the L2 and L0 norms.
+inline constexpr int kModelWeightArrays = 9;
+using ModelWeightArrays = std::array<arofdoubleM, kModelWeightArrays>;
 
 }  // namespace qv

@@ -17,7 +17,8 @@ double EntryOr(const arofdoubleM& values, int i, double missing) {
 }  // namespace
 
 bool ResForwardInvers::ModelTermOn() const {
-  return modelTerm && inversionStyle != 2 && inversionStyle != 3 && inversionStyle != 6;
+  return inversionStyle != StyleMarquardt && inversionStyle != StyleBlocks &&
+         inversionStyle != StyleStatistic;
 }
 
 bool ResForwardInvers::ShiftColumnsInUse() const {
@@ -77,7 +78,7 @@ void ResForwardInvers::ApplySystem(const TSSEVector& x, TSSEVector& y, double la
   // damped twice as strongly.
   const int s0 = ShiftColumnsInUse() ? firstStaticShift : x.Length();
   if (ModelTermOn()) {
-    modelTerm->ApplyModelTerm(modelVector, x, y, lambda);
+    ApplyModelTerm(modelVector, x, y, lambda);
   } else {
     for (int i = 0; i < std::min(s0, x.Length()); ++i)
       y.SetValue(i, static_cast<float>(y.GetValue(i) + lambda * x.GetValue(i)));

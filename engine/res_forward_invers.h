@@ -14,6 +14,7 @@
 #include "engine/coupling_operator.h"
 #include "engine/data_weights.h"
 #include "engine/fe_mesh.h"
+#include "engine/flatness_filter.h"
 #include "engine/model_term.h"
 #include "engine/param_transforms.h"
 #include "engine/sp_points.h"
@@ -355,8 +356,8 @@ class ResForwardInvers {
   void ScaleJacobianColumns();
 
   // y := A x of the regularised normal equations: the data term (with BoundScale under
-  // bounded transforms), the coupling terms, the model term (or plain damping) times
-  // lambda and the static-shift damping.
+  // bounded transforms), the coupling terms, the model term (ApplyModelTerm at the
+  // model vector, or plain damping) times lambda and the static-shift damping.
   void ApplySystem(const TSSEVector& x, TSSEVector& y, double lambda);
   // The two passes of the data term over the stored columns, on the worker pool:
   // ThreadVectors[0] := J diag(scale) x (a data-length vector), and
@@ -376,13 +377,69 @@ class ResForwardInvers {
   void SolveSystem(const TSSEVector& b, arofdoubleM& solution);
   void BiCGStabSolve(const TSSEVector& b, int maxIterations, arofdoubleM& solution);
 
-  // The model term takes part: a model term is attached and the style is not
-  // "Marquardt", "Blocks" or "Statistic(betta)".
+  // The model term takes part: the style is not "Marquardt", "Blocks" or
+  // "Statistic(betta)".
   bool ModelTermOn() const;
   // Static-shift or MT static-shift columns exist: firstStaticShift .. P - 1.
   bool ShiftColumnsInUse() const;
   // The weight of wavenumber i for a receiver pair of strike-offset index `offset`.
   double WaveWeight(int i, int offset) const;
+
+  // ---- Regularisation: flatness filter and model term ----
+
+  // The flatness filter of the cell parameters into FlatnessFilter, by the natural rule
+  // (NaturalSmoothness) or the block rule, with the ratio, depth and surface factors,
+  // the edge ties, the extension zone and the cut; every own link mirrored once. Shows
+  // "Constructing flatness filter" and "Flatness filter done". The argument is not used.
+  void BuildFlatnessFilter(bool unused);
+  // BuriedElectrodes and, when set, ElectrodeCells: the parameters whose mesh elements
+  // hold an electrode. Only with surface layers (reducedTopRows) and some electrode off
+  // the surface.
+  void FindElectrodeCells();
+
+  // The weight of a model difference x in the robust styles: "Focused" 2e / (e + x^2),
+  // "Occam" atan|x| / |x|, otherwise 1; never below 0.001 (e: the focusing parameter).
+  double RobustWeight(double x) const;
+  // The model term: u the model of the robust weights, m the model whose roughness is
+  // measured; the main and the partner rows' sums apart, their total returned.
+  double ModelRoughness(const arofdoubleM& u, const arofdoubleM& m, double& partnerSum,
+                        double& mainSum) const;
+  // Recomputes ModelWeights from the row residuals at (u, m).
+  void UpdateModelWeights(const arofdoubleM& u, const arofdoubleM& m);
+  // g (m's length) := the gradient of the model term at m; writes the derivative weight
+  // (WorkWeight) of every link.
+  void ModelTermGradient(const arofdoubleM& m, arofdoubleM& g);
+  // y += lambda (the model term applied to x), x and y of length P, at the model u.
+  void ApplyModelTerm(const arofdoubleM& u, const TFVector& x, TFVector& y, double lambda) const;
+  // modelGradient (P entries) from the model vector; static-shift entries 2 (m - m0).
+  void CalcModelGradient();
+
+  // Regularisation state of a run.
+  arfilt FlatnessFilter;          // one link list per cell parameter
+  bool ImageGuidedJoint = false;  // coupling to a background image ("BG image")
+  // Some electrode is buried and surface layers are set; ElectrodeCells then flags,
+  // per cell parameter, the parameters around an electrode.
+  bool BuriedElectrodes = false;
+  arofboolM ElectrodeCells;
+  // Per parameter: it owns a cell of the first or last column or the last row (filled by
+  // the driver; all false in whole-model mode).
+  arofboolM BorderCells;
+  // Background-image link weights, five per parameter (left, right, top, bottom, grey),
+  // NoValue where missing.
+  arofdoubleM ImageWeights;
+  // eps of the model term: 0.01, 0.001 for "Focused", 1.0 with a reference model grid.
+  double FocusingThreshold = 0.01;
+  // The model term leaves ModelWeights out while this is set.
+  bool UnweightedModelTerm = true;
+  ModelWeightArrays ModelWeights;
+  // Per parameter the column scale of the Jacobian, and the step scale of the bounded
+  // re-solves (read only with bounded transforms); missing entries count as 1.
+  arofdoubleM ParamScale;
+  arofdoubleM BoundScale;
+  arofdoubleM modelGradient;  // CalcModelGradient's result
+  // Seismic partner: per cell parameter, its partner cell has ray coverage. Empty: all
+  // covered (as every partner cell of the other methods).
+  arofboolM partnerRayCoverage;
 
   // The window's values and switches for the next run (copied).
   void ApplySettings(const CalcSettings& settings) { settings_ = settings; }
@@ -644,11 +701,8 @@ class ResForwardInvers {
   TSSEVectorRef weightVector;
   TSSEVectorRef gradient;
   TSSEVectorRef rightHandSide;
-  // Column norms and column scaling, fixed on the first iteration; the step scale per
-  // parameter of bounded solves (empty or 1.0: no scaling).
+  // Column norms, fixed on the first iteration with ParamScale.
   arofdoubleM columnNorms;
-  arofdoubleM ParamScale;
-  arofdoubleM BoundScale;
   // The starting smoothing estimate of the line search, kept between runs.
   double InitialSmoothing = 0.0;
   // Goal function of the last CalcObjective: data part, model term times lambda, total.
@@ -657,12 +711,9 @@ class ResForwardInvers {
   double objectiveTotal = 0.0;
   // The goal-function terms go to the progress plot (set by the driver).
   bool ShowProgressPlot = false;
-  // Cross-gradient coupling to a background image.
-  bool ImageGuidedJoint = false;
-  // Coupling terms (the image coupling uses crossGradientOperator) and the model term.
+  // Coupling terms (the image coupling uses crossGradientOperator).
   CouplingOperator crossGradientOperator;
   CouplingOperator layeredOperator;
-  ModelTermOperator* modelTerm = nullptr;  // not owned; nullptr: no model term
   // Work vectors of the normal-equation product (one data-length accumulator per thread)
   // and of the solver.
   arTSSEVector ThreadVectors;

@@ -104,7 +104,7 @@ void ResForwardInvers::CalcResiduals() {
 }
 
 void ResForwardInvers::ReweightData() {
-  if (inversionStyle == 6) return;
+  if (inversionStyle == StyleStatistic) return;
   const int N = std::min(dataRowCount, baseWeights.Length());
   auto factor = [&](int i) {
     return DataFactors && i < DataFactors->Length() ? static_cast<double>(DataFactors->GetValue(i))

@@ -59,14 +59,23 @@ WorkerPool::~WorkerPool() {
   for (std::thread& t : threads_) t.join();
 }
 
-void WorkerPool::RunUnit(const Task& task, int unit, int worker) const {
+void WorkerPool::RunUnit(const Task& task, int unit, int worker) {
   if (task.shape == UnitShape::Nothing) return;
   const UnitItems items = ItemsOfUnit(task.plan, unit, task.count);
   if (items.first > items.last) return;
+  // A failing call is noted and the task goes on: the items of a chunk after a failing
+  // one still run, as the other units do.
+  auto call = [&](int first, int last) {
+    try {
+      (*task.body)(first, last, worker);
+    } catch (...) {
+      NoteFailure(std::current_exception());
+    }
+  };
   if (task.shape == UnitShape::Items) {
-    for (int item = items.first; item <= items.last; ++item) (*task.body)(item, item, worker);
+    for (int item = items.first; item <= items.last; ++item) call(item, item);
   } else {
-    (*task.body)(items.first, items.last, worker);
+    call(items.first, items.last);
   }
 }
 
@@ -85,12 +94,7 @@ void WorkerPool::WorkerLoop(int worker) {
     for (;;) {
       const int unit = takenUnits_.fetch_add(1, std::memory_order_relaxed) + 1;
       if (unit >= task.plan.unitCount) break;
-      try {
-        RunUnit(task, unit, worker);
-      } catch (...) {
-        std::lock_guard failureLock(mutex_);
-        if (!failure_) failure_ = std::current_exception();
-      }
+      RunUnit(task, unit, worker);
       doneUnits_.fetch_add(1, std::memory_order_acq_rel);
     }
 
@@ -100,6 +104,11 @@ void WorkerPool::WorkerLoop(int worker) {
     // finish a unit passes here after it) and when every worker has left the task.
     finished_.notify_all();
   }
+}
+
+void WorkerPool::NoteFailure(std::exception_ptr failure) {
+  std::lock_guard lock(mutex_);
+  if (!failure_) failure_ = std::move(failure);
 }
 
 void WorkerPool::RunInline(const Task& task) {
@@ -115,13 +124,22 @@ void WorkerPool::RunInline(const Task& task) {
 void WorkerPool::WaitForCompletion(const Task& task, const WaitCallback& whileWaiting) {
   const int lastUnit = task.plan.unitCount - 1;
   auto complete = [&] { return doneUnits_.load(std::memory_order_acquire) >= lastUnit; };
+  // The workers run bodies that may refer to the caller's stack, so nothing may leave
+  // this loop before the task is complete: a throwing callback is only noted and not
+  // called again.
+  bool callbackFailed = false;
   std::unique_lock lock(mutex_);
   while (!complete()) {
     const auto now = std::chrono::steady_clock::now();
-    if (whileWaiting && now - lastCallback_ >= waitInterval) {
+    if (whileWaiting && !callbackFailed && now - lastCallback_ >= waitInterval) {
       lastCallback_ = now;
       lock.unlock();
-      whileWaiting();
+      try {
+        whileWaiting();
+      } catch (...) {
+        callbackFailed = true;
+        NoteFailure(std::current_exception());
+      }
       lock.lock();
       continue;
     }
@@ -149,24 +167,27 @@ void WorkerPool::Run(UnitShape shape, int count, const UnitBody& body,
   } guard{running_};
 
   if (threads_.empty()) {
+    {
+      std::lock_guard lock(mutex_);
+      failure_ = nullptr;
+    }
     RunInline(task);
-    return;
-  }
+  } else {
+    {
+      std::unique_lock lock(mutex_);
+      // A worker that woke late for the previous task may still be about to take a unit
+      // of it; the counters are reset only when every worker has left that task.
+      finished_.wait(lock, [&] { return activeWorkers_ == 0; });
+      task_ = task;
+      failure_ = nullptr;
+      takenUnits_.store(-1, std::memory_order_relaxed);
+      doneUnits_.store(-1, std::memory_order_relaxed);
+      ++generation_;
+    }
+    wake_.notify_all();
 
-  {
-    std::unique_lock lock(mutex_);
-    // A worker that woke late for the previous task may still be about to take a unit
-    // of it; the counters are reset only when every worker has left that task.
-    finished_.wait(lock, [&] { return activeWorkers_ == 0; });
-    task_ = task;
-    failure_ = nullptr;
-    takenUnits_.store(-1, std::memory_order_relaxed);
-    doneUnits_.store(-1, std::memory_order_relaxed);
-    ++generation_;
+    WaitForCompletion(task, whileWaiting);
   }
-  wake_.notify_all();
-
-  WaitForCompletion(task, whileWaiting);
 
   std::exception_ptr failure;
   {

@@ -26,8 +26,9 @@
 // last: every item of every task runs exactly once.
 //
 // With a thread count of 1 there are no workers: tasks run on the calling thread, unit
-// by unit in order. Threads run at normal priority without processor binding, each
-// with flush-to-zero set (SetFlushToZero). The destructor stops, wakes and joins them.
+// by unit in order, and the wait callback is not called (nobody waits). Threads run at
+// normal priority without processor binding, each with flush-to-zero set
+// (SetFlushToZero). The destructor stops, wakes and joins them.
 namespace qv {
 
 class WorkerPool {
@@ -79,9 +80,13 @@ class WorkerPool {
   // Runs items 0 .. count - 1 and returns when all units are done. The calling thread
   // only waits; every waitInterval it calls whileWaiting (also across consecutive
   // short tasks, so that a run of many small tasks keeps the window responsive).
-  // count <= 0 returns at once. An exception thrown by the body is rethrown here after
-  // the other units have finished. Calling Run from whileWaiting (or from a body) is a
-  // caller error and throws std::logic_error.
+  // count <= 0 returns at once.
+  // Failures never cut a task short, with workers or without: an exception thrown by a
+  // body call or by whileWaiting is held until every other call has run and every unit
+  // has finished (the bodies may refer to the caller's stack), and then the first one
+  // is rethrown here. After whileWaiting has thrown it is not called again during that
+  // task. Calling Run from whileWaiting (or from a body) is a caller error and throws
+  // std::logic_error.
   void Run(UnitShape shape, int count, const UnitBody& body, const WaitCallback& whileWaiting = {});
 
   // Units of the last task counted as done (empty units included).
@@ -98,9 +103,10 @@ class WorkerPool {
   };
 
   void WorkerLoop(int worker);
-  void RunUnit(const Task& task, int unit, int worker) const;
+  void RunUnit(const Task& task, int unit, int worker);
   void RunInline(const Task& task);
   void WaitForCompletion(const Task& task, const WaitCallback& whileWaiting);
+  void NoteFailure(std::exception_ptr failure);
 
   int threadCount_ = 1;
   std::vector<std::thread> threads_;
@@ -112,7 +118,7 @@ class WorkerPool {
   bool stop_ = false;
   int activeWorkers_ = 0;  // workers inside a task's unit loop
   Task task_;
-  std::exception_ptr failure_;
+  std::exception_ptr failure_;  // the first failure of the current task
 
   // Last unit number handed out and finished units minus one; -1 at the start of a
   // task, changed by the workers only by atomic increment.

@@ -8,6 +8,8 @@
 #include "dataprep/position_lists.h"
 #include "dataprep/prep_settings.h"
 #include "engine/survey_records.h"
+#include "mainwindow/model_slots.h"
+#include "mainwindow/window_settings.h"
 
 // The working state of the program: the plain data that every subsystem reads and
 // writes, in named groups. The main window is a MainState; operations that need no
@@ -33,9 +35,12 @@ struct StateFlags {
   bool ModelChanged = false;
   // The electrodes stand in boreholes (asked after each data set construction).
   bool BoreholeSurvey = false;
-  bool HasSRT = false;        // seismic refraction data are loaded
-  bool HasTDEM = false;       // TEM soundings are loaded
-  bool BoundaryMode = false;  // a-priori boundaries are being drawn
+  bool HasSRT = false;              // seismic refraction data are loaded
+  bool HasTDEM = false;             // TEM soundings are loaded
+  bool BoundaryMode = false;        // a-priori boundaries are being drawn
+  bool SyntheticSurvey = false;     // the survey was made in the program
+  bool ResistivityChanged = false;  // the resistivity model changed since its last forward run
+  bool MTEffInversion = false;      // MT "Eff inversion"
 };
 
 // View settings of the main window that the data preparation reads or decides.
@@ -57,6 +62,8 @@ struct ViewSettings {
   std::int32_t ModelQuantityKind = 0;
   // "Absolute coordinates": the depth axes of the sections read elevations.
   bool AbsoluteCoordinates = false;
+  // "Smoothness degree": averaging passes over every contour grid (1 .. 30).
+  std::int32_t SmoothnessDegree = 1;
   // Which array directions the data displays show, one entry per array-kind code.
   std::array<bool, ArrayKindSlots> ShownArrayDirections = [] {
     std::array<bool, ArrayKindSlots> all{};
@@ -136,15 +143,32 @@ struct JointWeights {
   double WeightMagnetic = 1.0;
 };
 
-// The trusted part of the model section: the angle of the "Cut by angle" lines, their
-// corrections for a sloping line, and in a borehole survey the x range of the buried
-// electrodes.
+// The four exclusive modes of the Cutting menu.
+enum class CutMode : std::int32_t {
+  NoCutting = 0,      // "No cutting"
+  ByAngle = 1,        // "Cut by angle"
+  BySensitivity = 2,  // "Cut by sensitivity"
+  UserDefined = 3,    // "User defined"
+};
+
+// The trusted part of the model section: the cut mode, the angle of the "Cut by angle"
+// lines, their corrections for a sloping line, in a borehole survey the x range of the
+// buried electrodes, and the lines drawn by the user and by the seismic ray coverage.
 struct CuttingSettings {
+  CutMode Mode = CutMode::ByAngle;
+  bool PseudosectionBounded = false;  // "Pseudosection bounded"
+  // "Semitransparent": the cut-off area is veiled rather than clipped away.
+  bool SemitransparentCutting = false;
   double CuttingAngle = 40.0;  // degrees from the vertical
   double CutSlopeLeft = 0.0;   // degrees
   double CutSlopeRight = 0.0;
   double BuriedMinX = NoValue;
   double BuriedMaxX = -NoValue;
+  // The user's cutting line ("User defined cutting polygon" dialog) and the ray-coverage
+  // line of the seismic window ("Cut by rays"): (x, z) in the model frame, left to
+  // right; empty when none.
+  arofcomplexM AppliedUserCuttingPolygon;
+  arofcomplexM RayCuttingPolygon;
 };
 
 struct MainState {
@@ -167,6 +191,14 @@ struct MainState {
   ProgramSetup setup;
   JointWeights joint;
   CuttingSettings cut;
+  // The main window's own groups.
+  DisplayModes display;
+  InversionSettings inversion;
+  WaterSettings water;
+  ChannelState channels;
+  ServiceSettings services;
+  ModelSlotArray ModelSlots;
+  arofstrM ProjectInfo;  // project information texts (instrument name, notes)
 };
 
 }  // namespace qv

@@ -91,11 +91,13 @@ class DynArray {
     buf_ = std::move(fresh);
   }
 
-  // Appends one element (amortised: the storage grows geometrically).
+  // Appends one element (amortised: the storage grows geometrically). The value is
+  // copied before the storage grows, since it may be an element of this very array.
   void Append(const T& value) {
+    T copy = value;
     const int n = Length();
     SetLength(n + 1);
-    (*this)[n] = value;
+    (*this)[n] = std::move(copy);
   }
 
   // Drops the reference; other variables sharing the elements keep them.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/survey_records.h"
 #include "numeric/array_helpers.h"
@@ -10,12 +12,15 @@
 #include "sections/grad_palette.h"
 #include "sections/model_edit_history.h"
 #include "sections/model_section_types.h"
+#include "sections/raster_shapes.h"
+#include "sections/triangle_raster.h"
 
 // The data behind a model section: a rectangular mesh of x nodes (columns) and z nodes
 // (rows) draped under the surveyed topography, one value per cell in layer 0 and in
 // overlay layers above it, cell flags, the colour-scale limits and the edit history.
-// The chart component (sections/ui/model_section.h) derives from it and adds the
-// drawing and the mouse; everything here runs headless.
+// The model picture is drawn here too, in software (cell by cell, or smoothly); the
+// chart component (sections/ui/model_section.h) derives from it and adds the chart that
+// shows the picture, the colour bar and the mouse. Everything here runs headless.
 //
 // Coordinates: x in metres along the profile; z, the vertical chart coordinate, grows
 // downward and is the depth below ReferenceElevation. Column c spans XNodes[c] ..
@@ -24,6 +29,14 @@
 namespace qv {
 
 class ModelSectionData;
+
+// White when R + G + B < 384, else black: a colour that shows on `color`.
+std::int32_t ContrastColor(std::int32_t color);
+
+// Appends `value` unless it is NoValue or lies within `tolerance` of a value present.
+void AddDistinctValue(arofdoubleM& values, double tolerance, double value);
+// Ascending order, by passes that swap neighbours.
+void SortValues(arofdoubleM& values);
 
 // Every value written into a cell of any model section is clamped to these limits.
 // The main window sets them when the shown parameter changes.
@@ -47,6 +60,46 @@ class ModelSectionHost {
   // After a history state was restored: the window redraws its data and shows the
   // misfit of the restored data.
   virtual void HistoryRestored(ModelSectionData& section) {}
+  // The main window's "DOI as transparence" switch, and the depth-of-investigation
+  // grid of its calculation object ([column][row], one value per model cell).
+  virtual bool DoiTransparency() const { return false; }
+  virtual ararofdoubleM DepthOfInvestigation() const { return {}; }
+  // The switches of the layered-model menu: "Transparent" (the cells show under the
+  // layers, which keep only their boundary lines), "Draw labels", "Edit mode".
+  virtual bool LayersTransparent() const { return false; }
+  virtual bool LayerLabelsDrawn() const { return false; }
+  virtual bool LayerEditMode() const { return false; }
+  // The parameter kind chosen in the layered-model window (labels, status, editing).
+  virtual int LayeredParameterKind() const { return 0; }
+};
+
+// The chart margins in pixels, which travel in the colour-scale line.
+struct SectionMargins {
+  int Left = 25;
+  int Right = 70;
+  int Top = 1;
+  int Bottom = 20;
+};
+
+// The corners of a cell in pixels of the model picture: the x of its vertical sides
+// and the rows of its four corners.
+struct CellCorners {
+  int XLeft = 0, XRight = 0;
+  int TopLeft = 0, TopRight = 0;
+  int BottomLeft = 0, BottomRight = 0;
+};
+
+// A value label of the layered model: the value of `Layer` at `Index` of its evenly
+// spaced points, placed at (X, Z) in model coordinates.
+enum class LabelAlign { Left, Centre, Right };  // where X lies on the label
+struct LayerLabel {
+  int Layer = 0;
+  int Index = 0;
+  double X = 0.0;
+  double Z = 0.0;
+  LabelAlign Align = LabelAlign::Centre;
+  double Value = 0.0;
+  bool Locked = false;
 };
 
 // The mouse regions of the section.
@@ -242,18 +295,126 @@ class ModelSectionData {
   // SignedLogZone from the limits: 10^(max(d(ScaleMax), d(ScaleMin)) - 3), d(v) =
   // ceil(log10 |v|), -100 for 0.
   void UpdateSignedLogZone();
+  // Where a value lies between ScaleMin (0) and ScaleMax (1) in the scale's mode,
+  // unclamped; 0 in an unknown mode; not finite where the scale cannot place it.
+  double ScaleFraction(double value) const;
+  // The value at fraction t of the scale (the inverse of ScaleFraction).
+  double ScaleValueAt(double t) const;
   // The colour of the palette's table for a value, clamped to the scale.
   std::int32_t ColorOfValue(double value) const;
+  // The texture coordinate of a value in the smooth image: its fraction clamped to
+  // [0.01, 0.99] (0.01 where the scale cannot place it).
+  double ScalePosition(double value) const;
+  // The difference of two values (each clamped to the scale) in percent of the scale.
+  double ValueDifference(double a, double b) const;
 
-  // ---- Drawing: the chart component repaints; headless these do nothing.
-  // Draws every cell into the image.
-  virtual void DrawCells() {}
+  // ---- Colour-scale line (model_scale_text.cpp)
+  // "-999 " and the palette, margins, colours, percentages, switches, mode, zone and
+  // palette steps; the limits are not part of it.
+  std::string ColorScaleToString();
+  // Reads such a line (or the older layout with four colours); a line of 20 fields or
+  // fewer, or one whose palette runs beyond its end, changes nothing; one with a margin
+  // above 100 changes only the palette.
+  void ColorScaleFromString(std::string_view text);
+  // The line under the key "params" of `section` of the program's settings file.
+  void SaveColorScaleSettings(const std::string& section);
+  void LoadColorScaleSettings(const std::string& section);
+  // The chart's margins; headless they are kept here.
+  virtual SectionMargins Margins() const { return margins_; }
+  virtual void SetMargins(const SectionMargins& margins) { margins_ = margins; }
+
+  // ---- The model picture (model_cell_image.cpp). ModelImage spans the model extent
+  // (XMin, ZMin) .. (XMax, ZMax); the chart stretches it over the plot. Its colour
+  // (255, 255, 254) is transparent.
+  RasterImage ModelImage;
+  // The linked-cell marker of a display-only copy: its rectangle in picture pixels and
+  // the pixels saved under it.
+  PixelRect MarkRect;
+  RasterImage MarkBitmap;
+  bool MarkShown = false;
+
+  // Sizes the picture and fills it with the transparent colour.
+  void SizeImage(int width, int height);
+  // Model coordinates to pixels of the picture, unrounded and rounded (half to even),
+  // and back; mutual inverses.
+  double XToImage(double x) const;
+  double ZToImage(double z) const;
+  int XToPixel(double x) const;
+  int ZToPixel(double z) const;
+  double PixelToX(double pixel) const;
+  double PixelToZ(double pixel) const;
+  // The pixel corners of cell (column, row).
+  CellCorners CornersOfCell(int column, int row) const;
+  // Draws every cell into the picture (the smooth image in SmoothMode and LayeredMode),
+  // then sets the cursor cell to (0, 0) and publishes the picture.
+  virtual void DrawCells();
+  // Redraw one cell with all four border tests: DrawCell not on a read-only copy,
+  // RefreshCell on any section. Cells outside the grid are ignored.
+  void DrawCell(int column, int row);
+  void RefreshCell(int column, int row);
+  // Redraw the columns (rows) on both sides of x node i (z node j), 0 < i <= LastColumn.
+  void RedrawColumnsAround(int i);
+  void RedrawRowsAround(int j);
+  // One cell: fill in the colour of its value, hatch when selected or fixed, mesh or
+  // pulled-in outline, object borders. Nothing in SmoothMode.
+  void PaintCellPolygon(const CellCorners& corners, bool single, int row, int column);
+  // The marker of a cell chosen in another section (x left, x right, z top-left,
+  // top-right, bottom-left, bottom-right); read-only copies only.
+  void MarkLinkedCell(double xl, double xr, double ztl, double ztr, double zbl, double zbr);
+
+  // ---- The smooth image (model_smooth_image.cpp): every cell shaded from the values at
+  // its corners through the colour table, rendered in software into ModelImage.
+  arofintM ColorLookup;  // the colour table the smooth image draws with; empty: not built
+  // LookupColors and ColorLookup from the palette's colour table.
+  void BuildColorLookup();
+  void FreeColorLookup() { ColorLookup = arofintM(); }
+  // Lookup freed, renderer made anew, rendered.
+  void ClearColorLookup();
+  // Renderer made anew, lookup built, rendered.
+  void RebuildColorLookup();
+  // Renders the smooth cells (and in LayeredMode the layers) into the picture.
+  void RenderImage();
+  // The value at every mesh node [column node][row node] from the four cells around it
+  // (layer 0): arithmetic mean on a linear scale, geometric on a logarithmic one, in
+  // the signed logarithm on a signed-logarithmic one.
+  ararofdoubleM NodeValues() const;
+
+  // ---- Layered mode (model_layered_mode.cpp)
+  // The value of the layered model at (x, z) in the chosen parameter kind: false (layer
+  // -1) when the point lies in no layer.
+  bool LayerValueAt(double x, double z, int& layer, double& value) const;
+  // The node or value label of the layers nearest to chart pixel (px, py): a boundary
+  // node within 4 pixels (kind 0), else a label within 5 (kind 1, index of the value).
+  // toPixel converts model coordinates to chart pixels.
+  using PixelOfPoint = std::function<void(double x, double z, double& px, double& py)>;
+  bool HitTestLayers(double px, double py, const PixelOfPoint& toPixel, int& index, int& layer,
+                     int& kind) const;
+  // The value labels as drawn, the depths clamped to the vertical axis' maximum.
+  std::vector<LayerLabel> LayerLabels(double axisMaximum) const;
+  // Release of a grabbed boundary node (LayerHitKind 0) at depth z: the node, or with
+  // wholeBoundary the boundary, moves when it stays between its neighbours (and the
+  // first boundary under the surface); true when it moved. The hit is dropped.
+  bool ReleaseLayerNode(double z, bool wholeBoundary);
+  // Lock toggles and typed values of the chosen parameter kind; false for indexes
+  // outside the model.
+  bool ToggleLayerValueLock(int layer, int index);
+  bool ToggleBoundaryNodeLock(int layer, int node);
+  bool SetLayerValue(int layer, int index, double value);
+  // The parameter kind the layers are drawn in: 0 for imported layers, else the
+  // host's parameter mode.
+  int DrawnLayerKind() const;
+  // The depth of the surface at x.
+  double SurfaceAt(double x) const;
+
+  // ---- Drawing of the chart component; headless these do nothing.
   // Repaints the chart and redraws the image.
   virtual void RepaintImage() {}
   // Sizes the image to the plot and redraws it.
   virtual void ResizeImage() {}
   // The model extent changed (XMin, ZMin)..(XMax, ZMax): the axes follow it.
   virtual void UpdateExtentSeries() {}
+  // The picture changed: the chart shows it anew.
+  virtual void PublishImage() {}
 
  protected:
   ModelSectionHost& TheHost() const;
@@ -262,6 +423,17 @@ class ModelSectionData {
   }
 
  private:
+  // model_smooth_image.cpp
+  void DrawCellsSmooth();
+  // A cell as four triangles meeting at its centre.
+  void DrawCellFan(const RasterCorner (&corners)[4], bool blended);
+  // model_layered_mode.cpp
+  void DrawLayersSmooth();
+  // The cells whose pixels a single-cell redraw touches.
+  void RedrawCell(int column, int row);
+
+  SectionMargins margins_;
+
   // The part of SetMesh and SetTopography after the node arrays are in place.
   void PlaceMeshAndTopography(const arofdoubleM& xNodes, const arofdoubleM& zNodes);
   void UpdateCellCount();

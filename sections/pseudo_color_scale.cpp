@@ -3,6 +3,7 @@
 
 #include "numeric/array_helpers.h"
 #include "sections/pseudo_section_data.h"
+#include "sections/scale_ticks.h"
 
 // The colour scale of a pseudosection: the limits in force (the data's or the
 // user's), the contour levels between them and the colours of the level intervals and
@@ -14,17 +15,6 @@ constexpr std::int32_t kWhite = 0xFFFFFF;
 
 int RoundHalfEven(double v) {
   return static_cast<int>(std::nearbyint(v));
-}
-
-// v rounded to the nearest multiple of 10^d. Dividing by the power for negative d
-// keeps decimal results exact where they can be (1.54, not 1.5400000000000001).
-double RoundToPower(double v, int d) {
-  if (d >= 0) {
-    const double p = std::pow(10.0, d);
-    return std::nearbyint(v / p) * p;
-  }
-  const double p = std::pow(10.0, -d);
-  return std::nearbyint(v * p) / p;
 }
 
 }  // namespace
@@ -83,23 +73,7 @@ void RoundLevels(arofdoubleM& levels, bool logarithmic, double tolerance) {
   const int n = levels.Length();
   if (n < 2) return;
   const arofdoubleM original = levels.Clone();
-  const auto scale = [logarithmic](double v) { return logarithmic ? std::log(v) : v; };
-  const auto spacing = [&](int i) {
-    const int j = i + 1 < n ? i + 1 : i - 1;
-    return std::fabs(scale(original[j]) - scale(original[i]));
-  };
-  for (int i = 0; i < n; ++i) {
-    const double v = original[i];
-    const double allowance = tolerance * spacing(i);
-    // The coarsest rounding that stays within the allowance wins.
-    for (int d = 10; d >= -10; --d) {
-      const double r = RoundToPower(v, d);
-      if (std::fabs(scale(r) - scale(v)) < allowance) {
-        levels[i] = r;
-        break;
-      }
-    }
-  }
+  RoundToCoarsestPowers(levels, logarithmic, tolerance);
   for (int i = 1; i + 1 < n; ++i) {
     const bool signChange =
         (levels[i - 1] < 0 && levels[i + 1] > 0) || (levels[i - 1] > 0 && levels[i + 1] < 0);

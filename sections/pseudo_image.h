@@ -10,11 +10,6 @@
 // into its image tool, and what the benchmarks and tests render without a window.
 namespace qv {
 
-// The background of the image, (255, 255, 254): the chart shows this colour as
-// transparent, so the chart's own background shows around the covered area and
-// through trimmed triangles.
-inline constexpr std::int32_t SectionImageClearColor = 255 | (255 << 8) | (254 << 16);
-
 // The length of the colour table the image is drawn with.
 inline constexpr int SectionTextureSize = 1024;
 

@@ -6,6 +6,7 @@
 
 #include "numeric/arrays.h"
 #include "sections/grad_palette.h"
+#include "sections/pseudo_vector_image.h"
 
 // The data behind a pseudosection display: scattered points (or a regular grid of
 // values) in an x-depth plane, their triangulation, and the colour scale with its
@@ -48,6 +49,12 @@ extern bool RawTriangulation;
 extern ararofcomplexM BoundaryOutline;
 // How the picture device maps logical units; 1 for the picture formats used here.
 extern double MetafileScale;
+// Whether the vector image fills the colour bands between the levels (true at
+// start); false leaves the isolines alone.
+extern bool FillVectorBands;
+// Whether the vector image is shown as it is drawn (true at start); false shows it
+// anti-aliased where isolines are drawn over the bands ("High quality isolines").
+extern bool PlainVectorImage;
 
 // Grid-mode sections with more nodes are cut (SetGridData).
 inline constexpr int GridNodeLimit = 40000;
@@ -124,6 +131,14 @@ class PseudoSectionData {
   bool AntiAliasVector = false;
   std::string ColorBarTitle;  // mini-markup
 
+  // ---- Vector image: colour bands and isolines in picture units (BuildVectorImage).
+  VectorPicture VectorImage;
+
+  // ---- Isoline labels: the placed labels, and the image rectangle (width, height,
+  // left, top) they were placed for; -1 forces a new placement.
+  std::vector<tmet> IsolineLabels;
+  int LabelCacheRect[4] = {-1, -1, -1, -1};
+
   // ---- Smooth image: the 1024 colours of the image palette's table; empty until
   // built (BuildTexture), and freed whenever the palette may have changed.
   arofintM TextureBuffer;
@@ -193,6 +208,52 @@ class PseudoSectionData {
   // the image (pixels, y downward), indexed like Vertices.
   void RenderTriangles(RasterImage& image, const arofdoubleM& pixelX, const arofdoubleM& pixelY);
 
+  // ---- Vector image
+  // Rebuilds VectorImage: the colour bands (unless smooth mode shows the colours, or
+  // FillVectorBands is off) and the isolines of the visible levels. Sets
+  // AntiAliasVector. Without levels or with fewer than three triangles the image is
+  // empty.
+  void BuildVectorImage();
+  // The bands of every shown triangle.
+  void FillTriangles();
+  // The bands of one triangle: one polygon per level interval that meets it, bounded
+  // by smooth curves that join those of the neighbouring triangles.
+  void FillTriangleBands(int triangle);
+  // The isolines of the visible levels, traced through the triangles: open lines from
+  // border to border first, then the closed ones.
+  void DrawIsolines();
+  // Draws one traced isoline of (x, z) points (re, im) as a smooth curve in the
+  // current isoline colour; a closed line ends with its start point.
+  void DrawSmoothPolyline(const arofcomplexM& points, bool closed);
+  // Picture units of plotted coordinates.
+  int MetaX(double x) const;
+  int MetaZ(double z) const;
+
+  // ---- Isoline labels
+  // The labelled levels among `levels` (the visible ones; every third or so where more
+  // than ten are visible) with their texts and isoline colours, in ascending order.
+  std::vector<LabelledLevel> ChooseLabelledLevels(const arofdoubleM& levels,
+                                                  const arofboolM& levelVisible,
+                                                  bool logScale) const;
+
+  // ---- The isoline through a point
+  // The value at (x, z) (axis units), interpolated in the triangle holding the point,
+  // and the isoline of that value passing nearest to the point, smoothed (coarse:
+  // three samples per arc instead of eleven), in axis units. Outside the triangles the
+  // polyline is empty and `value` stays.
+  void TraceIsolineAtPoint(double& value, arofcomplexM& polyline, double z, double x,
+                           bool coarse = false);
+  // One step along an isoline from the triangle entered through `entryEdge`: the
+  // crossing on the exit edge, and the triangle and edge beyond it. False at the border
+  // (the crossing is computed) or where no unvisited crossed edge is left (it is not).
+  bool StepIsoline(int& triangle, int& entryEdge, complex& crossing, double level);
+  // The value at plotted (x, z), interpolated in the first shown triangle holding the
+  // point; false when none does.
+  bool ValueAtPlottedPoint(double x, double z, double& value) const;
+  // Whether the chart shows x (bottom axis) or depth (left axis) logarithmically;
+  // plotted coordinates are then log10 of the raw ones.
+  virtual bool LogarithmicAxis(bool depth) const { return false; }
+
   // The chart settings kept in the colour-scale line: the chart's margins and its point
   // series. Headless they are stored here.
   virtual SectionFrame Frame() const { return frame_; }
@@ -213,7 +274,14 @@ class PseudoSectionData {
   // Links neighbours and border flags of triangles 1..count.
   void LinkNeighbours(int count);
 
+  // Traces one isoline of `level` from edge `edge` of `triangle` into `points`,
+  // marking the edges it crosses.
+  void TraceLevelLine(int triangle, int edge, double level, arofcomplexM& points);
+
   SectionFrame frame_;
+  // The colour and level of the isolines being drawn.
+  std::int32_t isolineColor_ = 0;
+  int isolineLevel_ = -1;
 };
 
 // Rounds each level to the coarsest power of ten that moves it by less than

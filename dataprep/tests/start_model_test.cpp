@@ -53,6 +53,20 @@ TEST_F(StartModelTest, StartResistivityAndLimitsFromTheData) {
   }
 }
 
+TEST_F(StartModelTest, AKeptStartResistivityIsRoundedToo) {
+  // No reading with a positive apparent resistivity: the start value stays, rounded to
+  // one significant digit, and the limits stay as they were.
+  st.startModel.StartResistivity = 77;
+  Readings({NoValue, 0});
+  Prepare();
+  const StartModelSettings& m = st.startModel;
+  EXPECT_EQ(m.StartResistivity, 80);
+  EXPECT_EQ(m.ResistivityScaleMin, 8);
+  EXPECT_EQ(m.ResistivityScaleMax, 800);
+  EXPECT_EQ(m.minres0, StartModelSettings{}.minres0);
+  EXPECT_EQ(m.maxres0, StartModelSettings{}.maxres0);
+}
+
 TEST_F(StartModelTest, LimitsStayWithReversedNTerm) {
   st.raw.NTermSign = -1;
   Readings({0.0234});

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "dataprep/prep_hooks.h"
 #include "dataprep/tests/prep_test_support.h"
@@ -57,6 +59,42 @@ TEST_F(SteepTopographyTest, WithAReferenceOnlyTheReferenceTurns) {
   RotateSteepTopography(st, host);
   EXPECT_NEAR(st.raw.TopoReferencePoint.x, 10 + std::sqrt(5.0), 1e-9);
   EXPECT_EQ(st.raw.RawDataTable[0][rawcol::P1], 12);
+}
+
+// The rotated electrode positions of one survey on a bent line whose topography is
+// listed in the given order; the rotated topography comes back in `rotatedTopo`.
+std::vector<double> RotatedElectrodes(const arofcomplexM& topo, arofcomplexM& rotatedTopo) {
+  MainState st;
+  testing::RecordingPrepareHost host;
+  st.raw.TopoTrendRotation = true;
+  st.raw.TopoPoints = CopyComplexes(topo);
+  st.raw.RawDataTable = ararofdoubleM{testing::RawRow(0, 12, 4, 8), testing::RawRow(2, 10, 5, 7)};
+  RotateSteepTopography(st, host);
+  rotatedTopo = st.raw.TopoPoints;
+  std::vector<double> x;
+  for (const arofdoubleM& row : st.raw.RawDataTable)
+    for (int slot = rawcol::C1; slot <= rawcol::P2; ++slot) x.push_back(row[slot]);
+  return x;
+}
+
+TEST(SteepTopography, TheOrderOfTheTopographyListDoesNotMatter) {
+  const arofcomplexM leftToRight{{0, 0}, {4, 3}, {8, 3.5}, {12, 7}};
+  arofcomplexM rightToLeft = CopyComplexes(leftToRight);
+  ReverseComplexes(rightToLeft);
+
+  arofcomplexM rotatedLR, rotatedRL;
+  const std::vector<double> lr = RotatedElectrodes(leftToRight, rotatedLR);
+  const std::vector<double> rl = RotatedElectrodes(rightToLeft, rotatedRL);
+  ASSERT_EQ(lr.size(), rl.size());
+  for (std::size_t i = 0; i < lr.size(); ++i) EXPECT_NEAR(lr[i], rl[i], 1e-9) << "slot " << i;
+
+  // Electrodes standing on the points of the line land where those points went:
+  // electrodes 0, 12, 4 and 8 are topography points 0, 3, 1 and 2.
+  const std::pair<int, int> onPoint[] = {{0, 0}, {1, 3}, {2, 1}, {3, 2}};
+  for (const auto& [slot, point] : onPoint) {
+    EXPECT_NEAR(lr[static_cast<std::size_t>(slot)], rotatedLR[point].re, 1e-9) << slot;
+    EXPECT_NEAR(rl[static_cast<std::size_t>(slot)], rotatedRL[3 - point].re, 1e-9) << slot;
+  }
 }
 
 TEST(RotateXToTrend, PositionsBetweenThePointsFollowTheGround) {

@@ -11,7 +11,7 @@
 namespace qv {
 namespace {
 
-using gauss_newton_testing::FirstDifferenceTerm;
+using gauss_newton_testing::FirstDifferenceFilter;
 using inversion_testing::InversionCalc;
 
 // The Jacobian from its columns; every row weight 1, residual 0, data factor 1 unless
@@ -140,7 +140,7 @@ TEST(ColumnScaling, InitialSmoothingEstimate) {
   };
   // Mode 3: o s^2 = sqrt(o) = |column| = 2 * scale for each of the 4 columns.
   for (const Case& c : std::vector<Case>{
-           {"smoothness: S = 8 rows of weight 0.5", 0, false, 0.05,
+           {"smoothness: S = 8 links of weight 0.5", 0, false, 0.05,
             std::sqrt(0.4) / std::sqrt(2.0)},
            {"Marquardt: S = Pm", 2, false, 0.01, std::sqrt(0.08) / 2.0},
            {"water: the first column does not count", 2, true, 0.01, std::sqrt(0.06) / 2.0},
@@ -153,9 +153,7 @@ TEST(ColumnScaling, InitialSmoothingEstimate) {
     ResForwardInvers& calc = f.calc;
     const float v = static_cast<float>(c.scale);
     SetColumns(calc, {{v, v, v, v}, {2 * v, 0, 0, 0}, {0, 2 * v, 0, 0}, {0, 0, 0, 2 * v}}, 4);
-    FirstDifferenceTerm term(0.5);
-    term.rows = 8;
-    calc.modelTerm = &term;
+    FirstDifferenceFilter(calc, 5, 0.5);  // 8 links
     calc.inversionStyle = c.style;
     calc.waterLevel = c.water ? 1.0 : NoValue;
     calc.lineSearch = true;

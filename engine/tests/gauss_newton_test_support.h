@@ -4,45 +4,23 @@
 #include <random>
 #include <vector>
 
-#include "engine/model_term.h"
+#include "engine/flatness_filter.h"
 #include "engine/res_forward_invers.h"
 
-// A stand-in regularisation and dense reference products for the tests of the normal
+// A small flatness filter and dense reference products for the tests of the normal
 // equations, the goal function and the column scaling.
 namespace qv::gauss_newton_testing {
 
-// First-difference rows along the parameter order: row i (i >= 1) links i to i - 1 with
-// weight a, so the term is lambda a^2 L^T L with (L x)_i = x_i - x_{i-1}.
-class FirstDifferenceTerm : public ModelTermOperator {
- public:
-  explicit FirstDifferenceTerm(double weight = 1.0) : weight_(weight) {}
-
-  void ApplyModelTerm(const arofdoubleM&, const TSSEVector& x, TSSEVector& y,
-                      double lambda) override {
-    const double a2 = weight_ * weight_;
-    for (int i = 1; i < x.Length(); ++i) {
-      const double r = a2 * (static_cast<double>(x.GetValue(i)) - x.GetValue(i - 1));
-      y.SetValue(i, static_cast<float>(y.GetValue(i) + lambda * r));
-      y.SetValue(i - 1, static_cast<float>(y.GetValue(i - 1) - lambda * r));
-    }
+// First-difference links along the parameter order in the flatness filter of the first
+// `rows` parameters: i to i - 1 and back, weight a, direction kind 1; L2 norm.
+inline void FirstDifferenceFilter(ResForwardInvers& calc, int rows, double weight) {
+  calc.modelNorm = ModelNormL2;
+  calc.FlatnessFilter = arfilt(rows);
+  for (int i = 1; i < rows; ++i) {
+    calc.FlatnessFilter[i].Append(FilterLink{i, i - 1, LinkUp, weight, 0.0});
+    calc.FlatnessFilter[i - 1].Append(FilterLink{i - 1, i, LinkUp, weight, 0.0});
   }
-  void ModelRoughness(const arofdoubleM&, const arofdoubleM& m, double& partnerSum,
-                      double& mainSum) override {
-    partnerSum = partner;
-    mainSum = 0.0;
-    for (int i = 1; i < m.Length(); ++i) {
-      const double r = weight_ * (m[i] - m[i - 1]);
-      mainSum += 0.5 * r * r;
-    }
-  }
-  double SquaredCoefficientSum() const override { return rows * weight_ * weight_; }
-
-  int rows = 0;          // rows counted by SquaredCoefficientSum
-  double partner = 0.0;  // the partner's roughness ModelRoughness reports
-
- private:
-  double weight_;
-};
+}
 
 // A dense matrix [row][column] in doubles.
 using Dense = std::vector<std::vector<double>>;

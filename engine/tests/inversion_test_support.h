@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/res_forward_invers.h"
@@ -46,6 +48,7 @@ class InversionHost : public CalcHost {
   arofboolM hidden;               // GetArrayofHidden; empty: all data take part
   int partnerCount = 0;
   bool modelChanged = false;
+  std::vector<std::string> statuses;  // every ShowStatus text in order
 
   double NodeZ(int column, int row) override { return row < depths.Length() ? depths[row] : 0.0; }
   arofcomplexM Getintpol(int) override { return cutPolygon; }
@@ -61,6 +64,7 @@ class InversionHost : public CalcHost {
   }
   int JointPartnerDatumCount(int) override { return partnerCount; }
   void SetModelChanged() override { modelChanged = true; }
+  void ShowStatus(std::string_view text) override { statuses.emplace_back(text); }
 };
 
 // A calculation object without workers, its host and the messages it shows.

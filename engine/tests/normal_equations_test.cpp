@@ -14,7 +14,7 @@ namespace qv {
 namespace {
 
 using gauss_newton_testing::Dense;
-using gauss_newton_testing::FirstDifferenceTerm;
+using gauss_newton_testing::FirstDifferenceFilter;
 using gauss_newton_testing::RandomJacobian;
 using gauss_newton_testing::RandomVector;
 using gauss_newton_testing::ToDoubles;
@@ -80,9 +80,11 @@ TEST(NormalEquations, ProductMatchesTheDenseSystem) {
     const Dense j = RandomJacobian(calc, N, P, 3);
     const auto xp = RandomVector(P, 5);
     const TSSEVector& x = *xp;
-    FirstDifferenceTerm term(0.8);
-    calc.inversionStyle = f == ModelTerm || f == ShiftsAndModelTerm ? 0 : 2;
-    calc.modelTerm = &term;
+    const bool modelTerm = f == ModelTerm || f == ShiftsAndModelTerm;
+    calc.inversionStyle = modelTerm ? StyleSmoothness : StyleMarquardt;
+    FirstDifferenceFilter(calc, f == ShiftsAndModelTerm ? s0 : P, 0.8);
+    calc.modelVector = arofdoubleM(P);
+    for (int p = 0; p < P; ++p) calc.modelVector[p] = 0.1 * p;
     std::vector<double> s(P, 1.0), d(P, 1.0);
     if (f == Bounded) {
       calc.transforms.BoundedInversion = true;
@@ -131,12 +133,12 @@ TEST(NormalEquations, ProductMatchesTheDenseSystem) {
         for (const CouplingEntry& e : op.columns[p]) ref[p] += w * d[p] * e.coefficient * u[e.row];
     }
     const bool shifts = f == Shifts || f == ShiftsAndModelTerm;
-    if (f == ModelTerm || f == ShiftsAndModelTerm) {
-      for (int p = 1; p < P; ++p) {
-        const double r = 0.64 * (xv[p] - xv[p - 1]);
-        ref[p] += lambda * r;
-        ref[p - 1] -= lambda * r;
-      }
+    if (modelTerm) {
+      // The model term's own product (its tests check it).
+      TSSEVector z(P);
+      z.Clear();
+      calc.ApplyModelTerm(calc.modelVector, x, z, lambda);
+      for (int p = 0; p < P; ++p) ref[p] += z.GetValue(p);
     } else {
       for (int p = 0; p < (shifts ? s0 : P); ++p) ref[p] += lambda * xv[p];
     }

@@ -13,7 +13,7 @@
 namespace qv {
 namespace {
 
-using gauss_newton_testing::FirstDifferenceTerm;
+using gauss_newton_testing::FirstDifferenceFilter;
 using inversion_testing::InversionCalc;
 
 // One receiver's observed and calculated values.
@@ -246,30 +246,32 @@ TEST(GoalFunction, DataModelCouplingAndShiftTerms) {
   const double mainPart = ((0.1 * 2) * (0.1 * 2) + 0.2 * 0.2) / 3;
   EXPECT_NEAR(calc.CalcObjective(false), mainPart, 1e-12);
 
-  // Model term lambda (main + partner) / G; the plot gets main / G and partner / G.
-  FirstDifferenceTerm term;
-  term.partner = 0.3;
-  calc.modelTerm = &term;
+  // Model term lambda (main + partner) / G; the plot gets main / G and partner / G. Four
+  // cell parameters, their cross-gradient partners, two static shifts.
   calc.cellMap.parameterCells = arPoints(4);
-  // Roughness of the stand-in: half the squared steps 1, 0, 2, -3.5, -1.
-  calc.modelVector = arofdoubleM{1.0, 2.0, 2.0, 4.0, 0.5, -0.5};
-  const double roughness = 0.5 * (1.0 + 0.0 + 4.0 + 12.25 + 1.0);
-  calc.parameterCount = 6;
+  FirstDifferenceFilter(calc, 4, 1.0);
+  calc.crossGradientJoint = true;
+  calc.MainParameterCount = 4;
+  calc.modelVector = arofdoubleM{1.0, 2.0, 2.0, 4.0, 0.5, 1.5, 1.0, 0.0, 0.5, -0.5};
+  calc.parameterCount = 10;
+  double partnerSum = 0.0, mainSum = 0.0;
+  calc.ModelRoughness(calc.modelVector, calc.modelVector, partnerSum, mainSum);
+  ASSERT_GT(mainSum, 0.0);
+  ASSERT_GT(partnerSum, 0.0);
   host.points.clear();
-  const double model = 0.5 * (roughness + 0.3) / 4;
+  const double model = 0.5 * (mainSum + partnerSum) / 4;
   // Static shifts in the last two columns: sum m^2 2 lambda / (2 + 1).
   calc.staticShiftMode = 1;
-  calc.firstStaticShift = 4;
+  calc.firstStaticShift = 8;
   const double shifts = (0.25 + 0.25) * 2 * 0.5 / 3;
   // Cross-gradient values: weight sum c^2 / count.
-  calc.crossGradientJoint = true;
   calc.crossGradientOperator.values = arofdoubleM{1.0, -2.0};
   EXPECT_NEAR(calc.CalcObjective(true), mainPart + model + shifts + 3.0 * 5.0 / 2, 1e-12);
   EXPECT_NEAR(calc.dataMisfit, mainPart, 1e-12);
   EXPECT_NEAR(calc.regularisationPart, model, 1e-12);
   EXPECT_NEAR(calc.objectiveTotal, mainPart + model, 1e-12);
   const std::vector<std::pair<int, double>> expected = {
-      {0, mainPart}, {1, roughness / 4}, {3, 0.3 / 4}, {4, 5.0 / 4}};
+      {0, mainPart}, {1, mainSum / 4}, {3, partnerSum / 4}, {4, 5.0 / 4}};
   ASSERT_EQ(host.points.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(host.points[i].first, expected[i].first);

@@ -190,6 +190,73 @@ TEST(WorkerPool, BodyFailureReachesCallerAndPoolStaysUsable) {
   EXPECT_EQ(second.load(), 8);
 }
 
+// The window's message processing runs inside the wait and may throw (the refusal of a
+// nested Run below is one way). The units still running refer to the caller's stack, so
+// the failure must wait for them: each unit writes into an array whose scope the
+// exception leaves, which AddressSanitizer reports if a unit outlives it.
+TEST(WorkerPool, FailuresReachTheCallerOnlyAfterEveryUnitHasFinished) {
+  enum class Caught { Nothing, Callback, Body };
+  struct Case {
+    int threads;
+    int items;           // up to 2 x threads one item per unit, else chunks
+    bool callbackFails;  // the callback tries a nested Run, which is refused
+    bool bodyFails;      // item 5 throws after it has written
+    Caught caught;       // the first failure; with one thread nobody waits, so the
+                         // callback is never called
+  };
+  const Case cases[] = {
+      {8, 16, true, false, Caught::Callback},
+      {8, 16, false, true, Caught::Body},
+      {8, 16, true, true, Caught::Callback},  // called at once, before any item is through
+      {8, 40, true, true, Caught::Callback},  // chunks of 5: item 5 opens the second
+      {8, 20, false, true, Caught::Body},     // chunks of 3: item 5 ends the second
+      {1, 16, true, false, Caught::Nothing},
+      {1, 16, false, true, Caught::Body},  // one chunk: items 6 to 15 still run
+  };
+  constexpr int kMaxItems = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.threads << " threads, " << c.items << " items, callback fails "
+                 << c.callbackFails << ", body fails " << c.bodyFails);
+    WorkerPool pool(c.threads);
+    std::atomic<int> finished{0};
+    std::atomic<int> callbacks{0};
+    Caught caught = Caught::Nothing;
+    try {
+      std::array<int, kMaxItems> written{};  // on the stack, left when the exception unwinds
+      pool.Run(
+          Shape::Items, c.items,
+          [&](int item, int, int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            written[static_cast<std::size_t>(item)] = item + 1;
+            finished++;
+            if (c.bodyFails && item == 5) throw std::runtime_error("item failed");
+          },
+          [&] {
+            callbacks++;
+            if (c.callbackFails) pool.Run(Shape::Items, 1, [](int, int, int) {});
+          });
+      for (int i = 0; i < c.items; ++i) EXPECT_EQ(written[static_cast<std::size_t>(i)], i + 1);
+    } catch (const std::logic_error&) {
+      caught = Caught::Callback;
+    } catch (const std::runtime_error&) {
+      caught = Caught::Body;
+    }
+    EXPECT_EQ(caught, c.caught);
+    EXPECT_EQ(finished.load(), c.items);  // all of them before the exception arrived
+    if (c.threads == 1) {
+      EXPECT_EQ(callbacks.load(), 0);
+    } else if (c.callbackFails) {
+      EXPECT_EQ(callbacks.load(), 1);  // not called again once it has thrown
+    }
+
+    // The pool is ready for the next task.
+    std::atomic<int> next{0};
+    pool.Run(Shape::Items, c.items, [&](int, int, int) { next++; });
+    EXPECT_EQ(next.load(), c.items);
+  }
+}
+
 TEST(WorkerPool, RunFromTheWaitCallbackIsRefused) {
   WorkerPool pool(2);
   bool refused = false;

@@ -126,6 +126,13 @@ TEST(ArrayInsertions, OtherElementTypes) {
 
   EXPECT_THAT(InsertString(arofstrM{"a", "b"}, 0, "x").ToVector(), ElementsAre("x", "a", "b"));
   EXPECT_THAT(InsertString(arofstrM{"a"}, 8, "x").ToVector(), ElementsAre("a", "x"));
+
+  // A value taken from the array itself, the result assigned back over the only
+  // reference to the source.
+  arofstrM s{"a long first string", "a long second string"};
+  s = InsertString(s, 0, s[1]);
+  EXPECT_THAT(s.ToVector(),
+              ElementsAre("a long second string", "a long first string", "a long second string"));
 }
 
 TEST(ArrayDeletions, RemoveTheElementOrTheLastPastTheEnd) {

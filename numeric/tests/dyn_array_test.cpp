@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace qv {
 namespace {
 
@@ -44,6 +47,26 @@ TEST(DynArray, CloneIsIndependentAndAppendGrows) {
   for (int i = 0; i < 1000; ++i) a.Append(i);
   EXPECT_EQ(a.Length(), 1002);
   EXPECT_EQ(a[1001], 999);
+}
+
+// The value handed to Append may be an element of the array it grows; the growth frees
+// the storage it lives in. Each array here is full (initialised to its capacity).
+TEST(DynArray, AppendingAnElementOfTheArrayItself) {
+  arofdoubleM d{1.5, 2.5};
+  d.Append(d[0]);
+  EXPECT_EQ(d.ToVector(), (std::vector<double>{1.5, 2.5, 1.5}));
+
+  arofstrM s{"a string too long for the small-string buffer", "b"};
+  s.Append(s[0]);
+  ASSERT_EQ(s.Length(), 3);
+  EXPECT_EQ(s[2], "a string too long for the small-string buffer");
+  EXPECT_EQ(s[0], s[2]);
+
+  ararofdoubleM m{arofdoubleM{7, 8}};
+  m.Append(m[0]);  // a row is a reference: the new entry shares the first row
+  ASSERT_EQ(m.Length(), 2);
+  EXPECT_TRUE(m[1].SharesWith(m[0]));
+  EXPECT_EQ(m[1][1], 8);
 }
 
 TEST(DynArray, NestedRowsAreReferences) {

@@ -21,12 +21,6 @@ platform::ChartFont SmallFont(int size) {
   return font;
 }
 
-// Pixels are whole numbers, rounded half to even; what is not a number lands on 0.
-int RoundPixel(double p) {
-  if (!std::isfinite(p)) return 0;
-  return static_cast<int>(std::nearbyint(std::clamp(p, -1e9, 1e9)));
-}
-
 }  // namespace
 
 TTModelSection2d::TTModelSection2d(QWidget* parent) : platform::Chart(parent) {
@@ -96,12 +90,18 @@ TTModelSection2d::TTModelSection2d(QWidget* parent) : platform::Chart(parent) {
   ColorBarFont = SmallFont(7);
 
   OnResize = [this] { ResizeImage(); };
+  OnAfterDraw = [this](QPainter& canvas) { DrawColorBarBeside(canvas); };
+  OnMouseDown = [this](QMouseEvent& event) { HandleLayeredMouseDown(event); };
+  OnMouseUp = [this](QMouseEvent& event) { HandleLayeredMouseUp(event); };
   Panning = PanMode::None;
 }
 
 TTModelSection2d::~TTModelSection2d() {
   // The chart's hooks call into this object: none may run while it is taken apart.
   OnResize = nullptr;
+  OnAfterDraw = nullptr;
+  OnMouseDown = nullptr;
+  OnMouseUp = nullptr;
   ImageTool->OnResize = nullptr;
   PictureTool->OnResize = nullptr;
 }
@@ -117,34 +117,6 @@ QSize TTModelSection2d::PictureSize() const {
   return {static_cast<int>(w), static_cast<int>(h)};
 }
 
-int TTModelSection2d::XToPixel(double x) const {
-  const QRectF rect = ImageTool->ImageRect();
-  if (rect.width() <= 0 || image_.isNull()) return 0;
-  const double chartX = ImageTool->ValueToPixel(QPointF(x, ZMin)).x();
-  return RoundPixel((chartX - rect.left()) * image_.width() / rect.width());
-}
-
-int TTModelSection2d::ZToPixel(double z) const {
-  const QRectF rect = ImageTool->ImageRect();
-  if (rect.height() <= 0 || image_.isNull()) return 0;
-  const double chartY = ImageTool->ValueToPixel(QPointF(XMin, z)).y();
-  return RoundPixel((chartY - rect.top()) * image_.height() / rect.height());
-}
-
-double TTModelSection2d::PixelToX(double pixel) const {
-  const QRectF rect = ImageTool->ImageRect();
-  if (image_.width() <= 0) return XMin;
-  const double chartX = rect.left() + pixel * rect.width() / image_.width();
-  return ImageTool->PixelToValue(QPointF(chartX, rect.top())).x();
-}
-
-double TTModelSection2d::PixelToZ(double pixel) const {
-  const QRectF rect = ImageTool->ImageRect();
-  if (image_.height() <= 0) return ZMin;
-  const double chartY = rect.top() + pixel * rect.height() / image_.height();
-  return ImageTool->PixelToValue(QPointF(rect.left(), chartY)).y();
-}
-
 void TTModelSection2d::UpdateExtentSeries() {
   ExtentSeries->BeginUpdate();
   ExtentSeries->Clear();
@@ -155,60 +127,68 @@ void TTModelSection2d::UpdateExtentSeries() {
   Invalidate();
 }
 
+SectionMargins TTModelSection2d::Margins() const {
+  return {MarginLeft, MarginRight, MarginTop, MarginBottom};
+}
+
+void TTModelSection2d::SetMargins(const SectionMargins& margins) {
+  MarginLeft = margins.Left;
+  MarginRight = margins.Right;
+  MarginTop = margins.Top;
+  MarginBottom = margins.Bottom;
+  UpdateLayout();
+  Invalidate();
+}
+
 void TTModelSection2d::PrepareImage() {
   const QSize size = PictureSize();
-  if (image_.size() != size) image_ = QImage(size, QImage::Format_RGB32);
-  image_.fill(platform::ToQColor(kImageClearColor));
+  SizeImage(size.width(), size.height());
   ImageTool->TransparentColor = kImageClearColor;
+}
+
+void TTModelSection2d::PublishImage() {
+  if (ModelImage.Width <= 0 || ModelImage.Height <= 0) {
+    image_ = QImage();
+  } else {
+    image_ = QImage(ModelImage.Rgb.data(), ModelImage.Width, ModelImage.Height,
+                    ModelImage.Width * 3, QImage::Format_RGB888)
+                 .convertToFormat(QImage::Format_RGB32);
+    if (LayeredMode) DrawLayerLabels(image_);
+  }
+  ImageTool->TransparentColor = kImageClearColor;
+  ImageTool->SetPicture(image_);
 }
 
 void TTModelSection2d::RepaintImage() {
   Invalidate();
   PrepareImage();
-  if (LastColumn > 0 && LastRow > 0) {
+  if (LastColumn > 0 && LastRow > 0)
     DrawCells();
-  } else {
-    ImageTool->SetPicture(image_);
-  }
+  else
+    PublishImage();
 }
 
 void TTModelSection2d::ResizeImage() {
   UpdateLayout();
+  if (SmoothMode) {
+    // The renderer follows the new size.
+    PrepareImage();
+    FreeColorLookup();
+  }
   RepaintImage();
 }
 
 void TTModelSection2d::FitImageToTool() {
-  if (image_.size() != PictureSize()) RepaintImage();
+  const QSize size = PictureSize();
+  if (QSize(ModelImage.Width, ModelImage.Height) != size) RepaintImage();
 }
 
 void TTModelSection2d::DrawCells() {
   if (ValueLayers.IsEmpty()) return;
   ImageTool->Transparency =
       Transparency > 0 && PictureTool && PictureTool->Active ? Transparency : 0;
-  if (image_.size() != PictureSize()) PrepareImage();
-  if (!image_.isNull()) {
-    QPainter painter(&image_);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    const int columns = std::min(LastColumn, XNodes.Length() - 2);
-    const int rows = std::min(LastRow, ZNodes.Length() - 2);
-    for (int c = 0; c <= columns; ++c)
-      for (int r = 0; r <= rows; ++r) PaintCellPolygon(painter, c, r);
-  }
-  ImageTool->SetPicture(image_);
-  CursorColumn = CursorRow = 0;
-  MarkShown = false;
-}
-
-void TTModelSection2d::PaintCellPolygon(QPainter& painter, int column, int row) {
-  const QColor fill = platform::ToQColor(ColorOfValue(CellValue(column, row)));
-  const int xl = XToPixel(XNodes[column]), xr = XToPixel(XNodes[column + 1]);
-  const QPolygon cell({QPoint(xl, ZToPixel(NodeZ(column, row))),
-                       QPoint(xr, ZToPixel(NodeZ(column + 1, row))),
-                       QPoint(xr, ZToPixel(NodeZ(column + 1, row + 1))),
-                       QPoint(xl, ZToPixel(NodeZ(column, row + 1)))});
-  painter.setBrush(fill);
-  painter.setPen(MeshVisible ? QPen(platform::ToQColor(MeshColor), 0) : QPen(fill, 0));
-  painter.drawPolygon(cell);
+  if (QSize(ModelImage.Width, ModelImage.Height) != PictureSize()) PrepareImage();
+  ModelSectionData::DrawCells();
 }
 
 }  // namespace qv

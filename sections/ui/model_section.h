@@ -4,15 +4,17 @@
 #include <QPainter>
 #include <QRect>
 #include <functional>
+#include <optional>
 
 #include "platform/chart/chart.h"
 #include "platform/chart/image_tool.h"
 #include "platform/chart/line_series.h"
 #include "sections/model_section_data.h"
 
-// The model-section chart: the cells of ModelSectionData drawn into a picture that the
-// image tool stretches over the model extent, under the electrode marks. The picture's
-// colour (255, 255, 254) is transparent, so the chart shows through above the surface.
+// The model-section chart: the picture of ModelSectionData (the cells, or the smooth
+// image) stretched by the image tool over the model extent, under the electrode marks,
+// with the colour bar beside the plot. The picture's colour (255, 255, 254) is
+// transparent, so the chart shows through above the surface.
 //
 // The usual sequence of an owner: ReferenceElevation (and XNodeFixed) first; SetMesh;
 // the cell values into ValueLayers[0]; DrawCells (or RepaintImage).
@@ -40,39 +42,66 @@ class TTModelSection2d : public platform::Chart, public ModelSectionData {
   // x right, z top-left, top-right, bottom-left, bottom-right.
   std::function<void(double, double, double, double, double, double)> OnCursorCell;
 
-  // ---- Linked-cell marker of a display-only copy: its rectangle in image pixels and
-  // the pixels saved under it.
-  QRect MarkRect;
-  QImage MarkBitmap;
-  bool MarkShown = false;
-
   // ---- The picture
-  // The model picture (empty before the first drawing); the image tool shows it.
+  // The model picture as the image tool shows it (empty before the first drawing):
+  // ModelImage, with the layer labels and nodes in layered mode.
   const QImage& Image() const { return image_; }
-  // Model coordinates to pixels of the picture (rounded) and back; mutual inverses.
-  int XToPixel(double x) const;
-  int ZToPixel(double z) const;
-  double PixelToX(double pixel) const;
-  double PixelToZ(double pixel) const;
 
   void DrawCells() override;
   void RepaintImage() override;
   void ResizeImage() override;
   void UpdateExtentSeries() override;
+  void PublishImage() override;
   // As ResizeImage, but redraws only when the picture's size changed.
   void FitImageToTool();
+  SectionMargins Margins() const override;
+  void SetMargins(const SectionMargins& margins) override;
+
+  // ---- Colour bar (model_color_bar.cpp)
+  // The bar at (x, y), `width` × `height`, low end at the bottom, with its value
+  // labels to the right, the cursor marker and the title above; nothing when
+  // ColorBarVisible is off. A logarithmic scale reaching 0 or below turns signed.
+  void DrawColorBar(int x, int y, QPainter& canvas, int height, int width);
+  // The bar ColorBarOffset pixels right of the plot, as high as it (once a cursor cell
+  // is set). Bound to the chart's after-draw hook.
+  void DrawColorBarBeside(QPainter& canvas);
+  // Paints white the strip between the plot and the bar and the corner below the bar.
+  void ClearColorBarArea(QPainter& canvas);
+  // Marks `value` on the bar (on a logarithmic scale a value <= 0 is marked, and
+  // becomes the cursor value, as ScaleMin) and reports the change.
+  void ShowCursorValue(double value);
+  // The value at chart row y of the bar becomes the cursor value.
+  void PickColorBarValue(int y);
+  // The labels of the bar along its right edge x, from y down `length` pixels: the
+  // axis line, ticks chosen to fit (steps > 0: a stepped palette's boundaries), the
+  // largest at the top.
+  void DrawScaleAxis(int steps, QPainter& canvas, double zone, int length, int y, int x, double max,
+                     double min, int mode);
+
+  // ---- Layered mode (model_layered_view.cpp)
+  // A press in layered edit mode: grabs a boundary node (left button), locks a node or
+  // a value (Ctrl) or asks for a value (right button on a label). True when handled.
+  bool HandleLayeredMouseDown(QMouseEvent& event);
+  // The release of a grabbed node moves it (with Alt the whole boundary) to the mouse.
+  bool HandleLayeredMouseUp(QMouseEvent& event);
 
   QSize sizeHint() const override { return {783, 324}; }
 
  private:
   // The picture's size for the image tool's rectangle, and the rectangle itself.
   QSize PictureSize() const;
-  // Fills the picture with the transparent colour at the size in force.
+  // Sizes the picture to the image rectangle and fills it with the transparent colour.
   void PrepareImage();
-  // Draws one cell as a filled polygon in the colour of its value.
-  void PaintCellPolygon(QPainter& painter, int column, int row);
+  // The marker of a cursor value on the bar, and its text below the bar.
+  void DrawCursorMarker(QPainter& canvas, double value);
+  // The value labels and boundary nodes of the layered model onto the picture.
+  void DrawLayerLabels(QImage& picture) const;
+  // Model coordinates of a chart pixel, clamped to the model extent.
+  QPointF ModelPointAt(const QPointF& pixel) const;
 
   QImage image_;
+  // A value marked since the last paint instead of the cursor value.
+  std::optional<double> markedValue_;
 };
 
 }  // namespace qv

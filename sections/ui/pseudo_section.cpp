@@ -32,6 +32,9 @@ TPseudoSection2d::TPseudoSection2d(QWidget* parent) : platform::Chart(parent) {
   ImageTool = new ChartImageTool(this, CornerSeries);
   ImageTool->TransparentColor = RgbColor(255, 255, 254);
   ImageTool->OnResize = [this](ChartImageTool&) { ResizeImage(); };
+  ImageTool->OnAfterDraw = [this](ChartImageTool&, QPainter& painter) {
+    DrawLabelsAfterImage(painter);
+  };
 
   PointSeries = new platform::PointSeries(this);
   PointSeries->setObjectName(QStringLiteral("tivar_ps_grid"));
@@ -124,7 +127,12 @@ TPseudoSection2d::~TPseudoSection2d() {
   OnMouseUp = nullptr;
   OnResize = nullptr;
   ImageTool->OnResize = nullptr;
+  ImageTool->OnAfterDraw = nullptr;
   FreeRenderer();
+}
+
+bool TPseudoSection2d::LogarithmicAxis(bool depth) const {
+  return depth ? LeftAxis().Logarithmic : BottomAxis().Logarithmic;
 }
 
 SectionFrame TPseudoSection2d::Frame() const {
@@ -190,12 +198,12 @@ void TPseudoSection2d::RefreshPoints() {
     v.Z = logZ ? std::log10(v.RawZ) : v.RawZ;
   }
   UpdateExtent();
-  if (SmoothMode) {
-    RenderImage();
-  } else {
-    // Outside smooth mode the picture is the vector image of colour bands and
-    // isolines, which this display does not draw yet: no stale smooth image stays.
+  if (SmoothMode) RenderImage();
+  BuildVectorImage();
+  if (!SmoothMode) {
+    // The vector image is drawn over the image rectangle (DrawLabelsAfterImage).
     ImageTool->SetPicture(QImage());
+    ResizeImage();
   }
   Invalidate();
 }

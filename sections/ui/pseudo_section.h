@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QPicture>
 #include <QPointF>
+#include <QTransform>
 #include <functional>
 #include <string>
 
@@ -115,6 +117,37 @@ class TPseudoSection2d : public platform::Chart, public PseudoSectionData {
   // The last rendering (empty before the first).
   const RasterImage& Renderer() const { return renderer_; }
 
+  // ---- The vector image (colour bands and isolines, BuildVectorImage), replayed
+  // over the image rectangle: as vectors on screen, in pictures and in prints; where
+  // AntiAliasVector asks for it, smoothed, and on screen from a bitmap made once per
+  // size.
+  // The vector image as a recorded picture in picture units.
+  const QPicture& VectorPicture();
+  // Maps picture units to chart pixels of the last layout.
+  QTransform PictureTransform() const;
+  // The vector image drawn over the image rectangle.
+  void DrawVectorImage(QPainter& canvas, bool antialiased);
+  // The vector image alone, anti-aliased on a transparent picture of `size`: chart
+  // pixel p lands on (p - origin) · scale.
+  QImage RenderVectorImage(QSize size, const QPointF& origin, double scale);
+  // The anti-aliased picture shown on screen while AntiAliasVector is set (made by
+  // ResizeImage); empty otherwise.
+  const QImage& AntiAliasedImage() const { return antiAliasedImage_; }
+
+  // ---- Isoline labels
+  // The section on whose image rectangle and canvas the labels are placed and drawn,
+  // where this section's image is shown inside another one; none: this section.
+  TPseudoSection2d* LabelHost = nullptr;
+  // Set by a section without a host when it places its labels anew; a section with a
+  // host places anew while the host's flag is set, and clears it.
+  bool LabelsOutdated = false;
+  // Places the labels where needed (the image rectangle changed, or the vector image
+  // was rebuilt) and draws them.
+  void PaintIsolineLabels(QPainter& canvas);
+  void DrawIsolineLabels(QPainter& canvas);
+  // Bound to the image tool's after-draw hook: the vector image, then the labels.
+  void DrawLabelsAfterImage(QPainter& canvas);
+
   // ---- Colour bar
   // The bar at (x, y), `width` × `height`, with level labels to its right and the
   // title above; only when interval colours exist.
@@ -134,6 +167,7 @@ class TPseudoSection2d : public platform::Chart, public PseudoSectionData {
   // The command of popup item `index`.
   void PopupCommand(int index);
 
+  bool LogarithmicAxis(bool depth) const override;
   SectionFrame Frame() const override;
   void SetFrame(const SectionFrame& frame) override;
   // The chart's fonts and the colour-bar font (pictures saved with larger fonts).
@@ -147,8 +181,16 @@ class TPseudoSection2d : public platform::Chart, public PseudoSectionData {
   // The text of the value or level interval whose colour is at `pixel` on the chart.
   std::string ValueTextOfPixel(const QPointF& pixel);
 
+  // The picture size for an image rectangle: its size in pixels, within a bound.
+  static QSize PictureSizeOf(const QRectF& rect);
+  // The image rectangle clipped to the plot of the label host.
+  QRect LabelRect() const;
+
   RasterImage renderer_;
   bool rendererMade_ = false;
+  QPicture vectorPicture_;
+  QImage antiAliasedImage_;
+  std::uint64_t vectorRevision_ = ~std::uint64_t{0};
   QAction* menuItems_[SectionMenuItemCount] = {};
   QPointF lastMouse_;
 };

@@ -16,8 +16,9 @@ namespace {
 // for gigabytes.
 constexpr double kMostImagePixels = 4096.0 * 4096.0;
 
-// The picture size for an image rectangle: its size in pixels, within the bound.
-QSize PictureSize(const QRectF& rect) {
+}  // namespace
+
+QSize TPseudoSection2d::PictureSizeOf(const QRectF& rect) {
   double w = std::round(std::fabs(rect.width())), h = std::round(std::fabs(rect.height()));
   if (w * h > kMostImagePixels) {
     const double f = std::sqrt(kMostImagePixels / (w * h));
@@ -27,11 +28,9 @@ QSize PictureSize(const QRectF& rect) {
   return {static_cast<int>(w), static_cast<int>(h)};
 }
 
-}  // namespace
-
 void TPseudoSection2d::CreateRenderer() {
   FreeRenderer();
-  const QSize size = PictureSize(ImageTool->ImageRect());
+  const QSize size = PictureSizeOf(ImageTool->ImageRect());
   renderer_.Reset(size.width(), size.height(), SectionImageClearColor);
   rendererMade_ = true;
 }
@@ -46,7 +45,7 @@ void TPseudoSection2d::RenderImage() {
   if (rect.isEmpty()) return;
   // The renderer follows the image rectangle: one of a stale size (after a zoom or a
   // resize of the chart) is made anew.
-  if (!rendererMade_ || QSize(renderer_.Width, renderer_.Height) != PictureSize(rect))
+  if (!rendererMade_ || QSize(renderer_.Width, renderer_.Height) != PictureSizeOf(rect))
     CreateRenderer();
   if (renderer_.Width < 1 || renderer_.Height < 1) return;
 
@@ -78,9 +77,20 @@ void TPseudoSection2d::ResetImage() {
 }
 
 void TPseudoSection2d::ResizeImage() {
-  // Outside smooth mode the picture scales with the image tool by itself.
-  if (!SmoothMode || PointCount < 3 || TriangleCount < 1) return;
-  ClearSection();
+  antiAliasedImage_ = QImage();
+  if (PointCount < 3 || TriangleCount < 1) return;
+  if (SmoothMode) {
+    ClearSection();
+  } else if (AntiAliasVector && !Printing()) {
+    // The smoothed bitmap follows the screen; pictures and prints draw the vectors
+    // themselves.
+    const QRectF rect = ImageTool->ImageRect();
+    const QSize size = PictureSizeOf(rect);
+    if (size.isEmpty() || std::round(rect.width()) < 1) return;
+    antiAliasedImage_ =
+        RenderVectorImage(size, rect.topLeft(), size.width() / std::round(rect.width()));
+  }
+  // Otherwise the vector image is drawn over the image rectangle at every paint.
 }
 
 }  // namespace qv

@@ -91,6 +91,55 @@ TEST_P(ExamplePseudoSection, OpensAndRendersAsASmoothPseudosection) {
   EXPECT_TRUE(messages_.Messages().empty());
 }
 
+// With default settings (no smooth mode, linear scale) a new section shows the vector
+// image: colour bands over the whole covered area, and isolines. Saved as PNG and SVG in
+// the build folder for a look.
+TEST_P(ExamplePseudoSection, DefaultSectionShowsColourBandsAndIsolines) {
+  ASSERT_EQ(Open(GetParam()), readresult::Data);
+  TPseudoSection2d section;
+  section.resize(1000, 360);
+  ASSERT_GT(Fill(section), 30);
+  section.ColorBarTitle = "Ohm.m";
+  section.RebuildSection(true);
+  section.UpdateColorScaleLimits();
+  section.RefreshPoints();
+  ASSERT_FALSE(section.SmoothMode);
+
+  const QImage picture = platform::RenderChartImage(section);
+  const QString name = QString(GetParam()).section('.', 0, 0);
+  ASSERT_TRUE(picture.save(QString(QV_BINARY_DIR) + "/pseudosection_default_" + name + ".png"));
+  ASSERT_TRUE(platform::SaveChartSvg(
+      section, QString(QV_BINARY_DIR) + "/pseudosection_default_" + name + ".svg"));
+
+  // Inside the covered area (pixels whose point lies in a shown triangle) the picture
+  // is section colour, and mostly the colour of the level interval of the value there.
+  const QRectF image = section.ImageTool->ImageRect();
+  int inside = 0, coloured = 0, ofInterval = 0;
+  for (int y = static_cast<int>(image.top()) + 1; y < image.bottom() - 1; y += 2)
+    for (int x = static_cast<int>(image.left()) + 1; x < image.right() - 1; x += 2) {
+      const QPointF at = section.ImageTool->PixelToValue(QPointF(x + 0.5, y + 0.5));
+      double value;
+      if (!section.ValueAtPlottedPoint(at.x(), at.y(), value)) continue;
+      ++inside;
+      const std::int32_t color = platform::FromQColor(picture.pixelColor(x, y)) & 0xFFFFFF;
+      coloured += color != 0xFFFFFF ? 1 : 0;
+      ofInterval += color == section.ColorOfValue(value) ? 1 : 0;
+    }
+  ASSERT_GT(inside, 1000);
+  EXPECT_GT(coloured, inside * 99 / 100);
+  EXPECT_GT(ofInterval, inside * 3 / 4);
+  // The isolines of the levels inside the data range are drawn.
+  int isolinePixels = 0;
+  for (int y = static_cast<int>(image.top()); y < image.bottom(); ++y)
+    for (int x = static_cast<int>(image.left()); x < image.right(); ++x) {
+      const std::int32_t color = platform::FromQColor(picture.pixelColor(x, y)) & 0xFFFFFF;
+      for (int i = 0; i < section.IsolineColors.Length(); ++i)
+        if (section.IsolineColors[i] == color) ++isolinePixels;
+    }
+  EXPECT_GT(isolinePixels, 500);
+  EXPECT_TRUE(messages_.Messages().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Examples, ExamplePseudoSection,
     ::testing::Values("wenner_ip_flat.qvd", "dipole_dipole_topography.qvd"), [](const auto& info) {
