@@ -19,6 +19,7 @@
 #include "dataio/data_table_reader.h"
 #include "dataio/text_filters.h"
 #include "mainwindow/main_state.h"
+#include "numeric/number_text.h"
 #include "platform/messages.h"
 
 namespace qv {
@@ -153,6 +154,16 @@ void ReadProject(const unsigned char* data, std::size_t size, MainState& state,
 std::string ProjectTargetName(const std::string& fileName, bool zipped) {
   if (!zipped) return fileName;
   return std::filesystem::path(fileName).replace_extension(".qqvd").string();
+}
+
+std::optional<double> SyntheticNoiseAmplitude(std::string_view levelText,
+                                              std::string_view currentText) {
+  const double level = StrToValue(levelText);
+  const double current = StrToValue(currentText);
+  if (level == NoValue || current == NoValue || !(current > 0.0)) return std::nullopt;
+  const double amplitude = 2.0 * level / current;
+  if (!std::isfinite(amplitude)) return std::nullopt;
+  return amplitude;
 }
 
 double RandomNoise(double x, const std::function<int()>& draw) {

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dataio/import_context.h"
@@ -87,6 +89,13 @@ bool SaveCompressedFile(const std::string& fileName);
 std::vector<unsigned char> DeflateBytes(const std::vector<unsigned char>& plain);
 bool InflateBytes(const unsigned char* data, std::size_t size, std::size_t limit,
                   std::vector<unsigned char>& plain, std::string& reason);
+
+// The noise amplitude of a synthetic save from the "Noise settings" dialog's fields
+// "Maximal noise level, mV" and "Estimated current value, mA": 2 x level / current.
+// Nothing when a field is no number or the current is not above 0 (the amplitude would
+// be infinite or meaningless).
+std::optional<double> SyntheticNoiseAmplitude(std::string_view levelText,
+                                              std::string_view currentText);
 
 // RandomNoise(x): a real in [-x, x] clustered near 0, from two draws of 0 .. 99999.
 double RandomNoise(double x, const std::function<int()>& draw);

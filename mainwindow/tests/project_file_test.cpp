@@ -515,6 +515,15 @@ TEST_F(ProjectFile, CompressingAFileReplacesIt) {
   EXPECT_FALSE(SaveCompressedFile(PathOf("missing.qvd")));
 }
 
+TEST(ProjectNoise, AmplitudeFromTheNoiseDialog) {
+  EXPECT_EQ(SyntheticNoiseAmplitude("5", "100"), 0.1);  // the dialog's defaults
+  EXPECT_EQ(SyntheticNoiseAmplitude("2,5", "50"), 0.1);
+  EXPECT_EQ(SyntheticNoiseAmplitude("0", "10"), 0.0);
+  for (const auto& [level, current] : std::vector<std::pair<const char*, const char*>>{
+           {"5", "0"}, {"5", "-3"}, {"x", "100"}, {"5", ""}, {"1e308", "1e-308"}})
+    EXPECT_FALSE(SyntheticNoiseAmplitude(level, current)) << level << " / " << current;
+}
+
 TEST(ProjectNoise, RandomNoiseIsClusteredNearZero) {
   // Two draws: the first decides the sign, the second the magnitude ln(1 - b)/ln(1e-5).
   auto draws = [](int a, int b) {
