@@ -28,11 +28,28 @@ arofdoubleM LineNumbers(const std::string& line) {
   return SplitToDoubles(CommasToBlanks(LowerCaseAscii(line)), 0);
 }
 
-// An electrode number: a whole number within the integer range, else std::nullopt.
+// The fields of a line as numbers in their places (commas and blanks separate); a
+// field that is not a number is NoValue, so that it moves no number after it.
+std::vector<double> FieldValues(const std::string& line, std::vector<std::string>& fields) {
+  const arofstrM split = SplitToStrings(CommasToBlanks(line), 0);
+  fields.assign(split.begin(), split.end());
+  std::vector<double> values;
+  for (const std::string& f : fields) values.push_back(FieldNumber(f));
+  return values;
+}
+
+// An electrode number: a whole number within the integer range.
 bool AsElectrodeNumber(double v, int& number) {
-  if (!std::isfinite(v) || v != std::trunc(v) || std::fabs(v) > 1e9) return false;
+  if (v == NoValue || !std::isfinite(v) || v != std::trunc(v) || std::fabs(v) > 1e9) return false;
   number = static_cast<int>(v);
   return true;
+}
+
+int NumberCount(const std::vector<double>& values) {
+  int count = 0;
+  for (double v : values)
+    if (v != NoValue) ++count;
+  return count;
 }
 
 }  // namespace
@@ -61,14 +78,24 @@ UrfConversion ConvertUrfFile(const std::string& fileName, ReaderLog& log) {
   }
   std::vector<UrfElectrode> table;
   for (++i; i < lines->size() && !IsSection(LowerCaseAscii((*lines)[i]), "measurement"); ++i) {
-    const arofdoubleM n = LineNumbers((*lines)[i]);
-    if (n.Length() < 3) continue;
+    std::vector<std::string> fields;
+    const std::vector<double> n = FieldValues((*lines)[i], fields);
+    if (NumberCount(n) < 3) continue;
+    const int lineNo = static_cast<int>(i) + 1;
     int number = 0;
-    if (!AsElectrodeNumber(n[0], number)) {
-      log.Note(static_cast<int>(i) + 1, "the electrode number is not a whole number; left out");
+    if (n.size() < 3 || n[1] == NoValue || n[2] == NoValue || !AsElectrodeNumber(n[0], number)) {
+      log.Note(lineNo, "an electrode needs a whole number, x and y; left out");
       continue;
     }
-    table.push_back({number, n[1], n[2], n.Length() >= 4 ? n[3] : 0.0});
+    double z = 0.0;
+    if (n.size() >= 4) {
+      z = n[3];
+      if (z == NoValue) {
+        log.Note(lineNo, "the elevation \"" + fields[3] + "\" is not a number; read as 0");
+        z = 0.0;
+      }
+    }
+    table.push_back({number, n[1], n[2], z});
   }
   if (i == lines->size()) {
     log.Fail("no \":Measurements\" section after the electrodes");
@@ -91,10 +118,12 @@ UrfConversion ConvertUrfFile(const std::string& fileName, ReaderLog& log) {
 
   for (++i; i < lines->size(); ++i) {
     const int lineNo = static_cast<int>(i) + 1;
-    const arofdoubleM n = LineNumbers((*lines)[i]);
-    if (n.Length() < kMinimumNumbers) {
-      if (n.Length() > 0)
-        log.Note(lineNo, std::to_string(n.Length()) + " numbers, a reading has at least " +
+    std::vector<std::string> fields;
+    const std::vector<double> n = FieldValues((*lines)[i], fields);
+    const int numbers = NumberCount(n);
+    if (numbers < kMinimumNumbers || n.size() < static_cast<std::size_t>(kMinimumNumbers)) {
+      if (numbers > 0)
+        log.Note(lineNo, std::to_string(numbers) + " numbers, a reading has at least " +
                              std::to_string(kMinimumNumbers) + "; left out");
       continue;
     }
@@ -105,23 +134,40 @@ UrfConversion ConvertUrfFile(const std::string& fileName, ReaderLog& log) {
     for (int k = 0; k < 4 && usable; ++k) {
       int number = 0;
       bool found = false;
-      if (AsElectrodeNumber(n[k], number)) e[k] = FindUrfElectrode(table, number, found);
+      if (!AsElectrodeNumber(n[k], number)) {
+        log.Note(lineNo, "electrode " + std::string(kElectrodeNames[k]) + " (\"" + fields[k] +
+                             "\") is no electrode number; left out");
+        usable = false;
+        continue;
+      }
+      e[k] = FindUrfElectrode(table, number, found);
       if (!found) {
         log.Note(lineNo, "electrode " + std::string(kElectrodeNames[k]) + " (" +
-                             FormatValue(n[k], 3, false) + ") is not in the electrode table; left out");
+                             std::to_string(number) + ") is not in the electrode table; left out");
         usable = false;
       }
     }
     if (!usable) continue;
+    auto noteText = [&](std::size_t k, const char* what) {
+      if (k < n.size() && n[k] == NoValue)
+        log.Note(lineNo, "the " + std::string(what) + " \"" + fields[k] +
+                             "\" is not a number; read as missing");
+    };
+    noteText(4, "resistance");
+    noteText(6, "error");
+    noteText(7, "chargeability");
     std::string text;
     for (const UrfElectrode& el : e) text += (el.x == NoValue ? "*" : NumberToken(el.x)) + " ";
     if (withY)
       for (const UrfElectrode& el : e) text += (el.y == NoValue ? "*" : NumberToken(el.y)) + " ";
     if (withZ)
       for (const UrfElectrode& el : e) text += (el.z == NoValue ? "*" : NumberToken(el.z)) + " ";
-    text += NumberToken(n[4]) + " ";
-    text += NumberToken(n.Length() > 6 ? ErrorWeight(false, n[4], n[6]) : 1.0) + " ";
-    text += n.Length() >= 8 ? NumberToken(n[7] / 10.0) : std::string("*");
+    const double r = n[4];
+    const double error = n.size() > 6 ? n[6] : NoValue;
+    const double eta = n.size() > 7 ? n[7] : NoValue;
+    text += (r == NoValue ? std::string("*") : NumberToken(r)) + " ";
+    text += NumberToken(r != NoValue && error != NoValue ? ErrorWeight(false, r, error) : 1.0) + " ";
+    text += eta == NoValue ? std::string("*") : NumberToken(eta / 10.0);
     out += text + "\n";
   }
 
