@@ -8,6 +8,8 @@
 #include "dataprep/position_lists.h"
 #include "dataprep/prep_settings.h"
 #include "engine/survey_records.h"
+#include "mainwindow/model_slots.h"
+#include "mainwindow/window_settings.h"
 
 // The working state of the program: the plain data that every subsystem reads and
 // writes, in named groups. The main window is a MainState; operations that need no
@@ -33,9 +35,12 @@ struct StateFlags {
   bool ModelChanged = false;
   // The electrodes stand in boreholes (asked after each data set construction).
   bool BoreholeSurvey = false;
-  bool HasSRT = false;        // seismic refraction data are loaded
-  bool HasTDEM = false;       // TEM soundings are loaded
-  bool BoundaryMode = false;  // a-priori boundaries are being drawn
+  bool HasSRT = false;              // seismic refraction data are loaded
+  bool HasTDEM = false;             // TEM soundings are loaded
+  bool BoundaryMode = false;        // a-priori boundaries are being drawn
+  bool SyntheticSurvey = false;     // the survey was made in the program
+  bool ResistivityChanged = false;  // the resistivity model changed since its last forward run
+  bool MTEffInversion = false;      // MT "Eff inversion"
 };
 
 // View settings of the main window that the data preparation reads or decides.
@@ -186,6 +191,14 @@ struct MainState {
   ProgramSetup setup;
   JointWeights joint;
   CuttingSettings cut;
+  // The main window's own groups.
+  DisplayModes display;
+  InversionSettings inversion;
+  WaterSettings water;
+  ChannelState channels;
+  ServiceSettings services;
+  ModelSlotArray ModelSlots;
+  arofstrM ProjectInfo;  // project information texts (instrument name, notes)
 };
 
 }  // namespace qv

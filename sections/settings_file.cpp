@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "numeric/file_table.h"
@@ -54,10 +55,20 @@ bool KeyOf(const std::string& line, std::string& key, std::string& value) {
   return true;
 }
 
+std::string& ChosenSettingsFileName() {
+  static std::string name;
+  return name;
+}
+
 }  // namespace
 
 std::string ProgramSettingsFileName() {
-  return ProgramFolder() + "Quarvelin.in";
+  const std::string& chosen = ChosenSettingsFileName();
+  return chosen.empty() ? ProgramFolder() + "Quarvelin.in" : chosen;
+}
+
+void SetProgramSettingsFileName(std::string fileName) {
+  ChosenSettingsFileName() = std::move(fileName);
 }
 
 std::string ReadSettingsValue(const std::string& fileName, const std::string& section,

@@ -10,8 +10,11 @@
 // small part of one that the displays need (read one key, write one key).
 namespace qv {
 
-// The settings file in the program folder (numeric/file_table.h): "Quarvelin.in".
+// The settings file: the one the program chose at its start (SetProgramSettingsFileName),
+// else "Quarvelin.in" in the program folder (numeric/file_table.h).
 std::string ProgramSettingsFileName();
+// Sets the file ProgramSettingsFileName names; an empty name restores the default.
+void SetProgramSettingsFileName(std::string fileName);
 
 // The value of `key` in `section` (names compared without regard to case); empty when
 // the file, the section or the key is missing.

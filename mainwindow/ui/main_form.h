@@ -1,0 +1,277 @@
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPoint>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dataio/import_context.h"
+#include "mainwindow/common_settings.h"
+#include "mainwindow/main_state.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QMenu;
+class QMouseEvent;
+class QSplitter;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+
+namespace qv {
+
+namespace platform {
+class Chart;
+class ChartAxis;
+class ChartCursorTool;
+class ChartSeries;
+class LineSeries;
+class PointSeries;
+}  // namespace platform
+
+class MainFormHosts;
+class MenuTracker;
+class ResForwardInvers;
+class ResolutionCursorTool;
+class TPseudoSection2d;
+class TTModelSection2d;
+
+// The curves of one data chart while the data are shown as graphs (one line series per
+// curve), as the graph drawing fills them.
+struct DataGraphCurves {
+  platform::Chart* chart = nullptr;
+  std::vector<platform::LineSeries*> curves;
+  int IndexOf(const platform::ChartSeries* series) const;
+};
+
+// How the main window starts: its settings file and the command-line arguments.
+struct MainFormOptions {
+  // Empty: the program's settings file (sections/settings_file.h).
+  std::string settingsFileName;
+  // The command line without the program's own switches: the data file to open.
+  std::vector<std::string> arguments;
+};
+
+// The main window: the owner of the working state (MainState) and the shell around it.
+// Its files are split by concern: creation (main_form_create.cpp), menus and keys
+// (main_form_menus.cpp, main_form_keys.cpp), the data pane and the open path
+// (main_form_data.cpp), the data graphs (main_form_graphs.cpp), channels, model slots
+// and parameter modes (main_form_modes.cpp) and the calculation commands
+// (main_form_calc.cpp).
+class TMainForm : public QMainWindow, public MainState {
+  Q_OBJECT
+
+ public:
+  explicit TMainForm(MainFormOptions options = {}, QWidget* parent = nullptr);
+  ~TMainForm() override;
+  // The data set, not the widget's private data of the same name.
+  using MainState::data;
+
+  // ---- Components
+  TPseudoSection2d* PseudoSection2d1 = nullptr;  // observed data
+  TPseudoSection2d* PseudoSection2d2 = nullptr;  // calculated data (or misfit, weights)
+  TPseudoSection2d* PseudoSection2d3 = nullptr;  // contour view of the model
+  TTModelSection2d* TModelSection2d1 = nullptr;  // block model section
+  QSplitter* abcBiSplit1 = nullptr;              // data panes | model pane
+  QSplitter* abcBiSplit2 = nullptr;              // observed | calculated data
+  QStackedWidget* ModelPane = nullptr;
+  QComboBox* ComboBox1a = nullptr;      // the active channel
+  QToolButton* SpeedButton1 = nullptr;  // open data
+  QToolButton* SpeedButton3 = nullptr;  // "Resistivity mode"
+  QToolButton* SpeedButton7 = nullptr;  // "Polarizability mode"
+  QTimer* Timer1 = nullptr;             // one-shot open of the command-line file
+  std::unique_ptr<ResForwardInvers> ForwardInvers;
+  platform::ChartCursorTool* ObservedCursor = nullptr;  // on PseudoSection2d1
+  ResolutionCursorTool* ResolutionCursor = nullptr;
+  platform::LineSeries* OverlaySeries = nullptr;      // the calculated curve over the observed
+  platform::PointSeries* ModelPointSeries = nullptr;  // crosses on the model section
+  platform::LineSeries* BoundaryDrawSeries = nullptr;
+  DataGraphCurves ObsGraphs;
+  DataGraphCurves CalcGraphs;
+
+  // ---- Menu items (named as the program names them)
+  QMenu* AdvancedMenu = nullptr;  // hidden until Alt+Ctrl+P
+  QMenu* TimeLapseMenu = nullptr;
+  QAction* Openfile1 = nullptr;
+  QAction* Exit1 = nullptr;
+  QAction* Apparentresistivity1 = nullptr;
+  QAction* Resistanse1 = nullptr;
+  QAction* IsoPsZ1 = nullptr;
+  QAction* IsoSource1 = nullptr;
+  QAction* PsZ1 = nullptr;
+  QAction* Spacing1 = nullptr;
+  QAction* Calculateddata1 = nullptr;
+  QAction* Datamisfit1 = nullptr;
+  QAction* Dataweights1 = nullptr;
+  QAction* Resistivity1 = nullptr;
+  QAction* Sensitivity1 = nullptr;
+  QAction* Quality1 = nullptr;
+  QAction* Electrodeeditor1 = nullptr;
+  QAction* Forwardproblem1 = nullptr;
+  QAction* Setboundaries1 = nullptr;
+  QAction* Context1 = nullptr;
+
+  // ---- Shell state
+  int ClickedValueIndex = -1;
+  platform::ChartSeries* ClickedSeries = nullptr;
+  int ClickedRecord = -1;
+  int ClickedReceiver = -1;
+  bool CurveHighlight = false;
+  bool ValueDragArmed = false;
+  int LastMouseX = 0;
+  int LastMouseY = 0;
+  // Split percentages of abcBiSplit1 and abcBiSplit2.
+  int Split1Percent = 66;
+  int Split2Percent = 50;
+  // Whether the split panes followed the mouse while dragged, as they did at start
+  // (switched off while the window is open, given back when it closes).
+  bool ChartDragFullWindows = true;
+  // The values of section "common" beyond the working state.
+  CommonSettingsExtras Common;
+  // The open dialog's folder, file name and filter.
+  std::string OpenFolder;
+  OpenFileList OpenDialog1;
+
+  // ---- Status bar (panels 0 .. 7)
+  static constexpr int StatusPanelCount = 8;
+  void ShowStatus(int panel, std::string_view text);
+  QString StatusText(int panel) const;
+
+  // ---- Creation (main_form_create.cpp)
+  void FormCreate();
+  void FormResize();
+
+  // ---- Keys and menus (main_form_keys.cpp, main_form_menus.cpp)
+  // The key handling ahead of every control of the window; true when the key was used.
+  bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void MainMenuTrack(QAction* item, bool& handled);
+  void ShowResolutionCursor();
+  void Apparentresistivity1Click();
+  void Resistanse1Click();
+  void IsoPsZ1Click();
+  void IsoSource1Click();
+  void PsZ1Click();
+  void Spacing1Click();
+  void Calculateddata1Click();
+  void Datamisfit1Click();
+  void Dataweights1Click();
+  void Resistivity1Click();
+  void Sensitivity1Click();
+  void Quality1Click();
+  void SpeedButton5Click();  // "Data editor"
+  void Openfile1Click();
+  void Exit1Click();
+  void Context1Click();  // "Manual"
+  // Opens a document by absolute path; replaceable for tests. True when opened.
+  static bool (*OpenDocument)(const std::string& absolutePath);
+
+  // ---- Data pane and the open path (main_form_data.cpp)
+  int OpenData(const std::string& fileName);
+  void Timer1Timer();
+  void DrawData(bool observed);
+  void RefreshModelView();
+  void StoreSectionScales();
+  void RestoreSectionScales();
+  // Points drawn by the last DrawData of the observed data.
+  int ObservedPointCount() const;
+  void msmm();
+
+  // ---- Data graphs (main_form_graphs.cpp)
+  void Chart1ClickSeries(platform::ChartSeries& series, int valueIndex, Qt::MouseButton button,
+                         Qt::KeyboardModifiers modifiers);
+  void Chart2ClickSeries(platform::ChartSeries& series, int valueIndex, Qt::MouseButton button,
+                         Qt::KeyboardModifiers modifiers);
+  void Chart1MouseUp();
+  void Chart2MouseUp();
+  void Chart1MouseMove(QPoint position, Qt::KeyboardModifiers modifiers);
+  void Chart2MouseMove(QPoint position);
+  // The record and receiver of a curve point; (-1, -1) when none. Set by the graph
+  // drawing.
+  std::function<std::pair<int, int>(const platform::ChartSeries&, int)> FindRecordOfPoint;
+
+  // ---- Channels, model slots and parameter modes (main_form_modes.cpp)
+  void FillChannelCombo();
+  void LoadChannel(int n, bool redraw);
+  void StoreChannel(int n);
+  void StoreModelSlot(int n);
+  void RestoreModelSlot(int n);
+  void ClearModelSlots();
+  bool ChannelComboVisible() const;
+  void SetChannelComboVisible(bool visible);
+  void SpeedButton3Click();
+  void SpeedButton7Click();
+  void TModelSection2d1AfterChangingParameter();
+  void TModelSection2d1ChangingGrid();
+
+  // ---- Calculation commands (main_form_calc.cpp)
+  // "Forward problem".
+  void SpeedButton6Click();
+  void SwitchParameter(int mode, bool redraw);
+  void CalcStepDone();
+  void CalcFinished();
+  void ModelRefreshed();
+  // The calculation object's stored cumulative sensitivities (empty: none).
+  const ararofdoubleM& StoredSensitivity() const;
+
+  // The interface text with the given identifier in the current language.
+  std::string LocalText(std::string_view id, std::string_view english) const;
+
+ signals:
+  // The command-line file was opened (the reader's result), or there was none (-1).
+  void CommandLineOpenDone(int code);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  friend class MainFormHosts;
+  void BuildPanes();
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildStatusBar();
+  void CreateOverlaySeries();
+  void ApplySplitPercentages();
+  // The check marks of the display menus from the fields they show.
+  void SyncMenuChecks();
+  void SetAddDataType(int kind);
+  // The model pane shows sensitivity (0) or model quality (1).
+  void ShowDerivedQuantity(int kind);
+  void ShowModelViewChart();
+  // The series value under the mouse on the chart's first curve, as the status shows it.
+  void ShowGraphPosition(const DataGraphCurves& graphs, QPoint position);
+  void HighlightCurve(DataGraphCurves& graphs, int curve);
+  // Keeps an axis at its range (until ReleaseHighlight).
+  void HoldAxis(platform::ChartAxis& axis);
+  void ReleaseHighlight();
+  void DragClickedPoint(QPoint position);
+  void SwitchMode(int mode);
+
+  MainFormOptions options_;
+  std::unique_ptr<MainFormHosts> hosts_;
+  std::unique_ptr<MenuTracker> menuTracker_;
+  std::array<QLabel*, StatusPanelCount> panels_{};
+  // The curve visibilities kept during a highlight.
+  std::vector<std::pair<platform::LineSeries*, bool>> keptVisibility_;
+  // The axes held during a highlight, with their automatic flags.
+  std::vector<std::pair<platform::ChartAxis*, bool>> heldAxes_;
+  ararofdoubleM noSensitivity_;
+  // The model section's editor value of each parameter (resistivity, polarizability).
+  std::array<double, 2> editorValues_{1.0, 0.0};
+  // The tool-bar places of the channel box and the mode buttons (their visibility).
+  QAction* comboAction_ = nullptr;
+  QAction* resistivityModeAction_ = nullptr;
+  QAction* polarizabilityModeAction_ = nullptr;
+};
+
+// The main window, once it exists.
+extern TMainForm* MainForm;
+
+}  // namespace qv

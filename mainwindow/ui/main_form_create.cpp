@@ -1,0 +1,371 @@
+// The main window's creation: its panes, tool bar and status bar, and FormCreate, which
+// gives every field its start value and reads the settings file.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLocale>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <clocale>
+#include <filesystem>
+
+#include "engine/res_forward_invers.h"
+#include "mainwindow/channels.h"
+#include "mainwindow/language.h"
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/resolution_cursor.h"
+#include "numeric/number_text.h"
+#include "platform/chart/cursor_tool.h"
+#include "platform/chart/line_series.h"
+#include "sections/settings_file.h"
+#include "sections/ui/model_section.h"
+#include "sections/ui/pseudo_section.h"
+
+namespace qv {
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+// The one-shot command-line open waits for the message loop.
+constexpr int kCommandLineOpenDelayMs = 100;
+
+}  // namespace
+
+int DataGraphCurves::IndexOf(const platform::ChartSeries* series) const {
+  for (size_t i = 0; i < curves.size(); ++i)
+    if (curves[i] == series) return static_cast<int>(i);
+  return -1;
+}
+
+TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)) {
+  MainForm = this;
+  setObjectName("TMainForm");
+  setWindowTitle("Quarvelin");
+  hosts_ = std::make_unique<MainFormHosts>(*this);
+  BuildPanes();
+  BuildMenus();
+  BuildToolBar();
+  BuildStatusBar();
+  Timer1 = new QTimer(this);
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(kCommandLineOpenDelayMs);
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  // Keys and the menu-bar keys reach the window before any of its controls.
+  qApp->installEventFilter(this);
+  FormCreate();
+  resize(1100, 800);
+}
+
+TMainForm::~TMainForm() {
+  qApp->removeEventFilter(this);
+  // The calculation object's workers are joined before the window goes.
+  ForwardInvers.reset();
+  if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::BuildPanes() {
+  PseudoSection2d1 = new TPseudoSection2d;
+  PseudoSection2d1->setObjectName("PseudoSection2d1");
+  PseudoSection2d2 = new TPseudoSection2d;
+  PseudoSection2d2->setObjectName("PseudoSection2d2");
+  PseudoSection2d3 = new TPseudoSection2d;
+  PseudoSection2d3->setObjectName("PseudoSection2d3");
+  TModelSection2d1 = new TTModelSection2d;
+  TModelSection2d1->setObjectName("TModelSection2d1");
+  for (platform::Chart* chart : std::initializer_list<platform::Chart*>{
+           PseudoSection2d1, PseudoSection2d2, PseudoSection2d3, TModelSection2d1})
+    chart->setMinimumSize(200, 120);
+
+  abcBiSplit2 = new QSplitter(Qt::Vertical);
+  abcBiSplit2->setObjectName("abcBiSplit2");
+  abcBiSplit2->addWidget(PseudoSection2d1);
+  abcBiSplit2->addWidget(PseudoSection2d2);
+  ModelPane = new QStackedWidget;
+  ModelPane->addWidget(TModelSection2d1);
+  ModelPane->addWidget(PseudoSection2d3);
+  abcBiSplit1 = new QSplitter(Qt::Vertical);
+  abcBiSplit1->setObjectName("abcBiSplit1");
+  abcBiSplit1->addWidget(abcBiSplit2);
+  abcBiSplit1->addWidget(ModelPane);
+  setCentralWidget(abcBiSplit1);
+}
+
+void TMainForm::BuildToolBar() {
+  QToolBar* bar = addToolBar("Tools");
+  bar->setObjectName("ToolBar1");
+  bar->setMovable(false);
+  SpeedButton1 = new QToolButton;
+  SpeedButton1->setDefaultAction(Openfile1);
+  bar->addWidget(SpeedButton1);
+  SpeedButton3 = new QToolButton;
+  SpeedButton3->setText("Resistivity mode");
+  SpeedButton3->setCheckable(true);
+  SpeedButton7 = new QToolButton;
+  SpeedButton7->setText("Polarizability mode");
+  SpeedButton7->setCheckable(true);
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+  connect(SpeedButton7, &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
+  // Shown while the data carry IP values.
+  resistivityModeAction_ = bar->addWidget(SpeedButton3);
+  polarizabilityModeAction_ = bar->addWidget(SpeedButton7);
+  resistivityModeAction_->setVisible(false);
+  polarizabilityModeAction_->setVisible(false);
+  bar->addAction(Forwardproblem1);
+  ComboBox1a = new QComboBox;
+  ComboBox1a->setObjectName("ComboBox1a");
+  ComboBox1a->setToolTip("Choose active channel for time-lapse\r\nof for IP data");
+  ComboBox1a->setMinimumContentsLength(12);
+  comboAction_ = bar->addWidget(ComboBox1a);
+  comboAction_->setVisible(false);
+  connect(ComboBox1a, &QComboBox::activated, this, [this](int position) {
+    StoreChannel(channels.ActiveChannel);
+    LoadChannel(ChannelIndexAt(*this, position), true);
+  });
+}
+
+bool TMainForm::ChannelComboVisible() const {
+  return comboAction_->isVisible();
+}
+
+void TMainForm::SetChannelComboVisible(bool visible) {
+  comboAction_->setVisible(visible);
+}
+
+void TMainForm::BuildStatusBar() {
+  for (int i = 0; i < StatusPanelCount; ++i) {
+    panels_[i] = new QLabel;
+    panels_[i]->setObjectName(QString("StatusPanel%1").arg(i));
+    panels_[i]->setMinimumWidth(i == 7 ? 260 : 90);
+    statusBar()->addWidget(panels_[i], i == 7 ? 1 : 0);
+  }
+}
+
+void TMainForm::ShowStatus(int panel, std::string_view text) {
+  if (panel < 0 || panel >= StatusPanelCount) return;
+  panels_[panel]->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+QString TMainForm::StatusText(int panel) const {
+  return panel >= 0 && panel < StatusPanelCount ? panels_[panel]->text() : QString();
+}
+
+std::string TMainForm::LocalText(std::string_view, std::string_view english) const {
+  // The localisation tables hold the English texts only.
+  return std::string(english);
+}
+
+void TMainForm::CreateOverlaySeries() {
+  using namespace platform;
+  // The calculated curve copied over the observed graphs while a curve is highlighted.
+  OverlaySeries = new LineSeries(PseudoSection2d1);
+  OverlaySeries->setObjectName("OverlaySeries");
+  // Crosses of 3 by 3 pixels on the model section.
+  ModelPointSeries = new PointSeries(TModelSection2d1);
+  ModelPointSeries->setObjectName("ModelPointSeries");
+  ModelPointSeries->Pointer.style = PointerStyle::Cross;
+  ModelPointSeries->Pointer.horizSize = ModelPointSeries->Pointer.vertSize = 3;
+  for (LineSeries* s :
+       {static_cast<LineSeries*>(OverlaySeries), static_cast<LineSeries*>(ModelPointSeries)}) {
+    s->Color = kBlack;
+    s->VertAxis = AxisPosition::Left;
+    s->ShowInLegend = false;
+    s->XOrder = ValueOrder::None;
+    s->Marks.visible = false;
+    s->Marks.style = MarkStyle::Label;
+    s->Marks.transparent = true;
+    s->Marks.font.color = kBlack;
+    s->Marks.frame.visible = false;
+    s->Marks.arrowLength = 0;
+  }
+}
+
+void TMainForm::FormCreate() {
+  // 1. The settings file and the web server.
+  if (options_.settingsFileName.empty()) options_.settingsFileName = ProgramSettingsFileName();
+  const std::string& settings = options_.settingsFileName;
+  ReadServerAddress(settings, *this);
+
+  // 2. Menu items tagged 999 run without closing their menu.
+  menuTracker_ = std::make_unique<MenuTracker>(
+      menuBar(), [this](QAction* item, bool& handled) { MainMenuTrack(item, handled); });
+  menuTracker_->TrackMenus();
+
+  // 3. A point as the decimal separator of all number text, whatever the locale.
+  SetProgramDecimalSeparator('.');
+  std::setlocale(LC_NUMERIC, "C");
+  QLocale c = QLocale::c();
+  c.setNumberOptions(QLocale::OmitGroupSeparator);
+  QLocale::setDefault(c);
+
+  // 4. The events of the model section.
+  TModelSection2d1->OnMouseMoveNotify = [this](TTModelSection2d&) { msmm(); };
+  TModelSection2d1->OnAfterChangingParameter = [this](ModelSectionData&) {
+    TModelSection2d1AfterChangingParameter();
+  };
+  TModelSection2d1->OnChangingGrid = [this](ModelSectionData&) { TModelSection2d1ChangingGrid(); };
+
+  // 6.
+  joint = JointWeights{};
+  flags.MTEffInversion = false;
+  frame.Strike = 0.0;
+  display.GraphSmoothness = 1;
+  ModelSlots = ModelSlotArray{};
+  ProjectInfo = arofstrM(100);
+
+  // 7. The cursor of the observed graphs.
+  ObservedCursor = new platform::ChartCursorTool(PseudoSection2d1);
+  ObservedCursor->Pen.color = platform::kBlack;
+  ObservedCursor->Style = platform::CursorStyle::Both;
+  ObservedCursor->FollowMouse = true;
+  ObservedCursor->Active = false;
+
+  // 8.
+  inversion.AverageWindowX = 8;
+  inversion.AverageWindowZ = 4;
+  raw.WaterLevel = NoValue;
+  water = WaterSettings{};
+
+  // 10.
+  view.DisplayEveryN = 1;
+  // 11. The curve sets of the two data charts.
+  ObsGraphs.chart = PseudoSection2d1;
+  CalcGraphs.chart = PseudoSection2d2;
+  // 12, 13.
+  SpeedButton7->setEnabled(true);
+  view.ParamMode = 0;
+  raw.HasIP = false;
+  flags.GeometryChanged = true;
+
+  // 14. The calculation object, its events bound to the window.
+  ForwardInvers = std::make_unique<ResForwardInvers>();
+  ForwardInvers->OnAfterCalcStep = [this](ResForwardInvers&) { CalcStepDone(); };
+  ForwardInvers->OnAfterCalc = [this](ResForwardInvers&) { CalcFinished(); };
+  ForwardInvers->OnRefreshModel = [this](ResForwardInvers&) { ModelRefreshed(); };
+
+  // 15.
+  display.PseudoSectionRebuild = {true, true};
+
+  // 17. Inversion defaults before the settings file.
+  cut.CuttingAngle = 40.0;
+  display.PsZAxis = 1;
+  startModel.minres0 = 1.0;
+  startModel.maxres0 = 10000.0;
+  startModel.minres1 = 0.0;
+  startModel.maxres1 = 20.0;
+  inversion = InversionSettings{};
+  prep.CorrectPolarity = true;
+  ForwardInvers->modelNorm = 2;
+
+  // 18, 19.
+  TModelSection2d1->Title.text =
+      QString::fromStdString(LocalText("IDS_13", "Resistivity block-section"));
+  PseudoSection2d3->LeftAxis().Logarithmic = false;
+  CreateOverlaySeries();
+
+  // 20. Splitters show their panes only when the drag ends (restored at close).
+  ChartDragFullWindows = abcBiSplit1->opaqueResize();
+  abcBiSplit1->setOpaqueResize(false);
+  abcBiSplit2->setOpaqueResize(false);
+
+  // 21. The panes: data 66 percent over the model, observed 50 percent over calculated.
+  Split1Percent = 66;
+  Split2Percent = 50;
+
+  // 22. The rest of section "common".
+  ReadCommonSettings(settings, *this, Common);
+  OpenDialog1.filterIndex = Common.FilterIndex;
+  if (!Common.LastPath.empty()) {
+    std::error_code ec;
+    const std::filesystem::path last(Common.LastPath);
+    OpenFolder = last.parent_path().string();
+    if (std::filesystem::is_regular_file(last, ec)) OpenDialog1.fileName = Common.LastPath;
+  }
+  ForwardInvers->lineSearch = Common.optimdf;
+  ForwardInvers->facdec = Common.facdec;
+  ForwardInvers->modelNorm = Common.l2smooth1;
+
+  // 23. The view state of the charts.
+  PseudoSection2d1->LoadColorScaleSettings("Quarvelin_ps");
+  PseudoSection2d2->LoadColorScaleSettings("Quarvelin_ps");
+
+  // 24. These views always start the same way.
+  display.ModelType = 1;
+  display.AddDataType = 0;
+  display.ParameterType = 0;
+  FormResize();
+  ShowModelViewChart();
+  Timer1->start();
+
+  // 25.
+  ShowStatus(3, "Use right click on mainmenu for hints");
+
+  // 26. Axes of the sections.
+  TModelSection2d1->LeftAxis().Title.text = "z";
+  PseudoSection2d3->LeftAxis().Title.text = "z";
+  display.PsZAxis = 1;
+
+  // 28. The boundary drawing series and the axis titles.
+  BoundaryDrawSeries = new platform::LineSeries(TModelSection2d1);
+  BoundaryDrawSeries->setObjectName("BoundaryDrawSeries");
+  BoundaryDrawSeries->Pointer.visible = false;
+  BoundaryDrawSeries->Color = platform::kBlack;
+  BoundaryDrawSeries->ShowInLegend = false;
+  BoundaryDrawSeries->XOrder = platform::ValueOrder::None;
+  for (platform::Chart* chart : std::initializer_list<platform::Chart*>{
+           PseudoSection2d1, PseudoSection2d2, PseudoSection2d3, TModelSection2d1})
+    chart->BottomAxis().Title.text = "<font name=arial>X<font name=arial size=-2>m";
+  TModelSection2d1->LeftAxis().Title.text = "<font name=arial>Z<font name=arial size=-2>m";
+  PseudoSection2d3->LeftAxis().Title.text = "<font name=arial>Z<font name=arial size=-2>m";
+
+  // 29.
+  NameModelSlots(ModelSlots, Language);
+
+  // 30. The resolution cursor, shown by the "A" key.
+  ResolutionCursor = new ResolutionCursorTool(
+      *TModelSection2d1, [this]() -> const ararofdoubleM& { return StoredSensitivity(); },
+      TModelSection2d1);
+}
+
+void TMainForm::ApplySplitPercentages() {
+  auto apply = [](QSplitter* splitter, int percent) {
+    const int total =
+        splitter->orientation() == Qt::Vertical ? splitter->height() : splitter->width();
+    if (total <= 0) return;
+    const int first = total * percent / 100;
+    splitter->setSizes({first, total - first});
+  };
+  apply(abcBiSplit1, Split1Percent);
+  apply(abcBiSplit2, Split2Percent);
+}
+
+void TMainForm::FormResize() {
+  QCoreApplication::processEvents();
+  ApplySplitPercentages();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  ApplySplitPercentages();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  abcBiSplit1->setOpaqueResize(ChartDragFullWindows);
+  abcBiSplit2->setOpaqueResize(ChartDragFullWindows);
+  QMainWindow::closeEvent(event);
+}
+
+void TMainForm::ShowModelViewChart() {
+  ModelPane->setCurrentWidget(display.ModelType == 1 ? static_cast<QWidget*>(TModelSection2d1)
+                                                     : static_cast<QWidget*>(PseudoSection2d3));
+}
+
+}  // namespace qv

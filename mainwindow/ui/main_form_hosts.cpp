@@ -1,0 +1,88 @@
+#include "mainwindow/ui/main_form_hosts.h"
+
+#include <QComboBox>
+
+#include "mainwindow/ui/main_form.h"
+#include "sections/ui/model_section.h"
+#include "sections/ui/pseudo_section.h"
+
+namespace qv {
+
+MainFormHosts::MainFormHosts(TMainForm& form)
+    : PrepareHost(), PrepareDataContext(form, *this), form_(form) {}
+
+std::string MainFormHosts::LocalText(std::string_view id, std::string_view english) const {
+  return form_.LocalText(id, english);
+}
+
+void MainFormHosts::ShowStatus(int panel, std::string_view text) {
+  form_.ShowStatus(panel, text);
+}
+
+int MainFormHosts::ModelCellCount() const {
+  return form_.TModelSection2d1->CellCount;
+}
+
+void MainFormHosts::StoreSectionScales() {
+  form_.StoreSectionScales();
+}
+
+void MainFormHosts::ClearForNewLoad() {
+  PrepareDataContext::ClearForNewLoad();
+  form_.ClearModelSlots();
+  form_.ComboBox1a->clear();
+  form_.SetChannelComboVisible(false);
+  form_.channels.ChannelIndex = arofintM();
+  form_.channels.ActiveChannel = 0;
+}
+
+void MainFormHosts::SetResistivityMode() {
+  // A new data set starts in resistivity mode; the data are read in its layout.
+  form_.view.ParamMode = 0;
+}
+
+void MainFormHosts::FillChannelCombo() {
+  form_.FillChannelCombo();
+}
+
+void MainFormHosts::ClearPseudoSectionLimits() {
+  form_.PseudoSection2d1->UserLimits = false;
+  form_.PseudoSection2d1->FixedLevels = false;
+}
+
+void MainFormHosts::RunMeshConstructor(bool, bool) {
+  // The mesh constructor starts from the records' pseudo-depths.
+  PrepareDataContext::ComputePseudoDepths();
+}
+
+void MainFormHosts::SetCaption(std::string_view caption) {
+  form_.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+}
+
+void MainFormHosts::DrawData(bool observed) {
+  form_.DrawData(observed);
+}
+
+void MainFormHosts::RefreshModelView() {
+  form_.RefreshModelView();
+}
+
+void MainFormHosts::RepaintModelSection() {
+  form_.TModelSection2d1->update();
+}
+
+void MainFormHosts::RefreshPseudoSections() {
+  form_.PseudoSection2d1->update();
+  form_.PseudoSection2d2->update();
+}
+
+void MainFormHosts::MarkDataPanesForRebuild() {
+  form_.display.PseudoSectionRebuild = {true, true};
+}
+
+void MainFormHosts::LeaveSpecialModes(bool) {
+  form_.PseudoSection2d1->PointCount = 1;
+  form_.PseudoSection2d2->PointCount = 1;
+}
+
+}  // namespace qv

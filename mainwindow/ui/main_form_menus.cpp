@@ -1,0 +1,268 @@
+// The main menu and the display commands of the main window.
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUrl>
+#include <filesystem>
+
+#include "mainwindow/program_files.h"
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/window_registry.h"
+#include "platform/messages.h"
+#include "sections/ui/model_section.h"
+#include "sections/ui/pseudo_section.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kManualName = "Quarvelin_eng.pdf";
+
+bool OpenWithDesktop(const std::string& absolutePath) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(absolutePath)));
+}
+
+QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool checkable = false,
+                 int tag = 0) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(name);
+  action->setCheckable(checkable);
+  if (tag != 0) SetActionTag(action, tag);
+  return action;
+}
+
+}  // namespace
+
+bool (*TMainForm::OpenDocument)(const std::string& absolutePath) = &OpenWithDesktop;
+
+void TMainForm::BuildMenus() {
+  // Captions without accelerator marks: no Alt+letter opens a menu.
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("MainMenu1");
+
+  QMenu* file = bar->addMenu("File");
+  Openfile1 = AddItem(file, "Openfile1", "Open file");
+  file->addSeparator();
+  Exit1 = AddItem(file, "Exit1", "Exit");
+
+  QMenu* viewMenu = bar->addMenu("View");
+  QMenu* dataKind = viewMenu->addMenu("Data");
+  Apparentresistivity1 =
+      AddItem(dataKind, "Apparentresistivity1", "Apparent resistivity", true, StayOpenTag);
+  Resistanse1 = AddItem(dataKind, "Resistanse1", "Resistance (V/I)", true, StayOpenTag);
+  QMenu* graphs = viewMenu->addMenu("Graphics");
+  IsoPsZ1 = AddItem(graphs, "IsoPsZ1", "Iso-CC graphics", true);
+  IsoSource1 = AddItem(graphs, "IsoSource1", "Iso-PsZ graphics", true);
+  QMenu* axis = viewMenu->addMenu("Vertical axis");
+  PsZ1 = AddItem(axis, "PsZ1", "PsZ", true, StayOpenTag);
+  Spacing1 = AddItem(axis, "Spacing1", "Spacing", true, StayOpenTag);
+  QMenu* lower = viewMenu->addMenu("Lower data pane");
+  Calculateddata1 = AddItem(lower, "Calculateddata1", "Calculated data", true);
+  Datamisfit1 = AddItem(lower, "Datamisfit1", "Data misfit", true);
+  Dataweights1 = AddItem(lower, "Dataweights1", "Data weights", true);
+  QMenu* model = viewMenu->addMenu("Model pane");
+  Resistivity1 = AddItem(model, "Resistivity1", "Resistivity", true);
+  Sensitivity1 = AddItem(model, "Sensitivity1", "Sensitivity", true);
+  Quality1 = AddItem(model, "Quality1", "Model quality", true);
+  viewMenu->addSeparator();
+  Electrodeeditor1 = AddItem(viewMenu, "Electrodeeditor1", "Data editor");
+
+  QMenu* inversion = bar->addMenu("Inversion");
+  Forwardproblem1 = AddItem(inversion, "Forwardproblem1", "Forward problem");
+
+  TimeLapseMenu = bar->addMenu("Time lapse/domain");
+  TimeLapseMenu->setObjectName("TimeLapseMenu");
+  TimeLapseMenu->menuAction()->setVisible(false);
+  AdvancedMenu = bar->addMenu("Advanced");
+  AdvancedMenu->setObjectName("AdvancedMenu");
+  AdvancedMenu->menuAction()->setVisible(false);
+
+  QMenu* help = bar->addMenu("Help");
+  Context1 = AddItem(help, "Context1", "Manual");
+
+  auto bind = [this](QAction* action, void (TMainForm::*handler)()) {
+    connect(action, &QAction::triggered, this, [this, handler] {
+      (this->*handler)();
+      SyncMenuChecks();
+    });
+  };
+  bind(Openfile1, &TMainForm::Openfile1Click);
+  bind(Exit1, &TMainForm::Exit1Click);
+  bind(Apparentresistivity1, &TMainForm::Apparentresistivity1Click);
+  bind(Resistanse1, &TMainForm::Resistanse1Click);
+  bind(IsoPsZ1, &TMainForm::IsoPsZ1Click);
+  bind(IsoSource1, &TMainForm::IsoSource1Click);
+  bind(PsZ1, &TMainForm::PsZ1Click);
+  bind(Spacing1, &TMainForm::Spacing1Click);
+  bind(Calculateddata1, &TMainForm::Calculateddata1Click);
+  bind(Datamisfit1, &TMainForm::Datamisfit1Click);
+  bind(Dataweights1, &TMainForm::Dataweights1Click);
+  bind(Resistivity1, &TMainForm::Resistivity1Click);
+  bind(Sensitivity1, &TMainForm::Sensitivity1Click);
+  bind(Quality1, &TMainForm::Quality1Click);
+  bind(Electrodeeditor1, &TMainForm::SpeedButton5Click);
+  bind(Forwardproblem1, &TMainForm::SpeedButton6Click);
+  bind(Context1, &TMainForm::Context1Click);
+}
+
+void TMainForm::SyncMenuChecks() {
+  Apparentresistivity1->setChecked(display.DataType == 0);
+  Resistanse1->setChecked(display.DataType == 1);
+  IsoPsZ1->setChecked(view.GraphicsType == 0);
+  IsoSource1->setChecked(view.GraphicsType == 1);
+  PsZ1->setChecked(display.PsZAxis == 0);
+  Spacing1->setChecked(display.PsZAxis == 1);
+  Calculateddata1->setChecked(display.AddDataType == 0);
+  Datamisfit1->setChecked(display.AddDataType == 1);
+  Dataweights1->setChecked(display.AddDataType == 2);
+  Resistivity1->setChecked(display.ParameterType == 0);
+  Sensitivity1->setChecked(display.ParameterType == 1 && view.ModelQuantityKind == 0);
+  Quality1->setChecked(display.ParameterType == 1 && view.ModelQuantityKind == 1);
+}
+
+void TMainForm::MainMenuTrack(QAction* item, bool& handled) {
+  if (ActionTag(item) == StayOpenTag) handled = false;
+}
+
+// ---- The data shown
+
+void TMainForm::Apparentresistivity1Click() {
+  if (display.DataType == 0) return;
+  StoreSectionScales();
+  display.DataType = 0;
+  RestoreSectionScales();
+  DrawData(false);
+  DrawData(true);
+}
+
+void TMainForm::Resistanse1Click() {
+  if (display.DataType == 1) return;
+  StoreSectionScales();
+  display.DataType = 1;
+  RestoreSectionScales();
+  DrawData(false);
+  DrawData(true);
+}
+
+void TMainForm::IsoPsZ1Click() {
+  if (view.GraphicsType == 0) return;
+  view.GraphicsType = 0;
+  if (view.DataPlotType == 1) {
+    DrawData(false);
+    DrawData(true);
+  }
+}
+
+void TMainForm::IsoSource1Click() {
+  if (view.GraphicsType == 1) return;
+  view.GraphicsType = 1;
+  if (view.DataPlotType == 1) {
+    DrawData(false);
+    DrawData(true);
+  }
+}
+
+void TMainForm::PsZ1Click() {
+  if (display.PsZAxis == 0) return;
+  display.PsZAxis = 0;
+  display.PseudoSectionRebuild = {true, true};
+  if (view.DataPlotType == 0) {
+    DrawData(false);
+    DrawData(true);
+  }
+}
+
+void TMainForm::Spacing1Click() {
+  if (display.PsZAxis == 1) return;
+  display.PsZAxis = 1;
+  display.PseudoSectionRebuild = {true, true};
+  if (view.DataPlotType == 0) {
+    DrawData(false);
+    DrawData(true);
+  }
+}
+
+void TMainForm::SetAddDataType(int kind) {
+  display.AddDataType = kind;
+  PseudoSection2d2->UserLimits = false;  // the lower chart's range follows the new values
+  if (view.DataPlotType == 0) DrawData(false);
+}
+
+void TMainForm::Calculateddata1Click() {
+  if (display.AddDataType == 0) return;
+  SetAddDataType(0);
+}
+
+void TMainForm::Datamisfit1Click() {
+  if (display.AddDataType == 1 || !flags.HasData) return;
+  SetAddDataType(1);
+}
+
+void TMainForm::Dataweights1Click() {
+  if (display.AddDataType == 2 || !flags.HasData) return;
+  SetAddDataType(2);
+}
+
+// ---- The model pane
+
+void TMainForm::Resistivity1Click() {
+  if (display.ParameterType == 0) return;
+  StoreSectionScales();
+  display.ParameterType = 0;
+  display.ModelType = 0;
+  PseudoSection2d3->UserLimits = false;
+  RestoreSectionScales();
+  RefreshModelView();
+}
+
+void TMainForm::ShowDerivedQuantity(int kind) {
+  view.ModelQuantityKind = kind;
+  StoreSectionScales();
+  display.ParameterType = 1;
+  display.ModelType = 0;
+  PseudoSection2d3->UserLimits = false;
+  ShowModelViewChart();
+  // The derived quantity is drawn as it is, not in blocks.
+  const std::int32_t style = inversion.InversionStyle;
+  inversion.InversionStyle = 0;
+  RefreshModelView();
+  inversion.InversionStyle = style;
+}
+
+void TMainForm::Sensitivity1Click() {
+  if (display.ParameterType == 1 && view.ModelQuantityKind == 0) return;
+  ShowDerivedQuantity(0);
+}
+
+void TMainForm::Quality1Click() {
+  if (display.ParameterType == 1 && view.ModelQuantityKind == 1) return;
+  ShowDerivedQuantity(1);
+}
+
+// ---- Windows and files
+
+void TMainForm::SpeedButton5Click() {
+  if (!flags.HasData && !flags.HasModel) return;
+  if (QWidget* editor = ProgramWindow("TEditForm")) {
+    editor->show();
+    editor->raise();
+  }
+}
+
+void TMainForm::Exit1Click() {
+  close();
+}
+
+void TMainForm::Context1Click() {
+  // Only the manual in the program's documentation folder, by its absolute path: a bare
+  // name would open whatever file of that name the current folder holds.
+  const std::string path = DocumentationFolder() + kManualName;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec) && OpenDocument && OpenDocument(path)) return;
+  platform::ShowMessage(std::string("File not found - ") + kManualName);
+}
+
+}  // namespace qv

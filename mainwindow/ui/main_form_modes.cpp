@@ -1,0 +1,113 @@
+// The active data channel, the model slots and the resistivity and polarizability modes
+// of the main window.
+
+#include <QAction>
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+#include "engine/res_forward_invers.h"
+#include "mainwindow/channels.h"
+#include "mainwindow/model_slots.h"
+#include "mainwindow/ui/main_form.h"
+#include "numeric/number_text.h"
+#include "sections/ui/model_section.h"
+#include "sections/ui/pseudo_section.h"
+
+namespace qv {
+
+void TMainForm::FillChannelCombo() {
+  ChannelCombo combo;
+  for (int i = 0; i < ComboBox1a->count(); ++i)
+    combo.items.push_back(ComboBox1a->itemText(i).toStdString());
+  combo.position = ComboBox1a->currentIndex();
+  combo.visible = ChannelComboVisible();
+  qv::FillChannelCombo(*this, combo);
+  {
+    const QSignalBlocker quiet(ComboBox1a);
+    ComboBox1a->clear();
+    for (const std::string& item : combo.items) ComboBox1a->addItem(QString::fromStdString(item));
+    ComboBox1a->setCurrentIndex(combo.position);
+  }
+  SetChannelComboVisible(combo.visible);
+  TimeLapseMenu->menuAction()->setVisible(combo.menuVisible);
+}
+
+void TMainForm::LoadChannel(int n, bool redraw) {
+  if (!qv::LoadChannel(*this, *TModelSection2d1, n)) return;
+  if (!redraw) return;
+  display.PseudoSectionRebuild = {true, true};
+  flags.ModelChanged = true;
+  DrawData(true);
+  DrawData(false);
+  RefreshModelView();
+}
+
+void TMainForm::StoreChannel(int n) {
+  qv::StoreChannel(*this, *TModelSection2d1, n);
+}
+
+void TMainForm::StoreModelSlot(int n) {
+  qv::StoreModelSlot(ModelSlots, n, *TModelSection2d1, view.ParamMode);
+}
+
+void TMainForm::RestoreModelSlot(int n) {
+  if (qv::RestoreModelSlot(ModelSlots, n, *TModelSection2d1, view.ParamMode, raw.TopoPoints))
+    RefreshModelView();
+}
+
+void TMainForm::ClearModelSlots() {
+  qv::ClearModelSlots(ModelSlots);
+}
+
+void TMainForm::TModelSection2d1AfterChangingParameter() {
+  flags.ResistivityChanged = true;
+}
+
+void TMainForm::TModelSection2d1ChangingGrid() {
+  flags.ResistivityChanged = true;
+}
+
+// The steps both mode buttons share once ParamMode is the new mode.
+void TMainForm::SwitchMode(int mode) {
+  view.ParamMode = mode;
+  PseudoSection2d1->UserLimits = false;  // the data charts' ranges follow the new values
+  PseudoSection2d2->UserLimits = false;
+  RestoreSectionScales();
+  SwitchParameter(mode, true);
+  SpeedButton3->setChecked(mode == 0);
+  SpeedButton7->setChecked(mode == 1);
+  if (mode == 0 && !flags.HasData) Forwardproblem1->trigger();
+  RefreshModelView();
+  FillChannelCombo();
+  const double rms = ForwardInvers->CalcRMS();
+  ForwardInvers->lastRMS = rms;
+  ShowStatus(6, FormatValue(rms, 0, true));
+  setEnabled(true);
+}
+
+void TMainForm::SpeedButton3Click() {
+  if (!flags.HasModel || view.ParamMode == 0) {
+    SpeedButton3->setChecked(view.ParamMode == 0);
+    return;
+  }
+  setEnabled(false);
+  StoreChannel(channels.ActiveChannel);
+  StoreSectionScales();
+  SwitchMode(0);
+}
+
+void TMainForm::SpeedButton7Click() {
+  if (!flags.HasModel || view.ParamMode == 1) {
+    SpeedButton7->setChecked(view.ParamMode == 1);
+    return;
+  }
+  StoreChannel(channels.ActiveChannel);
+  StoreSectionScales();
+  // The IP response is computed on the resistivity model it was edited to.
+  if (flags.ResistivityChanged) Forwardproblem1->trigger();
+  setEnabled(false);
+  SwitchMode(1);
+}
+
+}  // namespace qv

@@ -1,0 +1,79 @@
+#include "mainwindow/ui/menu_tracking.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kTagProperty = "tag";
+constexpr const char* kTrackedProperty = "qvTracked";
+
+}  // namespace
+
+void SetActionTag(QAction* action, int tag) {
+  action->setProperty(kTagProperty, tag);
+}
+
+int ActionTag(const QAction* action) {
+  return action ? action->property(kTagProperty).toInt() : 0;
+}
+
+MenuTracker::MenuTracker(QMenuBar* menuBar, TrackHandler handler, QObject* parent)
+    : QObject(parent), menuBar_(menuBar), handler_(std::move(handler)) {}
+
+void MenuTracker::TrackMenus() {
+  for (QAction* action : menuBar_->actions())
+    if (QMenu* menu = action->menu()) TrackMenu(menu);
+}
+
+void MenuTracker::TrackMenu(QMenu* menu) {
+  if (!menu->property(kTrackedProperty).toBool()) {
+    menu->setProperty(kTrackedProperty, true);
+    menu->installEventFilter(this);
+    // Submenus added after the start are taken when their parent opens.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+      for (QAction* action : menu->actions())
+        if (QMenu* sub = action->menu()) TrackMenu(sub);
+    });
+  }
+  for (QAction* action : menu->actions())
+    if (QMenu* sub = action->menu()) TrackMenu(sub);
+}
+
+bool MenuTracker::RunKeepingOpen(QMenu* menu, QAction* item) {
+  if (!item || item->menu() || item->isSeparator() || !item->isEnabled()) return false;
+  bool handled = true;
+  if (handler_) handler_(item, handled);
+  if (handled) return false;
+  item->trigger();
+  menu->update();
+  return true;
+}
+
+bool MenuTracker::eventFilter(QObject* watched, QEvent* event) {
+  auto* menu = qobject_cast<QMenu*>(watched);
+  if (!menu) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+      return true;
+    case QEvent::MouseButtonRelease: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      return RunKeepingOpen(menu, menu->actionAt(mouse->position().toPoint()));
+    }
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        return RunKeepingOpen(menu, menu->activeAction());
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace qv

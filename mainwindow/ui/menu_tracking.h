@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+// Menu items that run without closing their menu. Every popup menu of a tracked menu
+// bar asks the track handler before a mouse click or the Enter key runs an item; when
+// the handler clears `handled`, the item runs here, the menu repaints and stays open.
+// A double click in a popup is swallowed.
+namespace qv {
+
+// The item tag of the menus (an action property): items tagged 999 stay open.
+inline constexpr int StayOpenTag = 999;
+void SetActionTag(QAction* action, int tag);
+int ActionTag(const QAction* action);
+
+class MenuTracker : public QObject {
+  Q_OBJECT
+
+ public:
+  using TrackHandler = std::function<void(QAction* item, bool& handled)>;
+
+  MenuTracker(QMenuBar* menuBar, TrackHandler handler, QObject* parent = nullptr);
+
+  // Takes the popups of the menu bar under tracking, also those added later.
+  void TrackMenus();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void TrackMenu(QMenu* menu);
+  // Asks the handler about `item`; true when the item ran here.
+  bool RunKeepingOpen(QMenu* menu, QAction* item);
+
+  QMenuBar* menuBar_;
+  TrackHandler handler_;
+};
+
+}  // namespace qv

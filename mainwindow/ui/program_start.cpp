@@ -1,0 +1,135 @@
+#include "mainwindow/ui/program_start.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "engine/survey_records.h"
+#include "mainwindow/language.h"
+#include "mainwindow/program_files.h"
+#include "mainwindow/query_dialog.h"
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/qt_dialogs.h"
+#include "mainwindow/ui/window_registry.h"
+#include "numeric/file_table.h"
+#include "platform/chart/chart_text.h"
+#include "sections/settings_file.h"
+#include "sections/ui/markup_text_drawer.h"
+#include "sections/ui/picture_settings_dialog.h"
+
+namespace qv {
+
+namespace {
+
+// The path by which the process knows its own program file.
+std::string OwnExecutablePath() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.string();
+}
+
+// The factories of the windows that exist; the rest get placeholders.
+void RegisterProgramWindows(const ProgramOptions& options) {
+  RegisterWindowFactory("TMainForm", [options] {
+    MainFormOptions form;
+    form.arguments = options.arguments;
+    return new TMainForm(std::move(form));
+  });
+  RegisterWindowFactory("Tprntset", [] { return new Tprntset; });
+}
+
+// With --quit-after-load: the result of the command-line open, then the end. The open
+// may finish while the windows are still being created (the pause lets the timer in);
+// the window is closed once the message loop runs.
+struct LoadWatch {
+  bool done = false;
+  bool looping = false;
+  int exitCode = 1;
+};
+
+void QuitAfterLoad(TMainForm& form, LoadWatch& watch) {
+  QObject::connect(&form, &TMainForm::CommandLineOpenDone, &form, [&form, &watch](int code) {
+    const int records = DatumCount(form.data.Sources);
+    const bool drawn =
+        code >= 0 && form.flags.HasData && records > 0 && form.ObservedPointCount() == records;
+    std::printf("Quarvelin: %s, %d readings, %d points drawn\n", drawn ? "loaded" : "not loaded",
+                records, form.ObservedPointCount());
+    std::fflush(stdout);
+    watch.exitCode = drawn ? 0 : 1;
+    watch.done = true;
+    if (watch.looping) form.close();
+  });
+}
+
+}  // namespace
+
+ProgramOptions ParseProgramArguments(const std::vector<std::string>& arguments) {
+  ProgramOptions options;
+  for (const std::string& argument : arguments) {
+    if (argument == kQuitAfterLoadSwitch) {
+      options.quitAfterLoad = true;
+    } else {
+      options.arguments.push_back(argument);
+    }
+  }
+  return options;
+}
+
+int RunQuarvelin(int argc, char** argv) {
+  // Nothing is created, read or written before the program knows it can find itself.
+  if (!ProgramPathUsable(OwnExecutablePath())) {
+    std::fprintf(stderr, "%s\n", kMoveSoftwareMessage);
+    QApplication app(argc, argv);
+    QMessageBox::critical(nullptr, "Quarvelin", kMoveSoftwareMessage);
+    return 1;
+  }
+
+  QApplication app(argc, argv);
+  Language = 0;
+  QApplication::setApplicationName("Quarvelin");
+  QApplication::setApplicationDisplayName("Quarvelin");
+
+  std::vector<std::string> arguments;
+  for (const QString& argument : app.arguments().mid(1))
+    arguments.push_back(argument.toStdString());
+  const ProgramOptions options = ParseProgramArguments(arguments);
+
+  SetProgramSettingsFileName(ChooseSettingsFileName(ProgramFolder()));
+  // Every chart writes its titles in the program's mini-markup.
+  static const MarkupTextDrawer markup;
+  platform::SetChartTextDrawer(&markup);
+  // A run that quits by itself asks nobody: messages go to standard error.
+  QtMessages dialogs;
+  platform::ConsoleMessages console;
+  platform::ScopedMessageHandler scopedMessages(
+      options.quitAfterLoad ? static_cast<platform::MessageHandler&>(console) : dialogs);
+  QtQueryPresenter queries;
+  if (!options.quitAfterLoad) InstallQueryPresenter(&queries);
+
+  RegisterProgramWindows(options);
+  LoadWatch watch;
+  TMainForm* form = nullptr;
+  CreateProgramWindows([&](int index, QWidget* window) {
+    if (index != 0) return;
+    form = static_cast<TMainForm*>(window);
+    if (options.quitAfterLoad) QuitAfterLoad(*form, watch);
+    form->show();
+  });
+
+  int code = 0;
+  if (options.quitAfterLoad && watch.done) {
+    form->close();
+  } else {
+    watch.looping = true;
+    code = app.exec();
+  }
+  DestroyProgramWindows();
+  InstallQueryPresenter(nullptr);
+  if (options.quitAfterLoad && code == 0) return watch.exitCode;
+  return code;
+}
+
+}  // namespace qv

@@ -1,0 +1,97 @@
+#include "mainwindow/ui/qt_dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+QString ToQ(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QWidget* DialogParent() {
+  return QApplication::activeWindow();
+}
+
+}  // namespace
+
+void QtMessages::Show(std::string_view text, platform::MessageKind kind) {
+  const QString title = QApplication::applicationDisplayName();
+  switch (kind) {
+    case platform::MessageKind::Information:
+      QMessageBox::information(DialogParent(), title, ToQ(text));
+      break;
+    case platform::MessageKind::Warning:
+      QMessageBox::warning(DialogParent(), title, ToQ(text));
+      break;
+    case platform::MessageKind::Error:
+      QMessageBox::critical(DialogParent(), title, ToQ(text));
+      break;
+  }
+}
+
+platform::Answer QtMessages::Ask(std::string_view text, bool withCancel,
+                                 platform::Answer defaultAnswer) {
+  QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+  if (withCancel) buttons |= QMessageBox::Cancel;
+  const QMessageBox::StandardButton preset =
+      defaultAnswer == platform::Answer::Yes  ? QMessageBox::Yes
+      : defaultAnswer == platform::Answer::No ? QMessageBox::No
+                                              : QMessageBox::Cancel;
+  const auto answer = QMessageBox::question(DialogParent(), QApplication::applicationDisplayName(),
+                                            ToQ(text), buttons, preset);
+  if (answer == QMessageBox::Yes) return platform::Answer::Yes;
+  if (answer == QMessageBox::No) return platform::Answer::No;
+  return withCancel ? platform::Answer::Cancel : platform::Answer::No;
+}
+
+std::optional<std::string> QtMessages::Input(std::string_view caption, std::string_view prompt,
+                                             std::string_view defaultText) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(DialogParent(), ToQ(caption), ToQ(prompt),
+                                             QLineEdit::Normal, ToQ(defaultText), &ok);
+  if (!ok) return std::nullopt;
+  return text.toStdString();
+}
+
+bool QtQueryPresenter::Present(QueryDialog& dialog) {
+  QDialog form(DialogParent());
+  form.setObjectName("QueryDialog");
+  form.setWindowTitle(ToQ(dialog.caption));
+  auto* layout = new QVBoxLayout(&form);
+  auto* fields = new QFormLayout;
+  layout->addLayout(fields);
+  std::vector<QLineEdit*> edits;
+  for (const QueryField& field : dialog.fields) {
+    auto* edit = new QLineEdit(ToQ(field.text), &form);
+    edit->setToolTip(ToQ(field.hint));
+    edit->setPlaceholderText(ToQ(field.hint));
+    if (field.kind == querykind::Integer) {
+      edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+    } else if (field.kind == querykind::Real) {
+      edit->setValidator(new QRegularExpressionValidator(
+          QRegularExpression("[-+]?[0-9]*[.,]?[0-9]*([eE][-+]?[0-9]*)?|\\*"), edit));
+    }
+    fields->addRow(ToQ(field.label), edit);
+    edits.push_back(edit);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &form);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &form, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &form, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (form.exec() != QDialog::Accepted) return false;
+  for (size_t i = 0; i < edits.size(); ++i) dialog.fields[i].text = edits[i]->text().toStdString();
+  return true;
+}
+
+}  // namespace qv

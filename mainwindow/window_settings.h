@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "numeric/arrays.h"
+
+// The main window's own settings groups of the working state: which views the panes
+// show, the inversion settings the window keeps between runs, the water layer, the
+// active data channel and the addresses of the outside services. The values given
+// here are those of a freshly created main window before the settings file is read.
+
+namespace qv {
+
+// What the data and model panes show.
+struct DisplayModes {
+  std::int32_t DataType = 0;     // 0 apparent resistivity, 1 resistance (V/I)
+  std::int32_t AddDataType = 0;  // lower data pane: 0 calculated data, 1 misfit, 2 weights
+  std::int32_t ModelType = 1;    // 1 block section, 0 contour section
+  // 0 the model parameter, 1 a derived quantity (ViewSettings::ModelQuantityKind).
+  std::int32_t ParameterType = 0;
+  std::int32_t PsZAxis = 1;  // vertical axis of the pseudosections: 0 pseudo-depth, 1 spacing
+  std::int32_t GraphSmoothness = 1;
+  // The observed (0) and calculated (1) pseudosections must be rebuilt at their next
+  // drawing.
+  std::array<bool, 2> PseudoSectionRebuild{true, true};
+};
+
+// The inversion settings of the main window, handed to the calculation object before
+// each run. The common limits ("minres0" ... "maxres1") are StartModelSettings'.
+struct InversionSettings {
+  double minRMS = 0.1;     // the RMS at which the inversion stops ...
+  bool useRms = false;     // ... when this is set
+  double RMSred = 1.0;     // the least RMS reduction between iterations ...
+  bool UseRMSred = false;  // ... when this is set
+  std::int32_t IterNumb = 10;
+  bool UseIterNumb = true;
+  bool robustweights = true;
+  // Reference model: 0 median model, 1 previous model, 2 start model.
+  std::int32_t StartModelAsApriori = 0;
+  std::int32_t InversionStyle = 1;
+  bool SecondaryPotential = false;  // secondary instead of total potential
+  double DampingFac = 0.1;
+  double es = 0.01;       // smoothing of the active parameter ...
+  double esOther = 0.01;  // ... and of the other one
+  double alfa = 0.0;
+  double FlatnessRatio = 0.5;
+  bool GroupCells = false;
+  std::int32_t FlatnessFilterSource = 0;
+  bool StoredSwitch = false;
+  bool NaturalSmoothness = false;   // "Natural smoothness"
+  bool Groupcells1 = true;          // "Group cutted off cells"
+  std::int32_t AverageWindowX = 8;  // cells of the averaging window in x ...
+  std::int32_t AverageWindowZ = 4;  // ... and in z
+  // Groups of inversion-mesh layers: (cells per group, layer).
+  Points LayerGroups;
+};
+
+// The water layer over an underwater survey (its level is RawImport::WaterLevel).
+struct WaterSettings {
+  double WaterResistivity = 1.0;  // ohm m
+  bool InvertWater = false;
+  std::int32_t WaterSublayers = 10;
+};
+
+// The data channel the working values of the records come from.
+struct ChannelState {
+  // The channel number of every entry of the active-channel box.
+  arofintM ChannelIndex;
+  // The channel last loaded into the working values; -1 before any.
+  std::int32_t ActiveChannel = -1;
+  // "Next from previous" ticked: a channel without a model of its own keeps the model.
+  bool NextFromPrevious = false;
+  // "Time lapse inversion" enabled: the same.
+  bool TimeLapseInversion = false;
+};
+
+// Addresses and keys of the outside services, and the paths of outside programs.
+struct ServiceSettings {
+  std::string ServerAddress;  // web server of the updates and news; empty: none
+  std::string MapApiKey;      // the user's web-map key
+  std::string ScripterPath;   // the contouring program's script runner
+};
+
+}  // namespace qv
