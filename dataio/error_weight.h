@@ -1,14 +1,15 @@
 #pragma once
 
-// The weight of a reading from its measurement error, as the readers of instrument
-// files give it to the inversion.
+// The weight of a datum from its error estimate. The instrument readers turn error
+// columns into data weights with it; the data displays and filters draw their error
+// gates from it (mainwindow/error_weights.h).
 
 namespace qv {
 
-// Between 0 and 1: 1 for an error of 0; otherwise with e the error itself
-// (absoluteError) or |value * error / 100| (error in percent), d = 2|e| and c = |value|:
-// (1 - d/c)/2 + 0.5 when c >= d, else c/d/2. An error that makes d 0 gives 1; a value or
-// error that is not finite gives 1 too (nothing is known about the reading).
-double ErrorWeight(bool absoluteError, double value, double error);
+// Weight in [0, 1] of a value v with error e: e in the value's unit when `absolute`,
+// else in percent of v. No error gives 1. A percent error of a zero value weighs as
+// the same percent error of any other value does (the weight of a percent error does
+// not depend on the value).
+double ErrorWeight(bool absolute, double e, double v);
 
 }  // namespace qv

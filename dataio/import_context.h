@@ -140,11 +140,12 @@ class ImportContext {
   virtual std::array<double, 3> AskDistancesFromMidpoint() { return {0.0, 0.0, 0.0}; }
   // "AGI data file settings": true for the XYZ layout (three coordinates per
   // electrode), false for XY. The window shows buttons captioned "XY" and "XYZ"; here
-  // the question goes through the message handler, Yes standing for "XY".
+  // the question goes through the message handler, whose buttons are Yes and No, so a
+  // last line tells which stands for which.
   virtual bool AskAgiLayoutXYZ() {
     return platform::AskQuestion(
                "AGI data file has two configuration\nfor electrode configuration XY and "
-               "XYZ.\nChoose correct type for Your file.",
+               "XYZ.\nChoose correct type for Your file.\nYes - XY, No - XYZ",
                false, platform::Answer::Yes) == platform::Answer::No;
   }
 };

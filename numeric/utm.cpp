@@ -65,10 +65,14 @@ std::int32_t UtmZoneNumber(double longitude, double latitude) {
   if (zone < 1) zone = 1;
   if (latitude >= 56.0 && latitude < 64.0 && lon >= 3.0 && lon < 12.0) zone = 32;
   if (latitude >= 72.0 && latitude < 84.0) {
-    if (lon >= 0.0 && lon < 9.0) zone = 31;
-    else if (lon >= 9.0 && lon < 21.0) zone = 33;
-    else if (lon >= 21.0 && lon < 33.0) zone = 35;
-    else if (lon >= 33.0 && lon < 42.0) zone = 37;
+    if (lon >= 0.0 && lon < 9.0)
+      zone = 31;
+    else if (lon >= 9.0 && lon < 21.0)
+      zone = 33;
+    else if (lon >= 21.0 && lon < 33.0)
+      zone = 35;
+    else if (lon >= 33.0 && lon < 42.0)
+      zone = 37;
   }
   return zone;
 }
@@ -97,8 +101,8 @@ UtmPosition LatLonToUTM(double longitude, double latitude) {
   } else {
     t = std::sinh(std::atanh(sinPhi) - s.eccentricity * std::atanh(s.eccentricity * sinPhi));
   }
-  const double xiPrime = std::isinf(t) ? std::copysign(std::numbers::pi / 2, t)
-                                       : std::atan2(t, std::cos(lambda));
+  const double xiPrime =
+      std::isinf(t) ? std::copysign(std::numbers::pi / 2, t) : std::atan2(t, std::cos(lambda));
   const double etaPrime =
       std::isinf(t) ? 0.0 : std::atanh(std::sin(lambda) / std::sqrt(1.0 + t * t));
 

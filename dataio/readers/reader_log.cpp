@@ -50,8 +50,8 @@ std::string ReaderLog::MessageText() const {
 void ReaderLog::Show() const {
   const std::string text = MessageText();
   if (text.empty()) return;
-  platform::ShowMessage(text, Failed() ? platform::MessageKind::Error
-                                       : platform::MessageKind::Warning);
+  platform::ShowMessage(text,
+                        Failed() ? platform::MessageKind::Error : platform::MessageKind::Warning);
 }
 
 }  // namespace qv

@@ -155,12 +155,14 @@ struct Converter {
     if (windows < 1) return;
     for (int k = 0; k < windows; ++k) {
       const int i = ip.firstValue + k;
-      const double v = k < ip.count && i >= 0 && i < fields.Length() ? FieldNumber(fields[i]) : NoValue;
+      const double v =
+          k < ip.count && i >= 0 && i < fields.Length() ? FieldNumber(fields[i]) : NoValue;
       text += (v == NoValue ? std::string("*") : NumberToken(v / ip.length * 100.0)) + " ";
     }
     const int sumField = ip.firstValue + ip.count;
-    const double sum =
-        ip.count > 0 && sumField >= 0 && sumField < fields.Length() ? FieldNumber(fields[sumField]) : NoValue;
+    const double sum = ip.count > 0 && sumField >= 0 && sumField < fields.Length()
+                           ? FieldNumber(fields[sumField])
+                           : NoValue;
     text += sum == NoValue ? std::string("*") : NumberToken(sum / (ip.count * ip.length) * 100.0);
     text += " ";
   }
@@ -181,8 +183,8 @@ struct Converter {
     const int lastPosition = xf[3];
     if (fields.Length() <= lastPosition) {
       Note(lineNo, std::to_string(fields.Length()) + " fields, a reading with " +
-                           (layout == Layout::XYZ ? "XYZ" : "XY") + " coordinates has at least " +
-                           std::to_string(lastPosition + 1) + "; left out");
+                       (layout == Layout::XYZ ? "XYZ" : "XY") + " coordinates has at least " +
+                       std::to_string(lastPosition + 1) + "; left out");
       return;
     }
     const int lastIp = windows >= 1 && ip.count > 0 ? ip.firstValue + ip.count : -1;
@@ -201,7 +203,8 @@ struct Converter {
       x[e] = FieldNumber(fields[xf[e]]);
       if (x[e] == NoValue) {
         Note(lineNo, "the position of " + std::string(kElectrodeNames[e]) + " (\"" +
-                             std::string(TrimmedField(fields[xf[e]])) + "\") is not a number; left out");
+                         std::string(TrimmedField(fields[xf[e]])) +
+                         "\") is not a number; left out");
         return;
       }
     }
@@ -209,11 +212,15 @@ struct Converter {
     const double error = FieldNumber(fields[kErrorField]);
     if (r == NoValue)
       Note(lineNo, "the resistance \"" + std::string(TrimmedField(fields[kResistanceField])) +
-                           "\" is not a number; read as missing");
+                       "\" is not a number; read as missing");
     std::string text;
     for (int e = 0; e < 4; ++e) text += std::string(TrimmedField(fields[xf[e]])) + " ";
-    text += (r == NoValue ? std::string("*") : std::string(TrimmedField(fields[kResistanceField]))) + " ";
-    text += NumberToken(r != NoValue && error != NoValue ? ErrorWeight(false, r, error / 10.0) : 1.0) + " ";
+    text +=
+        (r == NoValue ? std::string("*") : std::string(TrimmedField(fields[kResistanceField]))) +
+        " ";
+    text +=
+        NumberToken(r != NoValue && error != NoValue ? ErrorWeight(false, error / 10.0, r) : 1.0) +
+        " ";
     if (surroundings.electrodeDepths)
       for (int e = 0; e < 4; ++e) text += DepthToken(surroundings, x[e]) + " ";
     WriteIp(fields, ip, text);
@@ -253,7 +260,7 @@ struct Converter {
       if (fields.Length() < kMinimumFields) {
         if (!IsBlankField(f.lines[i]))
           Note(lineNo, std::to_string(fields.Length()) + " fields, a reading has at least " +
-                               std::to_string(kMinimumFields) + "; left out");
+                           std::to_string(kMinimumFields) + "; left out");
         continue;
       }
       const std::string kind = LowerCaseAscii(fields[kKindField]);
@@ -263,7 +270,7 @@ struct Converter {
         ConvertDipoleLine(fields, lineNo, shift);
       } else {
         Note(lineNo, "a line of kind \"" + std::string(TrimmedField(fields[kKindField])) +
-                             "\" holds no reading this reader knows; left out");
+                         "\" holds no reading this reader knows; left out");
       }
     }
   }
@@ -284,7 +291,8 @@ std::string WaterGeocoords(const WaterFile& water, std::int32_t& zone, ReaderLog
     zone = p.zone;
   }
   if (bad > 0)
-    log.Note(0, std::to_string(bad) + " water rows hold no latitude and longitude; left out of the map position");
+    log.Note(0, std::to_string(bad) +
+                    " water rows hold no latitude and longitude; left out of the map position");
   return out + "\n";
 }
 
@@ -315,8 +323,7 @@ std::string WaterOrTerrainBlock(const Surroundings& s, std::int32_t& zone, Reade
 }  // namespace
 
 SuperStingConversion ConvertSuperStingFiles(ImportContext& host,
-                                            const std::vector<std::string>& names,
-                                            ReaderLog& log) {
+                                            const std::vector<std::string>& names, ReaderLog& log) {
   SuperStingConversion conversion;
   std::vector<StgFile> files;
   for (const std::string& name : names) {

@@ -19,9 +19,9 @@ namespace qv {
 int ReadSuperStingFile(ImportSession& session, const std::string& fileName);
 
 struct SuperStingConversion {
-  std::string text;  // the converted own-format file (a header at least)
-  std::int32_t utmZone = 0;           // of the last converted water-file position
-  bool secondaryPotential = false;    // a ".uwt" file of kind 4: electrodes at depths
+  std::string text;                 // the converted own-format file (a header at least)
+  std::int32_t utmZone = 0;         // of the last converted water-file position
+  bool secondaryPotential = false;  // a ".uwt" file of kind 4: electrodes at depths
 };
 
 // Converts the files, in order, into one own-format file, asking the host and the user

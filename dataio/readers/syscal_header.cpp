@@ -130,10 +130,12 @@ std::vector<std::string> SplitSyscalRow(std::string_view lowerLine, bool commaSe
   return std::vector<std::string>(fields.begin(), fields.end());
 }
 
-void JoinTextFields(std::vector<std::string>& fields) {
+void JoinTextFields(std::vector<std::string>& fields, std::size_t headings) {
   std::vector<std::string> kept;
+  std::size_t excess = fields.size() > headings ? fields.size() - headings : 0;
   for (std::string& f : fields) {
-    if (!kept.empty() && !IsNumberField(f) && !IsNumberField(kept.back())) {
+    if (excess > 0 && !kept.empty() && !IsNumberField(f) && !IsNumberField(kept.back())) {
+      --excess;
       kept.back() += f;
       continue;
     }
@@ -143,7 +145,7 @@ void JoinTextFields(std::vector<std::string>& fields) {
 }
 
 SyscalColumns MatchSyscalHeader(const std::vector<std::string>& fields) {
-  static const char* const kSpa[12] = {"spa.1", "spa.2", "spa.3",  "spa.4",  "spa.5",  "spa.6",
+  static const char* const kSpa[12] = {"spa.1", "spa.2", "spa.3", "spa.4",  "spa.5",  "spa.6",
                                        "spa.7", "spa.8", "spa.9", "spa.10", "spa.11", "spa.12"};
   static const char* const kX[4] = {"xa(m)", "xb(m)", "xm(m)", "xn(m)"};
   static const char* const kY[4] = {"ya(m)", "yb(m)", "ym(m)", "yn(m)"};
@@ -182,9 +184,9 @@ SyscalColumns MatchSyscalHeader(const std::vector<std::string>& fields) {
       if (n > SyscalWindowSlots) {
         c.unreadWindows.push_back(h);
       } else if (n > 0) {
-        SetFirst(isWindow ? c.window[static_cast<std::size_t>(n)]
-                          : c.width[static_cast<std::size_t>(n)],
-                 i);
+        SetFirst(
+            isWindow ? c.window[static_cast<std::size_t>(n)] : c.width[static_cast<std::size_t>(n)],
+            i);
       }
     }
   }

@@ -66,8 +66,10 @@ std::vector<std::string> SplitSyscalRow(std::string_view lowerLine, bool commaSe
 
 // After the row length test, a field that is no number is joined (without separator)
 // to the previous field when that is no number either, so that a text cut at its
-// blanks becomes one field again. Only for files that are not comma-separated.
-void JoinTextFields(std::vector<std::string>& fields);
+// blanks becomes one field again; joining stops once the row has no more fields than
+// `headings`, so that two text columns side by side keep their places. Only for rows
+// cut at blanks (a tab-separated cell never holds a text cut apart).
+void JoinTextFields(std::vector<std::string>& fields, std::size_t headings);
 
 // Which field is which column (first match wins unless noted in the reader's table).
 SyscalColumns MatchSyscalHeader(const std::vector<std::string>& fields);

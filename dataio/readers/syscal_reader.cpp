@@ -1,5 +1,6 @@
 #include "dataio/readers/syscal_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -44,6 +45,8 @@ struct SyscalLayout {
   int headerLine = -1;  // index into the lines
   SyscalColumns columns;
   std::vector<std::string> headings;
+  // Tab-separated, and the header line's cells are the headings one by one.
+  bool tabCellsAligned = false;
 };
 
 // One call of the reader: the file and what the first pass collects for the second.
@@ -60,8 +63,8 @@ struct SyscalRun {
   // Distances from the midpoint of A and B to the GPS receiver, the echo sounder and the
   // water-resistivity meter.
   std::array<double, 3> distances{0.0, 0.0, 0.0};
-  arofcomplexM waterPoints;      // (position, water depth)
-  arofcomplexM waterResistivity; // (position, water resistivity)
+  arofcomplexM waterPoints;       // (position, water depth)
+  arofcomplexM waterResistivity;  // (position, water resistivity)
   std::vector<GeoPoint> gps;
   bool gpsShifted = false;
   std::int32_t utmZone = 0;  // 0: no fix converted
@@ -85,8 +88,16 @@ bool HasText(const std::vector<std::string>& fields) {
   return false;
 }
 
+// The cells of a tab-separated line in their places: two adjacent tabs give an empty
+// cell; a tab ending the line gives none.
+std::vector<std::string> TabCells(std::string_view line) {
+  std::vector<std::string> cells = SplitKeepingEmpty(line, '\t');
+  if (cells.size() > 1 && cells.back().empty()) cells.pop_back();
+  return cells;
+}
+
 // The header fields the data rows fit: tab-separated headings shorter than two
-// characters are dropped, unless the first row that is a reading has a field for each
+// characters are dropped, unless the first row that is a reading has a cell for each
 // of them (then they are real columns, such as the total chargeability "M").
 std::vector<std::string> HeaderFieldsFittingRows(const std::vector<std::string>& lines,
                                                  std::size_t headerLine,
@@ -95,20 +106,31 @@ std::vector<std::string> HeaderFieldsFittingRows(const std::vector<std::string>&
   std::vector<std::string> fields = SplitSyscalHeader(normalised, false, &withShort);
   if (withShort.empty()) return fields;
   for (std::size_t i = headerLine + 1; i < lines.size(); ++i) {
-    std::vector<std::string> row = SplitSyscalRow(LowerCaseAscii(lines[i]), false);
-    if (static_cast<int>(row.size()) < kMinimumRowFields) continue;
-    JoinTextFields(row);
-    if (row.size() == withShort.size() && row.size() != fields.size()) return withShort;
+    const std::string lower = LowerCaseAscii(lines[i]);
+    if (static_cast<int>(SplitSyscalRow(lower, false).size()) < kMinimumRowFields) continue;
+    const std::size_t cells = TabCells(lower).size();
+    if (cells == withShort.size() && cells != fields.size()) return withShort;
     break;
   }
   return fields;
 }
 
+// Each heading stands in its own tab cell of the header line, none empty: the cells of
+// a data row then lie under their headings, also where some are empty.
+bool TabCellsAligned(const std::string& lowerHeader, const std::vector<std::string>& headings) {
+  const std::vector<std::string> cells = TabCells(lowerHeader);
+  if (cells.size() < 2 || cells.size() != headings.size()) return false;
+  return std::none_of(cells.begin(), cells.end(),
+                      [](const std::string& c) { return IsBlankField(c); });
+}
+
 std::string MissingColumnsText(const SyscalColumns& c) {
   std::string text = "the header line has no column of ";
   std::vector<std::string> missing;
-  if (c.x[0] < 0 && c.x[1] < 0) missing.push_back("A or B (\"Spa.1\", \"Spa.2\", \"xA(m)\", \"xB(m)\")");
-  if (c.x[2] < 0 && c.x[3] < 0) missing.push_back("M or N (\"Spa.3\", \"Spa.4\", \"xM(m)\", \"xN(m)\")");
+  if (c.x[0] < 0 && c.x[1] < 0)
+    missing.push_back("A or B (\"Spa.1\", \"Spa.2\", \"xA(m)\", \"xB(m)\")");
+  if (c.x[2] < 0 && c.x[3] < 0)
+    missing.push_back("M or N (\"Spa.3\", \"Spa.4\", \"xM(m)\", \"xN(m)\")");
   if (c.apparentResistivity < 0 && c.voltage < 0)
     missing.push_back("apparent resistivity or voltage (\"Rho\", \"Vp\", \"Vmn(mV)\")");
   for (std::size_t i = 0; i < missing.size(); ++i) text += (i ? " nor " : "") + missing[i];
@@ -146,6 +168,7 @@ bool ReadLayout(SyscalRun& run, const std::string& fileName, bool& recognised) {
   const std::string normalised = NormaliseSyscalHeader(LowerCaseAscii(lines[h]));
   L.headings = L.commaSeparated ? SplitSyscalHeader(normalised, true)
                                 : HeaderFieldsFittingRows(lines, h, normalised);
+  L.tabCellsAligned = !L.commaSeparated && TabCellsAligned(LowerCaseAscii(lines[h]), L.headings);
   L.columns = MatchSyscalHeader(L.headings);
   if (!L.columns.HasRequiredColumns()) {
     run.log.Fail("line " + std::to_string(h + 1) + ": " + MissingColumnsText(L.columns));
@@ -213,8 +236,10 @@ std::string HandOffHead(const SyscalRun& run, bool firstPass) {
     for (int e = 0; e < 4; ++e)
       if (c.z[e] >= 0) out += std::string(kPositionTokens[e]) + "z ";
   const bool resistance = c.voltage >= 0 && c.current >= 0;
-  if (resistance) out += "res ";
-  else if (c.apparentResistivity >= 0) out += "ro_a ";
+  if (resistance)
+    out += "res ";
+  else if (c.apparentResistivity >= 0)
+    out += "ro_a ";
   if (c.voltage >= 0 && c.current >= 0 && c.deviation >= 0) out += "weight ";
   if (c.current >= 0) out += "current ";
   if (c.selfPotential >= 0) out += "selfp ";
@@ -239,18 +264,24 @@ std::vector<std::string> RowFields(SyscalRun& run, std::size_t i, bool noting) {
   }
   const int largest = L.columns.LargestIndex();
   if (!L.commaSeparated) {
-    // Tab runs count as one separator: a row with an empty cell among the used columns
-    // would put its values under the wrong headings.
-    const std::vector<std::string> cells = SplitKeepingEmpty(lower, '\t');
-    if (cells.size() > 1 && cells.size() != fields.size()) {
-      for (int k = 0; k <= largest && k < static_cast<int>(cells.size()); ++k) {
-        if (IsBlankField(cells[static_cast<std::size_t>(k)])) {
-          if (noting) run.log.Note(line, "an empty field among the columns read; left out");
-          return {};
+    const std::vector<std::string> cells = TabCells(lower);
+    if (cells.size() < 2) {
+      JoinTextFields(fields, L.headings.size());
+    } else if (cells.size() != fields.size()) {
+      // Empty cells: runs of tabs would move the values after them under other
+      // headings. Read in their places when the header's cells are the headings; else
+      // a row with an empty cell among the columns read is left out.
+      if (L.tabCellsAligned) {
+        fields = cells;
+      } else {
+        for (int k = 0; k <= largest && k < static_cast<int>(cells.size()); ++k) {
+          if (IsBlankField(cells[static_cast<std::size_t>(k)])) {
+            if (noting) run.log.Note(line, "an empty field among the columns read; left out");
+            return {};
+          }
         }
       }
     }
-    JoinTextFields(fields);
   }
   if (static_cast<int>(fields.size()) <= largest) {
     if (noting)
@@ -336,7 +367,7 @@ bool ConvertRow(SyscalRun& run, std::size_t i, bool firstPass, arofcomplexM& top
   }
   if (c.voltage >= 0 && c.current >= 0 && c.deviation >= 0) {
     const double dev = row.Value(c.deviation);
-    text += NumberToken(v != NoValue && dev != NoValue ? ErrorWeight(false, v, dev) : 1.0) + " ";
+    text += NumberToken(v != NoValue && dev != NoValue ? ErrorWeight(false, dev, v) : 1.0) + " ";
   }
   if (c.current >= 0) text += Token(current) + " ";
   if (c.selfPotential >= 0) text += Token(row.Value(c.selfPotential)) + " ";
@@ -354,7 +385,8 @@ bool ConvertRow(SyscalRun& run, std::size_t i, bool firstPass, arofcomplexM& top
 
   if (firstPass && mid != NoValue) {
     const double depth = row.Value(c.waterDepth);
-    if (depth != NoValue) AddUniquePair(run.waterPoints, {mid + run.distances[1], depth}, kPointTolerance);
+    if (depth != NoValue)
+      AddUniquePair(run.waterPoints, {mid + run.distances[1], depth}, kPointTolerance);
     const double rho = row.Value(c.waterResistivity);
     if (rho != NoValue)
       AddUniquePair(run.waterResistivity, {mid + run.distances[2], rho}, kPointTolerance);
@@ -463,7 +495,8 @@ std::string RunPass(SyscalRun& run, bool firstPass) {
   arofcomplexM topo;
   bool yFlag = false;
   bool underwater = false;
-  for (std::size_t i = static_cast<std::size_t>(run.layout.headerLine) + 1; i < run.lines.size(); ++i)
+  for (std::size_t i = static_cast<std::size_t>(run.layout.headerLine) + 1; i < run.lines.size();
+       ++i)
     ConvertRow(run, i, firstPass, topo, yFlag, underwater, out);
   if (firstPass && !run.gps.empty()) ConvertGpsFixes(run);
   out += GeocoordLine(run);

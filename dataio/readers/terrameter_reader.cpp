@@ -105,6 +105,16 @@ std::string CopiedField(const std::vector<std::string>& fields, int column, int 
   return std::string(TrimmedField(f));
 }
 
+// The cells of a line as SplitTabFieldsKeepEmpty gives them, except that a tab at the
+// start gives an empty first cell: a row whose first column is empty would otherwise
+// put every value under the heading before its own.
+std::vector<std::string> Cells(std::string_view line) {
+  const bool leadingTab = !line.empty() && line.front() == '\t';
+  std::vector<std::string> cells = SplitTabFieldsKeepEmpty(line, 0);
+  if (leadingTab) cells.insert(cells.begin(), " ");
+  return cells;
+}
+
 }  // namespace
 
 TerrameterConversion ConvertTerrameterExport(const std::string& fileName, ReaderLog& log) {
@@ -130,8 +140,7 @@ TerrameterConversion ConvertTerrameterExport(const std::string& fileName, Reader
     return conversion;
   }
   const int headerLine = static_cast<int>(header) + 1;
-  const TerrameterColumns c =
-      MatchHeader(SplitTabFieldsKeepEmpty((*lines)[header], 0), headerLine, log);
+  const TerrameterColumns c = MatchHeader(Cells((*lines)[header]), headerLine, log);
   if ((c.x[0] < 0 && c.x[1] < 0) || (c.x[2] < 0 && c.x[3] < 0) || c.resistance < 0) {
     log.Fail("line " + std::to_string(headerLine) +
              ": the header needs a column of A(x) or B(x), of M(x) or N(x) and of R(Ohm)");
@@ -160,13 +169,12 @@ TerrameterConversion ConvertTerrameterExport(const std::string& fileName, Reader
   int fixes = 0;
   for (std::size_t i = header + 1; i < lines->size(); ++i) {
     const int line = static_cast<int>(i) + 1;
-    const std::vector<std::string> fields = SplitTabFieldsKeepEmpty((*lines)[i], 0);
+    const std::vector<std::string> fields = Cells((*lines)[i]);
     const int count = static_cast<int>(fields.size());
     if (count < kMinimumRowFields || count < largest + 1) {
       if (!IsBlankField((*lines)[i]))
         log.Note(line, std::to_string(count) + " fields, a reading has at least " +
-                           std::to_string(std::max(kMinimumRowFields, largest + 1)) +
-                           "; left out");
+                           std::to_string(std::max(kMinimumRowFields, largest + 1)) + "; left out");
       continue;
     }
     // A position that is text would make another array of the reading: left out.
@@ -186,7 +194,8 @@ TerrameterConversion ConvertTerrameterExport(const std::string& fileName, Reader
 
     std::string text;
     for (int e = 0; e < 4; ++e) {
-      text += (x[e] == NoValue ? std::string("*") : std::string(TrimmedField(fields[c.x[e]]))) + " ";
+      text +=
+          (x[e] == NoValue ? std::string("*") : std::string(TrimmedField(fields[c.x[e]]))) + " ";
       if (x[e] != NoValue) {
         minX = std::min(minX, x[e]);
         maxX = std::max(maxX, x[e]);
@@ -196,7 +205,8 @@ TerrameterConversion ConvertTerrameterExport(const std::string& fileName, Reader
     if (c.variance >= 0) {
       const double r = FieldNumber(fields[static_cast<std::size_t>(c.resistance)]);
       const double var = FieldNumber(fields[static_cast<std::size_t>(c.variance)]);
-      text += " " + NumberToken(r != NoValue && var != NoValue ? ErrorWeight(false, r, var) : 1.0) + " ";
+      text += " " + NumberToken(r != NoValue && var != NoValue ? ErrorWeight(false, var, r) : 1.0) +
+              " ";
     }
     if (c.selfPotential >= 0)
       text += " " + CopiedField(fields, c.selfPotential, line, "self-potential", log) + " ";
@@ -272,8 +282,10 @@ int ReadTerrameterText(ImportSession& session, const std::string& fileName) {
   }
   // A file with a Syscal header is a Syscal file whatever else it holds: its reasons
   // tell the user more than the Terrameter reader's.
-  if (result == readresult::Failed && syscalFile) syscalLog.Show();
-  else log.Show();
+  if (result == readresult::Failed && syscalFile)
+    syscalLog.Show();
+  else
+    log.Show();
   return result;
 }
 

@@ -28,11 +28,18 @@ arofdoubleM LineNumbers(const std::string& line) {
   return SplitToDoubles(CommasToBlanks(LowerCaseAscii(line)), 0);
 }
 
-// The fields of a line as numbers in their places (commas and blanks separate); a
-// field that is not a number is NoValue, so that it moves no number after it.
+// The fields of a line as numbers in their places; a field that is not a number is
+// NoValue, so that it moves no number after it. Lines with commas are cut at every
+// comma (an empty field keeps its place), others at blanks.
 std::vector<double> FieldValues(const std::string& line, std::vector<std::string>& fields) {
-  const arofstrM split = SplitToStrings(CommasToBlanks(line), 0);
-  fields.assign(split.begin(), split.end());
+  if (Contains(line, ",")) {
+    fields = SplitKeepingEmpty(line, ',');
+    for (std::string& f : fields) f = std::string(TrimmedField(f));
+    if (!fields.empty() && fields.back().empty()) fields.pop_back();
+  } else {
+    const arofstrM split = SplitToStrings(line, 0);
+    fields.assign(split.begin(), split.end());
+  }
   std::vector<double> values;
   for (const std::string& f : fields) values.push_back(FieldNumber(f));
   return values;
@@ -166,7 +173,8 @@ UrfConversion ConvertUrfFile(const std::string& fileName, ReaderLog& log) {
     const double error = n.size() > 6 ? n[6] : NoValue;
     const double eta = n.size() > 7 ? n[7] : NoValue;
     text += (r == NoValue ? std::string("*") : NumberToken(r)) + " ";
-    text += NumberToken(r != NoValue && error != NoValue ? ErrorWeight(false, r, error) : 1.0) + " ";
+    text +=
+        NumberToken(r != NoValue && error != NoValue ? ErrorWeight(false, error, r) : 1.0) + " ";
     text += eta == NoValue ? std::string("*") : NumberToken(eta / 10.0);
     out += text + "\n";
   }
@@ -192,8 +200,10 @@ int ReadUrfFile(ImportSession& session, const std::string& fileName) {
   int result = readresult::Failed;
   if (conversion.converted) {
     result = ReadHandOff(session, conversion.text, log);
-    if (result == readresult::Failed) log.Fail("no measurement line holds a usable reading");
-    else session.raw.DataFileName = fileName;
+    if (result == readresult::Failed)
+      log.Fail("no measurement line holds a usable reading");
+    else
+      session.raw.DataFileName = fileName;
   }
   log.Show();
   return result;

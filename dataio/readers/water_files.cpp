@@ -26,8 +26,8 @@ WaterFile ReadWaterFile(const std::string& fileName) {
     }
     const arofdoubleM n = SplitToDoubles(CommasToBlanks(line), 0);
     if (n.Length() == 1 && w.kind == -1) {
-      w.kind = std::isfinite(n[0]) && std::fabs(n[0]) < 1e9 ? static_cast<int>(std::nearbyint(n[0]))
-                                                            : 0;
+      w.kind =
+          std::isfinite(n[0]) && std::fabs(n[0]) < 1e9 ? static_cast<int>(std::nearbyint(n[0])) : 0;
     }
     if (n.Length() >= 2) {
       w.rows.push_back(n);

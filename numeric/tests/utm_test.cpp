@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <limits>
-#include <utility>
 #include <numbers>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -72,7 +72,7 @@ TEST(UtmTest, ProjectionIsConformal) {
     double lon, lat;
   };
   // Zone edges, high latitudes and the widened Svalbard zone 37 (meridian 39).
-  const Point points[] = {{14.2, 10.0}, {17.99, 35.0}, {12.01, -52.0}, {-71.3, -33.4},
+  const Point points[] = {{14.2, 10.0},  {17.99, 35.0}, {12.01, -52.0}, {-71.3, -33.4},
                           {151.2, 67.0}, {33.5, 78.0},  {41.9, 83.0}};
   const double h = 1e-6;  // radians
   for (const Point& pt : points) {
@@ -103,16 +103,25 @@ TEST(UtmTest, ProjectionIsConformal) {
   EXPECT_NEAR(dNdn, 0.9996, 1e-9);
 }
 
+// A conversion published with GeographicLib's GeoConvert documentation:
+// 33.3 N 44.4 E is 38N 444140.54 3684706.36.
+TEST(UtmTest, PublishedPoint) {
+  const UtmPosition p = LatLonToUTM(44.4, 33.3);
+  EXPECT_EQ(p.zone, 38);
+  EXPECT_NEAR(p.easting, 444140.54, 0.006);
+  EXPECT_NEAR(p.northing, 3684706.36, 0.006);
+}
+
 TEST(UtmTest, ZonesIncludingNorwayAndSvalbard) {
   struct Case {
     double lon, lat;
     int zone;
   };
   const Case cases[] = {
-      {-0.1, 0, 30},    {0.0, 0, 31},     {2.9, 60, 31},      {3.0, 60, 32},   {11.9, 63.9, 32},
-      {12.0, 60, 33},   {5.0, 64.0, 31},  {5.0, 55.9, 31},    {8.0, 75, 31},   {10.0, 75, 33},
-      {25.0, 80, 35},   {40.0, 83.9, 37}, {40.0, 84.0, 37},   {40.0, 71.9, 37}, {179.999999, 0, 60},
-      {180.0, 0, 1},    {-180.0, 0, 1},   {-70.0, -33.0, -19}, {363.0, 10, 31},
+      {-0.1, 0, 30},  {0.0, 0, 31},     {2.9, 60, 31},       {3.0, 60, 32},    {11.9, 63.9, 32},
+      {12.0, 60, 33}, {5.0, 64.0, 31},  {5.0, 55.9, 31},     {8.0, 75, 31},    {10.0, 75, 33},
+      {25.0, 80, 35}, {40.0, 83.9, 37}, {40.0, 84.0, 37},    {40.0, 71.9, 37}, {179.999999, 0, 60},
+      {180.0, 0, 1},  {-180.0, 0, 1},   {-70.0, -33.0, -19}, {363.0, 10, 31},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.lon << " " << c.lat);

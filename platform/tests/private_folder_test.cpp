@@ -20,7 +20,7 @@ std::string Contents(const std::string& path) {
 }
 
 mode_t Mode(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0);
   return st.st_mode & 0777;
 }

@@ -79,8 +79,8 @@ inline std::vector<double> NumbersOfLine(const std::string& text, std::size_t k)
 }
 
 // The numbers of line k match the expected ones within the tolerance.
-inline void ExpectNumbers(const std::string& text, std::size_t k, const std::vector<double>& expected,
-                          double tolerance = 1e-12) {
+inline void ExpectNumbers(const std::string& text, std::size_t k,
+                          const std::vector<double>& expected, double tolerance = 1e-12) {
   const std::vector<double> n = NumbersOfLine(text, k);
   ASSERT_EQ(n.size(), expected.size()) << "line " << k;
   for (std::size_t i = 0; i < n.size(); ++i)

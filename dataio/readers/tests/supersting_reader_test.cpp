@@ -52,11 +52,12 @@ std::string StgFile(const std::string& firstLine, const std::vector<std::string>
 // Two files of a roll-along: the first with three IP windows of 200 ms, the second with
 // two of 100 ms. Neither names its layout.
 TEST_F(SuperStingReaderTest, FilesAreJoinedWithTheirShifts) {
-  const std::string a = Write(
-      "a.stg", StgFile("Advanced Geosciences Inc. data", {UserLine(1, 0, 3, 1, 2, 2.5, "IP:,200,4,10,20,30,60"),
-                                                           UserLine(2, 1, 4, 2, 3, 2.0, "IP:,200,4,12,22,32,66")}));
-  const std::string b = Write(
-      "b.stg", StgFile("Advanced Geosciences Inc. data", {UserLine(1, 0, 3, 1, 2, 4.0, "IP:,100,4,5,7,12")}));
+  const std::string a =
+      Write("a.stg", StgFile("Advanced Geosciences Inc. data",
+                             {UserLine(1, 0, 3, 1, 2, 2.5, "IP:,200,4,10,20,30,60"),
+                              UserLine(2, 1, 4, 2, 3, 2.0, "IP:,200,4,12,22,32,66")}));
+  const std::string b = Write("b.stg", StgFile("Advanced Geosciences Inc. data",
+                                               {UserLine(1, 0, 3, 1, 2, 4.0, "IP:,100,4,5,7,12")}));
   messages_.InputNext("0");
   messages_.InputNext("48");
   const SuperStingConversion c = Convert({a, b});
@@ -87,7 +88,8 @@ TEST_F(SuperStingReaderTest, LayoutIsTakenFromTheFirstLineOrAskedOnce) {
   // Three coordinates per electrode: x in fields 9, 12, 15 and 18.
   const std::string xyz =
       "1,USER,20200101,10:00:00,2.5,5,100,0,Ohm-m,0,0,0,3,0,0,1,0,0,2,0,0,cmd\n";
-  const SuperStingConversion named = Convert({Write("n.stg", StgFile("Instrument Type: 3D", {xyz}))});
+  const SuperStingConversion named =
+      Convert({Write("n.stg", StgFile("Instrument Type: 3D", {xyz}))});
   EXPECT_EQ(host_.layoutQuestions, 0);
   ExpectNumbers(named.text, 1, {0, 3, 1, 2, 2.5, 0.995});
 
@@ -106,15 +108,15 @@ TEST_F(SuperStingReaderTest, LayoutIsTakenFromTheFirstLineOrAskedOnce) {
 // two depth profiles, the forward calculation takes the secondary-potential scheme, and
 // the ".dep" and ".trn" files beside it are not read.
 TEST_F(SuperStingReaderTest, UnderwaterFileOfKindFourGivesElectrodeDepths) {
-  const std::string stg =
-      Write("w.stg", StgFile("Type: 2D", {UserLine(1, 0, 3, 1, 2, 2.5), UserLine(2, 4, 10, 5, 6, 2.0)}));
+  const std::string stg = Write(
+      "w.stg", StgFile("Type: 2D", {UserLine(1, 0, 3, 1, 2, 2.5), UserLine(2, 4, 10, 5, 6, 2.0)}));
   Write("w.uwt", "; depths\n4\nWaterRes = 25\n0,2,1,45.5,9.25\n10,3,1.5,45.6,9.35\n");
   Write("w.dep", "0,7\n1,7\n2,7\n");
   Write("w.trn", "0,100\n10,101\n");
   const SuperStingConversion c = Convert({stg});
   EXPECT_TRUE(c.secondaryPotential);
-  EXPECT_EQ(TokensOfLine(c.text, 0), (Strings{"c1x", "c2x", "p1x", "p2x", "res", "weight", "c1z",
-                                              "c2z", "p1z", "p2z"}));
+  EXPECT_EQ(TokensOfLine(c.text, 0),
+            (Strings{"c1x", "c2x", "p1x", "p2x", "res", "weight", "c1z", "c2z", "p1z", "p2z"}));
   // Depth at x: the first profile minus the second, 2 - 1 at 0 rising to 3 - 1.5 at 10,
   // written to one decimal.
   ExpectNumbers(c.text, 1, {0, 3, 1, 2, 2.5, 0.995, -1, -1.15, -1.05, -1.1}, 0.051);
@@ -166,8 +168,9 @@ TEST_F(SuperStingReaderTest, WaterAndTerrainFilesBesideTheData) {
 }
 
 TEST_F(SuperStingReaderTest, DamagedFilesAreReadAsFarAsTheyCanBe) {
-  const std::string good = StgFile("Type: 2D", {UserLine(1, 0, 3, 1, 2, 2.5), UserLine(2, 1, 4, 2, 3, 2.0),
-                                               UserLine(3, 2, 5, 3, 4, 1.5)});
+  const std::string good = StgFile(
+      "Type: 2D",
+      {UserLine(1, 0, 3, 1, 2, 2.5), UserLine(2, 1, 4, 2, 3, 2.0), UserLine(3, 2, 5, 3, 4, 1.5)});
   std::string textInPosition = good;
   textInPosition.replace(textInPosition.find("Ohm-m,1"), 7, "Ohm-m,?");
   std::string textInValue = good;
@@ -187,7 +190,8 @@ TEST_F(SuperStingReaderTest, DamagedFilesAreReadAsFarAsTheyCanBe) {
       {"text in a value", textInValue, 0, 3, "line 6: the resistance \"1.5OO000\""},
       {"empty field", emptyField, 0, 2, "line 6: an empty field"},
       {"short row", good + "4,USER,1\n", 0, 3, "line 7: 3 fields"},
-      {"unknown kind", good + "5,NOISE,1,2,3,4,5,6,7,8,9,10\n", 0, 3, "line 7: a line of kind \"NOISE\""},
+      {"unknown kind", good + "5,NOISE,1,2,3,4,5,6,7,8,9,10\n", 0, 3,
+       "line 7: a line of kind \"NOISE\""},
       {"CR LF", testing::WithLineEnds(good, "\r\n"), 0, 3, ""},
       {"byte order mark", "\xEF\xBB\xBF" + good, 0, 3, ""},
       {"empty", "", -1, 0, "no line holds a usable reading"},

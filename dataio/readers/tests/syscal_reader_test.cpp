@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dataio/data_table_reader.h"
-#include "dataio/readers/tests/reader_test_support.h"
 #include "dataio/readers/terrameter_reader.h"
+#include "dataio/readers/tests/reader_test_support.h"
 #include "numeric/utm.h"
 
 namespace qv {
@@ -98,7 +98,8 @@ TEST_F(SyscalReaderTest, HeaderFieldsAreMatchedExactlyWhereTheyMustBe) {
   const SyscalConversion c = Convert("h.csv", header + row);
   ASSERT_TRUE(c.converted);
   // Two windows give no window line (it needs three).
-  EXPECT_EQ(TokensOfLine(c.text, 0), (Strings{"c1", "c2", "p1", "p2", "res", "current", "ipi1", "ipi2"}));
+  EXPECT_EQ(TokensOfLine(c.text, 0),
+            (Strings{"c1", "c2", "p1", "p2", "res", "current", "ipi1", "ipi2"}));
   const std::vector<double> values = NumbersOfLine(c.text, 1);
   ASSERT_EQ(values.size(), 8u);
   EXPECT_DOUBLE_EQ(values[4], 0.5);  // |Vp / In|
@@ -109,7 +110,8 @@ TEST_F(SyscalReaderTest, HeaderFieldsAreMatchedExactlyWhereTheyMustBe) {
   // The same header with "M" at field 6 makes it the total chargeability.
   const SyscalConversion total =
       Convert("t.csv", "Spa.1,Spa.2,Spa.3,Spa.4,Vp,In,M,Name\n0,1,2,3,10,20,7,ab\n");
-  EXPECT_EQ(TokensOfLine(total.text, 0), (Strings{"c1", "c2", "p1", "p2", "res", "current", "eta_a"}));
+  EXPECT_EQ(TokensOfLine(total.text, 0),
+            (Strings{"c1", "c2", "p1", "p2", "res", "current", "eta_a"}));
 }
 
 TEST_F(SyscalReaderTest, ApparentResistivityAloneIsCopiedAsWritten) {
@@ -140,7 +142,8 @@ TEST_F(SyscalReaderTest, ElevationsGiveTopographyOrBuriedElectrodes) {
   const SyscalConversion buried = Convert("b.csv", header + row(0, 1) + row(1, -2) + row(2, 3));
   EXPECT_EQ(TokensOfLine(buried.text, 0),
             (Strings{"c1", "c2", "p1", "p2", "c1z", "c2z", "p1z", "p2z", "ro_a"}));
-  EXPECT_EQ(NumbersOfLine(buried.text, 2), (std::vector<double>{1, 4, 2, 3, -0.0, -0.0, 2, -1.5, 100}));
+  EXPECT_EQ(NumbersOfLine(buried.text, 2),
+            (std::vector<double>{1, 4, 2, 3, -0.0, -0.0, 2, -1.5, 100}));
   EXPECT_EQ(SplitTextLines(buried.text).size(), 4u);  // no topography block
 }
 
@@ -186,7 +189,8 @@ TEST_F(SyscalReaderTest, GpsFixesBecomeAMapLine) {
 }
 
 TEST_F(SyscalReaderTest, WaterDepthAndResistivityOfAnUnderwaterLine) {
-  const std::string header = "Spa.1,Spa.2,Spa.3,Spa.4,Rho,Dev.,Water column (m),Water resistivity\n";
+  const std::string header =
+      "Spa.1,Spa.2,Spa.3,Spa.4,Rho,Dev.,Water column (m),Water resistivity\n";
   const std::string rows =
       "0,1,2,3,100,0,5,20\n1,2,3,4,100,0,6,30\n3,4,5,6,100,0,4,45\n2,3,4,5,100,0,6.5,30\n";
   host_.distances = {0.0, 0.5, 0.25};
@@ -223,25 +227,47 @@ TEST_F(SyscalReaderTest, PoleDipoleMarksTheFirstCurrentElectrodeRemote) {
   EXPECT_EQ(TokensOfLine(last.text, 0), (Strings{"c1", "c2", "p1", "p2", "ro_a", "selfp"}));
 }
 
-// Tab-separated text: a one-letter heading is a column when the rows have a field for
-// it; an empty cell among the columns read leaves its row out with a message.
+// Tab-separated text: a one-letter heading is a column when the rows have a cell for
+// it, and an empty cell is a missing value in its own column. Where the header's cells
+// are not the headings one by one, a row with an empty cell among the columns read is
+// left out with a message.
 TEST_F(SyscalReaderTest, TabSeparatedTextKeepsItsColumns) {
   const std::string text =
-      "Spa.1\tSpa.2\tSpa.3\tSpa.4\tRho\tDev.\tM\tSp\tVp\tIn\n"
-      "0\t3\t1\t2\t37\t0.5\t12\t1.5\t100\t50\n"
-      "1\t4\t2\t3\t37\t0.5\t\t1.5\t100\t50\n";
+      "Spa.1\tSpa.2\tSpa.3\tSpa.4\tRho\tDev.\tM\tSp\tVp\tIn\tName\n"
+      "0\t3\t1\t2\t37\t0.5\t12\t1.5\t100\t50\tab cd\n"
+      "1\t4\t2\t3\t37\t0.5\t\t1.5\t100\t50\tx\n";
   const SyscalConversion c = Convert("tab.txt", text);
   ASSERT_TRUE(c.converted);
   EXPECT_EQ(TokensOfLine(c.text, 0),
             (Strings{"c1", "c2", "p1", "p2", "res", "weight", "current", "selfp", "eta_a"}));
   EXPECT_EQ(NumbersOfLine(c.text, 1), (std::vector<double>{0, 3, 1, 2, 2, 0.995, 50, 1.5, 1.2}));
-  EXPECT_EQ(SplitTextLines(c.text).size(), 2u);
+  EXPECT_EQ(TokensOfLine(c.text, 2), (Strings{"1", "4", "2", "3", "2", "0.995", "50", "1.5", "*"}));
+  EXPECT_TRUE(log_.empty()) << log_;
+
+  const SyscalConversion gap = Convert("gap.txt",
+                                       "Spa.1\tSpa.2\tSpa.3\tSpa.4\t\tRho\tDev.\tSp\tVp\tIn\n"
+                                       "0\t3\t1\t2\t37\t0.5\t1.5\t100\t50\n"
+                                       "1\t4\t2\t3\t37\t0.5\t\t100\t50\n");
+  EXPECT_EQ(SplitTextLines(gap.text).size(), 2u);
   EXPECT_NE(log_.find("line 3: an empty field"), std::string::npos) << log_;
 
   // Comma-separated: an empty cell is a missing value in its own column.
-  const SyscalConversion csv = Convert(
-      "empty.csv", "Spa.1,Spa.2,Spa.3,Spa.4,Dev.,Sp,Vp,In\n0,3,1,2,,1.5,100,50\n");
+  const SyscalConversion csv =
+      Convert("empty.csv", "Spa.1,Spa.2,Spa.3,Spa.4,Dev.,Sp,Vp,In\n0,3,1,2,,1.5,100,50\n");
   EXPECT_EQ(NumbersOfLine(csv.text, 1), (std::vector<double>{0, 3, 1, 2, 2, 1, 50, 1.5}));
+}
+
+// Blank-separated text: a text cut at its blanks is joined again, as far as the row has
+// more fields than the header; two one-word texts side by side keep their columns.
+TEST_F(SyscalReaderTest, BlankSeparatedTextJoinsOnlyWhatWasCutApart) {
+  const SyscalConversion c = Convert("blank.txt",
+                                     "Spa.1 Spa.2 Spa.3 Spa.4 Array Name Rho Dev.\n"
+                                     "0 3 1 2 wn line1 100 0.5\n"
+                                     "1 4 2 3 wn line one 110 0.5\n");
+  ASSERT_TRUE(c.converted);
+  EXPECT_EQ(TokensOfLine(c.text, 0), (Strings{"c1", "c2", "p1", "p2", "ro_a"}));
+  EXPECT_EQ(TokensOfLine(c.text, 1), (Strings{"0", "3", "1", "2", "100"}));
+  EXPECT_EQ(TokensOfLine(c.text, 2), (Strings{"1", "4", "2", "3", "110"}));
 }
 
 TEST_F(SyscalReaderTest, FilesOfOtherInstrumentsAreLeftToTheTerrameterReader) {

@@ -48,7 +48,8 @@ std::string Row(int a, const std::string& sp, const std::string& lat, const std:
 }
 
 TEST_F(TerrameterReaderTest, ExportBecomesTheOwnFormat) {
-  const std::string sixteen = "10:00\t9\t1\t0\t3\t1\t2\t15.7\t2.5\t0.5\t100\t12\t30\t20\t59.3\t18.0\n";
+  const std::string sixteen =
+      "10:00\t9\t1\t0\t3\t1\t2\t15.7\t2.5\t0.5\t100\t12\t30\t20\t59.3\t18.0\n";
   const std::string file = std::string(kHeader) + Row(0, "12", "59.33", "ok") +
                            Row(1, "", "0", "") +  // empty SP and comment, no GPS fix
                            sixteen + Row(2, "13", "59.35", "ok");
@@ -57,8 +58,8 @@ TEST_F(TerrameterReaderTest, ExportBecomesTheOwnFormat) {
   // The times of windows 2 and 4, then the columns: the IP columns are named by count.
   EXPECT_EQ(TokensOfLine(c.text, 0).at(0), "#chan_times");
   testing::ExpectNumbers(c.text, 0, {0.21, 1.11});
-  EXPECT_EQ(TokensOfLine(c.text, 1), (Strings{"c1", "c2", "p1", "p2", "res", "weight", "self",
-                                              "current", "ipi1", "ipi2"}));
+  EXPECT_EQ(TokensOfLine(c.text, 1),
+            (Strings{"c1", "c2", "p1", "p2", "res", "weight", "self", "current", "ipi1", "ipi2"}));
   testing::ExpectNumbers(c.text, 2, {0, 3, 1, 2, 2.5, 0.995, 12, 100, 3, 2});
   // The empty SP field keeps the columns after it in place.
   EXPECT_EQ(TokensOfLine(c.text, 3).at(6), "*");
@@ -89,21 +90,36 @@ TEST_F(TerrameterReaderTest, ExportBecomesTheOwnFormat) {
 
 TEST_F(TerrameterReaderTest, WindowListAndIpColumns) {
   const std::string header =
-      "A(x)\tB(x)\tM(x)\tN(x)\tR(Ohm)\tIP#1\tIP#2\tIP#3\tc8\tc9\tc10\tc11\tc12\tc13\tc14\tc15\tc16\n";
+      "A(x)\tB(x)\tM(x)\tN(x)\tR(Ohm)\tIP#1\tIP#2\tIP#"
+      "3\tc8\tc9\tc10\tc11\tc12\tc13\tc14\tc15\tc16\n";
   const std::string row = "0\t3\t1\t2\t2.5\t10\t20\t30\t0\t0\t0\t0\t0\t0\t0\t0\t0\n";
   // A list holding only the delay: the window line carries no time.
   const TerrameterConversion delay = Convert("d.txt", "ip_windowseclist 0.01\n" + header + row);
   EXPECT_EQ(SplitTextLines(delay.text).at(0), "#chan_times ");
   // Without IP columns the list is not used.
   const TerrameterConversion none =
-      Convert("n.txt", "ip_windowseclist 0.01 0.1\nA(x)\tB(x)\tM(x)\tN(x)\tR(Ohm)\n0\t3\t1\t2\t2.5"
-                       "\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\n");
+      Convert("n.txt",
+              "ip_windowseclist 0.01 0.1\nA(x)\tB(x)\tM(x)\tN(x)\tR(Ohm)\n0\t3\t1\t2\t2.5"
+              "\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\n");
   EXPECT_EQ(TokensOfLine(none.text, 0), (Strings{"c1", "c2", "p1", "p2", "res"}));
   // A list that does not reach the windows gives its centres in order.
   const TerrameterConversion shortList =
       Convert("s.txt", "ip_windowseclist 0 0.2 0.2\n" + header + row);
   testing::ExpectNumbers(shortList.text, 0, {0.1, 0.3});
   EXPECT_EQ(TokensOfLine(shortList.text, 2), (Strings{"0", "3", "1", "2", "2.5", "1", "2", "3"}));
+}
+
+// An empty first cell (the row begins with a tab) is a cell: the values stay under
+// their headings.
+TEST_F(TerrameterReaderTest, EmptyFirstColumnKeepsTheColumns) {
+  std::string header = "Time\tA(x)\tB(x)\tM(x)\tN(x)\tR(Ohm)";
+  std::string row = "\t0\t3\t1\t2\t2.5";
+  for (int k = 6; k < 17; ++k) {
+    header += "\tc" + std::to_string(k);
+    row += "\t9";
+  }
+  const TerrameterConversion c = Convert("e.txt", header + "\n" + row + "\n");
+  EXPECT_EQ(TokensOfLine(c.text, 1), (Strings{"0", "3", "1", "2", "2.5"}));
 }
 
 TEST_F(TerrameterReaderTest, DamagedFilesAreReadAsFarAsTheyCanBe) {
