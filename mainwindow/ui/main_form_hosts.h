@@ -28,6 +28,7 @@ class MainFormHosts : public PrepareHost, public PrepareDataContext {
   void RefreshModelView() override;
   void RepaintModelSection() override;
   void RefreshPseudoSections() override;
+  std::array<double, 3> AskDistancesFromMidpoint() override;
 
   // ---- PrepareHost
   void MarkDataPanesForRebuild() override;
