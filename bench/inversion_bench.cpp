@@ -6,7 +6,8 @@
 // per spacing, 20 layers) with one parameter per cell. The observed data are forwarded
 // outside the timing. Threads of the calculation's pool: 1, 2 or the machine's count (0).
 // "s_per_iteration" and "total_s" are wall-clock; "peak_MB" is the process's peak
-// resident memory so far (sizes run in ascending order within a thread count);
+// resident memory so far (the line sizes run in ascending order, so at each size it is
+// the peak of that size's runs);
 // "jacobian_MB" is the single-precision matrix alone; "final_rms" the RMS (%) of the
 // last iteration.
 

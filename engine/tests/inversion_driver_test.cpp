@@ -41,20 +41,23 @@ TEST(InversionDriver, ExitTests) {
     int iterCount;
     bool useTarget;
     double target;
-    int iterations;  // -1: fewer than the limit of 12
+    int iterations;
+    bool window;  // OnRefreshModel bound
   };
-  for (const Case& c : {Case{"iteration limit", true, 2, false, 0.0, 2},
-                        Case{"RMS target reached at once", true, 12, true, 1000.0, 1},
-                        Case{"RMS target, limit first", true, 1, true, 1e-9, 1}}) {
+  for (const Case& c : {Case{"iteration limit", true, 2, false, 0.0, 2, true},
+                        Case{"RMS target reached at once", true, 12, true, 1000.0, 1, true},
+                        Case{"RMS target without a window", true, 12, true, 1000.0, 1, false},
+                        Case{"RMS target, limit first", true, 1, true, 1e-9, 1, true}}) {
     SCOPED_TRACE(c.name);
     SmallRun run;
+    if (!c.window) run.calc.OnRefreshModel = nullptr;
     run.calc.useIterCount = c.useIterCount;
     run.calc.iterCount = c.iterCount;
     run.calc.useTargetRMS = c.useTarget;
     run.calc.targetRMS = c.target;
     run.calc.Invert();
     EXPECT_EQ(run.Iterations(), c.iterations);
-    EXPECT_EQ(run.calc.IterHistory.lists[0].Length(), c.iterations);
+    EXPECT_EQ(run.calc.IterHistory.lists[0].Length(), c.window ? c.iterations : 0);
   }
 }
 
@@ -180,11 +183,12 @@ TEST(InversionDriver, QuietRunFiresNoRefresh) {
 }
 
 // An update far beyond any reasonable step (here forced by column scales of 1e-6 from
-// the second iteration on) is not applied: the model stays, the iteration is marked and
-// the texts keep the last RMS reached.
+// the second iteration on) is not applied, nor searched along with "Length step": the
+// model stays, the iteration is marked and the texts keep the last RMS reached.
 TEST(InversionDriver, RejectedUpdateKeepsModelAndLastRms) {
   SmallRun run;
   run.calc.iterCount = 3;
+  run.Settings([](CalcSettings& s) { s.Lengthstepoptimize1 = true; });
   run.calc.OnRefreshModel = [&](ResForwardInvers& calc) {
     run.host.log.emplace_back("event:RefreshModel");
     for (double& s : calc.ParamScale) s = 1e-6;
@@ -275,6 +279,155 @@ TEST(InversionDriver, ValuesCutAtTheirLimitsAreReportedAtTheEnd) {
       EXPECT_LE(v, 50.0);
       EXPECT_GE(v, 1.0);
     }
+}
+
+// Line search: the first iteration scans 6 values of lambda over [I / 3, 3 I] (I the
+// initial smoothing estimate), the next starts at 9 max(I / 100, 0.3 lambda), lambda the
+// first iteration's choice. With "Display process" the progress plot follows.
+TEST(InversionDriver, LineSearchIntervals) {
+  SmallRun run;
+  run.calc.lineSearch = true;
+  run.calc.iterCount = 2;
+  run.Settings([](CalcSettings& s) { s.Displayprocess1 = true; });
+  run.calc.Invert();
+  const std::vector<double>& f = run.host.forwardSmoothing;  // [0]: the set-up's run
+  ASSERT_GE(f.size(), 9u);
+  const double initial = run.calc.InitialSmoothing;
+  EXPECT_NEAR(f[1], 3.0 * initial, 1e-12 * initial);
+  EXPECT_NEAR(f[6], initial / 3.0, 1e-12 * initial);
+  const double chosen = f[7];
+  const double low = std::max(initial / 100.0, 0.3 * chosen);
+  EXPECT_NEAR(f[8], 9.0 * low, 1e-9 * low);
+  EXPECT_EQ(run.host.progressStarts, std::vector<int>{2});
+  EXPECT_EQ(run.host.progressRefreshes, (std::vector<bool>{true, false}));
+  EXPECT_NE(IndexOf(run.host.log, "Smoothing factor optimization 0% Iter 1 RMS *"), -1);
+}
+
+TEST(InversionDriver, LengthStepSearchFollowsTheSolve) {
+  SmallRun run;
+  run.calc.iterCount = 1;
+  run.Settings([](CalcSettings& s) { s.Lengthstepoptimize1 = true; });
+  run.calc.Invert();
+  const std::vector<std::string>& log = run.host.log;
+  const int done = IndexOf(log, "Done 100%Iter 1 RMS *");
+  const int search = IndexOf(log, "Length-step calculation Iter 1 RMS *");
+  const int searched = IndexOf(log, "Length-step done Iter 1 RMS *");
+  ASSERT_NE(done, -1);
+  EXPECT_LT(done, search);
+  EXPECT_LT(search, searched);
+  // The set-up's forward run, the full step, then one to three of the search.
+  EXPECT_GE(run.host.forwardRuns, 3);
+  EXPECT_LE(run.host.forwardRuns, 5);
+}
+
+// "Statistic(betta)": a direction from the columns' correlation with the residual, four
+// trial steps from 0.1 to 2 and the chosen one: five forward runs per iteration.
+TEST(InversionDriver, StatisticalStyleLowersTheMisfit) {
+  SmallRun run;
+  run.calc.inversionStyle = StyleStatistic;
+  run.calc.iterCount = 2;
+  ASSERT_TRUE(run.calc.CalcForward(false));  // the start model's misfit
+  const double start = run.calc.CalcRMS();
+  run.host.forwardRuns = 0;
+  run.calc.Invert();
+  const ariterrec& history = run.calc.IterHistory.lists[0];
+  ASSERT_EQ(history.Length(), 2);
+  EXPECT_LT(history[0].rms, start);
+  EXPECT_LE(history[1].rms, history[0].rms);
+  EXPECT_EQ(run.host.forwardRuns, 1 + 2 * 5);
+}
+
+// Data that the start model fits bit for bit: the statistical direction has no residual
+// to follow and leaves the model as it is (no 0 / 0).
+TEST(InversionDriver, StatisticalStyleOnAnExactFitKeepsTheModel) {
+  InversionRun run(12);
+  run.calc.inversionStyle = StyleStatistic;
+  run.calc.iterCount = 1;
+  run.ObserveResistivity(run.Uniform(100.0), run.Uniform(100.0));
+  run.BindEvents();
+  // The grid of 100 ohm-m as the set-up leaves it, and its data as observed.
+  ASSERT_TRUE(run.calc.SetUpInversion());
+  for (source& s : run.calc.data)
+    for (int j = 0; j < ReceiverCount(s); ++j) {
+      s.resObs[j] = s.dvCalc[j];
+      s.appObs[j] = s.appCalc[j];
+    }
+  const ararofdoubleM start = InversionRun::CopyOf(run.calc.model);
+  while (run.calc.RunIteration()) {
+  }
+  run.calc.FinishInversion();
+  for (int c = 0; c < start.Length(); ++c)
+    for (int r = 0; r < start[c].Length(); ++r) ASSERT_EQ(run.calc.model[c][r], start[c][r]);
+  EXPECT_EQ(run.calc.IterHistory.lists[0].back().rms, 0.0);
+}
+
+TEST(InversionDriver, WholeModelRunReturnsTheVisibleGrid) {
+  SmallRun run;
+  run.calc.iterCount = 1;
+  const int columns = run.calc.model.Length(), rows = run.calc.model[0].Length();
+  run.Settings([](CalcSettings& s) { s.Wholemodelinv1 = true; });
+  run.calc.Invert();
+  ASSERT_EQ(run.calc.IterHistory.lists[0].Length(), 1);
+  ASSERT_EQ(run.calc.SectionGrid.Length(), columns);
+  for (const arofdoubleM& column : run.calc.SectionGrid) EXPECT_EQ(column.Length(), rows);
+  EXPECT_GT(run.calc.model.Length(), columns);  // the inverted grid took in the extension
+  EXPECT_FALSE(run.calc.WholeModel);
+  EXPECT_TRUE(run.host.modelChanged);
+  EXPECT_EQ(run.calc.cellGroups.Length(), rows);
+}
+
+// A data set whose indexes do not fit its electrode list is refused before anything
+// runs.
+TEST(InversionDriver, DataSetWithABadElectrodeIndexIsRefused) {
+  SmallRun run;
+  run.calc.data[0].mIndex[0] = 999;
+  run.calc.Invert();
+  ASSERT_EQ(run.messages.Messages().size(), 1u);
+  EXPECT_NE(run.messages.Messages()[0].find("electrode index 999"), std::string::npos);
+  EXPECT_TRUE(run.host.log.empty());
+  EXPECT_FALSE(run.calc.busy);
+  EXPECT_EQ(run.calc.IterationNumber, 0);
+}
+
+// "IP data" joins the IP data to a resistivity run as a cross-gradient partner. Until
+// the coupling terms are built the run switches the joint off; with them the partner's
+// model goes to the section's polarizability grid and to the second history list.
+TEST(InversionDriver, IPPartnerJoinsOnlyWithItsCouplingBuilt) {
+  for (const bool built : {false, true}) {
+    SCOPED_TRACE(built ? "coupling built" : "coupling not built");
+    InversionRun run(12, true);
+    ararofdoubleM truth = run.Uniform(100.0);
+    inversion_run_testing::AddBlock(truth, 20.0);
+    run.calc.modelRes = run.Uniform(2.0);  // the chargeabilities (%) beside the resistivity
+    run.calc.ipPseudoLogCoefficient = 1.0;
+    run.ObserveResistivity(truth, run.Uniform(100.0));
+    run.BindEvents();
+    run.Settings([](CalcSettings& s) { s.IPdata1 = true; });
+    run.calc.jointTermsBuilt.crossGradient = built;
+    run.calc.iterCount = 2;
+    run.calc.Invert();
+    EXPECT_TRUE(run.messages.Messages().empty());
+    const alliter& history = run.calc.IterHistory;
+    ASSERT_EQ(history.lists[0].Length(), 2);
+    const int receivers = DatumCount(run.calc.data);
+    if (!built) {
+      EXPECT_EQ(history.partner, -1);
+      EXPECT_TRUE(history.lists[1].IsEmpty());
+      EXPECT_EQ(run.calc.dataRowCount, receivers);
+      continue;
+    }
+    EXPECT_EQ(history.partner, 3);
+    EXPECT_EQ(run.calc.dataRowCount, 2 * receivers);
+    EXPECT_EQ(run.calc.parameterCount, 2 * run.calc.MainParameterCount);
+    ASSERT_EQ(history.lists[1].Length(), 2);
+    const ararofdoubleM& eta = run.calc.SectionPolarizabilityGrid;
+    ASSERT_EQ(eta.Length(), run.calc.SectionGrid.Length());
+    for (const arofdoubleM& column : eta)
+      for (const double v : column) {
+        EXPECT_GE(v, 0.0);
+        EXPECT_LT(v, 20.0);
+      }
+  }
 }
 
 }  // namespace

@@ -27,8 +27,14 @@ class RunHost : public CalcHost {
   int forwardRuns = 0;                   // every completed forward run
   std::vector<double> forwardSmoothing;  // the lambda of the solve each forward run judged
   int historySaves = 0;
-  int messagePasses = 0;  // ProcessMessages calls
+  int messagePasses = 0;                // ProcessMessages calls
+  std::vector<int> progressStarts;      // StartProgressPlot's iteration counts
+  std::vector<bool> progressRefreshes;  // RefreshProgressPlot's legend flags
+  bool modelChanged = false;
   void ProcessMessages() override { ++messagePasses; }
+  void StartProgressPlot(int iterations) override { progressStarts.push_back(iterations); }
+  void RefreshProgressPlot(bool withLegend) override { progressRefreshes.push_back(withLegend); }
+  void SetModelChanged() override { modelChanged = true; }
   void ShowStatus(std::string_view text) override { log.emplace_back(text); }
   void ClearModelEditedSinceForward() override {
     ++forwardRuns;

@@ -91,6 +91,29 @@ TEST(TrialStep, SmoothnessStyleJudgesTheDataAlone) {
   }
 }
 
+// Static shifts move with the step but stay within [-b, b].
+TEST(TrialStep, StaticShiftsStayWithinTheirBound) {
+  InversionRun run(12);
+  run.calc.staticShiftMode = 1;  // by potential pair: four pairs carry six data each
+  run.calc.staticShiftBound = 0.05;
+  run.ObserveResistivity(run.Uniform(100.0), run.Uniform(30.0), 0.01);
+  run.PrepareFirstSolve();
+  ResForwardInvers& calc = run.calc;
+  const int shifts = calc.staticShifts.Length();
+  ASSERT_GE(shifts, 2);
+  ASSERT_EQ(calc.parameterCount, calc.firstStaticShift + shifts);
+  calc.updateDirection = arofdoubleM(calc.parameterCount);
+  for (int k = 0; k < shifts; ++k)
+    calc.updateDirection[calc.firstStaticShift + k] = k % 2 ? -10.0 : 0.01;
+  calc.TryStep(1.0);
+  for (int k = 0; k < shifts; ++k)
+    EXPECT_NEAR(calc.staticShifts[k],
+                k % 2 ? -0.05 : 0.01 * calc.ParamScale[calc.firstStaticShift + k], 1e-12);
+  // The next trial starts from the saved shifts (0).
+  calc.TryStep(0.0);
+  for (int k = 0; k < shifts; ++k) EXPECT_EQ(calc.staticShifts[k], 0.0);
+}
+
 TEST(TrialStep, StoppedTrialChangesNothing) {
   OneParameterRun run;
   run.AimAt(80.0);
