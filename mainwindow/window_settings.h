@@ -31,6 +31,8 @@ struct DisplayModes {
   bool Errorgates1 = false;         // "Error gates" on the observed graphs
   bool Smoothcontours1 = false;     // "Smooth contours": contour grids are smoothed
   bool Alternativesmooth1 = false;  // "Alternative smooth": cell-centred contour grid
+  // "Display Rho&&IP together": the other parameter's isolines over the contour view.
+  bool Displaytwoparameters1 = false;
 };
 
 // The axis and colour-scale settings strings of the data and model views, one per

@@ -15,6 +15,7 @@
 #include "mainwindow/main_state.h"
 #include "presentation/ui/data_graph_curves.h"
 #include "presentation/ui/main_panes.h"
+#include "presentation/ui/two_parameters_overlay.h"
 
 class QAction;
 class QActionGroup;
@@ -122,8 +123,9 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* Blocksection1 = nullptr;
   QAction* Smoothcontours1 = nullptr;
   QAction* Alternativesmooth1 = nullptr;
-  QAction* ResistivityIP1 = nullptr;  // "Resistivity&&IP summary plot"
-  QAction* ResistivityMF1 = nullptr;  // "Resistivity&&MF summary plot"
+  QAction* Displaytwoparameters1 = nullptr;  // "Display Rho&&IP together"
+  QAction* ResistivityIP1 = nullptr;         // "Resistivity&&IP summary plot"
+  QAction* ResistivityMF1 = nullptr;         // "Resistivity&&MF summary plot"
   QAction* Monitoringsummary1 = nullptr;
 
   // ---- Shell state
@@ -226,6 +228,7 @@ class TMainForm : public QMainWindow, public MainState {
   void Displayevery1Click();
   void Smoothcontours1Click();
   void Alternativesmooth1Click();
+  void Displaytwoparameters1Click();
   void ResistivityIP(int mode);
   void ResistivityIP1Click();
   void ResistivityMF1Click();
@@ -238,6 +241,8 @@ class TMainForm : public QMainWindow, public MainState {
 
   // The charts the presentation draws on.
   MainPanes Panes;
+  // The other parameter's isolines over the contour view.
+  TwoParametersOverlay Overlay;
 
   // ---- Data graphs (main_form_graphs.cpp)
   void Chart1ClickSeries(platform::ChartSeries& series, int valueIndex, Qt::MouseButton button,

@@ -55,6 +55,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
   Panes.model = TModelSection2d1;
   Panes.obsGraphs = &ObsGraphs;
   Panes.calcGraphs = &CalcGraphs;
+  Panes.overlay = &Overlay;
   Panes.localText = [this](std::string_view id, std::string_view english) {
     return LocalText(id, english);
   };
@@ -216,6 +217,7 @@ void TMainForm::FormCreate() {
 
   // 4. The clipping of the model views; the events of the model section.
   BindModelViewClipping();
+  Overlay.Clipping = CuttingPolygonClipping(*this, *TModelSection2d1, *hosts_);
   TModelSection2d1->OnMouseMoveNotify = [this](TTModelSection2d&) { msmm(); };
   TModelSection2d1->OnAfterChangingParameter = [this](ModelSectionData&) {
     TModelSection2d1AfterChangingParameter();

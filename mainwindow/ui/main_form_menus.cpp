@@ -80,6 +80,7 @@ void TMainForm::BuildMenus() {
   model->addSeparator();
   Smoothcontours1 = AddItem(model, "Smoothcontours1", "Smooth contours", true);
   Alternativesmooth1 = AddItem(model, "Alternativesmooth1", "Alternative smooth", true);
+  Displaytwoparameters1 = AddItem(model, "Displaytwoparameters1", "Display Rho&&IP together", true);
   viewMenu->addSeparator();
   Electrodeeditor1 = AddItem(viewMenu, "Electrodeeditor1", "Data editor");
 
@@ -135,6 +136,7 @@ void TMainForm::BuildMenus() {
   bind(Blocksection1, &TMainForm::Blocksection1Click);
   bind(Smoothcontours1, &TMainForm::Smoothcontours1Click);
   bind(Alternativesmooth1, &TMainForm::Alternativesmooth1Click);
+  bind(Displaytwoparameters1, &TMainForm::Displaytwoparameters1Click);
   bind(ResistivityIP1, &TMainForm::ResistivityIP1Click);
   bind(ResistivityMF1, &TMainForm::ResistivityMF1Click);
   bind(Monitoringsummary1, &TMainForm::Monitoringsummary1Click);

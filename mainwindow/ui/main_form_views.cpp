@@ -102,6 +102,11 @@ void TMainForm::UpdateDataMenuChecks() {
     item->setEnabled(display.ModelType == 0);
   Smoothcontours1->setChecked(display.Smoothcontours1);
   Alternativesmooth1->setChecked(display.Alternativesmooth1);
+  // The isolines of the other parameter lie over the contour view only.
+  const bool together = raw.HasIP && display.ModelType == 0;
+  Displaytwoparameters1->setEnabled(together);
+  if (!together) display.Displaytwoparameters1 = false;
+  Displaytwoparameters1->setChecked(display.Displaytwoparameters1);
   Apparentresistivity1->setChecked(display.DataType == 0);
   Resistanse1->setChecked(display.DataType == 1);
   Calculateddata1->setChecked(display.AddDataType == 0);
@@ -203,6 +208,13 @@ void TMainForm::Smoothcontours1Click() {
 
 void TMainForm::Alternativesmooth1Click() {
   display.Alternativesmooth1 = !display.Alternativesmooth1;
+  RefreshModelView();
+}
+
+void TMainForm::Displaytwoparameters1Click() {
+  display.Displaytwoparameters1 = !display.Displaytwoparameters1;
+  Displaytwoparameters1->setChecked(display.Displaytwoparameters1);
+  // Switched off, the overlay and its labels go with the refresh.
   RefreshModelView();
 }
 

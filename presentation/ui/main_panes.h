@@ -13,6 +13,7 @@ namespace qv {
 class TPseudoSection2d;
 class TTModelSection2d;
 struct DataGraphCurves;
+class TwoParametersOverlay;
 
 struct MainPanes {
   TPseudoSection2d* observed = nullptr;    // upper data pane (PseudoSection2d1)
@@ -21,6 +22,8 @@ struct MainPanes {
   TTModelSection2d* model = nullptr;       // the model section (TModelSection2d1)
   DataGraphCurves* obsGraphs = nullptr;
   DataGraphCurves* calcGraphs = nullptr;
+  // The other parameter's isolines over the contour view; none: never shown.
+  TwoParametersOverlay* overlay = nullptr;
   // The interface text of an identifier in the program's language; the English text
   // without it.
   std::function<std::string(std::string_view id, std::string_view english)> localText;

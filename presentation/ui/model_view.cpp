@@ -6,6 +6,7 @@
 #include "presentation/contour_grid_smoothing.h"
 #include "presentation/derived_quantity.h"
 #include "presentation/node_grids.h"
+#include "presentation/ui/two_parameters_overlay.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -176,6 +177,7 @@ bool RefreshModelView(MainState& st, MainPanes& panes, DerivedQuantityHost& host
   }
   if (!shown) return false;
   PlaceElectrodeMarkers(st, panes, VisibleModelChart(st, panes));
+  if (panes.overlay) panes.overlay->Update(st, panes);
   return true;
 }
 

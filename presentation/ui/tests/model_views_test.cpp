@@ -9,6 +9,7 @@
 #include "presentation/ui/section_scales_view.h"
 #include "presentation/ui/summary_plots.h"
 #include "presentation/ui/tests/panes_fixture.h"
+#include "presentation/ui/two_parameters_overlay.h"
 
 namespace qv {
 namespace {
@@ -110,6 +111,64 @@ TEST_F(PanesTest, ElectrodeMarksAreRefilledOnlyWhenTheirCountDiffers) {
   marks.Clear();
   RefreshModelView(st, panes, calculation);
   EXPECT_EQ(marks.Count(), 0);
+}
+
+// Opaque pixels of a picture.
+int OpaquePixels(const QImage& picture) {
+  int count = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) count += qAlpha(picture.pixel(x, y)) > 0;
+  return count;
+}
+
+TEST_F(PanesTest, TheOtherParametersIsolinesLieOverTheContourView) {
+  FakeCalculation calculation;
+  TwoParametersOverlay overlay;
+  panes.overlay = &overlay;
+  InitDefaultSectionScales(st, panes, std::string(QV_BINARY_DIR) + "/no_such_settings.in");
+  st.raw.HasIP = true;
+  st.display.ModelType = 0;
+  st.display.IPUnitFactor = 10;
+  // Polarisability growing to the right: 1 % in column 0, 1.5 % in column 1, ...
+  model.OtherValues = CopyDoubleMatrix(model.ValueLayers[0]);
+  for (int c = 0; c < model.OtherValues.Length(); ++c)
+    for (double& v : model.OtherValues[c]) v = 1.0 + 0.5 * c;
+
+  // Unchecked: no overlay.
+  const int tools = static_cast<int>(contour.Tools().size());
+  RefreshModelView(st, panes, calculation);
+  EXPECT_FALSE(overlay.Shown());
+
+  st.display.Displaytwoparameters1 = true;
+  RefreshModelView(st, panes, calculation);
+  ASSERT_TRUE(overlay.Shown());
+  EXPECT_EQ(static_cast<int>(contour.Tools().size()), tools + 1);
+  // Plain means of the touching cells, in the display unit (mV/V).
+  const TPseudoSection2d& renderer = overlay.Renderer();
+  EXPECT_NEAR(renderer.GridValues[2][1], (1.5 + 2.0 + 1.5 + 2.0) / 4 * 10, 1e-9);
+  EXPECT_NEAR(renderer.GridValues[0][0], 10.0, 1e-9);
+  EXPECT_FALSE(renderer.LogScale);  // the stored contour scale of polarisability
+  // Isolines only: lines on a transparent picture, no bands.
+  const QImage& picture = overlay.Tool()->Picture();
+  ASSERT_FALSE(picture.isNull());
+  const int opaque = OpaquePixels(picture);
+  EXPECT_GT(opaque, 50);
+  EXPECT_LT(opaque, picture.width() * picture.height() / 5);
+  Keep(contour, "presentation_two_parameters.png");
+
+  // In IP mode the resistivity lies over it: geometric means.
+  st.view.ParamMode = 1;
+  for (int c = 0; c < model.OtherValues.Length(); ++c)
+    for (int r = 0; r < model.OtherValues[c].Length(); ++r)
+      model.OtherValues[c][r] = c < 1 ? 10 : 1000;
+  RefreshModelView(st, panes, calculation);
+  EXPECT_NEAR(overlay.Renderer().GridValues[1][1], 100.0, 1e-9);
+
+  // The block view keeps it; switched off it goes.
+  st.display.Displaytwoparameters1 = false;
+  RefreshModelView(st, panes, calculation);
+  EXPECT_FALSE(overlay.Shown());
+  EXPECT_EQ(static_cast<int>(contour.Tools().size()), tools);
 }
 
 TEST_F(PanesTest, TheIPUnitScalesTheChargeabilityCharts) {
