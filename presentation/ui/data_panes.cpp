@@ -1,5 +1,8 @@
 #include "presentation/ui/data_panes.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "mainwindow/main_state.h"
@@ -185,6 +188,23 @@ void DrawGraphs(MainState& st, MainPanes& panes, bool observed, bool keepCurves)
   chart.Invalidate();
 }
 
+// Whole decades around the positive abscissas of the curves; false without any.
+bool WholeDecades(const std::vector<GraphCurve>& curves, double& low, double& high) {
+  low = std::numeric_limits<double>::infinity();
+  high = 0.0;
+  for (const GraphCurve& curve : curves)
+    for (const GraphPoint& p : curve)
+      if (p.x > 0.0 && std::isfinite(p.x)) {
+        low = std::min(low, p.x);
+        high = std::max(high, p.x);
+      }
+  if (!(high > 0.0)) return false;
+  low = std::pow(10.0, std::floor(std::log10(low)));
+  high = std::pow(10.0, std::ceil(std::log10(high)));
+  if (high <= low) high = low * 10.0;
+  return true;
+}
+
 void DrawResistanceGeometry(MainState& st, MainPanes& panes, bool observed) {
   TPseudoSection2d& chart = observed ? *panes.observed : *panes.calculated;
   DataGraphCurves& graphs = observed ? *panes.obsGraphs : *panes.calcGraphs;
@@ -192,14 +212,6 @@ void DrawResistanceGeometry(MainState& st, MainPanes& panes, bool observed) {
   chart.Title.text = observed ? "Observed resistance data" : "Calculated resistance data";
   chart.LeftAxis().Title.text = kResistanceCaption;
   chart.BottomAxis().Title.text = "<font name=arial>G";
-  if (observed || !st.flags.HasData) {
-    chart.LeftAxis().SetAutomatic(true);
-    chart.BottomAxis().SetAutomatic(true);
-  } else {
-    const TPseudoSection2d& upper = *panes.observed;
-    chart.LeftAxis().SetMinMax(upper.LeftAxis().Minimum(), upper.LeftAxis().Maximum());
-    chart.BottomAxis().SetMinMax(upper.BottomAxis().Minimum(), upper.BottomAxis().Maximum());
-  }
   chart.BottomAxis().Logarithmic = true;
   // "##0.###": up to three decimals, no trailing zeros.
   chart.BottomAxis().LabelFormatter = [](double shown) {
@@ -210,6 +222,21 @@ void DrawResistanceGeometry(MainState& st, MainPanes& panes, bool observed) {
   };
   const std::vector<GraphCurve> curves =
       CollectResistanceCurves(st, observed, DataViewOptionsOf(st));
+  if (observed || !st.flags.HasData) {
+    // Automatic, the geometric factors within whole decades.
+    chart.LeftAxis().SetAutomatic(true);
+    double low = 0.0, high = 0.0;
+    if (WholeDecades(curves, low, high))
+      chart.BottomAxis().SetMinMax(low, high);
+    else
+      chart.BottomAxis().SetAutomatic(true);
+  } else {
+    // The calculated values on the observed pane's ranges, as its last layout left them.
+    TPseudoSection2d& upper = *panes.observed;
+    upper.UpdateLayout();
+    chart.LeftAxis().SetMinMax(upper.LeftAxis().Minimum(), upper.LeftAxis().Maximum());
+    chart.BottomAxis().SetMinMax(upper.BottomAxis().Minimum(), upper.BottomAxis().Maximum());
+  }
   RebuildCurves(st, panes, observed, static_cast<int>(curves.size()));
   for (platform::LineSeries* curve : graphs.curves) curve->LineVisible = false;
   graphs.RepaintSeries();

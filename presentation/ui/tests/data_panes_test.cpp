@@ -126,6 +126,16 @@ TEST_F(PanesTest, ABoreholeSurveyShowsResistanceAgainstGeometricFactor) {
   EXPECT_EQ(obsGraphs.curves[0]->X(0), 40.0);
   EXPECT_EQ(obsGraphs.curves[0]->Y(0), 10.0);
   EXPECT_EQ(observed.BottomAxis().LabelText(0.25), "0.25");
+  // Whole decades around the geometric factors (10 to 40).
+  EXPECT_EQ(observed.BottomAxis().Minimum(), 10.0);
+  EXPECT_EQ(observed.BottomAxis().Maximum(), 100.0);
+  // The calculated pane on the observed pane's ranges.
+  st.flags.HasModel = true;
+  DrawData(st, panes, false);
+  EXPECT_EQ(calculated.Title.text, "Calculated resistance data");
+  EXPECT_EQ(calculated.BottomAxis().Minimum(), 10.0);
+  EXPECT_EQ(calculated.BottomAxis().Maximum(), 100.0);
+  EXPECT_EQ(calculated.LeftAxis().Minimum(), observed.LeftAxis().Minimum());
 }
 
 TEST_F(PanesTest, APickedRecordIsMarkedWithItsElectrodes) {
