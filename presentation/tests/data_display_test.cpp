@@ -138,6 +138,11 @@ TEST(PseudoSectionPoints, RecordsOnOnePositionBecomeOnePoint) {
   ASSERT_EQ(points.size(), 2u);
   EXPECT_NEAR(points[0].value, 40.0, 1e-12);
   EXPECT_EQ(Points(Survey({{5.0, 10}, {5.02, 40}})).size(), 2u);
+  // A record near two points is merged into the later one.
+  const std::vector<PseudoPoint> near = Points(Survey({{5.0, 10}, {5.011, 40}, {5.006, 160}}));
+  ASSERT_EQ(near.size(), 2u);
+  EXPECT_EQ(near[0].value, 10.0);
+  EXPECT_NEAR(near[1].value, 80.0, 1e-12);
 }
 
 TEST(PseudoSectionPoints, DisplayEveryCountsEveryRecordAndTheFilterComparesAbsoluteKinds) {
