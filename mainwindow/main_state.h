@@ -8,6 +8,7 @@
 #include "dataprep/position_lists.h"
 #include "dataprep/prep_settings.h"
 #include "engine/survey_records.h"
+#include "mainwindow/kept_state.h"
 #include "mainwindow/model_slots.h"
 #include "mainwindow/window_settings.h"
 
@@ -203,6 +204,8 @@ struct MainState {
   ServiceSettings services;
   ModelSlotArray ModelSlots;
   arofstrM ProjectInfo;  // project information texts (instrument name, notes)
+  // What only the project file keeps so far (kept_state.h).
+  KeptState kept;
 };
 
 }  // namespace qv

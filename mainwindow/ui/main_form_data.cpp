@@ -11,6 +11,7 @@
 #include "dataio/data_table_reader.h"
 #include "dataio/open_data.h"
 #include "dataio/reader_table.h"
+#include "mainwindow/project_file.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "platform/chart/cursor_tool.h"
@@ -28,7 +29,7 @@ int TMainForm::OpenData(const std::string& fileName) {
   OpenDialog1.files = {fileName};
   OpenDialog1.fileName = fileName;
   ImportSession session{raw, OpenDialog1, *hosts_};
-  return qv::OpenData(session, StandardReaders(), fileName);
+  return qv::OpenData(session, ReadersWithProject(*this), fileName);
 }
 
 void TMainForm::Timer1Timer() {

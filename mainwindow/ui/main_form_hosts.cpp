@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "mainwindow/import_questions.h"
 #include "mainwindow/ui/main_form.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -84,6 +85,10 @@ void MainFormHosts::RefreshPseudoSections() {
 void MainFormHosts::RepaintModelViews() {
   form_.TModelSection2d1->update();
   form_.PseudoSection2d3->update();
+}
+
+std::array<double, 3> MainFormHosts::AskDistancesFromMidpoint() {
+  return qv::AskDistancesFromMidpoint();
 }
 
 void MainFormHosts::MarkDataPanesForRebuild() {
