@@ -92,6 +92,8 @@ void StoreSectionScales(MainState& st, MainPanes& panes) {
   if (!ModelParameterShown(st)) return;
   TTModelSection2d& model = *panes.model;
   TPseudoSection2d& contour = *panes.contour;
+  // Only the chart on screen holds what the user set.
+  if (!(BlockView(st) ? model.isVisible() : contour.isVisible())) return;
   if (BlockView(st)) {
     // The contour view follows the block section's scale.
     sc.ModelColorBar[p] = model.ColorScaleToString();

@@ -251,6 +251,12 @@ TEST_F(PanesTest, TheBlockViewPassesItsScaleToTheContourView) {
   EXPECT_EQ(st.startModel.ResistivityScaleMax, 500);
   EXPECT_TRUE(contour.LogScale);
   EXPECT_EQ(st.scales.ModelColorBar[2], contour.ColorScaleToString());
+  // A section that is not on screen holds nothing the user set: nothing is stored.
+  model.hide();
+  model.ScaleMax = 900;
+  StoreSectionScales(st, panes);
+  EXPECT_EQ(st.startModel.ResistivityScaleMax, 500);
+  EXPECT_EQ(contour.UserMax, 500);
 }
 
 class NoCut : public CuttingHost {};
