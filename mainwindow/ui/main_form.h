@@ -285,8 +285,10 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* N64bitversion1 = nullptr;  // "64 bit version": the console engine inverts
   QProgressBar* Gauge = nullptr;      // status panel 5
   ProgressGauge Progress;             // ProgressValue and the gauge position
-  // An inversion runs (in process or in the engine), and a stop was asked for it.
+  // An inversion runs (in process, in the engine or in the profiler).
   bool CalcRunning = false;
+  // A forward calculation runs (it handles window events between its steps too).
+  bool ForwardRunning = false;
   // A forward calculation is due when the view next switches to polarizability.
   bool IPForwardPending = false;
   // The polygon model is edited (its chart shown): the inversion works on polygons.

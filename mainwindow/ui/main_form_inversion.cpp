@@ -109,7 +109,7 @@ void TMainForm::abcToolbarButton1MouseMove() {
 }
 
 void TMainForm::abcToolbarButton1Click() {
-  if (!flags.HasData) return;
+  if (!flags.HasData || ForwardRunning) return;
   ResForwardInvers& calc = *ForwardInvers;
   if (InversionImageIndex == 0 && !CalcRunning) calc.stopRequest = false;
   // Polygon modelling inverts the polygons' values, whatever the style chosen.

@@ -36,6 +36,20 @@ void TMainForm::SpeedButton6Click() {
 }
 
 bool TMainForm::RunForward(bool redraw) {
+  // The calculation object serves one run at a time: a command that arrives while it
+  // handles window events between its steps must not start another one.
+  if (ForwardRunning) return false;
+  ForwardRunning = true;
+  const bool commandsOn = Openfile1->isEnabled();
+  if (commandsOn) SetCalcCommandsEnabled(false);
+  struct Done {
+    TMainForm& form;
+    bool commandsOn;
+    ~Done() {
+      form.ForwardRunning = false;
+      if (commandsOn) form.SetCalcCommandsEnabled(true);
+    }
+  } done{*this, commandsOn};
   if (!RunForwardCalculation(*this, *TModelSection2d1, CalcOptions(), *ForwardInvers)) return false;
   if (redraw) DrawData(false);
   return true;
@@ -56,6 +70,7 @@ void TMainForm::SetCalcCommandsEnabled(bool enabled) {
   Openfile1->setEnabled(enabled);  // also the "Open data file" button
   Forwardproblem1->setEnabled(enabled);
   Electrodeeditor1->setEnabled(enabled);  // "Data editor"
+  N64bitversion1->setEnabled(enabled);    // the running kind of run stays as it is
   // The parameter and channel switches exchange the data under a run as well.
   SpeedButton3->setEnabled(enabled);
   SpeedButton7->setEnabled(enabled);

@@ -18,7 +18,9 @@
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
+#include "platform/chart/chart_text.h"
 #include "platform/private_folder.h"
+#include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -267,6 +269,13 @@ TEST_F(CalcControl, TheProfilerResultIsReadIntoItsOwnMesh) {
 // its events, the RMS shown falls from iteration to iteration, and the model pane
 // shows the inverted two-layer ground.
 TEST_F(CalcControl, AnInversionInProcessUpdatesTheWindowAfterEveryIteration) {
+  // The titles are mini-markup, drawn as the program draws them.
+  MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* plain = platform::SetChartTextDrawer(&markup);
+  struct Restore {
+    const platform::ChartTextDrawer* drawer;
+    ~Restore() { platform::SetChartTextDrawer(drawer); }
+  } restore{plain};
   OpenExample("wenner_ip_flat.qvd");
   form->inversion.IterNumb = 4;
   std::vector<QString> rmsTexts;
