@@ -287,6 +287,8 @@ class TMainForm : public QMainWindow, public MainState {
   ProgressGauge Progress;             // ProgressValue and the gauge position
   // An inversion runs (in process, in the engine or in the profiler).
   bool CalcRunning = false;
+  // A press of "Inversion" is starting its run (before CalcRunning is raised).
+  bool InversionStarting = false;
   // A forward calculation runs (it handles window events between its steps too).
   bool ForwardRunning = false;
   // A forward calculation is due when the view next switches to polarizability.

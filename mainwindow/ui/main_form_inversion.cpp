@@ -109,7 +109,10 @@ void TMainForm::abcToolbarButton1MouseMove() {
 }
 
 void TMainForm::abcToolbarButton1Click() {
-  if (!flags.HasData || ForwardRunning) return;
+  // A press that arrives while another press is still starting its run (the window
+  // handles its events before the run begins) would start a second run on the same
+  // calculation object.
+  if (!flags.HasData || ForwardRunning || InversionStarting) return;
   ResForwardInvers& calc = *ForwardInvers;
   if (InversionImageIndex == 0 && !CalcRunning) calc.stopRequest = false;
   // Polygon modelling inverts the polygons' values, whatever the style chosen.
@@ -148,7 +151,11 @@ void TMainForm::abcToolbarButton1Click() {
   display.ParameterType = 0;  // the model pane shows the model, not its quality
   panels_[4]->setMaximumWidth(0);
   SetInversionImage(1);
-  QCoreApplication::processEvents();
+  {
+    InversionStarting = !CalcRunning;
+    ScopeExit started{[this] { InversionStarting = false; }};
+    QCoreApplication::processEvents();
+  }
   SetCalcCommandsEnabled(false);
 
   if (CalcRunning && calc.stopRequest) return;  // a third press: the button only

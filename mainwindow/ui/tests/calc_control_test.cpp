@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -20,6 +21,7 @@
 #include "numeric/number_text.h"
 #include "platform/chart/chart_text.h"
 #include "platform/private_folder.h"
+#include "platform/ui/child_process.h"
 #include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 
@@ -181,6 +183,42 @@ TEST_F(CalcControl, ASecondPressStopsTheEngineAndAThirdOnlyRestoresTheButton) {
   EXPECT_FALSE(form->CalcRunning);
 }
 
+TEST_F(CalcControl, ASecondPressStopsAnInversionInProcess) {
+  OpenExample("wenner_ip_flat.qvd");
+  form->inversion.IterNumb = 10;
+  bool pressed = false, stopAsked = false, enabledAfterStop = true;
+  int pressesWhileStarting = 0;
+  // A press that comes while the first one is still starting its run is no second run.
+  QTimer::singleShot(0, form.get(), [&] {
+    pressesWhileStarting += form->CalcRunning ? 0 : 1;
+    form->abcToolbarButton1->click();
+  });
+  // The second press, once the run has moved the gauge.
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (pressed || !form->CalcRunning || form->Gauge->value() == 0) return;
+    pressed = true;
+    form->abcToolbarButton1->click();
+    stopAsked = form->ForwardInvers->stopRequest;
+    enabledAfterStop = CommandsEnabled();
+  });
+  watch.start();
+  form->abcToolbarButton1->click();
+  watch.stop();
+  EXPECT_EQ(pressesWhileStarting, 1);
+  ASSERT_TRUE(pressed);
+  EXPECT_TRUE(stopAsked);
+  EXPECT_FALSE(enabledAfterStop);  // the run was still finishing
+  EXPECT_LT(form->ForwardInvers->IterHistory.lists[0].Length(), 10);
+  EXPECT_TRUE(form->flags.ResistivityChanged);
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_FALSE(form->CalcRunning);
+  EXPECT_EQ(form->InversionImageIndex, 0);
+  EXPECT_TRUE(CommandsEnabled());
+  EXPECT_FALSE(fs::exists(ExchangeFile("stop.tmp")));  // only the engine's runs use it
+}
+
 TEST_F(CalcControl, AFailedEngineRunIsReportedAndTheModelStays) {
   OpenExample("wenner_ip_flat.qvd");
   const ararofdoubleM before = ModelGrid();
@@ -262,6 +300,44 @@ TEST_F(CalcControl, TheProfilerResultIsReadIntoItsOwnMesh) {
   form->abcToolbarButton1->click();
   EXPECT_EQ(messages.Count("Could not execute command line!"), 1);
   EXPECT_EQ(model.CellValue(1, 0), 26.0);
+  EXPECT_TRUE(CommandsEnabled());
+}
+
+TEST_F(CalcControl, ASecondPressEndsTheProfilerThisProgramStarted) {
+  OpenExample("wenner_ip_flat.qvd");
+  form->inversion.InversionStyle = 5;
+  form->services.ProfilerPath = QV_FAKE_ENGINE;
+  qputenv("QV_FAKE_ENGINE_MODE", "profilerwait");
+  TMainForm::WriteProfilerInput = [](TMainForm&, const std::string& path) {
+    std::ofstream(path, std::ios::trunc) << "profiler input\n";
+    return true;
+  };
+  std::error_code ec;
+  fs::remove(ExchangeFile("profiler.dat"), ec);
+  bool wasRunning = false, enabledDuringRun = true;
+  QString shown;
+  QTimer::singleShot(300, form.get(), [&] {
+    wasRunning = form->EngineProcess->Running();
+    enabledDuringRun = CommandsEnabled();
+    shown = form->StatusText(7);
+    form->abcToolbarButton1->click();
+  });
+  QElapsedTimer clock;
+  clock.start();
+  form->abcToolbarButton1->click();
+  EXPECT_LT(clock.elapsed(), 20000);  // the profiler did not run to its own end
+  EXPECT_TRUE(wasRunning);
+  EXPECT_FALSE(enabledDuringRun);
+  EXPECT_TRUE(shown.startsWith("Iteration")) << shown.toStdString();
+  EXPECT_FALSE(form->EngineProcess->Running());
+  // The run goes on without a result: the start value in every cell, and its forward run.
+  EXPECT_TRUE(messages.Messages().empty());
+  const TTModelSection2d& model = *form->TModelSection2d1;
+  ASSERT_EQ(model.ZNodes.Length(), 17);
+  EXPECT_EQ(model.CellValue(0, 0), model.HalfspaceValue);
+  EXPECT_TRUE(form->flags.HasModel);
+  EXPECT_FALSE(form->CalcRunning);
+  EXPECT_EQ(form->InversionImageIndex, 0);
   EXPECT_TRUE(CommandsEnabled());
 }
 

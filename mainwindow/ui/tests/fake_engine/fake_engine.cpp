@@ -13,6 +13,8 @@
 //   profiler the outside profiling program instead: no argument, it works in its working
 //            folder, needs "profiler.in" there, prints iteration lines and writes
 //            "profiler.dat" (a header, then "x z rho" lines with rho 10, 11, 12, ...)
+//   profilerwait  the profiling program that goes on until it is ended (at most 30 s)
+//            and writes no result
 // QV_FAKE_ENGINE_VALUE is the resistivity written into "resp.bin" (default 42).
 
 #include <chrono>
@@ -74,6 +76,13 @@ int Profiler() {
 int main(int argc, char** argv) {
   const std::string mode = Env("QV_FAKE_ENGINE_MODE", "ok");
   if (mode == "profiler") return Profiler();
+  if (mode == "profilerwait") {
+    for (int i = 1; i <= 3000; ++i) {
+      Print("Iteration " + std::to_string(i));
+      Pause(10);
+    }
+    return 0;
+  }
   if (argc < 2) return 4;
   folder = argv[1];
   const std::string value = Env("QV_FAKE_ENGINE_VALUE", "42");
