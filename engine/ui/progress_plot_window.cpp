@@ -50,6 +50,9 @@ Tprfrm::Tprfrm(QWidget* parent) : QWidget(parent, Qt::Tool) {
     // Points in the order they come: every evaluation of an iteration keeps its place.
     s->XOrder = platform::ValueOrder::None;
     s->LinePen.width = 2;
+    // Markers at the points: a run of one iteration has no line to draw.
+    s->Pointer.visible = true;
+    s->Pointer.style = platform::PointerStyle::Circle;
     s->Pointer.horizSize = s->Pointer.vertSize = 3;
   }
   LineSeries1 = series_[0];

@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/sensitivity_section.h"
@@ -42,13 +43,15 @@ QString BuildFile(const char* name) {
   return QString(QV_BINARY_DIR) + "/" + name;
 }
 
-// Pixels of the picture that are neither white nor nearly so.
+// Coloured pixels of the picture (not white, black or the grey of grid lines).
 int InkedPixels(const QImage& picture, const QRect& area) {
   int count = 0;
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x) {
       const QColor c = picture.pixelColor(x, y);
-      if (std::min({c.red(), c.green(), c.blue()}) < 200) ++count;
+      const int lo = std::min({c.red(), c.green(), c.blue()});
+      const int hi = std::max({c.red(), c.green(), c.blue()});
+      if (hi - lo > 60) ++count;
     }
   return count;
 }
@@ -72,6 +75,7 @@ TEST(ProgressPlotWindow, EightSeriesWithTheirTitlesOnALogarithmicValueAxis) {
 }
 
 TEST(ProgressPlotWindow, StartClearsTheSeriesAndTheLegendShowsOnlyTermsWithPoints) {
+  MarkupTexts texts;
   Tprfrm window;
   window.AddProgressPoint(7, 1, 3.0);  // left from an earlier run
   window.AddProgressPoint(9, 1, 3.0);  // no such term: ignored
@@ -86,6 +90,10 @@ TEST(ProgressPlotWindow, StartClearsTheSeriesAndTheLegendShowsOnlyTermsWithPoint
   window.AddProgressPoint(1, 1, 0.02);
   window.RefreshProgressPlot(true);
   for (int k = 0; k < 8; ++k) EXPECT_EQ(window.SeriesAt(k)->ShowInLegend, k <= 1) << k;
+  // One iteration has no line yet: its points still show (in the corners of the plot,
+  // at the ends of both ranges).
+  const QImage first = platform::RenderChartImage(*window.Chart2);
+  EXPECT_GT(InkedPixels(first, window.Chart2->PlotRect()), 0);
   // Later refreshes repaint and leave the legend as the first iteration set it.
   window.AddProgressPoint(6, 2, 0.1);
   window.RefreshProgressPlot(false);
@@ -156,8 +164,8 @@ TEST_F(BlockInversion, ProgressPlotHasOnePointPerIterationAndTheSectionItsCut) {
     EXPECT_FALSE(window.SeriesAt(k)->ShowInLegend) << k;
   }
 
-  window.resize(640, 400);
-  const QImage plot = platform::RenderChartImage(*window.Chart2, QSize(640, 400));
+  window.Chart2->resize(640, 400);
+  const QImage plot = platform::RenderChartImage(*window.Chart2);
   ASSERT_TRUE(plot.save(BuildFile("inversion_progress_plot.png")));
   EXPECT_GT(InkedPixels(plot, window.Chart2->PlotRect().adjusted(2, 2, -2, -2)), 200);
 
