@@ -88,7 +88,7 @@ void FillParameterCellGrid(ResForwardInvers& engine, int mode, const arofdoubleM
       value[p] = p < engine.columnNorms.Length() ? std::sqrt(engine.columnNorms[p]) : 0.0;
   }
   FloorToSmallestPositive(value);
-  CorrectEdgeValues(map.cellParameter, engine.parameterCount, value);
+  CorrectEdgeValues(map.cellParameter, P, value);
   record.parameterValues[mode] = value;
 
   if (engine.waterLevel == NoValue) engine.waterRows = 0;
