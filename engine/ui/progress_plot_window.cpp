@@ -1,7 +1,7 @@
 #include "engine/ui/progress_plot_window.h"
 
 #include <QVBoxLayout>
-#include <algorithm>
+#include <array>
 
 namespace qv {
 
@@ -96,8 +96,8 @@ platform::LineSeries* Tprfrm::SeriesAt(int k) const {
 
 void Tprfrm::StartProgressPlot(int iterations) {
   for (platform::LineSeries* s : series_) s->Clear();
-  // An axis needs some length: a run of one iteration still shows 1 .. 2.
-  Chart2->BottomAxis().SetMinMax(1.0, std::max(iterations, 2));
+  // A run of one iteration gives 1 .. 1: the axis widens such a range around its point.
+  Chart2->BottomAxis().SetMinMax(1.0, iterations);
   Chart2->Invalidate();
   show();
 }

@@ -98,6 +98,16 @@ TEST(ProgressPlotWindow, StartClearsTheSeriesAndTheLegendShowsOnlyTermsWithPoint
   window.AddProgressPoint(6, 2, 0.1);
   window.RefreshProgressPlot(false);
   EXPECT_FALSE(window.SeriesAt(6)->ShowInLegend);
+
+  // A limit of one iteration gives the axis 1 .. 1; its point lies inside the plot.
+  window.StartProgressPlot(1);
+  EXPECT_EQ(window.Chart2->BottomAxis().Minimum(), 1.0);
+  EXPECT_EQ(window.Chart2->BottomAxis().Maximum(), 1.0);
+  window.AddProgressPoint(0, 1, 0.4);
+  window.RefreshProgressPlot(true);
+  const QImage single = platform::RenderChartImage(*window.Chart2);
+  ASSERT_TRUE(single.save(BuildFile("inversion_progress_one_iteration.png")));
+  EXPECT_GT(InkedPixels(single, window.Chart2->PlotRect().adjusted(4, 4, -4, -4)), 0);
 }
 
 // The calculation's host in the parts this test needs: the progress calls go to the
