@@ -183,17 +183,26 @@ HeadOutcome ReadFileHead(Res2dInvCursor& file, SharedState& shared, FileHead& he
     shared.offset = *d;
   }
   if (head.type == kGeneralArray) {
-    const auto subtype = number("general array subtype");
-    if (!subtype) return HeadOutcome::Damaged;
-    shared.subtype = RoundedInt(*subtype, -1);
-    if (shared.subtype == kOffsetPoleDipole) {
-      const auto d = number("distance of the current electrode from the line");
-      if (!d) return HeadOutcome::Damaged;
-      shared.offset = *d;
+    // The save path writes no subtype for readings of mixed electrode counts: the
+    // caption of the measurement type follows the array type directly.
+    while (file.Next(line) && IsBlankField(line)) {
     }
-    if (!file.Next(line)) {
-      log.Fail(file.Lead() + "the file ends before the type of measurement");
-      return HeadOutcome::Damaged;
+    const bool captionNext =
+        Res2dInvNumbers(line).IsEmpty() && Contains(LowerCaseAscii(line), "type of measurement");
+    if (!captionNext) {
+      file.Back();
+      const auto subtype = number("general array subtype");
+      if (!subtype) return HeadOutcome::Damaged;
+      shared.subtype = RoundedInt(*subtype, -1);
+      if (shared.subtype == kOffsetPoleDipole) {
+        const auto d = number("distance of the current electrode from the line");
+        if (!d) return HeadOutcome::Damaged;
+        shared.offset = *d;
+      }
+      if (!file.Next(line)) {
+        log.Fail(file.Lead() + "the file ends before the type of measurement");
+        return HeadOutcome::Damaged;
+      }
     }
     const auto kind = number("type of measurement");
     if (!kind) return HeadOutcome::Damaged;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dataio/data_table_reader.h"
+#include "dataio/error_weight.h"
 #include "dataio/readers/res2dinv_keyword.h"
 #include "dataio/readers/tests/reader_test_support.h"
 #include "dataio/text_filters.h"
@@ -339,6 +340,41 @@ TEST_F(Res2dInvReaderTest, TopographyAndWater) {
   EXPECT_EQ(raw_.WaterLevel, 102);
 }
 
+// Error estimates (absolute or in percent) become weights; time sections follow the
+// value, and a line that ends early leaves its last ones empty.
+TEST_F(Res2dInvReaderTest, ErrorEstimatesAndTimeSections) {
+  for (int kind : {0, 1}) {
+    const Res2dInvConversion c =
+        Convert("e.dat", StandardFile(1, 0, {"0 1 100 5"}) + "Error estimate\n" +
+                             std::to_string(kind) + "\n");
+    EXPECT_EQ(TokensOfLine(c.text, 0), (Strings{"c1", "p1", "c2", "p2", "ro_a", "weight"}));
+    ExpectNumbers(c.text, 1, {0, 1, 3, 2, 100, ErrorWeight(kind == 0, 5, 100)});
+  }
+  const std::string sections =
+      StandardFile(1, 0, {"0 1 100 110 120", "1 1 100 110"}) + "Number of time sections\n3\n";
+  const Res2dInvConversion c = Convert("t.dat", sections);
+  EXPECT_EQ(TokensOfLine(c.text, 0), (Strings{"c1", "p1", "c2", "p2", "ro_a1", "ro_a2", "ro_a3"}));
+  ExpectNumbers(c.text, 1, {0, 1, 3, 2, 100, 110, 120});
+  EXPECT_EQ(TokensOfLine(c.text, 2).back(), "*");
+  EXPECT_NE(log_.find("line 8: the line ends before all its values"), std::string::npos) << log_;
+  ASSERT_EQ(Read("t.dat", sections), readresult::Data);
+  ASSERT_EQ(raw_.ChannelList.Length(), 3);
+  EXPECT_EQ(raw_.RawDataTable[0][rawcol::FirstChannel + 2], 120);
+}
+
+// The blocks of fixed regions are passed over by their line counts: their numbers are
+// not taken for the underwater flag.
+TEST_F(Res2dInvReaderTest, FixedRegionsArePassedOver) {
+  const std::string text =
+      "Survey\n1\n1\n1\n0\n0\n10 2 100\n"
+      "Topography in separate list\n1\n2\n0 100\n20 100\n0\n"
+      "1\nFixed region\n2\n3\n5\n100\n0\n";
+  ASSERT_EQ(Read("r.dat", text), readresult::Data);
+  EXPECT_EQ(raw_.WaterLevel, NoValue);
+  EXPECT_EQ(raw_.TopoPoints.Length(), 2);
+  EXPECT_TRUE(messages_.Messages().empty()) << Shown();
+}
+
 // A general array (type 11) whose electrodes carry elevations: they give the topography.
 TEST_F(Res2dInvReaderTest, GeneralArrayElevationsGiveTheTopography) {
   const std::string text =
@@ -381,6 +417,16 @@ TEST_F(Res2dInvReaderTest, TheSavedGeneralArrayLayoutReadsBack) {
   EXPECT_FALSE(raw_.TopoSlopeDistances);
   ASSERT_EQ(raw_.TopoPoints.Length(), 3);
   EXPECT_EQ(raw_.TopoPoints[1].im, 101.5);
+
+  // Readings of mixed electrode counts are saved without the subtype line.
+  std::string mixed = text;
+  mixed.erase(mixed.find("15\n"), 3);
+  mixed.replace(mixed.find("4 5.00 0.0  10.00 0.0 "), 22, "3 5.00 0.0 ");
+  ASSERT_EQ(Read("m.dat", mixed), readresult::Data) << Shown();
+  ASSERT_EQ(raw_.RawDataTable.Length(), 2);
+  EXPECT_EQ(raw_.RawDataTable[1][rawcol::C1], 5);
+  EXPECT_EQ(raw_.RawDataTable[1][rawcol::P2], 20);
+  EXPECT_DOUBLE_EQ(raw_.RawDataTable[0][rawcol::Chargeability], 3.5);
 }
 
 // An inversion file whose model the host reads gives data with a model.
