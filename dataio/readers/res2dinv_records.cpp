@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "dataio/readers/reader_fields.h"
 #include "dataio/readers/res2dinv_keyword.h"
@@ -47,28 +48,21 @@ struct LineReader {
 
   void Note(int line, std::string reason) { log.Note(line, std::move(reason), file.Label()); }
 
-  // The IP part of a record: on its own line when the data line ends with the value.
-  void ReadIp(const arofdoubleM& n, int v, Record& r, bool& shortLine) {
-    const int windows = head.windows ? shared.windowCount : 0;
-    arofdoubleM own;
-    const arofdoubleM* from = &n;
-    int first = v + 1;
-    if (n.Length() == v + 1) {
-      std::string next;
-      if (file.Next(next)) own = Res2dInvNumbers(next);
-      from = &own;
-      first = 0;
-    } else if (!head.windows && scan.errors) {
-      first = v + 2;
-    }
+  // The IP part of a record: from the data line, or from `own`, the line after it, when
+  // the data line ends with the value.
+  void ReadIp(const arofdoubleM& n, int v, const std::optional<arofdoubleM>& own, Record& r,
+              bool& shortLine) {
+    const arofdoubleM& from = own ? *own : n;
+    int first = own ? 0 : v + 1;
+    if (!own && !head.windows && scan.errors) first = v + 2;
     if (head.windows) {
-      for (int i = 0; i < windows; ++i) {
+      for (int i = 0; i < shared.windowCount; ++i) {
         const int at = first + i;
-        r.windows.push_back(at < from->Length() ? (*from)[at] : NoValue);
-        if (at >= from->Length()) shortLine = true;
+        r.windows.push_back(at < from.Length() ? from[at] : NoValue);
+        if (at >= from.Length()) shortLine = true;
       }
-    } else if (first < from->Length()) {
-      r.chargeability = (*from)[first];
+    } else if (first < from.Length()) {
+      r.chargeability = from[first];
     } else {
       shortLine = true;
     }
@@ -98,6 +92,12 @@ struct LineReader {
       Note(lineNo, std::to_string(n.Length()) + " numbers, the value is number " +
                        std::to_string(v + 1) + "; left out");
       return;
+    }
+    // An IP part on its own line belongs to this reading, used or not.
+    std::optional<arofdoubleM> ipLine;
+    if (head.ipPart && n.Length() == v + 1) {
+      std::string next;
+      ipLine = file.Next(next) ? Res2dInvNumbers(next) : arofdoubleM();
     }
     Record r;
     if (general) {
@@ -130,7 +130,7 @@ struct LineReader {
       if (at >= n.Length()) shortLine = true;
     }
     if (scan.errors && v + 1 < n.Length()) r.error = n[v + 1];
-    if (head.ipPart) ReadIp(n, v, r, shortLine);
+    if (head.ipPart) ReadIp(n, v, ipLine, r, shortLine);
     if (r.value == 0.0) {
       Note(lineNo, "the value is 0; left out");
       return;

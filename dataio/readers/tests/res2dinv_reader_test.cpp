@@ -176,6 +176,14 @@ TEST_F(Res2dInvReaderTest, SevenNumbersOnTheParameterLineGiveWindows) {
   ExpectNumbers(c.text, 3, {1, 3, 2, 4, 60, 1.1, 2.1, 3.1, 4.1});  // IP on its own line
   EXPECT_DOUBLE_EQ(c.pulseTime, 2.0);
 
+  // A reading left out takes its IP line with it.
+  std::string offLine = text;
+  offLine.replace(offLine.find("1 1 1 60"), 8, "1e99 1 1 60");
+  const Res2dInvConversion left = Convert("off.dat", offLine);
+  EXPECT_EQ(SplitTextLines(left.text).size(), 3u) << left.text;
+  EXPECT_NE(log_.find("line 11: an electrode lies off the line"), std::string::npos) << log_;
+  EXPECT_EQ(log_.find("line 12"), std::string::npos) << log_;
+
   ASSERT_EQ(Read("ip.dat", text), readresult::Data);
   EXPECT_DOUBLE_EQ(host_.pulseTime, 2.0);
   EXPECT_TRUE(raw_.HasIP);
