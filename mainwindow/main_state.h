@@ -8,6 +8,7 @@
 #include "dataprep/position_lists.h"
 #include "dataprep/prep_settings.h"
 #include "engine/survey_records.h"
+#include "mainwindow/axis_settings.h"
 #include "mainwindow/model_slots.h"
 #include "mainwindow/window_settings.h"
 
@@ -198,6 +199,8 @@ struct MainState {
   ChannelState channels;
   ServiceSettings services;
   ModelSlotArray ModelSlots;
+  // The axis and colour-scale settings strings of each parameter and data type.
+  SectionScaleTexts scales;
   arofstrM ProjectInfo;  // project information texts (instrument name, notes)
 };
 

@@ -10,6 +10,7 @@
 #include "dataio/data_table_reader.h"
 #include "dataio/open_data.h"
 #include "dataio/reader_table.h"
+#include "mainwindow/ui/file_menu_opens.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "sections/ui/model_section.h"
@@ -49,6 +50,7 @@ void TMainForm::Timer1Timer() {
   if (const auto file = CommandLineDataFile(options_.arguments)) {
     OpenDialog1.filterIndex = openfilter::OwnData;
     code = OpenData(*file);
+    FileMenuOpens1->AddFile(*file);
   }
   emit CommandLineOpenDone(code);
 }
@@ -70,6 +72,10 @@ void TMainForm::Openfile1Click() {
   if (OpenDialog1.filterIndex < 1) OpenDialog1.filterIndex = openfilter::OwnData;
   OpenFolder = QFileInfo(name).absolutePath().toStdString();
   OpenData(name.toStdString());
+  // Projects go to the recent files; hand-off files do not.
+  const QString suffix = QFileInfo(name).suffix().toLower();
+  if ((suffix == "qvd" || suffix == "qqvd") && !QFileInfo(name).fileName().contains("tmp"))
+    FileMenuOpens1->AddFile(name.toStdString());
 }
 
 void TMainForm::DrawData(bool observed) {
