@@ -39,6 +39,14 @@ class CalcHost {
   // The automatic coefficient of the pseudo-logarithmic scale of a signed data set (the
   // width of its linear zone). The default, 1.0, stands in where no window is there.
   virtual double PseudoLogCoefficient(const arofdoubleM& values) { return 1.0; }
+  // The first iteration found the initial smoothing factor automatically (setup item
+  // "find the initial smoothing factor automatically"): the window stores it as its
+  // "DampingFac" and clears the item, so the search is made once.
+  virtual void AutomaticSmoothingFound(double dampingFactor) {}
+  // One point (iteration, value) of a goal-function term on the second chart of the
+  // inversion progress plot: series 0 main data, 1 model term, 2 second method's data,
+  // 3 its model term, 4 cross-gradient or image coupling, 5 layered term, 6 TDEM, 7 MT.
+  virtual void AddProgressPoint(int series, double iteration, double value) {}
 
   // Model section.
   // Vertical position (section frame, down is positive) of the section's grid node at

@@ -96,26 +96,42 @@ bool ResForwardInvers::BuildDataWeights() {
   }
 
   if (tdemJoint) {
+    // Every TDEM row sits at its datum index in the block, the order the Jacobian and the
+    // residuals use too, whichever list the numbering takes first.
     const JointDataRows& tem = jointRows;
+    struct TEMRow {
+      int index;
+      double weight;
+      std::int32_t kind;
+    };
+    std::vector<TEMRow> temRows;
     auto addList = [&](const ararofintM& lists, std::int32_t kind, bool hideCurves) {
       for (const arofintM& times : lists)
         for (int k = 0; k < times.Length(); ++k) {
           if (times[k] == -1) continue;
           const bool hidden =
               hideCurves && k < tem.temHiddenCurves.Length() && tem.temHiddenCurves[k];
-          rows.Add(hidden ? 0.0 : s.TDEMDataWeight, kind);
+          temRows.push_back({times[k], hidden ? 0.0 : s.TDEMDataWeight, kind});
         }
     };
-    if (tem.TEM3Data) {
-      const bool hideCurves = s.Invertvisible1 && tem.temWindowVisible;
-      for (const TEMStationRows& station : tem.temStations)
-        addList(station.secondList, TEMFirstListDatum, hideCurves);
-    } else {
-      for (const TEMStationRows& station : tem.temStations)
-        addList(station.firstList, TEMFirstListDatum, false);
-      for (const TEMStationRows& station : tem.temStations)
-        addList(station.secondList, TEMSecondListDatum, false);
+    const bool hideCurves = tem.TEM3Data && s.Invertvisible1 && tem.temWindowVisible;
+    for (const TEMStationRows& station : tem.temStations) {
+      if (!tem.TEM3Data) addList(station.firstList, TEMFirstListDatum, false);
+      addList(station.secondList, tem.TEM3Data ? TEMFirstListDatum : TEMSecondListDatum,
+              hideCurves);
     }
+    const int count = static_cast<int>(temRows.size());
+    std::vector<const TEMRow*> byIndex(temRows.size(), nullptr);
+    for (const TEMRow& row : temRows) {
+      if (row.index < 0 || row.index >= count || byIndex[static_cast<std::size_t>(row.index)]) {
+        platform::ShowMessage("The TDEM data are not numbered 0 to " + std::to_string(count - 1) +
+                                  " without gaps: the inversion was stopped.",
+                              platform::MessageKind::Error);
+        return false;
+      }
+      byIndex[static_cast<std::size_t>(row.index)] = &row;
+    }
+    for (const TEMRow* row : byIndex) rows.Add(row->weight, row->kind);
   }
 
   if (s.MTJoint) {

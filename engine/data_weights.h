@@ -33,9 +33,23 @@ inline constexpr double kUnsetFactorTolerance = 1e-4;
 
 // One TDEM station's datum numbering: for each of its two data lists, per time list the
 // index of the datum of every time, -1 where the value is not inverted.
+// The index is the datum's place in the TDEM block of the joint system: its weight,
+// residual and Jacobian row are all at the block's first row plus the index. The values
+// are the station's observed and calculated data of the same shape, shared with the
+// TDEM store so that the calculated ones follow its forward runs.
 struct TEMStationRows {
   ararofintM firstList;   // [time list][time]
   ararofintM secondList;  // [time list][time]
+  ararofdoubleM firstObserved;
+  ararofdoubleM firstCalculated;
+  ararofdoubleM secondObserved;
+  ararofdoubleM secondCalculated;
+};
+
+// Observed and calculated values of one kind of MT datum.
+struct MTDatumValues {
+  arofdoubleM observed;
+  arofdoubleM calculated;
 };
 
 // One MT station's rows. Modes are indexed 0 and 1 as the MT store holds them.
@@ -52,6 +66,13 @@ struct MTStationRows {
   double resistivityWeight[2] = {1.0, 1.0};  // per mode
   double phaseWeight[2] = {1.0, 1.0};        // per mode
   arofdoubleM tipperWeight;                  // per frequency; NoValue: none given
+  // The data on the inversion's scale, per frequency (the MT object's transformed
+  // values), and the station's static shift per mode.
+  MTDatumValues resistivity[2];
+  MTDatumValues phase[2];
+  MTDatumValues tipperReal;
+  MTDatumValues tipperImag;
+  double staticShift[2] = {0.0, 0.0};
 };
 
 struct JointDataRows {
@@ -63,6 +84,7 @@ struct JointDataRows {
   // TDEM joint.
   DynArray<TEMStationRows> temStations;
   bool TEM3Data = false;          // only the second data lists are inverted
+  double TEMLogScale = 1.0;       // linear zone of the TEM3Data values' pseudo-log scale
   bool temWindowVisible = false;  // the TDEM window is shown
   arofboolM temHiddenCurves;      // per time of the TDEM time grid: its curve is hidden
 
@@ -70,5 +92,12 @@ struct JointDataRows {
   DynArray<MTStationRows> mtStations;
   std::int32_t mtMode = 0;  // current mode of the first MT object
 };
+
+// One TDEM datum on the inversion's scale: the observed or the calculated value of
+// list 0 (first) or 1 (second), time list and time; with TEM3Data the pseudo-log with
+// TEMLogScale, otherwise ln of a first-list value and a second-list value as it is. 0
+// for a datum the station does not hold.
+double TEMDatumValue(const JointDataRows& rows, const TEMStationRows& station, int list,
+                     int timeList, int time, bool calculated);
 
 }  // namespace qv

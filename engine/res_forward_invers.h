@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "engine/band_solver.h"
+#include "engine/bicgstab.h"
 #include "engine/calc_host.h"
 #include "engine/calc_settings.h"
 #include "engine/cell_parameters.h"
+#include "engine/coupling_operator.h"
 #include "engine/data_weights.h"
 #include "engine/fe_mesh.h"
 #include "engine/flatness_filter.h"
@@ -312,6 +314,77 @@ class ResForwardInvers {
   // methods describe do not add up to dataRowCount.
   bool BuildDataWeights();
 
+  // ---- Sensitivities, normal equations, residuals and goal function ----
+
+  // The Jacobian of every data row with respect to every model variable of the current
+  // model into JacobianColumns, by the adjoint method from the unit-source potentials of
+  // every electrode, summed over the wavenumbers on the worker pool; then the static
+  // shift columns (from the fourth iteration on) and the chain rule to the transformed
+  // data and model variables. Needs a forward run of the current model and the
+  // cell-parameter map. jointIPPass: the IP block of a cross-gradient run with IP data,
+  // added below and to the right of the resistivity block computed before, and the
+  // cross entries of the IP rows. False, with a message, when the forward state does
+  // not fit; false when stopped (the columns are then partly summed).
+  bool CalcJacobian(bool jointIPPass = false);
+  // The derivative of every receiver's datum with respect to every model cell for the
+  // layered inversion: every cell its own parameter, d ln|V| / d rho (resistivity) or
+  // d eta_a / d eta (IP) into JacobianColumns. setUp: assign the parameters and size
+  // the vectors (first call of a run); otherwise they are reused. Needs a forward run of
+  // the same model. False, with a message, when the parameters cannot be assigned or
+  // the forward state does not fit.
+  bool CalcLayeredForwardSens(bool setUp);
+
+  // The transformed value of main datum `row` on its norm scale (IP: the pseudo-log of
+  // the apparent value; resistivity: ln |v| or the pseudo-log of v).
+  double DataTransform(int row, double datumValue, double apparentValue) const;
+  // The residual (observed - calculated) of every data row into residuals.
+  void CalcResiduals();
+  // The current data weights from the base weights, the data factors and the robust
+  // and balancing factors of the residuals, per row kind.
+  void ReweightData();
+  // The goal function of the current model: the data parts, with withModelTerm the
+  // model term weighted by workingSmoothing, and the coupling and static-shift terms.
+  // Keeps dataMisfit, regularisationPart and objectiveTotal; with ShowProgressPlot the
+  // terms go to the host's progress plot.
+  double CalcObjective(bool withModelTerm);
+  // Mean misfit of the cross-gradient partner's data in percent (observed set only).
+  double PartnerMisfitPercent() const;
+
+  // First iteration: the column scaling ParamScale by the "Resolution" mode and the
+  // initial smoothing estimate InitialSmoothing; every iteration: the columns scaled and
+  // weighted with the current data weights, and the gradient J^T W r.
+  void ScaleJacobianColumns();
+
+  // y := A x of the regularised normal equations: the data term (with BoundScale under
+  // bounded transforms), the coupling terms, the model term (ApplyModelTerm at the
+  // model vector, or plain damping) times lambda and the static-shift damping.
+  void ApplySystem(const TSSEVector& x, TSSEVector& y, double lambda);
+  // The two passes of the data term over the stored columns, on the worker pool:
+  // ThreadVectors[0] := J diag(scale) x (a data-length vector), and
+  // y := diag(scale) J^T t. An empty scale, or a missing entry, is 1.
+  void JacobianProduct(const TSSEVector& x, const arofdoubleM& scale);
+  void JacobianTransposeProduct(const TSSEVector& t, TSSEVector& y, const arofdoubleM& scale);
+  // y += w D C^T C D x, D = diag(ParamScale BoundScale); nothing while the coupling is
+  // off (cross-gradient or image coupling; LayeredTerm).
+  void ApplyCrossGradientTerm(const TSSEVector& x, TSSEVector& y, double w);
+  void ApplyLayeredTerm(const TSSEVector& x, TSSEVector& y, double w);
+  // g[i] = ParamScale[i] sum over parameter i's entries of coefficient c[row]; zeros
+  // while the coupling is off.
+  void CrossGradientGradient(const arofdoubleM& c, arofdoubleM& g) const;
+  void LayeredTermGradient(const arofdoubleM& c, arofdoubleM& g) const;
+  // BiCGStab on ApplySystem with appliedSmoothing, at most 50 steps; then one pass of
+  // message processing.
+  void SolveSystem(const TSSEVector& b, arofdoubleM& solution);
+  void BiCGStabSolve(const TSSEVector& b, int maxIterations, arofdoubleM& solution);
+
+  // The model term takes part: the style is not "Marquardt", "Blocks" or
+  // "Statistic(betta)".
+  bool ModelTermOn() const;
+  // Static-shift or MT static-shift columns exist: firstStaticShift .. P - 1.
+  bool ShiftColumnsInUse() const;
+  // The weight of wavenumber i for a receiver pair of strike-offset index `offset`.
+  double WaveWeight(int i, int offset) const;
+
   // ---- Regularisation: flatness filter and model term ----
 
   // The flatness filter of the cell parameters into FlatnessFilter, by the natural rule
@@ -602,6 +675,50 @@ class ResForwardInvers {
   JointDataRows jointRows;
   std::int32_t mtOtherMode = 0;  // the MT mode besides the first MT object's own
 
+  // ---- The Gauss-Newton system of a run ----
+
+  // One single-precision vector per parameter (P), dataRowCount long: the derivative of
+  // every transformed datum with respect to the parameter's model variable; scaled and
+  // weighted in place by ScaleJacobianColumns.
+  arTSSEVector JacobianColumns;
+  // Per cell-group parameter its mesh elements, ascending.
+  DynArray<arofintM> ParamElements;
+  // Per electrode, for the wavenumber being processed: the nodal potentials of a unit
+  // point source at it (empty for electrodes no datum uses), and the field of a unit
+  // current at each current electrode as the forward run computes it (the same vectors
+  // in the total scheme, primary plus secondary in the secondary scheme).
+  ararofdoubleM ElectrodePotentials;
+  ararofdoubleM SourcePotentials;
+  // First rows of the TDEM and MT blocks (set by their set-ups).
+  std::int32_t TEMRowOffset = 0;
+  std::int32_t MTRowOffset = 0;
+  // Residual (observed - calculated) per data row; the weights the driver uses in the
+  // current iteration; the single-precision weighted residual, weights, gradient and
+  // right-hand side of the solve.
+  arofdoubleM residuals;
+  arofdoubleM weightsInUse;
+  TSSEVectorRef weightedResidual;
+  TSSEVectorRef weightVector;
+  TSSEVectorRef gradient;
+  TSSEVectorRef rightHandSide;
+  // Column norms, fixed on the first iteration with ParamScale.
+  arofdoubleM columnNorms;
+  // The starting smoothing estimate of the line search, kept between runs.
+  double InitialSmoothing = 0.0;
+  // Goal function of the last CalcObjective: data part, model term times lambda, total.
+  double dataMisfit = 0.0;
+  double regularisationPart = 0.0;
+  double objectiveTotal = 0.0;
+  // The goal-function terms go to the progress plot (set by the driver).
+  bool ShowProgressPlot = false;
+  // Coupling terms (the image coupling uses crossGradientOperator).
+  CouplingOperator crossGradientOperator;
+  CouplingOperator layeredOperator;
+  // Work vectors of the normal-equation product (one data-length accumulator per thread)
+  // and of the solver.
+  arTSSEVector ThreadVectors;
+  BiCGStabWork solverWork;
+
   // Self-potential source settings (written by the self-potential window).
   bool spMode = false;             // the next forward run is a self-potential run
   bool spExplicitSources = false;  // use spsources instead of the source law
@@ -625,8 +742,6 @@ class ResForwardInvers {
   bool ForwardArraysReady();
   // firstDatum of every record, and its sums sized and zeroed.
   void ResetRecordSums();
-  // The weight of wavenumber i for a receiver pair of strike-offset index `offset`.
-  double WaveWeight(int i, int offset) const;
   // One item of the per-source loop: right-hand side into x (primary into p), solve
   // in place, add the receiver potentials of the records that use the electrode.
   void SolveSourceElectrode(int electrode, int waveIndex, arofdoubleM& x, arofdoubleM& p);
@@ -639,6 +754,9 @@ class ResForwardInvers {
                       const arofdoubleM& primary, arofdoubleM& rhs) const;
   // Shows the message of a singular band system of the given wavenumber.
   void ReportSingularSystem(const BandFactorResult& result, int waveIndex) const;
+  // The first smoothing estimate from the scaled column norms of the first
+  // `mainParameters` columns and the size of the regularisation (ScaleJacobianColumns).
+  void EstimateInitialSmoothing(int mainParameters);
 
   // Steps of AssignCellsFromPolygons (cell_parameters.cpp, cut_mask.cpp).
   void GroupCellsAlongRows();

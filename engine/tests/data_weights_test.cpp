@@ -157,7 +157,9 @@ TEST(DataWeights, IPAndSeismicPartnerRows) {
   EXPECT_EQ(f.calc.baseWeights[6], 0.0);
 }
 
-TEST(DataWeights, TDEMRowsByDataList) {
+// The TDEM stations number the second lists before the first ones; every row sits at
+// its datum index, the place its Jacobian row and residual take too.
+TEST(DataWeights, TDEMRowsAtTheirDatumIndex) {
   for (bool tem3 : {false, true}) {
     InversionCalc f;
     CalcSettings s;
@@ -167,10 +169,10 @@ TEST(DataWeights, TDEMRowsByDataList) {
     f.calc.tdemJoint = true;
     JointDataRows& rows = f.calc.jointRows;
     TEMStationRows a, b;
-    a.firstList = ararofintM{arofintM{0, -1, 1}};
-    a.secondList = ararofintM{arofintM{2, 3}};
-    b.firstList = ararofintM{arofintM{4}};
-    b.secondList = ararofintM{arofintM{-1, 5}};
+    a.secondList = ararofintM{arofintM{0, 1}};
+    b.secondList = ararofintM{arofintM{-1, 2}};
+    a.firstList = ararofintM{tem3 ? arofintM{-1, -1, -1} : arofintM{3, -1, 4}};
+    b.firstList = ararofintM{arofintM{tem3 ? -1 : 5}};
     rows.temStations = DynArray<TEMStationRows>{a, b};
     rows.TEM3Data = tem3;
     rows.temWindowVisible = true;
@@ -182,10 +184,25 @@ TEST(DataWeights, TDEMRowsByDataList) {
       EXPECT_TRUE(SameValues(f.calc.baseWeights, arofdoubleM{5, 0, 0}));
       EXPECT_TRUE(SameValues(f.calc.DatumKind, arofintM{2, 2, 2}));
     } else {
-      // All first lists, then all second lists; nothing hidden without TEM3Data.
+      // Nothing hidden without TEM3Data; the second lists' rows come first, as numbered.
       EXPECT_TRUE(SameValues(f.calc.baseWeights, arofdoubleM(6, 5.0)));
-      EXPECT_TRUE(SameValues(f.calc.DatumKind, arofintM{2, 2, 2, 3, 3, 3}));
+      EXPECT_TRUE(SameValues(f.calc.DatumKind, arofintM{3, 3, 3, 2, 2, 2}));
     }
+  }
+}
+
+TEST(DataWeights, TDEMNumberingWithGapsIsRefused) {
+  for (const arofintM& second : {arofintM{0, 0}, arofintM{0, 2}, arofintM{-2, 1}}) {
+    InversionCalc f;
+    f.calc.tdemJoint = true;
+    TEMStationRows a;
+    a.secondList = ararofintM{second};
+    f.calc.jointRows.temStations = DynArray<TEMStationRows>{a};
+    f.calc.dataRowCount = 2;
+    EXPECT_FALSE(f.calc.BuildDataWeights());
+    ASSERT_EQ(f.messages.Messages().size(), 1u);
+    EXPECT_NE(f.messages.Messages()[0].find("TDEM data are not numbered"), std::string::npos);
+    EXPECT_TRUE(f.calc.baseWeights.IsEmpty());
   }
 }
 

@@ -1,0 +1,153 @@
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/pseudo_log.h"
+#include "engine/res_forward_invers.h"
+
+// The data on their norm scales, the residual of every row of the joint system and the
+// robust reweighting of the data weights.
+namespace qv {
+namespace {
+
+// The balancing factor of a row: 1 / sqrt(|r| + kBalanceFloor).
+constexpr double kBalanceFloor = 0.01;
+constexpr int kRowKinds = 7;  // MainDatum .. MTTipperDatum
+
+double ValueAt(const arofdoubleM& values, int i, double missing) {
+  return i >= 0 && i < values.Length() ? values[i] : missing;
+}
+
+double ValueAt(const ararofdoubleM& lists, int m, int k) {
+  return m >= 0 && m < lists.Length() ? ValueAt(lists[m], k, 0.0) : 0.0;
+}
+
+}  // namespace
+
+double TEMDatumValue(const JointDataRows& rows, const TEMStationRows& station, int list,
+                     int timeList, int time, bool calculated) {
+  const ararofdoubleM& values =
+      list == 0 ? (calculated ? station.firstCalculated : station.firstObserved)
+                : (calculated ? station.secondCalculated : station.secondObserved);
+  const double v = ValueAt(values, timeList, time);
+  if (rows.TEM3Data) return PseudoLog(rows.TEMLogScale, v);
+  return list == 0 ? std::log(v) : v;
+}
+
+double ResForwardInvers::DataTransform(int row, double datumValue, double apparentValue) const {
+  if (ipMode == 1) return PseudoLog(ipPseudoLogCoefficient, apparentValue);
+  const int kind = row >= 0 && row < normKinds.Length() ? normKinds[row] : 0;
+  if (kind == 0) return std::log(std::abs(datumValue));
+  const double c = ValueAt(normScales, row, 1.0);
+  return PseudoLog(c, settings_.SignedResistanceData ? datumValue : std::abs(datumValue));
+}
+
+void ResForwardInvers::CalcResiduals() {
+  const int N = dataRowCount;
+  residuals = arofdoubleM(N);
+  if (currentWeights.Length() != N) currentWeights.SetLength(N);
+  if (IterationNumber <= 1 || !weightedResidual || weightedResidual->Length() != N) {
+    weightedResidual = std::make_shared<TSSEVector>(N);
+    if (N > 0) weightedResidual->Clear();
+  }
+  auto set = [&](int row, double r) {
+    if (row >= 0 && row < N) residuals[row] = r;
+  };
+
+  int q = 0;
+  for (const source& s : data)
+    for (int j = 0; j < ReceiverCount(s); ++j, ++q) {
+      double shift = 0.0;
+      const int g =
+          staticShiftMode != 0 && q < staticShiftGroup.Length() ? staticShiftGroup[q] : -1;
+      if (g >= 0 && g < staticShifts.Length()) shift = staticShifts[g];
+      set(q, DataTransform(q, ValueAt(s.resObs, j, NoValue), ValueAt(s.appObs, j, NoValue)) -
+                 DataTransform(q, ValueAt(s.dvCalc, j, NoValue), ValueAt(s.appCalc, j, NoValue)) -
+                 shift);
+    }
+  const int N1 = q;
+
+  if (crossGradientJoint && JointPartner >= 0)
+    for (int i = 0; i < partnerObserved.Length(); ++i)
+      set(N1 + i, partnerObserved[i] - ValueAt(partnerCalculated, i, partnerObserved[i]));
+
+  if (tdemJoint) {
+    const JointDataRows& tem = jointRows;
+    for (const TEMStationRows& station : tem.temStations)
+      for (int list = tem.TEM3Data ? 1 : 0; list < 2; ++list) {
+        const ararofintM& index = list == 0 ? station.firstList : station.secondList;
+        for (int m = 0; m < index.Length(); ++m)
+          for (int k = 0; k < index[m].Length(); ++k)
+            if (index[m][k] >= 0)
+              set(TEMRowOffset + index[m][k], TEMDatumValue(tem, station, list, m, k, false) -
+                                                  TEMDatumValue(tem, station, list, m, k, true));
+      }
+  }
+
+  if (settings_.MTJoint) {
+    auto block = [&](const arofintM& index, const MTDatumValues& values, double shift) {
+      for (int f = 0; f < index.Length(); ++f)
+        if (index[f] >= 0)
+          set(MTRowOffset + index[f],
+              ValueAt(values.observed, f, 0.0) - ValueAt(values.calculated, f, 0.0) + shift);
+    };
+    for (const MTStationRows& st : jointRows.mtStations)
+      for (int mode = 0; mode < 2; ++mode) {
+        block(st.resistivityIndex[mode], st.resistivity[mode], st.staticShift[mode]);
+        block(st.phaseIndex[mode], st.phase[mode], 0.0);
+      }
+    for (const MTStationRows& st : jointRows.mtStations) {
+      block(st.tipperRealIndex, st.tipperReal, 0.0);
+      block(st.tipperImagIndex, st.tipperImag, 0.0);
+    }
+  }
+}
+
+void ResForwardInvers::ReweightData() {
+  if (inversionStyle == StyleStatistic) return;
+  const int N = std::min(dataRowCount, baseWeights.Length());
+  auto factor = [&](int i) {
+    return DataFactors && i < DataFactors->Length() ? static_cast<double>(DataFactors->GetValue(i))
+                                                    : 1.0;
+  };
+  std::vector<double> f(static_cast<std::size_t>(N), 1.0), g(static_cast<std::size_t>(N), 1.0);
+  std::vector<int> block;
+  for (int kind = 0; kind < kRowKinds; ++kind) {
+    block.clear();
+    for (int i = 0; i < N; ++i)
+      if (i < DatumKind.Length() && DatumKind[i] == kind) block.push_back(i);
+    if (block.empty()) continue;
+    auto r = [&](int i) { return ValueAt(residuals, i, 0.0); };
+
+    if (settings_.RobustSmoothness) {
+      int n = 0;
+      double sum = 0.0;
+      for (const int i : block)
+        if (r(i) != 0.0) {
+          f[i] = 1.0 / std::sqrt(std::abs(r(i)) + kBalanceFloor);
+          sum += f[i];
+          ++n;
+        }
+      for (const int i : block)
+        if (r(i) != 0.0) f[i] = n * f[i] / sum;
+    }
+
+    if (robustWeights) {
+      auto w = [&](int i) { return factor(i) * f[i] * baseWeights[i]; };
+      double t1 = 0.0, t2 = 0.0;
+      for (const int i : block) {
+        t1 += std::sqrt(w(i)) * std::abs(r(i));
+        t2 += std::sqrt(std::sqrt(w(i))) * std::sqrt(std::abs(r(i)));
+      }
+      for (const int i : block) {
+        if (r(i) == 0.0) continue;
+        const double tau = std::sqrt(w(i)) / std::abs(r(i)) * (t1 / t2);
+        if (w(i) > tau) g[i] = tau / w(i);
+      }
+    }
+  }
+  if (currentWeights.Length() != N) currentWeights.SetLength(N);
+  for (int i = 0; i < N; ++i) currentWeights[i] = factor(i) * f[i] * baseWeights[i] * g[i];
+}
+
+}  // namespace qv
