@@ -9,8 +9,6 @@
 
 #include "mainwindow/recent_files.h"
 
-
-
 // The recently opened files as entries of a submenu ("Recent" of the File menu), kept in
 // the settings file (mainwindow/recent_files.h). The first instance of the program keeps
 // section "FileOpen"; one made while others live keeps "FileOpen2", "FileOpen3", ... Every property

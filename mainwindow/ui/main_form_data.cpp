@@ -10,6 +10,7 @@
 #include "dataio/data_table_reader.h"
 #include "dataio/open_data.h"
 #include "dataio/reader_table.h"
+#include "mainwindow/config_file.h"
 #include "mainwindow/ui/file_menu_opens.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
@@ -41,7 +42,13 @@ int TMainForm::OpenData(const std::string& fileName) {
   OpenDialog1.files = {fileName};
   OpenDialog1.fileName = fileName;
   ImportSession session{raw, OpenDialog1, *hosts_};
-  return qv::OpenData(session, StandardReaders(), fileName);
+  ReaderRegistry readers = StandardReaders();
+  // A configuration file is accepted and ends the open silently: it changes no setting.
+  readers.Set(ReaderId::Configuration, [](ImportSession&, const std::string& name) {
+    LoadConfiguration(name);
+    return readresult::Failed;
+  });
+  return qv::OpenData(session, readers, fileName);
 }
 
 void TMainForm::Timer1Timer() {

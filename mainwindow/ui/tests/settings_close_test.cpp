@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/res_forward_invers.h"
+#include "mainwindow/config_file.h"
 #include "mainwindow/language.h"
 #include "mainwindow/news.h"
 #include "mainwindow/ui/file_menu_opens.h"
@@ -136,6 +137,26 @@ TEST_F(SettingsClose, WhatIsWrittenAtCloseIsWhatTheNextStartReads) {
   ASSERT_TRUE(
       platform::AxisFromText(axis, s.ReadString("Quarvelin_allaxises_difparams", "graphaxis11")));
   EXPECT_TRUE(axis.Automatic());
+}
+
+TEST_F(SettingsClose, OpeningAConfigurationFileChangesNoSetting) {
+  Create();
+  form->inversion.IterNumb = 17;
+  form->inversion.DampingFac = 0.3;
+  form->startModel.maxres0 = 900;
+  MainState other;
+  other.inversion.IterNumb = 3;
+  other.inversion.DampingFac = 0.05;
+  other.startModel.maxres0 = 50;
+  const std::string file = std::string(QV_BINARY_DIR) + "/opened_settings.cfg";
+  ASSERT_TRUE(SaveConfiguration(file, other));
+  form->OpenDialog1.filterIndex = 1;
+  form->OpenData(file);
+  EXPECT_EQ(form->inversion.IterNumb, 17);
+  EXPECT_EQ(form->inversion.DampingFac, 0.3);
+  EXPECT_EQ(form->startModel.maxres0, 900);
+  EXPECT_FALSE(form->flags.HasData);
+  EXPECT_TRUE(messages.Log().empty());
 }
 
 TEST_F(SettingsClose, ClosingInPolarizabilityModeWritesTheResistivitySettings) {
