@@ -55,7 +55,8 @@ class ImportContext {
   // Keeps axis and colour-scale settings of the sections for the reload.
   virtual void StoreSectionScales() {}
   // Forgets what belongs to the previous data set outside the hand-off (after a
-  // successful read; before the reader of a project file): both
+  // successful read; a project's reader calls it once the file has proved readable,
+  // before the project replaces the state): both
   // iteration histories, the calculation object's list, selected record and stored
   // sensitivities, the five model slots, the 3D viewer's list (one empty entry), the
   // imported sections, the water-resistivity profile and the water offset, the

@@ -108,13 +108,10 @@ void FinishLoad(ImportSession& session, int code) {
 int OpenData(ImportSession& session, const ReaderRegistry& readers, const std::string& fileName) {
   ImportContext& host = session.host;
   if (host.HasData()) host.StoreSectionScales();
-  // A project replaces the window's whole state, so its reader finds that state
-  // cleared. Any other reader fills only the hand-off: the window's state is cleared
-  // once it has succeeded, and a file that fails (or only converts or configures)
-  // takes nothing away.
-  const std::string extension = LowerExtension(fileName);
-  const bool projectFile = extension == ".qvd" || extension == ".qqvd";
-  if (projectFile) host.ClearForNewLoad();
+  // A reader fills only the hand-off: the window's state is cleared once it has
+  // succeeded, and a file that fails (or only converts or configures) takes nothing
+  // away. A project replaces the window's whole state: its reader clears the state
+  // itself once the file has proved readable, just before it reads it in.
 
   RawImport fresh = CloneRawImport(session.raw);
   ClearForLoad(fresh);
@@ -131,7 +128,7 @@ int OpenData(ImportSession& session, const ReaderRegistry& readers, const std::s
     platform::ShowMessage(host.LocalText("IDS_475", "Error in data file!"),
                           platform::MessageKind::Error);
   } else {
-    if (!projectFile) host.ClearForNewLoad();
+    if (outcome.code != readresult::Project) host.ClearForNewLoad();
     session.raw = std::move(fresh);
     ShowNewData(session, outcome.code, fileName);
   }

@@ -18,7 +18,8 @@ namespace qv {
 // hand-off replace session.raw, so after "Error in data file!" the previous data and
 // their channels, topography and flags are all still in place. The window forgets the
 // previous data set's other state (ImportContext::ClearForNewLoad) after a successful
-// read, or before the reader for a project file, whose reader replaces all of it.
+// read; a project's reader, which replaces all of it, does so itself once the file has
+// proved readable.
 // Returns the reader's result code (-1, 0, 1 or 5).
 int OpenData(ImportSession& session, const ReaderRegistry& readers, const std::string& fileName);
 

@@ -9,6 +9,7 @@
 #include "dataprep/prep_settings.h"
 #include "engine/survey_records.h"
 #include "mainwindow/axis_settings.h"
+#include "mainwindow/kept_state.h"
 #include "mainwindow/model_slots.h"
 #include "mainwindow/window_settings.h"
 
@@ -202,6 +203,8 @@ struct MainState {
   // The axis and colour-scale settings strings of each parameter and data type.
   SectionScaleTexts scales;
   arofstrM ProjectInfo;  // project information texts (instrument name, notes)
+  // What only the project file keeps so far (kept_state.h).
+  KeptState kept;
 };
 
 }  // namespace qv

@@ -211,11 +211,18 @@ TEST_F(OpenDataTest, ModelBlockAndProjectTakeTheirOwnPaths) {
   host_.quality = 0.01;
   host_.status.clear();
   ASSERT_EQ(Open(PathOf("p.qvd"), 1, stubs.registry), 5);
-  const std::vector<std::string> expected{"ClearForNewLoad", "PrepareData 10", "ShowProjectModel",
+  // A project's reader clears the window's state itself (once the file proved readable).
+  const std::vector<std::string> expected{"PrepareData 10", "ShowProjectModel",
                                           "RunForwardCalculation project",
                                           "ArrangeForInterpretation"};
   EXPECT_EQ(host_.calls, expected);
   EXPECT_EQ(host_.Status(3), "");
+
+  // A project file that fails takes nothing away.
+  host_.calls.clear();
+  stubs.results["Project"] = -1;
+  ASSERT_EQ(Open(PathOf("p.qqvd"), 1, stubs.registry), -1);
+  EXPECT_FALSE(host_.Called("ClearForNewLoad"));
 }
 
 TEST_F(OpenDataTest, ModelingModeLayoutAndLargeModelQuestion) {

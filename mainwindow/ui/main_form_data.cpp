@@ -11,6 +11,7 @@
 #include "dataio/open_data.h"
 #include "dataio/reader_table.h"
 #include "mainwindow/config_file.h"
+#include "mainwindow/project_file.h"
 #include "mainwindow/ui/file_menu_opens.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
@@ -42,7 +43,7 @@ int TMainForm::OpenData(const std::string& fileName) {
   OpenDialog1.files = {fileName};
   OpenDialog1.fileName = fileName;
   ImportSession session{raw, OpenDialog1, *hosts_};
-  ReaderRegistry readers = StandardReaders();
+  ReaderRegistry readers = ReadersWithProject(*this);
   // A configuration file is accepted and ends the open silently: it changes no setting.
   readers.Set(ReaderId::Configuration, [](ImportSession&, const std::string& name) {
     LoadConfiguration(name);

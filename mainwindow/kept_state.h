@@ -1,0 +1,169 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "dataio/raw_import.h"
+#include "numeric/arrays.h"
+
+// State that the project file saves and restores but that no window or subsystem of the
+// program reads yet: the mesh constructor window's settings, menu ticks not mirrored
+// elsewhere, the calculation object's kept settings and tables, the boreholes and the
+// a-priori boundary lines. The file's fields are kept here item by item, so that a
+// project reopens exactly; each group moves to its owner when that owner is built (the
+// owner then reads and writes the same fields). Defaults are those of a fresh program.
+
+namespace qv {
+
+// The "Mesh constructor" window's settings. `Exists` stands for the window having been
+// created: only then does a project carry the block.
+struct MeshConstructorState {
+  bool Exists = false;
+  bool XNodesEdited = false;
+  bool DepthNodesEdited = false;
+  double StartResistivity = 0.0;
+  double StartPolarizability = 0.0;
+  double ThicknessGrowth = 0.0;
+  double FirstThickness = 0.0;  // "Start height"
+  double MaxDepth = 0.0;
+  std::int32_t LayerCount = 0;
+  std::int32_t SecondCount = 0;  // twice the layer count
+  std::int32_t MinCellsBetweenElectrodes = 0;
+  arofdoubleM ElectrodePositions;  // the positions the horizontal nodes were built on
+  arofdoubleM XNodes;
+  arofdoubleM DepthNodes;
+  arofboolM NodeFlags;
+  bool ReservedFlag = false;
+  bool RegularHorizontal = false;
+  std::int32_t HorizontalNodes = 50;
+  double HorizontalStep = NoValue;  // shown as "st="; NoValue none
+  double FixedCellWidth = NoValue;  // NoValue: derived from the electrode spacing
+  std::string NodesFile;            // nodes file of the "file" option
+  // The window's controls.
+  bool CheckBox2 = false;       // regular mesh between minimum and maximum
+  bool CheckBox3 = false;       // "In elec"
+  bool CheckBox5 = false;       // regular mesh for the borehole case
+  bool CheckBox4 = false;       // "file"
+  bool CheckBox1 = false;       // regular horizontal spacing
+  std::int32_t SpinEdit1 = 50;  // horizontal nodes number
+  std::int32_t SpinEdit2 = 0;   // minimum cells between two electrodes
+  std::string Edit1;            // x of the first electrode
+  std::string Edit2;            // x of the last electrode
+};
+
+// Menu ticks of the main window that no state field mirrors yet (named after the menu
+// item; the comment gives the caption).
+struct MenuTicks {
+  bool Gravitydata1 = false;             // "Gravity data"
+  bool Magneticdata1 = false;            // "Magnetic data"
+  bool Seismic2 = false;                 // "Seismic data"
+  bool BackgroundVoff1 = false;          // "Background V off"
+  bool IPdata1 = false;                  // "IP data"
+  bool Wholemodelinv1 = false;           // "Whole model inv"
+  bool Limbasedinv1 = false;             // "Lim based inv"
+  bool Diagonalflatnessfilter1 = false;  // "Diagonal flatness filter"
+  bool Invertvisible1 = false;           // "Invert only visible data"
+  bool Averagewindow1 = false;           // "Average window 8x4"
+  bool Smoothtopo1 = false;              // "Splined intermediate"
+  bool Displayprocess1 = false;          // "Display process"
+  bool Lengthstepoptimize1 = false;      // "Length step"
+};
+
+// Settings and tables the calculation object keeps between runs; the window hands them
+// to ForwardInvers and takes them back.
+struct CalcObjectState {
+  std::int32_t l2smooth1 = 2;        // smoothness norm: 0 L1, 1 L2, 2 L0
+  double StaticShiftFactor = 3.0;    // largest ln static shift
+  std::int32_t StaticShiftMode = 0;  // 0 none, 1 P (MN), 2 C (AB)
+  std::int32_t ResolutionLevel = 1;  // "Resolution": 0 x 1 ... 3 x 8, 4 full normed
+  std::int32_t WavenumberCount = 12;
+  arofdoubleM Wavenumbers;
+  arofdoubleM TransformTable;       // a real table of the transform set-up
+  ararofdoubleM WavenumberWeights;  // one row per transverse offset
+};
+
+// The "Create survey" dialog's values.
+struct CreateSurveySettings {
+  std::int32_t LevelsNumber = 3;
+  std::int32_t PointNumber = 10;
+  std::int32_t PointSeparation = 1;
+  double MinimalSeparation = 1.0;
+  std::int32_t ElectrodeArray = 0;  // 0 "Wenner" ... 8 "VES"
+};
+
+// One borehole with its logging curve and layers.
+struct carotagedata {
+  std::string caption;
+  std::int32_t displayKind = 0;  // 0 the curve as a line, otherwise the picture tool
+  bool logScale = false;
+  double position = 0.0;  // along the profile
+  double x = NoValue;
+  double y = NoValue;
+  double z = NoValue;
+  complex columnSpan{0.0, 0.0};  // left and right x of the column as last drawn
+  double columnWidth = 0.0;      // percent of the horizontal axis span
+  arofcomplexM curve;            // (depth, value)
+  arofintM layerPatterns;
+  arofintM layerColors;
+  complex valueRange{0.0, 0.0};
+  std::string text2;
+  std::array<std::int32_t, 3> ints{0, 0, 0};
+  double real1 = 0.0;
+  arofstrM layerTexts;
+  arofdoubleM layerThicknesses;
+  arofdoubleM layerDepths;
+  double inclination = 0.0;  // degrees from the vertical
+};
+
+// One a-priori boundary line: the look of its chart series as text and its points.
+struct BoundaryLine {
+  std::string seriesText;
+  arofcomplexM points;  // (x, z)
+};
+
+struct KeptState {
+  MeshConstructorState meshConstructor;
+  MenuTicks menus;
+  CalcObjectState calc;
+  CreateSurveySettings createSurvey;
+
+  // The mesh constructor's settings as one text line, and whether the next
+  // construction starts from them rather than from the data.
+  std::string MeshSettingsText;
+  bool MeshSettingsKept = false;
+  double IPUnitFactor = 1.0;     // 1 "percents", 10 "mV/V"
+  std::int32_t MaxIterNext = 5;  // "Max iter numb for next"
+  std::int32_t UtmZone = 0;      // negative in the southern hemisphere
+  double StoredNumber = 0.0;
+  bool BackgroundPictureShown = false;
+  double WaterLevelShift = 0.0;
+  // The model section's set value of parameter 0 as the window keeps it.
+  double SectionSetValue = 0.0;
+  TopoReference TopoReferenceKept;  // the copy data preparation restores
+  arofcomplexM TopoAsLoaded;        // the topography as read with the data
+  // The four real grids of the joint inversion and the "Cross-gradient" settings.
+  std::array<ararofdoubleM, 4> JointGrids;
+  double CrossGradientPushing = 1.0;        // "Pushing factor"
+  std::int32_t CrossGradientOffLayers = 2;  // "Off-layers num"
+  // Which array directions the time-domain window's curves show (forward, reverse, two
+  // more).
+  arofboolM ArrayDirectionFilter{true, true, true, true};
+  ararofdoubleM PolygonRho;  // the polygon model per model cell
+  ararofdoubleM PolygonEta;
+  arofdoubleM PseudoLevelDepths;  // depths of the pseudo-section levels
+  // Fields nothing but the project file reads or writes.
+  bool ReservedSwitch = false;
+  std::array<double, 2> ReservedReals{0.0, 0.0};
+  std::int32_t ReservedInt = 0;
+  bool ReservedSwitch2 = false;
+  arofdoubleM ReservedList;
+
+  DynArray<carotagedata> Boreholes;
+  DynArray<BoundaryLine> BoundaryLines;
+  // The stored settings records of resistivity [0] and polarizability [1] (200 reals
+  // each, empty until stored).
+  std::array<arofdoubleM, 2> ParamSettings;
+};
+
+}  // namespace qv

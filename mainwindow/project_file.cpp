@@ -1,0 +1,298 @@
+#include "mainwindow/project_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <utility>
+
+#include "dataio/data_table_reader.h"
+#include "dataio/text_filters.h"
+#include "mainwindow/main_state.h"
+#include "numeric/number_text.h"
+#include "platform/messages.h"
+
+namespace qv {
+
+namespace {
+
+enum class FileRead { Ok, CannotOpen, TooLarge };
+
+FileRead ReadWholeFile(const std::string& fileName, std::vector<unsigned char>& bytes) {
+  // Only a regular file (also behind a link): a folder, a pipe or a device is none.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fileName, ec)) return FileRead::CannotOpen;
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return FileRead::CannotOpen;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) return FileRead::CannotOpen;
+  if (static_cast<std::uintmax_t>(size) > kMaxProjectBytes) return FileRead::TooLarge;
+  in.seekg(0, std::ios::beg);
+  bytes.resize(static_cast<std::size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
+    return FileRead::CannotOpen;
+  return FileRead::Ok;
+}
+
+// Writes the bytes into a new file beside `target` and renames it over the target, so
+// that the target is either the old file or the complete new one. Empty on success,
+// otherwise the reason.
+std::string ReplaceFile(const std::string& target, const std::vector<unsigned char>& bytes) {
+  static std::atomic<unsigned> counter{0};
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = target + ".saving-" + std::to_string(::getpid()) + "-" +
+                std::to_string(counter.fetch_add(1));
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno != EEXIST) return std::strerror(errno);
+  }
+  if (fd < 0) return "no temporary file could be created beside it";
+  // The replaced file keeps its permissions (a project shared with others stays so).
+  struct stat previous {};
+  if (::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode))
+    ::fchmod(fd, previous.st_mode & 07777);
+  std::size_t written = 0;
+  std::string failure;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure = std::strerror(errno);
+      break;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (failure.empty() && ::fsync(fd) != 0) failure = std::strerror(errno);
+  if (::close(fd) != 0 && failure.empty()) failure = std::strerror(errno);
+  if (failure.empty() && std::rename(temporary.c_str(), target.c_str()) != 0)
+    failure = std::strerror(errno);
+  if (!failure.empty()) ::unlink(temporary.c_str());
+  return failure;
+}
+
+bool IsCompressedName(const std::string& fileName) {
+  std::string lower = fileName;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower.find("qqvd") != std::string::npos;
+}
+
+void ShowDamaged(const std::string& fileName, const std::string& reason) {
+  platform::ShowMessage("The project " + NameWithoutFolder(fileName) +
+                            " could not be read, because " + reason +
+                            ". The data open before are kept.",
+                        platform::MessageKind::Error);
+}
+
+enum class Loaded { Project, NotProject, Failed };
+
+// The plain bytes of the file and whether it is a project at all; -1 cases with their
+// message (none when the file cannot be opened).
+Loaded LoadProjectBytes(const std::string& fileName, std::vector<unsigned char>& plain) {
+  std::vector<unsigned char> bytes;
+  switch (ReadWholeFile(fileName, bytes)) {
+    case FileRead::CannotOpen:
+      return Loaded::Failed;
+    case FileRead::TooLarge:
+      ShowDamaged(fileName, "it is larger than a project can be");
+      return Loaded::Failed;
+    case FileRead::Ok:
+      break;
+  }
+  if (IsCompressedName(fileName)) {
+    std::string reason;
+    if (!InflateBytes(bytes.data(), bytes.size(), kMaxProjectBytes, plain, reason)) {
+      ShowDamaged(fileName, reason);
+      return Loaded::Failed;
+    }
+  } else {
+    plain = std::move(bytes);
+  }
+  if (plain.size() < 8) return Loaded::NotProject;
+  RealReader first(plain.data(), 8);
+  return ProjectVersionOf(first.Real()) ? Loaded::Project : Loaded::NotProject;
+}
+
+}  // namespace
+
+std::vector<unsigned char> WriteProject(const MainState& state,
+                                        const ProjectWriteContext& context) {
+  RealWriter out;
+  WriteProjectHeader(out);
+  WriteSettingsBlock(out, state, context);
+  // [polygon models, model slots and model section]
+  WriteDataSetBlock(out, state, context);
+  // [stores of the other methods]
+  // [display state]
+  return out.TakeBuffer();
+}
+
+void ReadProject(const unsigned char* data, std::size_t size, MainState& state,
+                 ProjectReadContext& context) {
+  RealReader in(data, size);
+  ReadProjectHeader(in, context);
+  ReadSettingsBlock(in, state, context);
+  // [polygon models, model slots and model section]
+  ReadDataSetBlock(in, state, context);
+  // [stores of the other methods]
+  // [display state]
+  FinishProjectRead(in, state, context);
+}
+
+std::string ProjectTargetName(const std::string& fileName, bool zipped) {
+  if (!zipped) return fileName;
+  return std::filesystem::path(fileName).replace_extension(".qqvd").string();
+}
+
+std::optional<double> SyntheticNoiseAmplitude(std::string_view levelText,
+                                              std::string_view currentText) {
+  const double level = StrToValue(levelText);
+  const double current = StrToValue(currentText);
+  if (level == NoValue || current == NoValue || !(current > 0.0)) return std::nullopt;
+  const double amplitude = 2.0 * level / current;
+  if (!std::isfinite(amplitude)) return std::nullopt;
+  return amplitude;
+}
+
+double RandomNoise(double x, const std::function<int()>& draw) {
+  const double a = draw() * 0.00001;
+  double b = draw() * 0.00001;
+  if (b >= 1.0) b -= 0.00001;
+  const double sign = a - 0.5 >= 0.0 ? 1.0 : -1.0;
+  return sign * x * std::log(1.0 - b) / std::log(0.00001);
+}
+
+bool SaveProjectB(const MainState& state, const std::string& fileName,
+                  const ProjectSaveOptions& options) {
+  ProjectWriteContext context;
+  context.mode = options.modelWithCalculated ? 1 : 0;
+  context.noiseAmplitude = options.modelWithCalculated ? options.noiseAmplitude : 0.0;
+  context.noise = options.noise;
+  std::mt19937 generator(std::random_device{}());
+  if (!context.noise) {
+    context.noise = [&generator] {
+      std::uniform_int_distribution<int> digits(0, 99999);
+      return RandomNoise(1.0, [&] { return digits(generator); });
+    };
+  }
+
+  const std::string target = ProjectTargetName(fileName, options.zipped);
+  std::vector<unsigned char> bytes = WriteProject(state, context);
+  std::string failure;
+  if (bytes.size() > kMaxProjectBytes) {
+    failure = "the project is larger than a project file can be";
+  } else {
+    if (options.zipped) {
+      bytes = DeflateBytes(bytes);
+      if (bytes.empty()) failure = "the compression failed";
+    }
+    if (failure.empty()) failure = ReplaceFile(target, bytes);
+  }
+  if (failure.empty()) return true;
+  platform::ShowMessage("The project could not be saved to " + target + ": " + failure + ".",
+                        platform::MessageKind::Error);
+  return false;
+}
+
+int OpenProjectB(MainState& state, ImportSession& session, const std::string& fileName) {
+  std::vector<unsigned char> plain;
+  switch (LoadProjectBytes(fileName, plain)) {
+    case Loaded::Failed:
+      return readresult::Failed;
+    case Loaded::NotProject:
+      // The own measurement text format shares the extension.
+      return ParseDataTable(session, fileName);
+    case Loaded::Project:
+      break;
+  }
+  return OpenProjectData(state, session, fileName, plain);
+}
+
+int OpenProjectData(MainState& state, ImportSession& session, const std::string& fileName,
+                    const std::vector<unsigned char>& plain) {
+  // The whole file is read once into a scratch state: only a file that reads to its
+  // end with every count and index in place replaces anything.
+  try {
+    MainState scratch;
+    ProjectReadContext check;
+    ReadProject(plain.data(), plain.size(), scratch, check);
+  } catch (const ProjectFormatError& e) {
+    ShowDamaged(fileName, std::string("it is damaged: ") + e.what());
+    return readresult::Failed;
+  }
+
+  session.host.ClearForNewLoad();
+  session.host.ResetViewsForNewData();
+  // The raw part goes into the reader's hand-off, which the dispatcher then commits.
+  const bool ownHandOff = &session.raw != &state.raw;
+  if (ownHandOff) std::swap(state.raw, session.raw);
+  ProjectReadContext context;
+  ReadProject(plain.data(), plain.size(), state, context);
+  state.raw.DataFileName = fileName;
+  if (ownHandOff) std::swap(state.raw, session.raw);
+  if (context.droppedDistances > 0)
+    platform::ShowMessage("The project " + NameWithoutFolder(fileName) + " held " +
+                              std::to_string(context.droppedDistances) +
+                              " unusable distances (zero, negative or not numbers) in its "
+                              "distance table; they were left out.",
+                          platform::MessageKind::Warning);
+  return readresult::Project;
+}
+
+int OpenProjectB(MainState& state, const std::string& fileName) {
+  OpenFileList dialog;
+  dialog.files = {fileName};
+  dialog.fileName = fileName;
+  ImportContext host;
+  ImportSession session{state.raw, dialog, host};
+  return OpenProjectB(state, session, fileName);
+}
+
+ReaderRegistry ReadersWithProject(MainState& state) {
+  ReaderRegistry readers = StandardReaders();
+  readers.Set(ReaderId::Project, [&state](ImportSession& session, const std::string& fileName) {
+    return OpenProjectB(state, session, fileName);
+  });
+  return readers;
+}
+
+void LoadCompressedFile(MainState& state, const std::string& fileName) {
+  // Inflated in memory and named after the compressed file, as every project read is.
+  OpenProjectB(state, fileName);
+}
+
+bool SaveCompressedFile(const std::string& fileName) {
+  const std::string target = ProjectTargetName(fileName, true);
+  std::string failure;
+  std::vector<unsigned char> bytes;
+  std::error_code ec;
+  if (std::filesystem::equivalent(fileName, target, ec)) {
+    failure = "it is compressed already";
+  } else if (ReadWholeFile(fileName, bytes) != FileRead::Ok) {
+    failure = "it cannot be read";
+  } else {
+    bytes = DeflateBytes(bytes);
+    failure = bytes.empty() ? "the compression failed" : ReplaceFile(target, bytes);
+  }
+  if (!failure.empty()) {
+    platform::ShowMessage("The file " + fileName + " could not be compressed: " + failure + ".",
+                          platform::MessageKind::Error);
+    return false;
+  }
+  std::filesystem::remove(fileName, ec);
+  return true;
+}
+
+}  // namespace qv

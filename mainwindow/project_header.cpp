@@ -1,0 +1,48 @@
+// The header at the start of every project: the version, then reserved space (3002
+// reals: 157, 1, 2001 zeros, five empty containers, 1, 993 zeros).
+
+#include <cmath>
+
+#include "mainwindow/project_blocks.h"
+
+namespace qv {
+
+namespace {
+constexpr int kFirstReservedRun = 2001;
+constexpr int kSecondReservedRun = 993;
+}  // namespace
+
+std::optional<int> ProjectVersionOf(double first) {
+  if (!(first >= 123.0 && first <= 1000.0)) return std::nullopt;
+  return static_cast<int>(std::nearbyint(first));  // half to even
+}
+
+void WriteProjectHeader(RealWriter& out) {
+  out.Real(kProjectVersion);
+  out.Real(1.0);
+  out.Reserved(kFirstReservedRun);
+  out.Strings({});
+  out.Grid({});
+  out.Reals({});
+  out.Bytes({});
+  out.Ints({});
+  out.Real(1.0);
+  out.Reserved(kSecondReservedRun);
+}
+
+void ReadProjectHeader(RealReader& in, ProjectReadContext& context) {
+  const std::optional<int> version = ProjectVersionOf(in.Real());
+  if (!version) in.Fail("not a project file");
+  context.version = *version;
+  in.Real();
+  in.Skip(kFirstReservedRun);
+  in.Strings();
+  in.Grid();
+  in.Reals();
+  in.Bytes();
+  in.Ints();
+  in.Real();
+  in.Skip(kSecondReservedRun);
+}
+
+}  // namespace qv

@@ -1,0 +1,228 @@
+// Damaged projects: every way this test cuts or corrupts a small valid project ends the
+// load with a message, and the state loaded before, the window's hand-off and its other
+// state stay exactly as they were. Run under AddressSanitizer by scripts/sanitize.sh.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "dataio/data_table_reader.h"
+#include "mainwindow/tests/project_test_support.h"
+
+namespace qv {
+namespace {
+
+using testing::FilledState;
+using testing::Project;
+using testing::ToBytes;
+using testing::ToReals;
+
+// Counts the calls that would change the window's state.
+class CountingHost : public ImportContext {
+ public:
+  int changes = 0;
+  void ClearForNewLoad() override { ++changes; }
+  void ResetViewsForNewData() override { ++changes; }
+};
+
+class ProjectDamage : public testing::ProjectFileTest {
+ protected:
+  ProjectDamage() : state_(FilledState("loaded before")) {
+    state_.kept.UtmZone = 44;
+    before_ = Project(state_);
+  }
+
+  // Opens the bytes; true when the load ended with -1 and one message, and nothing of
+  // the state changed.
+  ::testing::AssertionResult Refused(const std::vector<unsigned char>& bytes) {
+    messages_.Reset();
+    const int code = OpenProjectData(state_, session_, "damaged.qvd", bytes);
+    if (code != readresult::Failed)
+      return ::testing::AssertionFailure() << "the load gave " << code;
+    if (messages_.Messages().size() != 1)
+      return ::testing::AssertionFailure() << messages_.Messages().size() << " messages";
+    if (host_.changes != 0) return ::testing::AssertionFailure() << "the window was cleared";
+    if (Project(state_) != before_) return ::testing::AssertionFailure() << "the state changed";
+    return ::testing::AssertionSuccess() << messages_.Messages()[0];
+  }
+
+  std::string Message() const { return messages_.Messages().at(0); }
+
+  MainState state_;
+  std::vector<unsigned char> before_;
+  CountingHost host_;
+  OpenFileList dialog_;
+  RawImport handOff_;
+  ImportSession session_{handOff_, dialog_, host_};
+};
+
+TEST_F(ProjectDamage, EveryTruncationEndsTheLoad) {
+  const std::vector<unsigned char> file = Project(FilledState("small"));
+  // Anything shorter than one real is handed to the text reader instead.
+  for (std::size_t length = 8; length < file.size(); ++length) {
+    const std::vector<unsigned char> cut(file.begin(),
+                                         file.begin() + static_cast<std::ptrdiff_t>(length));
+    ASSERT_TRUE(Refused(cut)) << "cut after " << length << " of " << file.size() << " bytes";
+  }
+  EXPECT_NE(Message().find("could not be read, because it is damaged: the file ends inside"),
+            std::string::npos)
+      << Message();
+  // The whole file reads.
+  EXPECT_EQ(OpenProjectData(state_, session_, "whole.qvd", file), readresult::Project);
+  EXPECT_EQ(host_.changes, 2);
+  EXPECT_EQ(handOff_.DataFileName, "whole.qvd");
+}
+
+// The place of a value in the file, found by the values around it.
+std::size_t Find(const std::vector<double>& reals, std::initializer_list<double> around,
+                 long offset) {
+  const auto it = std::search(reals.begin(), reals.end(), around.begin(), around.end());
+  EXPECT_NE(it, reals.end());
+  return static_cast<std::size_t>((it - reals.begin()) + offset);
+}
+
+TEST_F(ProjectDamage, WrongCountsEndTheLoad) {
+  const std::vector<double> file = ToReals(Project(FilledState("small")));
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  // The data set block starts right after the settings block.
+  RealWriter head;
+  WriteProjectHeader(head);
+  WriteSettingsBlock(head, FilledState("small"), ProjectWriteContext{});
+  const std::size_t boreholes = head.Buffer().size() / 8;
+  ASSERT_EQ(file[boreholes], 2.0);
+  const std::size_t meshText = 3002 + 3;  // after the header, the unit, the tag and the strike
+  ASSERT_EQ(file[meshText], 10.0);
+
+  const std::size_t electrodes = Find(file, {6.0, 3.0, 2.0}, 0);
+  const std::size_t channels = Find(file, {2.0, 0.25, 1.5, -1.5}, 0);
+  const std::size_t sources = Find(file, {2.0, 0.0, 0.0, 5.0, 3.0}, 0);
+  const std::size_t boundary = Find(file, {2.0, 9.0, 99.0, 111.0}, 0);
+  struct Place {
+    const char* what;
+    std::size_t at;
+  };
+  const Place places[] = {
+      {"boreholes", boreholes},
+      {"caption of a borehole", boreholes + 1},
+      {"boundary lines", boundary - 1},
+      {"points of a boundary line", boundary},
+      {"series text of a boundary line", boundary + 1},
+      {"electrodes", electrodes},
+      {"node weights of an electrode", electrodes + 10},
+      {"channels", channels},
+      {"name of a channel", channels + 4},
+      {"records", sources},
+      {"potential electrodes of a record", sources + 4},
+      {"receivers of a record", Find(file, {3.0, 1.0, 0.5, 0.25, 3.0}, 4)},
+      {"values of a receiver's channels", Find(file, {1110.25, NoValue}, -1)},
+      {"geographic coordinates", Find(file, {500000.5}, -1)},
+      {"text of the mesh settings", meshText},
+      {"rows of the wavenumber weights", Find(file, {2.0, 2.0, 0.3, 0.2}, 0)},
+  };
+  for (const Place& place : places) {
+    const double rest = static_cast<double>(file.size() - place.at - 1);
+    for (const double count : {-1.0, rest + 1.0, 2147483648.0, 1e300, kNaN, -2147483648.0}) {
+      std::vector<double> damaged = file;
+      damaged[place.at] = count;
+      EXPECT_TRUE(Refused(ToBytes(damaged))) << place.what << " = " << count;
+    }
+  }
+}
+
+// Indexes that point outside their lists end the load too.
+TEST_F(ProjectDamage, IndexesOutsideTheirListsEndTheLoad) {
+  const std::vector<double> file = ToReals(Project(FilledState("small")));
+  const std::size_t record = Find(file, {2.0, 0.0, 0.0, 5.0, 3.0}, 1);  // firstDatum
+  const std::size_t recordIndex = Find(file, {6.0, 0.0, 0.0, 0.0, 1.0, 0.0, 2.0, 1.0, 0.0}, 0);
+  const std::size_t currents = Find(file, {3.0, 0.0, 1.0, 4.0, 2.0, 3.0, 6.0}, 0);
+  const std::size_t weights = Find(file, {3.0, 1.0, 0.5, 0.25, 3.0}, 0);
+  const std::size_t electrode = Find(file, {6.0, 3.0, 2.0}, 1);  // the first electrode
+  struct Case {
+    const char* what;
+    std::size_t at;
+    double value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"A electrode", record + 1, 6.0, "record 1 uses electrode 6, but the file lists 6"},
+      {"B electrode", record + 2, -2.0, "record 1 uses electrode -2"},
+      {"M electrode", record + 4, 99.0, "uses electrode 99"},
+      {"N electrode", record + 8, 1e9, "uses electrode 1000000000"},
+      {"receiver count", weights + 4, 2.0, "has 2 receivers but 3 potential electrodes"},
+      {"weights per receiver", weights, 2.0, "one of its receiver lists has another length"},
+      {"datum to record", recordIndex + 7, 2.0, "points to record 3"},
+      {"datum to receiver", recordIndex + 6, 3.0, "receiver 4"},
+      {"current electrode", currents + 3, 6.0, "names electrode 6"},
+      {"nearest mesh node", electrode + 8, -2.0, "electrode 1 names a mesh node"},
+      {"node of a weight", electrode + 10, -1.0, "names a mesh node"},
+      {"fractional node", electrode + 10, 40.5, "names a mesh node"},
+      {"node not a number", electrode + 10, std::numeric_limits<double>::quiet_NaN(),
+       "names a mesh node"},
+      {"weight not a number", electrode + 11, std::numeric_limits<double>::infinity(),
+       "names a mesh node"},
+  };
+  ASSERT_EQ(file[electrode + 8], 40.0);   // nearest node
+  ASSERT_EQ(file[electrode + 10], 40.0);  // node of the first weight
+  ASSERT_EQ(file[electrode + 11], 0.75);
+  ASSERT_EQ(file[recordIndex + 7], 1.0);
+  ASSERT_EQ(file[recordIndex + 6], 2.0);
+  ASSERT_EQ(file[currents + 3], 4.0);
+  for (const Case& c : cases) {
+    std::vector<double> damaged = file;
+    damaged[c.at] = c.value;
+    ASSERT_TRUE(Refused(ToBytes(damaged))) << c.what;
+    EXPECT_NE(Message().find(c.message), std::string::npos) << c.what << ": " << Message();
+  }
+}
+
+// The distance table feeds the wavenumber fit of the forward solution: entries that are
+// zero, negative or not numbers are left out with a warning, and the offsets of the data
+// set loaded before (which the file does not carry) are not paired with the rest.
+TEST_F(ProjectDamage, UnusableDistancesAreLeftOut) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  MainState saved = FilledState("distances");
+  saved.crossline.PairDistances = arofdoubleM{0.0, 3.0, -2.0, nan, 6.0, inf, -0.0};
+  state_.crossline.PairOffsets = arofdoubleM{0.5, 0.5};
+  const arofdoubleM shared = state_.crossline.PairDistances;
+
+  ASSERT_EQ(OpenProjectData(state_, session_, "/data/line 7.qvd", Project(saved)),
+            readresult::Project);
+  EXPECT_EQ(state_.crossline.PairDistances.ToVector(), (std::vector<double>{3.0, 6.0}));
+  EXPECT_TRUE(state_.crossline.PairOffsets.IsEmpty());
+  EXPECT_EQ(shared.ToVector(), (std::vector<double>{3.0, 6.0, 9.0}));  // not written into
+  ASSERT_EQ(messages_.Log().size(), 1u);
+  EXPECT_EQ(messages_.Log()[0].messageKind, platform::MessageKind::Warning);
+  EXPECT_EQ(messages_.Log()[0].text,
+            "The project line 7.qvd held 5 unusable distances (zero, negative or not numbers) "
+            "in its distance table; they were left out.");
+
+  // A table with nothing usable is empty: the calculation then takes its default.
+  arofdoubleM bad{nan, 0.0};
+  EXPECT_EQ(DropUnusableDistances(bad), 2);
+  EXPECT_TRUE(bad.IsEmpty());
+}
+
+// Compressed files: a bomb beyond the size of a project and a stream of garbage.
+TEST_F(ProjectDamage, CompressedFilesAreBounded) {
+  std::vector<unsigned char> zeros(1 << 20, 0);
+  std::vector<unsigned char> inflated;
+  std::string reason;
+  const std::vector<unsigned char> bomb = DeflateBytes(zeros);
+  EXPECT_FALSE(InflateBytes(bomb.data(), bomb.size(), 1 << 16, inflated, reason));
+  EXPECT_EQ(reason, "it is larger than a project can be");
+  std::vector<unsigned char> garbage = bomb;
+  for (std::size_t i = 2; i < garbage.size(); i += 3) garbage[i] ^= 0x5A;
+  EXPECT_FALSE(InflateBytes(garbage.data(), garbage.size(), kMaxProjectBytes, inflated, reason));
+
+  const std::string path = Write("g.qqvd", garbage);
+  EXPECT_EQ(OpenProjectB(state_, session_, path), readresult::Failed);
+  EXPECT_EQ(messages_.Messages().size(), 1u);
+  EXPECT_EQ(Project(state_), before_);
+  EXPECT_EQ(host_.changes, 0);
+}
+
+}  // namespace
+}  // namespace qv

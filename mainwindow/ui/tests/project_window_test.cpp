@@ -1,0 +1,82 @@
+#include <QString>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "dataio/data_table_reader.h"
+#include "mainwindow/project_file.h"
+#include "mainwindow/ui/tests/main_form_fixture.h"
+
+namespace qv {
+namespace {
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The window's open command with projects: a project saved from the window opens in it
+// again with the same data set; a damaged project is refused with its reason and the
+// data open before stay as they were.
+class ProjectWindowTest : public testing::MainFormTest {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(QV_BINARY_DIR) / "project_window_test";
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    testing::MainFormTest::TearDown();
+    std::filesystem::remove_all(dir_);
+  }
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(ProjectWindowTest, SavedProjectOpensAgainAndADamagedOneChangesNothing) {
+  Create();
+  ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"),
+            readresult::Data);
+  const std::string project = PathOf("line one.qvd");
+  ASSERT_TRUE(SaveProjectB(*form, project));
+  const std::vector<unsigned char> saved = ReadBytes(project);
+  const int records = DatumCount(form->data.Sources);
+  ASSERT_GT(records, 0);
+
+  // Cut short: the reason, then the open command's own message; the data stay.
+  const std::string damaged = PathOf("damaged.qvd");
+  std::ofstream(damaged, std::ios::binary)
+      .write(reinterpret_cast<const char*>(saved.data()),
+             static_cast<std::streamsize>(saved.size() / 2));
+  messages.Reset();
+  EXPECT_EQ(form->OpenData(damaged), readresult::Failed);
+  ASSERT_EQ(messages.Messages().size(), 2u);
+  EXPECT_NE(messages.Messages()[0].find("damaged.qvd could not be read"), std::string::npos);
+  EXPECT_EQ(messages.Messages()[1], "Error in data file!");
+  ProjectWriteContext plain;
+  EXPECT_EQ(WriteProject(*form, plain), saved);
+
+  // The project itself: the same records, electrodes and observed values, named after
+  // the project file.
+  const Asource before = form->data.Sources;
+  const elecarray electrodesBefore = form->data.Electrodes;
+  messages.Reset();
+  ASSERT_EQ(form->OpenData(project), readresult::Project);
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_EQ(form->raw.DataFileName, project);
+  EXPECT_NE(form->windowTitle().indexOf("line one.qvd"), -1);
+  ASSERT_EQ(DatumCount(form->data.Sources), records);
+  for (int s = 0; s < before.Length(); ++s) {
+    EXPECT_EQ(form->data.Sources[s].resObs.ToVector(), before[s].resObs.ToVector());
+    EXPECT_EQ(form->data.Sources[s].appObs.ToVector(), before[s].appObs.ToVector());
+    EXPECT_EQ(form->data.Sources[s].mIndex.ToVector(), before[s].mIndex.ToVector());
+  }
+  ASSERT_EQ(form->data.Electrodes.Length(), electrodesBefore.Length());
+  for (int e = 0; e < electrodesBefore.Length(); ++e)
+    EXPECT_EQ(form->data.Electrodes[e].x, electrodesBefore[e].x);
+  EXPECT_EQ(form->ObservedPointCount(), records);
+}
+
+}  // namespace
+}  // namespace qv
