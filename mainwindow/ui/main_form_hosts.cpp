@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "mainwindow/import_questions.h"
 #include "mainwindow/ui/main_form.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -74,6 +75,10 @@ void MainFormHosts::RepaintModelSection() {
 void MainFormHosts::RefreshPseudoSections() {
   form_.PseudoSection2d1->update();
   form_.PseudoSection2d2->update();
+}
+
+std::array<double, 3> MainFormHosts::AskDistancesFromMidpoint() {
+  return qv::AskDistancesFromMidpoint();
 }
 
 void MainFormHosts::MarkDataPanesForRebuild() {

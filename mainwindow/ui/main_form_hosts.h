@@ -29,6 +29,7 @@ class MainFormHosts : public PrepareHost, public PrepareDataContext {
   void RepaintModelSection() override;
   void RefreshPseudoSections() override;
   void ArrangeDataViews() override;
+  std::array<double, 3> AskDistancesFromMidpoint() override;
 
   // ---- PrepareHost
   void MarkDataPanesForRebuild() override;
