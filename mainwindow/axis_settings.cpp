@@ -26,7 +26,7 @@ std::string ReformatColorScaleText(std::string_view text) {
   return result;
 }
 
-void NormalizeScaleTexts(SectionScaleTexts& texts, const AutomaticAxisFunction& automaticAxis) {
+void NormalizeScaleTexts(SectionScales& texts, const AutomaticAxisFunction& automaticAxis) {
   for (std::string* axis : {&texts.GraphAxis[0][0], &texts.GraphAxis[1][0], &texts.GraphAxis[1][1],
                             &texts.GraphAxis[0][1], &texts.PseudoAxis})
     *axis = automaticAxis(*axis);
@@ -41,7 +41,7 @@ std::string AxisSettingsSectionName(const std::string& section) {
 }
 
 void WriteAxisSettings(platform::SettingsFile& file, const std::string& section,
-                       const SectionScaleTexts& texts, const AutomaticAxisFunction& automaticAxis) {
+                       const SectionScales& texts, const AutomaticAxisFunction& automaticAxis) {
   const std::string name = AxisSettingsSectionName(section);
   auto put = [&](const char* key, const std::string& value) { file.WriteString(name, key, value); };
   put("graphaxis00", texts.GraphAxis[0][0]);

@@ -1,31 +1,22 @@
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "mainwindow/window_settings.h"
+
 // The axis and colour-scale settings strings of the main window's data and model
-// views, one per active parameter and data type, so that switching either restores the
-// view the user had for it. An axis string is the chart's axis text; a colour-scale
-// string is a list of numbers separated by blanks.
+// views (SectionScales, one per active parameter and data type): their normalisation
+// when new data make the old ranges meaningless, and their section of the settings
+// file. An axis string is the chart's axis text; a colour-scale string is a list of
+// numbers separated by blanks.
 
 namespace qv {
 
 namespace platform {
 class SettingsFile;
 }
-
-struct SectionScaleTexts {
-  // [ParamMode][DataType]: the left axis of the data graphs.
-  std::array<std::array<std::string, 2>, 2> GraphAxis;
-  // [ParamMode][DataType]: the colour scale of the observed pseudosection.
-  std::array<std::array<std::string, 2>, 2> GraphColorBar;
-  // [ParamMode]: the block model section; [ParamMode + 2]: the contour model view.
-  std::array<std::string, 4> ModelColorBar;
-  // The left axis of the observed pseudosection.
-  std::string PseudoAxis;
-};
 
 // Turns an axis string into the string of the same axis with an automatic range.
 using AutomaticAxisFunction = std::function<std::string(const std::string&)>;
@@ -41,7 +32,7 @@ std::string ReformatColorScaleText(std::string_view text);
 // The string part of the normalisation that new data, a new model or a changed array
 // call for: every axis string made automatic, the colour scales of the data and of the
 // contour view reformatted (those of the block section stay as they are).
-void NormalizeScaleTexts(SectionScaleTexts& texts, const AutomaticAxisFunction& automaticAxis);
+void NormalizeScaleTexts(SectionScales& texts, const AutomaticAxisFunction& automaticAxis);
 
 // The name of the settings section that keeps the strings: `section` + "_difparams".
 std::string AxisSettingsSectionName(const std::string& section);
@@ -51,7 +42,7 @@ std::string AxisSettingsSectionName(const std::string& section);
 // "modelcb0", "modelcb1", "modelcb10", "modelcb11", then "pseudoaxis" made automatic once
 // more.
 void WriteAxisSettings(platform::SettingsFile& file, const std::string& section,
-                       const SectionScaleTexts& texts, const AutomaticAxisFunction& automaticAxis);
+                       const SectionScales& texts, const AutomaticAxisFunction& automaticAxis);
 
 // Every start begins with the default scales: a stored section is not read back.
 inline void LoadAxisSettings(const std::string& /*section*/) {}

@@ -8,7 +8,6 @@
 #include "dataprep/position_lists.h"
 #include "dataprep/prep_settings.h"
 #include "engine/survey_records.h"
-#include "mainwindow/axis_settings.h"
 #include "mainwindow/kept_state.h"
 #include "mainwindow/model_slots.h"
 #include "mainwindow/window_settings.h"
@@ -43,6 +42,9 @@ struct StateFlags {
   bool SyntheticSurvey = false;     // the survey was made in the program
   bool ResistivityChanged = false;  // the resistivity model changed since its last forward run
   bool MTEffInversion = false;      // MT "Eff inversion"
+  // A data set or a model has been opened or created (never cleared): the model views
+  // have something to show.
+  bool SurveyReady = false;
 };
 
 // View settings of the main window that the data preparation reads or decides.
@@ -195,13 +197,12 @@ struct MainState {
   CuttingSettings cut;
   // The main window's own groups.
   DisplayModes display;
+  SectionScales scales;
   InversionSettings inversion;
   WaterSettings water;
   ChannelState channels;
   ServiceSettings services;
   ModelSlotArray ModelSlots;
-  // The axis and colour-scale settings strings of each parameter and data type.
-  SectionScaleTexts scales;
   arofstrM ProjectInfo;  // project information texts (instrument name, notes)
   // What only the project file keeps so far (kept_state.h).
   KeptState kept;

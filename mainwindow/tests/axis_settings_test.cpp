@@ -29,11 +29,12 @@ TEST(AxisSettings, ColourScaleStringsAreReformatted) {
 }
 
 TEST(AxisSettings, NormalisationMakesAxesAutomaticAndKeepsTheBlockSectionScales) {
-  SectionScaleTexts t;
+  SectionScales t;
   t.GraphAxis = {{{"a00", "a01"}, {"a10", "a11"}}};
   t.GraphColorBar = {{{"1,5", "2,5"}, {"0.05", "x 7"}}};
-  t.ModelColorBar = {"1,25 x", "0,5", "3,75", "0.0123"};
+  t.ModelColorBar = {"1,25 x", "0,5", "3,75", "0.0123", "2,5 x"};
   t.PseudoAxis = "ps";
+  t.PseudoAxisDefault = "ps default";
   std::vector<std::string> seen;
   NormalizeScaleTexts(t, [&seen](const std::string& s) {
     seen.push_back(s);
@@ -49,12 +50,15 @@ TEST(AxisSettings, NormalisationMakesAxesAutomaticAndKeepsTheBlockSectionScales)
   EXPECT_EQ(t.ModelColorBar[1], "0,5");
   EXPECT_EQ(t.ModelColorBar[2], "3.750");
   EXPECT_EQ(t.ModelColorBar[3], "0.0123");
+  // The defaults kept beside the strings are not among them.
+  EXPECT_EQ(t.ModelColorBar[4], "2,5 x");
+  EXPECT_EQ(t.PseudoAxisDefault, "ps default");
 }
 
 TEST(AxisSettings, WrittenUnderTheDifparamsSectionInItsOrder) {
   const std::string file = std::string(QV_BINARY_DIR) + "/axis_settings_test.in";
   std::ofstream(file, std::ios::trunc) << "[common]\nIterNumb=3\n";
-  SectionScaleTexts t;
+  SectionScales t;
   t.GraphAxis = {{{"a00", "a01"}, {"a10", "a11"}}};
   t.GraphColorBar = {{{"c00", "c01"}, {"c10", "c11"}}};
   t.ModelColorBar = {"m0", "m1", "m10", "m11"};

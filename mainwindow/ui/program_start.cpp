@@ -18,6 +18,7 @@
 #include "numeric/file_table.h"
 #include "platform/chart/chart_text.h"
 #include "platform/settings_file.h"
+#include "presentation/ui/summary_plots.h"
 #include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/picture_settings_dialog.h"
 
@@ -43,6 +44,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterWindowFactory("Thlpfrm", [] { return new Thlpfrm; });
   RegisterWindowFactory("Tmsjfrm", [] { return new Tmsjfrm; });
   RegisterWindowFactory("TFormcbl", [] { return new TFormcbl; });
+  RegisterWindowFactory("Tripifrm", [] { return new Tripifrm; });
 }
 
 // With --quit-after-load: the result of the command-line open, then the end. The open

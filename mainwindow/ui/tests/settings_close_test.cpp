@@ -193,10 +193,17 @@ TEST_F(SettingsClose, NewDataMakeEveryStoredAxisAutomatic) {
   EXPECT_EQ(form->scales.ModelColorBar[0], "1,5 abc 20");
   EXPECT_TRUE(form->TModelSection2d1->LeftAxis().Automatic());
 
-  // A stored "_difparams" section does not change the scales at start.
+  // A stored "_difparams" section does not change the scales at start: they are those
+  // of a start without it.
   Open();
-  EXPECT_EQ(form->scales.GraphAxis[1][1], "");
-  EXPECT_EQ(form->scales.GraphColorBar[0][0], "");
+  const SectionScales fresh = form->scales;
+  form->SaveAxisSettings("Quarvelin_allaxises");
+  platform::WriteSettingsValue(settingsFile, "Quarvelin_allaxises_difparams", "graphaxis11", text);
+  platform::WriteSettingsValue(settingsFile, "Quarvelin_allaxises_difparams", "graphcb00", "1 2 3");
+  Open();
+  EXPECT_EQ(form->scales.GraphAxis[1][1], fresh.GraphAxis[1][1]);
+  EXPECT_EQ(form->scales.GraphColorBar[0][0], fresh.GraphColorBar[0][0]);
+  EXPECT_EQ(form->scales.PseudoAxis, fresh.PseudoAxis);
 }
 
 TEST_F(SettingsClose, TheRecentSubmenuListsTheOpenedFiles) {

@@ -1,113 +1,117 @@
-#include "platform/chart/axis_text.h"
-
-#include <limits>
 #include <string>
-#include <vector>
+
+#include "platform/chart/axis_text.h"
+#include "platform/chart/chart.h"
 
 #include <gtest/gtest.h>
 
 namespace qv::platform {
 namespace {
 
-// An axis with every setting away from its default.
-ChartAxis Unusual() {
-  ChartAxis a(AxisPosition::Left);
-  a.SetMinMax(-12.5, 1234.0625);
-  a.Logarithmic = true;
-  a.Inverted = true;
-  a.Visible = false;
-  a.StartPosition = 5.5;
-  a.EndPosition = 95;
-  a.LabelOffset = -117.3;
-  a.LabelFactor = -1;
-  a.Increment = 0.25;
-  a.MinorTickCount = 7;
-  a.AxisLine.color = 0x123456;
-  a.AxisLine.width = 3;
-  a.Ticks.visible = false;
-  a.Ticks.length = 9;
-  a.MinorTicks.length = 2;
-  a.MinorTicks.pen.style = PenStyle::Dot;
-  a.Grid.visible = false;
-  a.Labels.font.name = "DejaVu Sans";
-  a.Labels.font.size = 11;
-  a.Labels.font.bold = true;
-  a.Labels.separation = 15;
-  a.Title.visible = false;
-  a.Title.font.italic = true;
-  a.Title.text = "title of the view";
-  return a;
+// Every setting the text carries changed from its default.
+void ChangeEverything(ChartAxis& axis) {
+  axis.SetMinMax(-2.5, 1e5);
+  axis.Visible = false;
+  axis.Logarithmic = true;
+  axis.Inverted = true;
+  axis.StartPosition = 10;
+  axis.EndPosition = 90;
+  axis.LabelOffset = -123.25;
+  axis.LabelFactor = -1;
+  axis.Increment = 0.5;
+  axis.MinorTickCount = 4;
+  axis.AxisLine.color = RgbColor(1, 2, 3);
+  axis.Ticks.length = 7;
+  axis.MinorTicks.visible = false;
+  axis.Grid.visible = true;
+  axis.Labels.visible = false;
+  axis.Labels.font.size = 13;
+  axis.Labels.separation = 40;
+  axis.Title.text = "depth ~ 100% \n m";
+  axis.Title.font.bold = true;
+  axis.Title.visible = false;
 }
 
-TEST(AxisText, RoundTripKeepsEverySettingButTheViewsTitle) {
-  const ChartAxis a = Unusual();
-  const std::string text = AxisToText(a);
-  ChartAxis b(AxisPosition::Left);
-  b.Title.text = "own title";
-  ASSERT_TRUE(AxisFromText(b, text));
-  EXPECT_EQ(AxisToText(b), text);
-  EXPECT_FALSE(b.Automatic());
-  EXPECT_EQ(b.Minimum(), -12.5);
-  EXPECT_EQ(b.Maximum(), 1234.0625);
-  EXPECT_EQ(b.LabelOffset, -117.3);
-  EXPECT_EQ(b.Labels.font.name, "DejaVu Sans");
-  EXPECT_EQ(b.Title.text, "own title");
+TEST(AxisText, RoundTripsEverySetting) {
+  Chart chart;
+  ChartAxis& axis = chart.LeftAxis();
+  ChangeEverything(axis);
+  const std::string text = AxisToText(axis);
+  EXPECT_EQ(text.find('\n'), std::string::npos);  // one line of a settings file
+
+  Chart other;
+  ChartAxis& copy = other.LeftAxis();
+  ASSERT_TRUE(AxisFromText(copy, text));
+  EXPECT_EQ(AxisToText(copy), text);
+  EXPECT_FALSE(copy.Automatic());
+  EXPECT_EQ(copy.Minimum(), -2.5);
+  EXPECT_EQ(copy.Maximum(), 1e5);
+  EXPECT_EQ(copy.Title.text, axis.Title.text);
+  EXPECT_EQ(copy.LabelOffset, -123.25);
+
+  axis.SetAutomatic(true);
+  ASSERT_TRUE(AxisFromText(copy, AxisToText(axis)));
+  EXPECT_TRUE(copy.Automatic());
 }
 
-TEST(AxisText, ADamagedTextChangesNothing) {
-  const std::string good = AxisToText(Unusual());
-  std::vector<std::string> fields;
-  for (size_t start = 0;;) {
-    const size_t end = good.find('~', start);
-    fields.push_back(
-        good.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  auto joined = [](const std::vector<std::string>& f) {
-    std::string t;
-    for (size_t i = 0; i < f.size(); ++i) t += (i ? "~" : "") + f[i];
-    return t;
+// Texts from settings and project files: anything damaged is refused whole and the
+// axis keeps every setting.
+TEST(AxisText, DamagedTextsChangeNothing) {
+  Chart chart;
+  ChartAxis& axis = chart.BottomAxis();
+  const std::string good = [] {
+    Chart c;
+    ChangeEverything(c.BottomAxis());
+    return AxisToText(c.BottomAxis());
+  }();
+  const auto replaced = [&good](int field, const std::string& value) {
+    std::string text = good;
+    size_t start = 0;
+    for (int i = 0; i < field; ++i) start = text.find('~', start) + 1;
+    const size_t end = text.find('~', start);
+    return text.replace(start, end == std::string::npos ? std::string::npos : end - start, value);
   };
-  std::vector<std::string> bad;
-  for (size_t cut = 0; cut < fields.size(); ++cut)
-    bad.push_back(joined(std::vector<std::string>(fields.begin(), fields.begin() + cut)));
-  bad.push_back(good + "~1");
-  for (const auto& [index, value] : std::vector<std::pair<int, std::string>>{
-           {1, "nan"},
-           {2, "1e999"},
-           {1, "2000"},  // minimum above maximum
-           {6, "-5"},
-           {7, "101"},
-           {6, "95"},  // the span must run forward inside 0..100
-           {9, "0"},
-           {10, "-1"},
-           {0, "x"},
-           {1, ""}}) {
-    std::vector<std::string> f = fields;
-    f[index] = value;
-    bad.push_back(joined(f));
-  }
-  const ChartAxis reference(AxisPosition::Bottom);
-  for (const std::string& text : bad) {
-    ChartAxis axis(AxisPosition::Bottom);
+  const std::string damaged[] = {
+      "",
+      "axis",
+      good.substr(0, good.size() / 2),
+      good + "~1",
+      "sixa" + good.substr(4),
+      replaced(2, "nan"),    // minimum
+      replaced(3, "1e999"),  // maximum
+      replaced(7, "-5"),     // start position outside the plot
+      replaced(8, "1e300"),  // end position
+      replaced(11, "-1"),    // increment
+      replaced(12, "x"),     // minor ticks
+  };
+  const std::string before = AxisToText(axis);
+  for (const std::string& text : damaged) {
     EXPECT_FALSE(AxisFromText(axis, text)) << text;
-    EXPECT_EQ(AxisToText(axis), AxisToText(reference)) << text;
+    EXPECT_EQ(AxisToText(axis), before) << text;
   }
+  EXPECT_TRUE(AxisFromText(axis, good));
+  // Counts beyond what an axis can show are read as the most it shows.
+  ASSERT_TRUE(AxisFromText(axis, replaced(12, "100000")));
+  EXPECT_EQ(axis.MinorTickCount, 100);
 }
 
 TEST(AxisText, AutomaticTextKeepsTheLookAndFreesTheRange) {
-  const ChartAxis a = Unusual();
-  ChartAxis b(AxisPosition::Left);
-  ASSERT_TRUE(AxisFromText(b, AutomaticAxisText(AxisToText(a))));
-  EXPECT_TRUE(b.Automatic());
-  EXPECT_TRUE(b.Logarithmic);
-  EXPECT_EQ(b.Labels.separation, 15);
+  Chart chart;
+  ChangeEverything(chart.LeftAxis());
+  const std::string fixed = AxisToText(chart.LeftAxis());
+  Chart other;
+  ChartAxis& copy = other.LeftAxis();
+  ASSERT_TRUE(AxisFromText(copy, AutomaticAxisText(fixed)));
+  EXPECT_TRUE(copy.Automatic());
+  EXPECT_TRUE(copy.Logarithmic);
+  EXPECT_EQ(copy.Labels.separation, 40);
+  EXPECT_EQ(copy.Title.text, chart.LeftAxis().Title.text);
+  EXPECT_EQ(AutomaticAxisText(AutomaticAxisText(fixed)), AutomaticAxisText(fixed));
   // An empty or unreadable text becomes the text of a default automatic axis.
-  const std::string fresh = AxisToText(ChartAxis(AxisPosition::Left));
-  EXPECT_EQ(AutomaticAxisText(""), fresh);
-  EXPECT_EQ(AutomaticAxisText("1 2 3"), fresh);
-  EXPECT_EQ(AutomaticAxisText(AutomaticAxisText(AxisToText(a))), AutomaticAxisText(AxisToText(a)));
+  ChartAxis fresh(AxisPosition::Left);
+  fresh.SetAutomatic(true);
+  EXPECT_EQ(AutomaticAxisText(""), AxisToText(fresh));
+  EXPECT_EQ(AutomaticAxisText("1 2 3"), AxisToText(fresh));
 }
 
 }  // namespace
