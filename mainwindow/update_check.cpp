@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/file_replace.h"
 #include "platform/http_client.h"
 #include "platform/messages.h"
 #include "platform/sha256.h"
@@ -17,28 +18,11 @@ int DayNumber(const CalendarDate& d) {
   return d.year * 360 + d.month * 30 + d.day;
 }
 
+// A file the check needs; a failure is silent.
 std::optional<std::string> Download(platform::HttpClient& client, const std::string& address,
                                     std::size_t maxBytes) {
-  platform::HttpRequest request;
-  request.url = address;
-  request.agent = "Quarvelin";
-  request.maxBodyBytes = maxBytes;
-  platform::HttpResponse response = client.Fetch(request);
-  if (!response.Ok()) return std::nullopt;
-  return std::move(response.body);
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  bool quiet = false;
+  return HttpDownload(client, address, false, maxBytes, quiet);
 }
 
 }  // namespace
@@ -99,7 +83,7 @@ std::string SaveUpdateArchive(const std::string& folder, const std::string& arch
       if (errno == EEXIST) continue;
       return {};
     }
-    const bool ok = WriteAll(fd, archive);
+    const bool ok = platform::WriteAllBytes(fd, archive);
     if (::close(fd) != 0 || !ok) {
       ::unlink(name.c_str());
       return {};

@@ -1,17 +1,14 @@
 #include "platform/settings_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <utility>
+
+#include "platform/file_replace.h"
 
 namespace qv::platform {
 namespace {
@@ -59,32 +56,6 @@ std::string& ChosenName() {
 std::string& PrivateName() {
   static std::string name;
   return name;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// A new file beside `fileName`, created exclusively (never through a planted link);
-// -1 when none can be made.
-int CreateBeside(const std::string& fileName, mode_t mode, std::string& created) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    created = fileName + ".~" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    const int fd =
-        ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
 }
 
 }  // namespace
@@ -235,11 +206,10 @@ void SettingsFile::DeleteKey(std::string_view section, std::string_view key) {
 
 bool SettingsFile::Save() {
   if (fileName_.empty()) return false;
-  struct stat old {};
-  const bool exists = ::stat(fileName_.c_str(), &old) == 0;
   if (!changed_) {
     // Nothing to write; a private file that others could read is closed all the same.
-    if (private_ && exists && (old.st_mode & 07777) != 0600)
+    struct stat old {};
+    if (private_ && ::stat(fileName_.c_str(), &old) == 0 && (old.st_mode & 07777) != 0600)
       return ::chmod(fileName_.c_str(), 0600) == 0;
     return true;
   }
@@ -248,23 +218,7 @@ bool SettingsFile::Save() {
     text += line;
     text += '\n';
   }
-
-  std::string temporary;
-  const int fd = CreateBeside(fileName_, private_ ? 0600 : 0666, temporary);
-  if (fd < 0) return false;
-  bool ok = true;
-  if (private_) {
-    ok = ::fchmod(fd, 0600) == 0;
-  } else if (exists) {
-    ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-  }
-  ok = ok && WriteAll(fd, text) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && std::rename(temporary.c_str(), fileName_.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
+  if (!ReplaceFileContents(fileName_, text, private_).empty()) return false;
   changed_ = false;
   return true;
 }

@@ -11,6 +11,7 @@
 #include "dataio/data_table_reader.h"
 #include "dataio/open_data.h"
 #include "dataio/reader_table.h"
+#include "mainwindow/axis_settings.h"
 #include "mainwindow/config_file.h"
 #include "mainwindow/project_file.h"
 #include "mainwindow/ui/file_menu_opens.h"
@@ -101,6 +102,9 @@ void TMainForm::RestoreSectionScales() {
 
 void TMainForm::InitDefaultSectionScales() {
   qv::InitDefaultSectionScales(*this, Panes, options_.settingsFileName);
+  // The strings kept at close are not read back: every start has the default scales.
+  LoadAxisSettings("Quarvelin_allaxises");
+  prepaxises();
 }
 
 void TMainForm::TwinSectionChanged(TPseudoSection2d& sender) {

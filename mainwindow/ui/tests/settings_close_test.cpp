@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dataio/data_table_reader.h"
 #include "engine/res_forward_invers.h"
 #include "mainwindow/config_file.h"
 #include "mainwindow/language.h"
@@ -171,7 +172,7 @@ TEST_F(SettingsClose, ClosingInPolarizabilityModeWritesTheResistivitySettings) {
   EXPECT_EQ(form->inversion.esOther, 0.02);
 }
 
-TEST_F(SettingsClose, NewDataMakeEveryStoredAxisAutomatic) {
+TEST_F(SettingsClose, ANewDataSetMakesEveryStoredAxisAutomatic) {
   Create();
   platform::ChartAxis fixed(platform::AxisPosition::Left);
   fixed.SetMinMax(1, 50);
@@ -181,7 +182,10 @@ TEST_F(SettingsClose, NewDataMakeEveryStoredAxisAutomatic) {
   form->scales.GraphColorBar[0][0] = "1,5 abc 20";
   form->scales.ModelColorBar[0] = "1,5 abc 20";
   form->TModelSection2d1->LeftAxis().SetMinMax(0, 5);
-  form->prepaxises();
+  // Opening a data set prepares the axes.
+  form->OpenDialog1.filterIndex = 1;
+  ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"),
+            readresult::Data);
   for (const std::string* s :
        {&form->scales.GraphAxis[0][0], &form->scales.GraphAxis[0][1], &form->scales.GraphAxis[1][0],
         &form->scales.GraphAxis[1][1], &form->scales.PseudoAxis}) {
