@@ -24,14 +24,7 @@ namespace fs = std::filesystem;
 using platform::testing::TestCertificate;
 using platform::testing::TestResponse;
 using platform::testing::TlsTestServer;
-
-platform::HttpClientSettings TrustOnly(const TestCertificate& certificate) {
-  platform::HttpClientSettings s;
-  s.connectTimeoutMs = 2000;
-  s.timeoutMs = 5000;
-  s.caFile = certificate.CertificateFile();
-  return s;
-}
+using platform::testing::TrustOnly;
 
 // The HTTP date of local noon of a calendar day.
 std::string HttpDate(int year, int month, int day) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/http_client.h"
+
 // A small HTTPS server on 127.0.0.1 for the tests of the network features: it listens on
 // a port the system picks, answers each request from a table of routes, and records
 // what it was asked. Its certificate is made when the test runs and trusted only by the
@@ -78,5 +80,15 @@ class TlsTestServer {
   std::vector<RecordedRequest> requests_;
   std::thread thread_;
 };
+
+// Client settings that trust only `certificate`, with the short time limits of local
+// exchanges.
+inline HttpClientSettings TrustOnly(const TestCertificate& certificate) {
+  HttpClientSettings s;
+  s.connectTimeoutMs = 2000;
+  s.timeoutMs = 5000;
+  s.caFile = certificate.CertificateFile();
+  return s;
+}
 
 }  // namespace qv::platform::testing

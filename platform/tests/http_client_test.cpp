@@ -16,15 +16,7 @@ using testing::RecordedRequest;
 using testing::TestCertificate;
 using testing::TestResponse;
 using testing::TlsTestServer;
-
-// Short limits: every exchange here is local.
-HttpClientSettings TrustOnly(const TestCertificate& certificate) {
-  HttpClientSettings s;
-  s.connectTimeoutMs = 2000;
-  s.timeoutMs = 5000;
-  s.caFile = certificate.CertificateFile();
-  return s;
-}
+using testing::TrustOnly;
 
 HttpRequest Get(const std::string& url) {
   HttpRequest r;

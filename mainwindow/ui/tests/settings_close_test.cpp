@@ -251,11 +251,7 @@ TEST_F(SettingsClose, TheUpdateRuleOfTheStartAndTheNewsOfTheServer) {
   platform::testing::TlsTestServer server(certificate);
   server.Route("/vfiles/raznoe/news.txt", {200, {}, "number>>4<<text>><b>bold</b>|line<<\n"});
   server.Route("/vfiles/Quarvelin.zip", {200, {}, "PK"});  // no date: the check stays silent
-  platform::HttpClientSettings trust;
-  trust.connectTimeoutMs = 2000;
-  trust.timeoutMs = 5000;
-  trust.caFile = certificate.CertificateFile();
-  platform::CurlHttpClient client(trust);
+  platform::CurlHttpClient client(platform::testing::TrustOnly(certificate));
   testing::ScopedHttpClient network(client);
   static CalendarDate today;
   today = {2025, 5, 2};
@@ -294,11 +290,7 @@ TEST_F(SettingsClose, SendMessageIsOffWithoutAnEndpointAndPostsWhatItSays) {
   platform::testing::TestCertificate certificate;
   platform::testing::TlsTestServer server(certificate);
   server.Route("/feedback", {200, {}, ""});
-  platform::HttpClientSettings trust;
-  trust.connectTimeoutMs = 2000;
-  trust.timeoutMs = 5000;
-  trust.caFile = certificate.CertificateFile();
-  platform::CurlHttpClient client(trust);
+  platform::CurlHttpClient client(platform::testing::TrustOnly(certificate));
   testing::ScopedHttpClient network(client);
 
   Create("[common]\nserver=" + server.BaseUrl() + "\n");
