@@ -161,8 +161,8 @@ class TMainForm : public QMainWindow, public MainState {
   // The inversion button shows its running image (set by the calculation control).
   bool InversionRunning = false;
   // The save dispatcher with the project filter, run when the save question is answered
-  // yes; set by the save path.
-  std::function<void()> SaveProjectCommand;
+  // yes; set by the save path. True when the project was saved.
+  std::function<bool()> SaveProjectCommand;
   // The close query: refused while an inversion runs or when the save question is
   // cancelled; otherwise section "common" and the view state of the charts are written.
   void FormCloseQuery(bool& CanClose);

@@ -54,10 +54,15 @@ void WriteSeries(platform::SettingsFile& file, const std::string& name,
 
 bool TMainForm::ConfirmSaveChanges() {
   if (!(flags.HasData && flags.HasModel)) return true;
-  const platform::Answer answer = platform::AskQuestion(
-      LocalText("IDS_461", "Save changes to project?"), true, platform::Answer::Yes);
+  // Without a save path a "yes" could save nothing, so it is not the default (a run
+  // that answers by default still ends).
+  const platform::Answer answer =
+      platform::AskQuestion(LocalText("IDS_461", "Save changes to project?"), true,
+                            SaveProjectCommand ? platform::Answer::Yes : platform::Answer::No);
   if (answer == platform::Answer::Cancel) return false;
-  if (answer == platform::Answer::Yes && SaveProjectCommand) SaveProjectCommand();
+  // A "yes" whose save did not happen (no save path, or its dialog cancelled) keeps the
+  // work rather than dropping it unsaved.
+  if (answer == platform::Answer::Yes) return SaveProjectCommand && SaveProjectCommand();
   return true;
 }
 

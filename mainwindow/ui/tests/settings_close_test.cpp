@@ -79,14 +79,29 @@ TEST_F(SettingsClose, TheSaveQuestionGuardsChangedWork) {
   EXPECT_EQ(messages.Count("Save changes to project?"), 1);
   EXPECT_EQ(Settings().ReadInteger("common", "IterNumb", 0), 20);  // nothing written
 
+  // "Yes" but nothing saved (no save path, or its dialog cancelled): the work stays open
+  // and nothing is written.
+  messages.AnswerNext(platform::Answer::Yes);
+  EXPECT_FALSE(CloseQuery());
   int saved = 0;
-  form->SaveProjectCommand = [&saved] { ++saved; };
+  form->SaveProjectCommand = [&saved] { return ++saved > 1; };
+  messages.AnswerNext(platform::Answer::Yes);
+  EXPECT_FALSE(CloseQuery());
+  EXPECT_EQ(Settings().ReadInteger("common", "IterNumb", 0), 20);
+
   messages.AnswerNext(platform::Answer::Yes);
   EXPECT_TRUE(CloseQuery());
   messages.AnswerNext(platform::Answer::No);
   EXPECT_TRUE(CloseQuery());
-  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(saved, 2);
   EXPECT_EQ(Settings().ReadInteger("common", "IterNumb", 0), 30);
+
+  // Without a save path "no" is the default answer, so a run that answers every question
+  // by default still ends.
+  form->SaveProjectCommand = nullptr;
+  messages.Reset();
+  EXPECT_TRUE(CloseQuery());
+  EXPECT_EQ(messages.Count("Save changes to project?"), 1);
 }
 
 TEST_F(SettingsClose, WhatIsWrittenAtCloseIsWhatTheNextStartReads) {
