@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/survey_records.h"
+#include "engine/ui/progress_plot_window.h"
 #include "mainwindow/language.h"
 #include "mainwindow/program_files.h"
 #include "mainwindow/query_dialog.h"
@@ -44,6 +45,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterWindowFactory("Thlpfrm", [] { return new Thlpfrm; });
   RegisterWindowFactory("Tmsjfrm", [] { return new Tmsjfrm; });
   RegisterWindowFactory("TFormcbl", [] { return new TFormcbl; });
+  RegisterWindowFactory("Tprfrm", [] { return new Tprfrm; });
   RegisterWindowFactory("Tripifrm", [] { return new Tripifrm; });
 }
 
