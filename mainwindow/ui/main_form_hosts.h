@@ -39,6 +39,7 @@ class MainFormHosts : public PrepareHost,
   void RefreshModelView() override;
   void RepaintModelSection() override;
   void RefreshPseudoSections() override;
+  void ArrangeDataViews() override;
   std::array<double, 3> AskDistancesFromMidpoint() override;
 
   // ---- PrepareHost
