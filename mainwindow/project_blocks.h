@@ -39,7 +39,6 @@ struct ProjectReadContext {
   bool Has(int since) const { return !contentEnded && version >= since; }
   // Set by the block that reads them; the checks at the end use them only then.
   bool channelGridsRead = false;
-  bool crosslineOffsetsRead = false;
   bool paramSettingsRead = false;
   // Entries of the distance table that could not be used (zero, negative or not a
   // number) and were left out at the end of the read; the caller tells the user.

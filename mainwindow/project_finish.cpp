@@ -86,7 +86,9 @@ int DropUnusableDistances(arofdoubleM& table) {
 void FinishProjectRead(RealReader& in, MainState& state, ProjectReadContext& context) {
   CheckRecordIndex(in, state);
   CheckCurrentElectrodes(in, state);
-  if (context.crosslineOffsetsRead) CheckOffsetIndexes(in, state);
+  // Also when the file left the offsets out (another layout of the MT block): the list
+  // the state keeps is the one the receivers then point into.
+  CheckOffsetIndexes(in, state);
   // The wavenumbers of the forward solution are fitted to these distances: a zero, a
   // negative distance or a NaN must never reach the fit.
   context.droppedDistances = DropUnusableDistances(state.crossline.PairDistances);

@@ -265,7 +265,6 @@ void ReadMethodsBlock(RealReader& in, MainState& st, ProjectReadContext& context
       record = context.Has(124) ? in.Reals() : arofdoubleM();
     context.paramSettingsRead = true;
     st.crossline.CrosslineOffsets = context.Has(125) ? in.Reals() : arofdoubleM{0.0};
-    context.crosslineOffsetsRead = true;
   }
   ReadRefractionAndTDEM(in, st, context);
 }

@@ -240,6 +240,8 @@ void ReadSlot(RealReader& in, buffrec& slot, int version) {
   slot.xNodeFixed = in.Bools();
   slot.zNodes = in.Reals();
   slot.topoCoefficient = in.Real();
+  // The file keeps no fixed cells of a slot: none stay from the model held before.
+  slot.fixed = ararofboolM();
   if (version >= 126) slot.layers = ReadLayers(in, version);
 }
 

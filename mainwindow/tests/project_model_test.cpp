@@ -31,11 +31,13 @@ TEST_F(ProjectModel, EmptySlots) {
   }
   MainState st = testing::FilledState("slots");
   ASSERT_FALSE(st.ModelSlots[1].IsEmpty());
+  st.ModelSlots[1].fixed = ararofboolM{arofboolM{true, true}, arofboolM{true, true}};
   ASSERT_EQ(OpenProjectB(st, Write("e.qvd", ToBytes(reals))), readresult::Project);
   for (const buffrec& slot : st.ModelSlots) {
     EXPECT_TRUE(slot.IsEmpty());
     EXPECT_TRUE(slot.rho.IsEmpty());
     EXPECT_TRUE(slot.xNodeFixed.IsEmpty());
+    EXPECT_TRUE(slot.fixed.IsEmpty());  // not in the file: nothing stays
     EXPECT_TRUE(slot.layers.IsEmpty());
   }
 }

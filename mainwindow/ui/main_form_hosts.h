@@ -28,6 +28,7 @@ class MainFormHosts : public PrepareHost, public PrepareDataContext {
   void RefreshModelView() override;
   void RepaintModelSection() override;
   void RefreshPseudoSections() override;
+  void ShowProjectModel(const arofcomplexM& topography) override;
 
   // ---- PrepareHost
   void MarkDataPanesForRebuild() override;
