@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dataio/data_table_reader.h"
+#include "dataio/readers/instrument_readers.h"
 #include "dataio/text_filters.h"
 
 namespace qv {
@@ -29,6 +30,7 @@ ReaderRegistry StandardReaders() {
   readers.Set(ReaderId::Project, [](ImportSession& session, const std::string& fileName) {
     return ParseDataTable(session, fileName);
   });
+  RegisterInstrumentReaders(readers);
   return readers;
 }
 

@@ -39,4 +39,15 @@ void PrepareDataContext::StoreAutomaticCuttingAngle() {
   state_.cut.CuttingAngle = EstimateCuttingAngle(state_);
 }
 
+void PrepareDataContext::SetInstrumentName(std::string_view name) {
+  constexpr int kInstrumentText = 6;
+  if (state_.ProjectInfo.Length() <= kInstrumentText)
+    state_.ProjectInfo.SetLength(kInstrumentText + 1);
+  state_.ProjectInfo[kInstrumentText] = std::string(name);
+}
+
+void PrepareDataContext::SwitchSecondaryPotentialOn() {
+  state_.inversion.SecondaryPotential = true;
+}
+
 }  // namespace qv

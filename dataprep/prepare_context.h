@@ -32,6 +32,9 @@ class PrepareDataContext : public ImportContext {
   void ComputePseudoDepths() override;
   // CuttingAngle := EstimateCuttingAngle.
   void StoreAutomaticCuttingAngle() override;
+  // The seventh text of ProjectInfo (the list grows to hold it).
+  void SetInstrumentName(std::string_view name) override;
+  void SwitchSecondaryPotentialOn() override;
 
  protected:
   MainState& state_;

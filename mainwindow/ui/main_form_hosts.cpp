@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "mainwindow/import_questions.h"
 #include "mainwindow/model_section_state.h"
 #include "mainwindow/ui/main_form.h"
 #include "sections/ui/model_section.h"
@@ -35,6 +36,11 @@ void MainFormHosts::ClearForNewLoad() {
   form_.SetChannelComboVisible(false);
   form_.channels.ChannelIndex = arofintM();
   form_.channels.ActiveChannel = 0;
+}
+
+void MainFormHosts::MarkDataLoaded(const arofcomplexM& topographyAsRead) {
+  PrepareDataContext::MarkDataLoaded(topographyAsRead);
+  form_.flags.SurveyReady = true;
 }
 
 void MainFormHosts::SetResistivityMode() {
@@ -82,6 +88,15 @@ void MainFormHosts::ShowProjectModel(const arofcomplexM&) {
   ApplyModelSection(form_, *form_.TModelSection2d1);
   form_.flags.HasModel = true;
   form_.TModelSection2d1->update();
+}
+
+void MainFormHosts::RepaintModelViews() {
+  form_.TModelSection2d1->update();
+  form_.PseudoSection2d3->update();
+}
+
+std::array<double, 3> MainFormHosts::AskDistancesFromMidpoint() {
+  return qv::AskDistancesFromMidpoint();
 }
 
 void MainFormHosts::MarkDataPanesForRebuild() {
