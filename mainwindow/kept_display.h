@@ -8,9 +8,9 @@
 
 // The display state the project file keeps: menu ticks of the main window, the
 // background picture, the element toolbox, the settings texts of the charts and curve
-// plotters, the axis and colour-scale settings strings and the 3D viewer's state. The
-// chart texts are in the text form of the chart component that wrote them; the file
-// carries each as one string and reads back only what it wrote.
+// plotters and the 3D viewer's state. The chart texts are in the text form of the chart
+// component that wrote them; the file carries each as one string and reads back only
+// what it wrote.
 
 namespace qv {
 
@@ -18,9 +18,6 @@ namespace qv {
 struct DisplayTicks {
   bool BGimage1 = false;                   // "BG image"
   bool Alernativecriteria1 = false;        // "CC criteria"
-  bool Fittinginpercents1 = false;         // "Misfit in percents"
-  bool Errorgates1 = false;                // "Error gates"
-  bool Alternativesmooth1 = false;         // "Alternative smooth"
   bool OFFoutofcut1 = false;               // "OFF in cut"
   bool DisplayColorScale1 = false;         // "Display ColorScale"
   bool ColorsfromColorScale1 = false;      // "Colors from ColorScale"
@@ -60,18 +57,6 @@ struct ToolboxElement {
   std::string name;
   arofcomplexM points;
   std::string text;
-};
-
-// The fourteen axis and colour-scale settings strings of the main window, in their
-// declaration order. The first index of GraphAxis and GraphColorBar is the parameter,
-// the second the data type; ModelColorBar holds the block section's two and the
-// contour view's two.
-struct AxisSettingStrings {
-  std::array<std::array<std::string, 2>, 2> GraphAxis;
-  std::array<std::array<std::string, 2>, 2> GraphColorBar;
-  std::array<std::string, 4> ModelColorBar;
-  std::string PseudoAxis;
-  std::string LastString;  // the fourteenth, carried as it is
 };
 
 // Settings texts of the charts of the main window.
@@ -120,7 +105,6 @@ struct DisplayKept {
   BackgroundPicture picture;
   InversionTermSettings terms;
   DynArray<ToolboxElement> Toolbox;
-  AxisSettingStrings axes;
   ChartTexts charts;
   CurvePlotterTexts ObsGraphs;
   CurvePlotterTexts CalcGraphs;

@@ -137,7 +137,6 @@ struct KeptState {
   // construction starts from them rather than from the data.
   std::string MeshSettingsText;
   bool MeshSettingsKept = false;
-  double IPUnitFactor = 1.0;     // 1 "percents", 10 "mV/V"
   std::int32_t MaxIterNext = 5;  // "Max iter numb for next"
   std::int32_t UtmZone = 0;      // negative in the southern hemisphere
   double StoredNumber = 0.0;

@@ -14,6 +14,9 @@ namespace {
 constexpr std::size_t kToolboxElementReals = 4;
 // The mesh constructor's "Max additional number" when the window does not exist.
 constexpr std::int32_t kDefaultMaxAdditional = 5;
+// The model views' colour scales kept per project: those of the block section and the
+// contour view (their default scales are not).
+constexpr std::size_t kSavedModelColorBars = 4;
 
 void WriteTexts(RealWriter& out, const std::string* first, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) out.Bytes(first[i]);
@@ -44,12 +47,12 @@ void WriteTicksAndViewer(RealWriter& out, const MainState& st) {
   out.Bool(st.kept.menus.Wholemodelinv1);
   out.Bool(t.BGimage1);
   out.Bool(t.Alernativecriteria1);
-  out.Bool(t.Fittinginpercents1);
-  out.Bool(t.Errorgates1);
+  out.Bool(st.display.Fittinginpercents1);
+  out.Bool(st.display.Errorgates1);
   out.Bool(st.prep.AM21);  // 15
   out.Bool(st.prep.MN21);
   out.Bool(st.prep.SmartDataX);
-  out.Bool(t.Alternativesmooth1);
+  out.Bool(st.display.Alternativesmooth1);
   out.Int(d.terms.CorrelationCC);
   out.Bool(t.OFFoutofcut1);  // 20
   out.Bool(t.DisplayColorScale1);
@@ -81,12 +84,12 @@ void ReadTicksAndViewer(RealReader& in, MainState& st) {
   st.kept.menus.Wholemodelinv1 = in.Bool();  // the second copy decides
   t.BGimage1 = in.Bool();
   t.Alernativecriteria1 = in.Bool();
-  t.Fittinginpercents1 = in.Bool();
-  t.Errorgates1 = in.Bool();
+  st.display.Fittinginpercents1 = in.Bool();
+  st.display.Errorgates1 = in.Bool();
   st.prep.AM21 = in.Bool();
   st.prep.MN21 = in.Bool();
   st.prep.SmartDataX = in.Bool();
-  t.Alternativesmooth1 = in.Bool();
+  st.display.Alternativesmooth1 = in.Bool();
   d.terms.CorrelationCC = in.Int();
   t.OFFoutofcut1 = in.Bool();
   t.DisplayColorScale1 = in.Bool();
@@ -115,14 +118,17 @@ void ReadTicksAndViewer(RealReader& in, MainState& st) {
 
 void WriteChartTexts(RealWriter& out, const MainState& st) {
   const DisplayKept& d = st.kept.display;
-  const AxisSettingStrings& a = d.axes;
+  const SectionScales& a = st.scales;
   const ChartTexts& c = d.charts;
   const Viewer3DState& v = d.viewer3d;
+  // The fourteen strings in their declaration order: the graphs' axes, the data
+  // pseudosections' colour scales, the model views' colour scales (block section and
+  // contour view, by parameter), the pseudosections' axis and its copy.
   for (const auto& row : a.GraphAxis) WriteTexts(out, row);  // 46 .. 59
   for (const auto& row : a.GraphColorBar) WriteTexts(out, row);
-  WriteTexts(out, a.ModelColorBar);
+  WriteTexts(out, a.ModelColorBar.data(), kSavedModelColorBars);
   out.Bytes(a.PseudoAxis);
-  out.Bytes(a.LastString);
+  out.Bytes(a.PseudoAxisDefault);
   WriteTexts(out, c.PseudoSectionSeries);  // 60 .. 76
   out.Bytes(c.ModelSectionSeries);
   out.Bytes(c.ModelSectionColorScale);
@@ -149,14 +155,14 @@ void WriteChartTexts(RealWriter& out, const MainState& st) {
 
 void ReadChartTexts(RealReader& in, MainState& st) {
   DisplayKept& d = st.kept.display;
-  AxisSettingStrings& a = d.axes;
+  SectionScales& a = st.scales;
   ChartTexts& c = d.charts;
   Viewer3DState& v = d.viewer3d;
   for (auto& row : a.GraphAxis) ReadTexts(in, row);
   for (auto& row : a.GraphColorBar) ReadTexts(in, row);
-  ReadTexts(in, a.ModelColorBar);
+  ReadTexts(in, a.ModelColorBar.data(), kSavedModelColorBars);
   a.PseudoAxis = in.Bytes();
-  a.LastString = in.Bytes();
+  a.PseudoAxisDefault = in.Bytes();
   ReadTexts(in, c.PseudoSectionSeries);
   c.ModelSectionSeries = in.Bytes();
   c.ModelSectionColorScale = in.Bytes();

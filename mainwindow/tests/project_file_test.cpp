@@ -195,7 +195,7 @@ TEST_F(ProjectFile, ReadingRulesOfTheSettingsBlock) {
     EXPECT_EQ(opened.startModel.ResistivityScaleMin, c.rangeLowRead) << c.rangeLow;
     EXPECT_EQ(opened.startModel.ResistivityScaleMax, c.rangeHighRead) << c.rangeLow;
     EXPECT_EQ(opened.startModel.StartResistivity, c.startRead) << c.start;
-    EXPECT_EQ(opened.kept.IPUnitFactor, 1.0);
+    EXPECT_EQ(opened.display.IPUnitFactor, 1.0);
   }
 
   // MaxIterNext 0 reads as 5; the background picture is never shown from this block:

@@ -228,7 +228,8 @@ inline void FillDisplay(MainState& st) {
   d.picture.InsertTopography = true;
   d.terms = InversionTermSettings{3, 2, true, true, 0.6875, {4, 9}};
   DisplayTicks& t = d.ticks;
-  t.BGimage1 = t.Fittinginpercents1 = t.Alternativesmooth1 = t.DisplayColorScale1 = true;
+  t.BGimage1 = t.DisplayColorScale1 = true;
+  st.display.Fittinginpercents1 = st.display.Alternativesmooth1 = true;
   t.Invertrhoeta1 = t.ransparent1 = t.invertwater1 = t.Axisbehind1 = true;
   st.prep.AM21 = true;
   st.prep.MN21 = false;
@@ -254,12 +255,12 @@ inline void FillDisplay(MainState& st) {
       ToolboxElement{2, "well", arofcomplexM{{3.0, 0.0}, {3.0, 9.5}}, "W-1"}};
   st.inversion.NaturalSmoothness = true;
   st.inversion.Groupcells1 = false;
-  AxisSettingStrings& a = d.axes;
+  SectionScales& a = st.scales;
   a.GraphAxis = {{{"ga00", "ga01"}, {"ga10", "ga11"}}};
   a.GraphColorBar = {{{"-999 1 2", "gc01"}, {"gc10", "gc11"}}};
-  a.ModelColorBar = {"mc0", "mc1", "mc10", "mc11"};
+  a.ModelColorBar = {"mc0", "mc1", "mc10", "mc11", "", "", "", ""};
   a.PseudoAxis = "pseudo axis";
-  a.LastString = "fourteenth";
+  a.PseudoAxisDefault = "pseudo axis at start";
   ChartTexts& c = d.charts;
   c.PseudoSectionSeries = {"s1", "s2", "s3"};
   c.ModelSectionSeries = "ms";

@@ -133,7 +133,7 @@ inline grpar FilledReceiver(int s, int r) {
 inline MainState FilledState(const std::string& dataFileName) {
   MainState st;
   KeptState& k = st.kept;
-  k.IPUnitFactor = 10.0;
+  st.display.IPUnitFactor = 10.0;
   st.frame.Strike = 12.5;
   k.MeshSettingsText = "1 2 3 mesh";
   MeshConstructorState& m = k.meshConstructor;

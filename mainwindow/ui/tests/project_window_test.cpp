@@ -41,6 +41,9 @@ TEST_F(ProjectWindowTest, SavedProjectOpensAgainAndADamagedOneChangesNothing) {
   ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"),
             readresult::Data);
   const std::string project = PathOf("line one.qvd");
+  // The project keeps the scales on screen: every open stores them into the state
+  // first, a failed one too, so they are stored before saving as well.
+  form->StoreSectionScales();
   ASSERT_TRUE(SaveProjectB(*form, project));
   const std::vector<unsigned char> saved = ReadBytes(project);
   const int records = DatumCount(form->data.Sources);
