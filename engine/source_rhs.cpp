@@ -157,10 +157,17 @@ void ResForwardInvers::SecondaryRHS(int electrode, arofdoubleM& rhs, arofdoubleM
         if (n != mainNode) cap = std::max(cap, primary[n]);
     }
     cap *= 1.1;
+    // The window runs into the deep end of the neighbouring column, whose primary may
+    // be 0 too (k r beyond kNegligibleArgument): only the nodes on the source take the
+    // cap for want of a value.
+    auto onSourceNode = [&](int n) {
+      const double dx = nodes[n].x - xs, dz = nodes[n].z - zs;
+      return std::sqrt(dx * dx + dz * dz) <= onSource;
+    };
     const int first = std::max(mainNode - kClampWindow, 0);
     const int last = std::min(mainNode + kClampWindow, nodeCount - 1);
     for (int n = first; n <= last; ++n)
-      if (primary[n] > cap || n == mainNode || primary[n] == 0.0) primary[n] = cap;
+      if (primary[n] > cap || n == mainNode || onSourceNode(n)) primary[n] = cap;
   }
 
   if (bandDiagonals.Length() == 10 * nodeCount) {

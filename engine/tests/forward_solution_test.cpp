@@ -501,6 +501,40 @@ TEST(ForwardSolution, SecondarySchemeWithoutNearElements) {
   EXPECT_LT(WorstApparentError(calc.data, 100.0).error, 0.01);
 }
 
+// The nodal primary of the secondary scheme is K0(k r) up to the cap on the source: at
+// the largest wavenumber it has died away at every node far from the source, also in
+// the deep end of the neighbouring column, which the cap's window of node numbers
+// reaches.
+TEST(ForwardSolution, SecondaryPrimaryDiesAwayFarFromTheSource) {
+  const fixtures::FlatLineSurvey survey = SmallLine();
+  ResForwardInvers calc(1);
+  calc.secondaryScheme = true;
+  LoadFlatLine(calc, survey, 2.0, 100.0);
+  ASSERT_TRUE(calc.SetupWavenumbers(true) && calc.BuildMesh());
+  calc.wave = calc.waves[calc.waves.High()];
+  ZeroBand(calc.bandA);
+  ZeroBand(calc.bandU);
+  calc.AssembleWave();
+  for (int e : {5, 6}) {
+    const elecrec& source = calc.electrodes[e];
+    int mainNode = -1;
+    for (const complex& w : source.nodeWeights)
+      if (w.im > 0.9) mainNode = static_cast<int>(w.re);
+    ASSERT_GE(mainNode, 0);
+    arofdoubleM rhs(calc.nodeCount), primary(calc.nodeCount);
+    calc.SecondaryRHS(e, rhs, primary);
+    const double atSource = primary[mainNode];
+    ASSERT_GT(atSource, 0.0);
+    for (int n = 0; n < calc.nodeCount; ++n) {
+      const double r = std::hypot(calc.nodes[n].x - source.x * calc.strikeFactor,
+                                  calc.nodes[n].z - source.zMesh);
+      if (calc.wave * r > 20.0) {
+        ASSERT_LT(primary[n], 1e-6 * atSource) << "node " << n;
+      }
+    }
+  }
+}
+
 // Runs that cannot give every datum its value say so and change nothing.
 TEST(ForwardSolution, IncompleteInputIsReported) {
   const fixtures::FlatLineSurvey survey = SmallLine();
