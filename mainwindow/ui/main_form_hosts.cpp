@@ -37,6 +37,11 @@ void MainFormHosts::ClearForNewLoad() {
   form_.channels.ActiveChannel = 0;
 }
 
+void MainFormHosts::MarkDataLoaded(const arofcomplexM& topographyAsRead) {
+  PrepareDataContext::MarkDataLoaded(topographyAsRead);
+  form_.flags.SurveyReady = true;
+}
+
 void MainFormHosts::SetResistivityMode() {
   // A new data set starts in resistivity mode; the data are read in its layout.
   form_.view.ParamMode = 0;
@@ -75,6 +80,11 @@ void MainFormHosts::RepaintModelSection() {
 void MainFormHosts::RefreshPseudoSections() {
   form_.PseudoSection2d1->update();
   form_.PseudoSection2d2->update();
+}
+
+void MainFormHosts::RepaintModelViews() {
+  form_.TModelSection2d1->update();
+  form_.PseudoSection2d3->update();
 }
 
 std::array<double, 3> MainFormHosts::AskDistancesFromMidpoint() {
