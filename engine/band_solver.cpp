@@ -95,8 +95,11 @@ BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int refere
 void SolveBandInPlace(const ararofdoubleM& f, double* x) {
   const int n = f.Length();
   const int w = HalfBandwidth(f);
-  // L y = b.
-  for (int i = 1; i < n; ++i) {
+  // L y = b. The rows before b's first non-zero entry keep y = 0 (a point source of
+  // the total scheme starts halfway down the line on average).
+  int firstNonZero = 0;
+  while (firstNonZero < n && x[firstNonZero] == 0.0) ++firstNonZero;
+  for (int i = std::max(firstNonZero, 1); i < n; ++i) {
     const int first = std::max(0, i - w);
     x[i] -= Dot(f[i].data() + (w - (i - first)), x + first, i - first);
   }
