@@ -87,6 +87,10 @@ struct WaterSettings {
   double WaterResistivity = 1.0;  // ohm m
   bool InvertWater = false;
   std::int32_t WaterSublayers = 10;
+  // The water resistivity along the line, (distance, resistivity), and whether it was
+  // loaded ("load res profile").
+  bool ResistivityProfileLoaded = false;
+  arofcomplexM WaterResistivityProfile;
 };
 
 // The data channel the working values of the records come from.

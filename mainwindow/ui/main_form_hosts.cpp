@@ -4,6 +4,7 @@
 
 #include "mainwindow/auto_mesh.h"
 #include "mainwindow/import_questions.h"
+#include "mainwindow/model_section_state.h"
 #include "mainwindow/ui/main_form.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -86,6 +87,13 @@ void MainFormHosts::RepaintModelSection() {
 void MainFormHosts::RefreshPseudoSections() {
   form_.PseudoSection2d1->update();
   form_.PseudoSection2d2->update();
+}
+
+void MainFormHosts::ShowProjectModel(const arofcomplexM&) {
+  // The project's model, draped under the project's topography (the state's).
+  ApplyModelSection(form_, *form_.TModelSection2d1);
+  form_.flags.HasModel = true;
+  form_.TModelSection2d1->update();
 }
 
 void MainFormHosts::RepaintModelViews() {

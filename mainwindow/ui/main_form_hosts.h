@@ -40,6 +40,7 @@ class MainFormHosts : public PrepareHost,
   void RepaintModelSection() override;
   void RefreshPseudoSections() override;
   void ArrangeDataViews() override;
+  void ShowProjectModel(const arofcomplexM& topography) override;
   std::array<double, 3> AskDistancesFromMidpoint() override;
 
   // ---- PrepareHost
