@@ -107,6 +107,8 @@ struct ChannelState {
 
 // Addresses and keys of the outside services, and the paths of outside programs.
 struct ServiceSettings {
+  // The outside profiling program run by the "ProfileR" inversion style; empty: none.
+  std::string ProfilerPath;
   std::string ServerAddress;  // web server of the updates and news; empty: none
   std::string MapApiKey;      // the user's web-map key (kept in the private settings file)
   std::string ScripterPath;   // the contouring program's script runner

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "mainwindow/auto_mesh.h"
 #include "mainwindow/import_questions.h"
 #include "mainwindow/model_section_state.h"
 #include "mainwindow/ui/main_form.h"
@@ -45,7 +46,7 @@ void MainFormHosts::MarkDataLoaded(const arofcomplexM& topographyAsRead) {
 
 void MainFormHosts::SetResistivityMode() {
   // A new data set starts in resistivity mode; the data are read in its layout.
-  form_.view.ParamMode = 0;
+  form_.SetResistivityMode();
 }
 
 void MainFormHosts::FillChannelCombo() {
@@ -58,8 +59,13 @@ void MainFormHosts::ClearPseudoSectionLimits() {
 }
 
 void MainFormHosts::RunMeshConstructor(bool, bool) {
-  // The mesh constructor starts from the records' pseudo-depths.
+  // The automatic mesh of the mesh constructor, fitted to the records' pseudo-depths.
   PrepareDataContext::ComputePseudoDepths();
+  BuildAutomaticMesh(form_, *form_.TModelSection2d1);
+}
+
+void MainFormHosts::RunForwardCalculation(bool) {
+  form_.SpeedButton6Click();
 }
 
 void MainFormHosts::SetCaption(std::string_view caption) {

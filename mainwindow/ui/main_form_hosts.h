@@ -33,6 +33,7 @@ class MainFormHosts : public PrepareHost,
   void FillChannelCombo() override;
   void ClearPseudoSectionLimits() override;
   void RunMeshConstructor(bool first, bool second) override;
+  void RunForwardCalculation(bool projectLoaded) override;
   void SetCaption(std::string_view caption) override;
   void DrawData(bool observed) override;
   void RefreshModelView() override;
