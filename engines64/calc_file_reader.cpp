@@ -153,7 +153,7 @@ void ReadItems(ExchangeReader& r, EngineState& st) {
   // far may be shifted.
   if (!r.AtEnd()) {
     r.SetContext("after item 78");
-    r.Fail(std::to_string(r.ValuesLeft()) + " values are left over");
+    r.Fail("the file goes on for " + std::to_string(r.ValuesLeft()) + " more values");
   }
 }
 

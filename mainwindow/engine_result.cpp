@@ -64,7 +64,7 @@ std::optional<EngineResult> ParseEngineResult(std::string_view bytes, const Asou
     }
     if (!r.AtEnd()) {
       r.SetContext("after the last record");
-      r.Fail(std::to_string(r.ValuesLeft()) + " values are left over");
+      r.Fail("the file goes on for " + std::to_string(r.ValuesLeft()) + " more values");
     }
   } catch (const ExchangeFormatError& e) {
     if (error) *error = e.what();

@@ -110,7 +110,7 @@ TEST(TaskFile, EveryItemReachesItsEngineValue) {
   for (int i = 0; i < c.cellBounds.Length(); ++i) ExpectSamePairs(st.CellBounds[i], c.cellBounds[i], "61");
   EXPECT_EQ(st.WavenumberCount, 4);
   EXPECT_EQ(st.Unused63, 0.0);
-  EXPECT_EQ(st.StaticShiftFactor, 2.5);
+  EXPECT_EQ(st.StaticShiftFactor, 2.375);
   EXPECT_EQ(st.DampingFactor, 0.3);
   EXPECT_EQ(st.ResolutionLevel, 3);
   EXPECT_EQ(st.InnerIterations, 5);
@@ -212,7 +212,7 @@ TEST(TaskFile, TheWriterRefusesRecordsWhoseReceiversAreNotTheirMIndexes) {
   EXPECT_FALSE(std::ifstream(path).good());
 }
 
-TEST(EngineState, DefaultsBeforeAndAfterSetEngineDefaults) {
+TEST(EngineStateDefaults, DefaultsBeforeAndAfterSetEngineDefaults) {
   EngineState st;
   // Before: the values with a start of their own, everything else zero.
   EXPECT_EQ(st.Preconditioned, 1);
@@ -242,7 +242,7 @@ TEST(EngineState, DefaultsBeforeAndAfterSetEngineDefaults) {
   EXPECT_EQ(st.ThreadCount, EngineProcessorCount());
 }
 
-TEST(EngineState, AnotherSolverModeClearsTheLimitScaling) {
+TEST(EngineStateDefaults, AnotherSolverModeClearsTheLimitScaling) {
   TaskFixture f;
   std::vector<double> values = testing::Values(f.Encode());
   // Item 70 follows item 69's two pairs.

@@ -31,7 +31,7 @@ inline constexpr double kTopoTableX = 777.25;
 inline constexpr double kFirstLinePosition = -333.5;
 inline constexpr double kBackgroundConductivity = 0.0095;
 inline constexpr double kMinRMS = 2.75;
-inline constexpr double kStaticShiftBound = 2.5;
+inline constexpr double kStaticShiftBound = 2.375;
 inline constexpr double kFlatnessRatio = 0.75;
 
 struct TaskFixture {
