@@ -41,9 +41,9 @@ void ReadSources(ExchangeReader& r, EngineState& st) {
     s.BElectrode = r.Int();
     s.MElectrodes = r.Ints();
     s.NElectrodes = r.Ints();
-    for (arofdoubleM* a : {&s.ObsPotentialDC, &s.CalcPotentialDC, &s.ObsPotential,
-                           &s.CalcPotential, &s.ObsApparentDC, &s.CalcApparentDC,
-                           &s.ObsApparent, &s.CalcApparent, &s.Weights})
+    for (arofdoubleM* a :
+         {&s.ObsPotentialDC, &s.CalcPotentialDC, &s.ObsPotential, &s.CalcPotential,
+          &s.ObsApparentDC, &s.CalcApparentDC, &s.ObsApparent, &s.CalcApparent, &s.Weights})
       *a = r.Reals();
     // The receiver blocks carry no count of their own: one per M index.
     const int m = ReceiverCount(s);

@@ -23,11 +23,11 @@ inline constexpr double kFocusingExponent = 0.66;
 struct elecrec {
   double x = 0.0;
   double y = 0.0;
-  double z = 0.0;                // depth below the surface
-  std::uint8_t OnSurface = 0;    // non-zero: on the ground (or water) surface
-  double MeshZ = 0.0;            // the z the mesh and the source terms use
-  double ImageZ = 0.0;           // z of the image source of a buried electrode
-  arofcomplexM NodeWeights;      // node index (re) and weight (im), set by the phases
+  double z = 0.0;              // depth below the surface
+  std::uint8_t OnSurface = 0;  // non-zero: on the ground (or water) surface
+  double MeshZ = 0.0;          // the z the mesh and the source terms use
+  double ImageZ = 0.0;         // z of the image source of a buried electrode
+  arofcomplexM NodeWeights;    // node index (re) and weight (im), set by the phases
   std::int32_t NearestNode = -1;
 };
 using elecarray = DynArray<elecrec>;
@@ -109,8 +109,8 @@ struct EngineState {
   std::int32_t WaterSublayers = 0;
   std::uint8_t InvertWater = 0;
   std::int32_t TopRows = 0;
-  std::uint8_t KeepSign = 0;       // 30
-  std::int32_t IRLSUseModel = 0;   // 31
+  std::uint8_t KeepSign = 0;      // 30
+  std::int32_t IRLSUseModel = 0;  // 31
   std::uint8_t OptimizeSmoothing = 0;
   std::int32_t InversionStyle = 0;
   std::uint8_t RobustWeights = 0;
@@ -118,9 +118,9 @@ struct EngineState {
   std::int32_t PadZ = 0;
   double GrowX = 0.0;
   double GrowZ = 0.0;
-  arofdoubleM ModelX;     // 39: x of the node columns
-  arofdoubleM ModelZ;     // 40: depths of the node rows
-  arofdoubleM ModelTopo;  // 41: surface z at each node column
+  arofdoubleM ModelX;       // 39: x of the node columns
+  arofdoubleM ModelZ;       // 40: depths of the node rows
+  arofdoubleM ModelTopo;    // 41: surface z at each node column
   std::int32_t IPMode = 0;  // 42: 0 resistivity, 1 IP
   ararofboolM CellFlags;
   double FlatnessRatio = 0.0;
@@ -148,7 +148,7 @@ struct EngineState {
   std::int32_t ResolutionLevel = 0;
   std::int32_t InnerIterations = 7;
   std::uint8_t UseTopoTable = 0;
-  arofcomplexM TopoTable;  // 69: (x, surface z)
+  arofcomplexM TopoTable;       // 69: (x, surface z)
   std::int32_t SolverMode = 0;  // 70: 0 Gauss-Newton, 1-2 incomplete GN, 3 NLPCG
   std::uint8_t StoreSourceFields = 1;
   arofsingleM ReferenceVectorGiven;  // 72

@@ -59,8 +59,7 @@ void CheckModel(const EngineState& st) {
                                      : columns == nodeColumns && rows == nodeRows;
   if (!fits)
     Refuse("the model grid of " + Text(columns) + " x " + Text(rows) + " cells does not fit " +
-           Text(st.ModelX.Length()) + " x nodes and " + Text(st.ModelZ.Length()) +
-           " depth nodes");
+           Text(st.ModelX.Length()) + " x nodes and " + Text(st.ModelZ.Length()) + " depth nodes");
 
   // The cell-parameter map is [row][column].
   if (st.CellParam.Length() != rows)

@@ -53,8 +53,8 @@ std::optional<EngineResult> ParseEngineResult(std::string_view bytes, const Asou
       const struct {
         arofdoubleM& a;
         bool mayBeEmpty;
-      } arrays[] = {{rec.dvCalcAlt, true}, {rec.dvCalc, false}, {rec.appCalcAlt, true},
-                    {rec.appCalc, false}};
+      } arrays[] = {
+          {rec.dvCalcAlt, true}, {rec.dvCalc, false}, {rec.appCalcAlt, true}, {rec.appCalc, false}};
       for (const auto& a : arrays) {
         a.a = r.Reals();
         if (a.a.Length() != receivers && !(a.mayBeEmpty && a.a.IsEmpty()))

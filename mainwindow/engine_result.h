@@ -36,8 +36,7 @@ struct EngineResult {
 // per receiver (those of the other parameter may be empty); nothing follows. std::nullopt,
 // with the reason in `error`, otherwise.
 std::optional<EngineResult> ParseEngineResult(std::string_view bytes, const Asource& data,
-                                              const ararofdoubleM& currentGrid,
-                                              std::string* error);
+                                              const ararofdoubleM& currentGrid, std::string* error);
 
 enum class EngineResultRead {
   Updated,  // the grid and the calculated data were replaced

@@ -100,87 +100,88 @@ std::optional<std::string> EncodeEngineTask(const MainState& st, const ResForwar
   const CalcSettings& s = calc.Settings();
   const InversionSettings& inv = st.inversion;
   const bool ip = st.view.ParamMode == 1;
+  const bool wholeModel =
+      s.Wholemodelinv1 && FullModelStyle(inv.InversionStyle) && !s.PolygonChartVisible;
   ExchangeWriter w;
-  w.RealGrid(calc.model);                                                    // 1
-  w.Real(calc.eps);                                                          // 2
-  w.Int(calc.modelNorm);                                                     // 3
-  w.Int(inv.StartModelAsApriori);                                            // 4
-  w.Flag(s.Averagewindow1);                                                  // 5
-  w.Int(inv.AverageWindowX);                                                 // 6
-  w.Int(inv.AverageWindowZ);                                                 // 7
-  w.Real(st.raw.WaterLevel);                                                 // 8
+  w.RealGrid(calc.model);          // 1
+  w.Real(calc.eps);                // 2
+  w.Int(calc.modelNorm);           // 3
+  w.Int(inv.StartModelAsApriori);  // 4
+  w.Flag(s.Averagewindow1);        // 5
+  w.Int(inv.AverageWindowX);       // 6
+  w.Int(inv.AverageWindowZ);       // 7
+  w.Real(st.raw.WaterLevel);       // 8
   w.Real(st.frame.WaterSurfaceDepth);
-  w.Flag(HasTransverseOffsets(st));                                          // 9
-  w.PairGrid(BoundaryPoints(st));                                            // 10
-  w.Real(calc.deepestSurface);                                               // 11
-  w.Real(calc.topoFlattening);                                               // 12
-  w.Flag(false);                                                             // 13
-  w.Flag(s.Limbasedinv1);                                                    // 14
-  w.Flag(s.Wholemodelinv1 && FullModelStyle(inv.InversionStyle) &&
-         !s.PolygonChartVisible);                                            // 15
-  w.Flag(s.Automaticsresscale1);                                             // 16
-  w.Real(st.frame.Strike);                                                   // 17
-  w.Flag(s.Diagonalflatnessfilter1);                                         // 18
-  w.Flag(s.Fulloptimization1);                                               // 19
-  w.Flag(inv.QNewtoniteration1);                                             // 20
-  w.Flag(s.Completejacobien1);                                               // 21
-  w.Flag(s.Automaticethascale1);                                             // 22
-  w.Real(calc.bgConductivity);                                               // 23
-  w.RealGrid(calc.waveWeights);                                              // 24
-  w.Reals(calc.waves);                                                       // 25
-  w.Real(st.water.WaterResistivity);                                         // 26
-  w.Int(st.water.WaterSublayers);                                            // 27
-  w.Flag(st.water.InvertWater);                                              // 28
-  w.Int(st.setup.SpinEdit1);                                                 // 29
-  w.Flag(st.raw.SignedResistance);                                           // 30
-  w.Int(st.raw.HasIP ? inv.FlatnessFilterSource : 0);                        // 31
-  w.Flag(calc.lineSearch);                                                   // 32
-  w.Int(inv.InversionStyle < 5 ? inv.InversionStyle : 0);                    // 33
-  w.Flag(inv.robustweights);                                                 // 34
-  w.Int(kExtensionColumns);                                                  // 35
-  w.Int(kExtensionRows);                                                     // 36
-  w.Real(kExtensionGrowth);                                                  // 37
-  w.Real(kExtensionGrowth);                                                  // 38
-  w.Reals(calc.gridX);                                                       // 39
-  w.Reals(calc.gridDepth);                                                   // 40
-  w.Reals(calc.gridTopo);                                                    // 41
-  w.Int(st.view.ParamMode);                                                  // 42
-  w.FlagGrid(calc.cellFixed);                                                // 43
-  w.Real(inv.FlatnessRatio);                                                 // 44
-  w.Flag(inv.SecondaryPotential);                                            // 45
-  w.IntPairs(calc.cellGroups);                                               // 46
-  w.IntGrid(calc.cellMap.cellParameter);                                     // 47
-  w.Real(inv.minRMS);                                                        // 48
-  w.Flag(inv.useRms);                                                        // 49
-  w.Real(inv.RMSred);                                                        // 50
-  w.Flag(inv.UseRMSred);                                                     // 51
-  w.Int(calc.bCurrentFactor);                                                // 52
-  w.Flag(false);                                                             // 53
-  w.Int(inv.IterNumb);                                                       // 54
-  w.Flag(inv.UseIterNumb);                                                   // 55
-  w.Real(ip ? st.startModel.minres1 : st.startModel.minres0);                // 56
-  w.Real(ip ? st.startModel.maxres1 : st.startModel.maxres0);                // 57
-  w.Real(0.0);                                                               // 58
-  w.Flag(s.Lengthstepoptimize1);                                             // 59
-  w.Real(calc.facdec);                                                       // 60
-  w.PairGrid(calc.cellBounds);                                               // 61
-  w.Int(calc.waveCount);                                                     // 62
-  w.Real(0.0);                                                               // 63
-  w.Real(calc.staticShiftBound);                                             // 64
-  w.Real(inv.DampingFac);                                                    // 65
-  w.Int(s.ResolutionMode);                                                   // 66
-  w.Int(inv.InternalIterations);                                             // 67
-  w.Flag(s.WindowedInversionActive);                                         // 68
-  w.Pairs(s.FullLineTopography);                                             // 69
-  w.Byte(0);                                                                 // 70
-  w.Flag(inv.BufferedSensitivities);                                         // 71
-  w.Reals(arofdoubleM());                                                    // 72
-  WriteElectrodes(w, calc.electrodes);                                       // 73
-  WriteRecords(w, calc.data);                                                // 74
-  w.Flags(active);                                                           // 75
-  w.Ints(calc.sourceElectrodes);                                             // 76
-  w.Reals(calc.linePositions);                                               // 77
-  w.RealGrid(calc.modelRes);                                                 // 78
+  w.Flag(HasTransverseOffsets(st));                            // 9
+  w.PairGrid(BoundaryPoints(st));                              // 10
+  w.Real(calc.deepestSurface);                                 // 11
+  w.Real(calc.topoFlattening);                                 // 12
+  w.Flag(false);                                               // 13
+  w.Flag(s.Limbasedinv1);                                      // 14
+  w.Flag(wholeModel);                                          // 15
+  w.Flag(s.Automaticsresscale1);                               // 16
+  w.Real(st.frame.Strike);                                     // 17
+  w.Flag(s.Diagonalflatnessfilter1);                           // 18
+  w.Flag(s.Fulloptimization1);                                 // 19
+  w.Flag(inv.QNewtoniteration1);                               // 20
+  w.Flag(s.Completejacobien1);                                 // 21
+  w.Flag(s.Automaticethascale1);                               // 22
+  w.Real(calc.bgConductivity);                                 // 23
+  w.RealGrid(calc.waveWeights);                                // 24
+  w.Reals(calc.waves);                                         // 25
+  w.Real(st.water.WaterResistivity);                           // 26
+  w.Int(st.water.WaterSublayers);                              // 27
+  w.Flag(st.water.InvertWater);                                // 28
+  w.Int(st.setup.SpinEdit1);                                   // 29
+  w.Flag(st.raw.SignedResistance);                             // 30
+  w.Int(st.raw.HasIP ? inv.FlatnessFilterSource : 0);          // 31
+  w.Flag(calc.lineSearch);                                     // 32
+  w.Int(inv.InversionStyle < 5 ? inv.InversionStyle : 0);      // 33
+  w.Flag(inv.robustweights);                                   // 34
+  w.Int(kExtensionColumns);                                    // 35
+  w.Int(kExtensionRows);                                       // 36
+  w.Real(kExtensionGrowth);                                    // 37
+  w.Real(kExtensionGrowth);                                    // 38
+  w.Reals(calc.gridX);                                         // 39
+  w.Reals(calc.gridDepth);                                     // 40
+  w.Reals(calc.gridTopo);                                      // 41
+  w.Int(st.view.ParamMode);                                    // 42
+  w.FlagGrid(calc.cellFixed);                                  // 43
+  w.Real(inv.FlatnessRatio);                                   // 44
+  w.Flag(inv.SecondaryPotential);                              // 45
+  w.IntPairs(calc.cellGroups);                                 // 46
+  w.IntGrid(calc.cellMap.cellParameter);                       // 47
+  w.Real(inv.minRMS);                                          // 48
+  w.Flag(inv.useRms);                                          // 49
+  w.Real(inv.RMSred);                                          // 50
+  w.Flag(inv.UseRMSred);                                       // 51
+  w.Int(calc.bCurrentFactor);                                  // 52
+  w.Flag(false);                                               // 53
+  w.Int(inv.IterNumb);                                         // 54
+  w.Flag(inv.UseIterNumb);                                     // 55
+  w.Real(ip ? st.startModel.minres1 : st.startModel.minres0);  // 56
+  w.Real(ip ? st.startModel.maxres1 : st.startModel.maxres0);  // 57
+  w.Real(0.0);                                                 // 58
+  w.Flag(s.Lengthstepoptimize1);                               // 59
+  w.Real(calc.facdec);                                         // 60
+  w.PairGrid(calc.cellBounds);                                 // 61
+  w.Int(calc.waveCount);                                       // 62
+  w.Real(0.0);                                                 // 63
+  w.Real(calc.staticShiftBound);                               // 64
+  w.Real(inv.DampingFac);                                      // 65
+  w.Int(s.ResolutionMode);                                     // 66
+  w.Int(inv.InternalIterations);                               // 67
+  w.Flag(s.WindowedInversionActive);                           // 68
+  w.Pairs(s.FullLineTopography);                               // 69
+  w.Byte(0);                                                   // 70
+  w.Flag(inv.BufferedSensitivities);                           // 71
+  w.Reals(arofdoubleM());                                      // 72
+  WriteElectrodes(w, calc.electrodes);                         // 73
+  WriteRecords(w, calc.data);                                  // 74
+  w.Flags(active);                                             // 75
+  w.Ints(calc.sourceElectrodes);                               // 76
+  w.Reals(calc.linePositions);                                 // 77
+  w.RealGrid(calc.modelRes);                                   // 78
   return w.Bytes();
 }
 

@@ -71,8 +71,8 @@ std::string ExchangeWriter::Bytes() const {
 void ExchangeReader::Fail(std::string_view what) const {
   std::string text = context_.empty() ? std::string() : context_ + ": ";
   text += what;
-  text += " (value " + std::to_string(position_ + 1) + " of " + std::to_string(bytes_.size() / 8) +
-          ")";
+  text +=
+      " (value " + std::to_string(position_ + 1) + " of " + std::to_string(bytes_.size() / 8) + ")";
   throw ExchangeFormatError(text);
 }
 
@@ -126,8 +126,8 @@ int ExchangeReader::Count(std::size_t valuesPerElement) {
   const std::size_t fit = valuesPerElement == 0 ? left : left / valuesPerElement;
   if (n < 0 || static_cast<std::size_t>(n) > fit) {
     --position_;
-    Fail("an element count of " + std::to_string(n) + " does not fit the " +
-         std::to_string(left) + " values left");
+    Fail("an element count of " + std::to_string(n) + " does not fit the " + std::to_string(left) +
+         " values left");
   }
   return n;
 }

@@ -42,12 +42,12 @@ class ExchangeWriter {
     Int(p.y);
   }
 
-  void Reals(const arofdoubleM& a);   // AD
-  void Reals(const arofsingleM& a);   // AS: written as AD
-  void Ints(const arofintM& a);       // AI
-  void Flags(const arofboolM& a);     // AB
-  void Pairs(const arofcomplexM& a);  // AC
-  void IntPairs(const Points& a);     // AIP
+  void Reals(const arofdoubleM& a);        // AD
+  void Reals(const arofsingleM& a);        // AS: written as AD
+  void Ints(const arofintM& a);            // AI
+  void Flags(const arofboolM& a);          // AB
+  void Pairs(const arofcomplexM& a);       // AC
+  void IntPairs(const Points& a);          // AIP
   void RealGrid(const ararofdoubleM& a);   // AAD
   void IntGrid(const ararofintM& a);       // AAI
   void FlagGrid(const ararofboolM& a);     // AAB

@@ -45,7 +45,8 @@ void ExpectRefused(const std::string& bytes, const std::string& what) {
     ReadCalcTask(st, bytes);
     ADD_FAILURE() << what << ": accepted";
   } catch (const TaskError& e) {
-    EXPECT_NE(std::string(e.what()).find("The task"), std::string::npos) << what << ": " << e.what();
+    EXPECT_NE(std::string(e.what()).find("The task"), std::string::npos)
+        << what << ": " << e.what();
   }
 }
 
@@ -57,7 +58,8 @@ TEST(DamagedTask, TheUndamagedTaskIsAccepted) {
 TEST(DamagedTask, EveryTruncationIsRefused) {
   const std::string bytes = testing::Bytes(SmallTask());
   for (std::size_t values = 0; values < bytes.size() / 8; ++values)
-    ExpectRefused(bytes.substr(0, values * 8), "truncated to " + std::to_string(values) + " values");
+    ExpectRefused(bytes.substr(0, values * 8),
+                  "truncated to " + std::to_string(values) + " values");
   for (std::size_t size : {std::size_t{1}, std::size_t{13}, bytes.size() - 3})
     ExpectRefused(bytes.substr(0, size), "truncated to " + std::to_string(size) + " bytes");
 }
@@ -115,11 +117,11 @@ std::vector<Damage> Damages() {
       {"receiver flag negative", from(kFirstGeomFactor, 1), -1.0},
       {"current electrode beyond the list", from(kFirstLinePosition, -2), 6.0},
       {"line positions beyond the file", from(kFirstLinePosition, -1), 40.0},
-      {"data flags one less", [](const std::vector<double>& v) {
+      {"data flags one less",
+       [](const std::vector<double>& v) {
          // Item 75's count, before the flags, item 76 and item 77's count.
          const SmallTaskFile task = MakeSmallTask();
-         return At(v, kFirstLinePosition,
-                   -1 - (task.currentElectrodes + 1) - task.datumCount - 1);
+         return At(v, kFirstLinePosition, -1 - (task.currentElectrodes + 1) - task.datumCount - 1);
        },
        static_cast<double>(MakeSmallTask().datumCount - 1)},
   };
@@ -145,8 +147,8 @@ TEST(DamagedTask, TheEngineEndsNonZeroWithAMessageAndNoResult) {
   const std::vector<double> task = SmallTask();
   const std::vector<Damage> damages = Damages();
   std::vector<std::pair<std::string, std::string>> files{
-      {"half the task", testing::Bytes(std::vector<double>(task.begin(),
-                                                           task.begin() + task.size() / 2))},
+      {"half the task",
+       testing::Bytes(std::vector<double>(task.begin(), task.begin() + task.size() / 2))},
       {"one value short", testing::Bytes(std::vector<double>(task.begin(), task.end() - 1))}};
   for (const Damage& d : damages) {
     const std::string name = d.name;

@@ -106,10 +106,7 @@ TEST(ResultFile, AResultOfAnotherDataSetIsRefusedAndChangesNothing) {
        "records, the data set"},
       {"one record less", [](EngineState& st) { st.SourceList.SetLength(st.SourceList.High()); },
        "records, the data set"},
-      {"a receiver more",
-       [](EngineState& st) {
-         st.SourceList[1].CalcPotential.Append(1.0);
-       },
+      {"a receiver more", [](EngineState& st) { st.SourceList[1].CalcPotential.Append(1.0); },
        "receivers"},
       {"the other parameter's values one more",
        [](EngineState& st) {
@@ -119,8 +116,8 @@ TEST(ResultFile, AResultOfAnotherDataSetIsRefusedAndChangesNothing) {
        "receivers"},
       {"a grid of another shape", [](EngineState& st) { st.ResultGrid.SetLength(2); },
        "is not that of the model"},
-      {"a grid that is not rectangular",
-       [](EngineState& st) { st.ResultGrid[1].SetLength(1); }, "not rectangular"},
+      {"a grid that is not rectangular", [](EngineState& st) { st.ResultGrid[1].SetLength(1); },
+       "not rectangular"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

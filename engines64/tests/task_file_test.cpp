@@ -15,7 +15,8 @@ using testing::TaskFixture;
 template <class A>
 void ExpectSameArray(const A& read, const A& written, const char* what) {
   ASSERT_EQ(read.Length(), written.Length()) << what;
-  for (int i = 0; i < read.Length(); ++i) EXPECT_EQ(read[i], written[i]) << what << " [" << i << "]";
+  for (int i = 0; i < read.Length(); ++i)
+    EXPECT_EQ(read[i], written[i]) << what << " [" << i << "]";
 }
 
 template <class G>
@@ -107,7 +108,8 @@ TEST(TaskFile, EveryItemReachesItsEngineValue) {
   EXPECT_EQ(st.StepSearch, 1);
   EXPECT_EQ(st.SmoothingDecrease, 1.7);
   ASSERT_EQ(st.CellBounds.Length(), c.cellBounds.Length());
-  for (int i = 0; i < c.cellBounds.Length(); ++i) ExpectSamePairs(st.CellBounds[i], c.cellBounds[i], "61");
+  for (int i = 0; i < c.cellBounds.Length(); ++i)
+    ExpectSamePairs(st.CellBounds[i], c.cellBounds[i], "61");
   EXPECT_EQ(st.WavenumberCount, 4);
   EXPECT_EQ(st.Unused63, 0.0);
   EXPECT_EQ(st.StaticShiftFactor, 2.375);

@@ -32,9 +32,14 @@ TEST(ExchangeCodec, WritesTheEncodingOfEveryCode) {
       {"empty AD", [](ExchangeWriter& w) { w.Reals(arofdoubleM()); }, {0.0}},
       {"empty AAD", [](ExchangeWriter& w) { w.RealGrid(ararofdoubleM()); }, {0.0}},
       {"AAD with an empty column",
-       [](ExchangeWriter& w) { w.RealGrid(ararofdoubleM{arofdoubleM(), arofdoubleM{2.5}}); },
+       [](ExchangeWriter& w) {
+         w.RealGrid(ararofdoubleM{arofdoubleM(), arofdoubleM{2.5}});
+       },
        {2.0, 0.0, 1.0, 2.5}},
-      {"flags", [](ExchangeWriter& w) { w.Flags(arofboolM{true, false, true}); },
+      {"flags",
+       [](ExchangeWriter& w) {
+         w.Flags(arofboolM{true, false, true});
+       },
        {3.0, 1.0, 0.0, 1.0}},
       {"single flags",
        [](ExchangeWriter& w) {
@@ -48,11 +53,20 @@ TEST(ExchangeCodec, WritesTheEncodingOfEveryCode) {
          w.Byte(0x85);
        },
        {2.0, 5.0}},
-      {"AC pairs", [](ExchangeWriter& w) { w.Pairs(arofcomplexM{{1.5, -2.0}}); },
+      {"AC pairs",
+       [](ExchangeWriter& w) {
+         w.Pairs(arofcomplexM{{1.5, -2.0}});
+       },
        {1.0, 1.5, -2.0}},
-      {"AIP pairs", [](ExchangeWriter& w) { w.IntPairs(Points{{3, -1}, {0, 7}}); },
+      {"AIP pairs",
+       [](ExchangeWriter& w) {
+         w.IntPairs(Points{{3, -1}, {0, 7}});
+       },
        {2.0, 3.0, -1.0, 0.0, 7.0}},
-      {"AAI", [](ExchangeWriter& w) { w.IntGrid(ararofintM{arofintM{-1, 4}}); },
+      {"AAI",
+       [](ExchangeWriter& w) {
+         w.IntGrid(ararofintM{arofintM{-1, 4}});
+       },
        {1.0, 2.0, -1.0, 4.0}},
       {"AS is written as AD", [](ExchangeWriter& w) { w.Reals(arofsingleM{0.5f}); }, {1.0, 0.5}},
   };
