@@ -166,6 +166,7 @@ TEST(DamagedTask, TheEngineEndsNonZeroWithAMessageAndNoResult) {
     const testing::ProcessRun run =
         testing::RunProgram(QV_ENGINE64, {exchange.Path()}, exchange.Path());
     EXPECT_EQ(run.status, ExitTaskRejected) << run.output;
+    EXPECT_TRUE(run.Clean()) << run.output;
     EXPECT_NE(run.output.find("quarvelin64: The task"), std::string::npos) << run.output;
     EXPECT_FALSE(std::filesystem::exists(exchange.Path() + kResultFileName));
   }

@@ -38,6 +38,7 @@ TEST(EngineHost, AnEmptyTaskIsRefusedWithAMessageAndNoResult) {
   WriteFile(exchange.Path() + kStopFileName, "stop\r\n");
   const testing::ProcessRun run = RunProgram(QV_ENGINE64, {exchange.Path()}, exchange.Path());
   EXPECT_EQ(run.status, ExitTaskRejected);
+  EXPECT_TRUE(run.Clean()) << run.output;
   EXPECT_TRUE(Contains(run.output, "quarvelin64: The task file cannot be read")) << run.output;
   EXPECT_FALSE(Contains(run.output, "[[")) << run.output;  // no progress line before it
   EXPECT_FALSE(fs::exists(exchange.Path() + kResultFileName));
@@ -55,6 +56,7 @@ TEST(EngineHost, TheExchangeFolderArgumentWinsOverTheWorkingFolder) {
       RunProgram(QV_ENGINE64, {exchange.Path(), "ignored"}, elsewhere.Path());
   // The task was read and checked; nothing is calculated yet, so no result is written.
   EXPECT_EQ(run.status, ExitNoResult);
+  EXPECT_TRUE(run.Clean()) << run.output;
   EXPECT_TRUE(Contains(run.output, "[[status]Task read: ")) << run.output;
   EXPECT_TRUE(Contains(run.output, "not built into this engine yet")) << run.output;
   EXPECT_FALSE(fs::exists(exchange.Path() + kResultFileName));

@@ -17,6 +17,11 @@ namespace qv::testing {
 struct ProcessRun {
   int status = -1;  // exit status; -1 when it did not exit normally
   std::string output;
+  // No sanitizer report in the output (a sanitizer build's engine reports there).
+  bool Clean() const {
+    return output.find("Sanitizer") == std::string::npos &&
+           output.find("runtime error") == std::string::npos;
+  }
 };
 
 inline ProcessRun RunProgram(const std::string& program, const std::vector<std::string>& args,

@@ -252,6 +252,9 @@ TEST(EngineStateDefaults, AnotherSolverModeClearsTheLimitScaling) {
   ASSERT_GT(topo, 0);
   const int solverMode = topo + 4;
   ASSERT_EQ(values[solverMode], 0.0);
+  // Item 72, never filled, is the single value 0.0 before the electrode count.
+  EXPECT_EQ(values[topo + 6], 0.0);
+  EXPECT_EQ(values[topo + 7], f.calc.electrodes.Length());
   for (double mode : {0.0, 1.0, 3.0}) {
     SCOPED_TRACE(mode);
     values[solverMode] = mode;

@@ -179,13 +179,13 @@ struct TaskFixture {
 // The values of a file image and back.
 inline std::vector<double> Values(const std::string& bytes) {
   std::vector<double> v(bytes.size() / 8);
-  std::memcpy(v.data(), bytes.data(), v.size() * 8);
+  if (!v.empty()) std::memcpy(v.data(), bytes.data(), v.size() * 8);
   return v;
 }
 
 inline std::string Bytes(const std::vector<double>& values) {
   std::string bytes(values.size() * 8, '\0');
-  std::memcpy(bytes.data(), values.data(), bytes.size());
+  if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
   return bytes;
 }
 

@@ -12,13 +12,13 @@ namespace {
 
 std::vector<double> ValuesOf(const std::string& bytes) {
   std::vector<double> v(bytes.size() / 8);
-  std::memcpy(v.data(), bytes.data(), bytes.size());
+  if (!v.empty()) std::memcpy(v.data(), bytes.data(), v.size() * 8);
   return v;
 }
 
 std::string BytesOf(const std::vector<double>& values) {
   std::string bytes(values.size() * 8, '\0');
-  std::memcpy(bytes.data(), values.data(), bytes.size());
+  if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
   return bytes;
 }
 
