@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/survey_records.h"
+#include "engine/ui/progress_plot_window.h"
 #include "mainwindow/language.h"
 #include "mainwindow/program_files.h"
 #include "mainwindow/query_dialog.h"
@@ -40,6 +41,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
     return new TMainForm(std::move(form));
   });
   RegisterWindowFactory("Tprntset", [] { return new Tprntset; });
+  RegisterWindowFactory("Tprfrm", [] { return new Tprfrm; });
   RegisterWindowFactory("Tripifrm", [] { return new Tripifrm; });
 }
 
