@@ -1,16 +1,9 @@
 #include "mainwindow/project_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -19,7 +12,9 @@
 #include "dataio/data_table_reader.h"
 #include "dataio/text_filters.h"
 #include "mainwindow/main_state.h"
+#include "mainwindow/project_picture.h"
 #include "numeric/number_text.h"
+#include "platform/file_replace.h"
 #include "platform/messages.h"
 
 namespace qv {
@@ -45,41 +40,11 @@ FileRead ReadWholeFile(const std::string& fileName, std::vector<unsigned char>& 
   return FileRead::Ok;
 }
 
-// Writes the bytes into a new file beside `target` and renames it over the target, so
-// that the target is either the old file or the complete new one. Empty on success,
-// otherwise the reason.
+// Writes the bytes over `target` (the old file or the complete new one, never half).
+// Empty on success, otherwise the reason.
 std::string ReplaceFile(const std::string& target, const std::vector<unsigned char>& bytes) {
-  static std::atomic<unsigned> counter{0};
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = target + ".saving-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter.fetch_add(1));
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno != EEXIST) return std::strerror(errno);
-  }
-  if (fd < 0) return "no temporary file could be created beside it";
-  // The replaced file keeps its permissions (a project shared with others stays so).
-  struct stat previous {};
-  if (::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode))
-    ::fchmod(fd, previous.st_mode & 07777);
-  std::size_t written = 0;
-  std::string failure;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failure = std::strerror(errno);
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (failure.empty() && ::fsync(fd) != 0) failure = std::strerror(errno);
-  if (::close(fd) != 0 && failure.empty()) failure = std::strerror(errno);
-  if (failure.empty() && std::rename(temporary.c_str(), target.c_str()) != 0)
-    failure = std::strerror(errno);
-  if (!failure.empty()) ::unlink(temporary.c_str());
-  return failure;
+  return platform::ReplaceFileContents(
+      target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool IsCompressedName(const std::string& fileName) {
@@ -94,6 +59,23 @@ void ShowDamaged(const std::string& fileName, const std::string& reason) {
                             " could not be read, because " + reason +
                             ". The data open before are kept.",
                         platform::MessageKind::Error);
+}
+
+// The picture a read project shows under its model: found beside the project, or
+// reported (the project opens without it).
+void FindProjectPicture(MainState& state, const std::string& fileName) {
+  BackgroundPicture& picture = state.kept.display.picture;
+  picture.ResolvedFile.clear();
+  if (!state.kept.BackgroundPictureShown) return;
+  const PictureFileCheck found = FindBackgroundPicture(fileName, picture.FileName);
+  if (found.problem.empty()) {
+    picture.ResolvedFile = found.path;
+    return;
+  }
+  platform::ShowMessage("The background picture \"" + picture.FileName + "\" of the project " +
+                            NameWithoutFolder(fileName) + " " + found.problem +
+                            "; the project opens without it.",
+                        platform::MessageKind::Warning);
 }
 
 enum class Loaded { Project, NotProject, Failed };
@@ -132,10 +114,10 @@ std::vector<unsigned char> WriteProject(const MainState& state,
   RealWriter out;
   WriteProjectHeader(out);
   WriteSettingsBlock(out, state, context);
-  // [polygon models, model slots and model section]
+  WriteModelBlock(out, state);
   WriteDataSetBlock(out, state, context);
-  // [stores of the other methods]
-  // [display state]
+  WriteMethodsBlock(out, state, context);
+  WriteDisplayBlock(out, state);
   return out.TakeBuffer();
 }
 
@@ -144,10 +126,10 @@ void ReadProject(const unsigned char* data, std::size_t size, MainState& state,
   RealReader in(data, size);
   ReadProjectHeader(in, context);
   ReadSettingsBlock(in, state, context);
-  // [polygon models, model slots and model section]
+  ReadModelBlock(in, state, context);
   ReadDataSetBlock(in, state, context);
-  // [stores of the other methods]
-  // [display state]
+  ReadMethodsBlock(in, state, context);
+  ReadDisplayBlock(in, state, context);
   FinishProjectRead(in, state, context);
 }
 
@@ -242,6 +224,7 @@ int OpenProjectData(MainState& state, ImportSession& session, const std::string&
   ReadProject(plain.data(), plain.size(), state, context);
   state.raw.DataFileName = fileName;
   if (ownHandOff) std::swap(state.raw, session.raw);
+  FindProjectPicture(state, fileName);
   if (context.droppedDistances > 0)
     platform::ShowMessage("The project " + NameWithoutFolder(fileName) + " held " +
                               std::to_string(context.droppedDistances) +

@@ -91,6 +91,10 @@ struct WaterSettings {
   double WaterResistivity = 1.0;  // ohm m
   bool InvertWater = false;
   std::int32_t WaterSublayers = 10;
+  // The water resistivity along the line, (distance, resistivity), and whether it was
+  // loaded ("load res profile").
+  bool ResistivityProfileLoaded = false;
+  arofcomplexM WaterResistivityProfile;
 };
 
 // The data channel the working values of the records come from.
@@ -108,8 +112,11 @@ struct ChannelState {
 // Addresses and keys of the outside services, and the paths of outside programs.
 struct ServiceSettings {
   std::string ServerAddress;  // web server of the updates and news; empty: none
-  std::string MapApiKey;      // the user's web-map key
+  std::string MapApiKey;      // the user's web-map key (kept in the private settings file)
   std::string ScripterPath;   // the contouring program's script runner
+  bool NewsEnabled = true;    // "Show news": fetch the news at start
+  // The next download without a connection says so (once per run).
+  bool ConnectionWarning = true;
 };
 
 }  // namespace qv

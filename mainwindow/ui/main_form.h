@@ -13,6 +13,7 @@
 #include "dataio/import_context.h"
 #include "mainwindow/common_settings.h"
 #include "mainwindow/main_state.h"
+#include "mainwindow/web_server.h"
 #include "presentation/ui/data_graph_curves.h"
 #include "presentation/ui/main_panes.h"
 #include "presentation/ui/two_parameters_overlay.h"
@@ -40,6 +41,8 @@ class PointSeries;
 
 class MainFormHosts;
 class MenuTracker;
+class TFileMenuOpens;
+class Tmsjfrm;
 class ResForwardInvers;
 class ResolutionCursorTool;
 class TPseudoSection2d;
@@ -48,8 +51,11 @@ class Tripifrm;
 
 // How the main window starts: its settings file and the command-line arguments.
 struct MainFormOptions {
-  // Empty: the program's settings file (sections/settings_file.h).
+  // Empty: the program's settings file (platform/settings_file.h).
   std::string settingsFileName;
+  // Empty: the program's private settings file, where the web-map key is kept (none
+  // when the program has none).
+  std::string privateSettingsFileName;
   // The command line without the program's own switches: the data file to open.
   std::vector<std::string> arguments;
 };
@@ -148,6 +154,40 @@ class TMainForm : public QMainWindow, public MainState {
   // The open dialog's folder, file name and filter.
   std::string OpenFolder;
   OpenFileList OpenDialog1;
+
+  // ---- Settings and closing (main_form_settings.cpp)
+  QMenu* Recent1 = nullptr;  // "Recent" of the File menu
+  TFileMenuOpens* FileMenuOpens1 = nullptr;
+  // The inversion button shows its running image (set by the calculation control).
+  bool InversionRunning = false;
+  // The save dispatcher with the project filter, run when the save question is answered
+  // yes; set by the save path. True when the project was saved.
+  std::function<bool()> SaveProjectCommand;
+  // The close query: refused while an inversion runs or when the save question is
+  // cancelled; otherwise section "common" and the view state of the charts are written.
+  void FormCloseQuery(bool& CanClose);
+  bool ConfirmSaveChanges();
+  // Makes every stored axis string automatic, reformats the colour-scale strings and
+  // resets the section axes (new data, a new model, a changed array).
+  void prepaxises();
+  void SaveAxisSettings(const std::string& section);
+  void FileMenuOpens1Action(const std::string& path);
+
+  // ---- Web features (main_form_web.cpp)
+  QAction* Checkforupdates1 = nullptr;
+  QAction* Shownews1 = nullptr;
+  QAction* Sendmessagetous1 = nullptr;
+  // True when the server's archive is newer than the program.
+  bool UpdateCheck(const std::string& archiveAddress);
+  void Checkforupdates1Click();
+  void Shownews1Click();
+  void Help1Click();  // the Help menu opens: "Show news" ticked, messages on or off
+  void Sendmessagetous1Click();
+  // Replaceable for tests: today's date, showing the message window modally (true:
+  // "Send"), and what takes a verified update archive.
+  static CalendarDate (*TodayDate)();
+  static bool (*ShowMessageWindow)(Tmsjfrm& window);
+  static bool (*ReceiveUpdateArchive)(const std::string& archive);
 
   // ---- Status bar (panels 0 .. 7)
   static constexpr int StatusPanelCount = 8;
@@ -320,6 +360,10 @@ class TMainForm : public QMainWindow, public MainState {
   void ReleaseHighlight();
   void DragClickedPoint(QPoint position);
   void SwitchMode(int mode);
+  void SaveChartViewState();
+  void CreateRecentFilesMenu();
+  void RunStartUpdateRule();
+  void StartNews();
 
   MainFormOptions options_;
   std::unique_ptr<MainFormHosts> hosts_;

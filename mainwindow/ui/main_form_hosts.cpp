@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "mainwindow/import_questions.h"
+#include "mainwindow/model_section_state.h"
 #include "mainwindow/ui/main_form.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -82,6 +83,13 @@ void MainFormHosts::RefreshPseudoSections() {
   form_.PseudoSection2d2->update();
 }
 
+void MainFormHosts::ShowProjectModel(const arofcomplexM&) {
+  // The project's model, draped under the project's topography (the state's).
+  ApplyModelSection(form_, *form_.TModelSection2d1);
+  form_.flags.HasModel = true;
+  form_.TModelSection2d1->update();
+}
+
 void MainFormHosts::RepaintModelViews() {
   form_.TModelSection2d1->update();
   form_.PseudoSection2d3->update();
@@ -98,6 +106,11 @@ void MainFormHosts::MarkDataPanesForRebuild() {
 void MainFormHosts::LeaveSpecialModes(bool) {
   form_.PseudoSection2d1->PointCount = 1;
   form_.PseudoSection2d2->PointCount = 1;
+}
+
+void MainFormHosts::ArrangeDataViews() {
+  // New data: the stored axes start automatic.
+  form_.prepaxises();
 }
 
 }  // namespace qv

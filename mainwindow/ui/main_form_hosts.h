@@ -38,6 +38,8 @@ class MainFormHosts : public PrepareHost,
   void RefreshModelView() override;
   void RepaintModelSection() override;
   void RefreshPseudoSections() override;
+  void ArrangeDataViews() override;
+  void ShowProjectModel(const arofcomplexM& topography) override;
   std::array<double, 3> AskDistancesFromMidpoint() override;
 
   // ---- PrepareHost

@@ -45,6 +45,8 @@ void TMainForm::BuildMenus() {
 
   QMenu* file = bar->addMenu("File");
   Openfile1 = AddItem(file, "Openfile1", "Open file");
+  Recent1 = file->addMenu("Recent");
+  Recent1->setObjectName("Recent1");
   file->addSeparator();
   Exit1 = AddItem(file, "Exit1", "Exit");
 
@@ -107,6 +109,10 @@ void TMainForm::BuildMenus() {
 
   QMenu* help = bar->addMenu("Help");
   Context1 = AddItem(help, "Context1", "Manual");
+  Shownews1 = AddItem(help, "Shownews1", "Show news", true);
+  Checkforupdates1 = AddItem(help, "Checkforupdates1", "Check for updates");
+  Sendmessagetous1 = AddItem(help, "Sendmessagetous1", "Send message to us");
+  connect(help, &QMenu::aboutToShow, this, [this] { Help1Click(); });
 
   auto bind = [this](QAction* action, void (TMainForm::*handler)()) {
     connect(action, &QAction::triggered, this, [this, handler] {
@@ -143,6 +149,9 @@ void TMainForm::BuildMenus() {
   bind(Electrodeeditor1, &TMainForm::SpeedButton5Click);
   bind(Forwardproblem1, &TMainForm::SpeedButton6Click);
   bind(Context1, &TMainForm::Context1Click);
+  bind(Shownews1, &TMainForm::Shownews1Click);
+  bind(Checkforupdates1, &TMainForm::Checkforupdates1Click);
+  bind(Sendmessagetous1, &TMainForm::Sendmessagetous1Click);
 }
 
 void TMainForm::SyncMenuChecks() {
