@@ -64,7 +64,7 @@ TEST_F(EngineRun, AFailedEngineIsNoSuccess) {
   EXPECT_EQ(gauge.back(), 0);
 
   // A program that is not there, and a path that is not absolute, are not started.
-  for (const std::string program :
+  for (const std::string& program :
        {std::string(QV_BINARY_DIR) + "/no-such-engine", std::string("quarvelin64")}) {
     outcome = Run(program, 12);
     EXPECT_FALSE(outcome.process.started) << program;
