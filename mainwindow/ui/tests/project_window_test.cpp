@@ -23,7 +23,10 @@ std::vector<unsigned char> ReadBytes(const std::string& path) {
 class ProjectWindowTest : public testing::MainFormTest {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(QV_BINARY_DIR) / "project_window_test";
+    // One folder per test: ctest runs the tests of this fixture side by side.
+    dir_ = std::filesystem::path(QV_BINARY_DIR) /
+           ("project_window_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
