@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dataio/data_table_reader.h"
+#include "dataio/readers/profiler_file.h"
 #include "dataio/text_filters.h"
 
 namespace qv {
@@ -26,6 +27,8 @@ int ReaderRegistry::Run(ReaderId id, ImportSession& session, const std::string& 
 
 ReaderRegistry StandardReaders() {
   ReaderRegistry readers;
+  readers.Set(ReaderId::ProfileR, &ReadProfileRFile);
+
   readers.Set(ReaderId::Project, [](ImportSession& session, const std::string& fileName) {
     return ParseDataTable(session, fileName);
   });

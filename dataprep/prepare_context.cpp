@@ -39,4 +39,8 @@ void PrepareDataContext::StoreAutomaticCuttingAngle() {
   state_.cut.CuttingAngle = EstimateCuttingAngle(state_);
 }
 
+void PrepareDataContext::BeginNewDataDisplay() {
+  state_.flags.SurveyPresent = true;
+}
+
 }  // namespace qv

@@ -32,6 +32,8 @@ class PrepareDataContext : public ImportContext {
   void ComputePseudoDepths() override;
   // CuttingAngle := EstimateCuttingAngle.
   void StoreAutomaticCuttingAngle() override;
+  // Sets SurveyPresent. A window that overrides it calls this first.
+  void BeginNewDataDisplay() override;
 
  protected:
   MainState& state_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dataio/raw_import.h"
+#include "dataprep/noise_settings.h"
 #include "dataprep/position_lists.h"
 #include "dataprep/prep_settings.h"
 #include "engine/survey_records.h"
@@ -42,6 +43,9 @@ struct StateFlags {
   bool SyntheticSurvey = false;     // the survey was made in the program
   bool ResistivityChanged = false;  // the resistivity model changed since its last forward run
   bool MTEffInversion = false;      // MT "Eff inversion"
+  // A data set or a created survey is present: set by every load and every created
+  // survey, never cleared.
+  bool SurveyPresent = false;
 };
 
 // View settings of the main window that the data preparation reads or decides.
@@ -198,6 +202,7 @@ struct MainState {
   WaterSettings water;
   ChannelState channels;
   ServiceSettings services;
+  SyntheticNoiseSettings noise;
   ModelSlotArray ModelSlots;
   arofstrM ProjectInfo;  // project information texts (instrument name, notes)
   // What only the project file keeps so far (kept_state.h).

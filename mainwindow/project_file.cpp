@@ -21,6 +21,7 @@
 #include "mainwindow/main_state.h"
 #include "numeric/number_text.h"
 #include "platform/messages.h"
+#include "platform/replace_file.h"
 
 namespace qv {
 
@@ -43,43 +44,6 @@ FileRead ReadWholeFile(const std::string& fileName, std::vector<unsigned char>& 
   if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
     return FileRead::CannotOpen;
   return FileRead::Ok;
-}
-
-// Writes the bytes into a new file beside `target` and renames it over the target, so
-// that the target is either the old file or the complete new one. Empty on success,
-// otherwise the reason.
-std::string ReplaceFile(const std::string& target, const std::vector<unsigned char>& bytes) {
-  static std::atomic<unsigned> counter{0};
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = target + ".saving-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter.fetch_add(1));
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno != EEXIST) return std::strerror(errno);
-  }
-  if (fd < 0) return "no temporary file could be created beside it";
-  // The replaced file keeps its permissions (a project shared with others stays so).
-  struct stat previous {};
-  if (::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode))
-    ::fchmod(fd, previous.st_mode & 07777);
-  std::size_t written = 0;
-  std::string failure;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failure = std::strerror(errno);
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (failure.empty() && ::fsync(fd) != 0) failure = std::strerror(errno);
-  if (::close(fd) != 0 && failure.empty()) failure = std::strerror(errno);
-  if (failure.empty() && std::rename(temporary.c_str(), target.c_str()) != 0)
-    failure = std::strerror(errno);
-  if (!failure.empty()) ::unlink(temporary.c_str());
-  return failure;
 }
 
 bool IsCompressedName(const std::string& fileName) {
@@ -166,14 +130,6 @@ std::optional<double> SyntheticNoiseAmplitude(std::string_view levelText,
   return amplitude;
 }
 
-double RandomNoise(double x, const std::function<int()>& draw) {
-  const double a = draw() * 0.00001;
-  double b = draw() * 0.00001;
-  if (b >= 1.0) b -= 0.00001;
-  const double sign = a - 0.5 >= 0.0 ? 1.0 : -1.0;
-  return sign * x * std::log(1.0 - b) / std::log(0.00001);
-}
-
 bool SaveProjectB(const MainState& state, const std::string& fileName,
                   const ProjectSaveOptions& options) {
   ProjectWriteContext context;
@@ -198,7 +154,8 @@ bool SaveProjectB(const MainState& state, const std::string& fileName,
       bytes = DeflateBytes(bytes);
       if (bytes.empty()) failure = "the compression failed";
     }
-    if (failure.empty()) failure = ReplaceFile(target, bytes);
+    if (failure.empty())
+      failure = platform::ReplaceFileContents(target, bytes.data(), bytes.size());
   }
   if (failure.empty()) return true;
   platform::ShowMessage("The project could not be saved to " + target + ": " + failure + ".",
@@ -284,7 +241,8 @@ bool SaveCompressedFile(const std::string& fileName) {
     failure = "it cannot be read";
   } else {
     bytes = DeflateBytes(bytes);
-    failure = bytes.empty() ? "the compression failed" : ReplaceFile(target, bytes);
+    failure = bytes.empty() ? "the compression failed"
+                            : platform::ReplaceFileContents(target, bytes.data(), bytes.size());
   }
   if (!failure.empty()) {
     platform::ShowMessage("The file " + fileName + " could not be compressed: " + failure + ".",

@@ -45,6 +45,12 @@ void TMainForm::BuildMenus() {
 
   QMenu* file = bar->addMenu("File");
   Openfile1 = AddItem(file, "Openfile1", "Open file");
+  Savefile1 = AddItem(file, "Savefile1", "Save file");
+  Newmodel1 = AddItem(file, "Newmodel1", "Create synthetic survey");
+  Editfile1 = AddItem(file, "Editfile1", "Edit file");
+  Savesyntheticwithnoise1 =
+      AddItem(file, "Savesyntheticwithnoise1", "Save synthetic with noise", true);
+  Programsetup1 = AddItem(file, "Programsetup1", "Program setup");
   file->addSeparator();
   Exit1 = AddItem(file, "Exit1", "Exit");
 
@@ -82,6 +88,7 @@ void TMainForm::BuildMenus() {
 
   QMenu* help = bar->addMenu("Help");
   Context1 = AddItem(help, "Context1", "Manual");
+  About1 = AddItem(help, "About1", "About");
 
   auto bind = [this](QAction* action, void (TMainForm::*handler)()) {
     connect(action, &QAction::triggered, this, [this, handler] {
@@ -106,6 +113,12 @@ void TMainForm::BuildMenus() {
   bind(Electrodeeditor1, &TMainForm::SpeedButton5Click);
   bind(Forwardproblem1, &TMainForm::SpeedButton6Click);
   bind(Context1, &TMainForm::Context1Click);
+  bind(Savefile1, &TMainForm::Savefile1Click);
+  bind(Newmodel1, &TMainForm::Newmodel1Click);
+  bind(Editfile1, &TMainForm::Editfile1Click);
+  bind(Savesyntheticwithnoise1, &TMainForm::Savesyntheticwithnoise1Click);
+  bind(Programsetup1, &TMainForm::Programsetup1Click);
+  bind(About1, &TMainForm::About1Click);
 }
 
 void TMainForm::SyncMenuChecks() {
@@ -121,6 +134,7 @@ void TMainForm::SyncMenuChecks() {
   Resistivity1->setChecked(display.ParameterType == 0);
   Sensitivity1->setChecked(display.ParameterType == 1 && view.ModelQuantityKind == 0);
   Quality1->setChecked(display.ParameterType == 1 && view.ModelQuantityKind == 1);
+  Savesyntheticwithnoise1->setChecked(noise.SaveWithNoise);
 }
 
 void TMainForm::MainMenuTrack(QAction* item, bool& handled) {

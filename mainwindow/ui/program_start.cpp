@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "dataprep/ui/noise_settings_dialog.h"
 #include "engine/survey_records.h"
 #include "mainwindow/language.h"
 #include "mainwindow/program_files.h"
@@ -39,6 +40,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
     return new TMainForm(std::move(form));
   });
   RegisterWindowFactory("Tprntset", [] { return new Tprntset; });
+  RegisterWindowFactory("Tnswin", [] { return new Tnswin; });
 }
 
 // With --quit-after-load: the result of the command-line open, then the end. The open

@@ -1,0 +1,86 @@
+#include "mainwindow/config_file.h"
+
+#include <filesystem>
+
+#include "mainwindow/main_state.h"
+#include "numeric/file_table.h"
+#include "sections/palette_files.h"
+
+namespace qv {
+
+namespace {
+
+// The entry of the file table the configuration is written through.
+constexpr int kFileSlot = 1;
+
+const char* BoolText(bool value) {
+  return value ? "TRUE" : "FALSE";
+}
+
+}  // namespace
+
+bool SaveConfiguration(const std::string& fileName, const MainState& state) {
+  const InversionSettings& inv = state.inversion;
+  const StartModelSettings& limits = state.startModel;
+  TextFile file;
+  AssignTextFileW(file, fileName, kFileSlot);
+  RewriteTextW(file, kFileSlot);
+  if (!file.IsOpen() || file.IOResult() != 0) {
+    CloseTextW(file, kFileSlot);
+    return false;
+  }
+  auto line = [&file](const std::string& text) { file.Write(text + "\r\n"); };
+  auto integer = [&line](long long value) { line(std::to_string(value)); };
+  auto flag = [&line](bool value) { line(BoolText(value)); };
+  auto real = [&line](double value) { line(DefaultRealText(value)); };
+
+  line(kConfigurationHeader);
+  real(inv.minRMS);
+  flag(inv.useRms);
+  real(inv.RMSred);
+  flag(inv.UseRMSred);
+  integer(inv.IterNumb);
+  integer(1);
+  flag(inv.UseIterNumb);
+  real(limits.minres0);
+  real(limits.maxres0);
+  real(limits.minres1);
+  real(limits.maxres1);
+  flag(inv.robustweights);
+  integer(inv.StartModelAsApriori);
+  flag(state.prep.CorrectPolarity);
+  integer(inv.InversionStyle);
+  flag(inv.SecondaryPotential);
+  real(inv.DampingFac);
+  real(inv.es);
+  real(inv.alfa);
+  flag(inv.StoredSwitch);
+  real(inv.FlatnessRatio);
+  integer(inv.FlatnessFilterSource);
+  real(state.cut.CuttingAngle);
+  flag(inv.GroupCells);
+  real(inv.esOther);
+  integer(1);
+  integer(1);
+  integer(inv.LayerGroups.Length());
+  for (const IntPoint& group : inv.LayerGroups)
+    line(std::to_string(group.x) + " " + std::to_string(group.y));
+
+  const bool written = file.IOResult() == 0;
+  CloseTextW(file, kFileSlot);
+  return written && file.IOResult() == 0;
+}
+
+std::string ConfigurationFileNameFor(const std::string& dataFileName) {
+  return std::filesystem::path(dataFileName).replace_extension(".cfg").string();
+}
+
+bool SaveConfigurationBeside(const std::string& dataFileName, const MainState& state) {
+  return SaveConfiguration(ConfigurationFileNameFor(dataFileName), state);
+}
+
+std::string ConfigurationSaveName(const std::string& chosenName) {
+  return std::filesystem::path(chosenName).has_extension() ? chosenName : chosenName + ".cfg";
+}
+
+}  // namespace qv
