@@ -142,8 +142,7 @@ bool RunWriter(MainState& state, ModelSectionData& section, SaveHost& host,
       ReportNotWritten(name);
       return false;
     case Grid:
-      host.SaveGridFiles(name);
-      return true;
+      return host.SaveGridFiles(name);
     case SectionFile:
       return host.SaveSectionFile(name);
     default:
@@ -217,7 +216,8 @@ bool SaveWithFilter(MainState& state, ModelSectionData& section, SaveHost& host,
   // The writers read the resistivity layout of the records.
   const bool switched = state.view.ParamMode == 1 && !IsPictureFilter(filter);
   if (switched) host.SwitchParameter(0);
-  if (state.view.ParamMode == 0) {
+  // (An empty section has no scale yet: the limits then stay as they are.)
+  if (state.view.ParamMode == 0 && section.LastColumn >= 0) {
     state.startModel.ResistivityScaleMin = section.ScaleMin;
     state.startModel.ResistivityScaleMax = section.ScaleMax;
   }

@@ -79,7 +79,7 @@ class SaveHost {
   // The section file (".sec") and its picture for the shown model chart.
   virtual bool SaveSectionFile(const std::string& fileName) { return false; }
   // The grid files of the model (filter 12).
-  virtual void SaveGridFiles(const std::string& fileName) {}
+  virtual bool SaveGridFiles(const std::string& fileName) { return false; }
   // The model text file written beside a saved project or data file.
   virtual void SaveModelTextFile(const std::string& fileName) {}
   virtual void SetCaption(std::string_view caption) {}

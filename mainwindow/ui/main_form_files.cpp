@@ -110,6 +110,14 @@ class MainFormSaveHost : public SaveHost {
     auto* chart = dynamic_cast<platform::Chart*>(form_.ModelPane->currentWidget());
     return chart && form_.SaveToMF(fileName, *chart);
   }
+  bool SaveGridFiles(const std::string& fileName) override {
+    // The grid writers of the model are not part of the program yet: say so rather
+    // than let the command look done.
+    platform::ShowMessage(
+        "Grid files of the model cannot be written yet; " + fileName + " was not written.",
+        platform::MessageKind::Warning);
+    return false;
+  }
   void SetCaption(std::string_view caption) override {
     form_.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
   }

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "dataio/text_filters.h"
 #include "numeric/number_text.h"
@@ -89,7 +91,9 @@ bool SaveSectionFile(const std::string& fileName, const SectionPicture& picture,
                      double zMin, double xMax, double zMax) {
   const std::string secName = ChangeExtension(fileName, ".sec");
   const bool drawing = !picture.vector.isEmpty();
-  const std::string pictureName = ChangeExtension(secName, drawing ? ".svg" : ".bmp");
+  std::error_code ec;
+  const std::string pictureName =
+      std::filesystem::absolute(ChangeExtension(secName, drawing ? ".svg" : ".bmp"), ec).string();
   QByteArray bytes;
   if (drawing) {
     bytes = picture.vector;
