@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dataio/raw_import.h"
+#include "platform/messages.h"
 
 // How the open dispatcher and the readers reach beyond the raw hand-off: the main
 // window's data preparation, its views and its other state. The main window
@@ -119,6 +122,33 @@ class ImportContext {
   // Draws the boreholes on the sections when there are any.
   virtual void RedrawBoreholes() {}
   virtual void RefreshPseudoSections() {}
+
+  // ---- What the instrument readers set or ask beyond the hand-off
+
+  // The instrument named in the project information (its seventh text); called only
+  // after the converted data were read.
+  virtual void SetInstrumentName(std::string_view name) {}
+  // The pulse (current on) time of the time-domain IP calculation, seconds.
+  virtual void SetPulseTime(double seconds) {}
+  // The program-wide UTM zone of the last converted GPS point (negative south).
+  virtual void SetUtmZone(std::int32_t zone) {}
+  // The forward calculation switches to the secondary-potential scheme
+  // (electrodes placed at depths under water).
+  virtual void SwitchSecondaryPotentialOn() {}
+  // The "Distances from (A+B)/2" window: the distances in metres from the midpoint of A
+  // and B to the GPS receiver, the echo sounder and the water-resistivity meter, in
+  // that order; a text that is not a number counts as 0.
+  virtual std::array<double, 3> AskDistancesFromMidpoint() { return {0.0, 0.0, 0.0}; }
+  // "AGI data file settings": true for the XYZ layout (three coordinates per
+  // electrode), false for XY. The window shows buttons captioned "XY" and "XYZ"; here
+  // the question goes through the message handler, whose buttons are Yes and No, so a
+  // last line tells which stands for which.
+  virtual bool AskAgiLayoutXYZ() {
+    return platform::AskQuestion(
+               "AGI data file has two configuration\nfor electrode configuration XY and "
+               "XYZ.\nChoose correct type for Your file.\nYes - XY, No - XYZ",
+               false, platform::Answer::Yes) == platform::Answer::No;
+  }
 };
 
 // What a reader works on: the hand-off it fills, the open dialog's list it reads and

@@ -24,6 +24,13 @@ void AddUniqueXZPoint(arofcomplexM& points, complex point, double tolerance) {
   points.Append(point);
 }
 
+void AddUniquePair(arofcomplexM& pairs, complex pair, double tolerance) {
+  if (pair.re == NoValue) return;
+  for (const complex& p : pairs)
+    if (std::fabs(p.re - pair.re) < tolerance) return;
+  pairs.Append(pair);
+}
+
 int FindXZPointIndex(const arofcomplexM& points, complex point, double tolerance) {
   if (point.re == NoValue) return 0;
   int found = 0;

@@ -22,6 +22,10 @@ void AddUniqueXZPoint(arofcomplexM& points, complex point, double tolerance);
 // NoValue (so 0 also means "the first point").
 int FindXZPointIndex(const arofcomplexM& points, complex point, double tolerance);
 
+// Appends the (first, second) pair unless its first member is NoValue or lies closer
+// than the tolerance to the first member of a listed pair.
+void AddUniquePair(arofcomplexM& pairs, complex pair, double tolerance);
+
 // Appends the value unless it is NoValue or a listed value lies closer than the
 // tolerance.
 void AddUniqueValue(arofdoubleM& values, double tolerance, double value);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dataio/data_table_reader.h"
-#include "dataio/readers/profiler_file.h"
+#include "dataio/readers/instrument_readers.h"
 #include "dataio/text_filters.h"
 
 namespace qv {
@@ -27,11 +27,10 @@ int ReaderRegistry::Run(ReaderId id, ImportSession& session, const std::string& 
 
 ReaderRegistry StandardReaders() {
   ReaderRegistry readers;
-  readers.Set(ReaderId::ProfileR, &ReadProfileRFile);
-
   readers.Set(ReaderId::Project, [](ImportSession& session, const std::string& fileName) {
     return ParseDataTable(session, fileName);
   });
+  RegisterInstrumentReaders(readers);
   return readers;
 }
 

@@ -57,8 +57,9 @@ class ReaderRegistry {
   std::array<ReaderFunction, ReaderCount> readers_{};
 };
 
-// The readers of this library. Until the binary project reader is registered, files
-// with a project extension are read as the own text format.
+// The readers of this library: the own text format and the instrument readers. Until
+// the binary project reader is registered, files with a project extension are read as
+// the own text format.
 ReaderRegistry StandardReaders();
 
 // The filters of the open dialog, index 1 first.

@@ -40,7 +40,18 @@ void PrepareDataContext::StoreAutomaticCuttingAngle() {
 }
 
 void PrepareDataContext::BeginNewDataDisplay() {
-  state_.flags.SurveyPresent = true;
+  state_.flags.SurveyReady = true;
+}
+
+void PrepareDataContext::SetInstrumentName(std::string_view name) {
+  constexpr int kInstrumentText = 6;
+  if (state_.ProjectInfo.Length() <= kInstrumentText)
+    state_.ProjectInfo.SetLength(kInstrumentText + 1);
+  state_.ProjectInfo[kInstrumentText] = std::string(name);
+}
+
+void PrepareDataContext::SwitchSecondaryPotentialOn() {
+  state_.inversion.SecondaryPotential = true;
 }
 
 }  // namespace qv

@@ -47,6 +47,12 @@ class CalcHost {
   // inversion progress plot: series 0 main data, 1 model term, 2 second method's data,
   // 3 its model term, 4 cross-gradient or image coupling, 5 layered term, 6 TDEM, 7 MT.
   virtual void AddProgressPoint(int series, double iteration, double value) {}
+  // The first iteration of a run with "Display process": the progress plot's series
+  // are cleared, its iteration axis set to 1 .. iterations and its window shown.
+  virtual void StartProgressPlot(int iterations) {}
+  // After the solve of an iteration with "Display process": the plot is repainted; with
+  // withLegend (first iteration) every series that has points is shown in the legend.
+  virtual void RefreshProgressPlot(bool withLegend) {}
 
   // Model section.
   // Vertical position (section frame, down is positive) of the section's grid node at

@@ -79,6 +79,7 @@ struct CalcSettings {
   // Menu switches of the inversion.
   bool Limbasedinv1 = false;             // "Lim based inv": bounded parameter transforms
   bool Lengthstepoptimize1 = false;      // length-step search
+  bool Completejacobien1 = true;         // "Complete jacobien"
   std::int32_t ResolutionMode = 1;       // "Resolution": x 1, x 2, x 4, x 8, full normed
   bool RobustSmoothness = false;         // "Robust" (Smoothness)
   bool Diagonalflatnessfilter1 = false;  // "Diagonal flatness filter"

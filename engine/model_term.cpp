@@ -211,7 +211,11 @@ void ResForwardInvers::ModelTermGradient(const arofdoubleM& m, arofdoubleM& g) {
   const bool robust = occam || inversionStyle == StyleFocused;
 
   // Derivative weights: d(w(dn - di) (di - dn)) / d(dn) = -(w + w' (dn - di)), with
-  // d = m - m0 and w' the central difference of the robust weight.
+  // d = m - m0 and w' the central difference of the robust weight. For "Focused" that
+  // slope turns negative beyond |dn - di| = sqrt(e), and the system would lose its
+  // positive model term at every sharp boundary the style is meant to build; it takes
+  // w - w' (dn - di) instead, which stays between w and 3 w while m0 is uniform (the
+  // median reference).
   for (int i = 0; i < t.rows; ++i)
     for (FilterLink& link : FlatnessFilter[i]) {
       link.WorkWeight = 1.0;
@@ -219,7 +223,8 @@ void ResForwardInvers::ModelTermGradient(const arofdoubleM& m, arofdoubleM& g) {
       const double delta = m[link.Col] - m[i];
       const double slope = (RobustWeight(delta + kWeightStep) - RobustWeight(delta - kWeightStep)) /
                            (2.0 * kWeightStep);
-      link.WorkWeight = RobustWeight(delta) + slope * (rows.Dm(link.Col) - rows.Dm(i));
+      const double spread = rows.Dm(link.Col) - rows.Dm(i);
+      link.WorkWeight = RobustWeight(delta) + (occam ? slope * spread : -slope * spread);
     }
 
   if (t.l1) {

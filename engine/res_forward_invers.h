@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "engine/band_solver.h"
@@ -15,6 +16,8 @@
 #include "engine/data_weights.h"
 #include "engine/fe_mesh.h"
 #include "engine/flatness_filter.h"
+#include "engine/inversion_steps.h"
+#include "engine/iteration_history.h"
 #include "engine/model_term.h"
 #include "engine/param_transforms.h"
 #include "engine/sp_points.h"
@@ -441,6 +444,97 @@ class ResForwardInvers {
   // covered (as every partner cell of the other methods).
   arofboolM partnerRayCoverage;
 
+  // ---- The inversion: driver, trial step and step-length search, smoothing search ----
+
+  // One in-process inversion of the model grid (resistivity, or chargeability with ipMode
+  // 1): set-up, Gauss-Newton iterations until an exit test, a stop or a failed step, end.
+  // The window reads SectionGrid, IterHistory, the data and the RMS values afterwards.
+  // With the window's PrepareOnly it ends after the set-up (no mesh, no events).
+  void Invert();
+  // The set-up steps of Invert. False when the run ends there: PrepareOnly, or a step
+  // that refused (with its message); busy is then clear again.
+  bool SetUpInversion();
+  // One pass of the iteration loop; false when the loop ends (stop, failure, exit).
+  bool RunIteration();
+  // An iteration's data side: the Jacobian, residuals and weights (and on the first
+  // iteration the data weights). False when stopped or failed.
+  bool PrepareIterationSystem();
+  // The regularised path up to its solve: parameter vector, column scaling, reference
+  // model, objective before the step, the saved state and (first iteration) the
+  // smoothing interval and the parameter bounds. False when stopped.
+  bool PrepareRegularisedSolve();
+  // The end of a run: events, model written back, busy cleared, memory freed, notes.
+  void FinishInversion();
+
+  // max(lower, value) and min(upper, value); each sets ParametersClamped when it cuts.
+  double ClampBelow(double lower, double value);
+  double ClampAbove(double upper, double value);
+  // The saved model moved by step length t along updateDirection (scaled by ParamScale),
+  // kept inside the common and per-cell limits, then the forward run and the goal
+  // function of the result. 0 without any change when stopped; kRejectedObjective when
+  // the forward run failed (the run then ends).
+  double TryStep(double t);
+  // After the regularised solve: trials at 0.7 and 1.3 of the full step, then the best
+  // of a smoothed spline of the three over [tLo, tHi] (26 points). The objective of the
+  // chosen step; t receives the interpolated step when the spline is used.
+  double StepLengthSearch(double& t, double tHi, double tLo);
+  // n trials spaced logarithmically over [tLo, tHi], then the best of their smoothed
+  // spline over 26 evenly spaced steps ("Statistic(betta)").
+  double LogStepSearch(double& t, int n, double tHi, double tLo);
+
+  // ParameterBounds from the common and per-cell limits, as model variables.
+  void BuildParameterBounds();
+  // Shrinks BoundScale of the main parameters whose trial left their bounds; any did.
+  bool AdaptBoundScale();
+  // One regularised solve with lambda = e^x (line search) or workingSmoothing, at most 5
+  // with bounded transforms, then the full step by TryStep(1). kRejectedObjective, with
+  // the model left as saved, when the mean |update| exceeds kRunawayUpdate.
+  double SolveWithSmoothing(double x);
+  // Scans n values of ln lambda from lnHigh down to lnLow, keeps the smallest objective
+  // (ties to the larger lambda), solves with it again and returns its objective; l
+  // receives the chosen ln lambda.
+  double OptimizeSmoothing(double& l, int n, double lnHigh, double lnLow);
+
+  // Stopped by the window or the host, or a step of the run failed.
+  bool InversionHalted();
+
+  // The window's model-section grid of the current parameter ([column][row], no water
+  // rows or whole-model extension): the model after every iteration and at the end (into
+  // the handed-over storage when it fits). SectionPolarizabilityGrid: the IP partner.
+  ararofdoubleM SectionGrid;
+  ararofdoubleM SectionPolarizabilityGrid;
+  // The models of the iterations of the last run.
+  alliter IterHistory;
+  // A trial value was cut at a limit (the last trial counts); the run's end reports it.
+  bool ParametersClamped = false;
+  // Per main parameter its (lower, upper) bounds as model variables, NoValue absent.
+  arofcomplexM ParameterBounds;
+  // The update of the current solve (scaled variables), the model vector before the
+  // step, and the model of the previous iteration.
+  arofdoubleM updateDirection;
+  arofdoubleM modelBeforeStep;
+  arofdoubleM previousModel;
+  // The grids and static shifts as they were before the step; every trial starts there.
+  ararofdoubleM savedModel;
+  ararofdoubleM savedPartnerGrid;
+  ararofdoubleM savedPartnerBackground;
+  arofdoubleM savedStaticShifts;
+  // Goal function before and after the solve; the objective the last completed
+  // iteration reached (what the status texts show as RMS; NoValue before the first).
+  double objectiveBefore = 0.0;
+  double objectiveAfter = 0.0;
+  double previousObjective = NoValue;
+  double rmsAfterStep = 0.0;
+  // The interval [lambda lo, lambda hi] of the line search.
+  double smoothingLow = 0.0;
+  double smoothingHigh = 0.0;
+  // The last iteration's update was rejected (objective kRejectedObjective).
+  bool iterationRejected = false;
+  // A step of the run failed (its message shown): the run ends like a stop.
+  bool inversionFailed = false;
+  // The joint terms that are built so far: a run switches the other joint methods off.
+  JointTermsBuilt jointTermsBuilt;
+
   // The window's values and switches for the next run (copied).
   void ApplySettings(const CalcSettings& settings) { settings_ = settings; }
   const CalcSettings& Settings() const { return settings_; }
@@ -768,6 +862,29 @@ class ResForwardInvers {
   void NumberParameters();
   // Start slowness of the seismic partner in a row (lastRow the deepest).
   double SeismicStartSlowness(int row, int lastRow, const arofdoubleM& profile) const;
+
+  // Steps of the inversion driver (inversion_run_setup.cpp, inversion_driver.cpp,
+  // inversion_results.cpp).
+  // Joint methods asked for whose terms are not built yet are switched off.
+  void SwitchOffUnbuiltJointTerms();
+  // A set-up step refused: busy cleared, the whole-model mode ended; returns false.
+  bool AbandonSetUp();
+  // The solve of an iteration and its objective: regularised (smoothing factor, step
+  // length) or statistical. False when stopped or failed.
+  bool RegularisedStep(double& objective);
+  bool StatisticalStep(double& objective);
+  // The grids, static shifts and a zero update before the step.
+  void SaveStepState();
+  // The exit tests after an iteration; reduction: the objective's fall in percent.
+  bool ExitTestsMet(double reduction);
+  // The model, history entry, status text and events of a finished iteration.
+  void PublishIteration();
+  // The model grid, cropped and without water rows, into SectionGrid.
+  void WriteModelToSection();
+  // The cross-gradient partner's model to the window (with a history entry).
+  void WritePartnerToWindow(bool withHistory);
+  // literal + iteration number + " RMS " + value.
+  void ShowIterationStatus(const std::string& literal, double value);
 
   CalcHost* host_;
   CalcSettings settings_;

@@ -4,13 +4,9 @@
 // weight. The instrument readers turn error columns into data weights with
 // ErrorWeight; the data displays and filters draw gates with ErrorBounds.
 
-namespace qv {
+#include "dataio/error_weight.h"
 
-// Weight in [0, 1] of a value v with error e: e in the value's unit when `absolute`,
-// else in percent of v. No error gives 1. A percent error of a zero value weighs as
-// the same percent error of any other value does (the weight of a percent error does
-// not depend on the value).
-double ErrorWeight(bool absolute, double e, double v);
+namespace qv {
 
 // The error gate [lower, upper] around v for weight w: v itself for w >= 1. The gate's
 // half-width is the one of two candidates whose absolute ErrorWeight lies closer to w;

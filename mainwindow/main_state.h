@@ -43,9 +43,9 @@ struct StateFlags {
   bool SyntheticSurvey = false;     // the survey was made in the program
   bool ResistivityChanged = false;  // the resistivity model changed since its last forward run
   bool MTEffInversion = false;      // MT "Eff inversion"
-  // A data set or a created survey is present: set by every load and every created
-  // survey, never cleared.
-  bool SurveyPresent = false;
+  // A data set or a model has been opened or created (never cleared): the model views
+  // have something to show.
+  bool SurveyReady = false;
 };
 
 // View settings of the main window that the data preparation reads or decides.
@@ -198,6 +198,7 @@ struct MainState {
   CuttingSettings cut;
   // The main window's own groups.
   DisplayModes display;
+  SectionScales scales;
   InversionSettings inversion;
   WaterSettings water;
   ChannelState channels;

@@ -85,11 +85,4 @@ Points CopyPoints(const Points& points) {
   return points.Clone();
 }
 
-void AddUniquePair(arofcomplexM& list, complex pair, double tolerance) {
-  if (pair.re == NoValue) return;
-  for (const complex& listed : list)
-    if (std::abs(listed.re - pair.re) < tolerance) return;
-  list.Append(pair);
-}
-
 }  // namespace qv

@@ -54,8 +54,4 @@ void ClearModelSlots(ModelSlotArray& slots);
 
 Points CopyPoints(const Points& points);
 
-// Appends (a, b) unless a is the no-value mark or some listed pair's first member lies
-// closer than `tolerance` to a.
-void AddUniquePair(arofcomplexM& list, complex pair, double tolerance);
-
 }  // namespace qv

@@ -186,7 +186,7 @@ std::string SaveFileName(int filter, const std::string& chosenName) {
 bool SaveFilterApplies(int filter, const StateFlags& flags) {
   switch (filter) {
     case Project:
-      return flags.SurveyPresent;
+      return flags.SurveyReady;
     case ObservedData:
     case ProfileRObserved:
     case Res2dInvObserved:

@@ -45,7 +45,7 @@ void CreateSyntheticSurvey(MainState& state, ImportContext& host, SurveyDesignRe
     host.StoreAutomaticCuttingAngle();
     host.SetResistivityMode();
     state.display.ParameterType = 0;
-    state.flags.SurveyPresent = true;
+    state.flags.SurveyReady = true;
     host.RefreshModelView();
     state.display.AddDataType = 0;
     state.inversion.GroupCells = false;

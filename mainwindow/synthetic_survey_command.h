@@ -21,7 +21,7 @@ enum class SurveyDesignResult {
 // The part of Newmodel1Click after the window closed: unless cancelled, the hand-off is
 // cleared as for a new survey (IP assumed), the table built from `design` (arrays
 // only), the data set prepared without observed data (HasData false, HasModel true,
-// SurveyPresent), the mesh built and the forward calculation run, through `host`. In
+// SurveyReady), the mesh built and the forward calculation run, through `host`. In
 // every case status panel 7 then shows the record and cell counts.
 void CreateSyntheticSurvey(MainState& state, ImportContext& host, SurveyDesignResult result,
                            const SurveyDesign& design);

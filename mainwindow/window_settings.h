@@ -25,6 +25,31 @@ struct DisplayModes {
   // The observed (0) and calculated (1) pseudosections must be rebuilt at their next
   // drawing.
   std::array<bool, 2> PseudoSectionRebuild{true, true};
+  // Chargeabilities are stored in percent and shown times this: 1 "percents", 10 "mV/V".
+  double IPUnitFactor = 1.0;
+  bool Fittinginpercents1 = false;  // "Misfit in percents": IP misfits relative
+  bool Errorgates1 = false;         // "Error gates" on the observed graphs
+  bool Smoothcontours1 = false;     // "Smooth contours": contour grids are smoothed
+  bool Alternativesmooth1 = false;  // "Alternative smooth": cell-centred contour grid
+  // "Display Rho&&IP together": the other parameter's isolines over the contour view.
+  bool Displaytwoparameters1 = false;
+};
+
+// The axis and colour-scale settings strings of the data and model views, one per
+// parameter (first index ParamMode) and data type (second index DataType), so that a
+// switch of either brings back the view the user had for it. Axis strings are the
+// chart's axis texts, colour-scale strings the sections' colour-scale lines. The
+// default strings (the "reset" scales) and the copy of the pseudosection axis are not
+// saved.
+struct SectionScales {
+  std::array<std::array<std::string, 2>, 2> GraphAxis;  // vertical axis of the data graphs
+  std::string PseudoAxis;                               // vertical axis of the data pseudosections
+  std::string PseudoAxisDefault;                        // its copy made at start
+  std::array<std::array<std::string, 2>, 2> GraphColorBar;         // data pseudosections
+  std::array<std::array<std::string, 2>, 2> GraphDefaultColorBar;  // their default scales
+  // [0..1] block section, [2..3] contour view, [4..5] contour defaults, [6..7] block
+  // defaults; each by ParamMode.
+  std::array<std::string, 8> ModelColorBar;
 };
 
 // The inversion settings of the main window, handed to the calculation object before

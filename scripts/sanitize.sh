@@ -3,12 +3,13 @@
 # build-asan/ and runs it (or the tests matching the given ctest -R pattern).
 #   scripts/sanitize.sh                 every test
 #   scripts/sanitize.sh 'Reader|Palette' only those
+# SANITIZE_JOBS limits the parallel build and test jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${SANITIZE_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUARVELIN_SANITIZE=address,undefined -DQUARVELIN_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"

@@ -229,6 +229,37 @@ TEST(ModelTerm, OccamDerivativeWeightIsTheSlopeOfTheWeightedDifference) {
     for (const FilterLink& link : row) EXPECT_EQ(link.WorkWeight, 1.0);
 }
 
+// "Focused" keeps w(D) - w'(D) D as the derivative weight of a link (m0 uniform): for
+// e = 0.01 it lies between w and 3 w, also beyond |D| = sqrt(e) = 0.1 where the slope of
+// the weighted difference w(D) D turns negative; so the model term of the system stays
+// positive across the sharp steps the style builds.
+TEST(ModelTerm, FocusedDerivativeWeightStaysPositiveAcrossSharpSteps) {
+  InversionCalc f;
+  LoadFilter(f, ModelNormL2, false, SingleCells(3, 1));
+  ResForwardInvers& calc = f.calc;
+  calc.inversionStyle = StyleFocused;
+  calc.referenceModel = arofdoubleM(3, 0.0);
+  const arofdoubleM m{0.0, 0.05, 1.05};  // steps 0.05 (smooth) and 1.0 (sharp)
+  arofdoubleM g;
+  calc.ModelTermGradient(m, g);
+  const double e = calc.eps;
+  auto w = [&](double d) { return 2.0 * e / (e + d * d); };
+  for (const arFilterLink& row : calc.FlatnessFilter)
+    for (const FilterLink& link : row) {
+      const double d = m[link.Col] - m[link.Row];
+      const double slope = -4.0 * e * d / ((e + d * d) * (e + d * d));
+      EXPECT_NEAR(link.WorkWeight, w(d) - slope * d, 1e-4 * w(d)) << link.Row << " to " << link.Col;
+      EXPECT_GE(link.WorkWeight, w(d) - 1e-9);
+      EXPECT_LE(link.WorkWeight, 3.0 * w(d));
+    }
+  // x^T A x of the term for the difference across the sharp step.
+  TSSEVector x(3), ax(3);
+  Fill(x, arofdoubleM{0.0, 1.0, -1.0});
+  ax.Clear();
+  calc.ApplyModelTerm(m, x, ax, 1.0);
+  EXPECT_GT(Dot(x, ax), 0.0f);
+}
+
 TEST(ModelTerm, L1GradientIsTheScaledRowResidual) {
   // The chain of RoughnessOfAChainInClosedForm: rows -1, -0.99, 2.03.
   InversionCalc f;

@@ -1,5 +1,6 @@
 #include "mainwindow/model_slots.h"
 
+#include "dataio/point_sets.h"
 #include "numeric/array_helpers.h"
 #include "platform/messages.h"
 #include "sections/model_section_data.h"

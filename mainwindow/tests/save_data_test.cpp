@@ -138,9 +138,9 @@ TEST(SaveFileNameTest, FiltersForceTheirExtensions) {
 TEST(SaveFilterTest, ConditionsFollowDataModelAndSurvey) {
   StateFlags none;
   StateFlags synthetic;
-  synthetic.HasModel = synthetic.SurveyPresent = true;
+  synthetic.HasModel = synthetic.SurveyReady = true;
   StateFlags observed;
-  observed.HasData = observed.SurveyPresent = true;
+  observed.HasData = observed.SurveyReady = true;
   for (int filter = 1; filter <= SaveFilterCount; ++filter) {
     SCOPED_TRACE(filter);
     const bool always = filter >= savefilter::Worksheet;
@@ -194,7 +194,7 @@ TEST_F(SaveDataTest, SyntheticSurveyHasNoObservedDataToSave) {
   CreateSyntheticSurvey(st_, context, SurveyDesignResult::FromArrays, design);
   ASSERT_TRUE(st_.flags.HasModel);
   ASSERT_FALSE(st_.flags.HasData);
-  EXPECT_TRUE(st_.flags.SurveyPresent);
+  EXPECT_TRUE(st_.flags.SurveyReady);
   EXPECT_TRUE(st_.raw.HasIP);
   EXPECT_EQ(DatumCount(st_.data.Sources), 10);
 
@@ -217,7 +217,7 @@ TEST_F(SaveDataTest, CancelledSurveyDesignOnlyShowsTheCounts) {
   PrepareDataContext context(st_, prepareHost_);
   CreateSyntheticSurvey(st_, context, SurveyDesignResult::Cancelled, {});
   EXPECT_FALSE(st_.flags.HasModel);
-  EXPECT_FALSE(st_.flags.SurveyPresent);
+  EXPECT_FALSE(st_.flags.SurveyReady);
 }
 
 // IP mode: the data writers run in resistivity mode and IP mode comes back; pictures
@@ -257,9 +257,9 @@ TEST_F(SaveDataTest, ReadOnlyFolderGivesAMessageAndNoFile) {
       {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
         int failures = 0;
-        for (int filter : {savefilter::Project, savefilter::ObservedData,
-                           savefilter::ProfileRObserved, savefilter::Res2dInvObserved,
-                           savefilter::Configuration}) {
+        for (int filter :
+             {savefilter::Project, savefilter::ObservedData, savefilter::ProfileRObserved,
+              savefilter::Res2dInvObserved, savefilter::Configuration}) {
           messages_.Reset();
           failures += Save(filter, "line") || messages_.Messages().size() != 1;
         }

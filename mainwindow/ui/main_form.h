@@ -15,6 +15,9 @@
 #include "mainwindow/main_state.h"
 #include "mainwindow/save_data.h"
 #include "mainwindow/synthetic_survey_command.h"
+#include "presentation/ui/data_graph_curves.h"
+#include "presentation/ui/main_panes.h"
+#include "presentation/ui/two_parameters_overlay.h"
 
 class QAction;
 class QActionGroup;
@@ -44,14 +47,7 @@ class ResForwardInvers;
 class ResolutionCursorTool;
 class TPseudoSection2d;
 class TTModelSection2d;
-
-// The curves of one data chart while the data are shown as graphs (one line series per
-// curve), as the graph drawing fills them.
-struct DataGraphCurves {
-  platform::Chart* chart = nullptr;
-  std::vector<platform::LineSeries*> curves;
-  int IndexOf(const platform::ChartSeries* series) const;
-};
+class Tripifrm;
 
 // How the main window starts: its settings file and the command-line arguments.
 struct MainFormOptions {
@@ -64,9 +60,10 @@ struct MainFormOptions {
 // The main window: the owner of the working state (MainState) and the shell around it.
 // Its files are split by concern: creation (main_form_create.cpp), menus and keys
 // (main_form_menus.cpp, main_form_keys.cpp), the data pane and the open path
-// (main_form_data.cpp), the data graphs (main_form_graphs.cpp), channels, model slots
-// and parameter modes (main_form_modes.cpp) and the calculation commands
-// (main_form_calc.cpp).
+// (main_form_data.cpp), the data graphs (main_form_graphs.cpp), the view switches and
+// the summary plots (main_form_views.cpp), channels, model slots and parameter modes
+// (main_form_modes.cpp) and the calculation commands (main_form_calc.cpp). The drawing
+// itself is the presentation's (presentation/ui), on the charts of Panes.
 class TMainForm : public QMainWindow, public MainState {
   Q_OBJECT
 
@@ -119,6 +116,20 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* Forwardproblem1 = nullptr;
   QAction* Setboundaries1 = nullptr;
   QAction* Context1 = nullptr;
+  QMenu* Pseudo1 = nullptr;  // "Pseudo": the pseudosection view's options
+  QMenu* Graphs1 = nullptr;  // "Graphs": the kinds of graphs
+  QAction* Pseudosection1 = nullptr;
+  QAction* Graphicsplot1 = nullptr;
+  QAction* IsoPP1 = nullptr;
+  QAction* Displayevery1 = nullptr;
+  QAction* Contoursection1 = nullptr;
+  QAction* Blocksection1 = nullptr;
+  QAction* Smoothcontours1 = nullptr;
+  QAction* Alternativesmooth1 = nullptr;
+  QAction* Displaytwoparameters1 = nullptr;  // "Display Rho&&IP together"
+  QAction* ResistivityIP1 = nullptr;         // "Resistivity&&IP summary plot"
+  QAction* ResistivityMF1 = nullptr;         // "Resistivity&&MF summary plot"
+  QAction* Monitoringsummary1 = nullptr;
 
   // ---- Shell state
   int ClickedValueIndex = -1;
@@ -212,13 +223,64 @@ class TMainForm : public QMainWindow, public MainState {
   // ---- Data pane and the open path (main_form_data.cpp)
   int OpenData(const std::string& fileName);
   void Timer1Timer();
-  void DrawData(bool observed);
+  // Refills the upper (observed) or the lower data pane; keepCurves leaves the curves
+  // of the graphs view as they are.
+  void DrawData(bool observed, bool keepCurves = false);
+  void SyncCalculatedSection();
   void RefreshModelView();
   void StoreSectionScales();
   void RestoreSectionScales();
+  void InitDefaultSectionScales();
   // Points drawn by the last DrawData of the observed data.
   int ObservedPointCount() const;
   void msmm();
+  // Status panels 1 and 3 from a data pseudosection's cursor texts.
+  void psmm(TPseudoSection2d& section);
+  void TwinSectionChanged(TPseudoSection2d& sender);
+  // The model section's mesh changed.
+  void ChangeGeom();
+
+  // ---- Picking (main_form_data.cpp)
+  void ShowRecordGraph(int source, int receiver, bool withDecay);
+  void ShowRecordGraphAt(int source, int receiver, bool withDecay);
+  void MarkRecordElectrodes(int source, int receiver);
+  void CalcEtaAO(int source, int receiver);
+  // Alt-click on the observed graphs: weight editing.
+  void PseudoSection2d1MouseDown(QMouseEvent& event);
+  void FormKeyUp();
+  // The decay curve of a record (multi-channel plot) and the boreholes on the
+  // sections: drawn by windows of their own, which do not exist yet.
+  void Drawdecay(int source, int receiver, bool save, bool calculated);
+  void Drawc();
+
+  // ---- View switches and summary plots (main_form_views.cpp)
+  void BindDataViewEvents();
+  void CopyModelViewSettings();
+  void UpdateDataMenuChecks();
+  void Pseudosection1Click();
+  void Graphicsplot1Click();
+  void IsoPP1Click();
+  void Contoursection1Click();
+  void Blocksection1Click();
+  void Display1Click();
+  void Displayevery1Click();
+  void Smoothcontours1Click();
+  void Alternativesmooth1Click();
+  void Displaytwoparameters1Click();
+  void ResistivityIP(int mode);
+  void ResistivityIP1Click();
+  void ResistivityMF1Click();
+  void Monitoringsummary1Click();
+  // Draws another model quantity (velocity, its difference, density, magnetisation) as
+  // a contour section on `chart`; nothing for a grid not shaped like the model.
+  void Drawsect(const ararofdoubleM& grid, int kind, TPseudoSection2d& chart);
+  // The summary window (the program's, or the window's own without a program).
+  Tripifrm& SummaryWindow();
+
+  // The charts the presentation draws on.
+  MainPanes Panes;
+  // The other parameter's isolines over the contour view.
+  TwoParametersOverlay Overlay;
 
   // ---- Data graphs (main_form_graphs.cpp)
   void Chart1ClickSeries(platform::ChartSeries& series, int valueIndex, Qt::MouseButton button,
@@ -284,6 +346,11 @@ class TMainForm : public QMainWindow, public MainState {
   // The model pane shows sensitivity (0) or model quality (1).
   void ShowDerivedQuantity(int kind);
   void ShowModelViewChart();
+  // Pseudosections (0) or graphs (1) in the data panes.
+  void SwitchDataPlot(int plotType);
+  // Binds the image tools of the model views: the cutting clip of the model pictures and
+  // the surface clip of background pictures (clipar, unclipar).
+  void BindModelViewClipping();
   // The series value under the mouse on the chart's first curve, as the status shows it.
   void ShowGraphPosition(const DataGraphCurves& graphs, QPoint position);
   void HighlightCurve(DataGraphCurves& graphs, int curve);
@@ -308,6 +375,8 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* comboAction_ = nullptr;
   QAction* resistivityModeAction_ = nullptr;
   QAction* polarizabilityModeAction_ = nullptr;
+  // The summary window made by the main window itself when the program made none.
+  std::unique_ptr<Tripifrm> ownSummaryWindow_;
 };
 
 // The main window, once it exists.

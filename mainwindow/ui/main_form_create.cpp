@@ -24,6 +24,9 @@
 #include "numeric/number_text.h"
 #include "platform/chart/cursor_tool.h"
 #include "platform/chart/line_series.h"
+#include "presentation/ui/record_highlight.h"
+#include "presentation/ui/section_clipping.h"
+#include "presentation/ui/summary_plots.h"
 #include "sections/settings_file.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -39,12 +42,6 @@ constexpr int kCommandLineOpenDelayMs = 100;
 
 }  // namespace
 
-int DataGraphCurves::IndexOf(const platform::ChartSeries* series) const {
-  for (size_t i = 0; i < curves.size(); ++i)
-    if (curves[i] == series) return static_cast<int>(i);
-  return -1;
-}
-
 TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
     : QMainWindow(parent), options_(std::move(options)) {
   MainForm = this;
@@ -52,6 +49,16 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
   setWindowTitle("Quarvelin");
   hosts_ = std::make_unique<MainFormHosts>(*this);
   BuildPanes();
+  Panes.observed = PseudoSection2d1;
+  Panes.calculated = PseudoSection2d2;
+  Panes.contour = PseudoSection2d3;
+  Panes.model = TModelSection2d1;
+  Panes.obsGraphs = &ObsGraphs;
+  Panes.calcGraphs = &CalcGraphs;
+  Panes.overlay = &Overlay;
+  Panes.localText = [this](std::string_view id, std::string_view english) {
+    return LocalText(id, english);
+  };
   BuildMenus();
   BuildToolBar();
   BuildStatusBar();
@@ -67,6 +74,8 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
 
 TMainForm::~TMainForm() {
   qApp->removeEventFilter(this);
+  // The electrode marks go back to the model section, which owns them.
+  TModelSection2d1->ElectrodeSeries->SetChart(TModelSection2d1);
   // The calculation object's workers are joined before the window goes.
   ForwardInvers.reset();
   if (MainForm == this) MainForm = nullptr;
@@ -207,7 +216,9 @@ void TMainForm::FormCreate() {
   c.setNumberOptions(QLocale::OmitGroupSeparator);
   QLocale::setDefault(c);
 
-  // 4. The events of the model section.
+  // 4. The clipping of the model views; the events of the model section.
+  BindModelViewClipping();
+  Overlay.Clipping = CuttingPolygonClipping(*this, *TModelSection2d1, *hosts_);
   TModelSection2d1->OnMouseMoveNotify = [this](TTModelSection2d&) { msmm(); };
   TModelSection2d1->OnAfterChangingParameter = [this](ModelSectionData&) {
     TModelSection2d1AfterChangingParameter();
@@ -240,6 +251,12 @@ void TMainForm::FormCreate() {
   // 11. The curve sets of the two data charts.
   ObsGraphs.chart = PseudoSection2d1;
   CalcGraphs.chart = PseudoSection2d2;
+  FindRecordOfPoint = [this](const platform::ChartSeries& series, int index) {
+    const auto* curve = dynamic_cast<const platform::LineSeries*>(&series);
+    int s = -1, r = -1, flat = -1;
+    if (curve) qv::FindRecordOfPoint(*this, *curve, index, s, r, flat);
+    return std::pair{s, r};
+  };
   // 12, 13.
   SpeedButton7->setEnabled(true);
   view.ParamMode = 0;
@@ -309,9 +326,16 @@ void TMainForm::FormCreate() {
   // 25.
   ShowStatus(3, "Use right click on mainmenu for hints");
 
-  // 26. Axes of the sections.
+  // 26. Axes of the sections; the stored scales of every view; the data panes on one
+  // scale.
   TModelSection2d1->LeftAxis().Title.text = "z";
   PseudoSection2d3->LeftAxis().Title.text = "z";
+  // The contour view shows its grid without the node points.
+  PseudoSection2d3->PointSeries->Active = false;
+  InitDefaultSectionScales();
+  BindDataViewEvents();
+  TwinSectionChanged(*PseudoSection2d1);
+  PseudoSection2d3->OnCursorMove = [this](TPseudoSection2d& section) { psmm(section); };
   display.PsZAxis = 1;
 
   // 28. The boundary drawing series and the axis titles.
@@ -364,9 +388,39 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
 }
 
-void TMainForm::ShowModelViewChart() {
-  ModelPane->setCurrentWidget(display.ModelType == 1 ? static_cast<QWidget*>(TModelSection2d1)
-                                                     : static_cast<QWidget*>(PseudoSection2d3));
+}  // namespace qv
+
+namespace qv {
+
+void TMainForm::BindModelViewClipping() {
+  BindClipping(*TModelSection2d1->ImageTool,
+               CuttingPolygonClipping(*this, *TModelSection2d1, *hosts_));
+  BindClipping(*PseudoSection2d3->ImageTool,
+               CuttingPolygonClipping(*this, *TModelSection2d1, *hosts_),
+               [this](platform::ChartImageTool&, QPainter& painter) {
+                 PseudoSection2d3->DrawLabelsAfterImage(painter);
+               });
+  // A background picture never shows above the surface (clipar, unclipar).
+  TModelSection2d1->PictureTool->OnBeforeDraw = [this](platform::ChartImageTool& tool,
+                                                       QPainter& painter) {
+    painter.save();
+    const TTModelSection2d& model = *TModelSection2d1;
+    if (!tool.Active || !model.HasTopography ||
+        model.SurfaceDepth.Length() != model.XNodes.Length() || model.XNodes.IsEmpty())
+      return;
+    QPolygon polygon;
+    for (int i = 0; i < model.XNodes.Length(); ++i)
+      polygon << QPoint(static_cast<int>(model.BottomAxis().ValueToPixel(model.XNodes[i])),
+                        static_cast<int>(model.LeftAxis().ValueToPixel(model.SurfaceDepth[i])) - 1);
+    const int right = static_cast<int>(model.BottomAxis().ValueToPixel(model.XNodes.back()));
+    const int left = static_cast<int>(model.BottomAxis().ValueToPixel(model.XNodes[0]));
+    polygon << QPoint(right, 2000) << QPoint(left, 2000);
+    painter.setClipRegion(QRegion(polygon),
+                          painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  };
+  TModelSection2d1->PictureTool->OnAfterDraw = [](platform::ChartImageTool&, QPainter& painter) {
+    painter.restore();
+  };
 }
 
 }  // namespace qv

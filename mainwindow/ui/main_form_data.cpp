@@ -1,11 +1,12 @@
-// The data pane of the main window: opening data files and drawing the data sets as
-// pseudosections.
+// The data panes of the main window: opening data files, the redraws of the data and
+// model panes, the stored scales and picking (the work is the presentation's).
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTimer>
-#include <cmath>
 
 #include "dataio/data_table_reader.h"
 #include "dataio/open_data.h"
@@ -13,29 +14,16 @@
 #include "mainwindow/project_file.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
+#include "platform/chart/cursor_tool.h"
+#include "presentation/record_picking.h"
+#include "presentation/ui/data_panes.h"
+#include "presentation/ui/model_view.h"
+#include "presentation/ui/record_highlight.h"
+#include "presentation/ui/section_scales_view.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
 namespace qv {
-
-namespace {
-
-// The value a data pane shows for receiver r of record s: the observed pane the
-// apparent value (DataType 0) or the resistance (1); the lower pane the calculated
-// value, the misfit in percent or the weight (AddDataType 0, 1, 2). NoValue where there
-// is none.
-double PaneValue(const source& s, int r, bool observed, int dataType, int addDataType) {
-  auto at = [r](const arofdoubleM& a) { return r < a.Length() ? a[r] : NoValue; };
-  const double obs = at(dataType == 1 ? s.resObs : s.appObs);
-  if (observed) return obs;
-  if (addDataType == 2) return at(s.weight);
-  const double calc = dataType == 1 ? at(s.dvCalc) : at(s.appCalc);
-  if (addDataType == 0) return calc;
-  if (obs == NoValue || calc == NoValue || obs == 0.0) return NoValue;
-  return 100.0 * (calc - obs) / obs;
-}
-
-}  // namespace
 
 int TMainForm::OpenData(const std::string& fileName) {
   OpenDialog1.files = {fileName};
@@ -73,45 +61,12 @@ void TMainForm::Openfile1Click() {
   OpenData(name.toStdString());
 }
 
-void TMainForm::DrawData(bool observed) {
-  TPseudoSection2d& section = observed ? *PseudoSection2d1 : *PseudoSection2d2;
-  const int pane = observed ? 0 : 1;
-  section.PointCount = 1;
-  const bool shows = observed ? flags.HasData : flags.HasModel;
-  bool allPositive = true;
-  if (shows) {
-    const int every = std::max(view.DisplayEveryN, 1);
-    int datum = 0;
-    for (const source& s : data.Sources)
-      for (int r = 0; r < ReceiverCount(s) && r < s.receivers.Length(); ++r, ++datum) {
-        if (datum % every != 0) continue;
-        const grpar& g = s.receivers[r];
-        const double z = display.PsZAxis == 0 ? g.pseudoDepth : g.spacing;
-        const double value = PaneValue(s, r, observed, display.DataType, display.AddDataType);
-        if (z == NoValue || value == NoValue || !std::isfinite(z) || !std::isfinite(value))
-          continue;
-        allPositive &= value > 0.0;
-        section.AddPoint(g.pseudoX, z, value, false);
-      }
-  }
-  const bool resistivity = view.ParamMode == 0;
-  if (!observed && display.AddDataType == 1) {
-    section.ColorBarTitle = "%";
-  } else if (!observed && display.AddDataType == 2) {
-    section.ColorBarTitle = "weight";
-  } else {
-    section.ColorBarTitle = !resistivity ? "%" : display.DataType == 1 ? "Ohm" : "Ohm.m";
-  }
-  section.LogScale = resistivity && allPositive && (observed || display.AddDataType == 0);
-  section.SmoothMode = true;
-  // A new set of points needs a new triangulation; the same points take new values.
-  const bool full =
-      display.PseudoSectionRebuild[pane] || section.PointSeries->Count() != section.PointCount - 1;
-  section.RebuildSection(full);
-  display.PseudoSectionRebuild[pane] = false;
-  section.UpdateColorScaleLimits();
-  section.RefreshPoints();
-  section.update();
+void TMainForm::DrawData(bool observed, bool keepCurves) {
+  qv::DrawData(*this, Panes, observed, keepCurves);
+}
+
+void TMainForm::SyncCalculatedSection() {
+  qv::SyncCalculatedSection(*this, Panes);
 }
 
 int TMainForm::ObservedPointCount() const {
@@ -120,15 +75,71 @@ int TMainForm::ObservedPointCount() const {
 
 void TMainForm::RefreshModelView() {
   ShowModelViewChart();
-  if (TModelSection2d1->LastColumn >= 0) TModelSection2d1->RepaintImage();
-  TModelSection2d1->update();
+  qv::RefreshModelView(*this, Panes, *hosts_);
 }
 
-// The presentation keeps the axis and colour scales of each data type and parameter;
-// until it does, every section keeps its own between views.
-void TMainForm::StoreSectionScales() {}
+void TMainForm::StoreSectionScales() {
+  qv::StoreSectionScales(*this, Panes);
+}
 
-void TMainForm::RestoreSectionScales() {}
+void TMainForm::RestoreSectionScales() {
+  qv::RestoreSectionScales(*this, Panes);
+}
+
+void TMainForm::InitDefaultSectionScales() {
+  qv::InitDefaultSectionScales(*this, Panes, options_.settingsFileName);
+}
+
+void TMainForm::TwinSectionChanged(TPseudoSection2d& sender) {
+  qv::TwinSectionChanged(*this, Panes, sender);
+}
+
+void TMainForm::psmm(TPseudoSection2d& section) {
+  ShowStatus(1, section.CursorText);
+  ShowStatus(3, section.CursorValueText);
+}
+
+// ---- Picking
+
+void TMainForm::ShowRecordGraph(int source, int receiver, bool withDecay) {
+  qv::ShowRecordGraph(*this, Panes, source, receiver, withDecay,
+                      [this](int s, int r) { Drawdecay(s, r, true, false); });
+}
+
+void TMainForm::ShowRecordGraphAt(int source, int receiver, bool withDecay) {
+  qv::ShowRecordGraphAt(*this, Panes, source, receiver, withDecay,
+                        [this](int s, int r) { Drawdecay(s, r, true, false); });
+}
+
+void TMainForm::MarkRecordElectrodes(int source, int receiver) {
+  qv::MarkRecordElectrodes(*this, Panes, source, receiver);
+}
+
+void TMainForm::CalcEtaAO(int source, int receiver) {
+  qv::CalcEtaAO(*this, source, receiver, ComboBox1a->currentIndex() == 0);
+}
+
+void TMainForm::PseudoSection2d1MouseDown(QMouseEvent& event) {
+  if (!(event.modifiers() & Qt::AltModifier)) return;
+  const bool left = event.button() == Qt::LeftButton;
+  if (!left && event.button() != Qt::RightButton) return;
+  const double radius = ObservedCursor->Size > 0 ? ObservedCursor->Size : 10;
+  if (EditWeightsAt(*this, Panes, event.position(), radius, left,
+                    event.modifiers() & Qt::ControlModifier) > 0)
+    DrawData(true, true);
+  ObservedCursor->Active = true;
+  PseudoSection2d1->update();
+}
+
+void TMainForm::FormKeyUp() {
+  if (!ObservedCursor->Active) return;
+  ObservedCursor->Active = false;
+  PseudoSection2d1->update();
+}
+
+void TMainForm::Drawdecay(int, int, bool, bool) {}
+
+void TMainForm::Drawc() {}
 
 void TMainForm::msmm() {
   ShowStatus(1, TModelSection2d1->PositionText);

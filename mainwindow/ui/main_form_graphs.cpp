@@ -54,6 +54,7 @@ void TMainForm::Chart1ClickSeries(platform::ChartSeries& series, int valueIndex,
   ClickedRecord = found.first;
   ClickedReceiver = found.second;
   if (button == Qt::LeftButton && !(modifiers & Qt::AltModifier)) {
+    ShowRecordGraph(ClickedRecord, ClickedReceiver, false);
     HighlightCurve(ObsGraphs, curve);
   } else if (button == Qt::RightButton) {
     ValueDragArmed = true;

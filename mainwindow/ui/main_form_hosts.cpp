@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "mainwindow/import_questions.h"
 #include "mainwindow/ui/main_form.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -34,6 +35,11 @@ void MainFormHosts::ClearForNewLoad() {
   form_.SetChannelComboVisible(false);
   form_.channels.ChannelIndex = arofintM();
   form_.channels.ActiveChannel = 0;
+}
+
+void MainFormHosts::MarkDataLoaded(const arofcomplexM& topographyAsRead) {
+  PrepareDataContext::MarkDataLoaded(topographyAsRead);
+  form_.flags.SurveyReady = true;
 }
 
 void MainFormHosts::SetResistivityMode() {
@@ -74,6 +80,15 @@ void MainFormHosts::RepaintModelSection() {
 void MainFormHosts::RefreshPseudoSections() {
   form_.PseudoSection2d1->update();
   form_.PseudoSection2d2->update();
+}
+
+void MainFormHosts::RepaintModelViews() {
+  form_.TModelSection2d1->update();
+  form_.PseudoSection2d3->update();
+}
+
+std::array<double, 3> MainFormHosts::AskDistancesFromMidpoint() {
+  return qv::AskDistancesFromMidpoint();
 }
 
 void MainFormHosts::MarkDataPanesForRebuild() {

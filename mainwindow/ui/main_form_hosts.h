@@ -2,14 +2,22 @@
 
 #include "dataprep/prepare_context.h"
 #include "dataprep/prepare_host.h"
+#include "presentation/cutting_host.h"
+#include "presentation/derived_quantity.h"
 
-// How the open path and the data preparation reach the main window: the window's
-// answers to ImportContext and PrepareHost, each a thin call into TMainForm.
+// How the open path, the data preparation and the presentation reach the main window:
+// the window's answers to ImportContext, PrepareHost, CuttingHost and
+// DerivedQuantityHost, each a thin call into TMainForm. The calculation object's
+// sensitivity runs are not wired yet: the cutting and derived-quantity calls keep their
+// do-nothing defaults until the calculation control hands the model over.
 namespace qv {
 
 class TMainForm;
 
-class MainFormHosts : public PrepareHost, public PrepareDataContext {
+class MainFormHosts : public PrepareHost,
+                      public PrepareDataContext,
+                      public CuttingHost,
+                      public DerivedQuantityHost {
  public:
   explicit MainFormHosts(TMainForm& form);
 
@@ -19,6 +27,8 @@ class MainFormHosts : public PrepareHost, public PrepareDataContext {
   int ModelCellCount() const override;
   void StoreSectionScales() override;
   void ClearForNewLoad() override;
+  // Also makes the survey ready for the model views.
+  void MarkDataLoaded(const arofcomplexM& topographyAsRead) override;
   void SetResistivityMode() override;
   void FillChannelCombo() override;
   void ClearPseudoSectionLimits() override;
@@ -28,10 +38,14 @@ class MainFormHosts : public PrepareHost, public PrepareDataContext {
   void RefreshModelView() override;
   void RepaintModelSection() override;
   void RefreshPseudoSections() override;
+  std::array<double, 3> AskDistancesFromMidpoint() override;
 
   // ---- PrepareHost
   void MarkDataPanesForRebuild() override;
   void LeaveSpecialModes(bool clearPolygonModel) override;
+
+  // ---- CuttingHost
+  void RepaintModelViews() override;
 
  private:
   TMainForm& form_;

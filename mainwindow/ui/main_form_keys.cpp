@@ -47,6 +47,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   // Neither F10 nor Alt (alone or with a letter) opens the menu bar: it opens with the
   // mouse. The menu captions carry no accelerator letters for the same reason.
   if (MenuBarKey(key->key())) return true;
+  if (type == QEvent::KeyRelease && !key->isAutoRepeat()) FormKeyUp();
   if (type != QEvent::KeyPress) return false;
   // The key reaches the window once, where the application delivers it first.
   QWidget* focus = QApplication::focusWidget();

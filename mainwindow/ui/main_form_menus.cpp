@@ -59,22 +59,47 @@ void TMainForm::BuildMenus() {
   Apparentresistivity1 =
       AddItem(dataKind, "Apparentresistivity1", "Apparent resistivity", true, StayOpenTag);
   Resistanse1 = AddItem(dataKind, "Resistanse1", "Resistance (V/I)", true, StayOpenTag);
-  QMenu* graphs = viewMenu->addMenu("Graphics");
-  IsoPsZ1 = AddItem(graphs, "IsoPsZ1", "Iso-CC graphics", true);
-  IsoSource1 = AddItem(graphs, "IsoSource1", "Iso-PsZ graphics", true);
-  QMenu* axis = viewMenu->addMenu("Vertical axis");
+  Pseudosection1 = AddItem(viewMenu, "Pseudosection1", "Pseudo-section", true);
+  Graphicsplot1 = AddItem(viewMenu, "Graphicsplot1", "Graphics-plot", true);
+  Pseudo1 = viewMenu->addMenu("Pseudo");
+  Pseudo1->setObjectName("Pseudo1");
+  Displayevery1 = AddItem(Pseudo1, "Displayevery1", "Display every 1 point");
+  QMenu* axis = Pseudo1->addMenu("Vertical axis");
   PsZ1 = AddItem(axis, "PsZ1", "PsZ", true, StayOpenTag);
   Spacing1 = AddItem(axis, "Spacing1", "Spacing", true, StayOpenTag);
-  QMenu* lower = viewMenu->addMenu("Lower data pane");
+  QMenu* lower = Pseudo1->addMenu("Lower data pane");
   Calculateddata1 = AddItem(lower, "Calculateddata1", "Calculated data", true);
   Datamisfit1 = AddItem(lower, "Datamisfit1", "Data misfit", true);
   Dataweights1 = AddItem(lower, "Dataweights1", "Data weights", true);
+  Graphs1 = viewMenu->addMenu("Graphs");
+  Graphs1->setObjectName("Graphs1");
+  IsoPsZ1 = AddItem(Graphs1, "IsoPsZ1", "Iso-CC graphics", true);
+  IsoSource1 = AddItem(Graphs1, "IsoSource1", "Iso-PsZ graphics", true);
+  IsoPP1 = AddItem(Graphs1, "IsoPP1", "Iso-PP graphics", true);
   QMenu* model = viewMenu->addMenu("Model pane");
+  Contoursection1 = AddItem(model, "Contoursection1", "Contour-section", true);
+  Blocksection1 = AddItem(model, "Blocksection1", "Block-section", true);
+  model->addSeparator();
   Resistivity1 = AddItem(model, "Resistivity1", "Resistivity", true);
   Sensitivity1 = AddItem(model, "Sensitivity1", "Sensitivity", true);
   Quality1 = AddItem(model, "Quality1", "Model quality", true);
+  model->addSeparator();
+  Smoothcontours1 = AddItem(model, "Smoothcontours1", "Smooth contours", true);
+  Alternativesmooth1 = AddItem(model, "Alternativesmooth1", "Alternative smooth", true);
+  Displaytwoparameters1 = AddItem(model, "Displaytwoparameters1", "Display Rho&&IP together", true);
   viewMenu->addSeparator();
   Electrodeeditor1 = AddItem(viewMenu, "Electrodeeditor1", "Data editor");
+
+  QMenu* extra = bar->addMenu("Extra");
+  extra->setObjectName("Extra1");
+  ResistivityIP1 = AddItem(extra, "ResistivityIP1", "Resistivity&&IP summary plot");
+  ResistivityMF1 = AddItem(extra, "ResistivityMF1", "Resistivity&&MF summary plot");
+  Monitoringsummary1 = AddItem(extra, "Monitoringsummary1", "Monitoring summary");
+  connect(extra, &QMenu::aboutToShow, this, [this] {
+    ResistivityIP1->setEnabled(raw.HasIP);
+    ResistivityMF1->setEnabled(raw.HasIP);
+  });
+  connect(Pseudo1, &QMenu::aboutToShow, this, [this] { Display1Click(); });
 
   QMenu* inversion = bar->addMenu("Inversion");
   Forwardproblem1 = AddItem(inversion, "Forwardproblem1", "Forward problem");
@@ -110,6 +135,18 @@ void TMainForm::BuildMenus() {
   bind(Resistivity1, &TMainForm::Resistivity1Click);
   bind(Sensitivity1, &TMainForm::Sensitivity1Click);
   bind(Quality1, &TMainForm::Quality1Click);
+  bind(Pseudosection1, &TMainForm::Pseudosection1Click);
+  bind(Graphicsplot1, &TMainForm::Graphicsplot1Click);
+  bind(IsoPP1, &TMainForm::IsoPP1Click);
+  bind(Displayevery1, &TMainForm::Displayevery1Click);
+  bind(Contoursection1, &TMainForm::Contoursection1Click);
+  bind(Blocksection1, &TMainForm::Blocksection1Click);
+  bind(Smoothcontours1, &TMainForm::Smoothcontours1Click);
+  bind(Alternativesmooth1, &TMainForm::Alternativesmooth1Click);
+  bind(Displaytwoparameters1, &TMainForm::Displaytwoparameters1Click);
+  bind(ResistivityIP1, &TMainForm::ResistivityIP1Click);
+  bind(ResistivityMF1, &TMainForm::ResistivityMF1Click);
+  bind(Monitoringsummary1, &TMainForm::Monitoringsummary1Click);
   bind(Electrodeeditor1, &TMainForm::SpeedButton5Click);
   bind(Forwardproblem1, &TMainForm::SpeedButton6Click);
   bind(Context1, &TMainForm::Context1Click);
@@ -122,18 +159,7 @@ void TMainForm::BuildMenus() {
 }
 
 void TMainForm::SyncMenuChecks() {
-  Apparentresistivity1->setChecked(display.DataType == 0);
-  Resistanse1->setChecked(display.DataType == 1);
-  IsoPsZ1->setChecked(view.GraphicsType == 0);
-  IsoSource1->setChecked(view.GraphicsType == 1);
-  PsZ1->setChecked(display.PsZAxis == 0);
-  Spacing1->setChecked(display.PsZAxis == 1);
-  Calculateddata1->setChecked(display.AddDataType == 0);
-  Datamisfit1->setChecked(display.AddDataType == 1);
-  Dataweights1->setChecked(display.AddDataType == 2);
-  Resistivity1->setChecked(display.ParameterType == 0);
-  Sensitivity1->setChecked(display.ParameterType == 1 && view.ModelQuantityKind == 0);
-  Quality1->setChecked(display.ParameterType == 1 && view.ModelQuantityKind == 1);
+  UpdateDataMenuChecks();
   Savesyntheticwithnoise1->setChecked(noise.SaveWithNoise);
 }
 

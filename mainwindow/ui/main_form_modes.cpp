@@ -66,6 +66,12 @@ void TMainForm::TModelSection2d1AfterChangingParameter() {
 
 void TMainForm::TModelSection2d1ChangingGrid() {
   flags.ResistivityChanged = true;
+  ChangeGeom();
+}
+
+void TMainForm::ChangeGeom() {
+  // A new or moved mesh is a new model for the calculation object.
+  flags.ModelChanged = true;
 }
 
 // The steps both mode buttons share once ParamMode is the new mode.

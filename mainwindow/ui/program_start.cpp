@@ -17,6 +17,7 @@
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/file_table.h"
 #include "platform/chart/chart_text.h"
+#include "presentation/ui/summary_plots.h"
 #include "sections/settings_file.h"
 #include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/picture_settings_dialog.h"
@@ -41,6 +42,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   });
   RegisterWindowFactory("Tprntset", [] { return new Tprntset; });
   RegisterWindowFactory("Tnswin", [] { return new Tnswin; });
+  RegisterWindowFactory("Tripifrm", [] { return new Tripifrm; });
 }
 
 // With --quit-after-load: the result of the command-line open, then the end. The open

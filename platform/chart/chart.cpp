@@ -202,6 +202,11 @@ void Chart::mousePressEvent(QMouseEvent* event) {
     for (const LegendEntry& e : LegendEntries(legendRect_)) {
       if (e.checkBox.contains(pos)) {
         e.series->Active = !e.series->Active;
+        if (ChartSeries* partner = e.series->Partner) {
+          partner->Active = e.series->Active;
+          if (partner->ParentChart() && partner->ParentChart() != this)
+            partner->ParentChart()->Invalidate();
+        }
         Invalidate();
         return;
       }

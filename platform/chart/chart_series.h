@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPainter>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <memory>
@@ -85,6 +86,9 @@ class ChartSeries : public QObject {
   SeriesMarks Marks;
   Qt::CursorShape Cursor = Qt::ArrowCursor;  // shown while the mouse is over the series
   SeriesOwner* Owner = nullptr;              // not owned
+  // A series (on this chart or another) that takes this one's visibility when the
+  // legend's check box shows or hides it; not owned.
+  QPointer<ChartSeries> Partner;
 
   // ---- Data
   virtual int Count() const = 0;

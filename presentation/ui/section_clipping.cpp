@@ -2,6 +2,7 @@
 
 #include <QRegion>
 #include <cmath>
+#include <utility>
 
 #include "mainwindow/main_state.h"
 #include "presentation/cutting_polygon.h"
@@ -47,11 +48,17 @@ void VeilCutOffArea(QPainter& painter, const platform::Chart& chart, const arofc
 }
 
 void BindClipping(platform::ChartImageTool& tool, ClippingSource source) {
+  BindClipping(tool, std::move(source), nullptr);
+}
+
+void BindClipping(platform::ChartImageTool& tool, ClippingSource source,
+                  std::function<void(platform::ChartImageTool&, QPainter&)> afterPicture) {
   tool.OnBeforeDraw = [source](platform::ChartImageTool& t, QPainter& painter) {
     if (!source.semitransparent() && t.ParentChart())
       ClipToKeptArea(painter, *t.ParentChart(), source.keptArea());
   };
-  tool.OnAfterDraw = [source](platform::ChartImageTool& t, QPainter& painter) {
+  tool.OnAfterDraw = [source, afterPicture](platform::ChartImageTool& t, QPainter& painter) {
+    if (afterPicture) afterPicture(t, painter);
     if (source.semitransparent() && t.ParentChart())
       VeilCutOffArea(painter, *t.ParentChart(), source.cutOffArea());
   };

@@ -41,6 +41,10 @@ struct ClippingSource {
 // Binds a handler to a section chart's image tool: the clip before the picture while
 // the veil is off, the veil after it while it is on.
 void BindClipping(platform::ChartImageTool& tool, ClippingSource source);
+// The same, with what the chart draws over its picture (inside the clip, under the
+// veil), such as a pseudosection's vector image and isoline labels.
+void BindClipping(platform::ChartImageTool& tool, ClippingSource source,
+                  std::function<void(platform::ChartImageTool&, QPainter&)> afterPicture);
 
 // The ordinary handler (clippingplot): the cutting polygon of the main window's state
 // and model section. The three must outlive the binding.

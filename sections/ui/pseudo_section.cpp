@@ -104,6 +104,13 @@ TPseudoSection2d::TPseudoSection2d(QWidget* parent) : platform::Chart(parent) {
 
   SetDefaultScale();  // now on the chart's margins
 
+  BindOwnEvents();
+  OnResize = [this] { ResizeImage(); };
+  ResizeImage();
+  Title.text.clear();
+}
+
+void TPseudoSection2d::BindOwnEvents() {
   OnZoom = [this] { RefreshPoints(); };
   OnUndoZoom = [this] { RefreshPoints(); };
   OnScroll = [this] { RefreshPoints(); };
@@ -111,9 +118,6 @@ TPseudoSection2d::TPseudoSection2d(QWidget* parent) : platform::Chart(parent) {
   OnMouseMove = [this](QMouseEvent& event) { HandleMouseMove(event); };
   OnMouseDown = [this](QMouseEvent& event) { HandleRightClick(event); };
   OnMouseUp = [this](QMouseEvent&) { MouseHeld = false; };
-  OnResize = [this] { ResizeImage(); };
-  ResizeImage();
-  Title.text.clear();
 }
 
 TPseudoSection2d::~TPseudoSection2d() {

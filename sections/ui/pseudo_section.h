@@ -88,6 +88,11 @@ class TPseudoSection2d : public platform::Chart, public PseudoSectionData {
   std::function<void(TPseudoSection2d&)> OnCursorMove;
   bool MouseHeld = false;
 
+  // Binds the section's own handlers to the chart's hooks (as at creation): point
+  // refresh on zoom and scroll, the colour bar after drawing, the mouse read-outs and
+  // the popup menu. An owner that takes the hooks over calls this to give them back.
+  void BindOwnEvents();
+
   // Called at the end of every popup command.
   std::function<void(TPseudoSection2d&)> OnMenuCommand;
   // The holding window's services (not owned); none: the do-nothing defaults.

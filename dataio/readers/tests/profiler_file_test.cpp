@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "dataio/data_table_reader.h"
+#include "dataio/open_data.h"
+#include "dataio/reader_table.h"
 #include "dataio/tests/test_support.h"
 #include "dataio/tests/writer_fixture.h"
 #include "numeric/number_text.h"
@@ -104,6 +106,15 @@ TEST_F(ProfileRReaderTest, DamagedFilesAreRefused) {
     EXPECT_TRUE(raw_.RawDataTable.IsEmpty());
     EXPECT_TRUE(raw_.TopoPoints.IsEmpty());
   }
+}
+
+TEST_F(ProfileRReaderTest, OpensThroughTheOpenPathWithAnyFilter) {
+  const std::string path = Write("line.in", "t\n5 1 1 1 0\n2\n1 0 0\n5 20 0\n1 2 1 4 3 7.5\n");
+  dialog_.files = {path};
+  dialog_.filterIndex = openfilter::Scintrex;
+  EXPECT_EQ(OpenData(session_, StandardReaders(), path), readresult::Data);
+  ASSERT_EQ(raw_.RawDataTable.Length(), 1);
+  EXPECT_EQ(raw_.RawDataTable[0][rawcol::C2], 10.0);
 }
 
 TEST_F(ProfileRReaderTest, MissingFileFails) {

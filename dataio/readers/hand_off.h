@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "dataio/import_context.h"
+#include "dataio/readers/reader_log.h"
+
+// The converted file through which the instrument readers hand their data to the
+// own-format reader.
+
+namespace qv {
+
+// Name of the converted file in the program instance's private folder.
+inline constexpr const char* HandOffFileName = "tmp.tmp";
+
+// Writes the own-format text as the converted file, makes that file the open dialog's
+// only entry and reads it with ParseDataTable; the file is removed afterwards. Returns
+// ParseDataTable's result, or -1 with the reason in the log when the file cannot be
+// written.
+int ReadHandOff(ImportSession& session, const std::string& text, ReaderLog& log);
+
+}  // namespace qv

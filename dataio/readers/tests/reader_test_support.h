@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "dataio/readers/text_lines.h"
+#include "dataio/tests/test_support.h"
+#include "numeric/number_text.h"
+
+namespace qv::testing {
+
+// A host that records what the instrument readers set beside the hand-off and answers
+// their questions from lists.
+class ReaderHost : public RecordingHost {
+ public:
+  std::string instrument;
+  double pulseTime = NoValue;
+  int utmZone = 0;
+  bool secondaryPotential = false;
+  std::array<double, 3> distances{0.0, 0.0, 0.0};
+  int distanceQuestions = 0;
+  std::deque<bool> layoutAnswers;  // true: XYZ
+  int layoutQuestions = 0;
+
+  void SetInstrumentName(std::string_view name) override { instrument = std::string(name); }
+  void SetPulseTime(double seconds) override { pulseTime = seconds; }
+  void SetUtmZone(std::int32_t zone) override { utmZone = zone; }
+  void SwitchSecondaryPotentialOn() override { secondaryPotential = true; }
+  std::array<double, 3> AskDistancesFromMidpoint() override {
+    ++distanceQuestions;
+    return distances;
+  }
+  bool AskAgiLayoutXYZ() override {
+    ++layoutQuestions;
+    if (layoutAnswers.empty()) return false;
+    const bool xyz = layoutAnswers.front();
+    layoutAnswers.pop_front();
+    return xyz;
+  }
+};
+
+// A folder of its own, a hand-off, an open dialog and a recording host.
+class ReaderTest : public DataFileTest {
+ protected:
+  RawImport raw_;
+  OpenFileList dialog_;
+  ReaderHost host_;
+  ImportSession session_{raw_, dialog_, host_};
+
+  void Select(const std::vector<std::string>& paths, int filter = 3) {
+    dialog_.files = paths;
+    dialog_.fileName = paths.empty() ? std::string() : paths.front();
+    dialog_.filterIndex = filter;
+  }
+
+  // The messages shown, joined.
+  std::string Shown() const {
+    std::string all;
+    for (const std::string& m : messages_.Messages()) all += m + "\n";
+    return all;
+  }
+};
+
+// The fields of line k of a converted file.
+inline std::vector<std::string> TokensOfLine(const std::string& text, std::size_t k) {
+  const std::vector<std::string> lines = SplitTextLines(text);
+  if (k >= lines.size()) return {};
+  const arofstrM fields = SplitToStrings(lines[k], 0);
+  return std::vector<std::string>(fields.begin(), fields.end());
+}
+
+inline std::vector<double> NumbersOfLine(const std::string& text, std::size_t k) {
+  const std::vector<std::string> lines = SplitTextLines(text);
+  if (k >= lines.size()) return {};
+  const arofdoubleM n = SplitToDoubles(lines[k], 0);
+  return std::vector<double>(n.begin(), n.end());
+}
+
+// The numbers of line k match the expected ones within the tolerance.
+inline void ExpectNumbers(const std::string& text, std::size_t k,
+                          const std::vector<double>& expected, double tolerance = 1e-12) {
+  const std::vector<double> n = NumbersOfLine(text, k);
+  ASSERT_EQ(n.size(), expected.size()) << "line " << k;
+  for (std::size_t i = 0; i < n.size(); ++i)
+    EXPECT_NEAR(n[i], expected[i], tolerance) << "line " << k << ", number " << i;
+}
+
+// Text with every "\n" made the given line end.
+inline std::string WithLineEnds(const std::string& text, const std::string& end) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? end : std::string(1, c);
+  return out;
+}
+
+}  // namespace qv::testing

@@ -1,0 +1,247 @@
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/inversion_steps.h"
+#include "engine/res_forward_invers.h"
+#include "numeric/array_helpers.h"
+#include "numeric/number_text.h"
+
+// The Gauss-Newton iteration of the inversion: per pass the sensitivities, residuals and
+// data weights, then the regularised solve with its smoothing factor and step length
+// (or the statistical step), the model handed to the window, and the exit tests.
+namespace qv {
+namespace {
+
+// Step lengths of the searches: after the regularised solve, and of the statistical step.
+constexpr double kLengthStepHigh = 1.25;
+constexpr double kLengthStepLow = 0.5;
+constexpr int kLogStepTrials = 4;
+constexpr double kLogStepHigh = 2.0;
+constexpr double kLogStepLow = 0.1;
+// Smoothing trials of the line search: on the first iteration and later.
+constexpr int kFirstSmoothingTrials = 6;
+constexpr int kLaterSmoothingTrials = 4;
+// Passes of the statistical step.
+constexpr int kStatisticPasses = 3;
+
+}  // namespace
+
+bool ResForwardInvers::InversionHalted() {
+  return inversionFailed || StopRequested();
+}
+
+void ResForwardInvers::ShowIterationStatus(const std::string& literal, double value) {
+  host_->ShowStatus(literal + std::to_string(IterationNumber) + " RMS " +
+                    FormatValue(value, 1, true));
+}
+
+void ResForwardInvers::Invert() {
+  if (!SetUpInversion()) return;
+  while (RunIteration()) {
+  }
+  FinishInversion();
+}
+
+bool ResForwardInvers::RunIteration() {
+  ++IterationNumber;
+  host_->ShowStatus("Iteration " + std::to_string(IterationNumber));
+  if (InversionHalted()) return false;
+  if (!PrepareIterationSystem()) return false;
+  double objective = 0.0;
+  const bool solved =
+      inversionStyle == StyleStatistic ? StatisticalStep(objective) : RegularisedStep(objective);
+  if (!solved || InversionHalted()) return false;
+
+  // A rejected update leaves the model as it was: the iteration is marked, and the RMS
+  // shown stays the last one reached.
+  iterationRejected = objective >= kRejectedObjective;
+  const double reduction =
+      iterationRejected ? 0.0
+                        : (previousObjective - objective) / (previousObjective + 1e-30) * 100.0;
+  FireAfterCalcStep();
+  if (!iterationRejected) previousObjective = objective;
+  if (InversionHalted()) return false;
+  PublishIteration();
+  BuildParameterVector();
+  if (!lineSearch) workingSmoothing /= facdec;
+  return !ExitTestsMet(reduction);
+}
+
+bool ResForwardInvers::ExitTestsMet(double reduction) {
+  if (useTargetRMS && lastRMS < targetRMS) return true;
+  if (useRmsReduction && reduction < rmsReduction) return true;
+  if (!useIterCount) return IterationNumber >= kIterationCap;
+  return IterationNumber >= iterCount;
+}
+
+bool ResForwardInvers::PrepareIterationSystem() {
+  const bool first = IterationNumber == 1;
+  ShowIterationStatus("Sensitivity matrix calculation Iter ", previousObjective);
+  SetDataNormKinds();
+  if (first && !BuildDataWeights()) {
+    inversionFailed = true;
+    return false;
+  }
+  if (!CalcJacobian()) {
+    if (!stopRequest.load()) inversionFailed = true;
+    return false;
+  }
+  if (crossGradientJoint && JointPartner == 3 && !CalcJacobian(true)) {
+    if (!stopRequest.load()) inversionFailed = true;
+    return false;
+  }
+  // The TDEM sensitivities are added here with the TDEM terms.
+  if (InversionHalted()) return false;
+  CalcResiduals();
+
+  const int N = dataRowCount;
+  if (first) {
+    currentWeights = arofdoubleM(N);
+    for (int i = 0; i < N && i < initialWeights.Length(); ++i) {
+      const double factor =
+          DataFactors && i < DataFactors->Length() ? DataFactors->GetValue(i) : 1.0;
+      currentWeights[i] = initialWeights[i] * factor;
+    }
+  } else {
+    ReweightData();
+  }
+  weightsInUse = currentWeights.Clone();
+  if (!weightedResidual || weightedResidual->Length() != N)
+    weightedResidual = std::make_shared<TSSEVector>(N);
+  for (int i = 0; i < N; ++i) {
+    residuals[i] *= i < weightsInUse.Length() ? weightsInUse[i] : 0.0;
+    weightedResidual->SetValue(i, static_cast<float>(residuals[i]));
+  }
+  return true;
+}
+
+void ResForwardInvers::SaveStepState() {
+  savedModel = CopyDoubleMatrix(model);
+  if (crossGradientJoint) {
+    savedPartnerGrid = CopyDoubleMatrix(partnerGrid);
+    if (BackgroundVelocityOff) savedPartnerBackground = CopyDoubleMatrix(partnerBackground);
+  }
+  savedStaticShifts = staticShifts.Clone();
+  updateDirection = arofdoubleM(parameterCount);
+}
+
+bool ResForwardInvers::PrepareRegularisedSolve() {
+  const bool first = IterationNumber == 1;
+  const CalcSettings& s = settings_;
+  BuildParameterVector();
+  if (InversionHalted()) return false;
+  ScaleJacobianColumns();
+  // The cross-gradient, layered and image coupling values and their gradients are
+  // formed here with the coupling terms.
+  if (ModelTermOn()) {
+    if (startModelApriori == 0 || (startModelApriori == 2 && s.SelectedReference))
+      BuildReferenceModel(referenceModel);
+    else if (startModelApriori == 1)
+      referenceModel = previousModel.Clone();
+  }
+  if (first) {
+    smoothingLow = InitialSmoothing / 3.0;
+    smoothingHigh = 3.0 * InitialSmoothing;
+  }
+  objectiveBefore = CalcObjective(ModelTermOn());
+  SaveStepState();
+  ShowIterationStatus(
+      lineSearch ? "Smoothing factor optimization 0% Iter " : "System solution Iter ",
+      previousObjective);
+  modelBeforeStep = modelVector.Clone();
+  // With the coupling terms their gradients are taken from the right-hand side here.
+  if (first && s.Displayprocess1) host_->StartProgressPlot(iterCount);
+  if (first) BuildParameterBounds();
+  return true;
+}
+
+bool ResForwardInvers::RegularisedStep(double& objective) {
+  const bool first = IterationNumber == 1;
+  const CalcSettings& s = settings_;
+  if (!PrepareRegularisedSolve()) return false;
+  double solved = 0.0, l = 0.0;
+  if (lineSearch) {
+    solved = OptimizeSmoothing(l, first ? kFirstSmoothingTrials : kLaterSmoothingTrials,
+                               std::log(smoothingHigh), std::log(smoothingLow));
+  } else {
+    ShowProgressPlot = s.Displayprocess1;
+    solved = SolveWithSmoothing(std::log(workingSmoothing));
+    ShowProgressPlot = false;
+  }
+  if (s.Displayprocess1) host_->RefreshProgressPlot(first);
+  if (InversionHalted()) return false;
+  previousModel = modelBeforeStep.Clone();
+  ShowIterationStatus("Done 100%Iter ", previousObjective);
+  objectiveAfter = solved;
+  if (InversionHalted()) return false;
+  if (lineSearch) {
+    const double lambda = std::exp(l);
+    smoothingLow = std::max(InitialSmoothing / 100.0, 0.3 * lambda);
+    smoothingHigh = 9.0 * smoothingLow;
+  }
+  if (InversionHalted()) return false;
+  FireAfterCalcStep();
+  if (InversionHalted()) return false;
+  // A rejected update is not searched along: any step of it would apply it.
+  if (s.Lengthstepoptimize1 && solved < kRejectedObjective) {
+    ShowIterationStatus("Length-step calculation Iter ", previousObjective);
+    double t = 1.0;
+    solved = StepLengthSearch(t, kLengthStepHigh, kLengthStepLow);
+    ShowIterationStatus("Length-step done Iter ", previousObjective);
+  }
+  objective = solved;
+  return true;
+}
+
+bool ResForwardInvers::StatisticalStep(double& objective) {
+  const bool first = IterationNumber == 1;
+  const int N = dataRowCount, P = std::min(parameterCount, JacobianColumns.Length());
+  if (first || !weightVector || weightVector->Length() != N) {
+    weightVector = std::make_shared<TSSEVector>(N);
+    if (N > 0) weightVector->Clear();
+  }
+  for (int l = 0; l < N; ++l)
+    weightVector->SetValue(
+        l, static_cast<float>(l < currentWeights.Length() ? currentWeights[l] : 0.0));
+  for (int k = 0; k < P; ++k) JacobianColumns[k]->Mul(*weightVector);
+  ParamScale = arofdoubleM(parameterCount, 1.0);
+  SaveStepState();
+  modelBeforeStep = modelVector.Clone();
+
+  // Three passes along the combination of the columns most correlated with the residual
+  // (the residual is the weighted one of this iteration).
+  arofdoubleM c(P);
+  std::vector<double> v(static_cast<std::size_t>(N));
+  for (int pass = 0; pass < kStatisticPasses; ++pass) {
+    double r2 = 0.0;
+    for (int l = 0; l < N; ++l) r2 += residuals[l] * residuals[l];
+    std::fill(v.begin(), v.end(), 0.0);
+    for (int j = 0; j < P; ++j) {
+      const TSSEVector& column = *JacobianColumns[j];
+      double jr = 0.0;
+      for (int l = 0; l < N; ++l) jr += column.GetValue(l) * residuals[l];
+      const double jj = JacobianColumns[j]->Dot(column);
+      // A column without sensitivity, or a residual of 0, moves nothing.
+      c[j] = r2 > 0.0 && jj > 0.0 ? jr / std::sqrt(r2 * jj) : 0.0;
+      if (c[j] != 0.0)
+        for (int l = 0; l < N; ++l) v[static_cast<std::size_t>(l)] += c[j] * column.GetValue(l);
+    }
+    double vv = 0.0;
+    for (const double x : v) vv += x * x;
+    const double step = vv > 0.0 ? 0.5 * std::sqrt(r2 / vv) : 0.0;
+    for (int j = 0; j < P; ++j) updateDirection[j] += step * c[j];
+    for (int l = 0; l < N; ++l) residuals[l] -= step * v[static_cast<std::size_t>(l)];
+  }
+
+  const CalcSettings& s = settings_;
+  if (first && s.Displayprocess1) host_->StartProgressPlot(iterCount);
+  double t = 1.0;
+  objective = LogStepSearch(t, kLogStepTrials, kLogStepHigh, kLogStepLow);
+  if (s.Displayprocess1) host_->RefreshProgressPlot(first);
+  return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,99 @@
+#include <algorithm>
+#include <thread>
+
+#include "engine/inversion_steps.h"
+#include "engine/res_forward_invers.h"
+#include "numeric/array_helpers.h"
+
+// What an inversion hands to the window: the model after every iteration with its
+// history entry and events, and the end of the run.
+namespace qv {
+
+void ResForwardInvers::WriteModelToSection() {
+  ararofdoubleM cropped;
+  CropModelGrid(model, cropped);
+  if (waterLevel != NoValue) {
+    ararofdoubleM dry;
+    DropWaterRows(cropped, dry);
+    cropped = dry;
+  }
+  RestoreGrid(cropped, SectionGrid);
+}
+
+void ResForwardInvers::WritePartnerToWindow(bool withHistory) {
+  if (JointPartner != 3) return;  // the seismic, gravity and magnetic models join here
+  ararofdoubleM grid;
+  CropModelGrid(partnerGrid, grid);
+  if (waterLevel != NoValue) {
+    ararofdoubleM dry;
+    DropWaterRows(grid, dry);
+    grid = dry;
+  }
+  for (arofdoubleM& column : grid)
+    for (double& y : column) y = std::max(ModelToIP(y), 0.0);
+  RestoreGrid(grid, SectionPolarizabilityGrid);
+  if (withHistory && !settings_.PolygonChartVisible)
+    IterHistory.lists[1].Append(
+        {CopyDoubleMatrix(SectionPolarizabilityGrid), PartnerMisfitPercent(), iterationRejected});
+}
+
+void ResForwardInvers::PublishIteration() {
+  const CalcSettings& s = settings_;
+  const bool bound = static_cast<bool>(OnRefreshModel);
+  // The objective of the last accepted step (of an earlier iteration after a rejected
+  // one).
+  rmsAfterStep = previousObjective;
+  if (bound) {
+    WriteModelToSection();
+    if (s.PolygonChartVisible) host_->PolygonValuesFromMesh();
+  }
+  // The exit test reads the RMS whether or not a window follows the run.
+  lastRMS = CalcRMS();
+  if (bound) {
+    if (!s.PolygonChartVisible)
+      IterHistory.lists[0].Append({CopyDoubleMatrix(SectionGrid), lastRMS, iterationRejected});
+    if (tdemJoint) host_->DrawTDEMData();
+    if (crossGradientJoint) WritePartnerToWindow(true);
+  }
+  ShowIterationStatus("Done... Iter ", rmsAfterStep);
+  if (!s.QuietInversion) FireRefreshModel();
+  host_->ProcessMessages();
+  if (bound && !s.QuietInversion) host_->SaveHistoryState();
+}
+
+void ResForwardInvers::FinishInversion() {
+  const CalcSettings& s = settings_;
+  FireAfterCalc();
+  IterHistory.paramMode = ipMode;
+  IterHistory.partner = crossGradientJoint ? JointPartner : -1;
+  std::this_thread::yield();
+  WriteModelToSection();
+  if (!s.QuietInversion) FireRefreshModel();
+  std::this_thread::yield();
+  if (crossGradientJoint && !partnerGrid.IsEmpty()) WritePartnerToWindow(false);
+  busy = false;
+  host_->ShowStatus("");
+
+  // The run's work memory.
+  updateDirection = arofdoubleM();
+  savedModel = ararofdoubleM();
+  JacobianColumns = arTSSEVector();
+  ThreadVectors = arTSSEVector();
+  if (weightVector) {
+    gradient.reset();
+    rightHandSide.reset();
+    weightVector.reset();
+    weightedResidual.reset();
+    for (TSSEVector* v : {&solverWork.r, &solverWork.rHat, &solverWork.x, &solverWork.xBest,
+                          &solverWork.v, &solverWork.t, &solverWork.p})
+      v->SetSize(0);
+  }
+  EndWholeModel();
+  if (ParametersClamped) {
+    host_->ShowStatus(
+        "During inversion, parameters went out of range. Change range for better RMS");
+    ParametersClamped = false;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,194 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/res_forward_invers.h"
+#include "platform/messages.h"
+
+// The set-up of an inversion run: which joint terms take part, the limits, the grid,
+// wavenumbers and mesh, the parameters and their operators, the first forward run and
+// the starting smoothing factor.
+namespace qv {
+namespace {
+
+// At most this many observed values go to the automatic IP scale.
+constexpr int kScaleSampleCount = 2000;
+// The upper limit of a chargeability (%) in the IP inversion.
+constexpr double kLargestChargeability = 99.0;
+
+bool FullModelStyle(std::int32_t style) {
+  return style == StyleSmoothness || style == StyleOccam || style == StyleFocused ||
+         style == StyleStatistic;
+}
+
+}  // namespace
+
+void ResForwardInvers::SwitchOffUnbuiltJointTerms() {
+  const JointTermsBuilt& built = jointTermsBuilt;
+  const bool partnerBuilt =
+      built.crossGradient && (JointPartner == 3 || (JointPartner == 0 && built.seismic) ||
+                              ((JointPartner == 1 || JointPartner == 2) && built.gravityMagnetics));
+  if (!partnerBuilt) crossGradientJoint = false;
+  if (!built.imageGuided) ImageGuidedJoint = false;
+  if (!built.tdem) tdemJoint = false;
+  if (!built.mt) settings_.MTJoint = false;
+  if (!built.layered) settings_.LayeredTerm = false;
+}
+
+bool ResForwardInvers::AbandonSetUp() {
+  busy = false;
+  host_->ShowStatus("");
+  EndWholeModel();
+  return false;
+}
+
+bool ResForwardInvers::SetUpInversion() {
+  CalcSettings& s = settings_;
+  inversionFailed = false;
+  iterationRejected = false;
+  if (!CheckRunIndexes()) return false;
+
+  // Which terms take part.
+  transforms.BoundedInversion = s.Limbasedinv1;
+  tdemJoint = s.InvertTDEMdata1 && !jointRows.temStations.IsEmpty() && ipMode == 0;
+  crossGradientJoint = s.Seismic2 || s.Magneticdata1 || s.Gravitydata1 || s.IPdata1;
+  WholeModel = s.Wholemodelinv1 && FullModelStyle(inversionStyle) && !s.PolygonChartVisible;
+  ImageGuidedJoint = s.BGimage1;
+  if (ImageGuidedJoint) crossGradientJoint = false;
+  FocusingThreshold = inversionStyle == StyleFocused ? 0.001 : 0.01;
+  if (!ReferenceModelGrid.IsEmpty()) {
+    crossGradientJoint = false;
+    FocusingThreshold = 1.0;
+  }
+  if (s.PrepareOnly || s.QuietInversion) crossGradientJoint = false;
+  UnweightedModelTerm = true;
+  BackgroundVelocityOff = s.BackgroundVoff1;
+  JointPartner = -1;
+  if (s.Seismic2) JointPartner = 0;
+  if (s.Gravitydata1) JointPartner = 1;
+  if (s.Magneticdata1) JointPartner = 2;
+  if (s.IPdata1 && ipMode == 0) JointPartner = 3;
+  if (JointPartner < 0) crossGradientJoint = false;
+  if (JointPartner >= 1) BackgroundVelocityOff = false;
+  SwitchOffUnbuiltJointTerms();
+
+  ParamScale = arofdoubleM();
+  completeJacobian = s.Completejacobien1;
+  if (ipMode == 1) {
+    minValue = std::max(minValue, 0.0);
+    maxValue = std::min(kLargestChargeability, maxValue);
+  }
+  // The MT stations' static shifts start from 0 here with the MT terms.
+  previousObjective = NoValue;
+  rmsAfterStep = NoValue;
+  stopRequest.store(false);
+
+  // Grid, wavenumbers and mesh.
+  const bool wasBusy = busy;
+  busy = true;
+  const bool gridReady = SetupWavenumbers(geometryChanged);
+  busy = wasBusy;
+  if (!gridReady) return AbandonSetUp();
+  if (!s.PrepareOnly && !BuildMesh()) return AbandonSetUp();
+
+  // The automatic pseudo-log scale of the chargeabilities (10 x the data's coefficient).
+  auto automaticScale = [&](bool twins) {
+    ipPseudoLogCoefficient = 0.0;
+    arofdoubleM values;
+    for (const source& rec : data) {
+      const arofdoubleM& apparent = twins ? rec.appObsAlt : rec.appObs;
+      for (int j = 0; j < std::min(ReceiverCount(rec), apparent.Length()); ++j)
+        if (apparent[j] != NoValue && values.Length() < kScaleSampleCount)
+          values.Append(std::abs(apparent[j]));
+    }
+    ipPseudoLogCoefficient = 10.0 * host_->PseudoLogCoefficient(values);
+  };
+  if (s.Automaticethascale1 && ipMode == 1 && !(ipPseudoLogCoefficient > 0.0))
+    automaticScale(false);
+  if (JointPartner == 3 && s.Automaticethascale1 && !(ipPseudoLogCoefficient > 0.0))
+    automaticScale(true);
+  if (!ConfigureTransforms()) return AbandonSetUp();
+
+  // Parameters.
+  busy = true;
+  if (!AssignCellsFromPolygons()) return AbandonSetUp();
+  if (parameterCount == 0) {
+    platform::ShowMessage("No model cell is left to invert: the inversion was not started.",
+                          platform::MessageKind::Error);
+    return AbandonSetUp();
+  }
+  // The coupling neighbours of the cross-gradient and image terms are built here with
+  // those terms.
+  MainParameterCount = parameterCount;
+  if (crossGradientJoint) {
+    partnerGrid = ararofdoubleM();
+    // The refraction and gravity/magnetic partners set up their solvers here.
+    BuildPartnerModel();
+    BuildPartnerData();
+    MainParameterCount = parameterCount;
+    parameterCount *= 2;
+  }
+  firstStaticShift = parameterCount;
+  if (s.PrepareOnly) {
+    progressSteps = iterCount * (waveCount + 2);
+    busy = false;
+    return false;
+  }
+  if (staticShiftMode != 0) BuildStaticShiftGroups();
+  // The TDEM and MT static-shift parameters are appended here with their terms.
+  firstMTStaticShift = parameterCount;
+  const int P = parameterCount;
+
+  AverageGroups();
+  BuildParameterVector();
+  previousModel = modelVector.Clone();
+  startModel = modelVector.Clone();
+  if (startModelApriori != 2) referenceModel = modelVector.Clone();
+  FindElectrodeCells();
+
+  // Parameters on the left, right or bottom edge of the inversion grid.
+  FlatnessFilter = arfilt();
+  BorderCells = arofboolM(P);
+  if (!WholeModel) {
+    const ararofintM& map = cellMap.cellParameter;
+    const int lastColumn = map.IsEmpty() ? -1 : map[0].High();
+    for (int r = 0; r < map.Length(); ++r)
+      for (int c = 0; c < map[r].Length(); ++c) {
+        const std::int32_t p = map[r][c];
+        if (p == NoParameter || p >= P) continue;
+        if (c == 0 || c == lastColumn || r == map.High()) BorderCells[p] = true;
+      }
+  }
+  if (ModelTermOn()) BuildFlatnessFilter(false);
+  // The a-priori boundaries weaken the filter here once they are built.
+
+  if (!CalcForward(false)) return AbandonSetUp();
+  if (crossGradientJoint && JointPartner == 3) {
+    BuildPartnerModel();
+    SwapParameterSets();
+    ipMode = 1;
+    const bool ok = CalcForward(false);
+    ipMode = 0;
+    SwapParameterSets();
+    if (!ok) return AbandonSetUp();
+    BuildPartnerData();
+  }
+  progressSteps = iterCount * (waveCount + 2);
+  updateDirection = arofdoubleM(P);
+  IterationNumber = 0;
+  SetFocusingReference();
+  const int count = DatumCount(data);
+  normKinds = arofintM(count);
+  normScales = arofdoubleM(count);
+
+  // The starting smoothing factor, relative to the system's size unless it is found
+  // automatically or searched.
+  if (!lineSearch && !s.CheckBox4)
+    damping = static_cast<double>(dataRowCount) * damping / parameterCount;
+  workingSmoothing = damping;
+  if (!lineSearch) damping = 1.0;
+  IterHistory.lists[0] = ariterrec();
+  IterHistory.lists[1] = ariterrec();
+  return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The private folder of one program instance for its temporary and exchange files, so
+// that two instances (or two users) never meet in a shared place and nobody else can
+// plant a file or a link where the program writes.
+
+namespace qv::platform {
+
+// The folder with a trailing "/": made on first use with mkdtemp (mode 0700) under
+// $TMPDIR, or /tmp when that is unset, and removed with its content when the program
+// ends. Empty when no folder can be made.
+const std::string& PrivateFolder();
+
+// Makes `folder` (an existing folder the caller made private) the private folder, for
+// a program that has to hand the same folder to a child process. A folder made by
+// PrivateFolder before is removed. An empty text goes back to making one on demand.
+void SetPrivateFolder(std::string folder);
+
+// Writes the bytes into the file `name` of the private folder: a file of that name is
+// removed first and the new one created exclusively (no link followed), mode 0600.
+// The full path, or std::nullopt when the name is not a plain file name or the file
+// cannot be written (`error` then receives the reason).
+std::optional<std::string> WritePrivateFile(std::string_view name, std::string_view bytes,
+                                            std::string* error = nullptr);
+
+}  // namespace qv::platform
