@@ -157,6 +157,9 @@ std::string ReadingLine(const DataTableContent& c, const Layout& l, const source
   const arofchannelM& channels = raw.ChannelList;
   if (l.resistivityChannels) {
     for (int k = 0; k < channels.Length(); ++k) line += Measured(At(g.channels, k));
+    // The header names "eta_a" whenever there is IP: without its value every later
+    // column would be read one place too early.
+    if (raw.HasIP) line += Measured(At(s.appObsAlt, r));
   } else if (l.observed) {
     line += Measured(At(s.appObs, r)) + Measured(At(s.resObs, r));
     if (raw.HasIP) line += Measured(At(s.appObsAlt, r));

@@ -46,11 +46,6 @@ std::string ForcedExtension(int filter) {
   }
 }
 
-void ReportNotWritten(const std::string& fileName) {
-  platform::ShowMessage("The file " + fileName + " could not be written.",
-                        platform::MessageKind::Error);
-}
-
 // The noise of a synthetic save: none unless "Save synthetic with noise" is ticked;
 // then the "Noise settings" are shown and must give a usable amplitude. False when the
 // save is not to go on.
@@ -83,7 +78,8 @@ bool SaveDataTable(MainState& state, SaveHost& host, const std::string& name, Da
                                  fileWater ? raw.WaterResistivity : state.water.WaterResistivity,
                                  fileWater ? raw.WaterSublayers : state.water.WaterSublayers};
   if (!WriteDataTable(name, content, kind, noise)) return false;
-  if (!SaveConfigurationBeside(name, state)) ReportNotWritten(ConfigurationFileNameFor(name));
+  // The data file stands even when its configuration cannot be written (reported).
+  SaveConfigurationBeside(name, state);
   return true;
 }
 
@@ -138,9 +134,7 @@ bool RunWriter(MainState& state, ModelSectionData& section, SaveHost& host,
     case ModelPicture:
       return host.SaveSectionPicture(name, dialog.filterIndex == ModelPicture);
     case Configuration:
-      if (SaveConfiguration(name, state)) return true;
-      ReportNotWritten(name);
-      return false;
+      return SaveConfiguration(name, state);
     case Grid:
       return host.SaveGridFiles(name);
     case SectionFile:

@@ -183,6 +183,16 @@ TEST_F(DataTableWriterTest, ResistanceChannelsTakeThePlaceOfTheValueColumns) {
   ASSERT_EQ(ReadBack(text), readresult::Data);
   ASSERT_EQ(read_.ChannelList.Length(), 2);
   EXPECT_EQ(read_.RawDataTable[1][rawcol::FirstChannel + 1], 0.5);
+
+  // With IP the chargeability stands under its "eta_a", and the weight under its own.
+  raw_.HasIP = true;
+  sources_[1].appObsAlt[0] = 3.5;
+  const std::string withIP = DataTableText(Content(), DataKind::Observed);
+  EXPECT_EQ(Lines(withIP)[0], "C1  C2  P1  P2 res1 res2 eta_a weight ");
+  EXPECT_EQ(Lines(withIP)[2], "0 * 10 * 0.75 0.5 3.5 0.50 ");
+  ASSERT_EQ(ReadBack(withIP), readresult::Data);
+  EXPECT_EQ(read_.RawDataTable[1][rawcol::Chargeability], 3.5);
+  EXPECT_EQ(read_.RawDataTable[1][rawcol::Weight], 0.5);
 }
 
 TEST_F(DataTableWriterTest, CoordinatesAndBlocksReadBack) {

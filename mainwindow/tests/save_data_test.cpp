@@ -158,6 +158,7 @@ TEST_F(SaveDataTest, ObservedDataReadBackThroughTheOpenPath) {
   ASSERT_EQ(Open(st_, Example("wenner_ip_flat.qvd")), readresult::Data);
   ASSERT_TRUE(Save(savefilter::ObservedData, "saved.txt"));
   EXPECT_EQ(Files(), (std::vector<std::string>{"saved.cfg", "saved.qvd"}));
+  EXPECT_EQ(ReadText(PathOf("saved.cfg")).rfind("quarvelin1.01\r\n", 0), 0u);
   const std::string text = ReadText(PathOf("saved.qvd"));
   EXPECT_EQ(text.rfind("#chan_time ", 0), 0u);
   EXPECT_NE(text.find("\nC1  C2  P1  P2 ro_a res eta_a weight ipi1 ipi2 ipi3 \n"),

@@ -52,11 +52,15 @@ void ToGrayscale(QImage& bitmap) {
 }
 
 QImage StackedWidgetImage(const std::vector<QWidget*>& parts) {
+  // Grabbing lays a pane out first, which may resize it: the sizes come from the
+  // grabbed pictures, or a pane laid out late would be cut.
+  std::vector<QImage> pictures;
   int width = 0;
   long long height = 0;
-  for (const QWidget* w : parts) {
-    width = std::max(width, w->width());
-    height += w->height();
+  for (QWidget* w : parts) {
+    pictures.push_back(w->grab().toImage());
+    width = std::max(width, pictures.back().width());
+    height += pictures.back().height();
   }
   if (!platform::PictureSizeAllowed(width, height)) return {};
   QImage image(width, static_cast<int>(height), QImage::Format_RGB32);
@@ -64,9 +68,9 @@ QImage StackedWidgetImage(const std::vector<QWidget*>& parts) {
   image.fill(Qt::white);
   QPainter painter(&image);
   int top = 0;
-  for (QWidget* w : parts) {
-    painter.drawPixmap(0, top, w->grab());
-    top += w->height();
+  for (const QImage& picture : pictures) {
+    painter.drawImage(0, top, picture);
+    top += picture.height();
   }
   return image;
 }

@@ -1,9 +1,11 @@
 #include <unistd.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QStackedWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,8 +71,13 @@ class SaveCommandsTest : public testing::MainFormTest {
 
 TEST_F(SaveCommandsTest, WorksheetIsAPngOrABitmapByItsName) {
   Create();
+  ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"), 0);
   ASSERT_TRUE(Save(savefilter::Worksheet, "sheet.png"));
   EXPECT_EQ(ReadText(PathOf("sheet.png")).substr(0, 4), "\x89PNG");
+  // Panes laid out only for the picture are not cut.
+  const QImage png(QString::fromStdString(PathOf("sheet.png")), "png");
+  EXPECT_EQ(png.width(), std::max({form->PseudoSection2d1->width(), form->PseudoSection2d2->width(),
+                                   form->TModelSection2d1->width()}));
   ASSERT_TRUE(Save(savefilter::Worksheet, "sheet"));
   EXPECT_EQ(ReadText(PathOf("sheet.bmp")).substr(0, 2), "BM");
   const QImage sheet(QString::fromStdString(PathOf("sheet.bmp")));
@@ -208,6 +215,49 @@ TEST_F(ProgramWindowsTest, NoiseSettingsOfTheDialogGoIntoASyntheticSave) {
   EXPECT_TRUE(form->noise.ApplyToIP);
   const std::string text = ReadText(PathOf("noisy.qvd"));
   EXPECT_NE(text.find("\n0 15 5 10 * "), std::string::npos);
+}
+
+// "Create synthetic survey" over observed data with a model: the question first (its
+// answer does not stop the command), then a survey without observed data.
+TEST_F(SaveCommandsTest, SyntheticSurveyReplacesTheDataAfterTheQuestion) {
+  Create();
+  ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"), 0);
+  form->flags.HasModel = true;
+  auto* previous = TMainForm::AskSurveyDesign;
+  TMainForm::AskSurveyDesign = [](TMainForm&, SurveyDesign& design) {
+    design.electrodeSpacing = 2;
+    design.cableShift = 1;
+    design.numberOfShifts = 4;
+    design.patterns = {{0, 3, 1, 2}};
+    return SurveyDesignResult::FromArrays;
+  };
+  messages.Reset();
+  messages.AnswerNext(Answer::No);
+  form->Newmodel1Click();
+  TMainForm::AskSurveyDesign = previous;
+
+  EXPECT_EQ(messages.Count("Save changes to project?"), 1);
+  EXPECT_FALSE(form->flags.HasData);
+  EXPECT_TRUE(form->flags.HasModel);
+  EXPECT_EQ(DatumCount(form->data.Sources), 5);
+  EXPECT_EQ(form->PseudoSection2d1->Title.text, "No data to display");
+  EXPECT_TRUE(form->StatusText(7).startsWith("5 points,  "));
+  EXPECT_TRUE(form->StatusText(7).endsWith(" blocks"));
+  // Nothing observed to save now.
+  EXPECT_FALSE(Save(savefilter::ObservedData, "observed"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 0);
+}
+
+TEST_F(SaveCommandsTest, AboutShowsTheSplashWindow) {
+  Create();
+  form->About1Click();
+  int shown = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "SplashWindow" && w->isVisible()) {
+      ++shown;
+      w->close();
+    }
+  EXPECT_EQ(shown, 1);
 }
 
 TEST_F(SaveCommandsTest, EditFileStartsAnEditorOnTheDataFileByItsFullPath) {
