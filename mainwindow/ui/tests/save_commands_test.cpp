@@ -126,7 +126,11 @@ TEST_F(SaveCommandsTest, ReadOnlyFolderLeavesNoPartialFile) {
   ShowModel();
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                             fs::perms::others_exec);
-  // In a child process, as "nobody" when run by root (whom permissions do not bind).
+  // In a child process, as "nobody" when run by root (whom permissions do not bind). The
+  // child starts afresh: a forked copy would lack the threads of Qt's pool, which
+  // painting a picture waits for.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
@@ -140,6 +144,7 @@ TEST_F(SaveCommandsTest, ReadOnlyFolderLeavesNoPartialFile) {
         std::_Exit(failures);
       },
       ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 0);
 }
 
