@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "numeric/number_text.h"
-#include "platform/replace_file.h"
+#include "platform/file_replace.h"
 
 namespace qv {
 

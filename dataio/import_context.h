@@ -132,6 +132,9 @@ class ImportContext {
   virtual void SetPulseTime(double seconds) {}
   // The program-wide UTM zone of the last converted GPS point (negative south).
   virtual void SetUtmZone(std::int32_t zone) {}
+  // readres2dmod: reads the model part of a Res2dInv inversion file (".inv") into the
+  // main window's mesh and model; true when a model was read.
+  virtual bool readres2dmod(const std::string& fileName) { return false; }
   // The forward calculation switches to the secondary-potential scheme
   // (electrodes placed at depths under water).
   virtual void SwitchSecondaryPotentialOn() {}

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "numeric/number_text.h"
-#include "platform/replace_file.h"
+#include "platform/file_replace.h"
 
 namespace qv {
 

@@ -58,6 +58,9 @@ class CalcHost {
   // Vertical position (section frame, down is positive) of the section's grid node at
   // a column line and a row line, following the section's topography mode.
   virtual double NodeZ(int column, int row) { return 0.0; }
+  // The highest x-node and z-node index of the section (its node counts less one);
+  // false without a section: the calculation's own grid then stands in.
+  virtual bool SectionLastNodes(int& xNode, int& zNode) { return false; }
   // Stores the section's current model in its edit history.
   virtual void SaveHistoryState() {}
   // Per cell of the calculation's model grid [column][row] non-zero where the user has

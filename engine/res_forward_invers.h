@@ -20,6 +20,7 @@
 #include "engine/iteration_history.h"
 #include "engine/model_term.h"
 #include "engine/param_transforms.h"
+#include "engine/sensitivity_record.h"
 #include "engine/sp_points.h"
 #include "engine/survey_records.h"
 #include "engine/task_kinds.h"
@@ -690,6 +691,7 @@ class ResForwardInvers {
   std::int32_t staticShiftMode = 0;  // 0 none, 1 by P pair, 2 by C pair
   double staticShiftBound = 3.0;     // largest ln static shift
   double sensCutPercent = 10.0;
+  sensrecord sensRecord;  // sensitivity displays and cut (sensitivity_section.h)
   // Velocities at the bottom and the top of the seismic partner's start gradient.
   double partnerBottomVelocity = 2.0;
   double partnerTopVelocity = 0.2;

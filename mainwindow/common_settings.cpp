@@ -1,78 +1,52 @@
 #include "mainwindow/common_settings.h"
 
-#include <charconv>
-#include <optional>
 #include <string_view>
 
 #include "mainwindow/main_state.h"
-#include "numeric/number_text.h"
-#include "sections/settings_file.h"
+#include "mainwindow/program_files.h"
+#include "platform/settings_file.h"
 
 namespace qv {
 
 namespace {
 
 constexpr const char* kSection = "common";
-
-std::string_view Trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r");
-  return s.substr(first, last - first + 1);
-}
+constexpr const char* kApiKey = "apikey";
 
 class CommonReader {
  public:
-  explicit CommonReader(const std::string& fileName) : fileName_(fileName) {}
+  explicit CommonReader(const platform::SettingsFile& file) : file_(file) {}
 
-  std::optional<std::string> Text(const char* key) const {
-    std::string value = ReadSettingsValue(fileName_, kSection, key);
-    if (value.empty()) return std::nullopt;
-    return value;
-  }
   void Read(const char* key, std::string& target) const {
-    if (auto value = Text(key)) target = *value;
+    target = file_.ReadString(kSection, key, target);
   }
   void Read(const char* key, std::int32_t& target) const {
-    if (auto value = Integer(key)) target = *value;
+    target = file_.ReadInteger(kSection, key, target);
   }
   // An integer that selects one of lowest .. highest.
   void ReadChoice(const char* key, std::int32_t& target, int lowest, int highest) const {
-    if (auto value = Integer(key); value && *value >= lowest && *value <= highest) target = *value;
+    const std::int32_t value = file_.ReadInteger(kSection, key, target);
+    if (value >= lowest && value <= highest) target = value;
   }
-  void Read(const char* key, bool& target) const {
-    if (auto value = Integer(key)) target = *value != 0;
-  }
+  void Read(const char* key, bool& target) const { target = file_.ReadBool(kSection, key, target); }
   void Read(const char* key, double& target) const {
-    if (auto value = Text(key)) {
-      const double number = StrToValue(Trimmed(*value));
-      if (number != NoValue) target = number;
-    }
+    target = file_.ReadReal(kSection, key, target);
   }
 
  private:
-  std::optional<std::int32_t> Integer(const char* key) const {
-    const auto value = Text(key);
-    if (!value) return std::nullopt;
-    const std::string_view digits = Trimmed(*value);
-    std::int32_t number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return number;
-  }
-
-  const std::string& fileName_;
+  const platform::SettingsFile& file_;
 };
 
 }  // namespace
 
-void ReadServerAddress(const std::string& fileName, MainState& state) {
-  CommonReader(fileName).Read("server", state.services.ServerAddress);
+void ReadServerAddress(const platform::SettingsFile& file, MainState& state) {
+  CommonReader(file).Read("server", state.services.ServerAddress);
 }
 
-void ReadCommonSettings(const std::string& fileName, MainState& state,
+void ReadCommonSettings(const platform::SettingsFile& file,
+                        const platform::SettingsFile& privateFile, MainState& state,
                         CommonSettingsExtras& extras) {
-  const CommonReader in(fileName);
+  const CommonReader in(file);
   DisplayModes& display = state.display;
   InversionSettings& inv = state.inversion;
 
@@ -116,7 +90,92 @@ void ReadCommonSettings(const std::string& fileName, MainState& state,
   in.Read("newsm", inv.NaturalSmoothness);
   in.ReadChoice("l2smooth1", extras.l2smooth1, 0, 2);
   in.Read("Groupcells1", inv.Groupcells1);
-  in.Read("apikey", state.services.MapApiKey);
+  if (auto key = privateFile.Value(kSection, kApiKey)) {
+    state.services.MapApiKey = std::move(*key);
+  } else {
+    in.Read(kApiKey, state.services.MapApiKey);
+  }
+}
+
+bool TakeUpdateCheckTurn(platform::SettingsFile& file, int dayOfMonth) {
+  const std::int32_t turn = file.ReadInteger(kSection, "checkupd", 5);
+  if (dayOfMonth == 2) {
+    if (turn != 5) return false;
+    file.WriteInteger(kSection, "checkupd", 0);
+    return true;
+  }
+  file.WriteInteger(kSection, "checkupd", 5);
+  return false;
+}
+
+void WriteCommonSettings(platform::SettingsFile& file, const MainState& state,
+                         const CommonSettingsExtras& extras, std::int32_t language) {
+  const DisplayModes& display = state.display;
+  const InversionSettings& inv = state.inversion;
+  auto text = [&](const char* key, std::string_view v) { file.WriteString(kSection, key, v); };
+  auto integer = [&](const char* key, std::int32_t v) { file.WriteInteger(kSection, key, v); };
+  auto flag = [&](const char* key, bool v) { file.WriteBool(kSection, key, v); };
+  auto real = [&](const char* key, double v) { file.WriteReal(kSection, key, v); };
+
+  text("spath", state.services.ScripterPath);
+  text("server", state.services.ServerAddress);
+  flag("optimdf", extras.optimdf);
+  real("facdec", extras.facdec);
+  integer("msolver", extras.msolver);
+  text("LastPath", extras.LastPath);
+  integer("alang", language);
+  integer("FilterIndex", extras.FilterIndex);
+  integer("AddDataType", display.AddDataType);
+  integer("DataType", display.DataType);
+  integer("DataPlotType", state.view.DataPlotType);
+  integer("graphicstype", state.view.GraphicsType);
+  integer("ModelType", display.ModelType);
+  integer("ParameterType", display.ParameterType);
+  real("minRMS", inv.minRMS);
+  flag("useRms", inv.useRms);
+  real("RMSred", inv.RMSred);
+  flag("UseRMSred", inv.UseRMSred);
+  integer("IterNumb", inv.IterNumb);
+  flag("UseIterNumb", inv.UseIterNumb);
+  real("minres0", state.startModel.minres0);
+  real("maxres0", state.startModel.maxres0);
+  real("minres1", state.startModel.minres1);
+  real("maxres1", state.startModel.maxres1);
+  flag("robustweights", inv.robustweights);
+  integer("startmodelasapriory", inv.StartModelAsApriori);
+  flag("correct", state.prep.CorrectPolarity);
+  integer("InversionStyle", inv.InversionStyle);
+  flag("SecondaryPotential", inv.SecondaryPotential);
+  real("DampingFac", inv.DampingFac);
+  real("es", inv.es);
+  real("alfa", inv.alfa);
+  real("FlatnessRatio", inv.FlatnessRatio);
+  if (file.Private()) {
+    text(kApiKey, state.services.MapApiKey);
+  } else {
+    file.DeleteKey(kSection, kApiKey);
+  }
+  flag("newsm", inv.NaturalSmoothness);
+  integer("l2smooth1", extras.l2smooth1);
+  flag("Groupcells1", inv.Groupcells1);
+}
+
+bool SaveCommonSettings(const std::string& fileName, const std::string& privateFileName,
+                        const MainState& state, const CommonSettingsExtras& extras,
+                        std::int32_t language) {
+  const std::string& key = state.services.MapApiKey;
+  const bool sameFile = !privateFileName.empty() && privateFileName == fileName;
+  platform::SettingsFile file(fileName);
+  file.SetPrivate(sameFile);
+  WriteCommonSettings(file, state, extras, language);
+  bool ok = file.Save();
+  if (sameFile || privateFileName.empty()) return ok;
+
+  platform::SettingsFile privateFile(privateFileName);
+  privateFile.SetPrivate(true);
+  if (key.empty() && !privateFile.HasKey(kSection, kApiKey)) return ok;
+  privateFile.WriteString(kSection, kApiKey, key);
+  return PreparePrivateSettingsFolder(privateFileName) && privateFile.Save() && ok;
 }
 
 }  // namespace qv

@@ -3,12 +3,19 @@
 #include <cstdint>
 #include <string>
 
-// Section "common" of the settings file as the main window reads it at its creation.
-// A missing file or key, or a value that is no number, gives the key's default; a
-// choice outside its range gives the default too, since the value selects a view or a
-// solver.
+// Section "common" of the settings file: read when the main window is created, written
+// when it closes. A missing file or key, or a value that is no number, gives the key's
+// default; a choice outside its range gives the default too, since the value selects a
+// view or a solver.
+//
+// The web-map key ("apikey") is the user's secret: it is kept in the user's private
+// settings file (mode 0600), never in a settings file others may read.
 
 namespace qv {
+
+namespace platform {
+class SettingsFile;
+}
 
 struct MainState;
 
@@ -24,10 +31,70 @@ struct CommonSettingsExtras {
 };
 
 // "server" alone: the first key the window reads.
-void ReadServerAddress(const std::string& fileName, MainState& state);
+void ReadServerAddress(const platform::SettingsFile& file, MainState& state);
 
-// Every further key, in the order the window reads them, with their clamps.
-void ReadCommonSettings(const std::string& fileName, MainState& state,
+// Every further key, in the order the window reads them, with their clamps. The
+// web-map key comes from the private file; a key left in the shared file by an older
+// version is taken when the private file has none (it moves at the next close).
+void ReadCommonSettings(const platform::SettingsFile& file,
+                        const platform::SettingsFile& privateFile, MainState& state,
                         CommonSettingsExtras& extras);
+
+// The update rule of the start: "checkupd" (default 5) is read; on the 2nd of a month
+// with 5 the update check is due, and 0 is written so that it runs once that day; on
+// every other day 5 is written. True when the check is due. The caller saves the file.
+bool TakeUpdateCheckTurn(platform::SettingsFile& file, int dayOfMonth);
+
+// The order in which section "common" is written.
+inline constexpr const char* kCommonWriteOrder[] = {"spath",
+                                                    "server",
+                                                    "optimdf",
+                                                    "facdec",
+                                                    "msolver",
+                                                    "LastPath",
+                                                    "alang",
+                                                    "FilterIndex",
+                                                    "AddDataType",
+                                                    "DataType",
+                                                    "DataPlotType",
+                                                    "graphicstype",
+                                                    "ModelType",
+                                                    "ParameterType",
+                                                    "minRMS",
+                                                    "useRms",
+                                                    "RMSred",
+                                                    "UseRMSred",
+                                                    "IterNumb",
+                                                    "UseIterNumb",
+                                                    "minres0",
+                                                    "maxres0",
+                                                    "minres1",
+                                                    "maxres1",
+                                                    "robustweights",
+                                                    "startmodelasapriory",
+                                                    "correct",
+                                                    "InversionStyle",
+                                                    "SecondaryPotential",
+                                                    "DampingFac",
+                                                    "es",
+                                                    "alfa",
+                                                    "FlatnessRatio",
+                                                    "apikey",
+                                                    "newsm",
+                                                    "l2smooth1",
+                                                    "Groupcells1"};
+
+// Writes section "common" into `file` in the order above. "apikey" is written only
+// into a private file; from any other it is removed.
+void WriteCommonSettings(platform::SettingsFile& file, const MainState& state,
+                         const CommonSettingsExtras& extras, std::int32_t language);
+
+// Section "common" at close: written into the settings file `fileName`, the web-map
+// key into `privateFileName` (which may be the same file; empty: the key is kept
+// nowhere). The private file and its folder (0700) are made only when there is a key
+// to keep. False when a file could not be written.
+bool SaveCommonSettings(const std::string& fileName, const std::string& privateFileName,
+                        const MainState& state, const CommonSettingsExtras& extras,
+                        std::int32_t language);
 
 }  // namespace qv

@@ -4,7 +4,7 @@
 
 #include "mainwindow/main_state.h"
 #include "numeric/number_text.h"
-#include "platform/replace_file.h"
+#include "platform/file_replace.h"
 
 namespace qv {
 
@@ -13,8 +13,6 @@ namespace {
 const char* BoolText(bool value) {
   return value ? "TRUE" : "FALSE";
 }
-
-}  // namespace
 
 std::string ConfigurationText(const MainState& state) {
   const InversionSettings& inv = state.inversion;
@@ -59,8 +57,11 @@ std::string ConfigurationText(const MainState& state) {
   return text;
 }
 
+}  // namespace
+
 bool SaveConfiguration(const std::string& fileName, const MainState& state) {
-  return platform::WriteFileReplacing(fileName, ConfigurationText(state));
+  // Beside the target first, then renamed over it: a failed write leaves the old file.
+  return platform::ReplaceFileContents(fileName, ConfigurationText(state)).empty();
 }
 
 std::string ConfigurationFileNameFor(const std::string& dataFileName) {

@@ -15,12 +15,9 @@ struct MainState;
 // The header line of the file.
 inline constexpr const char* kConfigurationHeader = "quarvelin1.01";
 
-// The file's text.
-std::string ConfigurationText(const MainState& state);
-
 // Writes the configuration under `fileName` (beside it first, then renamed over it).
-// False after a message naming the file and the reason; the file of that name is then
-// unchanged. The state is never touched.
+// False when the file cannot be written, which then is unchanged; the state is never
+// touched.
 bool SaveConfiguration(const std::string& fileName, const MainState& state);
 
 // What the data writer of the own text format writes beside the data file: the data

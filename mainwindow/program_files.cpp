@@ -23,8 +23,8 @@ std::string WithSeparator(std::string folder) {
   return folder;
 }
 
-// The per-user configuration folder of the program, created 0700 when missing.
-std::string UserConfigFolder() {
+// The per-user configuration folder of the program (not created).
+std::string UserConfigFolderName() {
   std::string base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
     base = xdg;
@@ -33,14 +33,23 @@ std::string UserConfigFolder() {
   } else {
     return {};
   }
-  const std::string folder = WithSeparator(base) + "quarvelin";
+  return WithSeparator(base) + "quarvelin";
+}
+
+// Makes `folder` with mode 0700 when missing; true when it is the user's own folder.
+bool MakePrivateFolder(const std::string& folder) {
   std::error_code ec;
-  fs::create_directories(base, ec);
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  fs::create_directories(fs::path(folder).parent_path(), ec);
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat info {};
   // A planted link or a file in its place is not our folder.
-  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-    return {};
+  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+}
+
+// The per-user configuration folder of the program, created 0700 when missing.
+std::string UserConfigFolder() {
+  const std::string folder = UserConfigFolderName();
+  if (folder.empty() || !MakePrivateFolder(folder)) return {};
   return WithSeparator(folder);
 }
 
@@ -57,6 +66,16 @@ std::string ChooseSettingsFileName(const std::string& programFolder) {
     return WithSeparator(programFolder) + kSettingsName;
   const std::string folder = UserConfigFolder();
   return folder.empty() ? std::string() : folder + kSettingsName;
+}
+
+std::string ChoosePrivateSettingsFileName() {
+  const std::string folder = UserConfigFolderName();
+  return folder.empty() ? std::string() : WithSeparator(folder) + kSettingsName;
+}
+
+bool PreparePrivateSettingsFolder(const std::string& privateFileName) {
+  const fs::path folder = fs::path(privateFileName).parent_path();
+  return !folder.empty() && MakePrivateFolder(folder.string());
 }
 
 std::string DocumentationFolder() {

@@ -22,6 +22,16 @@ inline constexpr const char* kMoveSoftwareMessage =
 // created with mode 0700. Empty when neither can be had.
 std::string ChooseSettingsFileName(const std::string& programFolder);
 
+// The user's private settings file, for secrets such as access keys:
+// $XDG_CONFIG_HOME/quarvelin/Quarvelin.in (or ~/.config/...). Nothing is created here;
+// empty when the user has no configuration folder.
+std::string ChoosePrivateSettingsFileName();
+
+// Makes the folder of a private settings file (mode 0700) when it is missing. False
+// when it cannot be made, or when something else (a link, another user's folder)
+// stands in its place.
+bool PreparePrivateSettingsFolder(const std::string& privateFileName);
+
 // The folder of the program's documentation (the manual), with a trailing separator:
 // the program folder.
 std::string DocumentationFolder();

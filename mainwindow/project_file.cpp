@@ -1,16 +1,9 @@
 #include "mainwindow/project_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -20,8 +13,8 @@
 #include "dataio/text_filters.h"
 #include "mainwindow/main_state.h"
 #include "numeric/number_text.h"
+#include "platform/file_replace.h"
 #include "platform/messages.h"
-#include "platform/replace_file.h"
 
 namespace qv {
 
@@ -44,6 +37,13 @@ FileRead ReadWholeFile(const std::string& fileName, std::vector<unsigned char>& 
   if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
     return FileRead::CannotOpen;
   return FileRead::Ok;
+}
+
+// Writes the bytes over `target` (the old file or the complete new one, never half).
+// Empty on success, otherwise the reason.
+std::string ReplaceFile(const std::string& target, const std::vector<unsigned char>& bytes) {
+  return platform::ReplaceFileContents(
+      target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool IsCompressedName(const std::string& fileName) {
@@ -154,8 +154,7 @@ bool SaveProjectB(const MainState& state, const std::string& fileName,
       bytes = DeflateBytes(bytes);
       if (bytes.empty()) failure = "the compression failed";
     }
-    if (failure.empty())
-      failure = platform::ReplaceFileContents(target, bytes.data(), bytes.size());
+    if (failure.empty()) failure = ReplaceFile(target, bytes);
   }
   if (failure.empty()) return true;
   platform::ShowMessage("The project could not be saved to " + target + ": " + failure + ".",
@@ -241,8 +240,7 @@ bool SaveCompressedFile(const std::string& fileName) {
     failure = "it cannot be read";
   } else {
     bytes = DeflateBytes(bytes);
-    failure = bytes.empty() ? "the compression failed"
-                            : platform::ReplaceFileContents(target, bytes.data(), bytes.size());
+    failure = bytes.empty() ? "the compression failed" : ReplaceFile(target, bytes);
   }
   if (!failure.empty()) {
     platform::ShowMessage("The file " + fileName + " could not be compressed: " + failure + ".",

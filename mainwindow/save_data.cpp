@@ -46,6 +46,11 @@ std::string ForcedExtension(int filter) {
   }
 }
 
+void ReportNotWritten(const std::string& fileName) {
+  platform::ShowMessage("The file " + fileName + " could not be written.",
+                        platform::MessageKind::Error);
+}
+
 // The noise of a synthetic save: none unless "Save synthetic with noise" is ticked;
 // then the "Noise settings" are shown and must give a usable amplitude. False when the
 // save is not to go on.
@@ -79,7 +84,7 @@ bool SaveDataTable(MainState& state, SaveHost& host, const std::string& name, Da
                                  fileWater ? raw.WaterSublayers : state.water.WaterSublayers};
   if (!WriteDataTable(name, content, kind, noise)) return false;
   // The data file stands even when its configuration cannot be written (reported).
-  SaveConfigurationBeside(name, state);
+  if (!SaveConfigurationBeside(name, state)) ReportNotWritten(ConfigurationFileNameFor(name));
   return true;
 }
 
@@ -134,7 +139,9 @@ bool RunWriter(MainState& state, ModelSectionData& section, SaveHost& host,
     case ModelPicture:
       return host.SaveSectionPicture(name, dialog.filterIndex == ModelPicture);
     case Configuration:
-      return SaveConfiguration(name, state);
+      if (SaveConfiguration(name, state)) return true;
+      ReportNotWritten(name);
+      return false;
     case Grid:
       return host.SaveGridFiles(name);
     case SectionFile:
@@ -246,14 +253,17 @@ bool SaveDataCommand(MainState& state, ModelSectionData& section, SaveHost& host
 }
 
 bool ConfirmSaveChanges(const StateFlags& flags, int scriptRunMode, SaveDialogState& dialog,
-                        const std::function<void()>& save, const std::string& question) {
+                        const std::function<bool()>& save, const std::string& question) {
   if (scriptRunMode == 2 || !(flags.HasData && flags.HasModel)) return true;
+  const platform::Answer answer =
+      platform::AskQuestion(question, true, save ? platform::Answer::Yes : platform::Answer::No);
+  if (answer == platform::Answer::Cancel) return false;
+  if (answer == platform::Answer::No) return true;
   const int filter = dialog.filterIndex;
   dialog.filterIndex = savefilter::Project;
-  const platform::Answer answer = platform::AskQuestion(question, true, platform::Answer::Yes);
-  if (answer == platform::Answer::Yes && save) save();
+  const bool saved = save && save();
   dialog.filterIndex = filter;
-  return answer != platform::Answer::Cancel;
+  return saved;
 }
 
 }  // namespace qv

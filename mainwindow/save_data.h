@@ -99,11 +99,14 @@ bool SaveDataCommand(MainState& state, ModelSectionData& section, SaveHost& host
                      SaveDialogState& dialog);
 
 // ConfirmSaveChanges: true at once in a batch run or unless both data and a model
-// exist; otherwise "Save changes to project?" with Yes, No and Cancel: Yes runs `save`
-// with the project filter. The dialog's filter comes back afterwards; Cancel gives
-// false (the caller keeps the current work).
+// exist; otherwise "Save changes to project?" with Yes, No and Cancel, with the dialog's
+// filter set to the project for the question and restored afterwards. Yes runs `save`
+// and gives whether it saved: a "yes" that saved nothing (no save path, its dialog
+// cancelled, a failed write) keeps the work rather than dropping it unsaved. Without a
+// save path the default answer is No. Cancel gives false; false: the caller keeps the
+// current work.
 bool ConfirmSaveChanges(const StateFlags& flags, int scriptRunMode, SaveDialogState& dialog,
-                        const std::function<void()>& save,
+                        const std::function<bool()>& save,
                         const std::string& question = "Save changes to project?");
 
 }  // namespace qv

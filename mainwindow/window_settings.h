@@ -104,8 +104,11 @@ struct ChannelState {
 // Addresses and keys of the outside services, and the paths of outside programs.
 struct ServiceSettings {
   std::string ServerAddress;  // web server of the updates and news; empty: none
-  std::string MapApiKey;      // the user's web-map key
+  std::string MapApiKey;      // the user's web-map key (kept in the private settings file)
   std::string ScripterPath;   // the contouring program's script runner
+  bool NewsEnabled = true;    // "Show news": fetch the news at start
+  // The next download without a connection says so (once per run).
+  bool ConnectionWarning = true;
 };
 
 }  // namespace qv

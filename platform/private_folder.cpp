@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file_replace.h"
+
 namespace qv::platform {
 
 namespace {
@@ -102,17 +104,11 @@ std::optional<std::string> WritePrivateFile(std::string_view name, std::string_v
     SetError(error, std::strerror(errno));
     return std::nullopt;
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SetError(error, std::strerror(errno));
-      ::close(fd);
-      ::unlink(path.c_str());
-      return std::nullopt;
-    }
-    done += static_cast<std::size_t>(n);
+  if (!WriteAllBytes(fd, bytes)) {
+    SetError(error, std::strerror(errno));
+    ::close(fd);
+    ::unlink(path.c_str());
+    return std::nullopt;
   }
   if (::close(fd) != 0) {
     SetError(error, std::strerror(errno));

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libjpeg-dev libpng-dev libalglib-dev libcurl4-openssl-dev
+  zlib1g-dev libjpeg-dev libpng-dev libalglib-dev libcurl4-openssl-dev libssl-dev
   qt6-base-dev qt6-svg-dev libqt6svg6 libqt6opengl6-dev qt6-base-dev-tools
   xvfb xauth locales
 )

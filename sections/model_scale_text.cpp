@@ -3,8 +3,8 @@
 #include <string>
 
 #include "numeric/number_text.h"
+#include "platform/settings_file.h"
 #include "sections/model_section_data.h"
-#include "sections/settings_file.h"
 
 // The colour-scale settings of a model section as one line of numbers, kept in the
 // project file and, per view, in the settings file:
@@ -123,11 +123,13 @@ void ModelSectionData::ColorScaleFromString(std::string_view text) {
 }
 
 void ModelSectionData::SaveColorScaleSettings(const std::string& section) {
-  WriteSettingsValue(ProgramSettingsFileName(), section, "params", ColorScaleToString());
+  platform::WriteSettingsValue(platform::ProgramSettingsFileName(), section, "params",
+                               ColorScaleToString());
 }
 
 void ModelSectionData::LoadColorScaleSettings(const std::string& section) {
-  ColorScaleFromString(ReadSettingsValue(ProgramSettingsFileName(), section, "params"));
+  ColorScaleFromString(
+      platform::ReadSettingsValue(platform::ProgramSettingsFileName(), section, "params"));
 }
 
 }  // namespace qv

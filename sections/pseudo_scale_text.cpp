@@ -4,8 +4,8 @@
 #include <string>
 
 #include "numeric/number_text.h"
+#include "platform/settings_file.h"
 #include "sections/pseudo_section_data.h"
-#include "sections/settings_file.h"
 
 // The colour-scale settings of a pseudosection as one line of numbers: kept in the
 // settings file and in the project file, and copied from a section to its twin.
@@ -189,11 +189,13 @@ void PseudoSectionData::ColorScaleFromString(std::string_view text) {
 }
 
 void PseudoSectionData::SaveColorScaleSettings(const std::string& name) {
-  WriteSettingsValue(ProgramSettingsFileName(), name + "_colorbar", "params", ColorScaleToString());
+  platform::WriteSettingsValue(platform::ProgramSettingsFileName(), name + "_colorbar", "params",
+                               ColorScaleToString());
 }
 
 void PseudoSectionData::LoadColorScaleSettings(const std::string& name) {
-  ColorScaleFromString(ReadSettingsValue(ProgramSettingsFileName(), name + "_colorbar", "params"));
+  ColorScaleFromString(platform::ReadSettingsValue(platform::ProgramSettingsFileName(),
+                                                   name + "_colorbar", "params"));
 }
 
 }  // namespace qv

@@ -1,6 +1,12 @@
 #include "dataio/readers/instrument_readers.h"
 
+#include "dataio/readers/abem_amp_reader.h"
+#include "dataio/readers/ares_reader.h"
 #include "dataio/readers/profiler_file.h"
+#include "dataio/readers/qxm_reader.h"
+#include "dataio/readers/res2dinv_general_array.h"
+#include "dataio/readers/res2dinv_reader.h"
+#include "dataio/readers/sens2dinv_reader.h"
 #include "dataio/readers/supersting_reader.h"
 #include "dataio/readers/terrameter_reader.h"
 #include "dataio/readers/urf_reader.h"
@@ -12,6 +18,12 @@ void RegisterInstrumentReaders(ReaderRegistry& readers) {
   readers.Set(ReaderId::SuperSting, ReadSuperStingFile);
   readers.Set(ReaderId::Urf, ReadUrfFile);
   readers.Set(ReaderId::ProfileR, ReadProfileRFile);
+  readers.Set(ReaderId::AbemAmp, ReadAbemAmpFile);
+  readers.Set(ReaderId::Ares, ReadAresFile);
+  readers.Set(ReaderId::GeneralArray, ReadGeneralArrayFile);
+  readers.Set(ReaderId::Res2dInv, ReadRes2dInvFile);
+  readers.Set(ReaderId::Qxm, ReadQxmFile);
+  readers.Set(ReaderId::Sens2dInv, ReadSens2dInvFile);
 }
 
 }  // namespace qv

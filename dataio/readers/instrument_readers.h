@@ -6,7 +6,8 @@
 
 namespace qv {
 
-// Terrameter text (with Syscal and Prosys exports), SuperSting ".stg" and ".urf".
+// Terrameter text (with Syscal and Prosys exports), SuperSting ".stg" and ".urf", ABEM
+// ".amp", ARES, Res2dInv (both forms), Sens2dInv and the sibling 1D program's ".qxm".
 void RegisterInstrumentReaders(ReaderRegistry& readers);
 
 }  // namespace qv

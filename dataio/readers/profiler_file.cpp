@@ -13,7 +13,7 @@
 #include "numeric/interpolation.h"
 #include "numeric/number_text.h"
 #include "platform/messages.h"
-#include "platform/replace_file.h"
+#include "platform/file_replace.h"
 
 namespace qv {
 

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -185,6 +187,45 @@ TEST_F(SaveDataTest, ObservedDataReadBackThroughTheOpenPath) {
     EXPECT_EQ(again.raw.ChannelList[k].Time, st_.raw.ChannelList[k].Time);
 }
 
+// A dipole-dipole line over a hill saved for Res2dInv opens again through the open path
+// with its readings and its surface.
+TEST_F(SaveDataTest, Res2dInvFileOpensAgain) {
+  ASSERT_EQ(Open(st_, Example("dipole_dipole_topography.qvd")), readresult::Data);
+  ASSERT_TRUE(Save(savefilter::Res2dInvObserved, "line"));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"line.dat"}));
+
+  MainState again;
+  ASSERT_EQ(Open(again, PathOf("line.dat")), readresult::Data);
+  ASSERT_EQ(again.data.Electrodes.Length(), st_.data.Electrodes.Length());
+  for (int e = 0; e < st_.data.Electrodes.Length(); ++e) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(again.data.Electrodes[e].x, st_.data.Electrodes[e].x);
+    // The surface as written: 3 decimals.
+    EXPECT_NEAR(again.data.Electrodes[e].surfaceZ, st_.data.Electrodes[e].surfaceZ, 5e-4);
+  }
+  // Every reading comes back by its electrodes' positions with the apparent resistivity
+  // written (3 decimals), as the reader hands it over (preparing the data set derives
+  // its values anew from the geometry).
+  std::vector<std::array<double, 5>> written;
+  for (const source& s : st_.data.Sources)
+    for (int k = 0; k < ReceiverCount(s); ++k) {
+      auto x = [this](std::int32_t e) { return e >= 0 ? st_.data.Electrodes[e].x : NoValue; };
+      written.push_back({x(s.aIndex), x(s.bIndex), x(s.mIndex[k]), x(s.nIndex[k]), s.appObs[k]});
+    }
+  std::vector<std::array<double, 5>> read;
+  for (const arofdoubleM& row : again.raw.RawDataTable)
+    read.push_back({row[rawcol::C1], row[rawcol::C2], row[rawcol::P1], row[rawcol::P2],
+                    row[rawcol::ApparentResistivity]});
+  std::sort(written.begin(), written.end());
+  std::sort(read.begin(), read.end());
+  ASSERT_EQ(read.size(), written.size());
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(read[i][c], written[i][c]);
+    EXPECT_NEAR(read[i][4], written[i][4], 5e-4);
+  }
+}
+
 TEST_F(SaveDataTest, SyntheticSurveyHasNoObservedDataToSave) {
   PrepareDataContext context(st_, prepareHost_);
   SurveyDesign design;
@@ -289,19 +330,24 @@ TEST_F(SaveDataTest, CommandNeedsDataOrModelAndGoesThroughTheDialog) {
 }
 
 TEST(ConfirmSaveChangesTest, AsksOnlyWithDataAndModelAndKeepsTheFilter) {
+  enum class Path { None, Saves, SavesNothing };
   struct Case {
     bool data, model;
     int runMode;
+    Path path;
     Answer answer;
     bool asked, saved, result;
   };
   const Case cases[] = {
-      {true, false, 0, Answer::Yes, false, false, true},
-      {false, true, 0, Answer::Yes, false, false, true},
-      {true, true, 2, Answer::Yes, false, false, true},
-      {true, true, 0, Answer::Yes, true, true, true},
-      {true, true, 0, Answer::No, true, false, true},
-      {true, true, 0, Answer::Cancel, true, false, false},
+      {true, false, 0, Path::Saves, Answer::Yes, false, false, true},
+      {false, true, 0, Path::Saves, Answer::Yes, false, false, true},
+      {true, true, 2, Path::Saves, Answer::Yes, false, false, true},
+      {true, true, 0, Path::Saves, Answer::Yes, true, true, true},
+      {true, true, 0, Path::Saves, Answer::No, true, false, true},
+      {true, true, 0, Path::Saves, Answer::Cancel, true, false, false},
+      // A "yes" that saved nothing keeps the work.
+      {true, true, 0, Path::SavesNothing, Answer::Yes, true, true, false},
+      {true, true, 0, Path::None, Answer::Yes, true, false, false},
   };
   for (const Case& c : cases) {
     platform::ScriptedMessages messages;
@@ -314,18 +360,38 @@ TEST(ConfirmSaveChangesTest, AsksOnlyWithDataAndModelAndKeepsTheFilter) {
     dialog.filterIndex = savefilter::Res2dInvObserved;
     int filterWhenSaved = 0;
     bool saved = false;
-    EXPECT_EQ(ConfirmSaveChanges(flags, c.runMode, dialog,
-                                 [&] {
-                                   saved = true;
-                                   filterWhenSaved = dialog.filterIndex;
-                                 }),
-              c.result);
+    std::function<bool()> save;
+    if (c.path != Path::None) {
+      save = [&, writes = c.path == Path::Saves] {
+        saved = true;
+        filterWhenSaved = dialog.filterIndex;
+        return writes;
+      };
+    }
+    EXPECT_EQ(ConfirmSaveChanges(flags, c.runMode, dialog, save), c.result);
     EXPECT_EQ(messages.Count("Save changes to project?"), c.asked ? 1 : 0);
     EXPECT_EQ(saved, c.saved);
     if (saved) {
       EXPECT_EQ(filterWhenSaved, savefilter::Project);
     }
     EXPECT_EQ(dialog.filterIndex, savefilter::Res2dInvObserved);
+  }
+}
+
+// Without a save path "no" is the default: a run answering by default loses nothing it
+// was not asked about and still goes on.
+TEST(ConfirmSaveChangesTest, DefaultAnswerIsYesOnlyWithASavePath) {
+  StateFlags flags;
+  flags.HasData = flags.HasModel = true;
+  SaveDialogState dialog;
+  for (const bool withPath : {false, true}) {
+    platform::ScriptedMessages messages;
+    platform::ScopedMessageHandler scope(messages);
+    int saves = 0;
+    std::function<bool()> save;
+    if (withPath) save = [&saves] { return ++saves > 0; };
+    EXPECT_TRUE(ConfirmSaveChanges(flags, 0, dialog, save));
+    EXPECT_EQ(saves, withPath ? 1 : 0);
   }
 }
 

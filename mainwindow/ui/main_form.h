@@ -15,6 +15,7 @@
 #include "mainwindow/main_state.h"
 #include "mainwindow/save_data.h"
 #include "mainwindow/synthetic_survey_command.h"
+#include "mainwindow/web_server.h"
 #include "presentation/ui/data_graph_curves.h"
 #include "presentation/ui/main_panes.h"
 #include "presentation/ui/two_parameters_overlay.h"
@@ -43,6 +44,8 @@ class PointSeries;
 
 class MainFormHosts;
 class MenuTracker;
+class TFileMenuOpens;
+class Tmsjfrm;
 class ResForwardInvers;
 class ResolutionCursorTool;
 class TPseudoSection2d;
@@ -51,8 +54,11 @@ class Tripifrm;
 
 // How the main window starts: its settings file and the command-line arguments.
 struct MainFormOptions {
-  // Empty: the program's settings file (sections/settings_file.h).
+  // Empty: the program's settings file (platform/settings_file.h).
   std::string settingsFileName;
+  // Empty: the program's private settings file, where the web-map key is kept (none
+  // when the program has none).
+  std::string privateSettingsFileName;
   // The command line without the program's own switches: the data file to open.
   std::vector<std::string> arguments;
 };
@@ -167,8 +173,6 @@ class TMainForm : public QMainWindow, public MainState {
   void Savefile1Click();
   // The save command after the dialog, on `dialog`; whether a file was written.
   bool SaveWithFilter(const SaveDialogState& dialog);
-  // "Save changes to project?" before new work replaces the current one; false: keep it.
-  bool ConfirmSaveChanges();
   void Savesyntheticwithnoise1Click();
   // A picture of the panes (model only: of the shown model chart), PNG or bitmap by name.
   bool SaveSectionPicture(const std::string& fileName, bool modelOnly);
@@ -186,6 +190,42 @@ class TMainForm : public QMainWindow, public MainState {
   static SurveyDesignResult (*AskSurveyDesign)(TMainForm& form, SurveyDesign& design);
   static bool (*StartTextEditor)(const std::string& absolutePath);
   static void (*ShowModalWindow)(QWidget& window);
+
+  // ---- Settings and closing (main_form_settings.cpp)
+  QMenu* Recent1 = nullptr;  // "Recent" of the File menu
+  TFileMenuOpens* FileMenuOpens1 = nullptr;
+  // The inversion button shows its running image (set by the calculation control).
+  bool InversionRunning = false;
+  // The save dispatcher with the project filter, run when the save question is answered
+  // yes; set by the save path. True when the project was saved.
+  std::function<bool()> SaveProjectCommand;
+  // The close query: refused while an inversion runs or when the save question is
+  // cancelled; otherwise section "common" and the view state of the charts are written.
+  void FormCloseQuery(bool& CanClose);
+  // "Save changes to project?" before new work replaces the current one or the window
+  // closes; false: keep the work (cancelled, or a "yes" whose save did not happen).
+  bool ConfirmSaveChanges();
+  // Makes every stored axis string automatic, reformats the colour-scale strings and
+  // resets the section axes (new data, a new model, a changed array).
+  void prepaxises();
+  void SaveAxisSettings(const std::string& section);
+  void FileMenuOpens1Action(const std::string& path);
+
+  // ---- Web features (main_form_web.cpp)
+  QAction* Checkforupdates1 = nullptr;
+  QAction* Shownews1 = nullptr;
+  QAction* Sendmessagetous1 = nullptr;
+  // True when the server's archive is newer than the program.
+  bool UpdateCheck(const std::string& archiveAddress);
+  void Checkforupdates1Click();
+  void Shownews1Click();
+  void Help1Click();  // the Help menu opens: "Show news" ticked, messages on or off
+  void Sendmessagetous1Click();
+  // Replaceable for tests: today's date, showing the message window modally (true:
+  // "Send"), and what takes a verified update archive.
+  static CalendarDate (*TodayDate)();
+  static bool (*ShowMessageWindow)(Tmsjfrm& window);
+  static bool (*ReceiveUpdateArchive)(const std::string& archive);
 
   // ---- Status bar (panels 0 .. 7)
   static constexpr int StatusPanelCount = 8;
@@ -359,6 +399,10 @@ class TMainForm : public QMainWindow, public MainState {
   void ReleaseHighlight();
   void DragClickedPoint(QPoint position);
   void SwitchMode(int mode);
+  void SaveChartViewState();
+  void CreateRecentFilesMenu();
+  void RunStartUpdateRule();
+  void StartNews();
 
   MainFormOptions options_;
   std::unique_ptr<MainFormHosts> hosts_;

@@ -2,6 +2,7 @@
 // gives every field its start value and reads the settings file.
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLocale>
 #include <QMenuBar>
@@ -24,10 +25,10 @@
 #include "numeric/number_text.h"
 #include "platform/chart/cursor_tool.h"
 #include "platform/chart/line_series.h"
+#include "platform/settings_file.h"
 #include "presentation/ui/record_highlight.h"
 #include "presentation/ui/section_clipping.h"
 #include "presentation/ui/summary_plots.h"
-#include "sections/settings_file.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -200,9 +201,14 @@ void TMainForm::CreateOverlaySeries() {
 
 void TMainForm::FormCreate() {
   // 1. The settings file and the web server.
-  if (options_.settingsFileName.empty()) options_.settingsFileName = ProgramSettingsFileName();
+  if (options_.settingsFileName.empty())
+    options_.settingsFileName = platform::ProgramSettingsFileName();
+  if (options_.privateSettingsFileName.empty())
+    options_.privateSettingsFileName = platform::PrivateSettingsFileName();
   const std::string& settings = options_.settingsFileName;
-  ReadServerAddress(settings, *this);
+  ReadServerAddress(platform::SettingsFile(settings), *this);
+  // The recent files: 5 entries (key "5" is emptied before the menu is first built).
+  CreateRecentFilesMenu();
 
   // 2. Menu items tagged 999 run without closing their menu.
   menuTracker_ = std::make_unique<MenuTracker>(
@@ -299,7 +305,9 @@ void TMainForm::FormCreate() {
   Split2Percent = 50;
 
   // 22. The rest of section "common".
-  ReadCommonSettings(settings, *this, Common);
+  ReadCommonSettings(platform::SettingsFile(settings),
+                     platform::SettingsFile(options_.privateSettingsFileName), *this, Common);
+  RunStartUpdateRule();
   OpenDialog1.filterIndex = Common.FilterIndex;
   if (!Common.LastPath.empty()) {
     std::error_code ec;
@@ -358,6 +366,9 @@ void TMainForm::FormCreate() {
   ResolutionCursor = new ResolutionCursorTool(
       *TModelSection2d1, [this]() -> const ararofdoubleM& { return StoredSensitivity(); },
       TModelSection2d1);
+
+  // 31. The news of the web server.
+  StartNews();
 }
 
 void TMainForm::ApplySplitPercentages() {
@@ -383,6 +394,12 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  bool canClose = true;
+  FormCloseQuery(canClose);
+  if (!canClose) {
+    event->ignore();
+    return;
+  }
   abcBiSplit1->setOpaqueResize(ChartDragFullWindows);
   abcBiSplit2->setOpaqueResize(ChartDragFullWindows);
   QMainWindow::closeEvent(event);

@@ -11,7 +11,10 @@
 #include "dataio/data_table_reader.h"
 #include "dataio/open_data.h"
 #include "dataio/reader_table.h"
+#include "mainwindow/axis_settings.h"
+#include "mainwindow/config_file.h"
 #include "mainwindow/project_file.h"
+#include "mainwindow/ui/file_menu_opens.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "platform/chart/cursor_tool.h"
@@ -29,7 +32,13 @@ int TMainForm::OpenData(const std::string& fileName) {
   OpenDialog1.files = {fileName};
   OpenDialog1.fileName = fileName;
   ImportSession session{raw, OpenDialog1, *hosts_};
-  return qv::OpenData(session, ReadersWithProject(*this), fileName);
+  ReaderRegistry readers = ReadersWithProject(*this);
+  // A configuration file is accepted and ends the open silently: it changes no setting.
+  readers.Set(ReaderId::Configuration, [](ImportSession&, const std::string& name) {
+    LoadConfiguration(name);
+    return readresult::Failed;
+  });
+  return qv::OpenData(session, readers, fileName);
 }
 
 void TMainForm::Timer1Timer() {
@@ -38,6 +47,7 @@ void TMainForm::Timer1Timer() {
   if (const auto file = CommandLineDataFile(options_.arguments)) {
     OpenDialog1.filterIndex = openfilter::OwnData;
     code = OpenData(*file);
+    FileMenuOpens1->AddFile(*file);
   }
   emit CommandLineOpenDone(code);
 }
@@ -59,6 +69,10 @@ void TMainForm::Openfile1Click() {
   if (OpenDialog1.filterIndex < 1) OpenDialog1.filterIndex = openfilter::OwnData;
   OpenFolder = QFileInfo(name).absolutePath().toStdString();
   OpenData(name.toStdString());
+  // Projects go to the recent files; hand-off files do not.
+  const QString suffix = QFileInfo(name).suffix().toLower();
+  if ((suffix == "qvd" || suffix == "qqvd") && !QFileInfo(name).fileName().contains("tmp"))
+    FileMenuOpens1->AddFile(name.toStdString());
 }
 
 void TMainForm::DrawData(bool observed, bool keepCurves) {
@@ -88,6 +102,9 @@ void TMainForm::RestoreSectionScales() {
 
 void TMainForm::InitDefaultSectionScales() {
   qv::InitDefaultSectionScales(*this, Panes, options_.settingsFileName);
+  // The strings kept at close are not read back: every start has the default scales.
+  LoadAxisSettings("Quarvelin_allaxises");
+  prepaxises();
 }
 
 void TMainForm::TwinSectionChanged(TPseudoSection2d& sender) {

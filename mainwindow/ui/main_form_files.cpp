@@ -26,8 +26,8 @@
 #include "mainwindow/ui/section_pictures.h"
 #include "mainwindow/ui/splash_window.h"
 #include "mainwindow/ui/window_registry.h"
+#include "platform/file_replace.h"
 #include "platform/messages.h"
-#include "platform/replace_file.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/picture_settings_dialog.h"
 #include "sections/ui/pseudo_section.h"
@@ -144,6 +144,11 @@ void TMainForm::AddFileCommandButtons(QToolBar* bar) {
   SpeedButton4->setText("Program setup");
   bar->addWidget(SpeedButton4);
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+  // The save question's "yes": the save command on the dialog as the question set it.
+  SaveProjectCommand = [this] {
+    MainFormSaveHost host(*this);
+    return SaveDataCommand(*this, *TModelSection2d1, host, SaveDialog1);
+  };
   connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
 }
 
@@ -161,12 +166,6 @@ void TMainForm::Savefile1Click() {
 bool TMainForm::SaveWithFilter(const SaveDialogState& dialog) {
   MainFormSaveHost host(*this);
   return qv::SaveWithFilter(*this, *TModelSection2d1, host, dialog);
-}
-
-bool TMainForm::ConfirmSaveChanges() {
-  return qv::ConfirmSaveChanges(
-      flags, 0, SaveDialog1, [this] { SpeedButton2Click(); },
-      LocalText("IDS_461", "Save changes to project?"));
 }
 
 void TMainForm::Savesyntheticwithnoise1Click() {

@@ -100,4 +100,9 @@ void MainFormHosts::LeaveSpecialModes(bool) {
   form_.PseudoSection2d2->PointCount = 1;
 }
 
+void MainFormHosts::ArrangeDataViews() {
+  // New data: the stored axes start automatic.
+  form_.prepaxises();
+}
+
 }  // namespace qv

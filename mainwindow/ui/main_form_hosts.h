@@ -38,6 +38,7 @@ class MainFormHosts : public PrepareHost,
   void RefreshModelView() override;
   void RepaintModelSection() override;
   void RefreshPseudoSections() override;
+  void ArrangeDataViews() override;
   std::array<double, 3> AskDistancesFromMidpoint() override;
 
   // ---- PrepareHost

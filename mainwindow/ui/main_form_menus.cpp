@@ -51,6 +51,8 @@ void TMainForm::BuildMenus() {
   Savesyntheticwithnoise1 =
       AddItem(file, "Savesyntheticwithnoise1", "Save synthetic with noise", true);
   Programsetup1 = AddItem(file, "Programsetup1", "Program setup");
+  Recent1 = file->addMenu("Recent");
+  Recent1->setObjectName("Recent1");
   file->addSeparator();
   Exit1 = AddItem(file, "Exit1", "Exit");
 
@@ -114,6 +116,10 @@ void TMainForm::BuildMenus() {
   QMenu* help = bar->addMenu("Help");
   Context1 = AddItem(help, "Context1", "Manual");
   About1 = AddItem(help, "About1", "About");
+  Shownews1 = AddItem(help, "Shownews1", "Show news", true);
+  Checkforupdates1 = AddItem(help, "Checkforupdates1", "Check for updates");
+  Sendmessagetous1 = AddItem(help, "Sendmessagetous1", "Send message to us");
+  connect(help, &QMenu::aboutToShow, this, [this] { Help1Click(); });
 
   auto bind = [this](QAction* action, void (TMainForm::*handler)()) {
     connect(action, &QAction::triggered, this, [this, handler] {
@@ -156,6 +162,9 @@ void TMainForm::BuildMenus() {
   bind(Savesyntheticwithnoise1, &TMainForm::Savesyntheticwithnoise1Click);
   bind(Programsetup1, &TMainForm::Programsetup1Click);
   bind(About1, &TMainForm::About1Click);
+  bind(Shownews1, &TMainForm::Shownews1Click);
+  bind(Checkforupdates1, &TMainForm::Checkforupdates1Click);
+  bind(Sendmessagetous1, &TMainForm::Sendmessagetous1Click);
 }
 
 void TMainForm::SyncMenuChecks() {

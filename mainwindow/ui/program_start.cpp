@@ -9,16 +9,18 @@
 
 #include "dataprep/ui/noise_settings_dialog.h"
 #include "engine/survey_records.h"
+#include "engine/ui/progress_plot_window.h"
 #include "mainwindow/language.h"
 #include "mainwindow/program_files.h"
 #include "mainwindow/query_dialog.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/message_window.h"
 #include "mainwindow/ui/qt_dialogs.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/file_table.h"
 #include "platform/chart/chart_text.h"
+#include "platform/settings_file.h"
 #include "presentation/ui/summary_plots.h"
-#include "sections/settings_file.h"
 #include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/picture_settings_dialog.h"
 
@@ -42,6 +44,10 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   });
   RegisterWindowFactory("Tprntset", [] { return new Tprntset; });
   RegisterWindowFactory("Tnswin", [] { return new Tnswin; });
+  RegisterWindowFactory("Thlpfrm", [] { return new Thlpfrm; });
+  RegisterWindowFactory("Tmsjfrm", [] { return new Tmsjfrm; });
+  RegisterWindowFactory("TFormcbl", [] { return new TFormcbl; });
+  RegisterWindowFactory("Tprfrm", [] { return new Tprfrm; });
   RegisterWindowFactory("Tripifrm", [] { return new Tripifrm; });
 }
 
@@ -101,7 +107,8 @@ int RunQuarvelin(int argc, char** argv) {
     arguments.push_back(argument.toStdString());
   const ProgramOptions options = ParseProgramArguments(arguments);
 
-  SetProgramSettingsFileName(ChooseSettingsFileName(ProgramFolder()));
+  platform::SetProgramSettingsFileName(ChooseSettingsFileName(ProgramFolder()));
+  platform::SetPrivateSettingsFileName(ChoosePrivateSettingsFileName());
   // Every chart writes its titles in the program's mini-markup.
   static const MarkupTextDrawer markup;
   platform::SetChartTextDrawer(&markup);

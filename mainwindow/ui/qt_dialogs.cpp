@@ -26,18 +26,15 @@ QWidget* DialogParent() {
 }  // namespace
 
 void QtMessages::Show(std::string_view text, platform::MessageKind kind) {
-  const QString title = QApplication::applicationDisplayName();
-  switch (kind) {
-    case platform::MessageKind::Information:
-      QMessageBox::information(DialogParent(), title, ToQ(text));
-      break;
-    case platform::MessageKind::Warning:
-      QMessageBox::warning(DialogParent(), title, ToQ(text));
-      break;
-    case platform::MessageKind::Error:
-      QMessageBox::critical(DialogParent(), title, ToQ(text));
-      break;
-  }
+  const QMessageBox::Icon icon = kind == platform::MessageKind::Error ? QMessageBox::Critical
+                                 : kind == platform::MessageKind::Warning
+                                     ? QMessageBox::Warning
+                                     : QMessageBox::Information;
+  QMessageBox box(icon, QApplication::applicationDisplayName(), ToQ(text), QMessageBox::Ok,
+                  DialogParent());
+  // Messages are text: a file name or a text from a server is never read as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 
 platform::Answer QtMessages::Ask(std::string_view text, bool withCancel,
@@ -48,8 +45,11 @@ platform::Answer QtMessages::Ask(std::string_view text, bool withCancel,
       defaultAnswer == platform::Answer::Yes  ? QMessageBox::Yes
       : defaultAnswer == platform::Answer::No ? QMessageBox::No
                                               : QMessageBox::Cancel;
-  const auto answer = QMessageBox::question(DialogParent(), QApplication::applicationDisplayName(),
-                                            ToQ(text), buttons, preset);
+  QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), ToQ(text), buttons,
+                  DialogParent());
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(preset);
+  const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
   if (answer == QMessageBox::Yes) return platform::Answer::Yes;
   if (answer == QMessageBox::No) return platform::Answer::No;
   return withCancel ? platform::Answer::Cancel : platform::Answer::No;

@@ -13,7 +13,7 @@
 #include "numeric/number_text.h"
 #include "platform/messages.h"
 #include "platform/picture_limits.h"
-#include "platform/replace_file.h"
+#include "platform/file_replace.h"
 #include "sections/ui/picture_files.h"
 
 namespace qv {

@@ -163,4 +163,11 @@ bool AxisFromText(ChartAxis& axis, std::string_view text) {
   return true;
 }
 
+std::string AutomaticAxisText(std::string_view text, AxisPosition position) {
+  ChartAxis axis(position);
+  AxisFromText(axis, text);
+  axis.SetAutomatic(true);
+  return AxisToText(axis);
+}
+
 }  // namespace qv::platform

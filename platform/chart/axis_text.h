@@ -19,4 +19,9 @@ std::string AxisToText(const ChartAxis& axis);
 // number that is not finite among them), changes nothing and gives false.
 bool AxisFromText(ChartAxis& axis, std::string_view text);
 
+// The text with its range made automatic (every other setting kept); for an empty or
+// unreadable text, the text of an automatic axis with the defaults of an axis at
+// `position`.
+std::string AutomaticAxisText(std::string_view text, AxisPosition position = AxisPosition::Left);
+
 }  // namespace qv::platform

@@ -5,8 +5,8 @@
 #include "mainwindow/main_state.h"
 #include "platform/chart/axis_text.h"
 #include "platform/chart/series_style_text.h"
+#include "platform/settings_file.h"
 #include "presentation/ui/data_panes.h"
-#include "sections/settings_file.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -293,7 +293,7 @@ void LoadChartAxes(platform::Chart& chart, const std::string& settingsFile,
       {"top", platform::AxisPosition::Top},
       {"bottom", platform::AxisPosition::Bottom}};
   for (const auto& [key, position] : keys) {
-    const std::string text = ReadSettingsValue(settingsFile, section, key);
+    const std::string text = platform::ReadSettingsValue(settingsFile, section, key);
     if (!text.empty()) platform::AxisFromText(chart.Axis(position), text);
     chart.Axis(position).SetAutomatic(true);
   }
@@ -301,8 +301,8 @@ void LoadChartAxes(platform::Chart& chart, const std::string& settingsFile,
 
 void LoadSeriesStyle(platform::ChartSeries& series, const std::string& settingsFile,
                      const std::string& name) {
-  const std::string text =
-      ReadSettingsValue(settingsFile, name + "_serie", "ser_" + series.objectName().toStdString());
+  const std::string text = platform::ReadSettingsValue(settingsFile, name + "_serie",
+                                                       "ser_" + series.objectName().toStdString());
   if (!text.empty()) platform::SeriesStyleFromText(series, text);
 }
 

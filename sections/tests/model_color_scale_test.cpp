@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "numeric/file_table.h"
+#include "platform/settings_file.h"
 #include "sections/model_section_data.h"
-#include "sections/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -234,19 +234,17 @@ TEST(ModelColorScaleLine, ShortDamagedAndOlderLines) {
 
 struct ModelScaleSettingsFile : ::testing::Test {
   void SetUp() override {
-    saved_ = ProgramFolder();
     dir_ =
         std::filesystem::temp_directory_path() /
         ("qv_model_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
          "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(dir_);
-    SetProgramFolder(dir_.string());
+    platform::SetProgramSettingsFileName((dir_ / "Quarvelin.in").string());
   }
   void TearDown() override {
-    SetProgramFolder(saved_);
+    platform::SetProgramSettingsFileName({});
     std::filesystem::remove_all(dir_);
   }
-  std::string saved_;
   std::filesystem::path dir_;
 };
 
@@ -255,7 +253,7 @@ TEST_F(ModelScaleSettingsFile, TheLineIsKeptUnderParamsOfTheGivenSection) {
   ModelSectionData a;
   MakeUnusual(a);
   a.SaveColorScaleSettings(section);
-  EXPECT_EQ(ReadSettingsValue(ProgramSettingsFileName(), section, "params"),
+  EXPECT_EQ(platform::ReadSettingsValue(platform::ProgramSettingsFileName(), section, "params"),
             a.ColorScaleToString());
   ModelSectionData b;
   b.LoadColorScaleSettings(section);

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "numeric/file_table.h"
+#include "platform/settings_file.h"
 #include "sections/pseudo_section_data.h"
-#include "sections/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -343,33 +343,35 @@ TEST(PseudoColorScaleText, ExtremeLimitsLevelsAndColoursRoundTripExactly) {
 class ColorScaleSettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = ProgramFolder();
     dir_ = std::filesystem::temp_directory_path() /
            ("qv_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
             "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(dir_);
-    SetProgramFolder(dir_.string());
+    platform::SetProgramSettingsFileName((dir_ / "Quarvelin.in").string());
   }
   void TearDown() override {
-    SetProgramFolder(saved_);
+    platform::SetProgramSettingsFileName({});
     std::filesystem::remove_all(dir_);
   }
-  std::string saved_;
   std::filesystem::path dir_;
 };
 
 TEST_F(ColorScaleSettingsFile, SavedLineIsLoadedBackAndOtherSettingsStay) {
   {
-    std::ofstream in(ProgramSettingsFileName());
+    std::ofstream in(platform::ProgramSettingsFileName());
     in << "[common]\nspath=/opt/scripter\n\n[quarvelin_ps_colorbar]\nparams=old\nother=1\n";
   }
   PseudoSectionData a;
   MakeUnusual(a);
   a.SaveColorScaleSettings("Quarvelin_ps");
-  EXPECT_EQ(ReadSettingsValue(ProgramSettingsFileName(), "Quarvelin_ps_colorbar", "params"),
+  EXPECT_EQ(platform::ReadSettingsValue(platform::ProgramSettingsFileName(),
+                                        "Quarvelin_ps_colorbar", "params"),
             a.ColorScaleToString());
-  EXPECT_EQ(ReadSettingsValue(ProgramSettingsFileName(), "common", "spath"), "/opt/scripter");
-  EXPECT_EQ(ReadSettingsValue(ProgramSettingsFileName(), "Quarvelin_ps_colorbar", "other"), "1");
+  EXPECT_EQ(platform::ReadSettingsValue(platform::ProgramSettingsFileName(), "common", "spath"),
+            "/opt/scripter");
+  EXPECT_EQ(platform::ReadSettingsValue(platform::ProgramSettingsFileName(),
+                                        "Quarvelin_ps_colorbar", "other"),
+            "1");
 
   PseudoSectionData b;
   FillLattice(b);
@@ -382,8 +384,10 @@ TEST_F(ColorScaleSettingsFile, SavedLineIsLoadedBackAndOtherSettingsStay) {
   const std::string before = c.ColorScaleToString();
   c.LoadColorScaleSettings("Other_view");
   EXPECT_EQ(c.ColorScaleToString(), before);
-  WriteSettingsValue(ProgramSettingsFileName(), "Other_view_colorbar", "params", "x");
-  EXPECT_EQ(ReadSettingsValue(ProgramSettingsFileName(), "Quarvelin_ps_colorbar", "params"),
+  platform::WriteSettingsValue(platform::ProgramSettingsFileName(), "Other_view_colorbar", "params",
+                               "x");
+  EXPECT_EQ(platform::ReadSettingsValue(platform::ProgramSettingsFileName(),
+                                        "Quarvelin_ps_colorbar", "params"),
             a.ColorScaleToString());
 }
 

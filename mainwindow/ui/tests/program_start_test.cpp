@@ -26,7 +26,7 @@ TEST(ProgramStart, WindowsAreCreatedInTheirOrderWithThePauseBeforeProgramSetup) 
   platform::ScriptedMessages messages;
   platform::ScopedMessageHandler scoped(messages);
   const std::string settings = testing::WriteSettingsFile("program_start_test.in", "");
-  SetProgramSettingsFileName(settings);
+  platform::SetProgramSettingsFileName(settings);
 
   bool mainFormAtSecond = false;
   bool settingsReadAtSecond = false;
@@ -86,7 +86,7 @@ TEST(ProgramStart, WindowsAreCreatedInTheirOrderWithThePauseBeforeProgramSetup) 
   EXPECT_EQ(MainForm, nullptr);
   EXPECT_EQ(ProgramWindow("TMainForm"), nullptr);
   ClearWindowFactories();
-  SetProgramSettingsFileName({});
+  platform::SetProgramSettingsFileName({});
 }
 
 }  // namespace

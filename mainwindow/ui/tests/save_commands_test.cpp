@@ -253,6 +253,32 @@ TEST_F(SaveCommandsTest, SyntheticSurveyReplacesTheDataAfterTheQuestion) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 0);
 }
 
+// The save question's "yes" runs the save command with the project filter; the filter
+// chosen before comes back, and a cancelled dialog keeps the work.
+TEST_F(SaveCommandsTest, SaveQuestionYesSavesTheProject) {
+  Create();
+  ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"), 0);
+  form->flags.HasModel = true;
+  form->SaveDialog1.filterIndex = savefilter::Res2dInvObserved;
+  static std::string target;
+  static int filterShown = 0;
+  target = PathOf("work");
+  TMainForm::RunSaveDialog = [](TMainForm&, SaveDialogState& dialog) {
+    filterShown = dialog.filterIndex;
+    dialog.fileName = target;
+    return true;
+  };
+  messages.AnswerNext(Answer::Yes);
+  EXPECT_TRUE(form->ConfirmSaveChanges());
+  EXPECT_EQ(filterShown, savefilter::Project);
+  EXPECT_TRUE(fs::exists(PathOf("work.qvd")));
+  EXPECT_EQ(form->SaveDialog1.filterIndex, savefilter::Res2dInvObserved);
+
+  TMainForm::RunSaveDialog = [](TMainForm&, SaveDialogState&) { return false; };
+  messages.AnswerNext(Answer::Yes);
+  EXPECT_FALSE(form->ConfirmSaveChanges());
+}
+
 TEST_F(SaveCommandsTest, AboutShowsTheSplashWindow) {
   Create();
   form->About1Click();

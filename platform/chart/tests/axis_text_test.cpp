@@ -95,5 +95,24 @@ TEST(AxisText, DamagedTextsChangeNothing) {
   EXPECT_EQ(axis.MinorTickCount, 100);
 }
 
+TEST(AxisText, AutomaticTextKeepsTheLookAndFreesTheRange) {
+  Chart chart;
+  ChangeEverything(chart.LeftAxis());
+  const std::string fixed = AxisToText(chart.LeftAxis());
+  Chart other;
+  ChartAxis& copy = other.LeftAxis();
+  ASSERT_TRUE(AxisFromText(copy, AutomaticAxisText(fixed)));
+  EXPECT_TRUE(copy.Automatic());
+  EXPECT_TRUE(copy.Logarithmic);
+  EXPECT_EQ(copy.Labels.separation, 40);
+  EXPECT_EQ(copy.Title.text, chart.LeftAxis().Title.text);
+  EXPECT_EQ(AutomaticAxisText(AutomaticAxisText(fixed)), AutomaticAxisText(fixed));
+  // An empty or unreadable text becomes the text of a default automatic axis.
+  ChartAxis fresh(AxisPosition::Left);
+  fresh.SetAutomatic(true);
+  EXPECT_EQ(AutomaticAxisText(""), AxisToText(fresh));
+  EXPECT_EQ(AutomaticAxisText("1 2 3"), AxisToText(fresh));
+}
+
 }  // namespace
 }  // namespace qv::platform
