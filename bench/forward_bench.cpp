@@ -5,8 +5,14 @@
 // secondary scheme, on one thread (pool:0) and on the machine's worker pool (pool:1).
 // "peak_MB" is the process's peak resident memory so far (getrusage); the line sizes
 // run in ascending order, so at each size it is the peak of that size's runs.
+// "worst_err_pct" and "median_err_pct" are the apparent resistivities' departures from
+// the half-space's 100 ohm-m, the scheme's accuracy on this mesh.
 
 #include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +24,7 @@ namespace {
 using namespace qv;
 
 constexpr double kSpacing = 2.0;
+constexpr double kResistivity = 100.0;
 
 fixtures::FlatLineSurvey DipoleDipoleLine(int electrodes) {
   fixtures::FlatLineOptions options;
@@ -38,7 +45,7 @@ void BM_ForwardRun(benchmark::State& state) {
   const fixtures::FlatLineSurvey line = DipoleDipoleLine(static_cast<int>(state.range(2)));
   ResForwardInvers calc(state.range(1) != 0 ? WorkerPool::DefaultThreadCount() : 1);
   calc.secondaryScheme = state.range(0) != 0;
-  fixtures::LoadFlatLine(calc, line, kSpacing, 100.0);
+  fixtures::LoadFlatLine(calc, line, kSpacing, kResistivity);
   for (auto _ : state) {
     calc.geometryChanged = true;  // the wavenumbers are fitted again, as after loading
     if (!calc.CalcForward(true)) state.SkipWithError("forward run failed");
@@ -49,6 +56,15 @@ void BM_ForwardRun(benchmark::State& state) {
   state.counters["data"] = calc.receiverTotal;
   state.counters["threads"] = calc.ThreadCount();
   state.counters["peak_MB"] = PeakResidentMegabytes();
+  std::vector<double> errors;
+  for (const source& s : calc.data)
+    for (int j = 0; j < ReceiverCount(s); ++j)
+      errors.push_back(100.0 * std::abs(s.appCalc[j] / kResistivity - 1.0));
+  if (!errors.empty()) {
+    std::sort(errors.begin(), errors.end());
+    state.counters["worst_err_pct"] = errors.back();
+    state.counters["median_err_pct"] = errors[errors.size() / 2];
+  }
 }
 
 BENCHMARK(BM_ForwardRun)

@@ -95,8 +95,11 @@ BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int refere
 void SolveBandInPlace(const ararofdoubleM& f, double* x) {
   const int n = f.Length();
   const int w = HalfBandwidth(f);
-  // L y = b.
-  for (int i = 1; i < n; ++i) {
+  // L y = b. The rows before b's first non-zero entry keep y = 0 (a point source of
+  // the total scheme starts halfway down the line on average).
+  int firstNonZero = 0;
+  while (firstNonZero < n && x[firstNonZero] == 0.0) ++firstNonZero;
+  for (int i = std::max(firstNonZero, 1); i < n; ++i) {
     const int first = std::max(0, i - w);
     x[i] -= Dot(f[i].data() + (w - (i - first)), x + first, i - first);
   }
@@ -125,22 +128,116 @@ void ElementBandProduct(const ararofdoubleM& u, double scaleU, const ararofdoubl
   const int n = a.Length();
   const int w = HalfBandwidth(a);
   std::fill_n(out, n, 0.0);
-  // The five filled diagonals (fewer for very short columns, where some coincide).
-  std::vector<int> offsets;
+  // The five filled diagonals (fewer for very short columns, where some coincide), in
+  // this order for every row.
+  int offsets[5];
+  int count = 0;
   for (int d : {0, 1, w - 2, w - 1, w})
-    if (d >= 0 && std::find(offsets.begin(), offsets.end(), d) == offsets.end())
-      offsets.push_back(d);
-  for (int i = 0; i < n; ++i) {
+    if (d >= 0 && std::find(offsets, offsets + count, d) == offsets + count) offsets[count++] = d;
+  // One row: its lower entries times x, and each of them once more, transposed.
+  auto row = [&](int i, bool complete) {
     const double* ui = u[i].data();
     const double* ai = a[i].data();
+    const double xi = x[i];
     double sum = 0.0;
-    for (int d : offsets) {
+    for (int k = 0; k < count; ++k) {
+      const int d = offsets[k];
       const int m = i - d;
-      if (m < 0) continue;
+      if (!complete && m < 0) continue;
       const double b = scaleU * ui[w - d] - ai[w - d];
       sum += b * x[m];
-      if (d > 0) out[m] += b * x[i];
+      if (d > 0) out[m] += b * xi;
     }
+    out[i] += sum;
+  };
+  const int head = std::min(n, w);
+  for (int i = 0; i < head; ++i) row(i, false);
+  // From row w on every diagonal has its entry: the common case, without the test.
+  if (count == 5) {
+    const int d2 = offsets[2], d3 = offsets[3];
+    for (int i = head; i < n; ++i) {
+      const double* ui = u[i].data();
+      const double* ai = a[i].data();
+      const double xi = x[i];
+      const double b0 = scaleU * ui[w] - ai[w];
+      const double b1 = scaleU * ui[w - 1] - ai[w - 1];
+      const double b2 = scaleU * ui[w - d2] - ai[w - d2];
+      const double b3 = scaleU * ui[w - d3] - ai[w - d3];
+      const double b4 = scaleU * ui[0] - ai[0];
+      double sum = b0 * x[i];
+      sum += b1 * x[i - 1];
+      out[i - 1] += b1 * xi;
+      sum += b2 * x[i - d2];
+      out[i - d2] += b2 * xi;
+      sum += b3 * x[i - d3];
+      out[i - d3] += b3 * xi;
+      sum += b4 * x[i - w];
+      out[i - w] += b4 * xi;
+      out[i] += sum;
+    }
+  } else {
+    for (int i = head; i < n; ++i) row(i, true);
+  }
+}
+
+void FilledDiagonals(const ararofdoubleM& u, const ararofdoubleM& a, arofdoubleM& out) {
+  const int n = a.Length();
+  const int w = HalfBandwidth(a);
+  if (w < 4 || u.Length() != n) {
+    out = arofdoubleM();
+    return;
+  }
+  if (out.Length() != 10 * n) out = arofdoubleM(10 * n);
+  const int positions[5] = {w, w - 1, 2, 1, 0};  // offsets 0, 1, W - 2, W - 1, W
+  double* o = out.data();
+  for (int i = 0; i < n; ++i, o += 10) {
+    const double* ui = u[i].data();
+    const double* ai = a[i].data();
+    for (int k = 0; k < 5; ++k) {
+      o[k] = ui[positions[k]];
+      o[5 + k] = ai[positions[k]];
+    }
+  }
+}
+
+void ElementBandProduct(const arofdoubleM& diagonals, int w, double scaleU, const double* x,
+                        double* out) {
+  const int n = diagonals.Length() / 10;
+  std::fill_n(out, n, 0.0);
+  const int offsets[5] = {0, 1, w - 2, w - 1, w};
+  const double* o = diagonals.data();
+  const int head = std::min(n, w);
+  for (int i = 0; i < head; ++i) {
+    const double* row = o + 10 * static_cast<std::size_t>(i);
+    const double xi = x[i];
+    double sum = 0.0;
+    for (int k = 0; k < 5; ++k) {
+      const int m = i - offsets[k];
+      if (m < 0) continue;
+      const double b = scaleU * row[k] - row[5 + k];
+      sum += b * x[m];
+      if (k > 0) out[m] += b * xi;
+    }
+    out[i] += sum;
+  }
+  const int d2 = w - 2, d3 = w - 1;
+  for (int i = head; i < n; ++i) {
+    const double* row = o + 10 * static_cast<std::size_t>(i);
+    const double xi = x[i];
+    const double b0 = scaleU * row[0] - row[5];
+    const double b1 = scaleU * row[1] - row[6];
+    const double b2 = scaleU * row[2] - row[7];
+    const double b3 = scaleU * row[3] - row[8];
+    const double b4 = scaleU * row[4] - row[9];
+    double sum = b0 * xi;
+    sum += b1 * x[i - 1];
+    out[i - 1] += b1 * xi;
+    sum += b2 * x[i - d2];
+    out[i - d2] += b2 * xi;
+    sum += b3 * x[i - d3];
+    out[i - d3] += b3 * xi;
+    sum += b4 * x[i - w];
+    out[i - w] += b4 * xi;
     out[i] += sum;
   }
 }

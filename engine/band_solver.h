@@ -51,4 +51,14 @@ void ZeroBand(ararofdoubleM& band);
 void ElementBandProduct(const ararofdoubleM& u, double scaleU, const ararofdoubleM& a,
                         const double* x, double* out);
 
+// The filled diagonals of u and a row by row, ten values a row (u, then a, at the
+// offsets 0, 1, W - 2, W - 1, W), for the compact form of ElementBandProduct, which
+// reads one array front to back instead of two scattered band rows. Empty when W < 4
+// (the offsets then coincide).
+void FilledDiagonals(const ararofdoubleM& u, const ararofdoubleM& a, arofdoubleM& out);
+// ElementBandProduct from FilledDiagonals of the two matrices (W their half-bandwidth):
+// the same sums in the same order.
+void ElementBandProduct(const arofdoubleM& diagonals, int w, double scaleU, const double* x,
+                        double* out);
+
 }  // namespace qv

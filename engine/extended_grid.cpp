@@ -104,12 +104,19 @@ bool ResForwardInvers::SetupWavenumbers(bool withWaves) {
 
   nodeCount = columnCount * rowCount;
   elementCount = (columnCount - 1) * (rowCount - 1);
-  bandA = MakeMatrix<arofdoubleM>(nodeCount, rowCount + 2);
-  bandU = MakeMatrix<arofdoubleM>(nodeCount, rowCount + 2);
-  bandF = secondaryScheme ? MakeMatrix<arofdoubleM>(nodeCount, rowCount + 2) : bandA;
-  solution = arofdoubleM(nodeCount);
-  primary = arofdoubleM(nodeCount);
-  rhs = arofdoubleM(nodeCount);
+  // Arrays of the right shape are kept (every user clears them before assembling):
+  // fresh ones on every run would cost as much as a wavenumber's factorisation.
+  const int width = rowCount + 2;
+  if (!BandHasShape(bandA, nodeCount, width)) bandA = MakeMatrix<arofdoubleM>(nodeCount, width);
+  if (!BandHasShape(bandU, nodeCount, width) || bandU.SharesWith(bandA))
+    bandU = MakeMatrix<arofdoubleM>(nodeCount, width);
+  if (!secondaryScheme) {
+    bandF = bandA;
+  } else if (!BandHasShape(bandF, nodeCount, width) || bandF.SharesWith(bandA)) {
+    bandF = MakeMatrix<arofdoubleM>(nodeCount, width);
+  }
+  for (arofdoubleM* v : {&solution, &primary, &rhs})
+    if (v->Length() != nodeCount) *v = arofdoubleM(nodeCount);
 
   deepestSurface = *std::max_element(nodeTopo.begin(), nodeTopo.end());
 

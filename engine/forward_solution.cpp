@@ -18,10 +18,6 @@ namespace {
 // finite.
 constexpr double kSmallestDifference = 1e-12;
 
-bool BandHasShape(const ararofdoubleM& band, int rows, int width) {
-  return band.Length() == rows && (rows == 0 || band[0].Length() == width);
-}
-
 }  // namespace
 
 bool ResForwardInvers::ForwardArraysReady() {
@@ -210,8 +206,10 @@ bool ResForwardInvers::CalcForward(bool setupMesh) {
   if (!busy) progressSteps = spMode ? 1 : waveCount;
   if (!ForwardArraysReady()) return false;
 
-  ZeroBand(bandA);
-  if (secondaryScheme || spMode) ZeroBand(bandU);
+  if (spMode) {
+    ZeroBand(bandA);
+    ZeroBand(bandU);
+  }
   ResetRecordSums();
 
   int passes = waves.Length();
@@ -228,30 +226,16 @@ bool ResForwardInvers::CalcForward(bool setupMesh) {
 
   const int sources = sourceElectrodes.Length();
   const bool onPool = HasWorkers() && sources > ThreadCount() && !spMode;
-  for (int i = 0; i < passes; ++i) {
-    if (i > 0) {
-      ZeroBand(bandA);
-      if (secondaryScheme) ZeroBand(bandU);
-    }
-    wave = waves.IsEmpty() ? 0.0 : waves[i];
-    AssembleWave();
-    const BandFactorResult factor = FactorBand();
-    if (factor.Singular()) {
-      ReportSingularSystem(factor, i);
-      if (!busy) FireAfterCalc();
-      return false;
-    }
-
+  // The per-source loop of one wavenumber whose system is factorised in bandF.
+  auto solveSources = [&](int i) {
     if (spMode) {
       SelfPotentialRHS(rhs);
       SolveBand(rhs, solution);
     } else if (onPool) {
       for (WorkerSlot& slot : workerSlots) {
-        if (i == 0) {
-          slot.solveMode = 3;
-          slot.solveBuffer = arofdoubleM(nodeCount);
-          slot.primaryBuffer = arofdoubleM(nodeCount);
-        }
+        if (slot.solveBuffer.Length() != nodeCount) slot.solveBuffer = arofdoubleM(nodeCount);
+        if (slot.primaryBuffer.Length() != nodeCount) slot.primaryBuffer = arofdoubleM(nodeCount);
+        slot.solveMode = 3;
         slot.waveIndex = i;
       }
       RunParallel(TaskSolveElectrodes, sources, [this](int item, int, int worker) {
@@ -272,7 +256,37 @@ bool ResForwardInvers::CalcForward(bool setupMesh) {
                             secondaryScheme ? primary.data() : nullptr);
       }
     }
+  };
+  auto failSingular = [&](const BandFactorResult& factor, int i) {
+    ReportSingularSystem(factor, i);
+    if (!busy) FireAfterCalc();
+    return false;
+  };
+
+  if (spMode) {
+    wave = waves.IsEmpty() ? 0.0 : waves[0];
+    AssembleWave();
+    const BandFactorResult factor = FactorBand();
+    if (factor.Singular()) return failSingular(factor, 0);
+    solveSources(0);
     if (!busy) FireAfterCalcStep();
+  } else {
+    // The systems of several wavenumbers are assembled and factorised side by side,
+    // then solved one wavenumber after the other, so the sums build up in the same
+    // order whatever the number of threads.
+    const int batch =
+        WaveBatchSize(passes, ThreadCount(), nodeCount, rowCount + 2, secondaryScheme ? 3 : 1);
+    for (int first = 0; first < passes; first += batch) {
+      const int count = std::min(batch, passes - first);
+      PrepareWaveSystems(first, count);
+      for (int j = 0; j < count; ++j) {
+        const WaveSystem& system = waveSystems[static_cast<std::size_t>(j)];
+        if (system.factor.Singular()) return failSingular(system.factor, first + j);
+        UseWaveSystem(system);
+        solveSources(first + j);
+        if (!busy) FireAfterCalcStep();
+      }
+    }
   }
 
   if (spMode) {

@@ -74,14 +74,16 @@ void ApplyChainRule(ResForwardInvers& calc, bool jointIPPass, int G, int N1) {
     return -v.other[d] /
            (v.difference[d] * v.difference[d] * PseudoLogDerivative(cIP, v.apparent[d]));
   };
-  for (int p = 0; p < G; ++p) {
+  std::vector<double> datumScale(static_cast<std::size_t>(N1));
+  for (int d = 0; d < N1; ++d) datumScale[d] = DatumScale(calc, d, v.difference[d]);
+  auto chainRuleOfParameter = [&](int p) {
     const Points& cells = calc.cellMap.parameterCells[p];
-    if (cells.IsEmpty()) continue;
+    if (cells.IsEmpty()) return;
     if (!jointIPPass && calc.ipMode != 1) {
       const double rho = CellValue(calc.model, cells[0]);
       const double dSigma = -calc.ResDerivative(rho) / (rho * rho);
-      for (int d = 0; d < N1; ++d) At(calc, p, d) *= dSigma * DatumScale(calc, d, v.difference[d]);
-      continue;
+      for (int d = 0; d < N1; ++d) At(calc, p, d) *= dSigma * datumScale[d];
+      return;
     }
     // In IP mode (and in the joint pass, whose working sets are swapped) `model` holds
     // the polarizability and modelRes the resistivity.
@@ -90,7 +92,7 @@ void ApplyChainRule(ResForwardInvers& calc, bool jointIPPass, int G, int N1) {
     const double ipFactor = calc.IPDerivative(eta) / rho;
     if (!jointIPPass) {
       for (int d = 0; d < N1; ++d) At(calc, p, d) *= ipFactor * ipScale(d);
-      continue;
+      return;
     }
     // Joint pass: the resistivity parameter's entry of every IP row, from the raw IP
     // entry R (dV/dsigma of the polarised model) and the raw resistivity entry e
@@ -107,7 +109,11 @@ void ApplyChainRule(ResForwardInvers& calc, bool jointIPPass, int G, int N1) {
                              (V * V * PseudoLogDerivative(cIP, v.apparent[d])));
       ip = static_cast<float>(R * ipFactor * ipScale(d));
     }
-  }
+  };
+  // Each parameter writes only its own columns (p, and G + p in the joint pass).
+  calc.RunParallel(TaskChainRule, G, [&](int firstParameter, int lastParameter, int) {
+    for (int p = firstParameter; p <= lastParameter; ++p) chainRuleOfParameter(p);
+  });
 }
 
 // Static-shift columns from the fourth iteration on: 1 in the rows of their data.
@@ -138,6 +144,54 @@ void SetMTStaticShiftColumns(ResForwardInvers& calc) {
         if (q >= 0 && row < N) At(calc, column, row) = -1.0f;
       }
   }
+}
+
+// The parameters in the order the items of the sensitivity task take them. The pool
+// cuts a long task into one chunk of neighbouring items per thread, but the parameters
+// of the bottom row (and of the edge columns) own the extension rows (columns) of the
+// mesh as well and are many times the work of the others. Blocks of neighbouring
+// parameters are dealt out to the chunks in turn, so that each chunk gets its share of
+// them; each parameter is still one item, whatever its place.
+std::vector<int> BalancedParameterOrder(const DynArray<arofintM>& paramElements, int threads) {
+  const int count = paramElements.Length();
+  std::vector<int> order(static_cast<std::size_t>(count));
+  for (int p = 0; p < count; ++p) order[static_cast<std::size_t>(p)] = p;
+  const WorkerPool::Plan plan = WorkerPool::PlanFor(count, threads);
+  if (threads < 2 || plan.chunkSize == 0) return order;
+  constexpr int kBlock = 16;  // neighbours kept together for the cache
+  const auto units = static_cast<std::size_t>(plan.unitCount);
+  std::vector<std::vector<int>> chunks(units);
+  std::vector<long> work(units, 0);
+  std::vector<int> room(units);
+  for (std::size_t c = 0; c < units; ++c) {
+    const WorkerPool::UnitItems items = WorkerPool::ItemsOfUnit(plan, static_cast<int>(c), count);
+    room[c] = std::max(0, items.last - items.first + 1);
+  }
+  auto cost = [&](int p) { return 1L + paramElements[p].Length(); };
+  // Each block goes whole to the chunk with the least work that has room for it; near
+  // the end, what no chunk has room for is spread item by item.
+  for (int first = 0; first < count; first += kBlock) {
+    const int last = std::min(first + kBlock, count);
+    int best = -1;
+    for (std::size_t c = 0; c < units; ++c)
+      if (room[c] >= last - first && (best < 0 || work[c] < work[static_cast<std::size_t>(best)]))
+        best = static_cast<int>(c);
+    for (int p = first; p < last; ++p) {
+      std::size_t c = static_cast<std::size_t>(best);
+      if (best < 0) {
+        c = 0;
+        for (std::size_t k = 1; k < units; ++k)
+          if (room[k] > 0 && (room[c] == 0 || work[k] < work[c])) c = k;
+      }
+      chunks[c].push_back(p);
+      work[c] += cost(p);
+      --room[c];
+    }
+  }
+  order.clear();
+  for (const std::vector<int>& chunk : chunks)
+    order.insert(order.end(), chunk.begin(), chunk.end());
+  return order;
 }
 
 bool ForwardResultsPresent(const ResForwardInvers& calc) {
@@ -211,18 +265,25 @@ bool ResForwardInvers::CalcJacobian(bool jointIPPass) {
   SensitivityKernel kernel(*this);
   SizeSensitivityFields(*this, kernel);
 
-  for (int i = 0; i < waves.Length(); ++i) {
+  const std::vector<int> order = BalancedParameterOrder(ParamElements, ThreadCount());
+  // The band systems of several wavenumbers are prepared side by side; each wavenumber's
+  // fields and sums then follow in order, as with one thread.
+  const int passes = waves.Length();
+  const int batch =
+      WaveBatchSize(passes, ThreadCount(), nodeCount, rowCount + 2, secondaryScheme ? 3 : 1);
+  for (int i = 0; i < passes; ++i) {
     if (!jointIPPass) FireAfterCalcStep();
-    ZeroBand(bandA);
-    if (secondaryScheme) ZeroBand(bandU);
-    wave = waves[i];
-    AssembleWave();
-    if (StopRequested()) return false;
-    const BandFactorResult factor = FactorBand();
-    if (factor.Singular()) {
-      ReportSingularSystem(factor, i);
+    const int slot = i % batch;
+    if (slot == 0) {
+      PrepareWaveSystems(i, std::min(batch, passes - i));
+      if (StopRequested()) return false;
+    }
+    const WaveSystem& system = waveSystems[static_cast<std::size_t>(slot)];
+    if (system.factor.Singular()) {
+      ReportSingularSystem(system.factor, i);
       return false;
     }
+    UseWaveSystem(system);
     if (StopRequested()) return false;
     SolveSensitivityFields(*this, kernel);
     if (StopRequested()) return false;
@@ -232,7 +293,8 @@ bool ResForwardInvers::CalcJacobian(bool jointIPPass) {
     RunParallel(TaskSensitivities, G, [&](int first, int last, int) {
       SensitivityKernel::Scratch scratch;
       std::vector<double> acc(static_cast<std::size_t>(N1));
-      for (int p = first; p <= last; ++p) {
+      for (int item = first; item <= last; ++item) {
+        const int p = order[static_cast<std::size_t>(item)];
         std::fill(acc.begin(), acc.end(), 0.0);
         kernel.Accumulate(ParamElements[p], acc.data(), scratch);
         float* column = JacobianColumns[p + columnOffset]->Data() + rowOffset;

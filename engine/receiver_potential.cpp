@@ -31,7 +31,7 @@ double ResForwardInvers::ReceiverPotential(int source, int electrode, const doub
   const elecrec& e = electrodes[source];
   const double k = wave;
   const double factor = strikeFactor != 0.0 ? strikeFactor : 1.0;
-  auto decay = [&](double r) { return r == 0.0 ? 1.0 : BesselK0(k * r); };
+  auto decay = [&](double r) { return r == 0.0 ? 1.0 : BesselK0Fast(k * r); };
 
   // An electrode sits in one element: at most four nodes, kept on the stack (this runs
   // for every receiver of every source and wavenumber).

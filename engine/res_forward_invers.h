@@ -24,6 +24,7 @@
 #include "engine/sp_points.h"
 #include "engine/survey_records.h"
 #include "engine/task_kinds.h"
+#include "engine/wave_systems.h"
 #include "engine/worker_pool.h"
 #include "numeric/arrays.h"
 #include "numeric/fvector.h"
@@ -61,7 +62,7 @@ struct WorkerSlot {
 // The inverse cosine transform along strike: V = (2/pi) sum_i w_i V(k_i).
 inline constexpr double kInverseTransformFactor = 2.0 / std::numbers::pi;
 
-class ResForwardInvers {
+class ResForwardInvers : public WavenumberSolverState {
  public:
   // Every event passes the calculation object as its sender.
   using CalcEvent = std::function<void(ResForwardInvers& sender)>;
@@ -142,10 +143,13 @@ class ResForwardInvers {
   // Assembles bandA (and, in the secondary scheme, bandU with unit conductivity) for
   // the current `wave` from the element matrices.
   void AssembleWave();
+  // The same for wavenumber k into a (and u, when given), which must be zero.
+  void AssembleWaveInto(double k, ararofdoubleM& a, ararofdoubleM* u) const;
   // The 4 x 4 matrix of one element for the current `wave` and unit conductivity:
   // stiffness + wave^2 mass plus the mixed outer-boundary terms of its boundary edges;
   // in self-potential mode the stiffness alone.
   void ElementMatrix(int element, ElementMatrix4& e) const;
+  void ElementMatrixAt(int element, double k, ElementMatrix4& e) const;
   // Conductivity of a model cell: 1 / model, with ipMode 1 (1 / modelRes) (1 - model /
   // 100).
   double CellConductivity(int column, int row) const;
@@ -153,6 +157,7 @@ class ResForwardInvers {
   // of the otherwise undetermined potential. Zero pivots of nodes that touch only
   // collapsed elements (water rows over dry ground) take 0 and are not counted.
   BandFactorResult FactorBand();
+  BandFactorResult FactorWaveBand(const ararofdoubleM& a, ararofdoubleM& f) const;
   // Solves with bandF for rhs into result, then zeroes rhs.
   void SolveBand(arofdoubleM& rhs, arofdoubleM& result) const;
   // Right-hand side of a unit current at `electrode` (total scheme): weight / 2 at
@@ -614,30 +619,11 @@ class ResForwardInvers {
   double bcSourceX = 0.0;       // origin of the radial distances of the outer boundary
   double bcSourceZ = 0.0;
 
-  // Wavenumbers of the 2.5D transform.
-  std::int32_t waveCount = 12;
-  arofdoubleM waves;
-  ararofdoubleM waveWeights;  // [set][wavenumber]; set 0 on the line, one per offset
-  double wave = 0.0;          // wavenumber of the solution being computed
-  arofdoubleM inLineWeights;  // weights of an in-line fit, one per wavenumber
-  // The distances of the fit: the window's DistanceTable times strikeFactor (0.1
-  // alone when the table is empty), and the strike offset of each (off-line surveys).
-  arofdoubleM distanceTable;
-  arofdoubleM distanceOffsets;
+  // The wavenumbers and the band work arrays: WavenumberSolverState.
 
   // Problem sizes.
   std::int32_t receiverTotal = 0;  // receivers of all records
   std::int32_t dataRowCount = 0;   // data rows of the inversion (with the joint partner's)
-
-  // Work arrays of the band solver: nodeCount rows of rowCount + 2 (half-bandwidth
-  // rowCount + 1 plus the diagonal). bandF is bandA itself (factorised in place) unless
-  // the secondary scheme needs the unfactorised matrix.
-  ararofdoubleM bandA;
-  ararofdoubleM bandU;
-  ararofdoubleM bandF;
-  arofdoubleM solution;
-  arofdoubleM primary;
-  arofdoubleM rhs;
 
   // Water layer.
   double waterLevel = NoValue;  // NoValue: no water layer
@@ -842,6 +828,11 @@ class ResForwardInvers {
   // in place, add the receiver potentials of the records that use the electrode.
   void SolveSourceElectrode(int electrode, int waveIndex, arofdoubleM& x, arofdoubleM& p);
   void AccumulateReceivers(int electrode, int waveIndex, const double* u, const double* p);
+  // The band systems of wavenumbers first .. first + count - 1 into waveSystems,
+  // assembled and factorised side by side on the pool; UseWaveSystem points bandA,
+  // bandU, bandF and wave at one of them for its solves.
+  void PrepareWaveSystems(int first, int count);
+  void UseWaveSystem(const WaveSystem& system);
   // dvCalc and appCalc of every receiver from the sums.
   void StoreForwardResults();
   // The secondary right-hand side's share for a source image at zSource on sloping

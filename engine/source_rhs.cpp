@@ -2,6 +2,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/res_forward_invers.h"
 #include "numeric/bessel.h"
 
@@ -24,6 +28,10 @@ constexpr double kSmallElementShare = 0.001;
 // Nodes closer to the source than this share of the near elements' length keep no
 // primary of their own (K0 is singular there); the cap below gives them theirs.
 constexpr double kOnSourceShare = 0.001;
+// Beyond this k r the primary is below 1e-44 of its value near the source: it is
+// taken as 0 without evaluating K0 (the argument is moved beyond K0's double range).
+constexpr double kNegligibleArgument = 100.0;
+constexpr double kBeyondK0 = 1e299;
 
 double LargestNearSize(const artr& elements, const elecrec& e) {
   double largest = 0.0;
@@ -79,19 +87,63 @@ void ResForwardInvers::SecondaryRHS(int electrode, arofdoubleM& rhs, arofdoubleM
   const double largest = LargestNearSize(elements, e);
   // Size is an area (a quarter of it below the top row): its root is a length.
   const double onSource = kOnSourceShare * std::sqrt(largest);
-  for (int n = 0; n < nodeCount; ++n) {
-    const MeshNode& node = nodes[n];
-    const double r = std::hypot(node.x - xs, node.z - zs);
-    if (r <= onSource) {
-      primary[n] = 0.0;
-      continue;
+  // This runs over every node for every source and wavenumber: first the arguments
+  // k r (and k r' of the image, in rhs, which is written afresh below), then K0 of all
+  // of them at once. A node on the source gets the argument -1, whose K0 is NaN.
+  const bool image = !surface;
+  int n = 0;
+#if defined(__SSE2__)
+  {
+    const __m128d vxs = _mm_set1_pd(xs), vzs = _mm_set1_pd(zs), vzi = _mm_set1_pd(zi);
+    const __m128d vk = _mm_set1_pd(k), near = _mm_set1_pd(onSource), mark = _mm_set1_pd(-1.0);
+    const __m128d zero = _mm_setzero_pd();
+    auto select = [](__m128d mask, __m128d a, __m128d b) {
+      return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+    };
+    const __m128d negligible = _mm_set1_pd(kNegligibleArgument), beyond = _mm_set1_pd(kBeyondK0);
+    auto farther = [&](__m128d argument) {
+      return select(_mm_cmpgt_pd(argument, negligible), beyond, argument);
+    };
+    for (; n + 2 <= nodeCount; n += 2) {
+      const __m128d x = _mm_set_pd(nodes[n + 1].x, nodes[n].x);
+      const __m128d z = _mm_set_pd(nodes[n + 1].z, nodes[n].z);
+      const __m128d dx = _mm_sub_pd(x, vxs), dz = _mm_sub_pd(z, vzs);
+      const __m128d dx2 = _mm_mul_pd(dx, dx);
+      const __m128d r = _mm_sqrt_pd(_mm_add_pd(dx2, _mm_mul_pd(dz, dz)));
+      _mm_storeu_pd(primary.data() + n,
+                    select(_mm_cmple_pd(r, near), mark, farther(_mm_mul_pd(vk, r))));
+      if (image) {
+        const __m128d dzi = _mm_sub_pd(z, vzi);
+        const __m128d ri = _mm_sqrt_pd(_mm_add_pd(dx2, _mm_mul_pd(dzi, dzi)));
+        _mm_storeu_pd(rhs.data() + n,
+                      select(_mm_cmpgt_pd(ri, zero), farther(_mm_mul_pd(vk, ri)), mark));
+      }
     }
-    if (surface) {
-      primary[n] = v * BesselK0(k * r);
-    } else {
-      const double ri = std::hypot(node.x - xs, node.z - zi);
-      const double image = ri > 0.0 ? BesselK0(k * ri) : 0.0;
-      primary[n] = v * 0.5 * (BesselK0(k * r) + image);
+  }
+#endif
+  for (; n < nodeCount; ++n) {
+    const MeshNode& node = nodes[n];
+    const double dx = node.x - xs, dz = node.z - zs;
+    const double r = std::sqrt(dx * dx + dz * dz);
+    auto farther = [](double argument) {
+      return argument > kNegligibleArgument ? kBeyondK0 : argument;
+    };
+    primary[n] = r <= onSource ? -1.0 : farther(k * r);
+    if (image) {
+      const double dzi = node.z - zi;
+      const double ri = std::sqrt(dx * dx + dzi * dzi);
+      rhs[n] = ri > 0.0 ? farther(k * ri) : -1.0;
+    }
+  }
+  BesselK0FastArray(primary.data(), nodeCount);
+  if (image) BesselK0FastArray(rhs.data(), nodeCount);
+  // (x == x is false for NaN only.)
+  if (surface) {
+    for (n = 0; n < nodeCount; ++n) primary[n] = primary[n] == primary[n] ? v * primary[n] : 0.0;
+  } else {
+    for (n = 0; n < nodeCount; ++n) {
+      const double imageK0 = rhs[n] == rhs[n] ? rhs[n] : 0.0;
+      primary[n] = primary[n] == primary[n] ? v * 0.5 * (primary[n] + imageK0) : 0.0;
     }
   }
 
@@ -105,13 +157,24 @@ void ResForwardInvers::SecondaryRHS(int electrode, arofdoubleM& rhs, arofdoubleM
         if (n != mainNode) cap = std::max(cap, primary[n]);
     }
     cap *= 1.1;
+    // The window runs into the deep end of the neighbouring column, whose primary may
+    // be 0 too (k r beyond kNegligibleArgument): only the nodes on the source take the
+    // cap for want of a value.
+    auto onSourceNode = [&](int n) {
+      const double dx = nodes[n].x - xs, dz = nodes[n].z - zs;
+      return std::sqrt(dx * dx + dz * dz) <= onSource;
+    };
     const int first = std::max(mainNode - kClampWindow, 0);
     const int last = std::min(mainNode + kClampWindow, nodeCount - 1);
     for (int n = first; n <= last; ++n)
-      if (primary[n] > cap || n == mainNode || primary[n] == 0.0) primary[n] = cap;
+      if (primary[n] > cap || n == mainNode || onSourceNode(n)) primary[n] = cap;
   }
 
-  ElementBandProduct(bandU, sigma0, bandA, primary.data(), rhs.data());
+  if (bandDiagonals.Length() == 10 * nodeCount) {
+    ElementBandProduct(bandDiagonals, rowCount + 1, sigma0, primary.data(), rhs.data());
+  } else {
+    ElementBandProduct(bandU, sigma0, bandA, primary.data(), rhs.data());
+  }
 
   if (surfaceSegments.IsEmpty()) return;
   if (surface) {
@@ -142,7 +205,7 @@ void ResForwardInvers::TopoCorrection(const elecrec& source, double share, doubl
     // The primary's flux through a sloping surface, which the uniform half-space does
     // not have, put back with the segment's linear shape functions.
     const double g = r * k;
-    const double q = g >= kLargeBesselArgument ? 1.0 : BesselK1K0Ratio(g);
+    const double q = g >= kLargeBesselArgument ? 1.0 : BesselK1K0RatioFast(g);
     const double c = cosine * s.length * q * k * sigma0 / 6.0 * share;
     const double pl = primary[s.leftNode], pr = primary[s.rightNode];
     rhs[s.leftNode] += c * (2.0 * pl + pr);

@@ -12,6 +12,10 @@ enum TaskKind : int {
   TaskSolveElectrodes = 0,
   // A range of model parameters: their sensitivities for the current wavenumber.
   TaskSensitivities = 1,
+  // One item at a time: the band system of one wavenumber, assembled and factorised.
+  TaskPrepareWaves = 2,
+  // A range of model parameters: the chain rule of their sensitivity columns.
+  TaskChainRule = 4,
   // A range of parameters: their sensitivity vectors, each scaled by its entry of the
   // current vector, added into the worker's private accumulator (J x).
   TaskJacobianProduct = 5,
@@ -24,8 +28,10 @@ enum TaskKind : int {
 inline WorkerPool::UnitShape ShapeOfTaskKind(int kind) {
   switch (kind) {
     case TaskSolveElectrodes:
+    case TaskPrepareWaves:
       return WorkerPool::UnitShape::Items;
     case TaskSensitivities:
+    case TaskChainRule:
     case TaskJacobianProduct:
     case TaskJacobianTransposeProduct:
       return WorkerPool::UnitShape::Range;

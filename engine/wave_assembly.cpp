@@ -29,8 +29,11 @@ double ResForwardInvers::CellConductivity(int column, int row) const {
 }
 
 void ResForwardInvers::ElementMatrix(int element, ElementMatrix4& e) const {
+  ElementMatrixAt(element, wave, e);
+}
+
+void ResForwardInvers::ElementMatrixAt(int element, double k, ElementMatrix4& e) const {
   const MeshElement& el = elements[element];
-  const double k = wave;
   const double k2 = spMode ? 0.0 : k * k;
   for (int a = 0; a < 4; ++a)
     for (int b = 0; b < 4; ++b)
@@ -54,7 +57,7 @@ void ResForwardInvers::ElementMatrix(int element, ElementMatrix4& e) const {
       const double r = std::hypot(dx, dz);
       if (r == 0.0) continue;
       const double c = k * r;
-      const double q = c >= kLargeBesselArgument ? 1.0 : BesselK1K0Ratio(c);
+      const double q = c >= kLargeBesselArgument ? 1.0 : BesselK1K0RatioFast(c);
       // Edge length times the distance of the source point from the edge's line.
       const double h = std::abs(dx * (na.z - nb.z) - dz * (na.x - nb.x));
       const double d = q * k * h / (12.0 * r);
@@ -67,12 +70,17 @@ void ResForwardInvers::ElementMatrix(int element, ElementMatrix4& e) const {
 }
 
 void ResForwardInvers::AssembleWave() {
+  bandDiagonals = arofdoubleM();  // the compact copy no longer matches
+  AssembleWaveInto(wave, bandA, secondaryScheme ? &bandU : nullptr);
+}
+
+void ResForwardInvers::AssembleWaveInto(double k, ararofdoubleM& bandModel,
+                                        ararofdoubleM* bandUnit) const {
   const int w = rowCount + 1;
-  const bool withUnit = secondaryScheme;
   ElementMatrix4 e{};
   for (int i = 0; i < elements.Length(); ++i) {
     const MeshElement& el = elements[i];
-    ElementMatrix(i, e);
+    ElementMatrixAt(i, k, e);
     const double sigma = CellConductivity(el.cellColumn, el.cellRow);
     // Local nodes 0 .. 3 have ascending node indexes, so (a, b) with a <= b is an
     // entry of the lower band in row nodeIndex[b].
@@ -80,16 +88,20 @@ void ResForwardInvers::AssembleWave() {
       for (int b = a; b < 4; ++b) {
         const int row = el.nodeIndex[b];
         const int pos = w - (row - el.nodeIndex[a]);
-        bandA[row][pos] += sigma * e[a][b];
-        if (withUnit) bandU[row][pos] += e[a][b];
+        bandModel[row][pos] += sigma * e[a][b];
+        if (bandUnit) (*bandUnit)[row][pos] += e[a][b];
       }
     }
   }
 }
 
 BandFactorResult ResForwardInvers::FactorBand() {
+  return FactorWaveBand(bandA, bandF);
+}
+
+BandFactorResult ResForwardInvers::FactorWaveBand(const ararofdoubleM& a, ararofdoubleM& f) const {
   const int reference = spMode ? nodeCount - 1 : -1;
-  const BandFactorResult factor = qv::FactorBand(bandA, bandF, reference);
+  const BandFactorResult factor = qv::FactorBand(a, f, reference);
   if (!factor.Singular()) return factor;
   // Water rows over dry ground have no thickness: their nodes touch only collapsed
   // elements, take no part in the system and rightly keep the value 0. Only the zero
@@ -109,7 +121,7 @@ BandFactorResult ResForwardInvers::FactorBand() {
   };
   for (int i = 0; i < nodeCount; ++i) {
     // A zero pivot leaves 0 in place of its reciprocal; no other pivot does.
-    if (i == reference || bandF[i][w] != 0.0 || !hasVolume(i)) continue;
+    if (i == reference || f[i][w] != 0.0 || !hasVolume(i)) continue;
     if (counted.zeroPivots++ == 0) counted.firstZeroPivot = i;
   }
   return counted;

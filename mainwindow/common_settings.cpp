@@ -52,6 +52,8 @@ void ReadCommonSettings(const platform::SettingsFile& file,
 
   in.Read("LastPath", extras.LastPath);
   in.Read("spath", state.services.ScripterPath);
+  // The outside profiling program is set by hand in the file; nothing writes it.
+  in.Read("profilerpath", state.services.ProfilerPath);
   in.Read("optimdf", extras.optimdf);
   in.Read("facdec", extras.facdec);
   in.ReadChoice("msolver", extras.msolver, 0, 1);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "dataio/raw_import.h"
+#include "mainwindow/kept_display.h"
+#include "mainwindow/kept_models.h"
 #include "numeric/arrays.h"
 
 // State that the project file saves and restores but that no window or subsystem of the
@@ -50,6 +52,9 @@ struct MeshConstructorState {
   std::int32_t SpinEdit2 = 0;   // minimum cells between two electrodes
   std::string Edit1;            // x of the first electrode
   std::string Edit2;            // x of the last electrode
+  // "Max additional number": the most additional cells between two electrodes of the
+  // regular mesh.
+  std::int32_t MaxAdditionalNumber = 5;
 };
 
 // Menu ticks of the main window that no state field mirrors yet (named after the menu
@@ -132,7 +137,6 @@ struct KeptState {
   // construction starts from them rather than from the data.
   std::string MeshSettingsText;
   bool MeshSettingsKept = false;
-  double IPUnitFactor = 1.0;     // 1 "percents", 10 "mV/V"
   std::int32_t MaxIterNext = 5;  // "Max iter numb for next"
   std::int32_t UtmZone = 0;      // negative in the southern hemisphere
   double StoredNumber = 0.0;
@@ -164,6 +168,9 @@ struct KeptState {
   // The stored settings records of resistivity [0] and polarizability [1] (200 reals
   // each, empty until stored).
   std::array<arofdoubleM, 2> ParamSettings;
+
+  ModelWindowsState models;
+  DisplayKept display;
 };
 
 }  // namespace qv

@@ -10,7 +10,9 @@
 #include "dataprep/prep_settings.h"
 #include "engine/survey_records.h"
 #include "mainwindow/kept_state.h"
+#include "mainwindow/model_section_state.h"
 #include "mainwindow/model_slots.h"
+#include "mainwindow/other_methods.h"
 #include "mainwindow/window_settings.h"
 
 // The working state of the program: the plain data that every subsystem reads and
@@ -171,7 +173,8 @@ struct CuttingSettings {
   double BuriedMaxX = -NoValue;
   // The user's cutting line ("User defined cutting polygon" dialog) and the ray-coverage
   // line of the seismic window ("Cut by rays"): (x, z) in the model frame, left to
-  // right; empty when none.
+  // right; empty when none. The user's line is applied smoothed (SmoothPolyline).
+  arofcomplexM UserCuttingPolygon;
   arofcomplexM AppliedUserCuttingPolygon;
   arofcomplexM RayCuttingPolygon;
 };
@@ -205,6 +208,9 @@ struct MainState {
   ServiceSettings services;
   SyntheticNoiseSettings noise;
   ModelSlotArray ModelSlots;
+  // The model section's model (the window's section holds it while the window runs).
+  ModelSectionState modelSection;
+  OtherMethodStores methods;
   arofstrM ProjectInfo;  // project information texts (instrument name, notes)
   // What only the project file keeps so far (kept_state.h).
   KeptState kept;

@@ -48,6 +48,7 @@ void StoreModelSlot(ModelSlotArray& slots, int n, const ModelSectionData& sectio
   slot.layers = CopyLayers(section.Layers);
   slot.fixed = CopyBoolMatrix(section.Fixed);
   slot.xNodes = CopyDoubles(section.XNodes);
+  slot.xNodeFixed = CopyBools(section.XNodeFixed);
   slot.zNodes = CopyDoubles(section.ZNodes);
   slot.topElevations = section.GetTopography();
   slot.topoCoefficient = section.TopoDecay;
@@ -62,6 +63,11 @@ bool RestoreModelSlot(const ModelSlotArray& slots, int n, ModelSectionData& sect
   if (columns < 1 || rows < 1) return false;
 
   section.TopoDecay = slot.topoCoefficient;
+  // The electrode nodes are marked before the mesh is set, which keeps them.
+  if (slot.xNodeFixed.Length() == slot.xNodes.Length())
+    section.XNodeFixed = CopyBools(slot.xNodeFixed);
+  else if (section.XNodeFixed.Length() != slot.xNodes.Length())
+    section.XNodeFixed = arofboolM(slot.xNodes.Length(), false);
   section.SetMesh(CopyDoubles(slot.xNodes), CopyDoubles(slot.zNodes), topography, 0.0);
   const ararofdoubleM& working = paramMode == 1 ? slot.eta : slot.rho;
   const ararofdoubleM& other = paramMode == 1 ? slot.rho : slot.eta;

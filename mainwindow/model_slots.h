@@ -25,6 +25,7 @@ struct buffrec {
   ararofcomplexM rhoLimits;      // per cell (lower, upper)
   ararofcomplexM etaLimits;
   ararofboolM fixed;
+  arofboolM xNodeFixed;  // per x node: an electrode node
   alayers layers;
 
   bool IsEmpty() const { return xNodes.IsEmpty(); }

@@ -7,10 +7,9 @@
 #include "mainwindow/project_codec.h"
 
 // The blocks of the binary project file, each written from and read into a MainState,
-// in file order: the header, the settings block, [the polygon models, model slots and
-// model section], the data set block, [the stores of the other methods], [the display
-// state]. The bracketed blocks are not written yet; they take their places in
-// WriteProject / ReadProject (project_file.cpp) between the blocks that are.
+// in file order: the header, the settings block, the model block (polygon models, model
+// slots and model section), the data set block, the stores of the other methods and the
+// display state; then the work done at the end of a read.
 //
 // Readers replace every array they read by a new one and never write into the elements
 // of an array they found in the state: a state that shares arrays with another (a
@@ -33,9 +32,13 @@ struct ProjectWriteContext {
 
 struct ProjectReadContext {
   int version = kProjectVersion;
+  // The file ended where the MT block would begin, as files of the oldest layout
+  // (before 124) do: none of the later items is in it.
+  bool contentEnded = false;
+  // Whether the items that came with `since` are in the file.
+  bool Has(int since) const { return !contentEnded && version >= since; }
   // Set by the block that reads them; the checks at the end use them only then.
   bool channelGridsRead = false;
-  bool crosslineOffsetsRead = false;
   bool paramSettingsRead = false;
   // Entries of the distance table that could not be used (zero, negative or not a
   // number) and were left out at the end of the read; the caller tells the user.
@@ -55,13 +58,23 @@ void WriteSettingsBlock(RealWriter& out, const MainState& state,
                         const ProjectWriteContext& context);
 void ReadSettingsBlock(RealReader& in, MainState& state, const ProjectReadContext& context);
 
+void WriteModelBlock(RealWriter& out, const MainState& state);
+void ReadModelBlock(RealReader& in, MainState& state, ProjectReadContext& context);
+
 void WriteDataSetBlock(RealWriter& out, const MainState& state, const ProjectWriteContext& context);
 void ReadDataSetBlock(RealReader& in, MainState& state, const ProjectReadContext& context);
 
+void WriteMethodsBlock(RealWriter& out, const MainState& state, const ProjectWriteContext& context);
+void ReadMethodsBlock(RealReader& in, MainState& state, ProjectReadContext& context);
+
+void WriteDisplayBlock(RealWriter& out, const MainState& state);
+void ReadDisplayBlock(RealReader& in, MainState& state, const ProjectReadContext& context);
+
 // After the last block: the indexes that point from one block into another are
 // checked (ProjectFormatError when one points outside its list), the distance table
-// loses the entries the wavenumber fit cannot take (counted in the context), and the
-// limits the settings block does not carry come back from the stored settings records.
+// loses the entries the wavenumber fit cannot take (counted in the context), the
+// limits the settings block does not carry come back from the stored settings records,
+// and the pseudo-depths and the automatic cutting angle are estimated again.
 void FinishProjectRead(RealReader& in, MainState& state, ProjectReadContext& context);
 
 // Leaves out of the distance table every entry that is not a finite distance above 0

@@ -210,9 +210,8 @@ IntPoint RealReader::IntPair() {
   return IntPoint{x, Int()};
 }
 
-int RealReader::Count(std::size_t minReals, int cap, std::string_view what) {
-  const std::size_t at = position_;
-  const std::int32_t n = Int();
+int RealReader::CheckCount(std::int64_t n, std::size_t at, std::size_t minReals, int cap,
+                           std::string_view what) {
   const std::string name(what);
   if (n < 0) {
     position_ = at;
@@ -226,7 +225,29 @@ int RealReader::Count(std::size_t minReals, int cap, std::string_view what) {
     position_ = at;
     Fail("count of " + name + " (" + std::to_string(n) + ") larger than the rest of the file");
   }
-  return n;
+  return static_cast<int>(n);
+}
+
+int RealReader::Count(std::size_t minReals, int cap, std::string_view what) {
+  const std::size_t at = position_;
+  return CheckCount(Int(), at, minReals, cap, what);
+}
+
+int RealReader::RoundedCount(std::size_t minReals, int cap, std::string_view what) {
+  const std::size_t at = position_;
+  const double v = Real();
+  std::int64_t n = 0;
+  if (!TruncatedInRange(std::nearbyint(v), std::numeric_limits<std::int32_t>::min(),
+                        std::numeric_limits<std::int32_t>::max(), n)) {
+    position_ = at;
+    Fail("a value that should be a count is not one");
+  }
+  return CheckCount(n, at, minReals, cap, what);
+}
+
+int RealReader::HighIndexCount(std::size_t minReals, int cap, std::string_view what) {
+  const std::size_t at = position_;
+  return CheckCount(static_cast<std::int64_t>(Int()) + 1, at, minReals, cap, what);
 }
 
 std::string RealReader::Bytes() {

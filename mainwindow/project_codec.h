@@ -96,12 +96,19 @@ class RealReader {
   // A count of elements that take at least `minReals` reals each: negative counts,
   // counts the rest of the file cannot hold and counts above `cap` are refused.
   int Count(std::size_t minReals, int cap, std::string_view what);
+  // The same for a count written as a real and read rounded to the nearest integer.
+  int RoundedCount(std::size_t minReals, int cap, std::string_view what);
+  // The same for a list written as its highest index (the count - 1; -1 when empty).
+  int HighIndexCount(std::size_t minReals, int cap, std::string_view what);
 
   // Throws ProjectFormatError naming the byte position.
   [[noreturn]] void Fail(std::string_view what) const;
 
  private:
   void Need(std::size_t reals, std::string_view what) const;
+  // Checks a count read at byte `at`; the position goes back there on a failure.
+  int CheckCount(std::int64_t n, std::size_t at, std::size_t minReals, int cap,
+                 std::string_view what);
   void Block(void* target, std::size_t bytes);  // raw reals, already counted
   const unsigned char* data_;
   std::size_t size_;

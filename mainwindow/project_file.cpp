@@ -12,6 +12,7 @@
 #include "dataio/data_table_reader.h"
 #include "dataio/text_filters.h"
 #include "mainwindow/main_state.h"
+#include "mainwindow/project_picture.h"
 #include "numeric/number_text.h"
 #include "platform/file_replace.h"
 #include "platform/messages.h"
@@ -60,6 +61,23 @@ void ShowDamaged(const std::string& fileName, const std::string& reason) {
                         platform::MessageKind::Error);
 }
 
+// The picture a read project shows under its model: found beside the project, or
+// reported (the project opens without it).
+void FindProjectPicture(MainState& state, const std::string& fileName) {
+  BackgroundPicture& picture = state.kept.display.picture;
+  picture.ResolvedFile.clear();
+  if (!state.kept.BackgroundPictureShown) return;
+  const PictureFileCheck found = FindBackgroundPicture(fileName, picture.FileName);
+  if (found.problem.empty()) {
+    picture.ResolvedFile = found.path;
+    return;
+  }
+  platform::ShowMessage("The background picture \"" + picture.FileName + "\" of the project " +
+                            NameWithoutFolder(fileName) + " " + found.problem +
+                            "; the project opens without it.",
+                        platform::MessageKind::Warning);
+}
+
 enum class Loaded { Project, NotProject, Failed };
 
 // The plain bytes of the file and whether it is a project at all; -1 cases with their
@@ -96,10 +114,10 @@ std::vector<unsigned char> WriteProject(const MainState& state,
   RealWriter out;
   WriteProjectHeader(out);
   WriteSettingsBlock(out, state, context);
-  // [polygon models, model slots and model section]
+  WriteModelBlock(out, state);
   WriteDataSetBlock(out, state, context);
-  // [stores of the other methods]
-  // [display state]
+  WriteMethodsBlock(out, state, context);
+  WriteDisplayBlock(out, state);
   return out.TakeBuffer();
 }
 
@@ -108,10 +126,10 @@ void ReadProject(const unsigned char* data, std::size_t size, MainState& state,
   RealReader in(data, size);
   ReadProjectHeader(in, context);
   ReadSettingsBlock(in, state, context);
-  // [polygon models, model slots and model section]
+  ReadModelBlock(in, state, context);
   ReadDataSetBlock(in, state, context);
-  // [stores of the other methods]
-  // [display state]
+  ReadMethodsBlock(in, state, context);
+  ReadDisplayBlock(in, state, context);
   FinishProjectRead(in, state, context);
 }
 
@@ -198,6 +216,7 @@ int OpenProjectData(MainState& state, ImportSession& session, const std::string&
   ReadProject(plain.data(), plain.size(), state, context);
   state.raw.DataFileName = fileName;
   if (ownHandOff) std::swap(state.raw, session.raw);
+  FindProjectPicture(state, fileName);
   if (context.droppedDistances > 0)
     platform::ShowMessage("The project " + NameWithoutFolder(fileName) + " held " +
                               std::to_string(context.droppedDistances) +

@@ -1,10 +1,12 @@
-// The checks between blocks at the end of a read, the repair of the distance table, and
-// the limits the stored settings records bring back.
+// The checks between blocks at the end of a read, the repair of the distance table, the
+// limits the stored settings records bring back, and the estimates made after a read.
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "dataprep/cutting_angle.h"
+#include "dataprep/pseudo_depths.h"
 #include "mainwindow/main_state.h"
 #include "mainwindow/project_blocks.h"
 
@@ -84,11 +86,18 @@ int DropUnusableDistances(arofdoubleM& table) {
 void FinishProjectRead(RealReader& in, MainState& state, ProjectReadContext& context) {
   CheckRecordIndex(in, state);
   CheckCurrentElectrodes(in, state);
-  if (context.crosslineOffsetsRead) CheckOffsetIndexes(in, state);
+  // Also when the file left the offsets out (another layout of the MT block): the list
+  // the state keeps is the one the receivers then point into.
+  CheckOffsetIndexes(in, state);
   // The wavenumbers of the forward solution are fitted to these distances: a zero, a
   // negative distance or a NaN must never reach the fit.
   context.droppedDistances = DropUnusableDistances(state.crossline.PairDistances);
   if (context.paramSettingsRead) RestoreLimitsFromParamSettings(state);
+  // The data set is taken as stored; only the pseudo-depths are estimated again (the
+  // range is not used here), and the automatic cutting angle with them, which in a
+  // borehole survey gives the range of the buried electrodes.
+  ComputePseudoDepths(state);
+  EstimateCuttingAngle(state);
 }
 
 }  // namespace qv

@@ -104,7 +104,7 @@ void WriteSettingsBlock(RealWriter& out, const MainState& st, const ProjectWrite
   const MenuTicks& menus = k.menus;
   const InversionSettings& inv = st.inversion;
 
-  out.Real(k.IPUnitFactor);  // 1
+  out.Real(st.display.IPUnitFactor);  // 1
   out.Int(kStrikeTag);
   out.Real(st.frame.Strike);
   out.Bytes(k.MeshSettingsText);  // 4
@@ -256,8 +256,9 @@ void ReadSettingsBlock(RealReader& in, MainState& st, const ProjectReadContext& 
   MenuTicks& menus = k.menus;
   InversionSettings& inv = st.inversion;
 
-  k.IPUnitFactor = in.Real();  // 1
-  if (k.IPUnitFactor != 1.0 && k.IPUnitFactor != 10.0) k.IPUnitFactor = 1.0;
+  double& unit = st.display.IPUnitFactor;  // 1
+  unit = in.Real();
+  if (unit != 1.0 && unit != 10.0) unit = 1.0;
   // 2, 3: an old layout has no strike; its first real is dropped.
   st.frame.Strike = in.Tag(kStrikeTag) ? in.Real() : 0.0;
   k.MeshSettingsText = version >= 140 ? in.Bytes() : std::string();  // 4

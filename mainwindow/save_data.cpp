@@ -107,13 +107,6 @@ bool SaveProject(MainState& state, SaveHost& host, const std::string& name, bool
   return true;
 }
 
-ProfileRContent ProfileRContentOf(const MainState& state, const ModelSectionData& section) {
-  const arofdoubleM& z = section.ZNodes;
-  return {state.data.Sources,     state.data.Electrodes,
-          state.raw.TopoPoints,   z.IsEmpty() ? 0.0 : z[z.Length() - 1],
-          section.HalfspaceValue, state.inversion.minRMS};
-}
-
 bool RunWriter(MainState& state, ModelSectionData& section, SaveHost& host,
                const SaveDialogState& dialog, const std::string& name) {
   const Res2dInvContent res2d{state.data.Sources, state.data.Electrodes, state.raw.TopoPoints,
@@ -152,6 +145,13 @@ bool RunWriter(MainState& state, ModelSectionData& section, SaveHost& host,
 }
 
 }  // namespace
+
+ProfileRContent ProfileRContentOf(const MainState& state, const ModelSectionData& section) {
+  const arofdoubleM& z = section.ZNodes;
+  return {state.data.Sources,     state.data.Electrodes,
+          state.raw.TopoPoints,   z.IsEmpty() ? 0.0 : z[z.Length() - 1],
+          section.HalfspaceValue, state.inversion.minRMS};
+}
 
 const std::array<SaveFilter, SaveFilterCount>& SaveDialogFilters() {
   static const std::array<SaveFilter, SaveFilterCount> filters{{

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "dataio/readers/profiler_file.h"
+
 // The save command of the main window ("Save data file", "Save file"): one of thirteen
 // forms chosen by the save dialog's filter, each with the condition under which it
 // writes. The choice, the conditions, the forced extensions and the writers of the
@@ -86,6 +88,10 @@ class SaveHost {
   // The open dialog's initial folder.
   virtual void SetOpenFolder(const std::string& folder) {}
 };
+
+// What the ProfileR writers read of the working state and the model section (the depth
+// of its last z node and its half-space value); also the profiler's input file.
+ProfileRContent ProfileRContentOf(const MainState& state, const ModelSectionData& section);
 
 // The save command after the dialog: the filter's writer on `dialog.fileName` when its
 // condition holds, with the first channel and resistivity mode active for the data

@@ -87,6 +87,10 @@ struct WaterSettings {
   double WaterResistivity = 1.0;  // ohm m
   bool InvertWater = false;
   std::int32_t WaterSublayers = 10;
+  // The water resistivity along the line, (distance, resistivity), and whether it was
+  // loaded ("load res profile").
+  bool ResistivityProfileLoaded = false;
+  arofcomplexM WaterResistivityProfile;
 };
 
 // The data channel the working values of the records come from.
@@ -103,6 +107,8 @@ struct ChannelState {
 
 // Addresses and keys of the outside services, and the paths of outside programs.
 struct ServiceSettings {
+  // The outside profiling program run by the "ProfileR" inversion style; empty: none.
+  std::string ProfilerPath;
   std::string ServerAddress;  // web server of the updates and news; empty: none
   std::string MapApiKey;      // the user's web-map key (kept in the private settings file)
   std::string ScripterPath;   // the contouring program's script runner

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -15,6 +19,15 @@ template <std::size_t N>
 Extended Horner(const Extended (&c)[N], Extended y) {
   Extended p = c[N - 1];
   for (std::size_t k = N - 1; k-- > 0;) p = p * y + c[k];
+  return p;
+}
+
+// The same in double, for the fast forms below (the coefficients rounded to double at
+// compile time).
+template <std::size_t N>
+double HornerDouble(const Extended (&c)[N], double y) {
+  double p = static_cast<double>(c[N - 1]);
+  for (std::size_t k = N - 1; k-- > 0;) p = p * y + static_cast<double>(c[k]);
   return p;
 }
 
@@ -114,6 +127,184 @@ double BesselK1K0Ratio(double x) {
   const Extended k1 = lnHalf * I1Series(t * t, xe) + Horner(kK1Small, y) / xe;
   const Extended k0 = -lnHalf * I0Series(xe) + Horner(kK0Small, y);
   return static_cast<double>(k1 / k0);
+}
+
+double BesselK0Fast(double x) {
+  if (x <= 2) {
+    const double t = static_cast<double>(kInverse375) * x;
+    return -std::log(x / 2) * HornerDouble(kI0Small, t * t) + HornerDouble(kK0Small, x * x / 4);
+  }
+  return std::exp(-x) / std::sqrt(x) * HornerDouble(kK0Large, 2 / x);
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// Two lanes of exp(t) for -708 <= t <= 0 (t is clamped there; below it exp is under
+// the smallest normal double, where the K0 values it scales carry no weight): 2^n e^r
+// with |r| <= ln2 / 2 and the Taylor polynomial of degree 12 (error below 2e-16).
+inline __attribute__((always_inline)) __m128d ExpTwo(__m128d t) {
+  t = _mm_max_pd(t, _mm_set1_pd(-708.0));
+  const __m128i n = _mm_cvtpd_epi32(_mm_mul_pd(t, _mm_set1_pd(1.4426950408889634)));
+  const __m128d nd = _mm_cvtepi32_pd(n);
+  __m128d r = _mm_sub_pd(t, _mm_mul_pd(nd, _mm_set1_pd(6.93147180369123816490e-01)));
+  r = _mm_sub_pd(r, _mm_mul_pd(nd, _mm_set1_pd(1.90821492927058770002e-10)));
+  // 1/j! for j = 12 down to 0.
+  static constexpr double kInverseFactorial[13] = {2.08767569878680989792e-09,
+                                                   2.50521083854417187751e-08,
+                                                   2.75573192239858906526e-07,
+                                                   2.75573192239858906526e-06,
+                                                   2.48015873015873015873e-05,
+                                                   1.98412698412698412698e-04,
+                                                   1.38888888888888888889e-03,
+                                                   8.33333333333333333333e-03,
+                                                   4.16666666666666666667e-02,
+                                                   1.66666666666666666667e-01,
+                                                   0.5,
+                                                   1.0,
+                                                   1.0};
+  // Even and odd powers as two chains in r^2 (half the latency of one Horner chain).
+  const __m128d r2 = _mm_mul_pd(r, r);
+  __m128d even = _mm_set1_pd(kInverseFactorial[0]);  // 1/12!
+  __m128d odd = _mm_set1_pd(kInverseFactorial[1]);   // 1/11!
+#pragma GCC unroll 8
+  for (int j = 2; j < 12; j += 2) {
+    even = _mm_add_pd(_mm_mul_pd(even, r2), _mm_set1_pd(kInverseFactorial[j]));
+    odd = _mm_add_pd(_mm_mul_pd(odd, r2), _mm_set1_pd(kInverseFactorial[j + 1]));
+  }
+  even = _mm_add_pd(_mm_mul_pd(even, r2), _mm_set1_pd(kInverseFactorial[12]));
+  const __m128d p = _mm_add_pd(even, _mm_mul_pd(odd, r));
+  // 2^n from the exponent bits (n >= -1022 after the clamp).
+  const __m128i biased = _mm_add_epi32(n, _mm_set1_epi32(1023));
+  const __m128i wide = _mm_unpacklo_epi32(biased, _mm_setzero_si128());
+  return _mm_mul_pd(p, _mm_castsi128_pd(_mm_slli_epi64(wide, 52)));
+}
+
+// Two lanes of ln(x) for positive normal x: x = 2^e m with m in [sqrt(1/2), sqrt(2)),
+// ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172, by its series to s^19.
+inline __attribute__((always_inline)) __m128d LogTwo(__m128d x) {
+  const __m128i bits = _mm_castpd_si128(x);
+  const __m128i mantissaMask = _mm_set1_epi64x(0x000FFFFFFFFFFFFFLL);
+  __m128d m = _mm_castsi128_pd(
+      _mm_or_si128(_mm_and_si128(bits, mantissaMask), _mm_set1_epi64x(0x3FF0000000000000LL)));
+  const __m128i exponent64 = _mm_srli_epi64(bits, 52);
+  __m128d e = _mm_cvtepi32_pd(_mm_shuffle_epi32(exponent64, _MM_SHUFFLE(3, 1, 2, 0)));
+  e = _mm_sub_pd(e, _mm_set1_pd(1023.0));
+  const __m128d big = _mm_cmpgt_pd(m, _mm_set1_pd(1.4142135623730951));
+  m = _mm_or_pd(_mm_and_pd(big, _mm_mul_pd(m, _mm_set1_pd(0.5))), _mm_andnot_pd(big, m));
+  e = _mm_add_pd(e, _mm_and_pd(big, _mm_set1_pd(1.0)));
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d s = _mm_div_pd(_mm_sub_pd(m, one), _mm_add_pd(m, one));
+  const __m128d z = _mm_mul_pd(s, s);
+  // 1/(2j + 1) for j = 9 down to 0.
+  static constexpr double kOdd[10] = {1.0 / 19, 1.0 / 17, 1.0 / 15, 1.0 / 13, 1.0 / 11,
+                                      1.0 / 9,  1.0 / 7,  1.0 / 5,  1.0 / 3,  1.0};
+  const __m128d z2 = _mm_mul_pd(z, z);
+  __m128d high = _mm_set1_pd(kOdd[0]);  // z^9, z^7, ... terms
+  __m128d low = _mm_set1_pd(kOdd[1]);   // z^8, z^6, ... terms
+#pragma GCC unroll 8
+  for (int j = 2; j < 10; j += 2) {
+    high = _mm_add_pd(_mm_mul_pd(high, z2), _mm_set1_pd(kOdd[j]));
+    low = _mm_add_pd(_mm_mul_pd(low, z2), _mm_set1_pd(kOdd[j + 1]));
+  }
+  const __m128d p = _mm_add_pd(_mm_mul_pd(high, z), low);
+  const __m128d lnm = _mm_mul_pd(_mm_add_pd(s, s), p);
+  return _mm_add_pd(_mm_mul_pd(e, _mm_set1_pd(6.93147180559945309417e-01)), lnm);
+}
+
+// The polynomial with coefficients c (lowest power first) at y, its even and odd terms
+// as two chains in y^2.
+template <std::size_t N>
+inline __attribute__((always_inline)) __m128d HornerTwo(const Extended (&c)[N], __m128d y) {
+  static_assert(N >= 2);
+  const __m128d y2 = _mm_mul_pd(y, y);
+  constexpr std::size_t lastEven = (N - 1) / 2 * 2, lastOdd = (N - 2) / 2 * 2 + 1;
+  __m128d even = _mm_set1_pd(static_cast<double>(c[lastEven]));
+  __m128d odd = _mm_set1_pd(static_cast<double>(c[lastOdd]));
+#pragma GCC unroll 8
+  for (std::size_t j = 2; j <= lastEven; j += 2)
+    even = _mm_add_pd(_mm_mul_pd(even, y2), _mm_set1_pd(static_cast<double>(c[lastEven - j])));
+#pragma GCC unroll 8
+  for (std::size_t j = 2; j <= lastOdd; j += 2)
+    odd = _mm_add_pd(_mm_mul_pd(odd, y2), _mm_set1_pd(static_cast<double>(c[lastOdd - j])));
+  return _mm_add_pd(even, _mm_mul_pd(odd, y));
+}
+
+// K0 of two lanes whose arguments are all positive and finite.
+inline __attribute__((always_inline)) __m128d K0Two(__m128d x, bool anySmall, bool anyLarge) {
+  const __m128d two = _mm_set1_pd(2.0);
+  __m128d small = _mm_setzero_pd(), large = _mm_setzero_pd();
+  if (anySmall) {
+    const __m128d t = _mm_mul_pd(_mm_set1_pd(static_cast<double>(kInverse375)), x);
+    const __m128d lnHalf = LogTwo(_mm_mul_pd(x, _mm_set1_pd(0.5)));
+    const __m128d i0 = HornerTwo(kI0Small, _mm_mul_pd(t, t));
+    const __m128d y = _mm_mul_pd(_mm_mul_pd(x, x), _mm_set1_pd(0.25));
+    small = _mm_sub_pd(HornerTwo(kK0Small, y), _mm_mul_pd(lnHalf, i0));
+  }
+  if (anyLarge) {
+    // One division: e^-x / sqrt(x) as e^-x sqrt(1/x), and 2/x.
+    const __m128d inverse = _mm_div_pd(_mm_set1_pd(1.0), x);
+    const __m128d decay = _mm_mul_pd(ExpTwo(_mm_sub_pd(_mm_setzero_pd(), x)), _mm_sqrt_pd(inverse));
+    large = _mm_mul_pd(decay, HornerTwo(kK0Large, _mm_mul_pd(two, inverse)));
+  }
+  const __m128d isSmall = _mm_cmple_pd(x, two);
+  return _mm_or_pd(_mm_and_pd(isSmall, small), _mm_andnot_pd(isSmall, large));
+}
+
+}  // namespace
+#endif
+
+// K0(700) is about 1e-306; beyond it K0 is no normal double.
+constexpr double kBeyondDouble = 700.0;
+
+void BesselK0FastArray(double* x, int count) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Arguments outside (0, 1e300] (none in the forward loops) take the scalar form.
+  auto regular = [](double v) { return v > 0.0 && v <= 1e300; };
+  auto pair = [&](int at) {
+    const double a = x[at], b = x[at + 1];
+    if (!regular(a) || !regular(b)) {
+      x[at] = BesselK0Fast(a);
+      x[at + 1] = BesselK0Fast(b);
+      return;
+    }
+    _mm_storeu_pd(x + at, K0Two(_mm_loadu_pd(x + at), a <= 2.0 || b <= 2.0, a > 2.0 || b > 2.0));
+  };
+  // Two pairs at a time: their two dependency chains overlap.
+  for (; i + 4 <= count; i += 4) {
+    const double a = x[i], b = x[i + 1], c = x[i + 2], d = x[i + 3];
+    if (a > kBeyondDouble && b > kBeyondDouble && c > kBeyondDouble && d > kBeyondDouble &&
+        a <= 1e300 && b <= 1e300 && c <= 1e300 && d <= 1e300) {
+      x[i] = x[i + 1] = x[i + 2] = x[i + 3] = 0.0;
+      continue;
+    }
+    if (!regular(a) || !regular(b) || !regular(c) || !regular(d)) {
+      pair(i);
+      pair(i + 2);
+      continue;
+    }
+    const __m128d lo = K0Two(_mm_loadu_pd(x + i), a <= 2.0 || b <= 2.0, a > 2.0 || b > 2.0);
+    const __m128d hi = K0Two(_mm_loadu_pd(x + i + 2), c <= 2.0 || d <= 2.0, c > 2.0 || d > 2.0);
+    _mm_storeu_pd(x + i, lo);
+    _mm_storeu_pd(x + i + 2, hi);
+  }
+  for (; i + 2 <= count; i += 2) pair(i);
+#endif
+  for (; i < count; ++i) x[i] = BesselK0Fast(x[i]);
+}
+
+double BesselK1K0RatioFast(double x) {
+  if (x > 2) {
+    const double y = 2 / x;
+    return HornerDouble(kK1Large, y) / HornerDouble(kK0Large, y);
+  }
+  const double lnHalf = std::log(x / 2);
+  const double y = x * x / 4;
+  const double t = static_cast<double>(kInverse375) * x;
+  const double k1 = lnHalf * x * HornerDouble(kI1Small, t * t) + HornerDouble(kK1Small, y) / x;
+  const double k0 = -lnHalf * HornerDouble(kI0Small, t * t) + HornerDouble(kK0Small, y);
+  return k1 / k0;
 }
 
 }  // namespace qv

@@ -14,4 +14,15 @@ double BesselK1(double x);
 // finite where K0 and K1 themselves underflow.
 double BesselK1K0Ratio(double x);
 
+// K0 and K1/K0 from the same approximations, evaluated in double precision: they differ
+// from the forms above by rounding alone (a few 1e-16 relative, far below the
+// approximations' own 1e-7) and cost a small part of them. For the loops over every
+// mesh node of every source and wavenumber.
+double BesselK0Fast(double x);
+double BesselK1K0RatioFast(double x);
+// x[i] := K0(x[i]) for i < count, two at a time where the processor allows (the same
+// approximation, exponential and logarithm by their own series; within a few 1e-16 of
+// BesselK0Fast). Arguments above 700, where K0 is below 1e-305, may give 0.
+void BesselK0FastArray(double* x, int count);
+
 }  // namespace qv

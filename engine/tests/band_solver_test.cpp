@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -83,6 +84,23 @@ TEST(BandSolver, SolvesTheMeshSystemInPlaceOrApart) {
   for (int i = 0; i < n; ++i) EXPECT_EQ(y[i], x[i]) << i;  // the same arithmetic
 }
 
+// Point sources (one or two non-zero entries, the first anywhere in the vector): the
+// forward pass starts at the first of them.
+TEST(BandSolver, SolvesForPointSources) {
+  const Dense a = MeshMatrix(kColumns, kRows, 0.01, 7);
+  const int n = kColumns * kRows;
+  ararofdoubleM factor = ToBand(a, kW);
+  ASSERT_FALSE(FactorBand(factor, factor).Singular());
+  for (const auto& [first, second] : {std::pair{0, -1}, {30, -1}, {30, 41}, {n - 1, -1}}) {
+    std::vector<double> b(n, 0.0), x(n, 0.0);
+    b[first] = x[first] = 1.5;
+    if (second >= 0) b[second] = x[second] = -0.5;
+    SolveBandInPlace(factor, x.data());
+    const std::vector<double> ax = Multiply(a, x);
+    for (int i = 0; i < n; ++i) ASSERT_NEAR(ax[i], b[i], 1e-10) << first << " " << i;
+  }
+}
+
 TEST(BandSolver, ZeroPivotIsReported) {
   Dense a = MeshMatrix(kColumns, kRows, 0.01, 2);
   // Node 20 loses every coupling (a cell without conductivity around it).
@@ -134,6 +152,13 @@ TEST(BandSolver, ElementBandProductMatchesTheDenseProduct) {
   std::vector<double> out(n, 99.0);
   ElementBandProduct(ToBand(u, kW), scale, ToBand(a, kW), x.data(), out.data());
   for (int i = 0; i < n; ++i) EXPECT_NEAR(out[i], expected[i], 1e-12) << i;
+  // The compact form of the filled diagonals: the same sums in the same order.
+  arofdoubleM diagonals;
+  FilledDiagonals(ToBand(u, kW), ToBand(a, kW), diagonals);
+  ASSERT_EQ(diagonals.Length(), 10 * n);
+  std::vector<double> compact(n, 99.0);
+  ElementBandProduct(diagonals, kW, scale, x.data(), compact.data());
+  for (int i = 0; i < n; ++i) EXPECT_EQ(compact[i], out[i]) << i;
 }
 
 }  // namespace

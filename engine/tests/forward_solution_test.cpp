@@ -167,8 +167,9 @@ TEST(ForwardSolution, TwoLayerWennerSoundingMatchesTheImageSeries) {
 
 // A heterogeneous model on sloping ground: a conductive and a resistive block in a
 // 100 ohm-m background.
-void LoadBlockModel(ResForwardInvers& calc, const fixtures::FlatLineSurvey& survey) {
-  const arofdoubleM gridX = ElectrodeGridX(survey.electrodes, 2);
+void LoadBlockModel(ResForwardInvers& calc, const fixtures::FlatLineSurvey& survey,
+                    arofdoubleM gridX = {}) {
+  if (gridX.IsEmpty()) gridX = ElectrodeGridX(survey.electrodes, 2);
   const arofdoubleM gridDepth = LayerDepths(0.5, 1.1, 18);
   LoadSurvey(calc, survey.data, survey.electrodes, survey.sourceElectrodes, gridX, gridDepth);
   for (int i = 0; i < gridX.Length(); ++i) calc.gridTopo[i] = 0.05 * gridX[i];
@@ -229,27 +230,38 @@ TEST(ForwardSolution, ExchangingCurrentAndPotentialElectrodesGivesTheSameDiffere
   }
 }
 
-// The per-source solutions on the pool give the same sums as on the calling thread.
+// The pool gives the results of one thread bit for bit: the per-source solutions of a
+// long line, and the band systems of the wavenumbers, which are prepared side by side
+// (also for a few spreads whose six sources are solved on the calling thread).
 TEST(ForwardSolution, WorkersGiveTheResultsOfOneThread) {
   fixtures::FlatLineOptions o;
   o.electrodeCount = 24;
   o.spacing = 2.0;
   o.maxLevel = 4;
-  for (bool secondary : {false, true}) {
-    std::vector<double> results[2];
-    for (int threads : {1, 4}) {
-      const fixtures::FlatLineSurvey survey = fixtures::BuildFlatLineSurvey(o);
-      ResForwardInvers calc(threads);
-      calc.secondaryScheme = secondary;
-      LoadBlockModel(calc, survey);
-      ASSERT_TRUE(calc.CalcForward(true));
-      for (const source& s : calc.data)
-        for (int j = 0; j < ReceiverCount(s); ++j)
-          results[threads == 1 ? 0 : 1].push_back(s.dvCalc[j]);
+  const fixtures::FlatLineSurvey line = fixtures::BuildFlatLineSurvey(o);
+  const fixtures::FlatLineSurvey spreads = fixtures::BuildQuadrupoleSurvey(
+      {{0.0, 34.0, 10.0, 20.0}, {4.0, 30.0, 12.0, 22.0}, {8.0, 26.0, 14.0, 18.0}});
+  arofdoubleM spreadGrid;
+  for (int i = 0; i <= 80; ++i) spreadGrid.Append(0.5 * i - 2.0);
+  for (const fixtures::FlatLineSurvey* survey : {&line, &spreads}) {
+    for (bool secondary : {false, true}) {
+      SCOPED_TRACE(std::to_string(survey->sourceElectrodes.Length()) + " sources, " +
+                   (secondary ? "secondary" : "total"));
+      std::vector<double> results[2];
+      for (int threads : {1, 8}) {
+        ResForwardInvers calc(threads);
+        calc.secondaryScheme = secondary;
+        LoadBlockModel(calc, *survey, survey == &spreads ? spreadGrid : arofdoubleM());
+        ASSERT_TRUE(calc.CalcForward(true));
+        ASSERT_TRUE(calc.CalcForward(false));  // again, on the systems kept from the first
+        for (const source& s : calc.data)
+          for (int j = 0; j < ReceiverCount(s); ++j)
+            results[threads == 1 ? 0 : 1].push_back(s.dvCalc[j]);
+      }
+      ASSERT_EQ(results[0].size(), results[1].size());
+      for (std::size_t i = 0; i < results[0].size(); ++i)
+        ASSERT_EQ(results[1][i], results[0][i]) << i;
     }
-    ASSERT_EQ(results[0].size(), results[1].size());
-    for (std::size_t i = 0; i < results[0].size(); ++i)
-      EXPECT_NEAR(results[1][i], results[0][i], 1e-12 * std::abs(results[0][i])) << i;
   }
 }
 
@@ -487,6 +499,40 @@ TEST(ForwardSolution, SecondarySchemeWithoutNearElements) {
   EXPECT_EQ(calc.SourceConductivity(0), 0.02);
   ASSERT_TRUE(calc.CalcForward(false));
   EXPECT_LT(WorstApparentError(calc.data, 100.0).error, 0.01);
+}
+
+// The nodal primary of the secondary scheme is K0(k r) up to the cap on the source: at
+// the largest wavenumber it has died away at every node far from the source, also in
+// the deep end of the neighbouring column, which the cap's window of node numbers
+// reaches.
+TEST(ForwardSolution, SecondaryPrimaryDiesAwayFarFromTheSource) {
+  const fixtures::FlatLineSurvey survey = SmallLine();
+  ResForwardInvers calc(1);
+  calc.secondaryScheme = true;
+  LoadFlatLine(calc, survey, 2.0, 100.0);
+  ASSERT_TRUE(calc.SetupWavenumbers(true) && calc.BuildMesh());
+  calc.wave = calc.waves[calc.waves.High()];
+  ZeroBand(calc.bandA);
+  ZeroBand(calc.bandU);
+  calc.AssembleWave();
+  for (int e : {5, 6}) {
+    const elecrec& source = calc.electrodes[e];
+    int mainNode = -1;
+    for (const complex& w : source.nodeWeights)
+      if (w.im > 0.9) mainNode = static_cast<int>(w.re);
+    ASSERT_GE(mainNode, 0);
+    arofdoubleM rhs(calc.nodeCount), primary(calc.nodeCount);
+    calc.SecondaryRHS(e, rhs, primary);
+    const double atSource = primary[mainNode];
+    ASSERT_GT(atSource, 0.0);
+    for (int n = 0; n < calc.nodeCount; ++n) {
+      const double r = std::hypot(calc.nodes[n].x - source.x * calc.strikeFactor,
+                                  calc.nodes[n].z - source.zMesh);
+      if (calc.wave * r > 20.0) {
+        ASSERT_LT(primary[n], 1e-6 * atSource) << "node " << n;
+      }
+    }
+  }
 }
 
 // Runs that cannot give every datum its value say so and change nothing.

@@ -36,6 +36,7 @@ TEST_F(ModelSlots, StoreChangeRestoreGivesTheOriginalModel) {
   NameModelSlots(slots, 0);
   const ararofdoubleM before = CopyDoubleMatrix(section.ValueLayers[0]);
   const ararofdoubleM otherBefore = CopyDoubleMatrix(section.OtherValues);
+  section.XNodeFixed = arofboolM{true, false, true, false};  // electrode nodes
   messages.InputNext("Start");
   StoreModelSlot(slots, 2, section, 0);
   EXPECT_EQ(slots[2].name, "Start");
@@ -46,6 +47,7 @@ TEST_F(ModelSlots, StoreChangeRestoreGivesTheOriginalModel) {
   section.OtherValues[0][0] = 9.0;
   section.Fixed[1][0] = false;
   section.TopoDecay = 2.0;
+  section.XNodeFixed = arofboolM{false, true, false};
   section.SetMesh({0, 15, 30}, {0, 8}, topography, 3.0);
 
   ASSERT_TRUE(RestoreModelSlot(slots, 2, section, 0, topography));
@@ -59,6 +61,7 @@ TEST_F(ModelSlots, StoreChangeRestoreGivesTheOriginalModel) {
       EXPECT_EQ(section.Bounds[c][r].im, 500.0 + r);
     }
   EXPECT_TRUE(section.Fixed[1][0]);
+  EXPECT_EQ(section.XNodeFixed.ToVector(), (std::vector<bool>{true, false, true, false}));
   EXPECT_EQ(section.TopoDecay, 0.5);
   // The slot keeps its own copy: the section's edits do not reach it.
   section.ValueLayers[0][0][0] = -1.0;

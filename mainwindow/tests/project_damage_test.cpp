@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "dataio/data_table_reader.h"
+#include "mainwindow/tests/project_old_layout.h"
 #include "mainwindow/tests/project_test_support.h"
 
 namespace qv {
@@ -84,16 +85,16 @@ std::size_t Find(const std::vector<double>& reals, std::initializer_list<double>
 }
 
 TEST_F(ProjectDamage, WrongCountsEndTheLoad) {
-  const std::vector<double> file = ToReals(Project(FilledState("small")));
+  const MainState small = FilledState("small");
+  const std::vector<double> file = ToReals(Project(small));
   const double kNaN = std::numeric_limits<double>::quiet_NaN();
-  // The data set block starts right after the settings block.
-  RealWriter head;
-  WriteProjectHeader(head);
-  WriteSettingsBlock(head, FilledState("small"), ProjectWriteContext{});
-  const std::size_t boreholes = head.Buffer().size() / 8;
+  const testing::BlockStarts blocks = testing::BlocksOf(small);
+  const std::size_t boreholes = blocks.dataSet;
   ASSERT_EQ(file[boreholes], 2.0);
   const std::size_t meshText = 3002 + 3;  // after the header, the unit, the tag and the strike
   ASSERT_EQ(file[meshText], 10.0);
+  const std::size_t model = blocks.model;
+  ASSERT_EQ(file[model + 4], 2.0);  // the polygon chart's groups
 
   const std::size_t electrodes = Find(file, {6.0, 3.0, 2.0}, 0);
   const std::size_t channels = Find(file, {2.0, 0.25, 1.5, -1.5}, 0);
@@ -104,6 +105,25 @@ TEST_F(ProjectDamage, WrongCountsEndTheLoad) {
     std::size_t at;
   };
   const Place places[] = {
+      // Settings block
+      {"geographic coordinates", Find(file, {500000.5}, -1)},
+      {"text of the mesh settings", meshText},
+      {"rows of the wavenumber weights", Find(file, {2.0, 2.0, 0.3, 0.2}, 0)},
+      // Model block
+      {"polygon groups", model + 4},
+      {"polygons of a group", model + 5},
+      {"ring of a polygon", model + 6},
+      {"polygon nodes", Find(file, {3.0, -10.5, -0.75, 1.0, 7.0}, 0)},
+      {"geological lines", Find(file, {2.0, 1.5, 2.5, 3.5, 4.5}, -1)},
+      {"rows of a model slot's grid", Find(file, {2.0, 2.0, 101.5}, 0)},
+      {"values of a model slot's grid row", Find(file, {2.0, 2.0, 101.5}, 1)},
+      {"layers of a model slot", Find(file, {1.0, 3.0, 2.0, 0.5, 41.75}, 0)},
+      {"layers of the model section", Find(file, {2.0, 3.0, 2.0, 0.5, 61.75}, 0)},
+      {"values of a layer", Find(file, {1.0, 60.0625}, 0)},
+      {"x nodes of the model section", Find(file, {3.0, 0.0, 7.5, 15.0, 3.0, 0.0, 1.25}, 0)},
+      {"fixed cells of the model section", Find(file, {2.0, 2.0, 1.0, 0.0, 2.0, 0.0, 0.0}, 0)},
+      {"channel grids", Find(file, {2.0, 1.0, 2.0, 1.375}, 0)},
+      // Data set block
       {"boreholes", boreholes},
       {"caption of a borehole", boreholes + 1},
       {"boundary lines", boundary - 1},
@@ -117,9 +137,24 @@ TEST_F(ProjectDamage, WrongCountsEndTheLoad) {
       {"potential electrodes of a record", sources + 4},
       {"receivers of a record", Find(file, {3.0, 1.0, 0.5, 0.25, 3.0}, 4)},
       {"values of a receiver's channels", Find(file, {1110.25, NoValue}, -1)},
-      {"geographic coordinates", Find(file, {500000.5}, -1)},
-      {"text of the mesh settings", meshText},
-      {"rows of the wavenumber weights", Find(file, {2.0, 2.0, 0.3, 0.2}, 0)},
+      // Methods block
+      {"gravity points", Find(file, {2.0, 5.125, 6.125}, 0)},
+      {"text of a gravity point", Find(file, {2.0, 103.0, 49.0}, 0)},
+      {"self-potential points", Find(file, {1.0, 2.0, 1.5, 2.5, -0.0115}, 0)},
+      {"MT frequencies", Find(file, {3.0, 1.0, 10.0, 100.0}, 0)},
+      {"MT stations", Find(file, {1.0, 12.5, 0.25}, 0)},
+      {"tipper of an MT station", Find(file, {3.0, 0.1, 0.2, 0.3, 0.4}, 0)},
+      {"stored settings record", Find(file, {200.0, NoValue}, 0)},
+      {"refraction records", Find(file, {1.0, 4.25}, 0)},
+      {"TDEM stations", Find(file, {1.0, 9.125, 4.0}, 0)},
+      {"TDEM geometry records", Find(file, {2.0, 50.5, 2.0, 1.0}, 0)},
+      {"TDEM geometry elements", Find(file, {25.0, 0.0, 1.0, 1.0, 0.5, 1.5}, 2)},
+      // Display block
+      {"name of the background picture", blocks.display + 2},
+      {"toolbox elements", Find(file, {1.0, 2.0, 4.0, 119.0}, 0)},
+      {"ranges of the 3D viewer", Find(file, {1.0, 1.0, 1000.0}, 0)},
+      {"axis settings string", Find(file, {4.0, 103.0, 97.0, 48.0, 48.0}, 0)},
+      {"user cutting polygon", Find(file, {3.0, 10.0, 0.5, 20.0}, 0)},
   };
   for (const Place& place : places) {
     const double rest = static_cast<double>(file.size() - place.at - 1);
@@ -128,6 +163,14 @@ TEST_F(ProjectDamage, WrongCountsEndTheLoad) {
       damaged[place.at] = count;
       EXPECT_TRUE(Refused(ToBytes(damaged))) << place.what << " = " << count;
     }
+  }
+  // A list written as its highest index takes -1 for empty, but nothing below.
+  const std::size_t points = Find(file, {1.0, 0.25, 0.5, 3.0, 0.75}, 0);
+  const double rest = static_cast<double>(file.size() - points - 1);
+  for (const double index : {-2.0, rest, 2147483647.0, kNaN}) {
+    std::vector<double> damaged = file;
+    damaged[points] = index;
+    EXPECT_TRUE(Refused(ToBytes(damaged))) << "TDEM geometry points = " << index;
   }
 }
 
@@ -139,6 +182,8 @@ TEST_F(ProjectDamage, IndexesOutsideTheirListsEndTheLoad) {
   const std::size_t currents = Find(file, {3.0, 0.0, 1.0, 4.0, 2.0, 3.0, 6.0}, 0);
   const std::size_t weights = Find(file, {3.0, 1.0, 0.5, 0.25, 3.0}, 0);
   const std::size_t electrode = Find(file, {6.0, 3.0, 2.0}, 1);  // the first electrode
+  // The first node of the polygon chart's frame ring.
+  const std::size_t ring = testing::BlocksOf(FilledState("small")).model + 7;
   struct Case {
     const char* what;
     std::size_t at;
@@ -162,7 +207,10 @@ TEST_F(ProjectDamage, IndexesOutsideTheirListsEndTheLoad) {
        "names a mesh node"},
       {"weight not a number", electrode + 11, std::numeric_limits<double>::infinity(),
        "names a mesh node"},
+      {"node of a polygon", ring, 3.0, "polygon 1 of group 1 of the polygon chart names node 3"},
+      {"negative node of a polygon", ring + 1, -1.0, "names node -1, but the file lists 3"},
   };
+  ASSERT_EQ(file[ring], 0.0);
   ASSERT_EQ(file[electrode + 8], 40.0);   // nearest node
   ASSERT_EQ(file[electrode + 10], 40.0);  // node of the first weight
   ASSERT_EQ(file[electrode + 11], 0.75);

@@ -4,6 +4,7 @@
 
 #include "dataio/data_table_reader.h"
 #include "engine/testing/forward_setup.h"
+#include "mainwindow/tests/project_old_layout.h"
 #include "mainwindow/tests/project_test_support.h"
 
 namespace qv {
@@ -36,6 +37,7 @@ MainState SurveyState() {
   for (int s = 0; s < survey.data.Length(); ++s)
     for (int r = 0; r < ReceiverCount(survey.data[s]); ++r)
       st.lists.RecordIndex.Append(RecordRef{s, r});
+  ComputePseudoDepths(st);  // as after loading, and after every read of a project
   return st;
 }
 
@@ -160,7 +162,9 @@ TEST_F(ProjectDataSet, EmptyDataSetBlock) {
   st.lists.RecordIndex = {};
   st.lists.CurrentElectrodeIndexes = {};
   const std::vector<double> reals = ToReals(Project(st));
-  EXPECT_EQ(std::vector<double>(reals.end() - 5, reals.end()), std::vector<double>(5, 0.0));
+  const testing::BlockStarts blocks = testing::BlocksOf(st);
+  EXPECT_EQ(std::vector<double>(reals.begin() + blocks.dataSet, reals.begin() + blocks.methods),
+            std::vector<double>(5, 0.0));
   MainState read = FilledState("full before");
   ASSERT_EQ(OpenProjectB(read, Write("e.qvd", Project(st))), readresult::Project);
   EXPECT_TRUE(read.data.Sources.IsEmpty());

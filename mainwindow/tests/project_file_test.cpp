@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "dataio/data_table_reader.h"
+#include "mainwindow/tests/project_old_layout.h"
 #include "mainwindow/tests/project_test_support.h"
 
 namespace qv {
@@ -36,9 +37,13 @@ TEST_F(ProjectFile, EmptyStateStartsWithTheHeader) {
   const std::vector<double> settings(reals.begin() + kHeaderReals,
                                      reals.begin() + kHeaderReals + 6);
   EXPECT_EQ(settings, (std::vector<double>{1.0, 555.0, 0.0, 0.0, 0.0, 33.0}));
-  // Without boreholes, lines, electrodes, channels and records the file ends in five
-  // counts 0.0.
-  EXPECT_EQ(std::vector<double>(reals.end() - 5, reals.end()), std::vector<double>(5, 0.0));
+  // Without boreholes, lines, electrodes, channels and records the data set block is
+  // five counts 0.0; the methods block begins with its tag.
+  const testing::BlockStarts blocks = testing::BlocksOf(MainState{});
+  EXPECT_EQ(std::vector<double>(reals.begin() + blocks.dataSet, reals.begin() + blocks.methods),
+            std::vector<double>(5, 0.0));
+  EXPECT_EQ(reals[blocks.methods], 999.0);
+  EXPECT_EQ(blocks.end, reals.size());
 }
 
 // A file whose first real is no project version goes to the text reader, whose result
@@ -96,7 +101,7 @@ TEST_F(ProjectFile, RoundTripReproducesEveryField) {
   EXPECT_EQ(saved, Project(original));
 
   MainState opened;
-  opened.startModel.maxres0 = 777.0;  // not in these blocks: kept as it was
+  opened.startModel.maxres0 = 777.0;  // from the stored settings records
   opened.startModel.minres1 = 0.07;
   ASSERT_EQ(OpenProjectB(opened, path), readresult::Project);
   EXPECT_EQ(Project(opened), saved);
@@ -105,8 +110,8 @@ TEST_F(ProjectFile, RoundTripReproducesEveryField) {
   EXPECT_EQ(opened.raw.DataFileName, path);
   EXPECT_EQ(opened.startModel.minres0, 0.3);
   EXPECT_EQ(opened.startModel.maxres1, 33.3);
-  EXPECT_EQ(opened.startModel.maxres0, 777.0);
-  EXPECT_EQ(opened.startModel.minres1, 0.07);
+  EXPECT_EQ(opened.startModel.maxres0, 5000.5);
+  EXPECT_EQ(opened.startModel.minres1, 0.0625);
   EXPECT_TRUE(opened.flags.ModelChanged);
   ASSERT_EQ(opened.data.Sources.Length(), 2);
   ASSERT_EQ(opened.data.Sources[1].receivers.Length(), 3);
@@ -131,6 +136,22 @@ TEST_F(ProjectFile, RoundTripReproducesEveryField) {
   const auto it = std::search(reals.begin(), reals.end(), std::begin(stored), std::end(stored));
   EXPECT_NE(it, reals.end());
   EXPECT_EQ(opened.data.Electrodes[0].x, 3.0);
+
+  // A few fields of the later blocks (the bytes above hold them all).
+  EXPECT_EQ(opened.kept.models.polygonChart.groups[0][0].params, "100 0.5 frame");
+  EXPECT_EQ(opened.ModelSlots[1].xNodeFixed.ToVector(), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(opened.ModelSlots[4].name, "Slot 5");
+  EXPECT_EQ(opened.modelSection.Layers[1].Values[5][0], 70.0 + 50.0 + 0.0625);
+  EXPECT_EQ(opened.frame.TopographyShift, 12.5);
+  EXPECT_EQ(opened.raw.ChannelList[0].ChannelGrid[0][1], 2.375);
+  EXPECT_EQ(opened.raw.ChannelList[0].Name, "chargeability");
+  EXPECT_EQ(opened.methods.gravityMagnetic.GMPoints[0].text, "g1");
+  EXPECT_EQ(opened.methods.mt.Stations[0].name, "MT-1");
+  EXPECT_EQ(opened.methods.tdem.TEMStations[0].geometry[1].points.Length(), 0);
+  EXPECT_EQ(opened.kept.display.viewer3d.SectionNames[1],
+            "\xd0\xbb\xd0\xb8\xd0\xbd\xd0\xb8\xd1\x8f.sec");
+  EXPECT_EQ(opened.cut.Mode, CutMode::UserDefined);
+  EXPECT_EQ(opened.prep.RecordFilterIndex, 3);
 }
 
 TEST_F(ProjectFile, ReadingRulesOfTheSettingsBlock) {
@@ -174,15 +195,20 @@ TEST_F(ProjectFile, ReadingRulesOfTheSettingsBlock) {
     EXPECT_EQ(opened.startModel.ResistivityScaleMin, c.rangeLowRead) << c.rangeLow;
     EXPECT_EQ(opened.startModel.ResistivityScaleMax, c.rangeHighRead) << c.rangeLow;
     EXPECT_EQ(opened.startModel.StartResistivity, c.startRead) << c.start;
-    EXPECT_EQ(opened.kept.IPUnitFactor, 1.0);
+    EXPECT_EQ(opened.display.IPUnitFactor, 1.0);
   }
 
-  // MaxIterNext 0 reads as 5; the background picture is never shown from this block.
+  // MaxIterNext 0 reads as 5; the background picture is never shown from this block:
+  // the display block decides.
   MainState pictured;
   pictured.kept.MaxIterNext = 0;
   pictured.kept.BackgroundPictureShown = true;
+  std::vector<double> file = ToReals(Project(pictured));
+  const std::size_t shown = testing::BlocksOf(pictured).display + 1;
+  ASSERT_EQ(file[shown], 1.0);
+  file[shown] = 0.0;
   MainState opened;
-  ASSERT_EQ(OpenProjectB(opened, Write("p.qvd", Project(pictured))), readresult::Project);
+  ASSERT_EQ(OpenProjectB(opened, Write("p.qvd", ToBytes(file))), readresult::Project);
   EXPECT_EQ(opened.kept.MaxIterNext, 5);
   EXPECT_FALSE(opened.kept.BackgroundPictureShown);
 }
@@ -202,25 +228,8 @@ class OldVersions : public testing::ProjectFileTest {
   static constexpr std::size_t kPushing = kHeaderReals + 25;    // from 136
   static constexpr std::size_t kOffLayers = kHeaderReals + 26;  // from 137
 
-  // The file of an empty-layout state as the given version writes it: the items the
-  // version lacks are cut out.
   static std::vector<double> FileOfVersion(const std::vector<double>& reals, int version) {
-    std::vector<bool> drop(reals.size(), false);
-    auto dropRun = [&](std::size_t first, std::size_t count) {
-      for (std::size_t i = first; i < first + count; ++i) drop[i] = true;
-    };
-    if (version < 140) dropRun(kMeshText, 1);
-    if (version < 139) dropRun(kUtmZone, 1);
-    if (version < 134) dropRun(kJointGrid1, 1);
-    if (version < 135) dropRun(kJointGrids2, 9);
-    if (version < 141) dropRun(kTicks141, 4);
-    if (version < 136) dropRun(kPushing, 1);
-    if (version < 137) dropRun(kOffLayers, 1);
-    std::vector<double> out;
-    for (std::size_t i = 0; i < reals.size(); ++i)
-      if (!drop[i]) out.push_back(reals[i]);
-    out[0] = version;
-    return out;
+    return testing::OldLayout(reals, version);
   }
 };
 
@@ -319,14 +328,7 @@ TEST_F(OldVersions, DataSetItemsOfOldVersions) {
   elecrec e;
   e.x = e.xRead = e.x0 = 4.5;
   st.data.Electrodes = elecarray{e};
-  const std::vector<double> reals = ToReals(Project(st));
-  const std::size_t x = static_cast<std::size_t>(IndexOfUnique(reals, 0.5125));
-  const std::size_t tag = static_cast<std::size_t>(IndexOfUnique(reals, 0.8125)) - 2;
-  ASSERT_EQ(reals[tag], 1.0);  // the presence tag: one element 0.0
-  const std::size_t text = static_cast<std::size_t>(IndexOfUnique(reals, 0.75)) - 3;
-  ASSERT_EQ(reals[text], 1.0);  // the text "a": one character
-  const std::size_t electrodeX = text + 6;
-  ASSERT_EQ(reals[electrodeX], 3.0);  // 4.5 / 1.5
+  const std::vector<double> file = ToReals(Project(st));
 
   struct Case {
     int version;
@@ -335,6 +337,14 @@ TEST_F(OldVersions, DataSetItemsOfOldVersions) {
   };
   for (const Case& c : {Case{155, "a", 4.5}, Case{149, "", 4.5}, Case{146, "", 3.0}}) {
     SCOPED_TRACE(c.version);
+    // The other blocks as the version writes them, then the data set items it lacks.
+    const std::vector<double> reals = testing::OldLayout(file, c.version, st);
+    const std::size_t x = static_cast<std::size_t>(IndexOfUnique(reals, 0.5125));
+    const std::size_t tag = static_cast<std::size_t>(IndexOfUnique(reals, 0.8125)) - 2;
+    ASSERT_EQ(reals[tag], 1.0);  // the presence tag: one element 0.0
+    const std::size_t text = static_cast<std::size_t>(IndexOfUnique(reals, 0.75)) - 3;
+    ASSERT_EQ(reals[text], 1.0);      // the text "a": one character
+    ASSERT_EQ(reals[text + 6], 3.0);  // the electrode's x: 4.5 / 1.5
     std::vector<double> old;
     for (std::size_t i = 0; i < reals.size(); ++i) {
       if (i >= x && i < x + 3) continue;          // x, y, z

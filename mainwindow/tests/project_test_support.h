@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "dataprep/pseudo_depths.h"
 #include "mainwindow/main_state.h"
 #include "mainwindow/project_file.h"
+#include "mainwindow/tests/project_full_state.h"
 #include "platform/messages.h"
 
 namespace qv::testing {
@@ -123,13 +125,15 @@ inline grpar FilledReceiver(int s, int r) {
   return g;
 }
 
-// A state that fills every item the settings and data set blocks carry with a value
-// of its own (each within the clamps of reading): 2 records of 3 receivers over 6
-// electrodes (the first at x = 3.0), 2 boreholes, 2 boundary lines and 2 channels.
+// A state that fills every item of every block with a value of its own (each within
+// the rules of reading): 2 records of 3 receivers over 6 electrodes (the first at
+// x = 3.0), 2 boreholes, 2 boundary lines and 2 channels, polygon models, model slots,
+// the model section, the other methods' stores and the display state. The records'
+// pseudo-depths are those the program estimates for them, as after every read.
 inline MainState FilledState(const std::string& dataFileName) {
   MainState st;
   KeptState& k = st.kept;
-  k.IPUnitFactor = 10.0;
+  st.display.IPUnitFactor = 10.0;
   st.frame.Strike = 12.5;
   k.MeshSettingsText = "1 2 3 mesh";
   MeshConstructorState& m = k.meshConstructor;
@@ -362,6 +366,10 @@ inline MainState FilledState(const std::string& dataFileName) {
     }
     st.data.Sources.Append(rec);
   }
+  FillModelBlock(st);
+  FillMethods(st);
+  FillDisplay(st);
+  ComputePseudoDepths(st);
   return st;
 }
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "dataio/import_context.h"
+#include "mainwindow/calc_handover.h"
 #include "mainwindow/common_settings.h"
+#include "mainwindow/engine_progress.h"
 #include "mainwindow/main_state.h"
 #include "mainwindow/save_data.h"
 #include "mainwindow/synthetic_survey_command.h"
@@ -25,6 +27,7 @@ class QActionGroup;
 class QComboBox;
 class QMenu;
 class QMouseEvent;
+class QProgressBar;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
@@ -38,10 +41,12 @@ class Chart;
 class ChartAxis;
 class ChartCursorTool;
 class ChartSeries;
+class ChildProcess;
 class LineSeries;
 class PointSeries;
 }  // namespace platform
 
+class CalcControlHost;
 class MainFormHosts;
 class MenuTracker;
 class TFileMenuOpens;
@@ -349,13 +354,69 @@ class TMainForm : public QMainWindow, public MainState {
   void TModelSection2d1AfterChangingParameter();
   void TModelSection2d1ChangingGrid();
 
-  // ---- Calculation commands (main_form_calc.cpp)
+  // ---- Calculation control (main_form_calc.cpp: parameter switch and the events of
+  // the calculation object; main_form_run.cpp: forward and inversion runs in process;
+  // main_form_inversion.cpp: the "Inversion" button, the engine and the profiler)
+  QToolButton* abcToolbarButton1 = nullptr;  // "Inversion"; image 0 idle, 1 running
+  int InversionImageIndex = 0;
+  QAction* N64bitversion1 = nullptr;  // "64 bit version": the console engine inverts
+  QProgressBar* Gauge = nullptr;      // status panel 5
+  ProgressGauge Progress;             // ProgressValue and the gauge position
+  // An inversion runs (in process, in the engine or in the profiler).
+  bool CalcRunning = false;
+  // A press of "Inversion" is starting its run (before CalcRunning is raised).
+  bool InversionStarting = false;
+  // A forward calculation runs (it handles window events between its steps too).
+  bool ForwardRunning = false;
+  // A forward calculation is due when the view next switches to polarizability.
+  bool IPForwardPending = false;
+  // The polygon model is edited (its chart shown): the inversion works on polygons.
+  bool PolygonChartVisible = false;
+  // The next inversion only prepares the task of the console engine (no iteration),
+  // and redraws nothing during or after it.
+  bool PrepareOnly = false;
+  bool QuietRun = false;
+  // A running time-lapse series stops after its current step.
+  bool SeriesStop = false;
+  // The console engine and the outside profiling program (absolute paths; the engine is
+  // the program folder's "quarvelin64" unless set otherwise).
+  std::string EnginePath;
+  // The child process of the engine or the profiler while it runs.
+  std::unique_ptr<platform::ChildProcess> EngineProcess;
+  // The exchange files of the engine and the profiler: the task "calc64.bin" written
+  // after the calculation object has prepared it, "resp.bin" read on every update line
+  // (true when the model was taken), and the profiler's "profiler.in". Replaceable;
+  // while one is not set the run says so and stops before the program starts.
+  using ExchangeFileHandler = std::function<bool(TMainForm&, const std::string& path)>;
+  static ExchangeFileHandler WriteEngineTask;
+  static ExchangeFileHandler ReadEngineResult;
+  static ExchangeFileHandler WriteProfilerInput;
+
+  // Every view back to resistivity; ParamMode 0.
+  void SetResistivityMode();
   // "Forward problem".
   void SpeedButton6Click();
   void SwitchParameter(int mode, bool redraw);
   void CalcStepDone();
   void CalcFinished();
   void ModelRefreshed();
+  // The forward calculation of the current model; false when there is none or it failed.
+  bool RunForward(bool redraw);
+  // Hands the inversion task to the calculation object; runs it when `run` is set.
+  void RunInversion(bool run);
+  // "Inversion": starts a run, or during one asks it to stop.
+  void abcToolbarButton1Click();
+  void abcToolbarButton1MouseMove();
+  void N64bitversion1Click();
+  // The engine's task into `fileName` (the calculation object prepared first).
+  bool Save64pr(const std::string& fileName);
+  // Runs the engine to its end; false (after a message) when it failed.
+  bool RunEngineProcess();
+  // The outside profiling program (InversionStyle 5) and its process.
+  void RunProfiler();
+  bool RunProfilerProcess();
+  // The commands that could change the data under a running calculation.
+  void SetCalcCommandsEnabled(bool enabled);
   // The calculation object's stored cumulative sensitivities (empty: none).
   const ararofdoubleM& StoredSensitivity() const;
 
@@ -406,6 +467,15 @@ class TMainForm : public QMainWindow, public MainState {
 
   MainFormOptions options_;
   std::unique_ptr<MainFormHosts> hosts_;
+  std::unique_ptr<CalcControlHost> calcHost_;
+  // What a run copies into the calculation object beside the state.
+  CalcRunOptions CalcOptions() const;
+  // One 64-bit inversion: the task, the engine run, the clean-up (main_form_inversion.cpp).
+  void Run64BitInversion();
+  // The button's image and hint.
+  void SetInversionImage(int index);
+  void AddInversionButton(QToolBar* bar);
+  void AddGauge();
   std::unique_ptr<MenuTracker> menuTracker_;
   std::array<QLabel*, StatusPanelCount> panels_{};
   // The curve visibilities kept during a highlight.

@@ -1,10 +1,12 @@
-// The calculation commands of the main window and the events of the calculation
-// object.
+// The parameter switch of the main window and the events of the calculation object.
 
+#include <QAction>
 #include <QCoreApplication>
-#include <utility>
+#include <QProgressBar>
+#include <QToolButton>
 
 #include "engine/res_forward_invers.h"
+#include "mainwindow/parameter_switch.h"
 #include "mainwindow/ui/main_form.h"
 #include "numeric/number_text.h"
 #include "sections/ui/model_section.h"
@@ -14,62 +16,56 @@ namespace qv {
 
 namespace {
 
-template <class Grid>
-bool SameShape(const Grid& a, const Grid& b) {
-  if (a.Length() != b.Length() || a.IsEmpty()) return false;
-  for (int c = 0; c < a.Length(); ++c)
-    if (a[c].Length() != b[c].Length()) return false;
-  return true;
-}
-
-void SwapAt(arofdoubleM& a, arofdoubleM& b, int i) {
-  if (i < a.Length() && i < b.Length()) std::swap(a[i], b[i]);
-}
+constexpr const char* kResistivityUnit = "<font name=symbol>r<font name=arial size=-3>m";
+constexpr const char* kPolarizabilityUnit = "<font name=symbol>h<font name=arial size=-3>m";
+constexpr int kGaugeFull = 100;
 
 }  // namespace
 
-void TMainForm::SpeedButton6Click() {
-  // "Forward problem": the run itself belongs to the calculation control, which hands
-  // the model to ForwardInvers; the shell routes the command (button, menu, Space) here.
+void TMainForm::SetResistivityMode() {
+  if (view.ParamMode == 1) {
+    TTModelSection2d& section = *TModelSection2d1;
+    section.ColorBarTitle = kResistivityUnit;
+    Apparentresistivity1->setText(
+        QString::fromStdString(LocalText("IDS_9", "Apparent resistivity")));
+    Resistivity1->setText(QString::fromStdString(LocalText("IDS_10", "Resistivity")));
+    ParameterLowerLimit = 1e-6;
+    ParameterUpperLimit = 1e9;
+    section.Title.text = QString::fromStdString(LocalText("IDS_13", "Resistivity block-section"));
+    section.ScaleMode = 1;
+  }
+  view.ParamMode = 0;
+  IPForwardPending = true;
+  SpeedButton3->setChecked(true);
+  SpeedButton7->setChecked(false);
+  resistivityModeAction_->setVisible(raw.HasIP);
+  polarizabilityModeAction_->setVisible(raw.HasIP);
 }
 
 void TMainForm::SwitchParameter(int mode, bool redraw) {
   if (mode != 0 && mode != 1) return;
-  ModelSectionData& section = *TModelSection2d1;
-  double* start[2] = {&startModel.StartResistivity, &startModel.StartChargeability};
-  const int old = 1 - mode;
-  *start[old] = section.HalfspaceValue;
-  editorValues_[old] = section.CursorValue;
-
-  view.ParamMode = mode;
-  std::swap(inversion.es, inversion.esOther);
-  // The model: working and stored grids and cell limits change places.
-  if (!section.ValueLayers.IsEmpty() && SameShape(section.ValueLayers[0], section.OtherValues))
-    std::swap(section.ValueLayers[0], section.OtherValues);
-  if (SameShape(section.Bounds, section.OtherBounds))
-    std::swap(section.Bounds, section.OtherBounds);
-  section.HalfspaceValue = *start[mode];
-  section.CursorValue = editorValues_[mode];
-  if (section.ScaleMin <= 0.0 && section.ScaleMode == 1) section.ScaleMode = 2;
-
-  // The data: every reading's working and stored values change places.
-  for (source& s : data.Sources) {
-    for (int r = 0; r < s.receivers.Length(); ++r) {
-      SwapAt(s.resObs, s.resObsAlt, r);
-      SwapAt(s.appObs, s.appObsAlt, r);
-      SwapAt(s.dvCalc, s.dvCalcAlt, r);
-      SwapAt(s.appCalc, s.appCalcAlt, r);
-      grpar& g = s.receivers[r];
-      std::swap(g.activeRes, g.activeIP);
-      if (r < s.weight.Length()) std::swap(s.weight[r], g.ipWeight);
-    }
-  }
+  SwitchParameterData(*this, *TModelSection2d1, editorValues_, mode);
+  // The misfits the window shows are those of the new parameter.
+  ForwardInvers->ApplySettings(EngineSettings(*this, *TModelSection2d1, CalcOptions()));
+  ForwardInvers->data = data.Sources;
   if (!redraw) return;
-  ParameterLowerLimit = mode == 1 ? 0.0 : 1e-6;
-  ParameterUpperLimit = mode == 1 ? 100.0 : 1e9;
-  TModelSection2d1->Title.text =
-      QString::fromStdString(mode == 1 ? LocalText("IDS_25", "Polarizability block-section")
-                                       : LocalText("IDS_13", "Resistivity block-section"));
+
+  TTModelSection2d& section = *TModelSection2d1;
+  const bool ip = mode == 1;
+  section.ColorBarTitle = ip ? kPolarizabilityUnit : kResistivityUnit;
+  Apparentresistivity1->setText(
+      QString::fromStdString(ip ? LocalText("IDS_21", "Apparent polarizability")
+                                : LocalText("IDS_9", "Apparent resistivity")));
+  Resistivity1->setText(QString::fromStdString(ip ? LocalText("IDS_22", "Polarizability")
+                                                  : LocalText("IDS_10", "Resistivity")));
+  ParameterLowerLimit = ip ? 0.0 * display.IPUnitFactor : 1e-6;
+  ParameterUpperLimit = ip ? 100.0 : 1e9;
+  section.Title.text =
+      QString::fromStdString(ip ? LocalText("IDS_25", "Polarizability block-section")
+                                : LocalText("IDS_13", "Resistivity block-section"));
+  if (ip && IPForwardPending) SpeedButton6Click();
+  section.BuildColorLookup();
+  IPForwardPending = false;
   display.PseudoSectionRebuild = {true, true};
   DrawData(true);
   DrawData(false);
@@ -77,17 +73,26 @@ void TMainForm::SwitchParameter(int mode, bool redraw) {
 }
 
 void TMainForm::CalcStepDone() {
-  QCoreApplication::processEvents();
+  if (!ForwardInvers || ForwardInvers->progressSteps == 0) return;
+  // Messages are processed only when the gauge moves: that is where a second press of
+  // "Inversion" reaches the running calculation.
+  if (Progress.Advance(ForwardInvers->progressSteps)) {
+    Gauge->setValue(Progress.Position);
+    QCoreApplication::processEvents();
+  }
 }
 
 void TMainForm::CalcFinished() {
+  Gauge->setValue(kGaugeFull);
+  Progress.Reset();
+  Gauge->setValue(0);
   ShowStatus(6, flags.HasData ? FormatValue(ForwardInvers->lastRMS, 0, true) : "*");
 }
 
 void TMainForm::ModelRefreshed() {
   QCoreApplication::processEvents();
   DrawData(false);
-  RefreshModelView();
+  if (display.ParameterType == 0 || display.ModelType == 1) RefreshModelView();
   ShowStatus(6, FormatValue(ForwardInvers->lastRMS, 1, true));
 }
 

@@ -18,6 +18,7 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/channels.h"
 #include "mainwindow/language.h"
+#include "mainwindow/ui/calc_control_host.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
@@ -26,6 +27,7 @@
 #include "platform/chart/cursor_tool.h"
 #include "platform/chart/line_series.h"
 #include "platform/settings_file.h"
+#include "platform/ui/child_process.h"
 #include "presentation/ui/record_highlight.h"
 #include "presentation/ui/section_clipping.h"
 #include "presentation/ui/summary_plots.h"
@@ -131,6 +133,7 @@ void TMainForm::BuildToolBar() {
   resistivityModeAction_->setVisible(false);
   polarizabilityModeAction_->setVisible(false);
   bar->addAction(Forwardproblem1);
+  AddInversionButton(bar);
   ComboBox1a = new QComboBox;
   ComboBox1a->setObjectName("ComboBox1a");
   ComboBox1a->setToolTip("Choose active channel for time-lapse\r\nof for IP data");
@@ -158,6 +161,7 @@ void TMainForm::BuildStatusBar() {
     panels_[i]->setMinimumWidth(i == 7 ? 260 : 90);
     statusBar()->addWidget(panels_[i], i == 7 ? 1 : 0);
   }
+  AddGauge();
 }
 
 void TMainForm::ShowStatus(int panel, std::string_view text) {
@@ -274,6 +278,8 @@ void TMainForm::FormCreate() {
   ForwardInvers->OnAfterCalcStep = [this](ResForwardInvers&) { CalcStepDone(); };
   ForwardInvers->OnAfterCalc = [this](ResForwardInvers&) { CalcFinished(); };
   ForwardInvers->OnRefreshModel = [this](ResForwardInvers&) { ModelRefreshed(); };
+  calcHost_ = std::make_unique<CalcControlHost>(*this);
+  ForwardInvers->SetHost(calcHost_.get());
 
   // 15.
   display.PseudoSectionRebuild = {true, true};

@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 
+#include "mainwindow/auto_mesh.h"
 #include "mainwindow/import_questions.h"
+#include "mainwindow/model_section_state.h"
 #include "mainwindow/ui/main_form.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -44,7 +46,7 @@ void MainFormHosts::MarkDataLoaded(const arofcomplexM& topographyAsRead) {
 
 void MainFormHosts::SetResistivityMode() {
   // A new data set starts in resistivity mode; the data are read in its layout.
-  form_.view.ParamMode = 0;
+  form_.SetResistivityMode();
 }
 
 void MainFormHosts::FillChannelCombo() {
@@ -57,8 +59,13 @@ void MainFormHosts::ClearPseudoSectionLimits() {
 }
 
 void MainFormHosts::RunMeshConstructor(bool, bool) {
-  // The mesh constructor starts from the records' pseudo-depths.
+  // The automatic mesh of the mesh constructor, fitted to the records' pseudo-depths.
   PrepareDataContext::ComputePseudoDepths();
+  BuildAutomaticMesh(form_, *form_.TModelSection2d1);
+}
+
+void MainFormHosts::RunForwardCalculation(bool) {
+  form_.SpeedButton6Click();
 }
 
 void MainFormHosts::SetCaption(std::string_view caption) {
@@ -80,6 +87,13 @@ void MainFormHosts::RepaintModelSection() {
 void MainFormHosts::RefreshPseudoSections() {
   form_.PseudoSection2d1->update();
   form_.PseudoSection2d2->update();
+}
+
+void MainFormHosts::ShowProjectModel(const arofcomplexM&) {
+  // The project's model, draped under the project's topography (the state's).
+  ApplyModelSection(form_, *form_.TModelSection2d1);
+  form_.flags.HasModel = true;
+  form_.TModelSection2d1->update();
 }
 
 void MainFormHosts::RepaintModelViews() {

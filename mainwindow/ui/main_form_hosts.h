@@ -33,12 +33,14 @@ class MainFormHosts : public PrepareHost,
   void FillChannelCombo() override;
   void ClearPseudoSectionLimits() override;
   void RunMeshConstructor(bool first, bool second) override;
+  void RunForwardCalculation(bool projectLoaded) override;
   void SetCaption(std::string_view caption) override;
   void DrawData(bool observed) override;
   void RefreshModelView() override;
   void RepaintModelSection() override;
   void RefreshPseudoSections() override;
   void ArrangeDataViews() override;
+  void ShowProjectModel(const arofcomplexM& topography) override;
   std::array<double, 3> AskDistancesFromMidpoint() override;
 
   // ---- PrepareHost

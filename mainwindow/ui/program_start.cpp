@@ -126,7 +126,12 @@ int RunQuarvelin(int argc, char** argv) {
   CreateProgramWindows([&](int index, QWidget* window) {
     if (index != 0) return;
     form = static_cast<TMainForm*>(window);
-    if (options.quitAfterLoad) QuitAfterLoad(*form, watch);
+    if (options.quitAfterLoad) {
+      // A run that asks nobody shows no save dialog at its close: the save question then
+      // has no save path, and its default answer lets the run end.
+      form->SaveProjectCommand = nullptr;
+      QuitAfterLoad(*form, watch);
+    }
     form->show();
   });
 

@@ -96,10 +96,39 @@ TEST(Bessel, RatioMatchesTheQuotientOfKFunctions) {
   EXPECT_NEAR(BesselK1K0Ratio(800), 1.0 + 1 / 1600.0, 1e-6);
 }
 
+// The double-precision forms are the same approximations: they may differ from the
+// extended-precision ones by rounding only, on both sides of the switch point and out
+// to where K0 underflows.
+TEST(Bessel, FastFormsAgreeWithTheExtendedOnesToRounding) {
+  std::vector<double> xs = Arguments();
+  for (double x : {60.0, 200.0, 700.0}) xs.push_back(x);
+  for (double x : xs) {
+    EXPECT_NEAR(BesselK0Fast(x) / BesselK0(x), 1.0, 1e-14) << x;
+    EXPECT_NEAR(BesselK1K0RatioFast(x) / BesselK1K0Ratio(x), 1.0, 1e-14) << x;
+  }
+  EXPECT_NEAR(BesselK1K0RatioFast(800), BesselK1K0Ratio(800), 1e-15);
+
+  // The array form, in pairs and quadruples of mixed branches and an odd tail.
+  std::vector<double> k0 = xs;
+  BesselK0FastArray(k0.data(), static_cast<int>(k0.size()));
+  for (std::size_t i = 0; i < xs.size(); ++i)
+    EXPECT_NEAR(k0[i] / BesselK0(xs[i]), 1.0, 1e-14) << xs[i];
+  // Beyond 700 K0 is no normal double; a negative argument has no K0.
+  double special[5] = {800.0, 1e299, 0.5, -1.0, 3.0};
+  BesselK0FastArray(special, 5);
+  EXPECT_LT(special[0], 1e-300);
+  EXPECT_LT(special[1], 1e-300);
+  EXPECT_NEAR(special[2] / BesselK0(0.5), 1.0, 1e-14);
+  EXPECT_TRUE(std::isnan(special[3]));
+  EXPECT_NEAR(special[4] / BesselK0(3.0), 1.0, 1e-14);
+}
+
 TEST(Bessel, KIsNotFiniteAtAndBelowZero) {
   EXPECT_FALSE(std::isfinite(BesselK0(0)));
   EXPECT_FALSE(std::isfinite(BesselK1(0)));
   EXPECT_FALSE(std::isfinite(BesselK1K0Ratio(-1)));
+  EXPECT_FALSE(std::isfinite(BesselK0Fast(0)));
+  EXPECT_FALSE(std::isfinite(BesselK1K0RatioFast(-1)));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "dataio/data_table_reader.h"
 #include "engine/res_forward_invers.h"
-#include "engine/testing/forward_setup.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "platform/chart/chart_text.h"
 #include "sections/ui/markup_text_drawer.h"
@@ -101,34 +100,17 @@ class ExampleWindow : public testing::MainFormTest,
     z = middle.zModel + 2.0;
   }
 
-  // The start model as the mesh constructor lays it out (a column between neighbouring
-  // electrodes, layers growing downward, the start resistivity everywhere under the
-  // topography), and its response as the calculation control hands it back: the
-  // calculated resistances and apparent resistivities of every record.
+  // The start model the program lays under the survey when it opens it (a column
+  // between neighbouring electrodes, layers growing downward, the start resistivity
+  // everywhere under the topography), and its response: the calculated resistances and
+  // apparent resistivities of every record, calculated again here in the secondary
+  // scheme, which is accurate to 1 % on this mesh.
   void MakeStartModelAndResponse() {
-    TTModelSection2d& model = *form->TModelSection2d1;
-    const arofdoubleM x = fixtures::ElectrodeGridX(form->data.Electrodes, 2);
-    ASSERT_GE(x.Length(), 2);
-    const arofdoubleM z = fixtures::LayerDepths((x[1] - x[0]) / 2.0, 1.1, 20);
-    const double start = form->startModel.StartResistivity;
-    model.ReferenceElevation = form->frame.TopographyShift;
-    model.SetMesh(x, z, form->raw.TopoPoints, start);
-
-    ResForwardInvers calc(1);
-    calc.secondaryScheme = true;
-    fixtures::LoadSurvey(calc, form->data.Sources, form->data.Electrodes,
-                         form->lists.CurrentElectrodeIndexes, x, z);
-    calc.gridTopo = CopyDoubles(model.SurfaceDepth);
-    calc.model = fixtures::UniformModel(x, z, start);
-    ASSERT_TRUE(calc.CalcForward(true));
-    for (int s = 0; s < form->data.Sources.Length(); ++s) {
-      form->data.Sources[s].dvCalc = CopyDoubles(calc.data[s].dvCalc);
-      form->data.Sources[s].appCalc = CopyDoubles(calc.data[s].appCalc);
-    }
-    form->flags.HasModel = true;
-    form->DrawData(true);
-    form->DrawData(false);
-    form->RefreshModelView();
+    ASSERT_TRUE(form->flags.HasModel);
+    ASSERT_GE(form->TModelSection2d1->LastColumn, 1);
+    form->inversion.SecondaryPotential = true;
+    form->Forwardproblem1->trigger();
+    ASSERT_TRUE(messages.Messages().empty());
   }
 
   MarkupTextDrawer markup_;  // the program's titles are mini-markup, drawn as it draws them

@@ -4,8 +4,10 @@
 #include <iterator>
 
 #include "dataio/data_table_reader.h"
+#include "mainwindow/model_section_state.h"
 #include "mainwindow/project_file.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "sections/ui/model_section.h"
 
 namespace qv {
 namespace {
@@ -39,6 +41,9 @@ TEST_F(ProjectWindowTest, SavedProjectOpensAgainAndADamagedOneChangesNothing) {
   ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"),
             readresult::Data);
   const std::string project = PathOf("line one.qvd");
+  // The project keeps the scales on screen: every open stores them into the state
+  // first, a failed one too, so they are stored before saving as well.
+  form->StoreSectionScales();
   ASSERT_TRUE(SaveProjectB(*form, project));
   const std::vector<unsigned char> saved = ReadBytes(project);
   const int records = DatumCount(form->data.Sources);
@@ -76,6 +81,29 @@ TEST_F(ProjectWindowTest, SavedProjectOpensAgainAndADamagedOneChangesNothing) {
   for (int e = 0; e < electrodesBefore.Length(); ++e)
     EXPECT_EQ(form->data.Electrodes[e].x, electrodesBefore[e].x);
   EXPECT_EQ(form->ObservedPointCount(), records);
+}
+
+// The model section's model goes into the project and comes back into the section.
+TEST_F(ProjectWindowTest, ModelSectionComesBackFromTheProject) {
+  Create();
+  ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"),
+            readresult::Data);
+  TTModelSection2d& section = *form->TModelSection2d1;
+  section.SetMesh({0.0, 2.0, 4.0, 6.0}, {0.0, 1.0, 2.5}, form->raw.TopoPoints, 100.0);
+  section.ValueLayers[0][1][1] = 321.5;
+  section.Fixed[0][1] = true;
+  const int columns = section.LastColumn;
+  TakeModelSection(section, *form);
+  const std::string project = PathOf("model.qvd");
+  ASSERT_TRUE(SaveProjectB(*form, project));
+
+  section.SetMesh({0.0, 1.0}, {0.0, 1.0}, {}, 5.0);  // another model meanwhile
+  ASSERT_EQ(form->OpenData(project), readresult::Project);
+  EXPECT_EQ(section.LastColumn, columns);
+  EXPECT_EQ(section.XNodes[3], 6.0);
+  EXPECT_EQ(section.ValueLayers[0][1][1], 321.5);
+  EXPECT_TRUE(section.Fixed[0][1]);
+  EXPECT_TRUE(form->flags.HasModel);
 }
 
 }  // namespace

@@ -279,6 +279,18 @@ TEST_F(SaveCommandsTest, SaveQuestionYesSavesTheProject) {
   EXPECT_FALSE(form->ConfirmSaveChanges());
 }
 
+// The outside profiling program gets the observed data as a ProfileR file.
+TEST_F(SaveCommandsTest, ProfilerInputIsTheObservedProfileRFile) {
+  Create();
+  ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"), 0);
+  ASSERT_TRUE(TMainForm::WriteProfilerInput);
+  ASSERT_TRUE(TMainForm::WriteProfilerInput(*form, PathOf("profiler.in")));
+  const std::string text = ReadText(PathOf("profiler.in"));
+  const std::string expected =
+      "Import from Quarvelin\n" + std::to_string(form->data.Electrodes.Length()) + " ";
+  EXPECT_EQ(text.substr(0, expected.size()), expected);
+}
+
 TEST_F(SaveCommandsTest, AboutShowsTheSplashWindow) {
   Create();
   form->About1Click();

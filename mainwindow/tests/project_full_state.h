@@ -1,0 +1,286 @@
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "mainwindow/main_state.h"
+
+// Fills every item of the model block, the other methods' stores and the display block
+// with a value of its own (each within the rules of reading). The values stay clear of
+// the sequences the damage tests look for in the data set block.
+
+namespace qv::testing {
+
+inline layer FilledLayer(double base) {
+  layer l;
+  l.FirstWord = 3;
+  l.Boundary = arofcomplexM{{0.5, base + 1.75}, {20.5, base + 2.25}};
+  l.BoundaryFixed = arofboolM{true, false};
+  const double real = base + 0.4375;
+  std::memcpy(&l.SecondWord, &real, 4);
+  std::memcpy(&l.ThirdWord, reinterpret_cast<const char*>(&real) + 4, 4);
+  const complex last{base + 0.5625, -0.8125};
+  std::memcpy(l.LastBlock.data(), &last, sizeof last);
+  for (int k = 0; k < LayerParameterKinds; ++k) {
+    l.Values[k] = arofdoubleM{base + 10.0 * k + 0.0625};
+    l.ValueFixed[k] = arofboolM{k % 2 == 1};
+    const complex limit{base + k + 0.1875, base + k + 0.3125};
+    std::memcpy(l.LimitBlock.data() + k * sizeof(complex), &limit, sizeof limit);
+  }
+  return l;
+}
+
+inline void FillModelBlock(MainState& st) {
+  ModelWindowsState& models = st.kept.models;
+  PolygonModel& chart = models.polygonChart;
+  chart.left = -10.5;
+  chart.right = 110.5;
+  chart.top = -0.75;
+  chart.bottom = 40.25;
+  chart.nodes = DynArray<PolygonNode>{{-10.5, -0.75, true, 7, 2, 0.125, 0.375},
+                                      {110.5, 40.25, false, 8, 4, 0.625, 0.875},
+                                      {50.5, 20.25, false, 9, 0, 1.125, 1.375}};
+  chart.groups = DynArray<PolygonGroup>{
+      PolygonGroup{PolygonRecord{arofintM{0, 1, 2}, "100 0.5 frame"}}, PolygonGroup{}};
+  PolygonModel& editor = models.geologicalEditor.model;
+  editor.left = -5.25;
+  editor.right = 55.25;
+  editor.top = 1.5;
+  editor.bottom = 30.5;
+  editor.nodes = DynArray<PolygonNode>{{-5.25, 1.5, false, 1, 6, 0.0, 0.0},
+                                       {55.25, 30.5, true, 2, 3, 0.0, 7.75}};
+  editor.groups = DynArray<PolygonGroup>{PolygonGroup{PolygonRecord{arofintM{1, 0}, "clay"}}};
+  models.geologicalEditor.lines = DynArray<GeologicalLine>{
+      GeologicalLine{arofcomplexM{{1.5, 2.5}, {3.5, 4.5}}, arofdoubleM{7.25}, "fault", "F 1"}};
+  models.layered.StartThickness = 3.25;
+  models.layered.ThicknessFactor = 1.75;
+  models.TimeDomainGrids[1] = ararofdoubleM{arofdoubleM{0.15, 0.35}};
+  models.TimeDomainGrids[3] = ararofdoubleM{arofdoubleM{}};
+
+  buffrec& slot = st.ModelSlots[1];
+  slot.rho = ararofdoubleM{arofdoubleM{101.5, 102.5}, arofdoubleM{103.5, 104.5}};
+  slot.eta = ararofdoubleM{arofdoubleM{1.5, 2.5}, arofdoubleM{3.5, 4.5}};
+  slot.rhoLimits = ararofcomplexM{arofcomplexM{{1.0, 1e4}, {0.0, 0.0}}};
+  slot.xNodes = arofdoubleM{0.0, 7.5, 15.0};
+  slot.topElevations = arofdoubleM{0.25, 0.0, 0.75};
+  slot.xNodeFixed = arofboolM{true, false, true};
+  slot.zNodes = arofdoubleM{0.0, 1.25, 3.75};
+  slot.topoCoefficient = 2.5;
+  slot.layers = alayers{FilledLayer(40.0)};
+  for (int i = 0; i < ModelSlotCount; ++i) st.ModelSlots[i].name = "Slot " + std::to_string(i + 1);
+
+  ModelSectionState& m = st.modelSection;
+  m.Layers = alayers{FilledLayer(60.0), FilledLayer(70.0)};
+  m.XNodes = arofdoubleM{0.0, 7.5, 15.0};
+  m.ZNodes = arofdoubleM{0.0, 1.25, 3.75};
+  m.SurfaceDepth = arofdoubleM{0.5, 0.0, 0.25};
+  m.HalfspaceValue = 77.5;
+  m.HasTopography = true;
+  m.TopoX = arofdoubleM{0.0, 15.0};
+  m.TopoZ = arofdoubleM{12.5, 12.0};
+  m.TopoDecay = 1.75;
+  m.Values = ararofdoubleM{arofdoubleM{11.5, 12.5}, arofdoubleM{13.5, 14.5}};
+  m.OtherValues = ararofdoubleM{arofdoubleM{0.55, 0.65}, arofdoubleM{0.75, 0.85}};
+  m.Fixed = ararofboolM{arofboolM{true, false}, arofboolM{false, false}};
+  m.XNodeFixed = arofboolM{true, false, true};
+  m.Bounds =
+      ararofcomplexM{arofcomplexM{{1.5, 20.5}, {0.0, 0.0}}, arofcomplexM{{0.0, 0.0}, {3.5, 40.5}}};
+  m.ScaleLimits = complex{5.5, 500.5};
+  m.AllowedRange = complex{1e-5, 1e8};
+  m.MaxSurfaceDepth = 0.5;
+  st.frame.TopographyShift = 12.5;
+  st.frame.VerticalLabelShift = -12.5;
+  if (!st.raw.ChannelList.IsEmpty())
+    st.raw.ChannelList[0].ChannelGrid = ararofdoubleM{arofdoubleM{1.375, 2.375}};
+}
+
+inline void FillMethods(MainState& st) {
+  OtherMethodStores& m = st.methods;
+  GravityMagneticStore& gm = m.gravityMagnetic;
+  gm.MagneticSurvey = true;
+  gm.GMFieldSettings = arofdoubleM{48000.5, 65.25, 4.125};
+  gm.Pairs = arofcomplexM{{0.5, -1.5}};
+  obs p;
+  p.position = {5.125, 6.125};
+  p.real3 = 3.5;
+  p.reals4to8 = {4.5, 5.5, 6.5, 7.5, 8.5};
+  p.flags = {true, false};
+  p.reals11to14 = {11.5, 12.5, 13.5, 14.5};
+  p.gravityObserved = 0.0155;
+  p.magneticObserved = 48100.5;
+  p.reals17to18 = {17.5, 18.5};
+  p.gravityObserved2 = 0.0195;
+  p.magneticObserved2 = 48200.5;
+  p.gravityCalculated = 0.0215;
+  p.magneticCalculated = 48300.5;
+  p.real23 = 23.5;
+  p.flag3 = true;
+  p.ints25to26 = {25, -26};
+  p.text = "g1";
+  p.int28 = 28;
+  p.reals29to30 = {29.5, 30.5};
+  p.ints31to32 = {31, 32};
+  p.reals33to34 = {33.5, 34.5};
+  p.ints35to36 = {35, 36};
+  gm.GMPoints = DynArray<obs>{p, obs{}};
+  sppoint sp;
+  sp.mX = 1.5;
+  sp.nX = 2.5;
+  sp.position = 2.0;
+  sp.observed = -0.0125;
+  sp.calculated = -0.0115;
+  m.SPPoints = SPPointList{sp};
+  for (int k = 0; k < 4; ++k)
+    m.timeDomain.kinds[static_cast<std::size_t>(k)] =
+        ColeColeKindSettings{k % 2 == 0, k + 0.25, complex{k + 0.5, k + 9.5}, k + 0.75};
+  m.timeDomain.real1 = 0.0825;
+  m.timeDomain.int1 = 17;
+  m.timeDomain.switches = {false, true};
+  m.timeDomain.reals = {1.0625, 2.0625, 3.0625};
+  m.timeDomain.int2 = -4;
+  m.redox = RedoxSettings{{0.3125, 0.6875, 1.3125}, 6};
+
+  MTStore& mt = m.mt;
+  mt.Frequencies = arofdoubleM{1.0, 10.0, 100.0};
+  MTStation station;
+  station.position = {12.5, 0.25};
+  for (int mode = 0; mode < 2; ++mode) {
+    const double b = 100.0 * (mode + 1);
+    station.rhoCalculated[mode] = arofdoubleM{b + 1.5, b + 2.5, b + 3.5};
+    station.rhoObserved[mode] = arofdoubleM{b + 1.25, NoValue, b + 3.25};
+    station.phaseCalculated[mode] = arofdoubleM{45.5, 46.5, 47.5 + mode};
+    station.phaseObserved[mode] = arofdoubleM{44.5, 45.75, 48.5 + mode};
+  }
+  station.tipperObserved = arofcomplexM{{0.1, 0.2}, {0.3, 0.4}, {NoValue, NoValue}};
+  station.tipperCalculated = arofcomplexM{{0.15, 0.25}, {0.35, 0.45}, {0.55, 0.65}};
+  station.tipperWeights = arofdoubleM{1.0, 0.5, 0.0};
+  station.arrays14to17[2] = arofdoubleM{2.75};
+  station.reals18to19 = {18.25, 19.25};
+  station.name = "MT-1";
+  mt.Stations = MTStationList{station};
+  mt.Frequencies2 = mt.Frequencies;
+  mt.Stations2 = mt.Stations;
+  mt.Mode = 1;
+  mt.WithStaticShifts = true;
+  mt.Weight = 0.375;
+  mt.IvertMTdata1 = true;
+  mt.Emode1 = true;
+  mt.DETinversion1 = true;
+  mt.DETinversionEnabled = true;
+  mt.ipper1 = true;
+  mt.EffBerdImpedance = true;
+  st.flags.MTEffInversion = true;
+
+  // The stored settings records hold the limits the settings block lacks.
+  st.startModel.maxres0 = 5000.5;
+  st.startModel.minres1 = 0.0625;
+  st.kept.ParamSettings[0] = arofdoubleM(200, NoValue);
+  st.kept.ParamSettings[0][43] = st.startModel.maxres0;
+  st.kept.ParamSettings[0][3] = 0.875;
+  st.kept.ParamSettings[1] = arofdoubleM(200, NoValue);
+  st.kept.ParamSettings[1][42] = st.startModel.minres1;
+  st.crossline.CrosslineOffsets = arofdoubleM{0.0, 1.5};
+
+  st.flags.HasSRT = true;
+  m.refraction.Records = DynArray<RefractionRecord>{
+      RefractionRecord{4.25, arofdoubleM{0.5, 1.5}, 8.25, arofdoubleM{2.5},
+                       arofdoubleM{0.0105, 0.0205}, arofdoubleM{0.0107, 0.0207}}};
+  m.refraction.Invertgeometry1 = true;
+  m.refraction.InvertSRTdata1 = true;
+  st.joint.WeightSRT = 0.325;
+  st.kept.models.layered.LayeredSwitch = true;
+
+  st.flags.HasTDEM = true;
+  m.tdem.JointSwitch = true;
+  m.tdem.InvertTDEMdata1 = true;
+  st.joint.WeightTDEM = 0.425;
+  m.tdem.ProfileArrays[0] = arofdoubleM{3.125};
+  m.tdem.ProfileArrays[2] = arofdoubleM{5.125, 6.125};
+  StationData tem;
+  tem.real1 = 9.125;
+  tem.int1 = 4;
+  tem.name = "TEM-1";
+  tem.reals = {10.125, 11.125};
+  tem.observed[0] = ararofdoubleM{arofdoubleM{1e-3, 2e-3}};
+  tem.calculated[0] = ararofdoubleM{arofdoubleM{1.1e-3, 2.1e-3}};
+  tem.grids[1] = ararofdoubleM{arofdoubleM{7.0}};
+  tem.ints = {1, 2, 3};
+  tem.pairs = arofcomplexM{{0.5, 0.75}};
+  tem.reals2 = {12.125, 13.125};
+  ABCDMNOP loop;
+  loop.real1 = 50.5;
+  loop.int1 = 2;
+  loop.flag = true;
+  loop.pairs1 = arofcomplexM{{-25.0, -25.0}, {25.0, 25.0}};
+  loop.loops = DynArray<TEMLoopElement>{
+      TEMLoopElement{1, 0.5, 1.5, 2, 2.5, 3.5, arofcomplexM{{1.0, 2.0}}, arofcomplexM{}}};
+  loop.points = DynArray<TEMPointElement>{{0.25, 0.5, 3, 0.75}, {1.25, 1.5, 4, 1.75}};
+  ABCDMNOP bare;  // an empty second element list: stored as the index -1
+  bare.real1 = 60.5;
+  tem.geometry = ABCDMNOParray{loop, bare};
+  m.tdem.TEMStations = DynArray<StationData>{tem};
+}
+
+inline void FillDisplay(MainState& st) {
+  DisplayKept& d = st.kept.display;
+  st.prep.Perpendiculararray1 = true;
+  d.picture.FileName = "pictures/bg.png";
+  d.picture.InsertTopography = true;
+  d.terms = InversionTermSettings{3, 2, true, true, 0.6875, {4, 9}};
+  DisplayTicks& t = d.ticks;
+  t.BGimage1 = t.DisplayColorScale1 = true;
+  st.display.Fittinginpercents1 = st.display.Alternativesmooth1 = true;
+  t.Invertrhoeta1 = t.ransparent1 = t.invertwater1 = t.Axisbehind1 = true;
+  st.prep.AM21 = true;
+  st.prep.MN21 = false;
+  st.kept.meshConstructor.MaxAdditionalNumber = 7;
+  st.kept.models.layered.ParameterChoice = 2;
+  Viewer3DState& v = d.viewer3d;
+  v.SectionNames = arofstrM{"line 1.sec", "\xd0\xbb\xd0\xb8\xd0\xbd\xd0\xb8\xd1\x8f.sec"};
+  v.HookSwitch = true;
+  v.HookInstalled = true;
+  v.AxisScales = {1.0, 2.0, 0.5};
+  v.Ranges = arofcomplexM{{1.0, 1000.0}};
+  v.PaletteStepped = true;
+  v.CheckBox5 = true;
+  v.MSuseext = true;
+  v.Palette = "3 0 255 16711680";
+  v.ChartZoom = 85;
+  v.ChartView = {15.5, -30.5};
+  v.ChartAxes = {"left 1", "depth 2", "bottom 3"};
+  v.PictureButtonImage = 2;
+  v.Edit1 = "1:2:0.5";
+  st.display.PsZAxis = 0;
+  d.Toolbox = DynArray<ToolboxElement>{
+      ToolboxElement{2, "well", arofcomplexM{{3.0, 0.0}, {3.0, 9.5}}, "W-1"}};
+  st.inversion.NaturalSmoothness = true;
+  st.inversion.Groupcells1 = false;
+  SectionScales& a = st.scales;
+  a.GraphAxis = {{{"ga00", "ga01"}, {"ga10", "ga11"}}};
+  a.GraphColorBar = {{{"-999 1 2", "gc01"}, {"gc10", "gc11"}}};
+  a.ModelColorBar = {"mc0", "mc1", "mc10", "mc11", "", "", "", ""};
+  a.PseudoAxis = "pseudo axis";
+  a.PseudoAxisDefault = "pseudo axis at start";
+  ChartTexts& c = d.charts;
+  c.PseudoSectionSeries = {"s1", "s2", "s3"};
+  c.ModelSectionSeries = "ms";
+  c.ModelSectionColorScale = "-999 model scale";
+  c.ModelSectionLeftAxis = "ml";
+  c.ModelSectionBottomAxis = "mb";
+  c.PseudoSectionColorScales = {"c3", "c1", "c2"};
+  c.PseudoSection3Axes = {"p3l", "p3b"};
+  c.PseudoSection1Axes = {"p1l", "p1b"};
+  c.PolygonChartSettings = "poly";
+  c.PolygonChartAxes = {"pl", "pb"};
+  d.ObsGraphs = CurvePlotterTexts{"obs params", {"o1", "o2"}};
+  d.CalcGraphs = CurvePlotterTexts{"calc params", {"k1", ""}};
+  st.water.ResistivityProfileLoaded = true;
+  st.water.WaterResistivityProfile = arofcomplexM{{0.0, 25.5}, {100.0, 30.5}};
+  st.cut.Mode = CutMode::UserDefined;
+  st.cut.UserCuttingPolygon = arofcomplexM{{10.0, 0.5}, {20.0, 5.5}, {30.0, 2.5}};
+  st.cut.RayCuttingPolygon = arofcomplexM{{0.0, 1.0}, {40.0, 1.0}};
+  st.prep.ArrayReassign = arrayreassign::Symmetric;
+  st.prep.RecordFilterIndex = 3;
+}
+
+}  // namespace qv::testing

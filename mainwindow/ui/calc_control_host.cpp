@@ -1,0 +1,49 @@
+#include "mainwindow/ui/calc_control_host.h"
+
+#include <QCoreApplication>
+
+#include "mainwindow/ui/main_form.h"
+#include "sections/ui/model_section.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kPhasePanel = 7;
+
+}  // namespace
+
+void CalcControlHost::ShowStatus(std::string_view text) {
+  form_.ShowStatus(kPhasePanel, text);
+}
+
+void CalcControlHost::ProcessMessages() {
+  QCoreApplication::processEvents();
+}
+
+void CalcControlHost::ClearModelEditedSinceForward() {
+  form_.flags.ModelChanged = false;
+}
+
+void CalcControlHost::ClearGeometryChanged() {
+  form_.flags.GeometryChanged = false;
+}
+
+void CalcControlHost::SetModelChanged() {
+  form_.flags.ModelChanged = true;
+}
+
+void CalcControlHost::AutomaticSmoothingFound(double dampingFactor) {
+  form_.inversion.DampingFac = dampingFactor;
+  form_.setup.CheckBox4 = false;
+}
+
+double CalcControlHost::NodeZ(int column, int row) {
+  return form_.TModelSection2d1->NodeZ(column, row);
+}
+
+void CalcControlHost::SaveHistoryState() {
+  form_.TModelSection2d1->SaveHistoryState();
+}
+
+}  // namespace qv

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/calc_host.h"
+
+// How the calculation object reaches the main window while it runs: its phase texts go
+// to status panel 7, window events are processed between its steps (a second press of
+// "Inversion" arrives that way), and the flags it clears or sets are the window's.
+namespace qv {
+
+class TMainForm;
+
+class CalcControlHost : public CalcHost {
+ public:
+  explicit CalcControlHost(TMainForm& form) : form_(form) {}
+
+  void ShowStatus(std::string_view text) override;
+  void ProcessMessages() override;
+  void ClearModelEditedSinceForward() override;
+  void ClearGeometryChanged() override;
+  void SetModelChanged() override;
+  void AutomaticSmoothingFound(double dampingFactor) override;
+  double NodeZ(int column, int row) override;
+  void SaveHistoryState() override;
+
+ private:
+  TMainForm& form_;
+};
+
+}  // namespace qv

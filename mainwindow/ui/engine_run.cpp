@@ -1,0 +1,65 @@
+#include "mainwindow/ui/engine_run.h"
+
+#include "mainwindow/engine_progress.h"
+
+namespace qv {
+
+EngineRunOutcome RunEngineProcess(platform::ChildProcess& process, const std::string& enginePath,
+                                  const std::string& exchangeFolder, int stepCount,
+                                  const EngineRunHooks& hooks) {
+  EngineRunOutcome outcome;
+  ProgressGauge gauge;
+  auto setGauge = [&](int position) {
+    if (hooks.gauge) hooks.gauge(position);
+  };
+  setGauge(0);
+
+  auto onLine = [&](const EngineLine& line) {
+    switch (line.kind) {
+      case EngineLineKind::Step:
+        if (gauge.Advance(stepCount)) setGauge(gauge.Position);
+        break;
+      case EngineLineKind::Status:
+        if (hooks.status) hooks.status(line.text);
+        break;
+      case EngineLineKind::ModelUpdate:
+      case EngineLineKind::ModelDataUpdate: {
+        const bool withData = line.kind == EngineLineKind::ModelDataUpdate;
+        ++outcome.updates;
+        outcome.finalDataUpdate = withData;
+        if (hooks.update) hooks.update(withData);
+        break;
+      }
+      case EngineLineKind::Other:
+        break;
+    }
+  };
+  EngineOutputReader reader;
+  // The folder is the engine's only argument: it works there, nowhere else.
+  outcome.process = process.Run(enginePath, {exchangeFolder}, exchangeFolder,
+                                [&](std::string_view chunk) { reader.Feed(chunk, onLine); });
+  reader.Finish(onLine);
+
+  if (hooks.status) hooks.status({});
+  setGauge(0);
+  return outcome;
+}
+
+std::string EngineFailureMessage(const std::string& engineName, const EngineRunOutcome& outcome) {
+  if (outcome.Succeeded()) return {};
+  const platform::ChildProcessResult& p = outcome.process;
+  std::string why;
+  if (!p.started)
+    why = engineName + " could not be started (" + p.error + ").";
+  else if (p.crashed)
+    why = engineName + " was ended abnormally.";
+  else if (p.exitCode != 0)
+    why = engineName + " ended with exit code " + std::to_string(p.exitCode) + ".";
+  else
+    why = engineName + " ended without its final result.";
+  const std::string model = outcome.updates > 0 ? " The model shows the last result it sent."
+                                                : " The model is unchanged.";
+  return why + " The inversion did not finish." + model;
+}
+
+}  // namespace qv

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/child_process.h"
+
+// One run of the console engine as a child process: started by absolute path with the
+// private exchange folder as its only argument (and as its working folder), its
+// progress lines followed until it ends.
+namespace qv {
+
+struct EngineRunHooks {
+  // The gauge position (0 .. 100).
+  std::function<void(int)> gauge;
+  // A status text of the engine (status panel 7); an empty text clears the panel.
+  std::function<void(std::string_view)> status;
+  // "resp.bin" was announced: an intermediate model, or with withData a model and its
+  // calculated data.
+  std::function<void(bool withData)> update;
+};
+
+struct EngineRunOutcome {
+  platform::ChildProcessResult process;
+  int updates = 0;               // update lines handled
+  bool finalDataUpdate = false;  // the last update line was "[[mdupdate]"
+  // The engine ended normally with exit code 0 after its final "[[mdupdate]".
+  bool Succeeded() const { return process.Succeeded() && finalDataUpdate; }
+};
+
+// RunEngineProcess: gauge and ProgressValue to 0, the engine run to its end, every step
+// line advancing the gauge by 100 / stepCount; at the end status panel 7 is cleared and
+// the gauge set to 0, also when the engine could not be started.
+EngineRunOutcome RunEngineProcess(platform::ChildProcess& process, const std::string& enginePath,
+                                  const std::string& exchangeFolder, int stepCount,
+                                  const EngineRunHooks& hooks);
+
+// The message shown after a run that did not succeed: why it failed and what became of
+// the model ("the model is unchanged" when no update arrived). Empty after a success.
+std::string EngineFailureMessage(const std::string& engineName, const EngineRunOutcome& outcome);
+
+}  // namespace qv

@@ -1,0 +1,85 @@
+// Forward runs and in-process inversions of the main window: the state handed to the
+// calculation object, the run on the main thread, the redraws after it.
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QToolButton>
+
+#include "engine/res_forward_invers.h"
+#include "mainwindow/calc_handover.h"
+#include "mainwindow/ui/main_form.h"
+#include "sections/ui/model_section.h"
+
+namespace qv {
+
+CalcRunOptions TMainForm::CalcOptions() const {
+  CalcRunOptions options;
+  options.PolygonChartVisible = PolygonChartVisible;
+  options.ModelSectionVisible = display.ModelType == 1;
+  options.PseudoSectionVisible = display.ModelType == 0;
+  options.PrepareOnly = PrepareOnly;
+  options.QuietRun = QuietRun;
+  return options;
+}
+
+void TMainForm::SpeedButton6Click() {
+  if (!flags.HasData && !flags.HasModel) return;
+  // Before the first result the panes make room for the calculated data and the model.
+  if (!flags.HasModel) {
+    Split1Percent = flags.HasData ? 66 : 50;
+    Split2Percent = flags.HasData ? 50 : 0;
+    ApplySplitPercentages();
+  }
+  RunForward(true);
+  TModelSection2d1->SaveHistoryState();
+}
+
+bool TMainForm::RunForward(bool redraw) {
+  // The calculation object serves one run at a time: a command that arrives while it
+  // handles window events between its steps must not start another one.
+  if (ForwardRunning) return false;
+  ForwardRunning = true;
+  const bool commandsOn = Openfile1->isEnabled();
+  if (commandsOn) SetCalcCommandsEnabled(false);
+  struct Done {
+    TMainForm& form;
+    bool commandsOn;
+    ~Done() {
+      form.ForwardRunning = false;
+      if (commandsOn) form.SetCalcCommandsEnabled(true);
+    }
+  } done{*this, commandsOn};
+  if (!RunForwardCalculation(*this, *TModelSection2d1, CalcOptions(), *ForwardInvers)) return false;
+  if (redraw) DrawData(false);
+  return true;
+}
+
+void TMainForm::RunInversion(bool run) {
+  TModelSection2d1->MergeValueLayers();
+  if (!HandOverInversion(*this, *TModelSection2d1, CalcOptions(), *ForwardInvers)) return;
+  if (run) ForwardInvers->Invert();
+  if (ForwardInvers->OnRefreshModel && !ForwardInvers->Settings().QuietInversion) {
+    RefreshModelView();
+    flags.HasModel = true;
+    DrawData(false);
+  }
+}
+
+void TMainForm::SetCalcCommandsEnabled(bool enabled) {
+  Openfile1->setEnabled(enabled);  // also the "Open data file" button
+  Forwardproblem1->setEnabled(enabled);
+  Electrodeeditor1->setEnabled(enabled);  // "Data editor"
+  N64bitversion1->setEnabled(enabled);    // the running kind of run stays as it is
+  // The parameter and channel switches exchange the data under a run as well.
+  SpeedButton3->setEnabled(enabled);
+  SpeedButton7->setEnabled(enabled);
+  ComboBox1a->setEnabled(enabled);
+  // "Program setup" and the "File" and "Options" menus, where the window has them.
+  for (const char* name : {"Programsetup1", "SpeedButton4"})
+    if (auto* action = findChild<QAction*>(name)) action->setEnabled(enabled);
+  for (QAction* menu : menuBar()->actions())
+    if (menu->text() == "File" || menu->text() == "Options") menu->setEnabled(enabled);
+}
+
+}  // namespace qv

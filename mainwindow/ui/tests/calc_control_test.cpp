@@ -1,0 +1,408 @@
+#include <QAction>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "dataio/data_table_reader.h"
+#include "engine/res_forward_invers.h"
+#include "mainwindow/ui/tests/main_form_fixture.h"
+#include "numeric/array_helpers.h"
+#include "numeric/number_text.h"
+#include "platform/chart/chart_text.h"
+#include "platform/private_folder.h"
+#include "platform/ui/child_process.h"
+#include "sections/ui/markup_text_drawer.h"
+#include "sections/ui/model_section.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ExchangeFile(const char* name) {
+  return platform::PrivateFolder() + name;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool AnyMessageContains(const platform::ScriptedMessages& messages, const std::string& part) {
+  for (const std::string& m : messages.Messages())
+    if (m.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// The main window on a bundled example, and the fakes of the engine's exchange files:
+// the task written as a few bytes, "resp.bin" ("rho <value>") read as a uniform model.
+class CalcControl : public testing::MainFormTest {
+ protected:
+  void TearDown() override {
+    TMainForm::WriteEngineTask = nullptr;
+    TMainForm::ReadEngineResult = nullptr;
+    TMainForm::WriteProfilerInput = nullptr;
+    qunsetenv("QV_FAKE_ENGINE_MODE");
+    MainFormTest::TearDown();
+  }
+
+  void OpenExample(const std::string& name) {
+    Create({}, {std::string(QV_SOURCE_DIR) + "/examples/" + name});
+    form->resize(1100, 800);
+    form->show();
+    QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+    ASSERT_TRUE(opened.wait(60000));
+    ASSERT_EQ(opened.at(0).at(0).toInt(), readresult::Data);
+    ASSERT_TRUE(messages.Messages().empty());
+  }
+
+  void UseFakeEngine(const char* mode) {
+    qputenv("QV_FAKE_ENGINE_MODE", mode);
+    form->EnginePath = QV_FAKE_ENGINE;
+    form->N64bitversion1->trigger();
+    ASSERT_TRUE(form->N64bitversion1->isChecked());
+    TMainForm::WriteEngineTask = [](TMainForm&, const std::string& path) {
+      std::ofstream(path, std::ios::trunc) << "task bytes";
+      return true;
+    };
+    TMainForm::ReadEngineResult = [this](TMainForm& f, const std::string& path) {
+      std::ifstream in(path);
+      std::string word;
+      double value = 0.0;
+      if (!(in >> word >> value)) return false;
+      ++resultReads;
+      TTModelSection2d& s = *f.TModelSection2d1;
+      for (int c = 0; c <= s.LastColumn; ++c)
+        for (int r = 0; r <= s.LastRow; ++r) s.SetCellValue(c, r, value);
+      return true;
+    };
+  }
+
+  ararofdoubleM ModelGrid() const {
+    return CopyDoubleMatrix(form->TModelSection2d1->ValueLayers[0]);
+  }
+
+  // The commands that must stay off while a calculation runs.
+  bool CommandsEnabled() const {
+    return form->Openfile1->isEnabled() && form->Forwardproblem1->isEnabled() &&
+           form->Electrodeeditor1->isEnabled();
+  }
+
+  int resultReads = 0;
+};
+
+TEST_F(CalcControl, OpeningASurveyLaysTheStartModelAndCalculatesItsResponse) {
+  OpenExample("wenner_ip_flat.qvd");
+  const TTModelSection2d& model = *form->TModelSection2d1;
+  ASSERT_GE(model.LastColumn, 15);
+  EXPECT_GE(model.LastRow + 1, 14);
+  EXPECT_TRUE(form->flags.HasModel);
+  // A uniform model on flat ground answers with its own resistivity (the half-space),
+  // within 1 % in the secondary-potential scheme.
+  form->inversion.SecondaryPotential = true;
+  form->Forwardproblem1->trigger();
+  const double start = form->startModel.StartResistivity;
+  for (const source& s : form->data.Sources)
+    for (int r = 0; r < ReceiverCount(s); ++r) EXPECT_NEAR(s.appCalc[r] / start, 1.0, 0.01);
+  EXPECT_NE(form->StatusText(6).toStdString(), "");
+  EXPECT_EQ(form->Gauge->value(), 0);
+  // The data carry IP: both parameter buttons show.
+  EXPECT_TRUE(form->SpeedButton7->isVisible());
+}
+
+TEST_F(CalcControl, PolarizabilityModeRunsTheIPForwardOfTheStartModel) {
+  OpenExample("wenner_ip_flat.qvd");
+  const double eta = form->startModel.StartChargeability;
+  form->SpeedButton7->click();
+  ASSERT_EQ(form->view.ParamMode, 1);
+  EXPECT_FALSE(form->IPForwardPending);
+  // A uniformly chargeable half-space shows its own chargeability.
+  for (const source& s : form->data.Sources)
+    for (int r = 0; r < ReceiverCount(s); ++r) EXPECT_NEAR(s.appCalc[r], eta, 0.02 * eta + 1e-6);
+  form->SpeedButton3->click();
+  EXPECT_EQ(form->view.ParamMode, 0);
+}
+
+TEST_F(CalcControl, TheEngineRunsOnTheTaskAndHandsBackItsModel) {
+  OpenExample("wenner_ip_flat.qvd");
+  UseFakeEngine("ok");
+  form->abcToolbarButton1->click();
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_EQ(resultReads, 4);  // three intermediate models and the final one
+  EXPECT_EQ(form->TModelSection2d1->CellValue(3, 2), 42.0);
+  // The task stays until the next run; the result and the stop file are gone.
+  EXPECT_EQ(FileText(ExchangeFile("calc64.bin")), "task bytes");
+  EXPECT_FALSE(fs::exists(ExchangeFile("resp.bin")));
+  EXPECT_FALSE(fs::exists(ExchangeFile("stop.tmp")));
+  EXPECT_EQ(form->Gauge->value(), 0);
+  EXPECT_EQ(form->StatusText(7), "");
+  EXPECT_FALSE(form->CalcRunning);
+  EXPECT_EQ(form->InversionImageIndex, 0);
+  EXPECT_TRUE(CommandsEnabled());
+}
+
+TEST_F(CalcControl, ASecondPressStopsTheEngineAndAThirdOnlyRestoresTheButton) {
+  OpenExample("wenner_ip_flat.qvd");
+  UseFakeEngine("wait");
+  bool enabledDuringRun = true, enabledAfterThird = true;
+  int imageDuringRun = -1, imageAfterThird = -1;
+  QTimer::singleShot(300, form.get(), [&] {
+    enabledDuringRun = CommandsEnabled();
+    imageDuringRun = form->InversionImageIndex;
+    form->abcToolbarButton1->click();  // stop
+    QTimer::singleShot(100, form.get(), [&] {
+      form->abcToolbarButton1->click();  // while the engine is finishing
+      enabledAfterThird = CommandsEnabled();
+      imageAfterThird = form->InversionImageIndex;
+    });
+  });
+  form->abcToolbarButton1->click();
+  EXPECT_FALSE(enabledDuringRun);
+  EXPECT_EQ(imageDuringRun, 1);
+  EXPECT_FALSE(enabledAfterThird);
+  EXPECT_EQ(imageAfterThird, 0);
+  // The engine saw the stop file with its line, and deleted it at its end.
+  EXPECT_EQ(FileText(ExchangeFile("stop_seen.txt")), "stop\n");
+  EXPECT_FALSE(fs::exists(ExchangeFile("stop.tmp")));
+  EXPECT_FALSE(fs::exists(ExchangeFile("resp.bin")));
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_TRUE(CommandsEnabled());
+  EXPECT_FALSE(form->CalcRunning);
+}
+
+TEST_F(CalcControl, ASecondPressStopsAnInversionInProcess) {
+  OpenExample("wenner_ip_flat.qvd");
+  form->inversion.IterNumb = 10;
+  bool pressed = false, stopAsked = false, enabledAfterStop = true;
+  int pressesWhileStarting = 0;
+  // A press that comes while the first one is still starting its run is no second run.
+  QTimer::singleShot(0, form.get(), [&] {
+    pressesWhileStarting += form->CalcRunning ? 0 : 1;
+    form->abcToolbarButton1->click();
+  });
+  // The second press, once the run has moved the gauge.
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (pressed || !form->CalcRunning || form->Gauge->value() == 0) return;
+    pressed = true;
+    form->abcToolbarButton1->click();
+    stopAsked = form->ForwardInvers->stopRequest;
+    enabledAfterStop = CommandsEnabled();
+  });
+  watch.start();
+  form->abcToolbarButton1->click();
+  watch.stop();
+  EXPECT_EQ(pressesWhileStarting, 1);
+  ASSERT_TRUE(pressed);
+  EXPECT_TRUE(stopAsked);
+  EXPECT_FALSE(enabledAfterStop);  // the run was still finishing
+  EXPECT_LT(form->ForwardInvers->IterHistory.lists[0].Length(), 10);
+  EXPECT_TRUE(form->flags.ResistivityChanged);
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_FALSE(form->CalcRunning);
+  EXPECT_EQ(form->InversionImageIndex, 0);
+  EXPECT_TRUE(CommandsEnabled());
+  EXPECT_FALSE(fs::exists(ExchangeFile("stop.tmp")));  // only the engine's runs use it
+}
+
+TEST_F(CalcControl, AFailedEngineRunIsReportedAndTheModelStays) {
+  OpenExample("wenner_ip_flat.qvd");
+  const ararofdoubleM before = ModelGrid();
+  UseFakeEngine("fail");
+  form->abcToolbarButton1->click();
+  EXPECT_TRUE(AnyMessageContains(messages, "quarvelin64 ended with exit code 3"));
+  EXPECT_TRUE(AnyMessageContains(messages, "The model is unchanged"));
+  EXPECT_EQ(resultReads, 0);
+  const ararofdoubleM after = ModelGrid();
+  for (int c = 0; c < before.Length(); ++c) EXPECT_EQ(after[c].ToVector(), before[c].ToVector());
+  EXPECT_TRUE(CommandsEnabled());
+
+  // An engine that ends "normally" without its final result failed as well.
+  messages.Reset();
+  qputenv("QV_FAKE_ENGINE_MODE", "nofinal");
+  form->abcToolbarButton1->click();
+  EXPECT_TRUE(AnyMessageContains(messages, "ended without its final result"));
+}
+
+TEST_F(CalcControl, TheEngineOptionNeedsTheEngineFile) {
+  OpenExample("wenner_ip_flat.qvd");
+  form->EnginePath = (fs::path(QV_BINARY_DIR) / "no-such-folder" / "quarvelin64").string();
+  form->N64bitversion1->trigger();
+  EXPECT_FALSE(form->N64bitversion1->isChecked());
+  EXPECT_EQ(messages.Count("quarvelin64 is not found in software folder"), 1);
+}
+
+TEST_F(CalcControl, PolygonModellingInvertsWithStyle3AndRestoresTheStyleAfterAFailure) {
+  OpenExample("wenner_ip_flat.qvd");
+  UseFakeEngine("ok");
+  form->PolygonChartVisible = true;
+  form->inversion.InversionStyle = 1;
+  int styleSeen = -1;
+  TMainForm::WriteEngineTask = [&](TMainForm& f, const std::string&) -> bool {
+    styleSeen = f.ForwardInvers->inversionStyle;
+    throw std::runtime_error("task writer failed");
+  };
+  EXPECT_THROW(form->abcToolbarButton1Click(), std::runtime_error);
+  EXPECT_EQ(styleSeen, 3);
+  EXPECT_EQ(form->inversion.InversionStyle, 1);
+  EXPECT_FALSE(form->CalcRunning);
+  EXPECT_EQ(form->InversionImageIndex, 0);
+  EXPECT_TRUE(CommandsEnabled());
+  // Pressed on screen, the failure is told to the user.
+  form->abcToolbarButton1->click();
+  EXPECT_EQ(messages.Count("task writer failed"), 1);
+  EXPECT_EQ(form->inversion.InversionStyle, 1);
+}
+
+TEST_F(CalcControl, TheProfilerResultIsReadIntoItsOwnMesh) {
+  OpenExample("wenner_ip_flat.qvd");
+  form->inversion.InversionStyle = 5;
+  // Without a configured program the run says so and changes nothing.
+  form->abcToolbarButton1->click();
+  EXPECT_TRUE(AnyMessageContains(messages, "No profiling program is configured"));
+  messages.Reset();
+
+  form->services.ProfilerPath = QV_FAKE_ENGINE;
+  qputenv("QV_FAKE_ENGINE_MODE", "profiler");
+  TMainForm::WriteProfilerInput = [](TMainForm&, const std::string& path) {
+    std::ofstream(path, std::ios::trunc) << "profiler input\n";
+    return true;
+  };
+  const double deepest = form->TModelSection2d1->ZNodes.back();
+  form->abcToolbarButton1->click();
+  EXPECT_TRUE(messages.Messages().empty());
+  const TTModelSection2d& model = *form->TModelSection2d1;
+  ASSERT_EQ(model.XNodes.Length(), 2 * 16 - 1);  // 16 electrodes
+  ASSERT_EQ(model.ZNodes.Length(), 17);
+  EXPECT_NEAR(model.ZNodes.back(), deepest, 1e-9);
+  EXPECT_EQ(model.CellValue(0, 0), 10.0);
+  EXPECT_EQ(model.CellValue(0, 15), 25.0);
+  EXPECT_EQ(model.CellValue(1, 0), 26.0);
+  EXPECT_TRUE(form->flags.HasModel);  // the result's forward run followed
+  EXPECT_FALSE(form->flags.ModelChanged);
+
+  // A profiler that cannot be started ends the run before any model change.
+  form->services.ProfilerPath = (fs::path(QV_BINARY_DIR) / "no-such-profiler").string();
+  form->abcToolbarButton1->click();
+  EXPECT_EQ(messages.Count("Could not execute command line!"), 1);
+  EXPECT_EQ(model.CellValue(1, 0), 26.0);
+  EXPECT_TRUE(CommandsEnabled());
+}
+
+TEST_F(CalcControl, ASecondPressEndsTheProfilerThisProgramStarted) {
+  OpenExample("wenner_ip_flat.qvd");
+  form->inversion.InversionStyle = 5;
+  form->services.ProfilerPath = QV_FAKE_ENGINE;
+  qputenv("QV_FAKE_ENGINE_MODE", "profilerwait");
+  TMainForm::WriteProfilerInput = [](TMainForm&, const std::string& path) {
+    std::ofstream(path, std::ios::trunc) << "profiler input\n";
+    return true;
+  };
+  std::error_code ec;
+  fs::remove(ExchangeFile("profiler.dat"), ec);
+  bool wasRunning = false, enabledDuringRun = true;
+  QString shown;
+  QTimer::singleShot(300, form.get(), [&] {
+    wasRunning = form->EngineProcess->Running();
+    enabledDuringRun = CommandsEnabled();
+    shown = form->StatusText(7);
+    form->abcToolbarButton1->click();
+  });
+  QElapsedTimer clock;
+  clock.start();
+  form->abcToolbarButton1->click();
+  EXPECT_LT(clock.elapsed(), 20000);  // the profiler did not run to its own end
+  EXPECT_TRUE(wasRunning);
+  EXPECT_FALSE(enabledDuringRun);
+  EXPECT_TRUE(shown.startsWith("Iteration")) << shown.toStdString();
+  EXPECT_FALSE(form->EngineProcess->Running());
+  // The run goes on without a result: the start value in every cell, and its forward run.
+  EXPECT_TRUE(messages.Messages().empty());
+  const TTModelSection2d& model = *form->TModelSection2d1;
+  ASSERT_EQ(model.ZNodes.Length(), 17);
+  EXPECT_EQ(model.CellValue(0, 0), model.HalfspaceValue);
+  EXPECT_TRUE(form->flags.HasModel);
+  EXPECT_FALSE(form->CalcRunning);
+  EXPECT_EQ(form->InversionImageIndex, 0);
+  EXPECT_TRUE(CommandsEnabled());
+}
+
+// The whole path on screen: open, press "Inversion", wait. The window keeps handling
+// its events, the RMS shown falls from iteration to iteration, and the model pane
+// shows the inverted two-layer ground.
+TEST_F(CalcControl, AnInversionInProcessUpdatesTheWindowAfterEveryIteration) {
+  // The titles are mini-markup, drawn as the program draws them.
+  MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* plain = platform::SetChartTextDrawer(&markup);
+  struct Restore {
+    const platform::ChartTextDrawer* drawer;
+    ~Restore() { platform::SetChartTextDrawer(drawer); }
+  } restore{plain};
+  OpenExample("wenner_ip_flat.qvd");
+  form->inversion.IterNumb = 4;
+  std::vector<QString> rmsTexts;
+  int timerShots = 0;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    ++timerShots;
+    if (form->CalcRunning && (rmsTexts.empty() || rmsTexts.back() != form->StatusText(6)))
+      rmsTexts.push_back(form->StatusText(6));
+  });
+  watch.start();
+  form->abcToolbarButton1->click();
+  watch.stop();
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_GT(timerShots, 10);
+
+  std::vector<double> rms;
+  for (const QString& text : rmsTexts) {
+    const double value = StrToValue(text.toStdString());
+    if (value != NoValue) rms.push_back(value);
+  }
+  ASSERT_GE(rms.size(), 3u);
+  EXPECT_LT(rms.back(), 0.5 * rms.front());
+
+  // The ground of the example: 50 ohm m over 200 ohm m below 4 m.
+  const TTModelSection2d& model = *form->TModelSection2d1;
+  const int middle = model.LastColumn / 2;
+  double shallow = 0.0, deep = 0.0;
+  for (int r = 0; r <= model.LastRow; ++r) {
+    const double z = 0.5 * (model.ZNodes[r] + model.ZNodes[r + 1]);
+    if (z < 2.0) shallow = std::max(shallow, model.CellValue(middle, r));
+    if (z > 8.0 && z < 12.0) deep = std::max(deep, model.CellValue(middle, r));
+  }
+  EXPECT_LT(shallow, 80.0);
+  EXPECT_GT(deep, 120.0);
+
+  QTest::qWait(50);
+  const QImage picture = form->grab().toImage();
+  EXPECT_TRUE(picture.save(QString(QV_BINARY_DIR) + "/mainwindow_inversion.png"));
+  // The model pane is drawn in many colours, not in the one of a uniform model.
+  const QRect area(form->ModelPane->mapTo(form.get(), QPoint(0, 0)), form->ModelPane->size());
+  std::set<QRgb> colours;
+  for (int y = area.top(); y < area.bottom(); y += 3)
+    for (int x = area.left(); x < area.right(); x += 3) {
+      const QColor c = picture.pixelColor(x, y);
+      if (c.red() != c.green() || c.green() != c.blue()) colours.insert(c.rgb());
+    }
+  EXPECT_GT(colours.size(), 20u);
+  EXPECT_TRUE(CommandsEnabled());
+}
+
+}  // namespace
+}  // namespace qv

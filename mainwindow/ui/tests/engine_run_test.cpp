@@ -1,0 +1,78 @@
+#include "mainwindow/ui/engine_run.h"
+
+#include <QByteArray>
+#include <string>
+#include <vector>
+
+#include "platform/private_folder.h"
+#include "platform/ui/child_process.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+// The runner against the fake engine: its lines arrive in 3-byte pieces through a real
+// pipe, and the hooks see every event once, in order.
+class EngineRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(platform::PrivateFolder().empty());
+    ASSERT_TRUE(platform::WritePrivateFile("calc64.bin", "0123456789"));
+  }
+  void TearDown() override { qunsetenv("QV_FAKE_ENGINE_MODE"); }
+
+  EngineRunOutcome Run(const std::string& program, int stepCount) {
+    EngineRunHooks hooks;
+    hooks.gauge = [this](int p) { gauge.push_back(p); };
+    hooks.status = [this](std::string_view s) { status.emplace_back(s); };
+    hooks.update = [this](bool withData) { updates.push_back(withData); };
+    return RunEngineProcess(process, program, platform::PrivateFolder(), stepCount, hooks);
+  }
+
+  platform::ChildProcess process;
+  std::vector<int> gauge;
+  std::vector<std::string> status;
+  std::vector<bool> updates;
+};
+
+TEST_F(EngineRun, EveryLineOfTheEngineBecomesItsEvent) {
+  qputenv("QV_FAKE_ENGINE_MODE", "ok");
+  const EngineRunOutcome outcome = Run(QV_FAKE_ENGINE, 12);
+  EXPECT_TRUE(outcome.Succeeded());
+  EXPECT_EQ(outcome.updates, 4);
+  // Three intermediate models, then the final model with its data.
+  EXPECT_EQ(updates, (std::vector<bool>{false, false, false, true}));
+  // 12 steps of 100 / 12 percent, between the zeros of the start and the end.
+  EXPECT_EQ(gauge, (std::vector<int>{0, 8, 17, 25, 33, 42, 50, 58, 67, 75, 83, 92, 100, 0}));
+  ASSERT_GE(status.size(), 3u);
+  EXPECT_EQ(status[0], "Task of 10 bytes");
+  EXPECT_EQ(status[1], "Iteration 1");
+  EXPECT_EQ(status[2], "Done... Iter 1 RMS 3.5");
+  EXPECT_EQ(status.back(), "");  // panel 7 cleared at the end
+}
+
+TEST_F(EngineRun, AFailedEngineIsNoSuccess) {
+  qputenv("QV_FAKE_ENGINE_MODE", "fail");
+  EngineRunOutcome outcome = Run(QV_FAKE_ENGINE, 12);
+  EXPECT_TRUE(outcome.process.started);
+  EXPECT_EQ(outcome.process.exitCode, 3);
+  EXPECT_FALSE(outcome.Succeeded());
+  EXPECT_EQ(EngineFailureMessage("quarvelin64", outcome),
+            "quarvelin64 ended with exit code 3. The inversion did not finish. The model is "
+            "unchanged.");
+  EXPECT_EQ(gauge.back(), 0);
+
+  // A program that is not there, and a path that is not absolute, are not started.
+  for (const std::string program :
+       {std::string(QV_BINARY_DIR) + "/no-such-engine", std::string("quarvelin64")}) {
+    outcome = Run(program, 12);
+    EXPECT_FALSE(outcome.process.started) << program;
+    EXPECT_EQ(
+        EngineFailureMessage("quarvelin64", outcome).rfind("quarvelin64 could not be started", 0),
+        0u);
+  }
+}
+
+}  // namespace
+}  // namespace qv
