@@ -29,9 +29,9 @@ EngineLine ParseEngineLine(std::string_view line) {
 void EngineOutputReader::Feed(std::string_view chunk, const LineHandler& onLine) {
   while (!chunk.empty()) {
     const std::size_t end = chunk.find('\n');
-    const std::string_view piece = chunk.substr(0, end);
+    const std::string_view segment = chunk.substr(0, end);
     if (!discarding_) {
-      pending_.append(piece);
+      pending_.append(segment);
       if (pending_.size() > kMaxLineLength) {
         pending_.clear();
         discarding_ = true;

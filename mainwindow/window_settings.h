@@ -80,6 +80,10 @@ struct InversionSettings {
   std::int32_t AverageWindowZ = 4;  // ... and in z
   // Groups of inversion-mesh layers: (cells per group, layer).
   Points LayerGroups;
+  // Options of the inversion menus that only the console engine's task carries.
+  bool QNewtoniteration1 = false;       // "QNewton-iteration"
+  std::int32_t InternalIterations = 7;  // "Subiter number": inner iterations of the engine
+  bool BufferedSensitivities = true;    // "Buffered"
 };
 
 // The water layer over an underwater survey (its level is RawImport::WaterLevel).

@@ -98,24 +98,29 @@ std::optional<std::string> WritePrivateFile(std::string_view name, std::string_v
     return std::nullopt;
   }
   const std::string path = folder + std::string(name);
+  if (!WriteFileExclusive(path, bytes, error)) return std::nullopt;
+  return path;
+}
+
+bool WriteFileExclusive(const std::string& path, std::string_view bytes, std::string* error) {
   ::unlink(path.c_str());
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     SetError(error, std::strerror(errno));
-    return std::nullopt;
+    return false;
   }
   if (!WriteAllBytes(fd, bytes)) {
     SetError(error, std::strerror(errno));
     ::close(fd);
     ::unlink(path.c_str());
-    return std::nullopt;
+    return false;
   }
   if (::close(fd) != 0) {
     SetError(error, std::strerror(errno));
     ::unlink(path.c_str());
-    return std::nullopt;
+    return false;
   }
-  return path;
+  return true;
 }
 
 }  // namespace qv::platform

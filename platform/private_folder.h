@@ -27,4 +27,11 @@ void SetPrivateFolder(std::string folder);
 std::optional<std::string> WritePrivateFile(std::string_view name, std::string_view bytes,
                                             std::string* error = nullptr);
 
+// Writes the bytes into the file at `path` the same way: an existing file (or link) of
+// that name is removed first, the new one created exclusively with mode 0600. For the
+// exchange files of a program that was handed its private folder. False, with the
+// reason in `error`, when the file cannot be written; nothing is left behind then.
+bool WriteFileExclusive(const std::string& path, std::string_view bytes,
+                        std::string* error = nullptr);
+
 }  // namespace qv::platform

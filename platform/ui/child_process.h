@@ -31,7 +31,7 @@ class ChildProcess {
   using OutputHandler = std::function<void(std::string_view chunk)>;
 
   // Runs `program` (an absolute path; a relative one is refused) with `arguments` in
-  // `workingFolder`, hands every piece of its output to onOutput as it arrives and
+  // `workingFolder`, hands every chunk of its output to onOutput as it arrives and
   // returns when the program has ended and its output is read. The event loop runs
   // meanwhile. A second Run while one is running is refused.
   ChildProcessResult Run(const std::string& program, const std::vector<std::string>& arguments,

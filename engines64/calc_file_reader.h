@@ -1,0 +1,34 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engines64/engine_state.h"
+
+// Reading the task file "calc64.bin" into the engine state: its 78 items in their fixed
+// order, then a check of every count and index that a later phase will use.
+namespace qv::engine64 {
+
+// A task that cannot be used: unreadable, short, or holding a count or an index out of
+// range. The text says what and where; the engine prints it and ends without a result.
+class TaskError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the file and checks the task. Throws TaskError; the state is then partly read
+// and must not be used.
+void ReadCalcFile(EngineState& st, const std::string& fileName);
+
+// The same from the file's bytes.
+void ReadCalcTask(EngineState& st, std::string_view bytes);
+
+// Every index and array length a phase relies on: the grids against each other, the
+// electrode indexes of the sources and of the current-electrode list, the receiver
+// arrays against the receiver counts, the distance classes within the rows of the
+// wavenumber table, the cell parameters, the one flag per datum and the small codes
+// that choose a method. Throws TaskError naming the first fault.
+void CheckTask(const EngineState& st);
+
+}  // namespace qv::engine64

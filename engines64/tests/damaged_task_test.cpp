@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+
+#include "engines64/calc_file_reader.h"
+#include "engines64/engine_host.h"
+#include "engines64/tests/engine_process.h"
+#include "engines64/tests/task_fixture.h"
+
+// Damaged task files: the reader must refuse each with a TaskError (never crash, never
+// accept a shifted task), and the engine must end non-zero with a message and no result.
+namespace qv::engine64 {
+namespace {
+
+using testing::FindValue;
+
+constexpr double kFirstGeomFactor = 4242.125;
+
+// The fixture's task with a value that marks the first receiver block, and the lengths
+// of items 75 and 76.
+struct SmallTaskFile {
+  std::vector<double> values;
+  int datumCount = 0;
+  int currentElectrodes = 0;
+};
+
+SmallTaskFile MakeSmallTask() {
+  testing::TaskFixture f;
+  f.calc.data[0].receivers[0].geomFactor = kFirstGeomFactor;
+  return {testing::Values(f.Encode()), DatumCount(f.calc.data), f.calc.sourceElectrodes.Length()};
+}
+
+std::vector<double> SmallTask() {
+  return MakeSmallTask().values;
+}
+
+void ExpectRefused(const std::string& bytes, const std::string& what) {
+  EngineState st;
+  SetEngineDefaults(st);
+  try {
+    ReadCalcTask(st, bytes);
+    ADD_FAILURE() << what << ": accepted";
+  } catch (const TaskError& e) {
+    EXPECT_NE(std::string(e.what()).find("The task"), std::string::npos)
+        << what << ": " << e.what();
+  }
+}
+
+TEST(DamagedTask, TheUndamagedTaskIsAccepted) {
+  EngineState st;
+  EXPECT_NO_THROW(ReadCalcTask(st, testing::Bytes(SmallTask())));
+}
+
+TEST(DamagedTask, EveryTruncationIsRefused) {
+  const std::string bytes = testing::Bytes(SmallTask());
+  for (std::size_t values = 0; values < bytes.size() / 8; ++values)
+    ExpectRefused(bytes.substr(0, values * 8),
+                  "truncated to " + std::to_string(values) + " values");
+  for (std::size_t size : {std::size_t{1}, std::size_t{13}, bytes.size() - 3})
+    ExpectRefused(bytes.substr(0, size), "truncated to " + std::to_string(size) + " bytes");
+}
+
+// Where a damage goes: a position found from the marked values, and the value put there.
+struct Damage {
+  const char* name;
+  std::function<int(const std::vector<double>&)> position;
+  double value;
+};
+
+int At(const std::vector<double>& v, double marker, int offset) {
+  const int i = FindValue(v, marker);
+  return i < 0 ? -1 : i + offset;
+}
+
+std::vector<Damage> Damages() {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  using testing::kBackgroundConductivity, testing::kFirstLinePosition, testing::kMinRMS,
+      testing::kStaticShiftBound, testing::kTopoTableX, testing::kFlatnessRatio;
+  // Offsets from item 69's first x: 70 at +4, 71 at +5, 72 at +6, the electrode count at
+  // +7, the record count at +44 (6 electrodes of 6 values), record 1's A at +45, its B at
+  // +46, its M count at +47 and first M at +48.
+  auto fromTopo = [](int offset) {
+    return [offset](const std::vector<double>& v) { return At(v, kTopoTableX, offset); };
+  };
+  auto from = [](double marker, int offset) {
+    return [marker, offset](const std::vector<double>& v) { return At(v, marker, offset); };
+  };
+  auto start = [](const std::vector<double>&) { return 0; };
+  return {
+      {"model columns negative", start, -3.0},
+      {"model columns beyond the file", start, 1e12},
+      {"model columns not a number", start, nan},
+      {"a model column shorter", [](const std::vector<double>&) { return 1; }, 2.0},
+      {"parameter mode 2", from(kFlatnessRatio, -22), 2.0},
+      {"wavenumber weight rows one more", from(kBackgroundConductivity, 1), 3.0},
+      {"a wavenumber weight row shorter", from(kBackgroundConductivity, 2), 3.0},
+      {"wavenumber count above the wavenumbers", from(kStaticShiftBound, -2), 9.0},
+      {"cell parameter below -1", from(kMinRMS, -1), -2.0},
+      {"cell map row shorter", from(kMinRMS, -6), 4.0},
+      {"solver mode 4", fromTopo(4), 4.0},
+      {"flag above a byte", fromTopo(5), 300.0},
+      {"item 72 not empty", fromTopo(6), 1e6},
+      {"electrode count beyond the file", fromTopo(7), 1e6},
+      {"electrode count one less", fromTopo(7), 5.0},
+      {"record count beyond the file", fromTopo(44), 1000.0},
+      {"electrode A beyond the list", fromTopo(45), 6.0},
+      {"electrode A missing", fromTopo(45), -1.0},
+      {"electrode B beyond the list", fromTopo(46), 7.0},
+      {"M count above the receivers", fromTopo(47), 1e5},
+      {"electrode M negative", fromTopo(48), -1.0},
+      {"distance class AM beyond the weight rows", from(kFirstGeomFactor, -4), 2.0},
+      {"distance class BN negative", from(kFirstGeomFactor, -1), -1.0},
+      {"receiver flag negative", from(kFirstGeomFactor, 1), -1.0},
+      {"current electrode beyond the list", from(kFirstLinePosition, -2), 6.0},
+      {"line positions beyond the file", from(kFirstLinePosition, -1), 40.0},
+      {"data flags one less",
+       [](const std::vector<double>& v) {
+         // Item 75's count, before the flags, item 76 and item 77's count.
+         const SmallTaskFile task = MakeSmallTask();
+         return At(v, kFirstLinePosition, -1 - (task.currentElectrodes + 1) - task.datumCount - 1);
+       },
+       static_cast<double>(MakeSmallTask().datumCount - 1)},
+  };
+}
+
+TEST(DamagedTask, WrongCountsAndIndexesAreRefused) {
+  const std::vector<double> task = SmallTask();
+  for (const Damage& d : Damages()) {
+    SCOPED_TRACE(d.name);
+    const int i = d.position(task);
+    ASSERT_GE(i, 0);
+    ASSERT_LT(i, static_cast<int>(task.size()));
+    std::vector<double> damaged = task;
+    damaged[i] = d.value;
+    ExpectRefused(testing::Bytes(damaged), d.name);
+  }
+  std::vector<double> longer = task;
+  longer.push_back(0.0);
+  ExpectRefused(testing::Bytes(longer), "a value after the last item");
+}
+
+TEST(DamagedTask, TheEngineEndsNonZeroWithAMessageAndNoResult) {
+  const std::vector<double> task = SmallTask();
+  const std::vector<Damage> damages = Damages();
+  std::vector<std::pair<std::string, std::string>> files{
+      {"half the task",
+       testing::Bytes(std::vector<double>(task.begin(), task.begin() + task.size() / 2))},
+      {"one value short", testing::Bytes(std::vector<double>(task.begin(), task.end() - 1))}};
+  for (const Damage& d : damages) {
+    const std::string name = d.name;
+    if (name != "model columns beyond the file" && name != "electrode A beyond the list" &&
+        name != "distance class AM beyond the weight rows")
+      continue;
+    std::vector<double> damaged = task;
+    damaged[d.position(task)] = d.value;
+    files.emplace_back(name, testing::Bytes(damaged));
+  }
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    testing::TempFolder exchange;
+    std::ofstream(exchange.Path() + kTaskFileName, std::ios::binary) << bytes;
+    const testing::ProcessRun run =
+        testing::RunProgram(QV_ENGINE64, {exchange.Path()}, exchange.Path());
+    EXPECT_EQ(run.status, ExitTaskRejected) << run.output;
+    EXPECT_TRUE(run.Clean()) << run.output;
+    EXPECT_NE(run.output.find("quarvelin64: The task"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(exchange.Path() + kResultFileName));
+  }
+}
+
+}  // namespace
+}  // namespace qv::engine64

@@ -1,0 +1,117 @@
+#include "engines64/engine_host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engines64/tests/engine_process.h"
+#include "engines64/tests/task_fixture.h"
+
+namespace qv::engine64 {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunProgram;
+using testing::TempFolder;
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(EngineHost, WithoutATaskItEndsAtOnceWithoutOutputOrFiles) {
+  TempFolder exchange;
+  const testing::ProcessRun run = RunProgram(QV_ENGINE64, {exchange.Path()}, exchange.Path());
+  EXPECT_EQ(run.status, ExitDone);
+  EXPECT_EQ(run.output, "");
+  EXPECT_TRUE(exchange.Entries().empty());
+}
+
+TEST(EngineHost, AnEmptyTaskIsRefusedWithAMessageAndNoResult) {
+  TempFolder exchange;
+  WriteFile(exchange.Path() + kTaskFileName, "");
+  WriteFile(exchange.Path() + kStopFileName, "stop\r\n");
+  const testing::ProcessRun run = RunProgram(QV_ENGINE64, {exchange.Path()}, exchange.Path());
+  EXPECT_EQ(run.status, ExitTaskRejected);
+  EXPECT_TRUE(run.Clean()) << run.output;
+  EXPECT_TRUE(Contains(run.output, "quarvelin64: The task file cannot be read")) << run.output;
+  EXPECT_FALSE(Contains(run.output, "[[")) << run.output;  // no progress line before it
+  EXPECT_FALSE(fs::exists(exchange.Path() + kResultFileName));
+  // The run never reached its driver: the stop request stays.
+  EXPECT_TRUE(fs::exists(exchange.Path() + kStopFileName));
+}
+
+TEST(EngineHost, TheExchangeFolderArgumentWinsOverTheWorkingFolder) {
+  TempFolder exchange, elsewhere;
+  testing::TaskFixture f;
+  WriteFile(exchange.Path() + kTaskFileName, f.Encode());
+  // The working folder holds a task the engine must not read.
+  WriteFile(elsewhere.Path() + kTaskFileName, "");
+  const testing::ProcessRun run =
+      RunProgram(QV_ENGINE64, {exchange.Path(), "ignored"}, elsewhere.Path());
+  // The task was read and checked; nothing is calculated yet, so no result is written.
+  EXPECT_EQ(run.status, ExitNoResult);
+  EXPECT_TRUE(run.Clean()) << run.output;
+  EXPECT_TRUE(Contains(run.output, "[[status]Task read: ")) << run.output;
+  EXPECT_TRUE(Contains(run.output, "not built into this engine yet")) << run.output;
+  EXPECT_FALSE(fs::exists(exchange.Path() + kResultFileName));
+  EXPECT_EQ(elsewhere.Entries(), std::vector<std::string>{kTaskFileName});
+}
+
+TEST(EngineHost, AStopRequestIsAnsweredAndItsFileDeleted) {
+  TempFolder exchange;
+  testing::TaskFixture f;
+  WriteFile(exchange.Path() + kTaskFileName, f.Encode());
+  WriteFile(exchange.Path() + kStopFileName, "stop\r\n");
+  std::ostringstream out;
+  EXPECT_EQ(RunEngine(exchange.Path(), out), ExitNoResult);
+  EXPECT_TRUE(Contains(out.str(), "stopped before the first iteration")) << out.str();
+  EXPECT_FALSE(fs::exists(exchange.Path() + kStopFileName));
+  EXPECT_FALSE(fs::exists(exchange.Path() + kResultFileName));
+}
+
+TEST(EngineHost, WithoutAnArgumentTheEngineWorksInItsOwnFolder) {
+  // A copy of the program in a folder of its own, started from another folder.
+  TempFolder programFolder, elsewhere;
+  const std::string program = programFolder.Path() + kEngineName;
+  fs::copy_file(QV_ENGINE64, program);
+  WriteFile(programFolder.Path() + kTaskFileName, "short");
+  const testing::ProcessRun run = RunProgram(program, {}, elsewhere.Path());
+  EXPECT_EQ(run.status, ExitTaskRejected);
+  EXPECT_TRUE(Contains(run.output, "is not a multiple of 8 bytes")) << run.output;
+  EXPECT_TRUE(elsewhere.Entries().empty());
+}
+
+TEST(EngineHost, AnExchangeFolderThatIsNoFolderIsRefused) {
+  TempFolder elsewhere;
+  const testing::ProcessRun run =
+      RunProgram(QV_ENGINE64, {elsewhere.Path() + "missing"}, elsewhere.Path());
+  EXPECT_EQ(run.status, ExitTaskRejected);
+  EXPECT_TRUE(Contains(run.output, "does not exist")) << run.output;
+}
+
+TEST(EngineHost, ProgressLinesEndInCarriageReturnLineFeed) {
+  std::ostringstream out;
+  PrintStatus(out, "Iteration 1");
+  PrintStep(out);
+  PrintModelUpdate(out);
+  PrintModelDataUpdate(out);
+  EXPECT_EQ(out.str(), "[[status]Iteration 1\r\n[[step]\r\n[[mupdate]\r\n[[mdupdate]\r\n");
+}
+
+TEST(EngineHost, TheStopFileIsTestedInTheEngineFolder) {
+  TempFolder exchange;
+  EngineState st;
+  st.EngineFolder = exchange.Path();
+  EXPECT_FALSE(StopRequested(st));
+  WriteFile(exchange.Path() + kStopFileName, "");  // its content does not matter
+  EXPECT_TRUE(StopRequested(st));
+}
+
+}  // namespace
+}  // namespace qv::engine64
