@@ -39,6 +39,10 @@ void PrepareDataContext::StoreAutomaticCuttingAngle() {
   state_.cut.CuttingAngle = EstimateCuttingAngle(state_);
 }
 
+void PrepareDataContext::BeginNewDataDisplay() {
+  state_.flags.SurveyReady = true;
+}
+
 void PrepareDataContext::SetInstrumentName(std::string_view name) {
   constexpr int kInstrumentText = 6;
   if (state_.ProjectInfo.Length() <= kInstrumentText)

@@ -32,6 +32,8 @@ class PrepareDataContext : public ImportContext {
   void ComputePseudoDepths() override;
   // CuttingAngle := EstimateCuttingAngle.
   void StoreAutomaticCuttingAngle() override;
+  // Sets SurveyReady (a survey is present). A window that overrides it calls this first.
+  void BeginNewDataDisplay() override;
   // The seventh text of ProjectInfo (the list grows to hold it).
   void SetInstrumentName(std::string_view name) override;
   void SwitchSecondaryPotentialOn() override;

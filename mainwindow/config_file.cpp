@@ -3,33 +3,22 @@
 #include <filesystem>
 
 #include "mainwindow/main_state.h"
-#include "numeric/file_table.h"
-#include "sections/palette_files.h"
+#include "numeric/number_text.h"
+#include "platform/file_replace.h"
 
 namespace qv {
 
 namespace {
 
-// The entry of the file table the configuration is written through.
-constexpr int kFileSlot = 1;
-
 const char* BoolText(bool value) {
   return value ? "TRUE" : "FALSE";
 }
 
-}  // namespace
-
-bool SaveConfiguration(const std::string& fileName, const MainState& state) {
+std::string ConfigurationText(const MainState& state) {
   const InversionSettings& inv = state.inversion;
   const StartModelSettings& limits = state.startModel;
-  TextFile file;
-  AssignTextFileW(file, fileName, kFileSlot);
-  RewriteTextW(file, kFileSlot);
-  if (!file.IsOpen() || file.IOResult() != 0) {
-    CloseTextW(file, kFileSlot);
-    return false;
-  }
-  auto line = [&file](const std::string& text) { file.Write(text + "\r\n"); };
+  std::string text;
+  auto line = [&text](const std::string& value) { text += value + "\r\n"; };
   auto integer = [&line](long long value) { line(std::to_string(value)); };
   auto flag = [&line](bool value) { line(BoolText(value)); };
   auto real = [&line](double value) { line(DefaultRealText(value)); };
@@ -65,10 +54,14 @@ bool SaveConfiguration(const std::string& fileName, const MainState& state) {
   integer(inv.LayerGroups.Length());
   for (const IntPoint& group : inv.LayerGroups)
     line(std::to_string(group.x) + " " + std::to_string(group.y));
+  return text;
+}
 
-  const bool written = file.IOResult() == 0;
-  CloseTextW(file, kFileSlot);
-  return written && file.IOResult() == 0;
+}  // namespace
+
+bool SaveConfiguration(const std::string& fileName, const MainState& state) {
+  // Beside the target first, then renamed over it: a failed write leaves the old file.
+  return platform::ReplaceFileContents(fileName, ConfigurationText(state)).empty();
 }
 
 std::string ConfigurationFileNameFor(const std::string& dataFileName) {

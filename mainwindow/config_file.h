@@ -15,9 +15,9 @@ struct MainState;
 // The header line of the file.
 inline constexpr const char* kConfigurationHeader = "quarvelin1.01";
 
-// Writes the configuration under `fileName` (created or overwritten, through the file
-// table for names outside the plain set). False when the file cannot be written; the
-// state is never touched.
+// Writes the configuration under `fileName` (beside it first, then renamed over it).
+// False when the file cannot be written, which then is unchanged; the state is never
+// touched.
 bool SaveConfiguration(const std::string& fileName, const MainState& state);
 
 // What the data writer of the own text format writes beside the data file: the data

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dataio/raw_import.h"
+#include "dataprep/noise_settings.h"
 #include "dataprep/position_lists.h"
 #include "dataprep/prep_settings.h"
 #include "engine/survey_records.h"
@@ -205,6 +206,7 @@ struct MainState {
   WaterSettings water;
   ChannelState channels;
   ServiceSettings services;
+  SyntheticNoiseSettings noise;
   ModelSlotArray ModelSlots;
   // The model section's model (the window's section holds it while the window runs).
   ModelSectionState modelSection;

@@ -148,14 +148,6 @@ std::optional<double> SyntheticNoiseAmplitude(std::string_view levelText,
   return amplitude;
 }
 
-double RandomNoise(double x, const std::function<int()>& draw) {
-  const double a = draw() * 0.00001;
-  double b = draw() * 0.00001;
-  if (b >= 1.0) b -= 0.00001;
-  const double sign = a - 0.5 >= 0.0 ? 1.0 : -1.0;
-  return sign * x * std::log(1.0 - b) / std::log(0.00001);
-}
-
 bool SaveProjectB(const MainState& state, const std::string& fileName,
                   const ProjectSaveOptions& options) {
   ProjectWriteContext context;

@@ -10,6 +10,7 @@
 #include "dataio/import_context.h"
 #include "dataio/reader_table.h"
 #include "mainwindow/project_blocks.h"
+#include "numeric/random_noise.h"  // RandomNoise, which a synthetic save adds
 
 // The binary project file (".qvd", and ".qqvd" for its zlib-compressed form): saving the
 // whole working state and reading it back. Everything here works on a MainState without
@@ -96,8 +97,5 @@ bool InflateBytes(const unsigned char* data, std::size_t size, std::size_t limit
 // be infinite or meaningless).
 std::optional<double> SyntheticNoiseAmplitude(std::string_view levelText,
                                               std::string_view currentText);
-
-// RandomNoise(x): a real in [-x, x] clustered near 0, from two draws of 0 .. 99999.
-double RandomNoise(double x, const std::function<int()>& draw);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -322,6 +323,23 @@ std::string ValueToText(double value, int digits) {
   }
   text += ExponentText(d.exponent, std::min(precision, 4));
   return text;
+}
+
+std::string DefaultRealText(double value) {
+  if (!std::isfinite(value)) {
+    const std::string word = value != value ? "Nan" : (value > 0 ? "+Inf" : "-Inf");
+    return std::string(23 - word.size(), ' ') + word;
+  }
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::abs(value),
+                                 std::chars_format::scientific, 14);
+  const std::string s(buffer, end);  // d.dddddddddddddde±xx
+  const size_t e = s.find('e');
+  const int exponent = std::atoi(s.c_str() + e + 1);
+  std::string digits = std::to_string(std::abs(exponent));
+  digits.insert(0, 4 - std::min<size_t>(digits.size(), 4), '0');
+  return std::string(value < 0 ? "-" : " ") + s.substr(0, e) + "E" + (exponent < 0 ? "-" : "+") +
+         digits;
 }
 
 std::string FormatValueByNeighbours(const arofdoubleM& values, int index, double factor) {

@@ -49,6 +49,9 @@ std::string FormatValue(double value, int decimals, bool relative);
 // (fixed notation from 0.00001 up to `digits` integer digits, scientific otherwise,
 // trailing zeros dropped) with the program-wide decimal separator.
 std::string ValueToText(double value, int digits);
+// The default notation of reals written without a format: 23 characters, a blank or
+// minus sign, one digit, a point, 14 digits, "E", the exponent's sign and four digits.
+std::string DefaultRealText(double value);
 // A short label for values[index] of a sorted array of scale values (colour scales,
 // contour lines): as many decimals as the spacing to the neighbours needs, each
 // value multiplied by factor.

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/messages.h"
+
 namespace qv::platform {
 
 bool WriteAllBytes(int fd, std::string_view bytes) {
@@ -51,6 +53,13 @@ std::string ReplaceFileContents(const std::string& target, std::string_view byte
     failure = std::strerror(errno);
   if (!failure.empty()) ::unlink(temporary.c_str());
   return failure;
+}
+
+bool WriteFileReplacing(const std::string& target, std::string_view bytes) {
+  const std::string failure = ReplaceFileContents(target, bytes);
+  if (failure.empty()) return true;
+  ShowMessage("The file " + target + " could not be written: " + failure + ".", MessageKind::Error);
+  return false;
 }
 
 }  // namespace qv::platform

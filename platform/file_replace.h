@@ -20,4 +20,8 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 std::string ReplaceFileContents(const std::string& target, std::string_view bytes,
                                 bool ownerOnly = false);
 
+// ReplaceFileContents with the message "The file <target> could not be written: <reason>."
+// when it fails; false then. The writers of data files and pictures save through here.
+bool WriteFileReplacing(const std::string& target, std::string_view bytes);
+
 }  // namespace qv::platform

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "numeric/number_text.h"  // DefaultRealText, which palette files use
 #include "sections/grad_palette.h"
 
 // Palette files.
@@ -25,9 +26,5 @@ std::string CsfFileName(const std::string& chosenName);
 // Writes the ticks as a ".csf" file under CsfFileName(chosenName); false when the file
 // cannot be written.
 bool SavePaletteFile(const TGradPalette& palette, const std::string& chosenName);
-
-// A number in the default notation of 23 characters: a blank or minus sign, one digit,
-// a point, 14 digits, "E", the exponent's sign and four digits.
-std::string DefaultRealText(double value);
 
 }  // namespace qv

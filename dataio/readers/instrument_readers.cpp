@@ -2,6 +2,7 @@
 
 #include "dataio/readers/abem_amp_reader.h"
 #include "dataio/readers/ares_reader.h"
+#include "dataio/readers/profiler_file.h"
 #include "dataio/readers/qxm_reader.h"
 #include "dataio/readers/res2dinv_general_array.h"
 #include "dataio/readers/res2dinv_reader.h"
@@ -16,6 +17,7 @@ void RegisterInstrumentReaders(ReaderRegistry& readers) {
   readers.Set(ReaderId::Terrameter, ReadTerrameterText);
   readers.Set(ReaderId::SuperSting, ReadSuperStingFile);
   readers.Set(ReaderId::Urf, ReadUrfFile);
+  readers.Set(ReaderId::ProfileR, ReadProfileRFile);
   readers.Set(ReaderId::AbemAmp, ReadAbemAmpFile);
   readers.Set(ReaderId::Ares, ReadAresFile);
   readers.Set(ReaderId::GeneralArray, ReadGeneralArrayFile);

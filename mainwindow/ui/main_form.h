@@ -15,6 +15,8 @@
 #include "mainwindow/common_settings.h"
 #include "mainwindow/engine_progress.h"
 #include "mainwindow/main_state.h"
+#include "mainwindow/save_data.h"
+#include "mainwindow/synthetic_survey_command.h"
 #include "mainwindow/web_server.h"
 #include "presentation/ui/data_graph_curves.h"
 #include "presentation/ui/main_panes.h"
@@ -161,6 +163,39 @@ class TMainForm : public QMainWindow, public MainState {
   std::string OpenFolder;
   OpenFileList OpenDialog1;
 
+  // ---- File commands (main_form_files.cpp)
+  QToolButton* SpeedButton2 = nullptr;  // "Save data file"
+  QToolButton* SpeedButton4 = nullptr;  // "Program setup"
+  QAction* Savefile1 = nullptr;
+  QAction* Newmodel1 = nullptr;  // "Create synthetic survey"
+  QAction* Editfile1 = nullptr;
+  QAction* Programsetup1 = nullptr;
+  QAction* Savesyntheticwithnoise1 = nullptr;
+  QAction* About1 = nullptr;
+  // The save dialog's file name, filter, folder and "zipped" box.
+  SaveDialogState SaveDialog1;
+  void SpeedButton2Click();
+  void Savefile1Click();
+  // The save command after the dialog, on `dialog`; whether a file was written.
+  bool SaveWithFilter(const SaveDialogState& dialog);
+  void Savesyntheticwithnoise1Click();
+  // A picture of the panes (model only: of the shown model chart), PNG or bitmap by name.
+  bool SaveSectionPicture(const std::string& fileName, bool modelOnly);
+  // The section file (".sec") of a model chart with its picture beside it.
+  bool SaveToMF(const std::string& fileName, platform::Chart& chart);
+  void Newmodel1Click();
+  void Editfile1Click();
+  void SpeedButton4Click();
+  void Programsetup1Click();
+  void About1Click();
+  // Replaceable for tests: the save dialog (false: cancelled), the survey design window,
+  // starting a text editor on a file by absolute path (false: none found) and showing a
+  // window modally.
+  static bool (*RunSaveDialog)(TMainForm& form, SaveDialogState& dialog);
+  static SurveyDesignResult (*AskSurveyDesign)(TMainForm& form, SurveyDesign& design);
+  static bool (*StartTextEditor)(const std::string& absolutePath);
+  static void (*ShowModalWindow)(QWidget& window);
+
   // ---- Settings and closing (main_form_settings.cpp)
   QMenu* Recent1 = nullptr;  // "Recent" of the File menu
   TFileMenuOpens* FileMenuOpens1 = nullptr;
@@ -172,6 +207,8 @@ class TMainForm : public QMainWindow, public MainState {
   // The close query: refused while an inversion runs or when the save question is
   // cancelled; otherwise section "common" and the view state of the charts are written.
   void FormCloseQuery(bool& CanClose);
+  // "Save changes to project?" before new work replaces the current one or the window
+  // closes; false: keep the work (cancelled, or a "yes" whose save did not happen).
   bool ConfirmSaveChanges();
   // Makes every stored axis string automatic, reformats the colour-scale strings and
   // resets the section axes (new data, a new model, a changed array).
@@ -401,6 +438,7 @@ class TMainForm : public QMainWindow, public MainState {
   void BuildMenus();
   void BuildToolBar();
   void BuildStatusBar();
+  void AddFileCommandButtons(QToolBar* bar);
   void CreateOverlaySeries();
   void ApplySplitPercentages();
   // The check marks of the display menus from the fields they show.

@@ -118,6 +118,7 @@ void TMainForm::BuildToolBar() {
   SpeedButton1 = new QToolButton;
   SpeedButton1->setDefaultAction(Openfile1);
   bar->addWidget(SpeedButton1);
+  AddFileCommandButtons(bar);
   SpeedButton3 = new QToolButton;
   SpeedButton3->setText("Resistivity mode");
   SpeedButton3->setCheckable(true);

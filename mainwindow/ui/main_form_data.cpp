@@ -64,7 +64,7 @@ void TMainForm::Openfile1Click() {
   QString selected = filters.value(OpenDialog1.filterIndex - 1, filters.value(0));
   const QString name = QFileDialog::getOpenFileName(
       this, "Open data file", QString::fromStdString(OpenFolder), filters.join(";;"), &selected);
-  if (name.isEmpty()) return;
+  if (name.isEmpty() || !ConfirmSaveChanges()) return;
   OpenDialog1.filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
   if (OpenDialog1.filterIndex < 1) OpenDialog1.filterIndex = openfilter::OwnData;
   OpenFolder = QFileInfo(name).absolutePath().toStdString();

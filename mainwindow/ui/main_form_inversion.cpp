@@ -15,6 +15,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "dataio/readers/profiler_file.h"
 #include "engine/res_forward_invers.h"
 #include "mainwindow/auto_mesh.h"
 #include "mainwindow/profiler_files.h"
@@ -30,7 +31,11 @@ namespace qv {
 
 TMainForm::ExchangeFileHandler TMainForm::WriteEngineTask;
 TMainForm::ExchangeFileHandler TMainForm::ReadEngineResult;
-TMainForm::ExchangeFileHandler TMainForm::WriteProfilerInput;
+// The profiler reads the observed data as a ProfileR file.
+TMainForm::ExchangeFileHandler TMainForm::WriteProfilerInput = [](TMainForm& form,
+                                                                  const std::string& path) {
+  return WriteProfileRData(path, ProfileRContentOf(form, *form.TModelSection2d1));
+};
 
 namespace {
 

@@ -45,6 +45,12 @@ void TMainForm::BuildMenus() {
 
   QMenu* file = bar->addMenu("File");
   Openfile1 = AddItem(file, "Openfile1", "Open file");
+  Savefile1 = AddItem(file, "Savefile1", "Save file");
+  Newmodel1 = AddItem(file, "Newmodel1", "Create synthetic survey");
+  Editfile1 = AddItem(file, "Editfile1", "Edit file");
+  Savesyntheticwithnoise1 =
+      AddItem(file, "Savesyntheticwithnoise1", "Save synthetic with noise", true);
+  Programsetup1 = AddItem(file, "Programsetup1", "Program setup");
   Recent1 = file->addMenu("Recent");
   Recent1->setObjectName("Recent1");
   file->addSeparator();
@@ -110,6 +116,7 @@ void TMainForm::BuildMenus() {
 
   QMenu* help = bar->addMenu("Help");
   Context1 = AddItem(help, "Context1", "Manual");
+  About1 = AddItem(help, "About1", "About");
   Shownews1 = AddItem(help, "Shownews1", "Show news", true);
   Checkforupdates1 = AddItem(help, "Checkforupdates1", "Check for updates");
   Sendmessagetous1 = AddItem(help, "Sendmessagetous1", "Send message to us");
@@ -151,6 +158,12 @@ void TMainForm::BuildMenus() {
   bind(Forwardproblem1, &TMainForm::SpeedButton6Click);
   bind(N64bitversion1, &TMainForm::N64bitversion1Click);
   bind(Context1, &TMainForm::Context1Click);
+  bind(Savefile1, &TMainForm::Savefile1Click);
+  bind(Newmodel1, &TMainForm::Newmodel1Click);
+  bind(Editfile1, &TMainForm::Editfile1Click);
+  bind(Savesyntheticwithnoise1, &TMainForm::Savesyntheticwithnoise1Click);
+  bind(Programsetup1, &TMainForm::Programsetup1Click);
+  bind(About1, &TMainForm::About1Click);
   bind(Shownews1, &TMainForm::Shownews1Click);
   bind(Checkforupdates1, &TMainForm::Checkforupdates1Click);
   bind(Sendmessagetous1, &TMainForm::Sendmessagetous1Click);
@@ -158,6 +171,7 @@ void TMainForm::BuildMenus() {
 
 void TMainForm::SyncMenuChecks() {
   UpdateDataMenuChecks();
+  Savesyntheticwithnoise1->setChecked(noise.SaveWithNoise);
 }
 
 void TMainForm::MainMenuTrack(QAction* item, bool& handled) {

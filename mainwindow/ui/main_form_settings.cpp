@@ -53,17 +53,8 @@ void WriteSeries(platform::SettingsFile& file, const std::string& name,
 // ---- Closing
 
 bool TMainForm::ConfirmSaveChanges() {
-  if (!(flags.HasData && flags.HasModel)) return true;
-  // Without a save path a "yes" could save nothing, so it is not the default (a run
-  // that answers by default still ends).
-  const platform::Answer answer =
-      platform::AskQuestion(LocalText("IDS_461", "Save changes to project?"), true,
-                            SaveProjectCommand ? platform::Answer::Yes : platform::Answer::No);
-  if (answer == platform::Answer::Cancel) return false;
-  // A "yes" whose save did not happen (no save path, or its dialog cancelled) keeps the
-  // work rather than dropping it unsaved.
-  if (answer == platform::Answer::Yes) return SaveProjectCommand && SaveProjectCommand();
-  return true;
+  return qv::ConfirmSaveChanges(flags, 0, SaveDialog1, SaveProjectCommand,
+                                LocalText("IDS_461", "Save changes to project?"));
 }
 
 void TMainForm::FormCloseQuery(bool& CanClose) {

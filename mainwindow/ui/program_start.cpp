@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "dataprep/ui/noise_settings_dialog.h"
 #include "engine/survey_records.h"
 #include "engine/ui/progress_plot_window.h"
 #include "mainwindow/language.h"
@@ -42,6 +43,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
     return new TMainForm(std::move(form));
   });
   RegisterWindowFactory("Tprntset", [] { return new Tprntset; });
+  RegisterWindowFactory("Tnswin", [] { return new Tnswin; });
   RegisterWindowFactory("Thlpfrm", [] { return new Thlpfrm; });
   RegisterWindowFactory("Tmsjfrm", [] { return new Tmsjfrm; });
   RegisterWindowFactory("TFormcbl", [] { return new TFormcbl; });
@@ -124,7 +126,12 @@ int RunQuarvelin(int argc, char** argv) {
   CreateProgramWindows([&](int index, QWidget* window) {
     if (index != 0) return;
     form = static_cast<TMainForm*>(window);
-    if (options.quitAfterLoad) QuitAfterLoad(*form, watch);
+    if (options.quitAfterLoad) {
+      // A run that asks nobody shows no save dialog at its close: the save question then
+      // has no save path, and its default answer lets the run end.
+      form->SaveProjectCommand = nullptr;
+      QuitAfterLoad(*form, watch);
+    }
     form->show();
   });
 

@@ -58,9 +58,7 @@ bool WriteFile(const QString& fileName, const QByteArray& bytes) {
 
 }  // namespace
 
-bool ConvertBitmapFileToPng(const QString& fileName) {
-  QImageReader reader(fileName, "bmp");
-  const QImage bitmap = reader.read();
+bool EncodeBitmapAsPng(const QImage& bitmap, QByteArray& bytes) {
   if (bitmap.isNull()) return false;
   QImage png(bitmap.size(), kPngFormat);
   png.fill(Qt::black);
@@ -68,8 +66,13 @@ bool ConvertBitmapFileToPng(const QString& fileName) {
     QPainter painter(&png);
     painter.drawImage(QPoint(0, 0), bitmap);
   }
+  return EncodePng(png, false, bytes);
+}
+
+bool ConvertBitmapFileToPng(const QString& fileName) {
+  QImageReader reader(fileName, "bmp");
   QByteArray bytes;
-  return EncodePng(png, false, bytes) && WriteFile(fileName, bytes);
+  return EncodeBitmapAsPng(reader.read(), bytes) && WriteFile(fileName, bytes);
 }
 
 bool SaveGraphicAsPng(const QImage& picture, int width, int height, const QString& fileName) {

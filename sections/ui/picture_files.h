@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -11,6 +12,9 @@ namespace qv {
 
 // Replaces the bitmap file `fileName` by a PNG of the same picture under the same name.
 [[nodiscard]] bool ConvertBitmapFileToPng(const QString& fileName);
+
+// The PNG file's bytes of a bitmap, as ConvertBitmapFileToPng writes them.
+[[nodiscard]] bool EncodeBitmapAsPng(const QImage& bitmap, QByteArray& png);
 
 // Writes `picture` stretched to width × |height| as PNG, with black marked transparent
 // (a transparency chunk). A height of 0 or below draws the picture upside down. False

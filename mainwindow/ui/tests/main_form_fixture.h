@@ -41,8 +41,23 @@ class ScopedHttpClient {
   platform::HttpClient* previous_;
 };
 
-// A main window on its own settings file, with a scripted message handler and no
-// network.
+// No test waits on a modal save dialog: while one lives, the dialog is cancelled (so a
+// "yes" to the save question saves nothing unless a test says otherwise).
+class ScopedCancelledSaveDialog {
+ public:
+  ScopedCancelledSaveDialog() : previous_(TMainForm::RunSaveDialog) {
+    TMainForm::RunSaveDialog = [](TMainForm&, SaveDialogState&) { return false; };
+  }
+  ~ScopedCancelledSaveDialog() { TMainForm::RunSaveDialog = previous_; }
+  ScopedCancelledSaveDialog(const ScopedCancelledSaveDialog&) = delete;
+  ScopedCancelledSaveDialog& operator=(const ScopedCancelledSaveDialog&) = delete;
+
+ private:
+  bool (*previous_)(TMainForm&, SaveDialogState&);
+};
+
+// A main window on its own settings file, with a scripted message handler, no network
+// and no save dialog.
 class MainFormTest : public ::testing::Test {
  protected:
   void Create(const std::string& settingsText = {}, std::vector<std::string> arguments = {}) {
@@ -69,6 +84,7 @@ class MainFormTest : public ::testing::Test {
   platform::ScopedMessageHandler scoped{messages};
   OfflineHttpClient offline;
   ScopedHttpClient scopedNetwork{offline};
+  ScopedCancelledSaveDialog noSaveDialog;
   std::unique_ptr<TMainForm> form;
   std::string settingsFile;
 };

@@ -1,0 +1,294 @@
+// The file commands of the main window: saving in the forms of the save dialog, the
+// pictures and section files of the sections, the question before new work replaces
+// the current one, "Create synthetic survey", "Edit file", "Program setup" and "About".
+
+#include <unistd.h>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QImageReader>
+#include <QPainter>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QSvgGenerator>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "dataio/text_filters.h"
+#include "dataprep/ui/noise_settings_dialog.h"
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/save_dialog.h"
+#include "mainwindow/ui/section_pictures.h"
+#include "mainwindow/ui/splash_window.h"
+#include "mainwindow/ui/window_registry.h"
+#include "platform/file_replace.h"
+#include "platform/messages.h"
+#include "sections/ui/model_section.h"
+#include "sections/ui/picture_settings_dialog.h"
+#include "sections/ui/pseudo_section.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kSplashMilliseconds = 10000;
+
+// Text editors looked for, in this order, on the program search path.
+constexpr const char* kTextEditors[] = {"gnome-text-editor", "gedit", "kate",    "kwrite",
+                                        "mousepad",          "xed",   "pluma",   "featherpad",
+                                        "leafpad",           "geany", "xdg-open"};
+
+bool RunSaveDialogWindow(TMainForm& form, SaveDialogState& state) {
+  TSaveDialog dialog(&form);
+  dialog.Load(state);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  dialog.Store(state);
+  return !state.fileName.empty();
+}
+
+// The survey design window is not built yet: nothing is designed.
+SurveyDesignResult NoSurveyDesign(TMainForm&, SurveyDesign&) {
+  return SurveyDesignResult::Cancelled;
+}
+
+// The first editor found, by its absolute path and with the file as its only argument:
+// no shell comes between.
+bool StartFirstTextEditor(const std::string& absolutePath) {
+  for (const char* name : kTextEditors) {
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty()) continue;
+    if (QProcess::startDetached(program, {QString::fromStdString(absolutePath)})) return true;
+  }
+  return false;
+}
+
+void ExecModal(QWidget& window) {
+  if (auto* dialog = qobject_cast<QDialog*>(&window)) {
+    dialog->exec();
+  } else {
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+  }
+}
+
+std::vector<unsigned char> ReadFileBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The save command's view of the window.
+class MainFormSaveHost : public SaveHost {
+ public:
+  explicit MainFormSaveHost(TMainForm& form) : form_(form) {}
+
+  void StoreSectionScales() override { form_.StoreSectionScales(); }
+  bool ShowSaveDialog(SaveDialogState& dialog) override {
+    return TMainForm::RunSaveDialog && TMainForm::RunSaveDialog(form_, dialog);
+  }
+  void SwitchParameter(int mode) override {
+    form_.StoreSectionScales();
+    form_.SwitchParameter(mode, false);
+    form_.RestoreSectionScales();
+  }
+  bool ShowNoiseSettings() override {
+    if (auto* noise = dynamic_cast<Tnswin*>(ProgramWindow("Tnswin"))) {
+      noise->LoadFrom(form_.noise);
+      if (TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(*noise);
+      noise->StoreInto(form_.noise);
+    }
+    return true;
+  }
+  bool SaveSectionPicture(const std::string& fileName, bool modelOnly) override {
+    return form_.SaveSectionPicture(fileName, modelOnly);
+  }
+  bool SaveSectionFile(const std::string& fileName) override {
+    auto* chart = dynamic_cast<platform::Chart*>(form_.ModelPane->currentWidget());
+    return chart && form_.SaveToMF(fileName, *chart);
+  }
+  bool SaveGridFiles(const std::string& fileName) override {
+    // The grid writers of the model are not part of the program yet: say so rather
+    // than let the command look done.
+    platform::ShowMessage(
+        "Grid files of the model cannot be written yet; " + fileName + " was not written.",
+        platform::MessageKind::Warning);
+    return false;
+  }
+  void SetCaption(std::string_view caption) override {
+    form_.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+  }
+  void SetOpenFolder(const std::string& folder) override { form_.OpenFolder = folder; }
+
+ private:
+  TMainForm& form_;
+};
+
+}  // namespace
+
+bool (*TMainForm::RunSaveDialog)(TMainForm&, SaveDialogState&) = &RunSaveDialogWindow;
+SurveyDesignResult (*TMainForm::AskSurveyDesign)(TMainForm&, SurveyDesign&) = &NoSurveyDesign;
+bool (*TMainForm::StartTextEditor)(const std::string&) = &StartFirstTextEditor;
+void (*TMainForm::ShowModalWindow)(QWidget&) = &ExecModal;
+
+void TMainForm::AddFileCommandButtons(QToolBar* bar) {
+  SpeedButton2 = new QToolButton;
+  SpeedButton2->setObjectName("SpeedButton2");
+  SpeedButton2->setText("Save data file");
+  bar->addWidget(SpeedButton2);
+  SpeedButton4 = new QToolButton;
+  SpeedButton4->setObjectName("SpeedButton4");
+  SpeedButton4->setText("Program setup");
+  bar->addWidget(SpeedButton4);
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+  // The save question's "yes": the save command on the dialog as the question set it.
+  SaveProjectCommand = [this] {
+    MainFormSaveHost host(*this);
+    return SaveDataCommand(*this, *TModelSection2d1, host, SaveDialog1);
+  };
+  connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
+}
+
+// ---- Saving
+
+void TMainForm::SpeedButton2Click() {
+  MainFormSaveHost host(*this);
+  SaveDataCommand(*this, *TModelSection2d1, host, SaveDialog1);
+}
+
+void TMainForm::Savefile1Click() {
+  SpeedButton2Click();
+}
+
+bool TMainForm::SaveWithFilter(const SaveDialogState& dialog) {
+  MainFormSaveHost host(*this);
+  return qv::SaveWithFilter(*this, *TModelSection2d1, host, dialog);
+}
+
+void TMainForm::Savesyntheticwithnoise1Click() {
+  noise.SaveWithNoise = !noise.SaveWithNoise;
+}
+
+// ---- Pictures and section files
+
+bool TMainForm::SaveSectionPicture(const std::string& fileName, bool modelOnly) {
+  if (!modelOnly) {
+    QCoreApplication::processEvents();
+    QWidget* model = display.ModelType != 0 ? static_cast<QWidget*>(TModelSection2d1)
+                                            : static_cast<QWidget*>(PseudoSection2d3);
+    return SavePictureFile(StackedWidgetImage({PseudoSection2d1, PseudoSection2d2, model}),
+                           fileName);
+  }
+  auto* chart = dynamic_cast<platform::Chart*>(ModelPane->currentWidget());
+  if (!chart) return false;
+  // The chart through the picture settings into a bitmap beside the target, whose
+  // picture then replaces the target.
+  auto* settings = dynamic_cast<Tprntset*>(ProgramWindow("Tprntset"));
+  Tprntset fallback;
+  if (!settings) settings = &fallback;
+  const std::string bitmap = fileName + ".picture-" + std::to_string(::getpid()) + ".bmp";
+  const QString title = chart->Title.text;
+  chart->Title.text = " ";
+  const bool marker = TModelSection2d1->ShowCursorMarker;
+  TModelSection2d1->ShowCursorMarker = false;
+  const bool made = settings->SavePictureBmp(QString::fromStdString(bitmap), *chart);
+  TModelSection2d1->ShowCursorMarker = marker;
+  chart->Title.text = title;
+  bool saved = false;
+  if (made) {
+    QImageReader reader(QString::fromStdString(bitmap), "bmp");
+    if (Contains(LowerExtension(fileName), "png")) {
+      saved = SavePictureFile(reader.read(), fileName);
+    } else {
+      const std::vector<unsigned char> bytes = ReadFileBytes(bitmap);
+      saved = platform::WriteFileReplacing(
+          fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+  } else {
+    platform::ShowMessage("The picture " + fileName + " could not be made.",
+                          platform::MessageKind::Error);
+  }
+  std::error_code ec;
+  std::filesystem::remove(bitmap, ec);
+  return saved;
+}
+
+bool TMainForm::SaveToMF(const std::string& fileName, platform::Chart& chart) {
+  SectionPicture picture;
+  if (&chart == TModelSection2d1) {
+    picture.bitmap = TModelSection2d1->ImageTool->Picture();
+  } else if (&chart == PseudoSection2d3 && !PseudoSection2d3->SmoothMode) {
+    // The vector image: a drawing in place of a metafile.
+    const QRectF rect = PseudoSection2d3->ImageTool->ImageRect();
+    QBuffer buffer(&picture.vector);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator drawing;
+    drawing.setOutputDevice(&buffer);
+    drawing.setSize(rect.size().toSize());
+    drawing.setViewBox(QRectF(QPointF(0, 0), rect.size()));
+    QPainter painter(&drawing);
+    painter.translate(-rect.topLeft());
+    PseudoSection2d3->DrawVectorImage(painter, false);
+  } else if (&chart == PseudoSection2d3) {
+    picture.bitmap = PseudoSection2d3->ImageTool->Picture();
+  } else {
+    return false;
+  }
+  const ModelSectionData& model = *TModelSection2d1;
+  return SaveSectionFile(fileName, picture, model.XMin, model.ZMin, model.XMax, model.ZMax);
+}
+
+// ---- The other file commands
+
+void TMainForm::Newmodel1Click() {
+  ConfirmSaveChanges();
+  SurveyDesign design;
+  const SurveyDesignResult result =
+      AskSurveyDesign ? AskSurveyDesign(*this, design) : SurveyDesignResult::Cancelled;
+  const bool created = result != SurveyDesignResult::Cancelled;
+  if (created) TModelSection2d1->TopoDecay = 0.0;
+  CreateSyntheticSurvey(*this, *hosts_, result, design);
+  if (!created) return;
+  // No observed data: the upper pane is empty and says so; the lower one scales itself.
+  DrawData(true);
+  PseudoSection2d1->Title.text = QString::fromStdString(LocalText("IDS_462", "No data to display"));
+  PseudoSection2d1->update();
+  PseudoSection2d2->LeftAxis().SetAutomatic(true);
+}
+
+void TMainForm::Editfile1Click() {
+  std::error_code ec;
+  if (!flags.HasData || !std::filesystem::is_regular_file(raw.DataFileName, ec)) return;
+  const std::string path = std::filesystem::absolute(raw.DataFileName, ec).string();
+  if (StartTextEditor && StartTextEditor(path)) return;
+  platform::ShowMessage(LocalText("IDS_460", "File not found - text editor"));
+}
+
+void TMainForm::SpeedButton4Click() {
+  QWidget* setup = ProgramWindow("TSetupForm");
+  if (!setup) return;
+  // The mesh and the borders would hide the grouped cells shown while the setup is open.
+  TTModelSection2d& section = *TModelSection2d1;
+  const bool mesh = section.MeshVisible;
+  const bool borders = section.BordersVisible;
+  section.MeshVisible = false;
+  section.BordersVisible = false;
+  if (ShowModalWindow) ShowModalWindow(*setup);
+  section.MeshVisible = mesh;
+  section.BordersVisible = borders;
+  if (section.LastColumn >= 0) section.RepaintImage();
+  section.update();
+}
+
+void TMainForm::Programsetup1Click() {
+  SpeedButton4Click();
+}
+
+void TMainForm::About1Click() {
+  ShowSplashWindow(kSplashMilliseconds);
+}
+
+}  // namespace qv
