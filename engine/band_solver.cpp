@@ -1,5 +1,7 @@
 #include "engine/band_solver.h"
 
+#include "numeric/packed_kernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -36,6 +38,15 @@ inline double Dot(const double* a, const double* b, int n) {
   return sum;
 }
 
+struct PairsDot {
+  double operator()(const double* a, const double* b, int n) const { return Dot(a, b, n); }
+};
+struct Blocks4Dot {
+  double operator()(const double* a, const double* b, int n) const {
+    return DotDoublesBlocks4(a, b, n);
+  }
+};
+
 // y[i] -= alpha x[i], i < n.
 inline void SubtractScaled(double* y, double alpha, const double* x, int n) {
   int i = 0;
@@ -51,9 +62,10 @@ int HalfBandwidth(const ararofdoubleM& band) {
   return band.IsEmpty() ? 0 : band[0].Length() - 1;
 }
 
-}  // namespace
 
-BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int referenceRow) {
+template <class DotProduct>
+BandFactorResult FactorWith(const ararofdoubleM& a, ararofdoubleM& f, int referenceRow,
+                            double zeroPivot, DotProduct dot) {
   BandFactorResult result;
   const int n = a.Length();
   const int w = HalfBandwidth(a);
@@ -68,7 +80,7 @@ BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int refere
       const int pj = w - (i - j);
       const int len = j - first;
       // Row j's entries of the columns first .. j - 1 start at position w - (j - first).
-      g[pj] = ai[pj] - Dot(&g[p0], f[j].data() + (w - len), len);
+      g[pj] = ai[pj] - dot(&g[p0], f[j].data() + (w - len), len);
     }
     double pivot = ai[w];
     for (int j = first; j < i; ++j) {
@@ -81,7 +93,7 @@ BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int refere
       fi[w] = 0.0;
       continue;
     }
-    const bool zero = !std::isfinite(pivot) || std::abs(pivot) <= kZeroPivot * std::abs(ai[w]);
+    const bool zero = !std::isfinite(pivot) || std::abs(pivot) <= zeroPivot * std::abs(ai[w]);
     if (zero) {
       if (result.zeroPivots++ == 0) result.firstZeroPivot = i;
       fi[w] = 0.0;
@@ -92,7 +104,8 @@ BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int refere
   return result;
 }
 
-void SolveBandInPlace(const ararofdoubleM& f, double* x) {
+template <class DotProduct>
+void SolveWith(const ararofdoubleM& f, double* x, DotProduct dot) {
   const int n = f.Length();
   const int w = HalfBandwidth(f);
   // L y = b. The rows before b's first non-zero entry keep y = 0 (a point source of
@@ -101,7 +114,7 @@ void SolveBandInPlace(const ararofdoubleM& f, double* x) {
   while (firstNonZero < n && x[firstNonZero] == 0.0) ++firstNonZero;
   for (int i = std::max(firstNonZero, 1); i < n; ++i) {
     const int first = std::max(0, i - w);
-    x[i] -= Dot(f[i].data() + (w - (i - first)), x + first, i - first);
+    x[i] -= dot(f[i].data() + (w - (i - first)), x + first, i - first);
   }
   // D z = y.
   for (int i = 0; i < n; ++i) x[i] *= f[i][w];
@@ -109,6 +122,31 @@ void SolveBandInPlace(const ararofdoubleM& f, double* x) {
   for (int i = n - 1; i > 0; --i) {
     const int first = std::max(0, i - w);
     SubtractScaled(x + first, x[i], f[i].data() + (w - (i - first)), i - first);
+  }
+}
+
+}  // namespace
+
+BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int referenceRow) {
+  return FactorWith(a, f, referenceRow, kZeroPivot, PairsDot{});
+}
+
+BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f,
+                            const BandFactorOptions& options) {
+  if (options.dot == BandDotOrder::Blocks4)
+    return FactorWith(a, f, options.referenceRow, options.zeroPivot, Blocks4Dot{});
+  return FactorWith(a, f, options.referenceRow, options.zeroPivot, PairsDot{});
+}
+
+void SolveBandInPlace(const ararofdoubleM& f, double* x) {
+  SolveWith(f, x, PairsDot{});
+}
+
+void SolveBandInPlace(const ararofdoubleM& f, double* x, BandDotOrder dot) {
+  if (dot == BandDotOrder::Blocks4) {
+    SolveWith(f, x, Blocks4Dot{});
+  } else {
+    SolveWith(f, x, PairsDot{});
   }
 }
 
