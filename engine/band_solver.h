@@ -54,6 +54,9 @@ BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f,
 void SolveBandInPlace(const ararofdoubleM& f, double* x);
 // The same with the summation order of the factorisation that made f.
 void SolveBandInPlace(const ararofdoubleM& f, double* x, BandDotOrder dot);
+// Two right-hand sides at once, each with the same result, to the last bit, as alone;
+// the factor is read once for both.
+void SolveBandInPlace(const ararofdoubleM& f, double* x, double* y);
 
 // Solves with the factor f for rhs into result (both as long as f has rows) and then
 // zeroes rhs, so that the next sparse right-hand side can be set without clearing.
