@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engines64/forward_state.h"
 #include "numeric/arrays.h"
 
 // The working state of the resistivity engine `quarvelin64`: the task as read from
@@ -75,6 +76,17 @@ using Asource = DynArray<Source>;
 inline int ReceiverCount(const Source& s) {
   return s.MElectrodes.Length();
 }
+
+// One coupling of the flatness filter: the row that holds it, the filter row of the
+// coupled parameter, its direction (1 above, 2 left, 3 upper-left, 4 upper-right; a
+// mirrored entry keeps the code) and its weight.
+struct filtpoint {
+  std::int32_t Row = 0;
+  std::int32_t Col = 0;
+  std::int32_t Dir = 0;
+  double Weight = 0.0;
+};
+using arfilt = DynArray<DynArray<filtpoint>>;  // one row per parameter
 
 // Every value starts at zero or empty, except Preconditioned 1, InnerIterations 7 and
 // StoreSourceFields 1; SetEngineDefaults then sets the method defaults.
@@ -187,9 +199,16 @@ struct EngineState {
   arofdoubleM Response;
   arofdoubleM PrevResponse;
   std::uint8_t SmoothnessOn = 0;
+  arfilt FlatnessFilter;
+  arfilt SavedFilter;
   double CurrentRMS = 0.0;
   std::int32_t IterationNumber = 0;
   std::uint8_t StopFlag = 0;
+
+  // ---- The forward solution: mesh, band systems, solutions ----
+  MeshState Mesh;
+  AssemblyState Assembly;
+  ForwardState Forward;
 };
 
 // Before the task is read: flush-to-zero on, the method defaults and ThreadCount.
