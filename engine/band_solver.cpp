@@ -36,6 +36,40 @@ inline double Dot(const double* a, const double* b, int n) {
   return sum;
 }
 
+// The two sums of a[i] b[i] and a[i] c[i], i < n, each in Dot's order: one pass over a
+// serves both.
+inline void Dot2(const double* a, const double* b, const double* c, int n, double& sb,
+                 double& sc) {
+  int i = 0;
+#if defined(__SSE2__)
+  __m128d accB = _mm_setzero_pd(), accC = _mm_setzero_pd();
+  for (; i + 2 <= n; i += 2) {
+    const __m128d ai = _mm_loadu_pd(a + i);
+    accB = _mm_add_pd(accB, _mm_mul_pd(ai, _mm_loadu_pd(b + i)));
+    accC = _mm_add_pd(accC, _mm_mul_pd(ai, _mm_loadu_pd(c + i)));
+  }
+  double lanes[2];
+  _mm_storeu_pd(lanes, accB);
+  sb = lanes[0] + lanes[1];
+  _mm_storeu_pd(lanes, accC);
+  sc = lanes[0] + lanes[1];
+#else
+  double b0 = 0.0, b1 = 0.0, c0 = 0.0, c1 = 0.0;
+  for (; i + 2 <= n; i += 2) {
+    b0 += a[i] * b[i];
+    b1 += a[i + 1] * b[i + 1];
+    c0 += a[i] * c[i];
+    c1 += a[i + 1] * c[i + 1];
+  }
+  sb = b0 + b1;
+  sc = c0 + c1;
+#endif
+  for (; i < n; ++i) {
+    sb += a[i] * b[i];
+    sc += a[i] * c[i];
+  }
+}
+
 // y[i] -= alpha x[i], i < n.
 inline void SubtractScaled(double* y, double alpha, const double* x, int n) {
   int i = 0;
@@ -49,6 +83,30 @@ inline void SubtractScaled(double* y, double alpha, const double* x, int n) {
 
 int HalfBandwidth(const ararofdoubleM& band) {
   return band.IsEmpty() ? 0 : band[0].Length() - 1;
+}
+
+// y[i] -= alpha x[i] and z[i] -= beta x[i], i < n, each as SubtractScaled does it.
+inline void SubtractScaled2(double* y, double alpha, double* z, double beta, const double* x,
+                            int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128d sa = _mm_set1_pd(alpha), sb = _mm_set1_pd(beta);
+  for (; i + 2 <= n; i += 2) {
+    const __m128d xi = _mm_loadu_pd(x + i);
+    _mm_storeu_pd(y + i, _mm_sub_pd(_mm_loadu_pd(y + i), _mm_mul_pd(sa, xi)));
+    _mm_storeu_pd(z + i, _mm_sub_pd(_mm_loadu_pd(z + i), _mm_mul_pd(sb, xi)));
+  }
+#endif
+  for (; i < n; ++i) {
+    y[i] -= alpha * x[i];
+    z[i] -= beta * x[i];
+  }
+}
+
+int FirstNonZero(const double* x, int n) {
+  int i = 0;
+  while (i < n && x[i] == 0.0) ++i;
+  return i;
 }
 
 }  // namespace
@@ -97,9 +155,7 @@ void SolveBandInPlace(const ararofdoubleM& f, double* x) {
   const int w = HalfBandwidth(f);
   // L y = b. The rows before b's first non-zero entry keep y = 0 (a point source of
   // the total scheme starts halfway down the line on average).
-  int firstNonZero = 0;
-  while (firstNonZero < n && x[firstNonZero] == 0.0) ++firstNonZero;
-  for (int i = std::max(firstNonZero, 1); i < n; ++i) {
+  for (int i = std::max(FirstNonZero(x, n), 1); i < n; ++i) {
     const int first = std::max(0, i - w);
     x[i] -= Dot(f[i].data() + (w - (i - first)), x + first, i - first);
   }
@@ -109,6 +165,35 @@ void SolveBandInPlace(const ararofdoubleM& f, double* x) {
   for (int i = n - 1; i > 0; --i) {
     const int first = std::max(0, i - w);
     SubtractScaled(x + first, x[i], f[i].data() + (w - (i - first)), i - first);
+  }
+}
+
+void SolveBandInPlace(const ararofdoubleM& f, double* x, double* y) {
+  const int n = f.Length();
+  const int w = HalfBandwidth(f);
+  // Each vector starts at its own first non-zero entry, as when solved alone; from the
+  // later start on both share every pass over the factor's rows.
+  const int startX = std::max(FirstNonZero(x, n), 1), startY = std::max(FirstNonZero(y, n), 1);
+  const int both = std::max(startX, startY);
+  double* early = startX < startY ? x : y;
+  for (int i = std::min(startX, startY); i < both && i < n; ++i) {
+    const int first = std::max(0, i - w);
+    early[i] -= Dot(f[i].data() + (w - (i - first)), early + first, i - first);
+  }
+  for (int i = both; i < n; ++i) {
+    const int first = std::max(0, i - w);
+    double sx, sy;
+    Dot2(f[i].data() + (w - (i - first)), x + first, y + first, i - first, sx, sy);
+    x[i] -= sx;
+    y[i] -= sy;
+  }
+  for (int i = 0; i < n; ++i) {
+    x[i] *= f[i][w];
+    y[i] *= f[i][w];
+  }
+  for (int i = n - 1; i > 0; --i) {
+    const int first = std::max(0, i - w);
+    SubtractScaled2(x + first, x[i], y + first, y[i], f[i].data() + (w - (i - first)), i - first);
   }
 }
 

@@ -35,6 +35,9 @@ BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int refere
 // Solves L D L^T x = b in place: x holds b on entry (at least as many elements as f
 // has rows).
 void SolveBandInPlace(const ararofdoubleM& f, double* x);
+// Two right-hand sides at once, each with the same result, to the last bit, as alone;
+// the factor is read once for both.
+void SolveBandInPlace(const ararofdoubleM& f, double* x, double* y);
 
 // Solves with the factor f for rhs into result (both as long as f has rows) and then
 // zeroes rhs, so that the next sparse right-hand side can be set without clearing.

@@ -146,15 +146,31 @@ void ResForwardInvers::AccumulateReceivers(int electrode, int waveIndex, const d
   }
 }
 
-void ResForwardInvers::SolveSourceElectrode(int electrode, int waveIndex, arofdoubleM& x,
-                                            arofdoubleM& p) {
-  if (secondaryScheme) {
-    SecondaryRHS(electrode, x, p);
+void ResForwardInvers::SolveSourceElectrodes(int item, int waveIndex, WorkerSlot& slot) {
+  for (arofdoubleM* v :
+       {&slot.solveBuffer, &slot.solveBuffer2, &slot.primaryBuffer, &slot.primaryBuffer2})
+    if (v->Length() != nodeCount) *v = arofdoubleM(nodeCount);
+  const int first = sourceElectrodes[2 * item];
+  const int second = 2 * item + 1 < sourceElectrodes.Length() ? sourceElectrodes[2 * item + 1] : -1;
+  auto setRhs = [&](int electrode, arofdoubleM& x, arofdoubleM& p) {
+    if (secondaryScheme) {
+      SecondaryRHS(electrode, x, p);
+    } else {
+      SourceRHS(electrode, x);
+    }
+  };
+  setRhs(first, slot.solveBuffer, slot.primaryBuffer);
+  if (second >= 0) {
+    setRhs(second, slot.solveBuffer2, slot.primaryBuffer2);
+    SolveBandInPlace(bandF, slot.solveBuffer.data(), slot.solveBuffer2.data());
   } else {
-    SourceRHS(electrode, x);
+    SolveBandInPlace(bandF, slot.solveBuffer.data());
   }
-  SolveBandInPlace(bandF, x.data());
-  AccumulateReceivers(electrode, waveIndex, x.data(), secondaryScheme ? p.data() : nullptr);
+  AccumulateReceivers(first, waveIndex, slot.solveBuffer.data(),
+                      secondaryScheme ? slot.primaryBuffer.data() : nullptr);
+  if (second >= 0)
+    AccumulateReceivers(second, waveIndex, slot.solveBuffer2.data(),
+                        secondaryScheme ? slot.primaryBuffer2.data() : nullptr);
 }
 
 void ResForwardInvers::StoreForwardResults() {
@@ -225,7 +241,10 @@ bool ResForwardInvers::CalcForward(bool setupMesh) {
   } restore{secondaryScheme, keptSecondary};
 
   const int sources = sourceElectrodes.Length();
+  // Current electrodes go in pairs: one pass over the factor serves two solutions.
+  const int pairs = (sources + 1) / 2;
   const bool onPool = HasWorkers() && sources > ThreadCount() && !spMode;
+  WorkerSlot ownSlot;  // the buffers of a run on this thread
   // The per-source loop of one wavenumber whose system is factorised in bandF.
   auto solveSources = [&](int i) {
     if (spMode) {
@@ -233,28 +252,15 @@ bool ResForwardInvers::CalcForward(bool setupMesh) {
       SolveBand(rhs, solution);
     } else if (onPool) {
       for (WorkerSlot& slot : workerSlots) {
-        if (slot.solveBuffer.Length() != nodeCount) slot.solveBuffer = arofdoubleM(nodeCount);
-        if (slot.primaryBuffer.Length() != nodeCount) slot.primaryBuffer = arofdoubleM(nodeCount);
         slot.solveMode = 3;
         slot.waveIndex = i;
       }
-      RunParallel(TaskSolveElectrodes, sources, [this](int item, int, int worker) {
+      RunParallel(TaskSolveElectrodes, pairs, [this](int item, int, int worker) {
         WorkerSlot& slot = workerSlots[static_cast<std::size_t>(worker)];
-        SolveSourceElectrode(sourceElectrodes[item], slot.waveIndex, slot.solveBuffer,
-                             slot.primaryBuffer);
+        SolveSourceElectrodes(item, slot.waveIndex, slot);
       });
     } else {
-      for (int item = 0; item < sources; ++item) {
-        currentSource = sourceElectrodes[item];
-        if (secondaryScheme) {
-          SecondaryRHS(currentSource, rhs, primary);
-        } else {
-          SourceRHS(currentSource, rhs);
-        }
-        SolveBand(rhs, solution);
-        AccumulateReceivers(currentSource, i, solution.data(),
-                            secondaryScheme ? primary.data() : nullptr);
-      }
+      for (int item = 0; item < pairs; ++item) SolveSourceElectrodes(item, i, ownSlot);
     }
   };
   auto failSingular = [&](const BandFactorResult& factor, int i) {

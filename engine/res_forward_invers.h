@@ -49,8 +49,9 @@ namespace qv {
 // State of one worker of the pool for the task bodies (slot 0 serves the calling thread
 // when the pool has no workers).
 struct WorkerSlot {
-  arofdoubleM solveBuffer;    // right-hand side and solution, nodeCount long
-  arofdoubleM primaryBuffer;  // primary potential, nodeCount long
+  // Right-hand sides and solutions of two current electrodes solved side by side, and
+  // their primary potentials; nodeCount long each.
+  arofdoubleM solveBuffer, solveBuffer2, primaryBuffer, primaryBuffer2;
   // Sub-mode of TaskSolveElectrodes: 3 forward solution per current electrode, -1
   // potential field per electrode for the sensitivities.
   std::int32_t solveMode = -1;
@@ -824,9 +825,10 @@ class ResForwardInvers : public WavenumberSolverState {
   bool ForwardArraysReady();
   // firstDatum of every record, and its sums sized and zeroed.
   void ResetRecordSums();
-  // One item of the per-source loop: right-hand side into x (primary into p), solve
-  // in place, add the receiver potentials of the records that use the electrode.
-  void SolveSourceElectrode(int electrode, int waveIndex, arofdoubleM& x, arofdoubleM& p);
+  // One item of the per-source loop: current electrodes sourceElectrodes[2 item] and,
+  // when listed, [2 item + 1]; their right-hand sides into the slot's buffers, solved
+  // together, the receiver potentials added to the records that use them.
+  void SolveSourceElectrodes(int item, int waveIndex, WorkerSlot& slot);
   void AccumulateReceivers(int electrode, int waveIndex, const double* u, const double* p);
   // The band systems of wavenumbers first .. first + count - 1 into waveSystems,
   // assembled and factorised side by side on the pool; UseWaveSystem points bandA,

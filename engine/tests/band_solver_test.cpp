@@ -101,6 +101,29 @@ TEST(BandSolver, SolvesForPointSources) {
   }
 }
 
+// Two right-hand sides solved together give, bit for bit, what each gives alone,
+// whichever starts first and also when one of them is all zero.
+TEST(BandSolver, TwoRightHandSidesTogetherAsApart) {
+  const Dense a = MeshMatrix(kColumns, kRows, 0.01, 11);
+  const int n = kColumns * kRows;
+  ararofdoubleM factor = ToBand(a, kW);
+  ASSERT_FALSE(FactorBand(factor, factor).Singular());
+  auto pointSource = [n](int node) {
+    std::vector<double> b(n, 0.0);
+    if (node >= 0) b[node] = 1.0 + 0.1 * node;
+    return b;
+  };
+  for (const auto& [p, q] : {std::pair{0, 40}, {40, 3}, {25, 25}, {10, -1}, {-1, n - 1}}) {
+    std::vector<double> x = pointSource(p), y = pointSource(q);
+    std::vector<double> xAlone = x, yAlone = y;
+    SolveBandInPlace(factor, xAlone.data());
+    SolveBandInPlace(factor, yAlone.data());
+    SolveBandInPlace(factor, x.data(), y.data());
+    EXPECT_EQ(x, xAlone) << p << " " << q;
+    EXPECT_EQ(y, yAlone) << p << " " << q;
+  }
+}
+
 TEST(BandSolver, ZeroPivotIsReported) {
   Dense a = MeshMatrix(kColumns, kRows, 0.01, 2);
   // Node 20 loses every coupling (a cell without conductivity around it).

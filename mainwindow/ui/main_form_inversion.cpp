@@ -18,6 +18,8 @@
 #include "dataio/readers/profiler_file.h"
 #include "engine/res_forward_invers.h"
 #include "mainwindow/auto_mesh.h"
+#include "mainwindow/engine_result.h"
+#include "mainwindow/engine_task.h"
 #include "mainwindow/profiler_files.h"
 #include "mainwindow/ui/engine_run.h"
 #include "mainwindow/ui/main_form.h"
@@ -29,8 +31,30 @@
 
 namespace qv {
 
-TMainForm::ExchangeFileHandler TMainForm::WriteEngineTask;
-TMainForm::ExchangeFileHandler TMainForm::ReadEngineResult;
+// The task from the calculation object, prepared for the run.
+TMainForm::ExchangeFileHandler TMainForm::WriteEngineTask = [](TMainForm& form,
+                                                               const std::string& path) {
+  return ::qv::WriteEngineTask(form, *form.ForwardInvers, path);
+};
+// The engine's model into the model section's grid, its calculated data into the data
+// set. A file of another data set or model shape changes nothing and says why.
+TMainForm::ExchangeFileHandler TMainForm::ReadEngineResult = [](TMainForm& form,
+                                                                const std::string& path) {
+  std::string error;
+  switch (::qv::ReadEngineResult(path, form.data.Sources, form.TModelSection2d1->ValueLayers[0],
+                                 &error)) {
+    case EngineResultRead::Updated:
+      if (form.PolygonChartVisible) form.ForwardInvers->Host().PolygonValuesFromMesh();
+      return true;
+    case EngineResultRead::NoModel:
+      return false;
+    case EngineResultRead::Refused:
+      break;
+  }
+  platform::ShowMessage("The result of quarvelin64 was not taken: " + error,
+                        platform::MessageKind::Error);
+  return false;
+};
 // The profiler reads the observed data as a ProfileR file.
 TMainForm::ExchangeFileHandler TMainForm::WriteProfilerInput = [](TMainForm& form,
                                                                   const std::string& path) {

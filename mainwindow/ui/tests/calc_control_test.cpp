@@ -18,6 +18,7 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "numeric/array_helpers.h"
+#include "numeric/exchange_codec.h"
 #include "numeric/number_text.h"
 #include "platform/chart/chart_text.h"
 #include "platform/private_folder.h"
@@ -51,10 +52,16 @@ bool AnyMessageContains(const platform::ScriptedMessages& messages, const std::s
 // the task written as a few bytes, "resp.bin" ("rho <value>") read as a uniform model.
 class CalcControl : public testing::MainFormTest {
  protected:
+  // The program's own exchange-file handlers come back after every test's fakes.
+  void SetUp() override {
+    writeTask_ = TMainForm::WriteEngineTask;
+    readResult_ = TMainForm::ReadEngineResult;
+    writeProfilerInput_ = TMainForm::WriteProfilerInput;
+  }
   void TearDown() override {
-    TMainForm::WriteEngineTask = nullptr;
-    TMainForm::ReadEngineResult = nullptr;
-    TMainForm::WriteProfilerInput = nullptr;
+    TMainForm::WriteEngineTask = writeTask_;
+    TMainForm::ReadEngineResult = readResult_;
+    TMainForm::WriteProfilerInput = writeProfilerInput_;
     qunsetenv("QV_FAKE_ENGINE_MODE");
     MainFormTest::TearDown();
   }
@@ -102,6 +109,9 @@ class CalcControl : public testing::MainFormTest {
   }
 
   int resultReads = 0;
+
+ private:
+  TMainForm::ExchangeFileHandler writeTask_, readResult_, writeProfilerInput_;
 };
 
 TEST_F(CalcControl, OpeningASurveyLaysTheStartModelAndCalculatesItsResponse) {
@@ -236,6 +246,58 @@ TEST_F(CalcControl, AFailedEngineRunIsReportedAndTheModelStays) {
   qputenv("QV_FAKE_ENGINE_MODE", "nofinal");
   form->abcToolbarButton1->click();
   EXPECT_TRUE(AnyMessageContains(messages, "ended without its final result"));
+}
+
+// The program's own handlers: the task is the prepared calculation object's image; a
+// result is taken into the model section and the data set only when it fits both.
+TEST_F(CalcControl, TheTaskIsWrittenAndOnlyAFittingResultIsTaken) {
+  OpenExample("wenner_ip_flat.qvd");
+  const std::string task = ExchangeFile("calc64.bin");
+  ASSERT_TRUE(form->Save64pr(task));
+  {
+    std::ifstream in(task, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.size() % 8, 0u);
+    ExchangeReader r(bytes);
+    const ararofdoubleM model = r.RealGrid();  // the task starts with the model grid
+    EXPECT_EQ(model.Length(), form->ForwardInvers->model.Length());
+    EXPECT_GT(r.ValuesLeft(), 100u);
+  }
+
+  TTModelSection2d& section = *form->TModelSection2d1;
+  const Asource& data = form->data.Sources;
+  // A model of the section's shape, and four arrays per record for `records` records.
+  auto writeResult = [&](const std::string& path, int records, double value) {
+    ExchangeWriter w;
+    ararofdoubleM grid =
+        MakeMatrix<arofdoubleM>(section.ValueLayers[0].Length(), section.ValueLayers[0][0].Length());
+    for (arofdoubleM& column : grid) std::fill(column.begin(), column.end(), value);
+    w.RealGrid(grid);
+    w.Int(records);
+    for (int i = 0; i < records; ++i) {
+      arofdoubleM calculated(ReceiverCount(data[i]));
+      std::fill(calculated.begin(), calculated.end(), value / 100.0);
+      for (int k = 0; k < 4; ++k) w.Reals(calculated);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << w.Bytes();
+  };
+  const std::string result = ExchangeFile("resp.bin");
+  writeResult(result, data.Length(), 150.0);
+  ASSERT_TRUE(TMainForm::ReadEngineResult(*form, result));
+  EXPECT_EQ(section.ValueLayers[0][0][0], 150.0);
+  EXPECT_EQ(section.ValueLayers[0].back().back(), 150.0);
+  EXPECT_EQ(data[0].appCalc[0], 1.5);
+  EXPECT_EQ(data.back().dvCalc[0], 1.5);
+  EXPECT_TRUE(messages.Messages().empty());
+
+  // A record short: refused with its reason, nothing changed.
+  writeResult(result, data.Length() - 1, 90.0);
+  EXPECT_FALSE(TMainForm::ReadEngineResult(*form, result));
+  EXPECT_TRUE(AnyMessageContains(messages, "The result of quarvelin64 was not taken"));
+  EXPECT_EQ(section.ValueLayers[0][0][0], 150.0);
+  EXPECT_EQ(data[0].appCalc[0], 1.5);
+  fs::remove(task);
+  fs::remove(result);
 }
 
 TEST_F(CalcControl, TheEngineOptionNeedsTheEngineFile) {
