@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engines64/flatness_types.h"
 #include "numeric/arrays.h"
 
 // The working state of the resistivity engine `quarvelin64`: the task as read from
@@ -190,6 +191,25 @@ struct EngineState {
   double CurrentRMS = 0.0;
   std::int32_t IterationNumber = 0;
   std::uint8_t StopFlag = 0;
+
+  // ---- Parameters, regularisation, sensitivities and products ----
+  std::int32_t ParamPadX = 0;  // PadX before PadParameterGrids cleared it
+  arofintM FilterParam;        // filter row -> parameter (the identity after numbering)
+  arofintM ParamFilterRow;     // parameter -> filter row
+  arfilt FlatnessFilter;
+  arfilt SavedFilter;               // the first-difference filter before the product form
+  arofsingleM RoughModel;           // the model term's gradient
+  std::uint8_t SmoothingTrial = 0;  // a trial solution of the smoothing-factor search runs
+  DynArray<arofsingleM> BandMatrix;  // the band preconditioner, factorised
+  arofsingleM ColumnScale;
+  DynArray<arofsingleM> SensitivityMatrix;  // [parameter][datum]
+  ararofdoubleM ElectrodeFields;     // node potential of a 0.5 source at every electrode
+  ararofdoubleM CurrentFields;       // node potential of every current electrode
+  arararofdoubleM StoredFields;      // [wavenumber][source] node potentials
+  arararofdoubleM WavenumberFactors;  // factorised system of every wavenumber
+  ararofdoubleM WorkerSums;          // per worker slot: partial product
+  arofdoubleM ProductInput;
+  arofdoubleM AdjointInput;
 };
 
 // Before the task is read: flush-to-zero on, the method defaults and ThreadCount.
