@@ -153,22 +153,35 @@ void ResForwardInvers::AssignBlockParameters() {
   if (busy && count <= 1) platform::ShowMessage("No blocks/polygons assigned!");
 }
 
-void ResForwardInvers::NumberParameters() {
-  ararofintM& map = cellMap.cellParameter;
-  // Renumbered in order of first appearance (a table in place of IndexOfOrAppend's
-  // search keeps large grids fast; the numbers are the same).
+arPoints NumberCellParameters(ararofintM& map, bool columnMajor) {
+  // A table in place of IndexOfOrAppend's search keeps large grids fast; the numbers are
+  // the same.
   std::unordered_map<std::int32_t, std::int32_t> numbers;
-  for (arofintM& row : map)
-    for (std::int32_t& p : row) {
-      if (p == NoParameter) continue;
-      const auto [it, added] = numbers.try_emplace(p, static_cast<std::int32_t>(numbers.size()));
-      p = it->second;
-    }
-  const int count = static_cast<int>(numbers.size());
-  cellMap.parameterCells = arPoints(count);
+  auto renumber = [&](std::int32_t& p) {
+    if (p == NoParameter) return;
+    const auto [it, added] = numbers.try_emplace(p, static_cast<std::int32_t>(numbers.size()));
+    p = it->second;
+  };
+  if (columnMajor) {
+    int columns = 0;
+    for (const arofintM& row : map) columns = std::max(columns, row.Length());
+    for (int j = 0; j < columns; ++j)
+      for (arofintM& row : map)
+        if (j < row.Length()) renumber(row[j]);
+  } else {
+    for (arofintM& row : map)
+      for (std::int32_t& p : row) renumber(p);
+  }
+  arPoints cells(static_cast<int>(numbers.size()));
   for (int i = 0; i < map.Length(); ++i)
     for (int j = 0; j < map[i].Length(); ++j)
-      if (map[i][j] != NoParameter) cellMap.parameterCells[map[i][j]].Append({j, i});
+      if (map[i][j] != NoParameter) cells[map[i][j]].Append({j, i});
+  return cells;
+}
+
+void ResForwardInvers::NumberParameters() {
+  cellMap.parameterCells = NumberCellParameters(cellMap.cellParameter);
+  const int count = cellMap.parameterCells.Length();
   cellMap.parameterPositions = arofintM(count);
   cellMap.usedParameters = arofintM();
   for (int p = 0; p < count; ++p) {

@@ -40,6 +40,12 @@ struct BlockBounds {
 };
 BlockBounds BlockExtent(const ararofintM& map, int row, int column);
 
+// Renumbers the parameters of a [row][column] map 0 .. P-1 in order of first
+// appearance, NoParameter entries left alone: rows from the top, each from the left, or
+// with columnMajor columns from the left, each from the top. Returns per parameter its
+// cells as (column, row) pairs in row-by-row order, so no list is empty.
+arPoints NumberCellParameters(ararofintM& map, bool columnMajor = false);
+
 // Position of key in list, appending it when absent.
 int IndexOfOrAppend(arofintM& list, std::int32_t key);
 

@@ -30,22 +30,30 @@ bool ResForwardInvers::ShiftColumnsInUse() const {
 void ResForwardInvers::JacobianProduct(const TSSEVector& x, const arofdoubleM& scale) {
   const int P = std::min(x.Length(), JacobianColumns.Length());
   const int N = dataRowCount;
-  const int threads = ThreadCount();
-  if (ThreadVectors.Length() != threads) ThreadVectors = arTSSEVector(threads);
+  // The columns are summed in a fixed number of blocks whatever the number of threads,
+  // and the blocks in order, so the product (and the inversion) comes out the same on
+  // one thread and on many.
+  constexpr int kBlocks = 32;
+  const int blocks = std::clamp(P, 1, kBlocks);
+  if (ThreadVectors.Length() != blocks) ThreadVectors = arTSSEVector(blocks);
   for (TSSEVectorRef& v : ThreadVectors) {
     if (!v || v->Length() != N) v = std::make_shared<TSSEVector>(N);
     if (N > 0) v->Clear();
   }
   if (N == 0) return;
-  RunParallel(TaskJacobianProduct, P, [&](int first, int last, int worker) {
-    TSSEVector& t = *ThreadVectors[worker];
-    for (int p = first; p <= last; ++p) {
-      const float a = static_cast<float>(x.GetValue(p) * EntryOr(scale, p, 1.0));
-      if (a != 0.0f) t.AddScaled(*JacobianColumns[p], a);
+  RunParallel(TaskJacobianProduct, blocks, [&](int first, int last, int) {
+    for (int b = first; b <= last; ++b) {
+      TSSEVector& t = *ThreadVectors[b];
+      const int begin = static_cast<int>(static_cast<long long>(P) * b / blocks);
+      const int end = static_cast<int>(static_cast<long long>(P) * (b + 1) / blocks);
+      for (int p = begin; p < end; ++p) {
+        const float a = static_cast<float>(x.GetValue(p) * EntryOr(scale, p, 1.0));
+        if (a != 0.0f) t.AddScaled(*JacobianColumns[p], a);
+      }
     }
   });
   TSSEVector& t = *ThreadVectors[0];
-  for (int i = 1; i < threads; ++i) t.Add(*ThreadVectors[i]);
+  for (int i = 1; i < blocks; ++i) t.Add(*ThreadVectors[i]);
 }
 
 void ResForwardInvers::JacobianTransposeProduct(const TSSEVector& t, TSSEVector& y,

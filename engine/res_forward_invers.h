@@ -797,8 +797,8 @@ class ResForwardInvers : public WavenumberSolverState {
   // Coupling terms (the image coupling uses crossGradientOperator).
   CouplingOperator crossGradientOperator;
   CouplingOperator layeredOperator;
-  // Work vectors of the normal-equation product (one data-length accumulator per thread)
-  // and of the solver.
+  // Work vectors of the normal-equation product (one data-length accumulator per block
+  // of columns) and of the solver.
   arTSSEVector ThreadVectors;
   BiCGStabWork solverWork;
 

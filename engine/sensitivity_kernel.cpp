@@ -156,23 +156,35 @@ void SolveUnitFields(ResForwardInvers& calc, const std::vector<int>& electrodes,
   const bool secondary = calc.secondaryScheme && !pointSource;
   for (WorkerSlot& slot : calc.workerSlots) {
     slot.solveMode = -1;
-    if (secondary && slot.primaryBuffer.Length() != calc.nodeCount)
-      slot.primaryBuffer = arofdoubleM(calc.nodeCount);
+    for (arofdoubleM* p : {&slot.primaryBuffer, &slot.primaryBuffer2})
+      if (secondary && p->Length() != calc.nodeCount) *p = arofdoubleM(calc.nodeCount);
   }
-  calc.RunParallel(
-      TaskSolveElectrodes, static_cast<int>(electrodes.size()), [&](int item, int, int worker) {
-        const int e = electrodes[static_cast<std::size_t>(item)];
-        arofdoubleM& v = fields[e];
-        if (secondary) {
-          arofdoubleM& p = calc.workerSlots[static_cast<std::size_t>(worker)].primaryBuffer;
-          calc.SecondaryRHS(e, v, p);
-          SolveBandInPlace(calc.bandF, v.data());
-          for (int n = 0; n < v.Length(); ++n) v[n] += p[n];
-        } else {
-          calc.SourceRHS(e, v);
-          SolveBandInPlace(calc.bandF, v.data());
-        }
-      });
+  // Two electrodes per item: one pass over the factor serves both fields.
+  const int count = static_cast<int>(electrodes.size());
+  calc.RunParallel(TaskSolveElectrodes, (count + 1) / 2, [&](int item, int, int worker) {
+    WorkerSlot& slot = calc.workerSlots[static_cast<std::size_t>(worker)];
+    const int e1 = electrodes[static_cast<std::size_t>(2 * item)];
+    const int e2 = 2 * item + 1 < count ? electrodes[static_cast<std::size_t>(2 * item + 1)] : -1;
+    arofdoubleM& v1 = fields[e1];
+    if (secondary) {
+      calc.SecondaryRHS(e1, v1, slot.primaryBuffer);
+      if (e2 >= 0) calc.SecondaryRHS(e2, fields[e2], slot.primaryBuffer2);
+    } else {
+      calc.SourceRHS(e1, v1);
+      if (e2 >= 0) calc.SourceRHS(e2, fields[e2]);
+    }
+    if (e2 >= 0) {
+      SolveBandInPlace(calc.bandF, v1.data(), fields[e2].data());
+    } else {
+      SolveBandInPlace(calc.bandF, v1.data());
+    }
+    if (!secondary) return;
+    for (int n = 0; n < v1.Length(); ++n) v1[n] += slot.primaryBuffer[n];
+    if (e2 >= 0) {
+      arofdoubleM& v2 = fields[e2];
+      for (int n = 0; n < v2.Length(); ++n) v2[n] += slot.primaryBuffer2[n];
+    }
+  });
 }
 
 void SizeSensitivityFields(ResForwardInvers& calc, const SensitivityKernel& kernel) {

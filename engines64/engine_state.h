@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engines64/flatness_types.h"
 #include "engines64/forward_state.h"
 #include "numeric/arrays.h"
 
@@ -77,16 +78,6 @@ inline int ReceiverCount(const Source& s) {
   return s.MElectrodes.Length();
 }
 
-// One coupling of the flatness filter: the row that holds it, the filter row of the
-// coupled parameter, its direction (1 above, 2 left, 3 upper-left, 4 upper-right; a
-// mirrored entry keeps the code) and its weight.
-struct filtpoint {
-  std::int32_t Row = 0;
-  std::int32_t Col = 0;
-  std::int32_t Dir = 0;
-  double Weight = 0.0;
-};
-using arfilt = DynArray<DynArray<filtpoint>>;  // one row per parameter
 
 // Every value starts at zero or empty, except Preconditioned 1, InnerIterations 7 and
 // StoreSourceFields 1; SetEngineDefaults then sets the method defaults.
@@ -199,11 +190,28 @@ struct EngineState {
   arofdoubleM Response;
   arofdoubleM PrevResponse;
   std::uint8_t SmoothnessOn = 0;
-  arfilt FlatnessFilter;
-  arfilt SavedFilter;
   double CurrentRMS = 0.0;
   std::int32_t IterationNumber = 0;
   std::uint8_t StopFlag = 0;
+
+  // ---- Parameters, regularisation, sensitivities and products ----
+  std::int32_t ParamPadX = 0;  // PadX before PadParameterGrids cleared it
+  arofintM FilterParam;        // filter row -> parameter (the identity after numbering)
+  arofintM ParamFilterRow;     // parameter -> filter row
+  arfilt FlatnessFilter;
+  arfilt SavedFilter;               // the first-difference filter before the product form
+  arofsingleM RoughModel;           // the model term's gradient
+  std::uint8_t SmoothingTrial = 0;  // a trial solution of the smoothing-factor search runs
+  DynArray<arofsingleM> BandMatrix;  // the band preconditioner, factorised
+  arofsingleM ColumnScale;
+  DynArray<arofsingleM> SensitivityMatrix;  // [parameter][datum]
+  ararofdoubleM ElectrodeFields;     // node potential of a 0.5 source at every electrode
+  ararofdoubleM CurrentFields;       // node potential of every current electrode
+  arararofdoubleM StoredFields;      // [wavenumber][source] node potentials
+  arararofdoubleM WavenumberFactors;  // factorised system of every wavenumber
+  ararofdoubleM WorkerSums;          // per worker slot: partial product
+  arofdoubleM ProductInput;
+  arofdoubleM AdjointInput;
 
   // ---- The forward solution: mesh, band systems, solutions ----
   MeshState Mesh;

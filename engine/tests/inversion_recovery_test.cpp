@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/tests/inversion_run_support.h"
+#include "numeric/array_helpers.h"
 
 // The inversion recovers a known model from data forwarded from it: a conductive block
 // in a half-space (resistivity) and a polarisable block (chargeability).
@@ -69,6 +71,26 @@ TEST(InversionRecovery, BlockInHalfSpaceFromNoiseFreeData) {
 
 // With 3 % noise the fit ends near the noise level: near the misfit of the true model
 // itself (about 3 sqrt(2 / pi) = 2.4 %), not far below it.
+// The same inversion on one thread and on four ends with the same model, to the bit:
+// no sum depends on how the work is shared.
+TEST(InversionRecovery, OneThreadAndFourGiveTheSameModel) {
+  auto invert = [](int threads) {
+    InversionRun run(24, false, 6, threads);
+    ararofdoubleM truth = run.Uniform(100.0);
+    inversion_run_testing::AddBlock(truth, 10.0);
+    run.ObserveResistivity(truth, run.Uniform(100.0));
+    run.BindEvents();
+    run.calc.Invert();
+    return std::pair{CopyDoubleMatrix(run.calc.SectionGrid), run.calc.lastRMS};
+  };
+  const auto [oneGrid, oneRms] = invert(1);
+  const auto [fourGrid, fourRms] = invert(4);
+  EXPECT_EQ(oneRms, fourRms);
+  ASSERT_EQ(oneGrid.Length(), fourGrid.Length());
+  for (int c = 0; c < oneGrid.Length(); ++c)
+    EXPECT_EQ(oneGrid[c].ToVector(), fourGrid[c].ToVector()) << "column " << c;
+}
+
 TEST(InversionRecovery, NoisyDataEndNearTheNoiseLevel) {
   InversionRun run;
   ararofdoubleM truth = run.Uniform(100.0);

@@ -300,6 +300,24 @@ TEST_F(CalcControl, TheTaskIsWrittenAndOnlyAFittingResultIsTaken) {
   fs::remove(result);
 }
 
+// The console engine itself on the window's task: it reads and checks the whole task
+// (a refused task ends with exit code 1) and, calculating nothing yet, ends with 3.
+TEST_F(CalcControl, TheConsoleEngineTakesTheWindowsTask) {
+  OpenExample("dipole_dipole_topography.qvd");
+  const ararofdoubleM before = ModelGrid();
+  form->EnginePath = QV_ENGINE64;
+  form->N64bitversion1->trigger();
+  ASSERT_TRUE(form->N64bitversion1->isChecked());
+  form->abcToolbarButton1->click();
+  EXPECT_EQ(messages.Count("quarvelin64 ended with exit code 3. The inversion did not finish. "
+                           "The model is unchanged."),
+            1);
+  const ararofdoubleM after = ModelGrid();
+  for (int c = 0; c < before.Length(); ++c) EXPECT_EQ(after[c].ToVector(), before[c].ToVector());
+  EXPECT_FALSE(fs::exists(ExchangeFile("resp.bin")));
+  EXPECT_TRUE(CommandsEnabled());
+}
+
 TEST_F(CalcControl, TheEngineOptionNeedsTheEngineFile) {
   OpenExample("wenner_ip_flat.qvd");
   form->EnginePath = (fs::path(QV_BINARY_DIR) / "no-such-folder" / "quarvelin64").string();
