@@ -1,5 +1,7 @@
 #include "engine/band_solver.h"
 
+#include "numeric/packed_kernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -35,6 +37,15 @@ inline double Dot(const double* a, const double* b, int n) {
   for (; i < n; ++i) sum += a[i] * b[i];
   return sum;
 }
+
+struct PairsDot {
+  double operator()(const double* a, const double* b, int n) const { return Dot(a, b, n); }
+};
+struct Blocks4Dot {
+  double operator()(const double* a, const double* b, int n) const {
+    return DotDoublesBlocks4(a, b, n);
+  }
+};
 
 // The two sums of a[i] b[i] and a[i] c[i], i < n, each in Dot's order: one pass over a
 // serves both.
@@ -109,9 +120,10 @@ int FirstNonZero(const double* x, int n) {
   return i;
 }
 
-}  // namespace
 
-BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int referenceRow) {
+template <class DotProduct>
+BandFactorResult FactorWith(const ararofdoubleM& a, ararofdoubleM& f, int referenceRow,
+                            double zeroPivot, DotProduct dot) {
   BandFactorResult result;
   const int n = a.Length();
   const int w = HalfBandwidth(a);
@@ -126,7 +138,7 @@ BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int refere
       const int pj = w - (i - j);
       const int len = j - first;
       // Row j's entries of the columns first .. j - 1 start at position w - (j - first).
-      g[pj] = ai[pj] - Dot(&g[p0], f[j].data() + (w - len), len);
+      g[pj] = ai[pj] - dot(&g[p0], f[j].data() + (w - len), len);
     }
     double pivot = ai[w];
     for (int j = first; j < i; ++j) {
@@ -139,7 +151,7 @@ BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int refere
       fi[w] = 0.0;
       continue;
     }
-    const bool zero = !std::isfinite(pivot) || std::abs(pivot) <= kZeroPivot * std::abs(ai[w]);
+    const bool zero = !std::isfinite(pivot) || std::abs(pivot) <= zeroPivot * std::abs(ai[w]);
     if (zero) {
       if (result.zeroPivots++ == 0) result.firstZeroPivot = i;
       fi[w] = 0.0;
@@ -150,14 +162,15 @@ BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int refere
   return result;
 }
 
-void SolveBandInPlace(const ararofdoubleM& f, double* x) {
+template <class DotProduct>
+void SolveWith(const ararofdoubleM& f, double* x, DotProduct dot) {
   const int n = f.Length();
   const int w = HalfBandwidth(f);
   // L y = b. The rows before b's first non-zero entry keep y = 0 (a point source of
   // the total scheme starts halfway down the line on average).
   for (int i = std::max(FirstNonZero(x, n), 1); i < n; ++i) {
     const int first = std::max(0, i - w);
-    x[i] -= Dot(f[i].data() + (w - (i - first)), x + first, i - first);
+    x[i] -= dot(f[i].data() + (w - (i - first)), x + first, i - first);
   }
   // D z = y.
   for (int i = 0; i < n; ++i) x[i] *= f[i][w];
@@ -165,6 +178,31 @@ void SolveBandInPlace(const ararofdoubleM& f, double* x) {
   for (int i = n - 1; i > 0; --i) {
     const int first = std::max(0, i - w);
     SubtractScaled(x + first, x[i], f[i].data() + (w - (i - first)), i - first);
+  }
+}
+
+}  // namespace
+
+BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int referenceRow) {
+  return FactorWith(a, f, referenceRow, kZeroPivot, PairsDot{});
+}
+
+BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f,
+                            const BandFactorOptions& options) {
+  if (options.dot == BandDotOrder::Blocks4)
+    return FactorWith(a, f, options.referenceRow, options.zeroPivot, Blocks4Dot{});
+  return FactorWith(a, f, options.referenceRow, options.zeroPivot, PairsDot{});
+}
+
+void SolveBandInPlace(const ararofdoubleM& f, double* x) {
+  SolveWith(f, x, PairsDot{});
+}
+
+void SolveBandInPlace(const ararofdoubleM& f, double* x, BandDotOrder dot) {
+  if (dot == BandDotOrder::Blocks4) {
+    SolveWith(f, x, Blocks4Dot{});
+  } else {
+    SolveWith(f, x, PairsDot{});
   }
 }
 

@@ -24,6 +24,19 @@ struct BandFactorResult {
   bool Singular() const { return zeroPivots > 0; }
 };
 
+// How the inner products of the factorisation and of the forward substitution are
+// summed. It decides the last bits of the factor and the solution, nothing else.
+enum class BandDotOrder {
+  Pairs,    // two lanes over the pairs of the whole stretch, then an odd last element
+  Blocks4,  // two lanes over the stretch rounded down to 4, then the rest one by one
+};
+
+struct BandFactorOptions {
+  int referenceRow = -1;       // see FactorBand below
+  double zeroPivot = 1e-13;    // |D| <= zeroPivot |A_ii| counts as zero; 0: exact zero only
+  BandDotOrder dot = BandDotOrder::Pairs;
+};
+
 // Factorises a into f (f may be a itself: the factorisation then runs in place; f
 // must otherwise have a's shape). referenceRow, when it is the last row, is treated as
 // a zero pivot on purpose: a system that is singular by construction (pure Neumann
@@ -31,10 +44,16 @@ struct BandFactorResult {
 // reference 0 and the others are exact for that choice. A pivot counts as zero when
 // |D| <= 1e-13 |A_ii| or it is not finite.
 BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f, int referenceRow = -1);
+// The same with the zero-pivot rule and the summation order chosen. A pivot that is not
+// finite always counts as zero.
+BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f,
+                            const BandFactorOptions& options);
 
 // Solves L D L^T x = b in place: x holds b on entry (at least as many elements as f
 // has rows).
 void SolveBandInPlace(const ararofdoubleM& f, double* x);
+// The same with the summation order of the factorisation that made f.
+void SolveBandInPlace(const ararofdoubleM& f, double* x, BandDotOrder dot);
 // Two right-hand sides at once, each with the same result, to the last bit, as alone;
 // the factor is read once for both.
 void SolveBandInPlace(const ararofdoubleM& f, double* x, double* y);

@@ -47,6 +47,19 @@ arofdoubleM ExtendGridLines(const arofdoubleM& lines, int count, double growth) 
   return out;
 }
 
+arofdoubleM PadColumnsBothSides(const arofdoubleM& x, int count, double growth) {
+  const int nx = x.Length();
+  // The left side is the mirror of the right one.
+  arofdoubleM mirrored(nx);
+  for (int i = 0; i < nx; ++i) mirrored[i] = -x[nx - 1 - i];
+  const arofdoubleM left = ExtendGridLines(mirrored, count, growth);
+  const arofdoubleM right = ExtendGridLines(x, count, growth);
+  arofdoubleM out(nx + 2 * count);
+  for (int i = 0; i < count; ++i) out[i] = -left[nx + count - 1 - i];
+  for (int i = 0; i < nx + count; ++i) out[count + i] = right[i];
+  return out;
+}
+
 bool ResForwardInvers::SetupWavenumbers(bool withWaves) {
   const double strike = settings_.Strike;
   strikeFactor = strike == 0.0 ? 1.0 : std::cos(strike * std::numbers::pi / 180.0);
@@ -64,15 +77,7 @@ bool ResForwardInvers::SetupWavenumbers(bool withWaves) {
   // Without topography the surface is flat at 0.
   arofdoubleM topo = gridTopo.Length() >= nx ? gridTopo : arofdoubleM(nx);
 
-  // Side extension: the left side is the mirror of the right one.
-  arofdoubleM mirrored(nx);
-  for (int i = 0; i < nx; ++i) mirrored[i] = -gridX[i];
-  std::reverse(mirrored.begin(), mirrored.end());
-  const arofdoubleM left = ExtendGridLines(mirrored, padColumns, padGrowthX);
-  const arofdoubleM right = ExtendGridLines(gridX, padColumns, padGrowthX);
-  nodeX = arofdoubleM(nx + 2 * padColumns);
-  for (int i = 0; i < padColumns; ++i) nodeX[i] = -left[nx + padColumns - 1 - i];
-  for (int i = 0; i < nx + padColumns; ++i) nodeX[padColumns + i] = right[i];
+  nodeX = PadColumnsBothSides(gridX, padColumns, padGrowthX);
 
   nodeTopo = arofdoubleM(nodeX.Length());
   for (int k = 0; k < nodeX.Length(); ++k) {

@@ -23,4 +23,9 @@ double ExtendTopography(const arofdoubleM& x, const arofdoubleM& z, double posit
 // count) being growth^i times the one before; at least two lines are needed.
 arofdoubleM ExtendGridLines(const arofdoubleM& lines, int count, double growth);
 
+// The node columns x with `count` columns added on each side: on the right as
+// ExtendGridLines, on the left its mirror image (spacing i outwards is growth^i times
+// the one inside it). x needs at least two columns.
+arofdoubleM PadColumnsBothSides(const arofdoubleM& x, int count, double growth);
+
 }  // namespace qv

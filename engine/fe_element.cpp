@@ -15,28 +15,6 @@ constexpr double kEta[4] = {-1.0, 1.0, -1.0, 1.0};
 
 using Matrix4 = std::array<std::array<double, 4>, 4>;
 
-// Half the consistent mass and (when wanted) half the linear stiffness of each of the
-// four split triangles, summed; returns half the summed triangle areas.
-double AddSplitTriangles(const ElementCorners& x, const ElementCorners& z, bool withStiffness,
-                         Matrix4& stiffness, Matrix4& mass) {
-  double size = 0.0;
-  for (const auto& tri : kSplitTriangles) {
-    const int i = tri[0], j = tri[1], k = tri[2];
-    const double area = 0.5 * std::abs(TwiceSignedArea(x[i], z[i], x[j], z[j], x[k], z[k]));
-    size += 0.5 * area;
-    for (int p = 0; p < 3; ++p)
-      for (int q = 0; q < 3; ++q) mass[tri[p]][tri[q]] += p == q ? area / 12.0 : area / 24.0;
-    // A collapsed triangle has no gradients to speak of; it adds no stiffness.
-    if (!withStiffness || area == 0.0) continue;
-    const double b[3] = {z[j] - z[k], z[k] - z[i], z[i] - z[j]};
-    const double c[3] = {x[k] - x[j], x[i] - x[k], x[j] - x[i]};
-    for (int p = 0; p < 3; ++p)
-      for (int q = 0; q < 3; ++q)
-        stiffness[tri[p]][tri[q]] += (b[p] * b[q] + c[p] * c[q]) / (8.0 * area);
-  }
-  return size;
-}
-
 // Bilinear stiffness with the centre Jacobian; returns |J|.
 double AddBilinearStiffness(const ElementCorners& x, const ElementCorners& z, Matrix4& stiffness) {
   const double dxdxi = (x[2] + x[3] - x[0] - x[1]) / 4.0;
@@ -69,6 +47,26 @@ double AddBilinearStiffness(const ElementCorners& x, const ElementCorners& z, Ma
 }
 
 }  // namespace
+
+double AddSplitTriangles(const ElementCorners& x, const ElementCorners& z, bool withStiffness,
+                         Matrix4& stiffness, Matrix4& mass) {
+  double size = 0.0;
+  for (const auto& tri : kSplitTriangles) {
+    const int i = tri[0], j = tri[1], k = tri[2];
+    const double area = 0.5 * std::abs(TwiceSignedArea(x[i], z[i], x[j], z[j], x[k], z[k]));
+    size += 0.5 * area;
+    for (int p = 0; p < 3; ++p)
+      for (int q = 0; q < 3; ++q) mass[tri[p]][tri[q]] += p == q ? area / 12.0 : area / 24.0;
+    // A collapsed triangle has no gradients to speak of; it adds no stiffness.
+    if (!withStiffness || area == 0.0) continue;
+    const double b[3] = {z[j] - z[k], z[k] - z[i], z[i] - z[j]};
+    const double c[3] = {x[k] - x[j], x[i] - x[k], x[j] - x[i]};
+    for (int p = 0; p < 3; ++p)
+      for (int q = 0; q < 3; ++q)
+        stiffness[tri[p]][tri[q]] += (b[p] * b[q] + c[p] * c[q]) / (8.0 * area);
+  }
+  return size;
+}
 
 double TwiceSignedArea(double px, double pz, double qx, double qz, double rx, double rz) {
   return (qx - px) * (rz - pz) - (rx - px) * (qz - pz);

@@ -30,6 +30,14 @@ inline constexpr int kSplitTriangles[4][3] = {{0, 1, 2}, {1, 3, 2}, {0, 1, 3}, {
 void ComputeElementCoefficients(const ElementCorners& x, const ElementCorners& z,
                                 bool triangleSplit, MeshElement& element);
 
+// Adds half the linear-triangle mass (A/12 on the diagonal, A/24 off it) and, when
+// withStiffness is set, half the linear-triangle stiffness ((b_i b_j + c_i c_j) / (8 A))
+// of each of the four split triangles to the full matrices, so that they become the
+// mean of the two splits. A collapsed triangle adds no stiffness. Returns half the
+// summed triangle areas, the element's area.
+double AddSplitTriangles(const ElementCorners& x, const ElementCorners& z, bool withStiffness,
+                         ElementMatrix4& stiffness, ElementMatrix4& mass);
+
 // Twice the signed area of the triangle (p, q, r): positive when counter-clockwise in
 // the (x, z) frame.
 double TwiceSignedArea(double px, double pz, double qx, double qz, double rx, double rz);

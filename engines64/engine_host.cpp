@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "engines64/calc_file_reader.h"
+#include "engines64/engine_mesh.h"
+#include "engines64/forward64.h"
 
 namespace qv::engine64 {
 
@@ -63,9 +65,14 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     PrintMessage(out, "stopped before the first iteration; no result was written.");
     return ExitNoResult;
   }
+  // The forward solution of the start model, as the driver's set-up runs it.
+  LimitStartChargeability(st);
+  BuildPaddedGrid(st);
+  BuildNodesAndElements(st);
+  ForwardSolveParallel(st, false);
   PrintMessage(out,
                "the inversion is not built into this engine yet; the task was read and "
-               "checked, no result was written.");
+               "checked and the start model forwarded, no result was written.");
   return ExitNoResult;
 }
 

@@ -47,7 +47,8 @@ bool StopRequested(const EngineState& st);
 
 // The driver of a run over the state read from the task. The iteration driver and its
 // phases are not part of this engine yet: the run reports the task it read, honours a
-// stop request and ends with ExitNoResult without writing a result.
+// stop request, forwards the start model and ends with ExitNoResult without writing a
+// result. A forward solution that fails throws ForwardError (ExitRunFailed).
 int RunEngineInversion(EngineState& st, std::ostream& out);
 
 // One task in `folder` (with its trailing separator): without "calc64.bin" the engine

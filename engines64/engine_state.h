@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engines64/flatness_types.h"
+#include "engines64/forward_state.h"
 #include "numeric/arrays.h"
 
 // The working state of the resistivity engine `quarvelin64`: the task as read from
@@ -76,6 +77,7 @@ using Asource = DynArray<Source>;
 inline int ReceiverCount(const Source& s) {
   return s.MElectrodes.Length();
 }
+
 
 // Every value starts at zero or empty, except Preconditioned 1, InnerIterations 7 and
 // StoreSourceFields 1; SetEngineDefaults then sets the method defaults.
@@ -210,6 +212,11 @@ struct EngineState {
   ararofdoubleM WorkerSums;          // per worker slot: partial product
   arofdoubleM ProductInput;
   arofdoubleM AdjointInput;
+
+  // ---- The forward solution: mesh, band systems, solutions ----
+  MeshState Mesh;
+  AssemblyState Assembly;
+  ForwardState Forward;
 };
 
 // Before the task is read: flush-to-zero on, the method defaults and ThreadCount.

@@ -1,5 +1,6 @@
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engines64/calc_file_reader.h"
 
@@ -148,9 +149,24 @@ void CheckSources(const EngineState& st) {
   if (st.ActiveData.Length() != data)
     Refuse("the task holds " + Text(st.ActiveData.Length()) + " data flags for " + Text(data) +
            " data");
-  for (int i = 0; i < st.CurrentElectrodes.Length(); ++i)
-    CheckRange(st.CurrentElectrodes[i], 0, electrodes - 1,
-               "current electrode " + Text(i + 1) + " of the list");
+  // The forward solution solves once per listed electrode, and its sums of one electrode
+  // are written by one work item alone: an electrode listed twice would be counted twice
+  // (and written by two threads at once), one missing would leave its records half summed.
+  std::vector<bool> listed(static_cast<std::size_t>(electrodes), false);
+  for (int i = 0; i < st.CurrentElectrodes.Length(); ++i) {
+    const std::int32_t e = st.CurrentElectrodes[i];
+    CheckRange(e, 0, electrodes - 1, "current electrode " + Text(i + 1) + " of the list");
+    if (listed[static_cast<std::size_t>(e)])
+      Refuse("current electrode " + Text(i + 1) + " of the list repeats electrode " + Text(e + 1));
+    listed[static_cast<std::size_t>(e)] = true;
+  }
+  for (int i = 0; i < st.SourceList.Length(); ++i) {
+    const Source& s = st.SourceList[i];
+    for (std::int32_t e : {s.AElectrode, s.BElectrode})
+      if (e >= 0 && !listed[static_cast<std::size_t>(e)])
+        Refuse("electrode " + Text(e + 1) + " of record " + Text(i + 1) +
+               " is missing from the list of current electrodes");
+  }
 }
 
 void CheckCodes(const EngineState& st) {

@@ -74,6 +74,33 @@ double DotDoubles(const arofdoubleM& a, const arofdoubleM& b) {
 #endif
 }
 
+double DotDoublesBlocks4(const double* a, const double* b, int n) {
+  const int m = n > 0 ? n - n % 4 : 0;
+  int i = 0;
+#if defined(__SSE2__)
+  __m128d acc = _mm_setzero_pd();
+  for (; i < m; i += 4) {
+    acc = _mm_add_pd(acc, _mm_mul_pd(_mm_loadu_pd(a + i), _mm_loadu_pd(b + i)));
+    acc = _mm_add_pd(acc, _mm_mul_pd(_mm_loadu_pd(a + i + 2), _mm_loadu_pd(b + i + 2)));
+  }
+  double sum = _mm_cvtsd_f64(_mm_add_sd(acc, _mm_unpackhi_pd(acc, acc)));
+#else
+  double even = 0.0, odd = 0.0;
+  for (; i < m; i += 2) {
+    const double p0 = a[i] * b[i];
+    const double p1 = a[i + 1] * b[i + 1];
+    even += p0;
+    odd += p1;
+  }
+  double sum = even + odd;
+#endif
+  for (; i < n; ++i) {
+    const double p = a[i] * b[i];
+    sum += p;
+  }
+  return sum;
+}
+
 arofdoubleM MulDoublesInPlace(arofdoubleM& a, const arofdoubleM& b) {
   const int n = KernelLength(a, b, "MulDoublesInPlace");
   double* pa = a.data();

@@ -21,6 +21,12 @@ double DotDoubles(const arofdoubleM& a, const arofdoubleM& b);
 // a[i] := a[i] * b[i] over the indexes of a; returns a itself (shared, not copied).
 arofdoubleM MulDoublesInPlace(arofdoubleM& a, const arofdoubleM& b);
 
+// The inner product of the console engines' band factorisation and solves over n
+// elements that need not be aligned: two lanes (even and odd elements) over the first n
+// rounded down to 4, the lanes added, then the remaining products one by one in index
+// order. The SSE2 and scalar paths give the same bits. n <= 0 gives 0.
+double DotDoublesBlocks4(const double* a, const double* b, int n);
+
 namespace detail {
 // The portable path of DotDoubles, with the same summation order as the packed one.
 // Public only so that tests can check that both paths agree bit for bit.

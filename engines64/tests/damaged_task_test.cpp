@@ -116,6 +116,7 @@ std::vector<Damage> Damages() {
       {"distance class BN negative", from(kFirstGeomFactor, -1), -1.0},
       {"receiver flag negative", from(kFirstGeomFactor, 1), -1.0},
       {"current electrode beyond the list", from(kFirstLinePosition, -2), 6.0},
+      {"current electrode listed twice", from(kFirstLinePosition, -2), 0.0},
       {"line positions beyond the file", from(kFirstLinePosition, -1), 40.0},
       {"data flags one less",
        [](const std::vector<double>& v) {
@@ -141,6 +142,24 @@ TEST(DamagedTask, WrongCountsAndIndexesAreRefused) {
   std::vector<double> longer = task;
   longer.push_back(0.0);
   ExpectRefused(testing::Bytes(longer), "a value after the last item");
+}
+
+// Every record's current electrodes must be in the list of the electrodes to solve for.
+TEST(DamagedTask, ARecordsCurrentElectrodeMissingFromTheListIsRefused) {
+  EngineState st;
+  SetEngineDefaults(st);
+  ReadCalcTask(st, testing::Bytes(SmallTask()));
+  arofintM rest;
+  for (int i = 1; i < st.CurrentElectrodes.Length(); ++i) rest.Append(st.CurrentElectrodes[i]);
+  st.CurrentElectrodes = rest;
+  try {
+    CheckTask(st);
+    ADD_FAILURE() << "not refused";
+  } catch (const TaskError& e) {
+    EXPECT_NE(std::string(e.what()).find("missing from the list of current electrodes"),
+              std::string::npos)
+        << e.what();
+  }
 }
 
 TEST(DamagedTask, TheEngineEndsNonZeroWithAMessageAndNoResult) {

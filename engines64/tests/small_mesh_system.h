@@ -37,7 +37,7 @@ class SmallMeshSystem : public FieldSystem {
     pad_ = pad;
     nx_ = static_cast<int>(x_.size());
     nz_ = static_cast<int>(z_.size());
-    elements_ = artr((nx_ - 1) * (nz_ - 1));
+    elements_ = qv::artr((nx_ - 1) * (nz_ - 1));
     for (int i = 0; i + 1 < nx_; ++i)
       for (int j = 0; j + 1 < nz_; ++j) {
         MeshElement& el = elements_[i * (nz_ - 1) + j];
@@ -106,7 +106,7 @@ class SmallMeshSystem : public FieldSystem {
   WorkerPool pool_;
   std::vector<double> x_, z_;
   int pad_ = 0, nx_ = 0, nz_ = 0;
-  artr elements_;
+  qv::artr elements_;  // the in-process mesh records
   ararofdoubleM band_;
   double k_ = 0.0;
 };
