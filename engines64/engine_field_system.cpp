@@ -1,8 +1,5 @@
 #include "engines64/engine_field_system.h"
 
-#include <algorithm>
-#include <string>
-
 #include "engines64/assembly64.h"
 #include "engines64/band_ldlt.h"
 #include "engines64/forward64.h"
@@ -24,7 +21,7 @@ std::array<int, 4> EngineFieldSystem::ElementNodes(int cell) const {
 
 IntPoint EngineFieldSystem::ElementCell(int cell) const {
   const auto& c = st_.Mesh.Elements[cell].cell;
-  return {c[0], c[1]};
+  return IntPoint{c[0], c[1]};
 }
 
 void EngineFieldSystem::SetWavenumber(int k) {
@@ -35,12 +32,7 @@ void EngineFieldSystem::SetWavenumber(int k) {
 void EngineFieldSystem::AssembleAndFactorize() {
   ClearBands(st_);
   for (int cell = 0; cell < st_.Mesh.ElementCount; ++cell) AssembleElement(st_, cell, true);
-  const BandFactorResult f = LDLTFactorize(st_.Assembly.SystemBand, st_.Forward.FactorBand);
-  if (f.Singular())
-    throw ForwardError("The finite-element system of wavenumber " +
-                       std::to_string(st_.Forward.CurrentWavenumber + 1) +
-                       " is singular: the model has cells without a finite positive "
-                       "conductivity.");
+  FactorizeSystem(st_, st_.Forward.CurrentWavenumber);
 }
 
 const ararofdoubleM& EngineFieldSystem::FactorBand() const {
@@ -57,20 +49,13 @@ void EngineFieldSystem::ElementMatrixLocal(int cell, CellMatrix& k) const {
 
 void EngineFieldSystem::SourceField(int electrode, arofdoubleM& out) {
   AssemblyState& a = st_.Assembly;
-  const int n = st_.Mesh.NodeCount;
-  if (out.Length() != n) out = arofdoubleM(n);
-  a.ClearWholeRightSide = 1;
-  if (!st_.SingularityRemoval) {
-    BuildPointSource(st_, electrode);
-    LDLTSolve(st_.Forward.FactorBand, a.RightSide, out);
-    return;
-  }
   a.SourceX = st_.ElectrodeList[electrode].x;
   a.SourceZ = st_.ElectrodeList[electrode].MeshZ;
   a.SourceIndex = electrode;
   BuildSecondarySource(st_);
+  if (out.Length() != st_.Mesh.NodeCount) out = arofdoubleM(st_.Mesh.NodeCount);
   LDLTSolve(st_.Forward.FactorBand, a.RightSide, out);
-  for (int i = 0; i < n; ++i) out[i] += a.PrimaryPotential[i];
+  for (int n = 0; n < st_.Mesh.NodeCount; ++n) out[n] += a.PrimaryPotential[n];
 }
 
 void EngineFieldSystem::ParallelFor(int count,

@@ -3,9 +3,10 @@
 #include "engines64/engine_state.h"
 #include "engines64/field_system.h"
 
-// The field system of the sensitivities and the matrix-free products over the engine's
-// own forward solution: its mesh, its assembly and band factorisation, its source terms
-// and its worker pool.
+// The engine's own forward solution as the field system of the sensitivities and the
+// matrix-free products: its mesh, its band systems per wavenumber, its element matrices,
+// its secondary source and its worker pool, all over the engine state. The mesh must be
+// built (BuildPaddedGrid, BuildNodesAndElements).
 namespace qv::engine64 {
 
 class EngineFieldSystem : public FieldSystem {

@@ -78,6 +78,7 @@ inline int ReceiverCount(const Source& s) {
   return s.MElectrodes.Length();
 }
 
+
 // Every value starts at zero or empty, except Preconditioned 1, InnerIterations 7 and
 // StoreSourceFields 1; SetEngineDefaults then sets the method defaults.
 struct EngineState {
@@ -193,11 +194,6 @@ struct EngineState {
   std::int32_t IterationNumber = 0;
   std::uint8_t StopFlag = 0;
 
-  // ---- The forward solution: mesh, band systems, solutions ----
-  MeshState Mesh;
-  AssemblyState Assembly;
-  ForwardState Forward;
-
   // ---- Parameters, regularisation, sensitivities and products ----
   std::int32_t ParamPadX = 0;  // PadX before PadParameterGrids cleared it
   arofintM FilterParam;        // filter row -> parameter (the identity after numbering)
@@ -216,6 +212,11 @@ struct EngineState {
   ararofdoubleM WorkerSums;          // per worker slot: partial product
   arofdoubleM ProductInput;
   arofdoubleM AdjointInput;
+
+  // ---- The forward solution: mesh, band systems, solutions ----
+  MeshState Mesh;
+  AssemblyState Assembly;
+  ForwardState Forward;
 };
 
 // Before the task is read: flush-to-zero on, the method defaults and ThreadCount.

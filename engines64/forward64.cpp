@@ -55,7 +55,9 @@ void AddPointSource(const EngineState& st, arofdoubleM& v, int e, double factor)
     v[static_cast<int>(w.re)] += factor * 0.5 * w.im;
 }
 
-void Factorise(EngineState& st, int wave) {
+}  // namespace
+
+void FactorizeSystem(EngineState& st, int wave) {
   const BandFactorResult factor = LDLTFactorize(st.Assembly.SystemBand, st.Forward.FactorBand);
   if (!factor.Singular()) return;
   const MeshState& m = st.Mesh;
@@ -69,6 +71,8 @@ void Factorise(EngineState& st, int wave) {
                      " is singular" + where +
                      ": the model has cells without a finite positive conductivity there.");
 }
+
+namespace {
 
 int PoolThreads(const EngineState& st) {
   return std::clamp(st.ThreadCount, 1, WorkerPool::MaxThreads);
@@ -145,7 +149,7 @@ void ForwardSolveWorker(EngineState& st, int index, int slot) {
       if (s.BElectrode >= 0) AddPointSource(st, v, s.BElectrode, -static_cast<double>(st.BFactor));
       LDLTSolveInPlace(f.FactorBand, v);
       if (st.StoreSourceFields) {
-        f.StoredFields[f.CurrentWavenumber][index] = v.Clone();
+        st.StoredFields[f.CurrentWavenumber][index] = v.Clone();
         break;
       }
       const int w = f.CurrentWavenumber;
@@ -163,7 +167,7 @@ void ForwardSolveWorker(EngineState& st, int index, int slot) {
     }
     default: {
       AddPointSource(st, v, index, 1.0);
-      arofdoubleM& field = f.ElectrodeFields[index];
+      arofdoubleM& field = st.ElectrodeFields[index];
       if (field.Length() != st.Mesh.NodeCount) field = arofdoubleM(st.Mesh.NodeCount);
       LDLTSolve(f.FactorBand, v, field);
       break;
@@ -195,7 +199,7 @@ void ForwardSolveParallel(EngineState& st, bool rebuild) {
     if (w > 0) ClearBands(st);
     a.CurrentK = st.Wavenumbers[w];
     for (int cell = 0; cell < st.Mesh.ElementCount; ++cell) AssembleElement(st, cell, true);
-    Factorise(st, w);
+    FactorizeSystem(st, w);
     if (parallel) {
       f.ForwardTaskKind = TaskByElectrode;
       ParallelFor(st, sources, [&st](int index, int slot) { ForwardSolveWorker(st, index, slot); });

@@ -27,6 +27,10 @@ class ForwardError : public std::runtime_error {
 // Throws ForwardError.
 void ForwardSolveParallel(EngineState& st, bool rebuild);
 
+// Factorises SystemBand into FactorBand; throws ForwardError naming the wavenumber and
+// the place when a pivot is zero or not a number.
+void FactorizeSystem(EngineState& st, int wave);
+
 // One item of the pool: index is the loop index, slot the worker slot that runs it
 // (0 .. ThreadCount - 1). What it does is ForwardTaskKind's (forward_state.h).
 void ForwardSolveWorker(EngineState& st, int index, int slot);

@@ -68,7 +68,7 @@ struct AssemblyState {
 // What the forward worker does (ForwardTaskKind).
 enum ForwardTask : std::int32_t {
   TaskElectrodeField = -1,  // potential field of one electrode into ElectrodeFields
-  TaskByRecord = 2,         // forward by source record
+  TaskByRecord = 2,         // forward by source record (StoredFields with StoreSourceFields)
   TaskByElectrode = 3,      // forward by source electrode
 };
 
@@ -80,8 +80,6 @@ struct ForwardState {
   ararofdoubleM FactorBand;
   arofdoubleM Potential;                // solution of the sequential path
   ararofdoubleM WorkerVectors;          // one right side / solution per worker slot
-  ararofdoubleM ElectrodeFields;        // per electrode (TaskElectrodeField)
-  arararofdoubleM StoredFields;         // [wavenumber][record] (TaskByRecord)
   std::shared_ptr<WorkerPool> Pool;     // made on first use, sized ThreadCount
 };
 

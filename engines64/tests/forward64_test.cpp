@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engines64/assembly64.h"
+#include "engines64/engine_field_system.h"
 #include "engines64/engine_mesh.h"
 #include "engines64/tests/forward_fixture.h"
 #include "engines64/vector_kernels.h"
@@ -174,6 +175,39 @@ TEST(EngineForward, ValueThatIsNotANumberStopsTheRun) {
   sr.SingularityRemoval = 1;
   sr.BackgroundConductivity = 0.0;
   EXPECT_THROW(ForwardSolveParallel(sr, true), ForwardError);
+}
+
+// The field system the sensitivities run on solves the engine's own system: the solution
+// of a point source satisfies the assembled band system.
+TEST(EngineForward, FieldSystemSolvesTheAssembledSystem) {
+  FlatLineTask task(100.0, 8, 2);
+  task.ForwardInProcess();
+  EngineState st = task.EngineTask();
+  BuildPaddedGrid(st);
+  BuildNodesAndElements(st);
+  EngineFieldSystem fs(st);
+  fs.SetWavenumber(1);
+  fs.AssembleAndFactorize();
+  const int n = fs.NodeCount();
+  arofdoubleM rhs(n), v(n);
+  for (const complex& w : st.ElectrodeList[2].NodeWeights) rhs[static_cast<int>(w.re)] = 0.5 * w.im;
+  for (int i = 0; i < n; ++i) v[i] = rhs[i];
+  fs.SolveInPlace(fs.FactorBand(), v.data());
+  // The factor took the system's storage: assemble it again and multiply.
+  ClearBands(st);
+  for (int cell = 0; cell < fs.ElementCount(); ++cell) AssembleElement(st, cell, true);
+  const ararofdoubleM& a = st.Assembly.SystemBand;
+  const int w = st.Mesh.MeshNZ + 1;
+  arofdoubleM av(n);
+  for (int r = 0; r < n; ++r)
+    for (int d = 0; d <= w && d <= r; ++d) {
+      av[r] += a[r][w - d] * v[r - d];
+      if (d > 0) av[r - d] += a[r][w - d] * v[r];
+    }
+  double worst = 0.0;
+  for (int i = 0; i < n; ++i) worst = std::max(worst, std::abs(av[i] - rhs[i]));
+  EXPECT_LT(worst, 1e-12);
+  EXPECT_EQ(fs.ElementCell(0).x, 0);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ class SmallMeshSystem : public FieldSystem {
   WorkerPool pool_;
   std::vector<double> x_, z_;
   int pad_ = 0, nx_ = 0, nz_ = 0;
-  qv::artr elements_;
+  qv::artr elements_;  // the in-process mesh records
   ararofdoubleM band_;
   double k_ = 0.0;
 };
