@@ -7,8 +7,6 @@
 #include <system_error>
 
 #include "engines64/calc_file_reader.h"
-#include "engines64/engine_mesh.h"
-#include "engines64/forward64.h"
 
 namespace qv::engine64 {
 
@@ -52,28 +50,6 @@ void PrintMessage(std::ostream& out, std::string_view text) {
 
 bool StopRequested(const EngineState& st) {
   return FileExists(st.EngineFolder + kStopFileName);
-}
-
-int RunEngineInversion(EngineState& st, std::ostream& out) {
-  int data = 0;
-  for (const Source& s : st.SourceList) data += ReceiverCount(s);
-  PrintStatus(out, "Task read: " + std::to_string(st.SourceList.Length()) + " records, " +
-                       std::to_string(data) + " data, " + std::to_string(st.ParamGrid.Length()) +
-                       " x " + std::to_string(st.ParamGrid[0].Length()) + " model cells");
-  st.StopFlag = StopRequested(st);
-  if (st.StopFlag) {
-    PrintMessage(out, "stopped before the first iteration; no result was written.");
-    return ExitNoResult;
-  }
-  // The forward solution of the start model, as the driver's set-up runs it.
-  LimitStartChargeability(st);
-  BuildPaddedGrid(st);
-  BuildNodesAndElements(st);
-  ForwardSolveParallel(st, false);
-  PrintMessage(out,
-               "the inversion is not built into this engine yet; the task was read and "
-               "checked and the start model forwarded, no result was written.");
-  return ExitNoResult;
 }
 
 int RunEngine(const std::string& folder, std::ostream& out) {

@@ -29,7 +29,6 @@ enum ExitStatus : int {
   ExitDone = 0,          // the task was run, or there was no task
   ExitTaskRejected = 1,  // the task is missing pieces, unreadable or inconsistent
   ExitRunFailed = 2,     // the run failed (an allocation, an exception of a phase)
-  ExitNoResult = 3,      // the task was read but this engine calculates nothing yet
 };
 
 // The progress lines, each ended by CR LF and flushed at once: "[[status]" and a text,
@@ -45,10 +44,10 @@ void PrintMessage(std::ostream& out, std::string_view text);
 // True when EngineFolder + "stop.tmp" exists; its content is not read.
 bool StopRequested(const EngineState& st);
 
-// The driver of a run over the state read from the task. The iteration driver and its
-// phases are not part of this engine yet: the run reports the task it read, honours a
-// stop request, forwards the start model and ends with ExitNoResult without writing a
-// result. A forward solution that fails throws ForwardError (ExitRunFailed).
+// The driver of a run over the state read from the task (engine_driver.cpp): the
+// inversion with its progress lines, "resp.bin" after every iteration and at the end.
+// Returns ExitDone, also after a stop request; a failing phase throws (ForwardError, or
+// std::runtime_error when the result file cannot be written).
 int RunEngineInversion(EngineState& st, std::ostream& out);
 
 // One task in `folder` (with its trailing separator): without "calc64.bin" the engine

@@ -54,25 +54,28 @@ TEST(EngineHost, TheExchangeFolderArgumentWinsOverTheWorkingFolder) {
   WriteFile(elsewhere.Path() + kTaskFileName, "");
   const testing::ProcessRun run =
       RunProgram(QV_ENGINE64, {exchange.Path(), "ignored"}, elsewhere.Path());
-  // The task was read and checked; nothing is calculated yet, so no result is written.
-  EXPECT_EQ(run.status, ExitNoResult);
+  // The task was read and run there; the working folder is not touched.
+  EXPECT_EQ(run.status, ExitDone) << run.output;
   EXPECT_TRUE(run.Clean()) << run.output;
-  EXPECT_TRUE(Contains(run.output, "[[status]Task read: ")) << run.output;
-  EXPECT_TRUE(Contains(run.output, "not built into this engine yet")) << run.output;
-  EXPECT_FALSE(fs::exists(exchange.Path() + kResultFileName));
+  EXPECT_TRUE(Contains(run.output, "[[status]Iteration 1")) << run.output;
+  EXPECT_TRUE(fs::exists(exchange.Path() + kResultFileName));
   EXPECT_EQ(elsewhere.Entries(), std::vector<std::string>{kTaskFileName});
 }
 
-TEST(EngineHost, AStopRequestIsAnsweredAndItsFileDeleted) {
+TEST(EngineHost, AStopRequestBeforeTheFirstPassWritesTheStartModelAndDeletesItsFile) {
   TempFolder exchange;
   testing::TaskFixture f;
   WriteFile(exchange.Path() + kTaskFileName, f.Encode());
   WriteFile(exchange.Path() + kStopFileName, "stop\r\n");
   std::ostringstream out;
-  EXPECT_EQ(RunEngine(exchange.Path(), out), ExitNoResult);
-  EXPECT_TRUE(Contains(out.str(), "stopped before the first iteration")) << out.str();
+  EXPECT_EQ(RunEngine(exchange.Path(), out), ExitDone);
+  // After the set-up's lines only the first pass's first line and the final update.
+  const std::string text = out.str();
+  const std::size_t first = text.find("[[status]Iteration 1\r\n");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.substr(first), "[[status]Iteration 1\r\n[[mdupdate]\r\n");
   EXPECT_FALSE(fs::exists(exchange.Path() + kStopFileName));
-  EXPECT_FALSE(fs::exists(exchange.Path() + kResultFileName));
+  EXPECT_TRUE(fs::exists(exchange.Path() + kResultFileName));
 }
 
 TEST(EngineHost, WithoutAnArgumentTheEngineWorksInItsOwnFolder) {

@@ -8,6 +8,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -300,22 +304,45 @@ TEST_F(CalcControl, TheTaskIsWrittenAndOnlyAFittingResultIsTaken) {
   fs::remove(result);
 }
 
-// The console engine itself on the window's task: it reads and checks the whole task
-// (a refused task ends with exit code 1) and, calculating nothing yet, ends with 3.
+// The console engine itself on the window's task: the whole inversion runs in the engine
+// process and ends with the model the in-process inversion of the same example gives, up
+// to the differences of the two calculations (the engine's own mesh and solver).
 TEST_F(CalcControl, TheConsoleEngineTakesTheWindowsTask) {
   OpenExample("dipole_dipole_topography.qvd");
-  const ararofdoubleM before = ModelGrid();
+  const ararofdoubleM start = ModelGrid();
   form->EnginePath = QV_ENGINE64;
   form->N64bitversion1->trigger();
   ASSERT_TRUE(form->N64bitversion1->isChecked());
   form->abcToolbarButton1->click();
-  EXPECT_EQ(messages.Count("quarvelin64 ended with exit code 3. The inversion did not finish. "
-                           "The model is unchanged."),
-            1);
-  const ararofdoubleM after = ModelGrid();
-  for (int c = 0; c < before.Length(); ++c) EXPECT_EQ(after[c].ToVector(), before[c].ToVector());
+  EXPECT_FALSE(AnyMessageContains(messages, "quarvelin64 ended with exit code"));
+  const ararofdoubleM engine = ModelGrid();
   EXPECT_FALSE(fs::exists(ExchangeFile("resp.bin")));
   EXPECT_TRUE(CommandsEnabled());
+
+  OpenExample("dipole_dipole_topography.qvd");
+  form->N64bitversion1->trigger();
+  ASSERT_FALSE(form->N64bitversion1->isChecked());
+  form->abcToolbarButton1->click();
+  const ararofdoubleM inProcess = ModelGrid();
+
+  ASSERT_EQ(engine.Length(), inProcess.Length());
+  // Root mean square over the cells of the difference in ln rho.
+  double moved = 0.0, apart = 0.0, worst = 0.0;
+  int cells = 0;
+  for (int c = 0; c < engine.Length(); ++c)
+    for (int r = 0; r < engine[c].Length(); ++r, ++cells) {
+      const double d = std::log(engine[c][r] / inProcess[c][r]);
+      moved += std::pow(std::log(engine[c][r] / start[c][r]), 2);
+      apart += d * d;
+      worst = std::max(worst, std::abs(d));
+    }
+  moved = std::sqrt(moved / cells);
+  apart = std::sqrt(apart / cells);
+  std::printf("engine model: rms %.3f in ln rho from the start; from the in-process model rms "
+              "%.3f, worst cell %.3f\n",
+              moved, apart, worst);
+  EXPECT_GT(moved, 0.1);  // the engine inverted
+  EXPECT_LT(apart, moved);
 }
 
 TEST_F(CalcControl, TheEngineOptionNeedsTheEngineFile) {

@@ -1,0 +1,290 @@
+#include "engines64/engine_driver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+#include "engines64/apriori_lines.h"
+#include "engines64/datum_derivatives.h"
+#include "engines64/engine_field_system.h"
+#include "engines64/engine_flatness.h"
+#include "engines64/engine_host.h"
+#include "engines64/engine_mesh.h"
+#include "engines64/engine_objective.h"
+#include "engines64/engine_parameters.h"
+#include "engines64/engine_solvers.h"
+#include "engines64/forward64.h"
+#include "engines64/jacobian_products.h"
+#include "engines64/model_update.h"
+#include "engines64/regularisation_forms.h"
+#include "engines64/resp_file_writer.h"
+#include "engines64/sensitivity64.h"
+#include "engines64/smoothing_optimisation.h"
+#include "engines64/step_search.h"
+#include "engines64/system_solution.h"
+#include "engines64/vector_kernels.h"
+#include "numeric/number_text.h"
+
+namespace qv::engine64 {
+namespace {
+
+void Status(std::ostream& out, const std::string& text) {
+  PrintStatus(out, text);
+  std::this_thread::sleep_for(std::chrono::milliseconds(0));
+}
+
+bool Stopped(EngineState& st) {
+  st.StopFlag = StopRequested(st);
+  return st.StopFlag;
+}
+
+ararofdoubleM CopyGrid(const ararofdoubleM& g) {
+  ararofdoubleM c(g.Length());
+  for (int i = 0; i < g.Length(); ++i) c[i] = g[i].Clone();
+  return c;
+}
+
+// Weights of the first iteration: a receiver's weight when it is active with observed
+// values and taken part in the data, else 0.
+void InitialDataWeights(EngineState& st) {
+  st.DataWeights = arofdoubleM(st.DataCount);
+  int d = 0;
+  for (const Source& s : st.SourceList) {
+    for (int j = 0; j < s.ObsApparent.Length() && d < st.DataCount; ++j, ++d) {
+      const bool active = j < s.Receivers.Length() && s.Receivers[j].Active;
+      const bool observed = s.ObsApparent[j] != NoValue &&
+                            (j >= s.ObsPotential.Length() || s.ObsPotential[j] != NoValue);
+      const bool taken = d >= st.ActiveData.Length() || st.ActiveData[d];
+      st.DataWeights[d] = active && observed && taken && j < s.Weights.Length() ? s.Weights[j] : 0.0;
+    }
+  }
+  st.CurrentWeights = CopyDoubles(st.DataWeights);
+}
+
+// The interval of the smoothing factor in the first iteration of mode 0: the smallest
+// positive and the largest diagonal entry of the normal matrix.
+void DiagonalInterval(const EngineState& st, SolveState& ss) {
+  double lo = 1e30, hi = -1e30;
+  for (int i = 0; i < st.ParamCount && i < st.NormalDiagonal.Length(); ++i) {
+    const double v = st.NormalDiagonal[i];
+    if (v > 0.0) lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  if (lo >= 1e29 || hi == -1e30) {
+    lo = 0.1;
+    hi = 10.0;
+  }
+  ss.LambdaLow = std::max(lo, 1e-10);
+  ss.LambdaHigh = std::max(hi, 1e-10);
+}
+
+double Solve(EngineState& st, SolveState& ss, double x, bool first) {
+  return st.SolverMode == 0 ? SolveSystem(st, ss, x, first) : SolveSystemIterative(st, ss, x, first);
+}
+
+}  // namespace
+
+std::string StatusWithRMS(const std::string& text, int iteration, double rms) {
+  return text + std::to_string(iteration) + " RMS " + FormatValue(rms, 1, true);
+}
+
+void WriteResult(EngineState& st) {
+  PrepareResultGrid(st);
+  std::string error;
+  if (!WriteRespFile(st, st.EngineFolder + kResultFileName, &error))
+    throw std::runtime_error("the result file cannot be written: " + error);
+}
+
+void SetUpEngineInversion(EngineState& st, SolveState& ss, std::ostream& out) {
+  if (st.SolverMode > 0) {
+    st.QuasiNewton = 0;
+    st.OptimizeSmoothing = 0;
+    st.StepSearch = 0;
+  }
+  ss.LineSearchStep = NoValue;
+  st.ParamWeights = arofsingleM();
+  st.SmoothnessOn = st.InversionStyle == 2 || st.InversionStyle == 3 ? 0 : 1;
+  if (st.IPMode == 1) {
+    st.ParamMin = static_cast<float>(std::max(st.ParamMin, 0.0));
+    st.ParamMax = static_cast<float>(std::min(st.ParamMax, 99.0));
+  }
+  ss.PreviousRMS = NoValue;
+  st.StopFlag = 0;
+
+  LimitStartChargeability(st);
+  BuildPaddedGrid(st);
+  if (st.PadParameters) PadParameterGrids(st);
+  BuildNodesAndElements(st);
+  if (st.IPMode == 1) st.IPScale = ChargeabilityScale(st);
+
+  NumberParameters(st);
+  st.JacobianUpdated = 0;
+  BuildParamElements(st, *ss.Fields);
+  st.ModelParamCount = st.ParamCount;
+  AverageParameterCells(st);
+  GridToModelVector(st);
+  st.IterationStartModel = CopySingles(st.ModelVector);
+
+  if (st.SmoothnessOn) {
+    BuildFlatnessFilter(st, st.Mesh.MeshZ, out);
+    ApplyAprioriLines(st);
+    if (st.SmoothnessNorm != 0) {
+      st.SavedFilter = st.FlatnessFilter;
+      if (st.InversionStyle != 4) BuildProductFilter(st);
+    }
+  }
+  ForwardSolveParallel(st, false);
+
+  st.ModelStep = arofsingleM(st.ParamCount);
+  st.IterationNumber = 0;
+  PrepareFocusingReference(st);
+  st.DataTransformKind = arofintM(st.DataCount);
+  st.DataScale = arofdoubleM(st.DataCount);
+  st.SmoothingFactor = st.OptimizeSmoothing
+                           ? st.DampingFactor
+                           : st.DataCount * st.DampingFactor / std::max(st.ParamCount, 1);
+  if (st.SolverMode > 0) {
+    st.ParamWeights = arofsingleM(st.ParamCount);
+    FillSingles(st.ParamWeights, 1.0f);
+  }
+  if (st.ColumnScale.Length() != st.ParamCount) {
+    st.ColumnScale = arofsingleM(st.ParamCount);
+    FillSingles(st.ColumnScale, 1.0f);
+  }
+}
+
+int RunEngineInversion(EngineState& st, std::ostream& out) {
+  EngineFieldSystem fields(st);
+  SolveState ss;
+  ss.Fields = &fields;
+  ss.Out = &out;
+  SetUpEngineInversion(st, ss, out);
+  const int maxIterations = st.IterationLimit;
+
+  for (;;) {
+    // 1-2
+    ++st.IterationNumber;
+    const int it = st.IterationNumber;
+    Status(out, "Iteration " + std::to_string(it));
+    if (Stopped(st)) break;
+    Status(out, StatusWithRMS("Sensitivity matrix calculation Iter ", it, ss.PreviousRMS));
+    PrepareDataScales(st);
+    // 3
+    if (it == 1) InitialDataWeights(st);
+    // 4
+    if (it > 1 && st.RobustWeights) UpdateRobustWeights(st);
+    if (st.QuasiNewton) BuildResidual(st, ss);
+    if (st.SolverMode == 0) CalcSensitivities(st, fields, out);
+    // 5
+    st.PrevResponse = CopyDoubles(st.Response);
+    if (Stopped(st)) break;
+    BuildResidual(st, ss);
+    GridToModelVector(st);
+    if (Stopped(st)) break;
+    // 6
+    if (st.SolverMode == 0) ConstructSystem(st, ss);
+    if (st.SmoothnessOn && st.ReferenceKind != 2) st.ReferenceVector = BuildReferenceModel(st);
+    // 7
+    if (st.InversionStyle == 4 && st.SmoothnessNorm != 0) RebuildFocusingFilter(st);
+    if ((st.SolverMode > 0 || st.Preconditioned) &&
+        (st.InversionStyle == 4 || (st.SmoothnessOn && it == 1)))
+      BuildBandPreconditioner(st, st.ModelVector);
+    if (st.SmoothnessOn) ModelTermGradient(st);
+    // 8
+    if (it == 1) {
+      if (st.SolverMode == 0) {
+        DiagonalInterval(st, ss);
+      } else {
+        ss.LambdaLow = 0.001;
+        ss.LambdaHigh = 0.1;
+        ss.LambdaLog = 0.001;
+      }
+    }
+    // 9
+    st.IterationStartGrid = CopyGrid(st.ParamGrid);
+    st.ModelStep = arofsingleM(st.ParamCount);
+    ss.SolveStartStep = CopySingles(st.ModelStep);
+    // 10
+    std::string mode;
+    if (st.SolverMode == 0)
+      mode = st.OptimizeSmoothing ? "Smoothing factor optimization 0% Iter " : "System solution Iter ";
+    else
+      mode = st.SolverMode == 3 ? "NLPCG Iter " : "Incomplete GN 0% Iter ";
+    Status(out, StatusWithRMS(mode, it, ss.PreviousRMS));
+    // 11
+    ss.SolveStartModel = CopySingles(st.ModelVector);
+    ss.LastLambda = 0.0;
+    if (st.SolverMode == 3) PrepareNLPCG(st, ss);
+    // 12
+    if (st.OptimizeSmoothing) {
+      ss.IterationRMS = OptimizeSmoothingFactor(
+          st, ss, std::log(ss.LambdaLow), std::log(ss.LambdaHigh), ss.LambdaLog, it == 1 ? 12 : 9,
+          [&](double x, bool first) { return Solve(st, ss, x, first); },
+          [&] { return ApplyModelUpdate(st, ss, 1.0, st.SmoothingFactor); });
+    } else {
+      if (st.SolverMode == 1 || st.SolverMode == 2) {
+        PrepareIncompleteGN(st, fields);
+        SaveCalculatedData(st);
+        ModelTermGradient(st);
+      }
+      ss.IterationRMS = Solve(st, ss, ss.LambdaLog, true);
+    }
+    // 13
+    if (st.SolverMode == 3) KeepNLPCGVectors(ss);
+    // 14
+    Status(out, StatusWithRMS("Done 100%Iter ", it, ss.PreviousRMS));
+    ss.StepBaseRMS = ss.IterationRMS;
+    if (Stopped(st)) break;
+    // 15
+    if (st.OptimizeSmoothing) {
+      const double lambda = std::exp(ss.LambdaLog);
+      ss.LambdaLog = lambda;
+      ss.LambdaLow = 0.01 * lambda;
+      ss.LambdaHigh = (it > 3 && st.InversionStyle == 1 ? 1.1 : 3.0) * lambda;
+    }
+    // 16
+    if (Stopped(st)) break;
+    PrintStep(out);
+    if (Stopped(st)) break;
+    // 17
+    if (st.StepSearch) {
+      Status(out, StatusWithRMS("Length-step calculation Iter ", it, ss.PreviousRMS));
+      if (st.SolverMode != 3) {
+        double chosen = 1.0;
+        ss.IterationRMS = SearchStepLength(st, ss, 0.5, 1.25, chosen, [&](double s) {
+          return ApplyModelUpdate(st, ss, s, st.SmoothingFactor);
+        });
+      }
+      Status(out, StatusWithRMS("Length-step done Iter ", it, ss.PreviousRMS));
+    }
+    // 18
+    if (Stopped(st)) break;
+    PrintStep(out);
+    if (it > 1 && st.RobustWeights) UpdateRobustWeights(st);
+    ss.PreviousRMS = ss.IterationRMS;
+    if (Stopped(st)) break;
+    // 19
+    WriteResult(st);
+    PrintModelDataUpdate(out);
+    // 20
+    st.CurrentRMS = ss.IterationRMS;
+    Status(out, StatusWithRMS("Done... Iter ", it, st.CurrentRMS));
+    // 21
+    GridToModelVector(st);
+    st.IterationStartModel = CopySingles(st.ModelVector);
+    // 22
+    if (!st.OptimizeSmoothing)
+      st.SmoothingFactor = std::max(st.SmoothingFactor / st.SmoothingDecrease, 1e-7);
+    // 23
+    if (st.UseMinRMS && st.CurrentRMS < st.MinRMS) break;
+    if (st.UseIterationLimit && st.IterationNumber >= maxIterations) break;
+  }
+
+  WriteResult(st);
+  PrintModelDataUpdate(out);
+  return ExitDone;
+}
+
+}  // namespace qv::engine64

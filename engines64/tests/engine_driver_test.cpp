@@ -1,0 +1,192 @@
+#include "engines64/engine_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engines64/engine_host.h"
+#include "engines64/engine_field_system.h"
+#include "engines64/model_update.h"
+#include "engines64/sensitivity64.h"
+#include "engines64/tests/engine_process.h"
+#include "engines64/tests/forward_fixture.h"
+
+namespace qv::engine64 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A conductive block (10 ohm m) in 100 ohm m under a line of 12 electrodes 2 m apart: its data come
+// from the in-process forward, the start model is the uniform background.
+struct BlockTask {
+  testing::FlatLineTask t{100.0, 12, 2};
+
+  BlockTask() {
+    for (int c = 8; c <= 13; ++c)
+      for (int r = 2; r <= 5; ++r) t.calc.model[c][r] = 10.0;
+    t.ForwardInProcess();
+    for (source& s : t.calc.data)
+      for (int j = 0; j < s.appObs.Length(); ++j) {
+        s.appObs[j] = s.appCalc[j];
+        s.resObs[j] = s.dvCalc[j];
+      }
+    for (arofdoubleM& column : t.calc.model) std::fill(column.begin(), column.end(), 100.0);
+    InversionSettings& inv = t.state.inversion;
+    inv.IterNumb = 5;
+    inv.UseIterNumb = true;
+    inv.useRms = false;
+    inv.robustweights = false;
+    inv.InversionStyle = 1;
+    inv.DampingFac = 0.3;
+    t.calc.facdec = 2.0;
+    CalcSettings s = t.calc.Settings();
+    s.Lengthstepoptimize1 = true;
+    t.calc.ApplySettings(s);
+  }
+};
+
+// RMS of the transformed data in percent: sqrt(mean (ln calculated - ln observed)^2) 100.
+double DataRMS(const EngineState& st) {
+  double sum = 0.0;
+  int n = 0;
+  for (const Source& s : st.SourceList)
+    for (int j = 0; j < ReceiverCount(s); ++j) {
+      const double d = std::log(s.CalcApparent[j] / s.ObsApparent[j]);
+      sum += d * d;
+      ++n;
+    }
+  return std::sqrt(sum / n) * 100.0;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(EngineDriver, TheConductiveBlockIsFoundWithTheProgressOfEveryPass) {
+  BlockTask task;
+  testing::TempFolder folder;
+  EngineState st = task.t.EngineTask(1);
+  st.EngineFolder = folder.Path();
+  std::ostringstream out;
+  EXPECT_EQ(RunEngineInversion(st, out), ExitDone);
+
+  EXPECT_LT(DataRMS(st), 2.0);
+
+  const std::vector<std::string> lines = Lines(out.str());
+  // The driver's two "[[step]" of every pass lie between its "Done 100%" and "Done..."
+  // lines (the sensitivities add one per wavenumber before them).
+  int updates = 0, passes = 0, steps = -1;
+  for (const std::string& l : lines) {
+    updates += l == "[[mdupdate]";
+    if (l.rfind("[[status]Done 100%Iter ", 0) == 0) steps = 0;
+    if (l == "[[step]" && steps >= 0) ++steps;
+    if (l.rfind("[[status]Done... Iter ", 0) == 0) {
+      ++passes;
+      EXPECT_EQ(steps, 2) << l;
+      steps = -1;
+    }
+  }
+  EXPECT_EQ(passes, 5);
+  EXPECT_EQ(updates, 5 + 1);  // after every pass and at the end
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "[[status]Sensitivity matrix calculation Iter 1 RMS *"),
+            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "[[status]Length-step calculation Iter 1 RMS *"),
+            lines.end());
+  EXPECT_TRUE(fs::exists(folder.Path() + kResultFileName));
+  std::printf("conductive block: data RMS after 5 passes %.2f %%\n", DataRMS(st));
+}
+
+// Runs the block task's inversion with the given workers; returns the progress lines.
+std::vector<std::string> RunBlock(EngineState& st, const testing::TempFolder& folder,
+                                  bool stopFirst = false) {
+  st.EngineFolder = folder.Path();
+  if (stopFirst) std::ofstream(folder.Path() + kStopFileName) << "stop\r\n";
+  std::ostringstream out;
+  EXPECT_EQ(RunEngineInversion(st, out), ExitDone);
+  return Lines(out.str());
+}
+
+// One worker and several give the same forward and sensitivities to rounding; two and
+// three workers (the same parallel paths) end with the same model.
+TEST(EngineDriver, WorkerCountsAgree) {
+  BlockTask task;
+  {
+    testing::TempFolder folder;
+    std::ostringstream out;
+    EngineState s[2] = {task.t.EngineTask(1), task.t.EngineTask(3)};
+    EngineFieldSystem f0(s[0]), f1(s[1]);
+    SolveState ss[2];
+    ss[0].Fields = &f0;
+    ss[1].Fields = &f1;
+    for (int i = 0; i < 2; ++i) {
+      s[i].EngineFolder = folder.Path();
+      SetUpEngineInversion(s[i], ss[i], out);
+      s[i].IterationNumber = 1;
+      PrepareDataScales(s[i]);
+      s[i].DataWeights = arofdoubleM(s[i].DataCount);
+      std::fill(s[i].DataWeights.begin(), s[i].DataWeights.end(), 1.0);
+      CalcSensitivities(s[i], *ss[i].Fields, out);
+    }
+    for (int i = 0; i < s[0].SourceList.Length(); ++i)
+      for (int k = 0; k < ReceiverCount(s[0].SourceList[i]); ++k)
+        EXPECT_EQ(s[0].SourceList[i].CalcApparent[k], s[1].SourceList[i].CalcApparent[k]);
+    double worst = 0.0, largest = 0.0;
+    for (int p = 0; p < s[0].ParamCount; ++p)
+      for (int d = 0; d < s[0].DataCount; ++d) {
+        worst = std::max(worst, double(std::abs(s[0].SensitivityMatrix[p][d] - s[1].SensitivityMatrix[p][d])));
+        largest = std::max(largest, double(std::abs(s[0].SensitivityMatrix[p][d])));
+      }
+    EXPECT_LT(worst, 1e-5 * largest);
+  }
+  testing::TempFolder a, b;
+  task.t.state.inversion.IterNumb = 2;
+  EngineState one = task.t.EngineTask(2), three = task.t.EngineTask(3);
+  RunBlock(one, a);
+  RunBlock(three, b);
+  double worst = 0.0;
+  for (int c = 0; c < one.ResultGrid.Length(); ++c)
+    for (int r = 0; r < one.ResultGrid[c].Length(); ++r)
+      worst = std::max(worst, std::abs(std::log(three.ResultGrid[c][r] / one.ResultGrid[c][r])));
+  EXPECT_EQ(worst, 0.0);
+}
+
+TEST(EngineDriver, AStopBeforeTheFirstPassLeavesTheStartModelAndOneLimitGivesTwoUpdates) {
+  BlockTask task;
+  {
+    testing::TempFolder folder;
+    EngineState st = task.t.EngineTask(1);
+    const std::vector<std::string> lines = RunBlock(st, folder, true);
+    const auto first = std::find(lines.begin(), lines.end(), "[[status]Iteration 1");
+    ASSERT_NE(first, lines.end());
+    EXPECT_EQ(std::vector<std::string>(first, lines.end()),
+              (std::vector<std::string>{"[[status]Iteration 1", "[[mdupdate]"}));
+    for (const arofdoubleM& column : st.ResultGrid)
+      for (double v : column) EXPECT_DOUBLE_EQ(v, 100.0);
+    EXPECT_TRUE(fs::exists(folder.Path() + kResultFileName));
+  }
+  {
+    task.t.state.inversion.IterNumb = 1;
+    testing::TempFolder folder;
+    EngineState st = task.t.EngineTask(1);
+    const std::vector<std::string> lines = RunBlock(st, folder);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[[mdupdate]"), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[[status]Iteration 1"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[[status]Iteration 2"), 0);
+  }
+}
+
+}  // namespace
+}  // namespace qv::engine64

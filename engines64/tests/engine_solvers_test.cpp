@@ -1,0 +1,215 @@
+#include "engines64/engine_solvers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engines64/regularisation_forms.h"
+#include "engines64/system_solution.h"
+
+namespace qv::engine64 {
+namespace {
+
+using Dense = std::vector<std::vector<double>>;
+
+std::vector<double> DenseSolve(Dense a, std::vector<double> b) {
+  const int n = static_cast<int>(b.size());
+  for (int k = 0; k < n; ++k) {
+    int p = k;
+    for (int i = k + 1; i < n; ++i)
+      if (std::abs(a[i][k]) > std::abs(a[p][k])) p = i;
+    std::swap(a[k], a[p]);
+    std::swap(b[k], b[p]);
+    for (int i = k + 1; i < n; ++i) {
+      const double f = a[i][k] / a[k][k];
+      for (int j = k; j < n; ++j) a[i][j] -= f * a[k][j];
+      b[i] -= f * b[k];
+    }
+  }
+  std::vector<double> x(n);
+  for (int i = n - 1; i >= 0; --i) {
+    double s = b[i];
+    for (int j = i + 1; j < n; ++j) s -= a[i][j] * x[j];
+    x[i] = s / a[i][i];
+  }
+  return x;
+}
+
+// A state with a small stored sensitivity matrix (P rows over N data) and a chain of
+// flatness couplings between neighbouring parameters.
+struct SmallSystem {
+  EngineState st;
+  SolveState ss;
+  static constexpr int P = 6, N = 9;
+
+  explicit SmallSystem(bool smooth, bool preconditioned) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    st.ParamCount = st.ModelParamCount = P;
+    st.SensitivityMatrix = DynArray<arofsingleM>(P);
+    for (auto& row : st.SensitivityMatrix) {
+      row = arofsingleM(N);
+      for (float& v : row) v = u(rng);
+    }
+    st.ParamWeights = arofsingleM(P);
+    for (int p = 0; p < P; ++p) st.ParamWeights[p] = 1.0f + 0.1f * p;
+    st.SmoothnessOn = smooth;
+    st.Preconditioned = preconditioned;
+    st.InversionStyle = 1;
+    st.FlatnessFilter = arfilt(P);
+    for (int p = 0; p < P; ++p) {
+      arfiltrow row((p > 0 ? 1 : 0) + (p + 1 < P ? 1 : 0));
+      int k = 0;
+      if (p > 0) row[k++] = filtpoint{p, p - 1, DirAbove, 2.0};
+      if (p + 1 < P) row[k++] = filtpoint{p, p + 1, DirAbove, 2.0};
+      st.FlatnessFilter[p] = row;
+    }
+    ss.TrialSmoothingFactor = 0.3;
+    if (smooth) BuildBandPreconditioner(st, arofsingleM(P));
+  }
+
+  // The operator formed densely, column by column.
+  Dense Matrix() const {
+    Dense a(P, std::vector<double>(P));
+    for (int j = 0; j < P; ++j) {
+      arofsingleM e(P), y;
+      e[j] = 1.0f;
+      NormalOperator(st, ss, e, y);
+      for (int i = 0; i < P; ++i) a[i][j] = y[i];
+    }
+    return a;
+  }
+};
+
+TEST(EngineSolvers, TheNormalOperatorIsJTJPlusTheScaledRegularisation) {
+  SmallSystem s(true, false);
+  const Dense a = s.Matrix();
+  // J^T J + lambda D^-1 R D with R the chain's Laplacian plus 0.01 I, D = ParamWeights.
+  const auto& J = s.st.SensitivityMatrix;
+  const double lambda = s.ss.TrialSmoothingFactor;
+  for (int i = 0; i < SmallSystem::P; ++i)
+    for (int j = 0; j < SmallSystem::P; ++j) {
+      double jtj = 0.0;
+      for (int d = 0; d < SmallSystem::N; ++d) jtj += double(J[i][d]) * J[j][d];
+      double r = 0.0;
+      if (i == j) r = 0.01 + (i > 0 ? 2.0 : 0.0) + (i + 1 < SmallSystem::P ? 2.0 : 0.0);
+      if (std::abs(i - j) == 1) r = -2.0 * s.st.ParamWeights[j] / s.st.ParamWeights[i];
+      EXPECT_NEAR(a[i][j], jtj + lambda * r, 1e-4) << i << " " << j;
+    }
+}
+
+TEST(EngineSolvers, ModeZeroBiCGStabReachesTheDenseSolution) {
+  struct Case {
+    bool smooth, preconditioned;
+    double tolerance;  // the preconditioned solver stops at a relative residual of 1e-3
+  };
+  for (const Case c : {Case{false, false, 1e-4}, Case{true, false, 1e-4}, Case{true, true, 5e-2}}) {
+    SmallSystem s(c.smooth, c.preconditioned);
+    arofsingleM b(SmallSystem::P), x;
+    for (int i = 0; i < SmallSystem::P; ++i) b[i] = static_cast<float>(std::sin(1.0 + i));
+    BiCGStabNormalSolve(s.st, s.ss, b, x, 50);
+    const std::vector<double> want = DenseSolve(s.Matrix(), std::vector<double>(b.begin(), b.end()));
+    double err = 0.0, norm = 0.0;
+    for (int i = 0; i < SmallSystem::P; ++i) {
+      err += (x[i] - want[i]) * (x[i] - want[i]);
+      norm += want[i] * want[i];
+    }
+    EXPECT_LT(std::sqrt(err / norm), c.tolerance) << c.smooth << c.preconditioned;
+  }
+}
+
+TEST(EngineSolvers, BiCGStabKeepsTheBestIterateAndAZeroRightSideGivesZero) {
+  // A non-normal system on which BiCGStab's residual does not fall monotonically: the
+  // result of every step limit must be at least as good as that of any smaller limit.
+  const int n = 8;
+  Dense a(n, std::vector<double>(n));
+  for (int i = 0; i < n; ++i) {
+    a[i][i] = 1.0 + 0.3 * i;
+    if (i + 1 < n) a[i][i + 1] = 3.0;
+    if (i > 1) a[i][i - 2] = -2.5;
+  }
+  const ParamOperator apply = [&](const arofsingleM& x, arofsingleM& y) {
+    y = arofsingleM(n);
+    for (int i = 0; i < n; ++i) {
+      double s = 0.0;
+      for (int j = 0; j < n; ++j) s += a[i][j] * x[j];
+      y[i] = static_cast<float>(s);
+    }
+  };
+  arofsingleM b(n);
+  for (int i = 0; i < n; ++i) b[i] = 1.0f;
+  auto residual = [&](const arofsingleM& x) {
+    arofsingleM y;
+    apply(x, y);
+    double s = 0.0;
+    for (int i = 0; i < n; ++i) s += (b[i] - y[i]) * (b[i] - y[i]);
+    return s;
+  };
+  double previous = 1e30;
+  for (int limit = 1; limit <= 12; ++limit) {
+    arofsingleM x;
+    BiCGStabBest(apply, ParamOperator(), b, x, limit);
+    const double r = residual(x);
+    EXPECT_LE(r, previous * (1.0 + 1e-4) + 1e-9) << limit;
+    previous = std::min(previous, r);
+  }
+
+  arofsingleM x;
+  BiCGStabBest(apply, ParamOperator(), arofsingleM(n), x, 50);
+  for (float v : x) EXPECT_EQ(v, 0.0f);
+}
+
+TEST(SystemSolution, ARunawayStepIsRejectedWithAHugeMisfitAndTheModelStays) {
+  SmallSystem s(false, false);
+  EngineState& st = s.st;
+  // Tiny sensitivities and damping: the step is far beyond 20 on average.
+  for (auto& row : st.SensitivityMatrix)
+    for (float& v : row) v *= 1e-3f;
+  st.SmoothingFactor = 1e-6;
+  st.ParamGrid = ararofdoubleM{arofdoubleM{100.0, 100.0, 100.0}, arofdoubleM{100.0, 100.0, 100.0}};
+  st.IterationStartGrid = ararofdoubleM{arofdoubleM{10.0, 20.0, 30.0}, arofdoubleM{40.0, 50.0, 60.0}};
+  s.ss.SolveStartModel = arofsingleM(SmallSystem::P);
+  s.ss.SolveStartStep = arofsingleM(SmallSystem::P);
+  s.ss.DataGradient = arofsingleM(SmallSystem::P);
+  for (float& v : s.ss.DataGradient) v = 1.0f;
+  EXPECT_EQ(SolveSystem(st, s.ss, 0.0, true), kRejectedMisfit);
+  EXPECT_EQ(st.ParamGrid[1][2], 60.0);
+  EXPECT_GT(std::abs(st.ModelStep[0]), 20.0f);
+}
+
+TEST(SystemSolution, ParameterWeightsFollowTheResolutionLevel) {
+  struct Case {
+    int level;
+    double power;  // of the row norm; 0: weight 1
+  };
+  for (const Case c : {Case{-1, 0.0}, Case{0, 0.0}, Case{1, 0.25}, Case{2, 1.0 / 3.0},
+                       Case{3, 0.5}, Case{4, 1.0}}) {
+    SmallSystem s(false, false);
+    EngineState& st = s.st;
+    st.ParamWeights = arofsingleM();
+    for (float& v : st.SensitivityMatrix[2]) v = 0.0f;  // a row of zeros keeps weight 1
+    std::vector<double> norms;
+    for (const auto& row : st.SensitivityMatrix) {
+      double q = 0.0;
+      for (float v : row) q += double(v) * v;
+      norms.push_back(std::sqrt(q));
+    }
+    st.DataCount = SmallSystem::N;
+    st.CurrentWeights = arofdoubleM(SmallSystem::N);
+    for (double& w : st.CurrentWeights) w = 1.0;
+    s.ss.ResidualSingle = arofsingleM(SmallSystem::N);
+    st.IterationNumber = 1;
+    st.ResolutionLevel = c.level;
+    ConstructSystem(st, s.ss);
+    ASSERT_EQ(st.ParamWeights.Length(), SmallSystem::P) << c.level;
+    for (int p = 0; p < SmallSystem::P; ++p) {
+      const double want = c.power == 0.0 || norms[p] == 0.0 ? 1.0 : std::pow(norms[p], -c.power);
+      EXPECT_NEAR(st.ParamWeights[p], want, 1e-5 * want) << c.level << " " << p;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv::engine64
