@@ -613,7 +613,7 @@ class ResForwardInvers : public WavenumberSolverState {
   double deepestSurface = 0.0;  // Tmax: the largest nodeTopo, the lowest surface point
   arnode nodes;
   artr elements;
-  arsurfseg surfaceSegments;    // ground surface pieces (secondary scheme, sloping ground)
+  arsurfseg surfaceSegments;    // ground surface segments (secondary scheme, sloping ground)
   arofintM unplacedElectrodes;  // electrodes the last BuildMesh could not place
   Points nodeCells;             // grid (column, row) of every node, -1 outside the grid lines
   double strikeFactor = 1.0;    // cos of the strike angle; multiplies every mesh x

@@ -40,12 +40,6 @@ bool Stopped(EngineState& st) {
   return st.StopFlag;
 }
 
-ararofdoubleM CopyGrid(const ararofdoubleM& g) {
-  ararofdoubleM c(g.Length());
-  for (int i = 0; i < g.Length(); ++i) c[i] = g[i].Clone();
-  return c;
-}
-
 // Weights of the first iteration: a receiver's weight when it is active with observed
 // values and taken part in the data, else 0.
 void InitialDataWeights(EngineState& st) {

@@ -27,7 +27,7 @@ inline constexpr const char* kStopFileName = "stop.tmp";
 // standard output, and no result file is written by the run that ends so.
 enum ExitStatus : int {
   ExitDone = 0,          // the task was run, or there was no task
-  ExitTaskRejected = 1,  // the task is missing pieces, unreadable or inconsistent
+  ExitTaskRejected = 1,  // the task is incomplete, unreadable or inconsistent
   ExitRunFailed = 2,     // the run failed (an allocation, an exception of a phase)
 };
 

@@ -10,6 +10,7 @@
 #include "engines64/engine_host.h"
 #include "engines64/resp_file_writer.h"
 #include "engines64/single_vectors.h"
+#include "engines64/vector_kernels.h"
 
 namespace qv::engine64 {
 namespace {
@@ -32,12 +33,6 @@ double Transformed(const EngineState& st, double v) {
 
 const IntPoint& RepresentativeCell(const EngineState& st, int k) {
   return st.ParamCells[st.FilterParam.IsEmpty() ? k : st.FilterParam[k]][0];
-}
-
-ararofdoubleM CopyGrid(const ararofdoubleM& grid) {
-  ararofdoubleM out(grid.Length());
-  for (int i = 0; i < grid.Length(); ++i) out[i] = grid[i].Clone();
-  return out;
 }
 
 bool HasWater(const EngineState& st) {

@@ -7,6 +7,7 @@
 #include "engines64/engine_objective.h"
 #include "engines64/engine_parameters.h"
 #include "engines64/forward64.h"
+#include "engines64/vector_kernels.h"
 
 namespace qv::engine64 {
 namespace {
@@ -34,24 +35,13 @@ bool HasOwnLimits(const EngineState& st, const IntPoint& c) {
          (st.CellBounds[c.x][c.y].re != 0.0 || st.CellBounds[c.x][c.y].im != 0.0);
 }
 
-void CopyGrid(const ararofdoubleM& from, ararofdoubleM& to) {
-  bool same = from.Length() == to.Length();
-  for (int c = 0; same && c < from.Length(); ++c) same = from[c].Length() == to[c].Length();
-  if (!same) {
-    to = ararofdoubleM(from.Length());
-    for (int c = 0; c < from.Length(); ++c) to[c] = from[c].Clone();
-    return;
-  }
-  for (int c = 0; c < from.Length(); ++c) std::copy(from[c].begin(), from[c].end(), to[c].begin());
-}
-
 }  // namespace
 
 double ApplyModelUpdate(EngineState& st, SolveState& ss, double step, double /*lambda*/) {
   (void)ss;
   st.StopFlag = StopRequested(st);
   if (st.StopFlag) return 1.0;
-  CopyGrid(st.IterationStartGrid, st.ParamGrid);
+  CopyGridValues(st.IterationStartGrid, st.ParamGrid);
   const bool weighted = st.ModelStep.Length() == st.ParamWeights.Length();
   auto u = [&](int i) {
     if (i >= st.ModelStep.Length()) return 0.0;

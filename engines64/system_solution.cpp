@@ -14,24 +14,13 @@
 namespace qv::engine64 {
 namespace {
 
-void RestoreGrid(const ararofdoubleM& from, ararofdoubleM& to) {
-  bool same = from.Length() == to.Length();
-  for (int c = 0; same && c < from.Length(); ++c) same = from[c].Length() == to[c].Length();
-  if (!same) {
-    to = ararofdoubleM(from.Length());
-    for (int c = 0; c < from.Length(); ++c) to[c] = from[c].Clone();
-    return;
-  }
-  for (int c = 0; c < from.Length(); ++c) std::copy(from[c].begin(), from[c].end(), to[c].begin());
-}
-
 // The start of every solve: the model, smoothing factor and grid of the solve start.
 double StartSolve(EngineState& st, SolveState& ss, double x) {
   st.ModelVector = CopySingles(ss.SolveStartModel);
   const double lambda = st.OptimizeSmoothing ? std::exp(x) : st.SmoothingFactor;
   ss.TrialSmoothingFactor = lambda;
   ss.LastLambda = lambda;
-  RestoreGrid(st.IterationStartGrid, st.ParamGrid);
+  CopyGridValues(st.IterationStartGrid, st.ParamGrid);
   return lambda;
 }
 
@@ -140,7 +129,7 @@ double SolveSystemIterative(EngineState& st, SolveState& ss, double x, bool /*fi
 }
 
 bool DampUpdateAtBounds(EngineState& st, SolveState& ss) {
-  RestoreGrid(st.IterationStartGrid, st.ParamGrid);
+  CopyGridValues(st.IterationStartGrid, st.ParamGrid);
   const bool weighted = st.ModelStep.Length() == st.ParamWeights.Length();
   bool changed = false;
   for (int i = 0; i < st.FilterParam.Length() && i < st.ModelStep.Length(); ++i) {

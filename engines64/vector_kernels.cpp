@@ -245,6 +245,23 @@ double LinearBetween(double x, double x0, double x1, double y0, double y1) {
   return y0 + (y1 - y0) * (x - x0) / (x1 - x0);
 }
 
+ararofdoubleM CopyGrid(const ararofdoubleM& grid) {
+  ararofdoubleM out(grid.Length());
+  for (int i = 0; i < grid.Length(); ++i) out[i] = grid[i].Clone();
+  return out;
+}
+
+void CopyGridValues(const ararofdoubleM& from, ararofdoubleM& to) {
+  bool same = from.Length() == to.Length();
+  for (int c = 0; same && c < from.Length(); ++c) same = from[c].Length() == to[c].Length();
+  if (!same) {
+    to = ararofdoubleM(from.Length());
+    for (int c = 0; c < from.Length(); ++c) to[c] = from[c].Clone();
+    return;
+  }
+  for (int c = 0; c < from.Length(); ++c) std::copy(from[c].begin(), from[c].end(), to[c].begin());
+}
+
 double InterpolateTable(double x, const arofcomplexM& table) {
   const int n = table.Length();
   if (n == 0) return 0.0;

@@ -59,9 +59,15 @@ complex MakeComplexPoint(double x, double y);
 complex SubComplexPoints(const complex& a, const complex& b);
 // y0 + (y1 - y0) (x - x0) / (x1 - x0); y0 when x1 = x0.
 double LinearBetween(double x, double x0, double x1, double y0, double y1);
-// Piecewise-linear in a table of (re = abscissa ascending, im = value), held at the end
+// Linear interpolation in a table of (re = abscissa ascending, im = value), held at the end
 // values beyond its ends; 0 for an empty table.
 double InterpolateTable(double x, const arofcomplexM& table);
+
+// The grid's values into `to`'s own arrays (whoever shares them sees the new values);
+// when the shapes differ `to` becomes a copy of its own.
+void CopyGridValues(const ararofdoubleM& from, ararofdoubleM& to);
+// A copy of the grid with arrays of its own.
+ararofdoubleM CopyGrid(const ararofdoubleM& grid);
 
 void ComplexSub(complex& out, const complex& a, const complex& b);
 void ComplexAdd(complex& out, const complex& a, const complex& b);
