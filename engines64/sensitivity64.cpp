@@ -107,11 +107,7 @@ void FullCalculation(EngineState& st, FieldSystem& fs, std::ostream& out) {
     if (st.StopFlag) return;
     fs.AssembleAndFactorize();
 
-    if (st.ThreadCount == 1) {
-      for (int e = 0; e < electrodes; ++e) SolveElectrodeField(st, fs, e);
-    } else {
-      fs.ParallelFor(electrodes, [&](int e, int) { SolveElectrodeField(st, fs, e); });
-    }
+    fs.ParallelFor(electrodes, [&](int e, int) { SolveElectrodeField(st, fs, e); });
     for (const int c : st.CurrentElectrodes) {
       if (!st.SingularityRemoval) {
         st.CurrentFields[c] = st.ElectrodeFields[c];
@@ -121,21 +117,11 @@ void FullCalculation(EngineState& st, FieldSystem& fs, std::ostream& out) {
       }
     }
 
-    if (st.ThreadCount < 2) {
-      CellMatrix K;
-      for (int e = 0; e < fs.ElementCount(); ++e) {
-        const IntPoint c = fs.ElementCell(e);
-        if (c.x < 0 || c.y < 0) continue;
-        const int p = st.CellParam[c.y][c.x];
-        if (p < 0) continue;
-        fs.ElementMatrixLocal(e, K);
-        GeneralForm(st, fs.ElementNodes(e), K, k, first, st.SensitivityMatrix[p]);
-      }
-    } else {
-      const bool fast = st.WavenumberWeights.Length() == 1;
-      fs.ParallelFor(st.ParamCount,
-                     [&](int p, int) { SensitivityWorker(st, fs, p, k, fast); });
-    }
+    // One worker takes the same per-parameter path as several, so the matrix (and the
+    // inversion) does not depend on the number of workers.
+    const bool fast = st.WavenumberWeights.Length() == 1;
+    fs.ParallelFor(st.ParamCount,
+                   [&](int p, int) { SensitivityWorker(st, fs, p, k, fast); });
   }
   NormaliseSensitivities(st);
 }

@@ -119,8 +119,8 @@ std::vector<std::string> RunBlock(EngineState& st, const testing::TempFolder& fo
   return Lines(out.str());
 }
 
-// One worker and several give the same forward and sensitivities to rounding; two and
-// three workers (the same parallel paths) end with the same model.
+// One worker and three give the same forward, the same sensitivities and, two passes
+// on, the same model, to the bit.
 TEST(EngineDriver, WorkerCountsAgree) {
   BlockTask task;
   {
@@ -149,11 +149,12 @@ TEST(EngineDriver, WorkerCountsAgree) {
         worst = std::max(worst, double(std::abs(s[0].SensitivityMatrix[p][d] - s[1].SensitivityMatrix[p][d])));
         largest = std::max(largest, double(std::abs(s[0].SensitivityMatrix[p][d])));
       }
-    EXPECT_LT(worst, 1e-5 * largest);
+    EXPECT_EQ(worst, 0.0);
+    EXPECT_GT(largest, 0.0);
   }
   testing::TempFolder a, b;
   task.t.state.inversion.IterNumb = 2;
-  EngineState one = task.t.EngineTask(2), three = task.t.EngineTask(3);
+  EngineState one = task.t.EngineTask(1), three = task.t.EngineTask(3);
   RunBlock(one, a);
   RunBlock(three, b);
   double worst = 0.0;
