@@ -244,7 +244,6 @@ bool ResForwardInvers::CalcForward(bool setupMesh) {
   // Current electrodes go in pairs: one pass over the factor serves two solutions.
   const int pairs = (sources + 1) / 2;
   const bool onPool = HasWorkers() && sources > ThreadCount() && !spMode;
-  WorkerSlot ownSlot;  // the buffers of a run on this thread
   // The per-source loop of one wavenumber whose system is factorised in bandF.
   auto solveSources = [&](int i) {
     if (spMode) {
@@ -260,7 +259,8 @@ bool ResForwardInvers::CalcForward(bool setupMesh) {
         SolveSourceElectrodes(item, slot.waveIndex, slot);
       });
     } else {
-      for (int item = 0; item < pairs; ++item) SolveSourceElectrodes(item, i, ownSlot);
+      // On this thread the first slot's buffers serve (kept between runs).
+      for (int item = 0; item < pairs; ++item) SolveSourceElectrodes(item, i, workerSlots[0]);
     }
   };
   auto failSingular = [&](const BandFactorResult& factor, int i) {
