@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "engines64/assembly64.h"
 #include "engines64/engine_field_system.h"
@@ -51,6 +53,49 @@ TEST(EngineForward, HalfSpaceAsAccurateAsInProcess) {
     EXPECT_LT(apart, c.apartBound);
     EXPECT_LT(engine, inProcess + 0.01);
   }
+}
+
+// A 6 m hill (a Gaussian 8 m wide) in the middle of the same line: no closed form, but
+// both calculations, refined, converge to one response, so the gap between them on a
+// coarse grid is the discretisation of each mesh and not a misplaced surface or electrode.
+// Measured rms of ln(apparent) against the engine with 8 cells per spacing: engine 3.5 %
+// (2 cells) and 0.7 % (4), in process 7.1 %, 2.2 % and 0.9 % (8).
+TEST(EngineForward, OverAHillBothCalculationsConvergeToOneResponse) {
+  struct Run {
+    std::vector<double> engine, inProcess;
+  };
+  auto forward = [](int cellsPerSpacing) {
+    FlatLineTask task(100.0, 24, cellsPerSpacing);
+    for (int i = 0; i < task.calc.gridX.Length(); ++i)  // z grows downward from the top
+      task.calc.gridTopo[i] = 6.0 - 6.0 * std::exp(-std::pow((task.calc.gridX[i] - 23.0) / 8.0, 2));
+    task.ForwardInProcess();
+    EngineState st = task.EngineTask();
+    ForwardSolveParallel(st, true);
+    Run run;
+    for (int i = 0; i < st.SourceList.Length(); ++i)
+      for (int k = 0; k < ReceiverCount(st.SourceList[i]); ++k) {
+        run.engine.push_back(st.SourceList[i].CalcApparent[k]);
+        run.inProcess.push_back(task.calc.data[i].appCalc[k]);
+      }
+    return run;
+  };
+  auto rms = [](const std::vector<double>& a, const std::vector<double>& b) {
+    double sum = 0.0;
+    for (std::size_t d = 0; d < a.size(); ++d) sum += std::pow(std::log(a[d] / b[d]), 2);
+    return std::sqrt(sum / static_cast<double>(a.size()));
+  };
+  const Run coarse = forward(2), middle = forward(4), fine = forward(8);
+  ASSERT_EQ(coarse.engine.size(), fine.engine.size());
+  const std::vector<double>& reference = fine.engine;
+  EXPECT_LT(rms(coarse.engine, reference), 0.05);
+  EXPECT_LT(rms(middle.engine, reference), 0.015);
+  EXPECT_LT(rms(coarse.inProcess, reference), 0.09);
+  EXPECT_LT(rms(middle.inProcess, reference), 0.03);
+  EXPECT_LT(rms(fine.inProcess, reference), 0.015);
+  // The hill shows: without it the line's responses would all be near 100 ohm m.
+  const auto [low, high] = std::minmax_element(reference.begin(), reference.end());
+  EXPECT_LT(*low, 70.0);
+  EXPECT_GT(*high, 130.0);
 }
 
 // With singularity removal and sigma0 the half-space's own conductivity the secondary

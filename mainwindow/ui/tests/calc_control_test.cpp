@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -50,6 +48,21 @@ bool AnyMessageContains(const platform::ScriptedMessages& messages, const std::s
   for (const std::string& m : messages.Messages())
     if (m.find(part) != std::string::npos) return true;
   return false;
+}
+
+// The program's misfit of the resistivities: the mean relative difference of the observed
+// and calculated apparent values, in percent.
+double MeanRelativeMisfit(const Asource& data) {
+  double sum = 0.0;
+  int count = 0;
+  for (const source& s : data)
+    for (int j = 0; j < s.appObs.Length() && j < s.appCalc.Length(); ++j) {
+      if (s.appObs[j] == NoValue || s.appCalc[j] == NoValue) continue;
+      sum += std::abs(s.appObs[j] - s.appCalc[j]) /
+             std::max(std::abs(s.appObs[j]), std::abs(s.appCalc[j]));
+      ++count;
+    }
+  return count > 0 ? 100.0 * sum / count : NoValue;
 }
 
 // The main window on a bundled example, and the fakes of the engine's exchange files:
@@ -273,8 +286,8 @@ TEST_F(CalcControl, TheTaskIsWrittenAndOnlyAFittingResultIsTaken) {
   // A model of the section's shape, and four arrays per record for `records` records.
   auto writeResult = [&](const std::string& path, int records, double value) {
     ExchangeWriter w;
-    ararofdoubleM grid =
-        MakeMatrix<arofdoubleM>(section.ValueLayers[0].Length(), section.ValueLayers[0][0].Length());
+    ararofdoubleM grid = MakeMatrix<arofdoubleM>(section.ValueLayers[0].Length(),
+                                                 section.ValueLayers[0][0].Length());
     for (arofdoubleM& column : grid) std::fill(column.begin(), column.end(), value);
     w.RealGrid(grid);
     w.Int(records);
@@ -304,45 +317,121 @@ TEST_F(CalcControl, TheTaskIsWrittenAndOnlyAFittingResultIsTaken) {
   fs::remove(result);
 }
 
-// The console engine itself on the window's task: the whole inversion runs in the engine
-// process and ends with the model the in-process inversion of the same example gives, up
-// to the differences of the two calculations (the engine's own mesh and solver).
-TEST_F(CalcControl, TheConsoleEngineTakesTheWindowsTask) {
-  OpenExample("dipole_dipole_topography.qvd");
-  const ararofdoubleM start = ModelGrid();
-  form->EnginePath = QV_ENGINE64;
-  form->N64bitversion1->trigger();
-  ASSERT_TRUE(form->N64bitversion1->isChecked());
-  form->abcToolbarButton1->click();
-  EXPECT_FALSE(AnyMessageContains(messages, "quarvelin64 ended with exit code"));
-  const ararofdoubleM engine = ModelGrid();
-  EXPECT_FALSE(fs::exists(ExchangeFile("resp.bin")));
-  EXPECT_TRUE(CommandsEnabled());
+// One inversion of a bundled example from the window: its start model, the model it ends
+// with, the program's misfit before and after, and how long it took.
+struct WindowInversion {
+  ararofdoubleM start, model;
+  double startMisfit = 0.0, misfit = 0.0, seconds = 0.0;
+};
 
-  OpenExample("dipole_dipole_topography.qvd");
-  form->N64bitversion1->trigger();
-  ASSERT_FALSE(form->N64bitversion1->isChecked());
-  form->abcToolbarButton1->click();
-  const ararofdoubleM inProcess = ModelGrid();
-
-  ASSERT_EQ(engine.Length(), inProcess.Length());
-  // Root mean square over the cells of the difference in ln rho.
-  double moved = 0.0, apart = 0.0, worst = 0.0;
+// The root mean square over the cells of ln(a / b), over all rows or the rows above `rows`.
+double LogRms(const ararofdoubleM& a, const ararofdoubleM& b, int rows = 1 << 30) {
+  double sum = 0.0;
   int cells = 0;
-  for (int c = 0; c < engine.Length(); ++c)
-    for (int r = 0; r < engine[c].Length(); ++r, ++cells) {
-      const double d = std::log(engine[c][r] / inProcess[c][r]);
-      moved += std::pow(std::log(engine[c][r] / start[c][r]), 2);
-      apart += d * d;
-      worst = std::max(worst, std::abs(d));
+  for (int c = 0; c < a.Length(); ++c)
+    for (int r = 0; r < a[c].Length() && r < rows; ++r, ++cells)
+      sum += std::pow(std::log(a[c][r] / b[c][r]), 2);
+  return cells > 0 ? std::sqrt(sum / cells) : 0.0;
+}
+
+double WorstLog(const ararofdoubleM& a, const ararofdoubleM& b) {
+  double worst = 0.0;
+  for (int c = 0; c < a.Length(); ++c)
+    for (int r = 0; r < a[c].Length(); ++r)
+      worst = std::max(worst, std::abs(std::log(a[c][r] / b[c][r])));
+  return worst;
+}
+
+// The console engine itself on the window's task: the whole inversion runs in the engine
+// process and ends near the model the in-process inversion of the same example gives. The
+// two calculations differ by design, and the cases bound what that leaves:
+// - the engine's own mesh: its responses to the start model (100 ohm m) differ from the
+//   in-process ones by 2 % rms, 3 % at most, on the flat line and by 3 % rms, 9 % at most,
+//   over the hill;
+// - its smoothing factor always starts at N x DampingFac / P (0.012 over the hill), while
+//   the in-process inversion, with the setup window's automatic initial smoothing on as
+//   data preparation leaves it, starts from its own estimate (0.075): the engine fits the
+//   data closer (misfit 1.3 % against 2.9 %) and its model moves further;
+// - its resolution scaling of the sensitivities and its product-form flatness filter: with
+//   the same smoothing factor both fit the data alike, and they still differ in the cells
+//   the data hardly see, the deep ones under the hill most (up to 2.2 in ln rho).
+TEST_F(CalcControl, TheConsoleEngineTakesTheWindowsTask) {
+  // Measured (moved = engine model from the start, apart = engine from in-process, both rms
+  // of ln rho, the upper half of the rows in brackets; misfits in %, 26 and 19 at the
+  // start): hill with the automatic start 0.79, 0.45 (0.24), misfits 1.3 and 2.9; hill
+  // without it 0.79, 0.39 (0.20), misfits 1.3 and 1.3; flat line 0.61, 0.11 (0.11), misfits
+  // 0.06 and 0.6.
+  struct Case {
+    const char* example;
+    bool automaticSmoothing;
+    double apartShare;   // apart < apartShare x moved
+    double upperApart;   // rms of ln rho apart in the upper half of the rows
+    double misfitRatio;  // the final misfits within this factor of each other; 0: unchecked
+    double misfitShare;  // each final misfit below this share of the start misfit
+  };
+  const Case cases[] = {
+      {"dipole_dipole_topography.qvd", true, 0.65, 0.3, 0.0, 0.15},
+      {"dipole_dipole_topography.qvd", false, 0.6, 0.25, 1.3, 0.08},
+      {"wenner_ip_flat.qvd", true, 0.25, 0.15, 0.0, 0.05},
+  };
+  auto invert = [&](const char* example, bool automaticSmoothing, bool inEngine) {
+    WindowInversion run;
+    OpenExample(example);
+    EXPECT_TRUE(form->setup.CheckBox4);  // data preparation asks for the automatic start
+    form->setup.CheckBox4 = automaticSmoothing;
+    run.start = ModelGrid();
+    run.startMisfit = MeanRelativeMisfit(form->data.Sources);
+    if (inEngine) {
+      form->EnginePath = QV_ENGINE64;
+      form->N64bitversion1->trigger();
+      EXPECT_TRUE(form->N64bitversion1->isChecked());
     }
-  moved = std::sqrt(moved / cells);
-  apart = std::sqrt(apart / cells);
-  std::printf("engine model: rms %.3f in ln rho from the start; from the in-process model rms "
-              "%.3f, worst cell %.3f\n",
-              moved, apart, worst);
-  EXPECT_GT(moved, 0.1);  // the engine inverted
-  EXPECT_LT(apart, moved);
+    QElapsedTimer clock;
+    clock.start();
+    form->abcToolbarButton1->click();
+    run.seconds = clock.elapsed() / 1000.0;
+    run.model = ModelGrid();
+    run.misfit = MeanRelativeMisfit(form->data.Sources);
+    if (inEngine) {
+      EXPECT_FALSE(AnyMessageContains(messages, "quarvelin64 ended with exit code"));
+      EXPECT_FALSE(fs::exists(ExchangeFile("resp.bin")));
+      EXPECT_TRUE(CommandsEnabled());
+      // The window's misfit is that of the engine's last calculated data.
+      EXPECT_NEAR(form->ForwardInvers->lastRMS, run.misfit, 1e-9 * run.misfit);
+    }
+    return run;
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.example) + (c.automaticSmoothing ? ", automatic" : ", fixed") +
+                 " start of the smoothing factor");
+    const WindowInversion engine = invert(c.example, c.automaticSmoothing, true);
+    const WindowInversion inProcess = invert(c.example, c.automaticSmoothing, false);
+    ASSERT_EQ(engine.model.Length(), inProcess.model.Length());
+    ASSERT_GT(engine.model.Length(), 0);
+    for (int col = 0; col < engine.model.Length(); ++col)
+      ASSERT_EQ(engine.model[col].Length(), inProcess.model[col].Length());
+
+    const double moved = LogRms(engine.model, engine.start);
+    const double apart = LogRms(engine.model, inProcess.model);
+    const double upper = LogRms(engine.model, inProcess.model, engine.model[0].Length() / 2);
+    std::printf(
+        "%s, %s start: engine model moved %.3f in ln rho, in-process %.3f; apart rms "
+        "%.3f (upper half %.3f), worst cell %.3f; misfit %.2f %% at the start, engine "
+        "%.3f %% in %.1f s, in-process %.3f %% in %.1f s\n",
+        c.example, c.automaticSmoothing ? "automatic" : "fixed", moved,
+        LogRms(inProcess.model, inProcess.start), apart, upper,
+        WorstLog(engine.model, inProcess.model), engine.startMisfit, engine.misfit, engine.seconds,
+        inProcess.misfit, inProcess.seconds);
+    EXPECT_GT(moved, 0.1);  // the engine inverted
+    EXPECT_LT(apart, c.apartShare * moved);
+    EXPECT_LT(upper, c.upperApart);
+    EXPECT_LT(engine.misfit, c.misfitShare * engine.startMisfit);
+    EXPECT_LT(inProcess.misfit, c.misfitShare * inProcess.startMisfit);
+    if (c.misfitRatio > 0.0) {
+      EXPECT_LT(std::abs(std::log(engine.misfit / inProcess.misfit)), std::log(c.misfitRatio));
+    }
+  }
 }
 
 TEST_F(CalcControl, TheEngineOptionNeedsTheEngineFile) {
