@@ -97,6 +97,14 @@ void CheckModel(const EngineState& st) {
     if (st.IPResistivity.IsEmpty()) Refuse("the grid of the other parameter is missing");
     CheckSameShapeOrEmpty(st.IPResistivity, columns, rows, "the grid of the other parameter");
   }
+  // Resistivities are divided by (conductivity 1 / rho) and, as the inverted parameter,
+  // taken the logarithm of.
+  const ararofdoubleM& resistivities = st.IPMode == 1 ? st.IPResistivity : st.ParamGrid;
+  for (int c = 0; c < resistivities.Length(); ++c)
+    for (int r = 0; r < resistivities[c].Length(); ++r) {
+      const std::string where = "model column " + Text(c + 1) + ", row " + Text(r + 1);
+      CheckPositive(resistivities[c][r], "the resistivity of " + where);
+    }
   // The water rows are the top rows of every column; without a water level the count is
   // not read.
   if (st.WaterLevels[0] != NoValue)

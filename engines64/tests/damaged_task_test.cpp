@@ -110,6 +110,14 @@ std::vector<Damage> Damages() {
                  item60 = from(kMinRMS, 12), item67 = from(kStaticShiftBound, 3),
                  item70 = fromTopo(4);
   const double inf = std::numeric_limits<double>::infinity();
+  // Item 42 (the parameter mode), the first model value, and the first value of item 78
+  // (the resistivities of an IP task), the last item.
+  const Position item42 = from(kFlatnessRatio, -22);
+  auto firstModelValue = [](const std::vector<double>&) { return 2; };
+  auto firstResistivity = [](const std::vector<double>& v) {
+    const double columns = v[0], rows = v[1];
+    return static_cast<int>(v.size() - columns * (1 + rows) + 1);
+  };
   return {
       {"model columns negative", start, -3.0},
       {"model columns beyond the file", start, 1e12},
@@ -157,6 +165,14 @@ std::vector<Damage> Damages() {
       {"focusing parameter negative", item2, -0.02, nullptr, 0.0, "focusing parameter is -0.02,"},
       {"inner iterations 0 in the conjugate-gradient mode", item67, 0.0, item70, 1.0,
        "number of inner iterations is 0"},
+      {"a model resistivity 0", firstModelValue, 0.0, item42, 0.0,
+       "resistivity of model column 1, row 1 is 0,"},
+      {"a model resistivity negative", firstModelValue, -5.0, item42, 0.0,
+       "resistivity of model column 1, row 1 is -5,"},
+      {"a resistivity of the IP task 0", firstResistivity, 0.0, nullptr, 0.0,
+       "resistivity of model column 1, row 1 is 0,"},
+      {"a resistivity of the IP task not a number", firstResistivity, nan, nullptr, 0.0,
+       "resistivity of model column 1, row 1 is nan,"},
   };
 }
 
@@ -207,6 +223,9 @@ TEST(DamagedTask, TheCheckedRealsCountOnlyWhereTheRunUsesThem) {
     if (name == "focusing parameter 0") {
       EXPECT_EQ(task[d.position(task)], 0.02) << "item 2";
     }
+    if (name == "a resistivity of the IP task 0") {
+      EXPECT_EQ(task[d.position(task)], 50.0) << "item 78";  // the fixture's first resistivity
+    }
   }
   struct Case {
     const char* name;
@@ -231,7 +250,9 @@ TEST(DamagedTask, TheCheckedRealsCountOnlyWhereTheRunUsesThem) {
               st.InversionStyle = 0;
               st.IRLSEpsilon = nan;
             }},
-           {"inner iterations 0 in mode 0", [](EngineState& st) { st.InnerIterations = 0; }}}) {
+           {"inner iterations 0 in mode 0", [](EngineState& st) { st.InnerIterations = 0; }},
+           {"a chargeability 0 (no resistivity)",
+            [](EngineState& st) { st.ParamGrid[0][0] = 0.0; }}}) {
     EngineState st;
     SetEngineDefaults(st);
     ReadCalcTask(st, testing::Bytes(task));
