@@ -214,12 +214,14 @@ void TruncatedBiCGStab(EngineState& st, SolveState& ss, arofsingleM& x, int coun
     Combine(rNew, s, t, -omega);
     AxpySingles(x, y, static_cast<float>(alpha));
     AxpySingles(x, z, static_cast<float>(omega));
+    // The iterate that meets the absolute stop is the best one so far: it is kept before
+    // the loop ends on it.
     const double rr = SumSquaresSingles(rNew);
-    if (rr / P < 1e-13) break;
     if (rr / bb < bestRho) {
       best = CopySingles(x);
       bestRho = rr / bb;
     }
+    if (rr / P < 1e-13) break;
     if (omega == 0.0) break;
     r = rNew;
     IncompleteGNLine(st, ss, static_cast<double>(i) / count * 100.0);

@@ -209,7 +209,7 @@ struct EngineState {
   ararofdoubleM CurrentFields;       // node potential of every current electrode
   arararofdoubleM StoredFields;      // [wavenumber][source] node potentials
   arararofdoubleM WavenumberFactors;  // factorised system of every wavenumber
-  ararofdoubleM WorkerSums;          // per worker slot: partial product
+  ararofdoubleM WorkerSums;          // per block of sources: partial adjoint product
   arofdoubleM ProductInput;
   arofdoubleM AdjointInput;
 

@@ -112,15 +112,34 @@ std::vector<SlotVectors> Slots(int count, int nodes) {
   return s;
 }
 
-// Runs the per-source items sequentially (slot 0) or on the pool.
+// Runs `count` items sequentially (slot 0) or on the pool.
+template <class Body>
+void ForEachItem(FieldSystem& fs, int count, bool parallel, const Body& body) {
+  if (!parallel) {
+    for (int i = 0; i < count; ++i) body(i, 0);
+  } else {
+    fs.ParallelFor(count, body);
+  }
+}
+
 template <class Body>
 void ForEachSource(EngineState& st, FieldSystem& fs, bool parallel, const Body& body) {
-  const int n = st.SourceList.Length();
-  if (!parallel) {
-    for (int s = 0; s < n; ++s) body(s, 0);
-  } else {
-    fs.ParallelFor(n, body);
-  }
+  ForEachItem(fs, st.SourceList.Length(), parallel, body);
+}
+
+// The adjoint product sums over all sources into every parameter. It sums in a fixed
+// number of blocks of neighbouring sources, each block's sources in order into the
+// block's own vector and the blocks in order at the end, so that its rounding (and the
+// inversion) is the same on one worker and on many.
+constexpr int kSourceBlocks = 32;
+
+int SourceBlockCount(int sources) {
+  return std::clamp(sources, 1, kSourceBlocks);
+}
+
+// The first source of block b (b = blocks gives the end).
+int SourceBlockStart(int b, int sources, int blocks) {
+  return static_cast<int>(static_cast<long long>(sources) * b / blocks);
 }
 
 }  // namespace
@@ -185,11 +204,12 @@ void JacobianProduct(EngineState& st, FieldSystem& fs, arofdoubleM& x, arofdoubl
   for (int p = 0; p < st.ParamCount; ++p) x[p] *= ParameterFactor(st, p);
   const std::vector<int> first = DatumOffsets(st);
   const int data = first.back();
+  // Every datum belongs to one source: its item alone adds into q, over the wavenumbers in
+  // order, so the sums do not depend on the number of workers.
   q = arofdoubleM(data);
   const bool parallel = st.ThreadCount > 1;
   const int slotCount = std::max(st.ThreadCount, 1);
   if (parallel) st.ProductInput = x.Clone();
-  st.WorkerSums = MakeMatrix<arofdoubleM>(slotCount, data);
   const arofdoubleM& input = parallel ? st.ProductInput : x;
   const int nodes = fs.NodeCount();
   std::vector<SlotVectors> slots = Slots(slotCount, nodes);
@@ -215,13 +235,10 @@ void JacobianProduct(EngineState& st, FieldSystem& fs, arofdoubleM& x, arofdoubl
       }
       fs.SolveInPlace(factor, w.rhs.data());
       const Source& s = st.SourceList[si];
-      arofdoubleM& sums = st.WorkerSums[slot];
       for (int j = 0; j < ReceiverCount(s); ++j)
-        sums[first[static_cast<std::size_t>(si)] + j] += ReceiverValue(st, s, j, k, w.rhs.data());
+        q[first[static_cast<std::size_t>(si)] + j] += ReceiverValue(st, s, j, k, w.rhs.data());
     });
   }
-  for (const arofdoubleM& sums : st.WorkerSums)
-    for (int d = 0; d < data; ++d) q[d] += sums[d];
   const std::vector<double> f = DatumFactors(st, true);
   for (int d = 0; d < data; ++d) q[d] *= f[static_cast<std::size_t>(d)];
 }
@@ -235,7 +252,9 @@ void AdjointProduct(EngineState& st, FieldSystem& fs, arofdoubleM& v, arofdouble
   const bool parallel = st.ThreadCount >= 2;
   const int slotCount = std::max(st.ThreadCount, 1);
   if (parallel) st.AdjointInput = v.Clone();
-  st.WorkerSums = MakeMatrix<arofdoubleM>(slotCount, P);
+  const int sources = st.SourceList.Length();
+  const int blocks = SourceBlockCount(sources);
+  st.WorkerSums = MakeMatrix<arofdoubleM>(blocks, P);
   const arofdoubleM& input = parallel ? st.AdjointInput : v;
   std::vector<SlotVectors> slots = Slots(slotCount, fs.NodeCount());
   const bool stored = st.SolverMode != 3 && st.StoreSourceFields != 0;
@@ -244,7 +263,7 @@ void AdjointProduct(EngineState& st, FieldSystem& fs, arofdoubleM& v, arofdouble
     fs.SetWavenumber(k);
     if (st.SolverMode == 3) fs.AssembleAndFactorize();
     const ararofdoubleM& factor = st.SolverMode == 3 ? fs.FactorBand() : st.WavenumberFactors[k];
-    ForEachSource(st, fs, parallel, [&](int si, int slot) {
+    auto item = [&](int si, int slot, arofdoubleM& sums) {
       SlotVectors& w = slots[static_cast<std::size_t>(slot)];
       const double* u = SourceField(st, fs, factor, k, si, stored, w.source);
       const Source& s = st.SourceList[si];
@@ -262,7 +281,6 @@ void AdjointProduct(EngineState& st, FieldSystem& fs, arofdoubleM& v, arofdouble
       }
       fs.SolveInPlace(factor, w.rhs.data());
       const double* lambda = w.rhs.data();
-      arofdoubleM& sums = st.WorkerSums[slot];
       CellMatrix K;
       for (int p = 0; p < P; ++p)
         for (const int e : st.ParamElements[p]) {
@@ -275,6 +293,11 @@ void AdjointProduct(EngineState& st, FieldSystem& fs, arofdoubleM& v, arofdouble
                    u[n[i]];
           sums[p] += sum;
         }
+    };
+    ForEachItem(fs, blocks, parallel, [&](int b, int slot) {
+      const int end = SourceBlockStart(b + 1, sources, blocks);
+      for (int si = SourceBlockStart(b, sources, blocks); si < end; ++si)
+        item(si, slot, st.WorkerSums[b]);
     });
   }
   for (const arofdoubleM& sums : st.WorkerSums)

@@ -1,3 +1,5 @@
+#include <charconv>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,6 +19,19 @@ namespace {
 
 std::string Text(long long v) {
   return std::to_string(v);
+}
+
+// A real as the shortest text that reads back to it.
+std::string Number(double v) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return std::string(buffer, result.ptr);
+}
+
+// Reals the engine divides by or takes the logarithm or root of.
+void CheckPositive(double value, const std::string& what) {
+  if (!(value > 0.0 && std::isfinite(value)))
+    Refuse(what + " is " + Number(value) + ", not a positive number");
 }
 
 void CheckRange(std::int32_t value, std::int32_t low, std::int32_t high, const std::string& what) {
@@ -82,6 +97,14 @@ void CheckModel(const EngineState& st) {
     if (st.IPResistivity.IsEmpty()) Refuse("the grid of the other parameter is missing");
     CheckSameShapeOrEmpty(st.IPResistivity, columns, rows, "the grid of the other parameter");
   }
+  // Resistivities are divided by (conductivity 1 / rho) and, as the inverted parameter,
+  // taken the logarithm of.
+  const ararofdoubleM& resistivities = st.IPMode == 1 ? st.IPResistivity : st.ParamGrid;
+  for (int c = 0; c < resistivities.Length(); ++c)
+    for (int r = 0; r < resistivities[c].Length(); ++r) {
+      const std::string where = "model column " + Text(c + 1) + ", row " + Text(r + 1);
+      CheckPositive(resistivities[c][r], "the resistivity of " + where);
+    }
   // The water rows are the top rows of every column; without a water level the count is
   // not read.
   if (st.WaterLevels[0] != NoValue)
@@ -182,12 +205,28 @@ void CheckCodes(const EngineState& st) {
   CheckRange(st.TopRows, 0, kMax, "the number of surface rows");
   CheckRange(st.WindowHalfColumns, 0, kMax, "the averaging window's width");
   CheckRange(st.WindowHalfRows, 0, kMax, "the averaging window's height");
+  // The progress of the truncated conjugate gradients is a share of this count.
+  if (st.SolverMode == 1) CheckRange(st.InnerIterations, 1, kMax, "the number of inner iterations");
+}
+
+// The reals that divide, or go under a root or a logarithm, where the run uses them.
+void CheckDivisors(const EngineState& st) {
+  // The smoothing factor is divided by it after every iteration that does not optimise it
+  // (the matrix-free modes never optimise it).
+  if (!st.OptimizeSmoothing || st.SolverMode > 0)
+    CheckPositive(st.SmoothingDecrease, "the decrease of the smoothing factor");
+  // The flatness filter weighs its couplings by its root and the root of its inverse.
+  const bool smoothness = st.InversionStyle != 2 && st.InversionStyle != 3;
+  if (smoothness) CheckPositive(st.FlatnessRatio, "the ratio of the flatness filter");
+  // The focusing weights are eps / (d^2 + eps) to a power.
+  if (st.InversionStyle == 4) CheckPositive(st.IRLSEpsilon, "the focusing parameter");
 }
 
 }  // namespace
 
 void CheckTask(const EngineState& st) {
   CheckCodes(st);
+  CheckDivisors(st);
   CheckModel(st);
   CheckWavenumbers(st);
   CheckSources(st);

@@ -38,7 +38,8 @@ std::vector<double> SmallTask() {
   return MakeSmallTask().values;
 }
 
-void ExpectRefused(const std::string& bytes, const std::string& what) {
+// `says`, when given, is a part of the refusal's text.
+void ExpectRefused(const std::string& bytes, const std::string& what, const char* says = nullptr) {
   EngineState st;
   SetEngineDefaults(st);
   try {
@@ -47,6 +48,9 @@ void ExpectRefused(const std::string& bytes, const std::string& what) {
   } catch (const TaskError& e) {
     EXPECT_NE(std::string(e.what()).find("The task"), std::string::npos)
         << what << ": " << e.what();
+    if (says) {
+      EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+    }
   }
 }
 
@@ -64,11 +68,17 @@ TEST(DamagedTask, EveryTruncationIsRefused) {
     ExpectRefused(bytes.substr(0, size), "truncated to " + std::to_string(size) + " bytes");
 }
 
-// Where a damage goes: a position found from the marked values, and the value put there.
+using Position = std::function<int(const std::vector<double>&)>;
+
+// Where a damage goes: a position found from the marked values, and the value put there;
+// optionally a second value that makes the first one count, and what the refusal says.
 struct Damage {
   const char* name;
-  std::function<int(const std::vector<double>&)> position;
+  Position position;
   double value;
+  Position position2 = nullptr;
+  double value2 = 0.0;
+  const char* says = nullptr;
 };
 
 int At(const std::vector<double>& v, double marker, int offset) {
@@ -90,6 +100,24 @@ std::vector<Damage> Damages() {
     return [marker, offset](const std::vector<double>& v) { return At(v, marker, offset); };
   };
   auto start = [](const std::vector<double>&) { return 0; };
+  // Item 2 follows the model grid: its column count, then per column a count and values.
+  auto item2 = [](const std::vector<double>& v) {
+    return 1 + static_cast<int>(v[0]) * (1 + static_cast<int>(v[1]));
+  };
+  // Items 32 (smoothing optimisation), 44, 60 (decrease of the smoothing factor), 67
+  // (inner iterations) and 70 (solver mode).
+  const Position item32 = from(kBackgroundConductivity, 23), item44 = from(kFlatnessRatio, 0),
+                 item60 = from(kMinRMS, 12), item67 = from(kStaticShiftBound, 3),
+                 item70 = fromTopo(4);
+  const double inf = std::numeric_limits<double>::infinity();
+  // Item 42 (the parameter mode), the first model value, and the first value of item 78
+  // (the resistivities of an IP task), the last item.
+  const Position item42 = from(kFlatnessRatio, -22);
+  auto firstModelValue = [](const std::vector<double>&) { return 2; };
+  auto firstResistivity = [](const std::vector<double>& v) {
+    const double columns = v[0], rows = v[1];
+    return static_cast<int>(v.size() - columns * (1 + rows) + 1);
+  };
   return {
       {"model columns negative", start, -3.0},
       {"model columns beyond the file", start, 1e12},
@@ -125,6 +153,26 @@ std::vector<Damage> Damages() {
          return At(v, kFirstLinePosition, -1 - (task.currentElectrodes + 1) - task.datumCount - 1);
        },
        static_cast<double>(MakeSmallTask().datumCount - 1)},
+      // Reals that divide, or go under a root or logarithm, in the run the task asks for.
+      {"smoothing decrease 0 without its optimisation", item60, 0.0, item32, 0.0,
+       "decrease of the smoothing factor is 0,"},
+      {"smoothing decrease negative in a matrix-free mode", item60, -1.1, item70, 2.0,
+       "decrease of the smoothing factor is -1.1,"},
+      {"smoothing decrease not a number", item60, nan, item32, 0.0, "decrease of the smoothing"},
+      {"flatness ratio 0", item44, 0.0, nullptr, 0.0, "ratio of the flatness filter is 0,"},
+      {"flatness ratio infinite", item44, inf, nullptr, 0.0, "ratio of the flatness filter"},
+      {"focusing parameter 0", item2, 0.0, nullptr, 0.0, "focusing parameter is 0,"},
+      {"focusing parameter negative", item2, -0.02, nullptr, 0.0, "focusing parameter is -0.02,"},
+      {"inner iterations 0 in the conjugate-gradient mode", item67, 0.0, item70, 1.0,
+       "number of inner iterations is 0"},
+      {"a model resistivity 0", firstModelValue, 0.0, item42, 0.0,
+       "resistivity of model column 1, row 1 is 0,"},
+      {"a model resistivity negative", firstModelValue, -5.0, item42, 0.0,
+       "resistivity of model column 1, row 1 is -5,"},
+      {"a resistivity of the IP task 0", firstResistivity, 0.0, nullptr, 0.0,
+       "resistivity of model column 1, row 1 is 0,"},
+      {"a resistivity of the IP task not a number", firstResistivity, nan, nullptr, 0.0,
+       "resistivity of model column 1, row 1 is nan,"},
   };
 }
 
@@ -137,7 +185,8 @@ TEST(DamagedTask, WrongCountsAndIndexesAreRefused) {
     ASSERT_LT(i, static_cast<int>(task.size()));
     std::vector<double> damaged = task;
     damaged[i] = d.value;
-    ExpectRefused(testing::Bytes(damaged), d.name);
+    if (d.position2) damaged[d.position2(task)] = d.value2;
+    ExpectRefused(testing::Bytes(damaged), d.name, d.says);
   }
   std::vector<double> longer = task;
   longer.push_back(0.0);
@@ -159,6 +208,58 @@ TEST(DamagedTask, ARecordsCurrentElectrodeMissingFromTheListIsRefused) {
     EXPECT_NE(std::string(e.what()).find("missing from the list of current electrodes"),
               std::string::npos)
         << e.what();
+  }
+}
+
+// The undamaged task's items 2, 32, 44, 60, 67 and 70 are where the table puts them; and
+// the same values are accepted where the run does not use them.
+TEST(DamagedTask, TheCheckedRealsCountOnlyWhereTheRunUsesThem) {
+  const std::vector<double> task = SmallTask();
+  for (const Damage& d : Damages()) {
+    const std::string name = d.name;
+    if (name == "smoothing decrease 0 without its optimisation") {
+      EXPECT_EQ(task[d.position(task)], 1.7) << "item 60";  // the fixture's decrease
+    }
+    if (name == "focusing parameter 0") {
+      EXPECT_EQ(task[d.position(task)], 0.02) << "item 2";
+    }
+    if (name == "a resistivity of the IP task 0") {
+      EXPECT_EQ(task[d.position(task)], 50.0) << "item 78";  // the fixture's first resistivity
+    }
+  }
+  struct Case {
+    const char* name;
+    std::function<void(EngineState&)> change;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const Case& c : std::vector<Case>{
+           {"smoothing decrease 0 with its optimisation",
+            [](EngineState& st) { st.SmoothingDecrease = 0.0; }},
+           {"flatness ratio 0 without smoothness",
+            [](EngineState& st) {
+              st.InversionStyle = 2;
+              st.FlatnessRatio = 0.0;
+            }},
+           {"focusing parameter 0 without focusing",
+            [](EngineState& st) {
+              st.InversionStyle = 1;
+              st.IRLSEpsilon = 0.0;
+            }},
+           {"focusing parameter not a number without focusing",
+            [nan](EngineState& st) {
+              st.InversionStyle = 0;
+              st.IRLSEpsilon = nan;
+            }},
+           {"inner iterations 0 in mode 0", [](EngineState& st) { st.InnerIterations = 0; }},
+           {"a chargeability 0 (no resistivity)",
+            [](EngineState& st) { st.ParamGrid[0][0] = 0.0; }}}) {
+    EngineState st;
+    SetEngineDefaults(st);
+    ReadCalcTask(st, testing::Bytes(task));
+    ASSERT_TRUE(st.OptimizeSmoothing);
+    ASSERT_EQ(st.SolverMode, 0);
+    c.change(st);
+    EXPECT_NO_THROW(CheckTask(st)) << c.name;
   }
 }
 

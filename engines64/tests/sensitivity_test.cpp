@@ -13,6 +13,7 @@
 #include "engines64/jacobian_products.h"
 #include "engines64/sensitivity64.h"
 #include "engines64/tests/small_mesh_system.h"
+#include "engines64/tests/survey_fixture.h"
 
 // The sensitivity matrix and the matrix-free products of the resistivity engine,
 // checked against finite differences of the engine's own forward solution and against
@@ -21,140 +22,7 @@ namespace qv::engine64 {
 namespace {
 
 using testing::SmallMeshSystem;
-
-struct Quad {
-  int a, b, m, n;
-};
-
-// A 4 x 3 model of one parameter per cell under six electrodes: five on the node columns
-// x = 0 .. 4 and one between two of them at x = 2.5. Wenner, dipole-dipole, pole-dipole
-// and pole-pole records, with wavenumbers and weights of a coarse transform.
-struct SurveyFixture {
-  EngineState st;
-  std::unique_ptr<SmallMeshSystem> fs;
-
-  explicit SurveyFixture(int threads = 1, int weightRows = 1, int ipMode = 0) {
-    st.ThreadCount = threads;
-    st.ModelX = arofdoubleM{0, 1, 2, 3, 4};
-    st.ModelZ = arofdoubleM{0, 0.5, 1.2, 2.2};
-    st.ParamGrid = MakeMatrix<arofdoubleM>(4, 3);
-    st.IPResistivity = MakeMatrix<arofdoubleM>(4, 3);
-    for (int c = 0; c < 4; ++c)
-      for (int r = 0; r < 3; ++r) {
-        st.ParamGrid[c][r] = 50.0 * (1 + c) + 30.0 * r * r;
-        st.IPResistivity[c][r] = 100.0 + 40.0 * ((c + r) % 3);
-        if (ipMode) st.ParamGrid[c][r] = 2.0 + 3.0 * ((c * 2 + r) % 4);
-      }
-    st.IPMode = ipMode;
-    st.CellParam = MakeMatrix<arofintM>(3, 4);
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 4; ++c) st.CellParam[r][c] = 4 * r + c;
-    st.Preconditioned = 0;
-    NumberParameters(st);
-    st.WaterLevels[0] = NoValue;
-    st.BFactor = 1;
-    st.Wavenumbers = arofdoubleM{0.02, 0.15, 0.6, 2.0};
-    st.WavenumberCount = 4;
-    st.WavenumberWeights = ararofdoubleM(weightRows);
-    for (arofdoubleM& row : st.WavenumberWeights) row = arofdoubleM{0.12, 0.35, 0.9, 1.4};
-    st.WeightsByDistance = weightRows > 1;
-    fs = std::make_unique<SmallMeshSystem>(st, 4);
-
-    st.ElectrodeList = elecarray(6);
-    for (int e = 0; e < 5; ++e) st.ElectrodeList[e].NodeWeights = arofcomplexM{{double(fs->SurfaceNode(e)), 1.0}};
-    st.ElectrodeList[5].NodeWeights =
-        arofcomplexM{{double(fs->SurfaceNode(2)), 0.5}, {double(fs->SurfaceNode(3)), 0.5}};
-    st.CurrentElectrodes = arofintM{0, 1, 2, 3, 4};
-    AddSource(0, 3, {{1, 2}, {5, -1}});     // Wenner; a pole receiver between nodes
-    AddSource(0, 1, {{2, 3}, {3, 4}});      // dipole-dipole
-    AddSource(4, -1, {{3, 2}, {5, 1}});     // pole-dipole
-    AddSource(1, 2, {{5, 4}});
-    AddSource(2, -1, {{0, -1}});            // pole-pole
-    const int data = DatumOffsets(st).back();
-    st.DataCount = data;
-    st.DataTransformKind = arofintM(data);
-    st.DataScale = arofdoubleM(data, 1e-3);
-    st.DataWeights = arofdoubleM(data, 1.0);
-    st.FlatnessFilter = arfilt();
-    st.IterationNumber = 1;
-    BuildParamElements(st, *fs);
-    if (ipMode) {
-      // The resistance without chargeability effect, the base of the apparent value.
-      const ararofdoubleM m = st.ParamGrid;
-      st.ParamGrid = MakeMatrix<arofdoubleM>(4, 3);
-      PrepareIncompleteGN(st, *fs);
-      for (Source& s : st.SourceList) s.CalcPotentialDC = s.CalcPotential.Clone();
-      st.ParamGrid = m;
-      st.IPScale = ChargeabilityScaleOfModel();
-    }
-    PrepareIncompleteGN(st, *fs);
-  }
-
-  double ChargeabilityScaleOfModel() const { return 0.3; }
-
-  void AddSource(int a, int b, std::vector<std::pair<int, int>> receivers) {
-    Source s;
-    s.AElectrode = a;
-    s.BElectrode = b;
-    const int n = static_cast<int>(receivers.size());
-    s.MElectrodes = arofintM(n);
-    s.NElectrodes = arofintM(n);
-    for (int j = 0; j < n; ++j) {
-      s.MElectrodes[j] = receivers[j].first;
-      s.NElectrodes[j] = receivers[j].second;
-    }
-    s.Receivers = DynArray<grpar>(n);
-    for (grpar& g : s.Receivers) {
-      g.GeomFactor = 6.0;
-      g.RowBM = 1 % st.WavenumberWeights.Length();
-    }
-    for (arofdoubleM* a : {&s.CalcPotential, &s.CalcApparent, &s.CalcPotentialDC, &s.ObsApparent,
-                           &s.CalcApparentDC})
-      *a = arofdoubleM(n);
-    st.SourceList.Append(s);
-  }
-
-  // The transformed data of the current model from the engine's forward solution.
-  std::vector<double> Data() {
-    PrepareIncompleteGN(st, *fs);
-    std::vector<double> out;
-    int d = 0;
-    for (const Source& s : st.SourceList)
-      for (int j = 0; j < ReceiverCount(s); ++j, ++d)
-        out.push_back(DataTransform(st, d, s.CalcApparent[j], s.CalcApparent[j]));
-    return out;
-  }
-
-  // Central differences of the data for one parameter, step h in its transformed value.
-  std::vector<double> FiniteDifferences(int p, double h) {
-    const ararofdoubleM saved = st.ParamGrid;
-    auto set = [&](double dm) {
-      st.ParamGrid = MakeMatrix<arofdoubleM>(4, 3);
-      for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 3; ++r) st.ParamGrid[c][r] = saved[c][r];
-      for (const IntPoint& c : st.ParamCells[p]) {
-        const double v = saved[c.x][c.y];
-        st.ParamGrid[c.x][c.y] = st.IPMode ? InverseSignedLog(SignedLog(v, st.IPScale) + dm, st.IPScale)
-                                           : std::exp(std::log(v) + dm);
-      }
-    };
-    set(h);
-    const std::vector<double> plus = Data();
-    set(-h);
-    const std::vector<double> minus = Data();
-    st.ParamGrid = saved;
-    PrepareIncompleteGN(st, *fs);
-    std::vector<double> out(plus.size());
-    for (std::size_t d = 0; d < plus.size(); ++d) out[d] = (plus[d] - minus[d]) / (2 * h);
-    return out;
-  }
-
-  std::vector<std::vector<float>> Matrix() const {
-    std::vector<std::vector<float>> m;
-    for (const arofsingleM& row : st.SensitivityMatrix) m.emplace_back(row.begin(), row.end());
-    return m;
-  }
-};
+using testing::SurveyFixture;
 
 std::vector<std::vector<float>> Sensitivities(SurveyFixture& f) {
   std::ostringstream out;
@@ -311,6 +179,45 @@ TEST(EngineProducts, AreAdjointAndMatchTheStoredMatrix) {
             size += std::abs(J[p][d] * x[p]);
           }
           EXPECT_NEAR(Jx[d], stored, 1e-5 * size + 1e-9) << "datum " << d;
+        }
+      }
+}
+
+// The products sum in an order of their own, not in that of the workers: one worker and
+// three give the same bits, for both stored and solved source fields and for the adjoint
+// of the NLPCG mode, which factorises again.
+TEST(EngineProducts, OneWorkerAndThreeGiveTheSameBits) {
+  struct Products {
+    std::vector<double> potentials, jx, jtv;
+  };
+  auto run = [](int threads, int ip, int store, int mode) {
+    SurveyFixture f(threads, 2, ip);
+    f.st.StoreSourceFields = store;
+    f.st.SolverMode = mode;
+    PrepareIncompleteGN(f.st, *f.fs);
+    Products out;
+    for (const Source& s : f.st.SourceList)
+      out.potentials.insert(out.potentials.end(), s.CalcPotential.begin(), s.CalcPotential.end());
+    arofdoubleM x(f.st.ParamCount), v(f.st.DataCount), jx, jtv;
+    for (int p = 0; p < x.Length(); ++p) x[p] = std::sin(0.3 + 1.7 * p);
+    for (int d = 0; d < v.Length(); ++d) v[d] = std::cos(0.9 + 2.3 * d);
+    JacobianProduct(f.st, *f.fs, x, jx);
+    AdjointProduct(f.st, *f.fs, v, jtv);
+    out.jx.assign(jx.begin(), jx.end());
+    out.jtv.assign(jtv.begin(), jtv.end());
+    return out;
+  };
+  for (const int ip : {0, 1})
+    for (const int store : {0, 1})
+      for (const int mode : {1, 3}) {
+        SCOPED_TRACE(::testing::Message() << "IP " << ip << ", stored " << store << ", mode " << mode);
+        const Products one = run(1, ip, store, mode);
+        // Several runs, since the workers take the items in a different order each time.
+        for (int repeat = 0; repeat < 3; ++repeat) {
+          const Products three = run(3, ip, store, mode);
+          EXPECT_EQ(three.potentials, one.potentials);
+          EXPECT_EQ(three.jx, one.jx);
+          EXPECT_EQ(three.jtv, one.jtv);
         }
       }
 }
