@@ -1,5 +1,6 @@
 #include "mainwindow/common_settings.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "mainwindow/main_state.h"
@@ -56,6 +57,8 @@ void ReadCommonSettings(const platform::SettingsFile& file,
   in.Read("profilerpath", state.services.ProfilerPath);
   in.Read("optimdf", extras.optimdf);
   in.Read("facdec", extras.facdec);
+  // The working smoothing factor is divided by it after every iteration.
+  if (!(extras.facdec > 0.0) || !std::isfinite(extras.facdec)) extras.facdec = 1.1;
   in.ReadChoice("msolver", extras.msolver, 0, 1);
   in.Read("FilterIndex", extras.FilterIndex);
   if (extras.FilterIndex < 1) extras.FilterIndex = 1;
