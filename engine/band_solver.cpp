@@ -120,6 +120,102 @@ int FirstNonZero(const double* x, int n) {
   return i;
 }
 
+// The sums of a[i] v[k][i], i < n, for k < N, each in Dot's order: one pass over a
+// serves all N.
+template <int N>
+inline void DotN(const double* a, double* const* v, int offset, int n, double* sums) {
+  int i = 0;
+#if defined(__SSE2__)
+  __m128d acc[N];
+  for (int k = 0; k < N; ++k) acc[k] = _mm_setzero_pd();
+  for (; i + 2 <= n; i += 2) {
+    const __m128d ai = _mm_loadu_pd(a + i);
+    for (int k = 0; k < N; ++k)
+      acc[k] = _mm_add_pd(acc[k], _mm_mul_pd(ai, _mm_loadu_pd(v[k] + offset + i)));
+  }
+  for (int k = 0; k < N; ++k) {
+    double lanes[2];
+    _mm_storeu_pd(lanes, acc[k]);
+    sums[k] = lanes[0] + lanes[1];
+  }
+#else
+  double lane0[N], lane1[N];
+  for (int k = 0; k < N; ++k) lane0[k] = lane1[k] = 0.0;
+  for (; i + 2 <= n; i += 2)
+    for (int k = 0; k < N; ++k) {
+      lane0[k] += a[i] * v[k][offset + i];
+      lane1[k] += a[i + 1] * v[k][offset + i + 1];
+    }
+  for (int k = 0; k < N; ++k) sums[k] = lane0[k] + lane1[k];
+#endif
+  for (; i < n; ++i)
+    for (int k = 0; k < N; ++k) sums[k] += a[i] * v[k][offset + i];
+}
+
+// v[k][offset + i] -= s[k] x[i], i < n, for k < N, each as SubtractScaled does it.
+template <int N>
+inline void SubtractScaledN(double* const* v, const double* s, int offset, const double* x,
+                            int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  __m128d scale[N];
+  for (int k = 0; k < N; ++k) scale[k] = _mm_set1_pd(s[k]);
+  for (; i + 2 <= n; i += 2) {
+    const __m128d xi = _mm_loadu_pd(x + i);
+    for (int k = 0; k < N; ++k) {
+      double* y = v[k] + offset + i;
+      _mm_storeu_pd(y, _mm_sub_pd(_mm_loadu_pd(y), _mm_mul_pd(scale[k], xi)));
+    }
+  }
+#endif
+  for (; i < n; ++i)
+    for (int k = 0; k < N; ++k) v[k][offset + i] -= s[k] * x[i];
+}
+
+// Forward substitution of rows [from, to) for the first N vectors of v.
+template <int N>
+void ForwardRows(const ararofdoubleM& f, int w, double* const* v, int from, int to) {
+  for (int i = from; i < to; ++i) {
+    const int first = std::max(0, i - w);
+    double sums[N];
+    DotN<N>(f[i].data() + (w - (i - first)), v, first, i - first, sums);
+    for (int k = 0; k < N; ++k) v[k][i] -= sums[k];
+  }
+}
+
+// Up to four right-hand sides over one factor, each with the result it has alone.
+template <int N>
+void SolveTogether(const ararofdoubleM& f, double* const* given) {
+  const int n = f.Length();
+  const int w = HalfBandwidth(f);
+  // Ordered by the first non-zero entry: each vector joins the forward pass at its own
+  // start, as when solved alone.
+  double* v[N];
+  int start[N];
+  for (int k = 0; k < N; ++k) {
+    v[k] = given[k];
+    start[k] = std::max(FirstNonZero(v[k], n), 1);
+  }
+  for (int k = 1; k < N; ++k)
+    for (int j = k; j > 0 && start[j] < start[j - 1]; --j) {
+      std::swap(start[j], start[j - 1]);
+      std::swap(v[j], v[j - 1]);
+    }
+  auto end = [&](int k) { return std::min(k + 1 < N ? start[k + 1] : n, n); };
+  ForwardRows<1>(f, w, v, start[0], end(0));
+  if constexpr (N > 1) ForwardRows<2>(f, w, v, start[1], end(1));
+  if constexpr (N > 2) ForwardRows<3>(f, w, v, start[2], end(2));
+  if constexpr (N > 3) ForwardRows<4>(f, w, v, start[3], end(3));
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < N; ++k) v[k][i] *= f[i][w];
+  for (int i = n - 1; i > 0; --i) {
+    const int first = std::max(0, i - w);
+    double s[N];
+    for (int k = 0; k < N; ++k) s[k] = v[k][i];
+    SubtractScaledN<N>(v, s, first, f[i].data() + (w - (i - first)), i - first);
+  }
+}
+
 
 template <class DotProduct>
 BandFactorResult FactorWith(const ararofdoubleM& a, ararofdoubleM& f, int referenceRow,
@@ -232,6 +328,18 @@ void SolveBandInPlace(const ararofdoubleM& f, double* x, double* y) {
   for (int i = n - 1; i > 0; --i) {
     const int first = std::max(0, i - w);
     SubtractScaled2(x + first, x[i], y + first, y[i], f[i].data() + (w - (i - first)), i - first);
+  }
+}
+
+void SolveBandInPlace(const ararofdoubleM& f, double* const* x, int count) {
+  for (int done = 0; done < count; done += 4) {
+    double* const* group = x + done;
+    switch (std::min(count - done, 4)) {
+      case 1: SolveTogether<1>(f, group); break;
+      case 2: SolveTogether<2>(f, group); break;
+      case 3: SolveTogether<3>(f, group); break;
+      default: SolveTogether<4>(f, group); break;
+    }
   }
 }
 

@@ -57,6 +57,9 @@ void SolveBandInPlace(const ararofdoubleM& f, double* x, BandDotOrder dot);
 // Two right-hand sides at once, each with the same result, to the last bit, as alone;
 // the factor is read once for both.
 void SolveBandInPlace(const ararofdoubleM& f, double* x, double* y);
+// count right-hand sides x[0] .. x[count - 1], four at a time, each with the same
+// result, to the last bit, as alone: one pass over the factor serves four solutions.
+void SolveBandInPlace(const ararofdoubleM& f, double* const* x, int count);
 
 // Solves with the factor f for rhs into result (both as long as f has rows) and then
 // zeroes rhs, so that the next sparse right-hand side can be set without clearing.

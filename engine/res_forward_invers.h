@@ -49,9 +49,11 @@ namespace qv {
 // State of one worker of the pool for the task bodies (slot 0 serves the calling thread
 // when the pool has no workers).
 struct WorkerSlot {
-  // Right-hand sides and solutions of two current electrodes solved side by side, and
-  // their primary potentials; nodeCount long each.
-  arofdoubleM solveBuffer, solveBuffer2, primaryBuffer, primaryBuffer2;
+  // Right-hand sides and solutions of the current electrodes solved side by side (one
+  // pass over the factor serves them all), and their primary potentials; nodeCount
+  // long each.
+  static constexpr int kSolvedTogether = 4;
+  arofdoubleM solveBuffers[kSolvedTogether], primaryBuffers[kSolvedTogether];
   // Sub-mode of TaskSolveElectrodes: 3 forward solution per current electrode, -1
   // potential field per electrode for the sensitivities.
   std::int32_t solveMode = -1;
@@ -825,9 +827,9 @@ class ResForwardInvers : public WavenumberSolverState {
   bool ForwardArraysReady();
   // firstDatum of every record, and its sums sized and zeroed.
   void ResetRecordSums();
-  // One item of the per-source loop: current electrodes sourceElectrodes[2 item] and,
-  // when listed, [2 item + 1]; their right-hand sides into the slot's buffers, solved
-  // together, the receiver potentials added to the records that use them.
+  // One item of the per-source loop: the current electrodes sourceElectrodes[4 item]
+  // .. [4 item + 3] that are listed; their right-hand sides into the slot's buffers,
+  // solved together, the receiver potentials added to the records that use them.
   void SolveSourceElectrodes(int item, int waveIndex, WorkerSlot& slot);
   void AccumulateReceivers(int electrode, int waveIndex, const double* u, const double* p);
   // The band systems of wavenumbers first .. first + count - 1 into waveSystems,

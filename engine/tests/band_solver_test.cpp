@@ -124,6 +124,38 @@ TEST(BandSolver, TwoRightHandSidesTogetherAsApart) {
   }
 }
 
+// Up to four right-hand sides per pass over the factor (and a fifth in a pass of its
+// own) give, bit for bit, what each gives alone: in any order of their first non-zero
+// entries, with equal starts, an all-zero vector and a dense one among them.
+TEST(BandSolver, SeveralRightHandSidesTogetherAsApart) {
+  const Dense a = MeshMatrix(kColumns, kRows, 0.01, 13);
+  const int n = kColumns * kRows;
+  ararofdoubleM factor = ToBand(a, kW);
+  ASSERT_FALSE(FactorBand(factor, factor).Singular());
+  // node >= 0: a point source there; -1: all zero; -2: every entry set.
+  auto source = [n](int node) {
+    std::vector<double> b(n, 0.0);
+    if (node >= 0) b[node] = 1.0 + 0.1 * node;
+    if (node == -2)
+      for (int i = 0; i < n; ++i) b[i] = std::sin(0.7 * i) + 0.2;
+    return b;
+  };
+  const std::vector<std::vector<int>> cases = {
+      {0, 40, 7, 62},      {62, 40, 7, 0},  {25, 25, 25, 25}, {-1, 30, -2, 5},
+      {12, -2, 50},        {n - 1, 3},      {9},              {44, 2, -1, 18, 31}};
+  for (const std::vector<int>& nodes : cases) {
+    std::vector<std::vector<double>> together, alone;
+    for (const int node : nodes) together.push_back(source(node));
+    alone = together;
+    for (std::vector<double>& b : alone) SolveBandInPlace(factor, b.data());
+    std::vector<double*> pointers;
+    for (std::vector<double>& b : together) pointers.push_back(b.data());
+    SolveBandInPlace(factor, pointers.data(), static_cast<int>(pointers.size()));
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+      EXPECT_EQ(together[k], alone[k]) << "case of " << nodes.size() << ", vector " << k;
+  }
+}
+
 TEST(BandSolver, ZeroPivotIsReported) {
   Dense a = MeshMatrix(kColumns, kRows, 0.01, 2);
   // Node 20 loses every coupling (a cell without conductivity around it).
