@@ -473,4 +473,75 @@ void ElementBandProduct(const arofdoubleM& diagonals, int w, double scaleU, cons
   }
 }
 
+namespace {
+
+template <int N>
+void ProductsTogether(const arofdoubleM& diagonals, int w, const double* scaleU,
+                      const double* const* x, double* const* out) {
+  const int n = diagonals.Length() / 10;
+  for (int k = 0; k < N; ++k) std::fill_n(out[k], n, 0.0);
+  const double* o = diagonals.data();
+  const int head = std::min(n, w);
+  // The head rows, whose lower diagonals run out of the matrix, one vector at a time.
+  const int offsets[5] = {0, 1, w - 2, w - 1, w};
+  for (int k = 0; k < N; ++k) {
+    for (int i = 0; i < head; ++i) {
+      const double* row = o + 10 * static_cast<std::size_t>(i);
+      const double xi = x[k][i];
+      double sum = 0.0;
+      for (int d = 0; d < 5; ++d) {
+        const int m = i - offsets[d];
+        if (m < 0) continue;
+        const double b = scaleU[k] * row[d] - row[5 + d];
+        sum += b * x[k][m];
+        if (d > 0) out[k][m] += b * xi;
+      }
+      out[k][i] += sum;
+    }
+  }
+  const int d2 = w - 2, d3 = w - 1;
+  for (int i = head; i < n; ++i) {
+    const double* row = o + 10 * static_cast<std::size_t>(i);
+    for (int k = 0; k < N; ++k) {
+      const double* xk = x[k];
+      double* ok = out[k];
+      const double s = scaleU[k];
+      const double xi = xk[i];
+      const double b0 = s * row[0] - row[5];
+      const double b1 = s * row[1] - row[6];
+      const double b2 = s * row[2] - row[7];
+      const double b3 = s * row[3] - row[8];
+      const double b4 = s * row[4] - row[9];
+      double sum = b0 * xi;
+      sum += b1 * xk[i - 1];
+      ok[i - 1] += b1 * xi;
+      sum += b2 * xk[i - d2];
+      ok[i - d2] += b2 * xi;
+      sum += b3 * xk[i - d3];
+      ok[i - d3] += b3 * xi;
+      sum += b4 * xk[i - w];
+      ok[i - w] += b4 * xi;
+      ok[i] += sum;
+    }
+  }
+}
+
+}  // namespace
+
+void ElementBandProducts(const arofdoubleM& diagonals, int w, const double* scaleU,
+                         const double* const* x, double* const* out, int count) {
+  for (int done = 0; done < count; done += 4) {
+    const int size = std::min(count - done, 4);
+    const double* s = scaleU + done;
+    const double* const* xs = x + done;
+    double* const* os = out + done;
+    switch (size) {
+      case 1: ProductsTogether<1>(diagonals, w, s, xs, os); break;
+      case 2: ProductsTogether<2>(diagonals, w, s, xs, os); break;
+      case 3: ProductsTogether<3>(diagonals, w, s, xs, os); break;
+      default: ProductsTogether<4>(diagonals, w, s, xs, os); break;
+    }
+  }
+}
+
 }  // namespace qv

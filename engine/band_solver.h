@@ -85,5 +85,9 @@ void FilledDiagonals(const ararofdoubleM& u, const ararofdoubleM& a, arofdoubleM
 // the same sums in the same order.
 void ElementBandProduct(const arofdoubleM& diagonals, int w, double scaleU, const double* x,
                         double* out);
+// The same for count vectors x[k] into out[k], each with its own scaleU[k], four per pass
+// over the diagonals; each result is what ElementBandProduct gives it alone.
+void ElementBandProducts(const arofdoubleM& diagonals, int w, const double* scaleU,
+                         const double* const* x, double* const* out, int count);
 
 }  // namespace qv

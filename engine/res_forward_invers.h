@@ -171,6 +171,26 @@ class ResForwardInvers : public WavenumberSolverState {
   // secondary potential, (sigma0 bandU - bandA) primary plus the correction for
   // sloping ground, into rhs. Needs the unfactorised bandA and bandU.
   void SecondaryRHS(int electrode, arofdoubleM& rhs, arofdoubleM& primary) const;
+  // The same for count electrodes into *rhs[k] and *primary[k], the band product of
+  // four of them in one pass over the matrices; each result is what it has alone.
+  void SecondaryRHS(const int* electrode, int count, arofdoubleM* const* rhs,
+                    arofdoubleM* const* primary) const;
+  // The primary potential of SecondaryRHS into primary (rhs serves as work space);
+  // returns the conductivity sigma0 it is formed for.
+  double PrimaryPotential(int electrode, arofdoubleM& primary, arofdoubleM& rhs) const;
+  // Nodes closer to the electrode than this keep no primary of their own.
+  double OnSourceDistance(const elecrec& e) const;
+  // The K0 arguments of the primary (direct) and of its image (image; nullptr for a
+  // surface electrode) at nodes from .. to - 1.
+  void PrimaryArguments(const elecrec& e, double onSource, int from, int to, double* direct,
+                        double* image) const;
+  // K0 of the primary (and of its image into imageK0) from the shared columns of the
+  // wavenumber in use; false when they do not serve this electrode.
+  bool PrimaryFromColumns(int electrode, double onSource, arofdoubleM& primary,
+                          arofdoubleM& imageK0) const;
+  // The correction for sloping ground added to the secondary right-hand side rhs.
+  void SurfaceCorrection(int electrode, double sigma0, const arofdoubleM& primary,
+                         arofdoubleM& rhs) const;
   // The local conductivity sigma0 around a source electrode: the mean over its near
   // elements that are not collapsed (far smaller than the largest of them); without
   // any, bgConductivity when that is positive, else 1.

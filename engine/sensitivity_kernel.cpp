@@ -167,16 +167,17 @@ void SolveUnitFields(ResForwardInvers& calc, const std::vector<int>& electrodes,
     WorkerSlot& slot = calc.workerSlots[static_cast<std::size_t>(worker)];
     const int first = together * item;
     const int size = std::min(together, count - first);
-    double* solutions[together];
+    double* solutions[together] = {};
+    arofdoubleM* rhs[together] = {};
+    arofdoubleM* primary[together] = {};
     for (int k = 0; k < size; ++k) {
       const int e = electrodes[static_cast<std::size_t>(first + k)];
-      if (secondary) {
-        calc.SecondaryRHS(e, fields[e], slot.primaryBuffers[k]);
-      } else {
-        calc.SourceRHS(e, fields[e]);
-      }
+      if (!secondary) calc.SourceRHS(e, fields[e]);
       solutions[k] = fields[e].data();
+      rhs[k] = &fields[e];
+      primary[k] = &slot.primaryBuffers[k];
     }
+    if (secondary) calc.SecondaryRHS(electrodes.data() + first, size, rhs, primary);
     SolveBandInPlace(calc.bandF, solutions, size);
     if (!secondary) return;
     for (int k = 0; k < size; ++k) {

@@ -214,6 +214,23 @@ TEST(BandSolver, ElementBandProductMatchesTheDenseProduct) {
   std::vector<double> compact(n, 99.0);
   ElementBandProduct(diagonals, kW, scale, x.data(), compact.data());
   for (int i = 0; i < n; ++i) EXPECT_EQ(compact[i], out[i]) << i;
+  // Five vectors with scales of their own, four in one pass and one in the next: each
+  // the product it has alone.
+  const double scales[5] = {0.7, 1.3, 0.0, 2.5, 0.7};
+  std::vector<std::vector<double>> xs(5, std::vector<double>(n)), outs(5, std::vector<double>(n, 99.0));
+  std::vector<const double*> in;
+  std::vector<double*> results;
+  for (int k = 0; k < 5; ++k) {
+    for (int i = 0; i < n; ++i) xs[k][i] = std::sin(0.2 * i + k) + 0.1 * k;
+    in.push_back(xs[k].data());
+    results.push_back(outs[k].data());
+  }
+  ElementBandProducts(diagonals, kW, scales, in.data(), results.data(), 5);
+  for (int k = 0; k < 5; ++k) {
+    std::vector<double> alone(n, 99.0);
+    ElementBandProduct(diagonals, kW, scales[k], xs[k].data(), alone.data());
+    EXPECT_EQ(outs[k], alone) << "vector " << k;
+  }
 }
 
 }  // namespace

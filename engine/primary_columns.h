@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "numeric/arrays.h"
+
+// The K0 values of the secondary scheme's primary potential, shared by the current
+// electrodes of a flat mesh.
+//
+// When every column of the mesh has the same node depths, a node's distance from an
+// electrode depends only on the node's row and on the horizontal distance of its column
+// from the electrode; with evenly spaced electrodes over evenly spaced columns these
+// distances recur from electrode to electrode. Each distinct (distance, source depth)
+// is then evaluated once per wavenumber instead of once per electrode, with the same
+// arguments, so the primary is the one evaluated node by node.
+namespace qv {
+
+class ResForwardInvers;
+
+// K0 arguments beyond this are taken as 0 without evaluating K0: the primary there is
+// below 1e-44 of its value near the source. The argument is moved beyond K0's range.
+inline constexpr double kNegligibleK0Argument = 100.0;
+inline constexpr double kBeyondK0 = 1e299;
+inline double PrimaryArgument(double kr) { return kr > kNegligibleK0Argument ? kBeyondK0 : kr; }
+
+struct PrimaryColumns {
+  struct Entry {
+    double dx = 0.0;  // horizontal distance of the column from the source (x strike-scaled)
+    double zs = 0.0;  // depth of the source
+    double zi = 0.0;  // depth of its image (buried sources)
+    bool image = false;
+  };
+  // What a covered electrode's columns were built for, and where they start in
+  // columnEntry; firstColumn -1: not covered (evaluated node by node).
+  struct Source {
+    double xs = 0.0, zs = 0.0, zi = 0.0;
+    bool image = false;
+    std::int32_t firstColumn = -1;
+  };
+  std::uint64_t generation = 0;  // 0: empty; new for every build
+  int columns = 0;
+  int rows = 0;
+  int stride = 0;  // rows rounded up to even (the K0 array pairs its arguments)
+  std::vector<Entry> entries;
+  std::vector<Source> sources;            // per electrode
+  std::vector<std::int32_t> columnEntry;  // per covered electrode and column; -1 node by node
+
+  bool Empty() const { return entries.empty(); }
+};
+
+// The table of the calculation object's mesh and electrodes (their near elements
+// set): empty unless the mesh's columns share their node depths.
+PrimaryColumns BuildPrimaryColumns(const ResForwardInvers& calc);
+
+// K0 of every entry's rows for wavenumber k: direct[e * stride + row] for the source,
+// image[...] for the image of a buried one (0 for surface entries).
+void EvaluatePrimaryColumns(const PrimaryColumns& table, const ResForwardInvers& calc, double k,
+                            arofdoubleM& direct, arofdoubleM& image);
+
+}  // namespace qv
