@@ -18,9 +18,13 @@ namespace qv {
 
 class ResForwardInvers;
 
-// K0 arguments beyond this are taken as 0 without evaluating K0: the primary there is
-// below 1e-44 of its value near the source. The argument is moved beyond K0's range.
-inline constexpr double kNegligibleK0Argument = 100.0;
+// K0 arguments beyond this are taken as 0 without evaluating K0: K0(36) is 5e-17, below
+// the round-off of the primary near the source (K0 of the nearest nodes' k r, at most
+// a few mesh cells times the largest wavenumber, is above 0.2). The argument is moved
+// beyond K0's range. The exact zeros matter: the solve skips the rows before a
+// right-hand side's first non-zero entry, which at the large wavenumbers are the
+// columns far to the left of the source.
+inline constexpr double kNegligibleK0Argument = 36.0;
 inline constexpr double kBeyondK0 = 1e299;
 inline double PrimaryArgument(double kr) { return kr > kNegligibleK0Argument ? kBeyondK0 : kr; }
 
