@@ -499,8 +499,12 @@ void ProductsTogether(const arofdoubleM& diagonals, int w, const double* scaleU,
       out[k][i] += sum;
     }
   }
+  // A row adds only multiples of x at its own and lower indexes: the rows before every
+  // vector's first non-zero entry add nothing (a primary that is 0 far from its source).
+  int from = n;
+  for (int k = 0; k < N; ++k) from = std::min(from, FirstNonZero(x[k], n));
   const int d2 = w - 2, d3 = w - 1;
-  for (int i = head; i < n; ++i) {
+  for (int i = std::max(head, from); i < n; ++i) {
     const double* row = o + 10 * static_cast<std::size_t>(i);
     for (int k = 0; k < N; ++k) {
       const double* xk = x[k];
