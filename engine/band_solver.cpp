@@ -121,18 +121,22 @@ int FirstNonZero(const double* x, int n) {
 }
 
 // The sums of a[i] v[k][i], i < n, for k < N, each in Dot's order: one pass over a
-// serves all N.
+// serves all N. (Unrolled over k so that the accumulators stay in registers.)
 template <int N>
-inline void DotN(const double* a, double* const* v, int offset, int n, double* sums) {
+inline __attribute__((always_inline)) void DotN(const double* a, const double* const* v, int n,
+                                                double* sums) {
   int i = 0;
 #if defined(__SSE2__)
   __m128d acc[N];
+#pragma GCC unroll 4
   for (int k = 0; k < N; ++k) acc[k] = _mm_setzero_pd();
   for (; i + 2 <= n; i += 2) {
     const __m128d ai = _mm_loadu_pd(a + i);
+#pragma GCC unroll 4
     for (int k = 0; k < N; ++k)
-      acc[k] = _mm_add_pd(acc[k], _mm_mul_pd(ai, _mm_loadu_pd(v[k] + offset + i)));
+      acc[k] = _mm_add_pd(acc[k], _mm_mul_pd(ai, _mm_loadu_pd(v[k] + i)));
   }
+#pragma GCC unroll 4
   for (int k = 0; k < N; ++k) {
     double lanes[2];
     _mm_storeu_pd(lanes, acc[k]);
@@ -143,43 +147,52 @@ inline void DotN(const double* a, double* const* v, int offset, int n, double* s
   for (int k = 0; k < N; ++k) lane0[k] = lane1[k] = 0.0;
   for (; i + 2 <= n; i += 2)
     for (int k = 0; k < N; ++k) {
-      lane0[k] += a[i] * v[k][offset + i];
-      lane1[k] += a[i + 1] * v[k][offset + i + 1];
+      lane0[k] += a[i] * v[k][i];
+      lane1[k] += a[i + 1] * v[k][i + 1];
     }
   for (int k = 0; k < N; ++k) sums[k] = lane0[k] + lane1[k];
 #endif
   for (; i < n; ++i)
-    for (int k = 0; k < N; ++k) sums[k] += a[i] * v[k][offset + i];
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) sums[k] += a[i] * v[k][i];
 }
 
-// v[k][offset + i] -= s[k] x[i], i < n, for k < N, each as SubtractScaled does it.
+// v[k][i] -= s[k] x[i], i < n, for k < N, each as SubtractScaled does it.
 template <int N>
-inline void SubtractScaledN(double* const* v, const double* s, int offset, const double* x,
-                            int n) {
+inline __attribute__((always_inline)) void SubtractScaledN(double* const* v, const double* s,
+                                                           const double* x, int n) {
   int i = 0;
 #if defined(__SSE2__)
   __m128d scale[N];
+#pragma GCC unroll 4
   for (int k = 0; k < N; ++k) scale[k] = _mm_set1_pd(s[k]);
   for (; i + 2 <= n; i += 2) {
     const __m128d xi = _mm_loadu_pd(x + i);
-    for (int k = 0; k < N; ++k) {
-      double* y = v[k] + offset + i;
-      _mm_storeu_pd(y, _mm_sub_pd(_mm_loadu_pd(y), _mm_mul_pd(scale[k], xi)));
-    }
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k)
+      _mm_storeu_pd(v[k] + i, _mm_sub_pd(_mm_loadu_pd(v[k] + i), _mm_mul_pd(scale[k], xi)));
   }
 #endif
   for (; i < n; ++i)
-    for (int k = 0; k < N; ++k) v[k][offset + i] -= s[k] * x[i];
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) v[k][i] -= s[k] * x[i];
 }
 
 // Forward substitution of rows [from, to) for the first N vectors of v.
 template <int N>
 void ForwardRows(const ararofdoubleM& f, int w, double* const* v, int from, int to) {
+  double* p[N];
+#pragma GCC unroll 4
+  for (int k = 0; k < N; ++k) p[k] = v[k];
   for (int i = from; i < to; ++i) {
     const int first = std::max(0, i - w);
+    const double* at[N];
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) at[k] = p[k] + first;
     double sums[N];
-    DotN<N>(f[i].data() + (w - (i - first)), v, first, i - first, sums);
-    for (int k = 0; k < N; ++k) v[k][i] -= sums[k];
+    DotN<N>(f[i].data() + (w - (i - first)), at, i - first, sums);
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) p[k][i] -= sums[k];
   }
 }
 
@@ -211,8 +224,13 @@ void SolveTogether(const ararofdoubleM& f, double* const* given) {
   for (int i = n - 1; i > 0; --i) {
     const int first = std::max(0, i - w);
     double s[N];
-    for (int k = 0; k < N; ++k) s[k] = v[k][i];
-    SubtractScaledN<N>(v, s, first, f[i].data() + (w - (i - first)), i - first);
+    double* at[N];
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) {
+      s[k] = v[k][i];
+      at[k] = v[k] + first;
+    }
+    SubtractScaledN<N>(at, s, f[i].data() + (w - (i - first)), i - first);
   }
 }
 
