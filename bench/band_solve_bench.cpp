@@ -61,7 +61,8 @@ void BM_BandSolve(benchmark::State& state) {
   }
   state.counters["threads"] = threads;
   const double bytes = 2.0 * groups * n * (kRows + 2) * 8.0;
-  state.counters["GB_per_s"] = benchmark::Counter(bytes * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["GB_per_s"] =
+      benchmark::Counter(bytes * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(BM_BandSolve)

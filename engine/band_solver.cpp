@@ -49,8 +49,7 @@ struct Blocks4Dot {
 
 // The two sums of a[i] b[i] and a[i] c[i], i < n, each in Dot's order: one pass over a
 // serves both.
-inline void Dot2(const double* a, const double* b, const double* c, int n, double& sb,
-                 double& sc) {
+inline void Dot2(const double* a, const double* b, const double* c, int n, double& sb, double& sc) {
   int i = 0;
 #if defined(__SSE2__)
   __m128d accB = _mm_setzero_pd(), accC = _mm_setzero_pd();
@@ -133,8 +132,7 @@ inline __attribute__((always_inline)) void DotN(const double* a, const double* c
   for (; i + 2 <= n; i += 2) {
     const __m128d ai = _mm_loadu_pd(a + i);
 #pragma GCC unroll 4
-    for (int k = 0; k < N; ++k)
-      acc[k] = _mm_add_pd(acc[k], _mm_mul_pd(ai, _mm_loadu_pd(v[k] + i)));
+    for (int k = 0; k < N; ++k) acc[k] = _mm_add_pd(acc[k], _mm_mul_pd(ai, _mm_loadu_pd(v[k] + i)));
   }
 #pragma GCC unroll 4
   for (int k = 0; k < N; ++k) {
@@ -233,7 +231,6 @@ void SolveTogether(const ararofdoubleM& f, double* const* given) {
     SubtractScaledN<N>(at, s, f[i].data() + (w - (i - first)), i - first);
   }
 }
-
 
 template <class DotProduct>
 BandFactorResult FactorWith(const ararofdoubleM& a, ararofdoubleM& f, int referenceRow,
@@ -353,10 +350,18 @@ void SolveBandInPlace(const ararofdoubleM& f, double* const* x, int count) {
   for (int done = 0; done < count; done += 4) {
     double* const* group = x + done;
     switch (std::min(count - done, 4)) {
-      case 1: SolveTogether<1>(f, group); break;
-      case 2: SolveTogether<2>(f, group); break;
-      case 3: SolveTogether<3>(f, group); break;
-      default: SolveTogether<4>(f, group); break;
+      case 1:
+        SolveTogether<1>(f, group);
+        break;
+      case 2:
+        SolveTogether<2>(f, group);
+        break;
+      case 3:
+        SolveTogether<3>(f, group);
+        break;
+      default:
+        SolveTogether<4>(f, group);
+        break;
     }
   }
 }
@@ -523,17 +528,21 @@ void ProductsTogether(const arofdoubleM& diagonals, int w, const double* scaleU,
   for (int k = 0; k < N; ++k) from = std::min(from, FirstNonZero(x[k], n));
   const int d2 = w - 2, d3 = w - 1;
   for (int i = std::max(head, from); i < n; ++i) {
+    // The row's entries in locals: the stores below may alias them for the compiler.
     const double* row = o + 10 * static_cast<std::size_t>(i);
+    const double u0 = row[0], u1 = row[1], u2 = row[2], u3 = row[3], u4 = row[4];
+    const double a0 = row[5], a1 = row[6], a2 = row[7], a3 = row[8], a4 = row[9];
+#pragma GCC unroll 4
     for (int k = 0; k < N; ++k) {
       const double* xk = x[k];
       double* ok = out[k];
       const double s = scaleU[k];
       const double xi = xk[i];
-      const double b0 = s * row[0] - row[5];
-      const double b1 = s * row[1] - row[6];
-      const double b2 = s * row[2] - row[7];
-      const double b3 = s * row[3] - row[8];
-      const double b4 = s * row[4] - row[9];
+      const double b0 = s * u0 - a0;
+      const double b1 = s * u1 - a1;
+      const double b2 = s * u2 - a2;
+      const double b3 = s * u3 - a3;
+      const double b4 = s * u4 - a4;
       double sum = b0 * xi;
       sum += b1 * xk[i - 1];
       ok[i - 1] += b1 * xi;
@@ -558,10 +567,18 @@ void ElementBandProducts(const arofdoubleM& diagonals, int w, const double* scal
     const double* const* xs = x + done;
     double* const* os = out + done;
     switch (size) {
-      case 1: ProductsTogether<1>(diagonals, w, s, xs, os); break;
-      case 2: ProductsTogether<2>(diagonals, w, s, xs, os); break;
-      case 3: ProductsTogether<3>(diagonals, w, s, xs, os); break;
-      default: ProductsTogether<4>(diagonals, w, s, xs, os); break;
+      case 1:
+        ProductsTogether<1>(diagonals, w, s, xs, os);
+        break;
+      case 2:
+        ProductsTogether<2>(diagonals, w, s, xs, os);
+        break;
+      case 3:
+        ProductsTogether<3>(diagonals, w, s, xs, os);
+        break;
+      default:
+        ProductsTogether<4>(diagonals, w, s, xs, os);
+        break;
     }
   }
 }

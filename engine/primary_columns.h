@@ -17,6 +17,7 @@
 namespace qv {
 
 class ResForwardInvers;
+struct elecrec;
 
 // K0 arguments beyond this are taken as 0 without evaluating K0: K0(36) is 5e-17, below
 // the round-off of the primary near the source (K0 of the nearest nodes' k r, at most
@@ -26,7 +27,9 @@ class ResForwardInvers;
 // columns far to the left of the source.
 inline constexpr double kNegligibleK0Argument = 36.0;
 inline constexpr double kBeyondK0 = 1e299;
-inline double PrimaryArgument(double kr) { return kr > kNegligibleK0Argument ? kBeyondK0 : kr; }
+inline double PrimaryArgument(double kr) {
+  return kr > kNegligibleK0Argument ? kBeyondK0 : kr;
+}
 
 struct PrimaryColumns {
   struct Entry {
@@ -61,5 +64,17 @@ PrimaryColumns BuildPrimaryColumns(const ResForwardInvers& calc);
 // image[...] for the image of a buried one (0 for surface entries).
 void EvaluatePrimaryColumns(const PrimaryColumns& table, const ResForwardInvers& calc, double k,
                             arofdoubleM& direct, arofdoubleM& image);
+
+// The K0 arguments of the primary (direct) and of its image (image; nullptr for a
+// surface electrode) of electrode e at nodes from .. to - 1, for calc.wave: -1 at nodes
+// on the source (K0 gives NaN there), beyond K0's range where negligible.
+void PrimaryArguments(const ResForwardInvers& calc, const elecrec& e, double onSource, int from,
+                      int to, double* direct, double* image);
+
+// K0 of the primary (and of its image into imageK0) of the electrode from the shared
+// columns of the wavenumber in use, the columns on the source node by node; false
+// (nothing written) when the columns do not serve this electrode.
+bool PrimaryFromColumns(const ResForwardInvers& calc, int electrode, double onSource,
+                        arofdoubleM& primary, arofdoubleM& imageK0);
 
 }  // namespace qv

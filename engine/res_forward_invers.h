@@ -49,9 +49,7 @@ namespace qv {
 // State of one worker of the pool for the task bodies (slot 0 serves the calling thread
 // when the pool has no workers).
 struct WorkerSlot {
-  // Right-hand sides and solutions of the current electrodes solved side by side (one
-  // pass over the factor serves them all), and their primary potentials; nodeCount
-  // long each.
+  // Right-hand sides, solutions and primaries of electrodes solved together (nodeCount).
   static constexpr int kSolvedTogether = 4;
   arofdoubleM solveBuffers[kSolvedTogether], primaryBuffers[kSolvedTogether];
   // Sub-mode of TaskSolveElectrodes: 3 forward solution per current electrode, -1
@@ -171,26 +169,15 @@ class ResForwardInvers : public WavenumberSolverState {
   // secondary potential, (sigma0 bandU - bandA) primary plus the correction for
   // sloping ground, into rhs. Needs the unfactorised bandA and bandU.
   void SecondaryRHS(int electrode, arofdoubleM& rhs, arofdoubleM& primary) const;
-  // The same for count electrodes into *rhs[k] and *primary[k], the band product of
-  // four of them in one pass over the matrices; each result is what it has alone.
+  // The same for count electrodes, the band product of four per pass over the matrices.
   void SecondaryRHS(const int* electrode, int count, arofdoubleM* const* rhs,
                     arofdoubleM* const* primary) const;
-  // The primary potential of SecondaryRHS into primary (rhs serves as work space);
-  // returns the conductivity sigma0 it is formed for.
+  // Its primary into primary (rhs as work space); returns the sigma0 it is formed for.
+  // Nodes closer to the electrode than OnSourceDistance keep no primary of their own.
   double PrimaryPotential(int electrode, arofdoubleM& primary, arofdoubleM& rhs) const;
-  // Nodes closer to the electrode than this keep no primary of their own.
   double OnSourceDistance(const elecrec& e) const;
-  // The K0 arguments of the primary (direct) and of its image (image; nullptr for a
-  // surface electrode) at nodes from .. to - 1.
-  void PrimaryArguments(const elecrec& e, double onSource, int from, int to, double* direct,
-                        double* image) const;
-  // K0 of the primary (and of its image into imageK0) from the shared columns of the
-  // wavenumber in use; false when they do not serve this electrode.
-  bool PrimaryFromColumns(int electrode, double onSource, arofdoubleM& primary,
-                          arofdoubleM& imageK0) const;
-  // The correction for sloping ground added to the secondary right-hand side rhs.
   void SurfaceCorrection(int electrode, double sigma0, const arofdoubleM& primary,
-                         arofdoubleM& rhs) const;
+                         arofdoubleM& rhs) const;  // sloping ground's term of rhs
   // The local conductivity sigma0 around a source electrode: the mean over its near
   // elements that are not collapsed (far smaller than the largest of them); without
   // any, bgConductivity when that is positive, else 1.
@@ -847,9 +834,8 @@ class ResForwardInvers : public WavenumberSolverState {
   bool ForwardArraysReady();
   // firstDatum of every record, and its sums sized and zeroed.
   void ResetRecordSums();
-  // One item of the per-source loop: the current electrodes sourceElectrodes[4 item]
-  // .. [4 item + 3] that are listed; their right-hand sides into the slot's buffers,
-  // solved together, the receiver potentials added to the records that use them.
+  // One item of the per-source loop: sourceElectrodes[4 item .. 4 item + 3] solved
+  // together in the slot's buffers, their receiver potentials added to the records.
   void SolveSourceElectrodes(int item, int waveIndex, WorkerSlot& slot);
   void AccumulateReceivers(int electrode, int waveIndex, const double* u, const double* p);
   // The band systems of wavenumbers first .. first + count - 1 into waveSystems,

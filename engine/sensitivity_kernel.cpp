@@ -164,28 +164,29 @@ void SolveUnitFields(ResForwardInvers& calc, const std::vector<int>& electrodes,
   const int count = static_cast<int>(electrodes.size());
   calc.RunParallel(TaskSolveElectrodes, (count + together - 1) / together,
                    [&](int item, int, int worker) {
-    WorkerSlot& slot = calc.workerSlots[static_cast<std::size_t>(worker)];
-    const int first = together * item;
-    const int size = std::min(together, count - first);
-    double* solutions[together] = {};
-    arofdoubleM* rhs[together] = {};
-    arofdoubleM* primary[together] = {};
-    for (int k = 0; k < size; ++k) {
-      const int e = electrodes[static_cast<std::size_t>(first + k)];
-      if (!secondary) calc.SourceRHS(e, fields[e]);
-      solutions[k] = fields[e].data();
-      rhs[k] = &fields[e];
-      primary[k] = &slot.primaryBuffers[k];
-    }
-    if (secondary) calc.SecondaryRHS(electrodes.data() + first, size, rhs, primary);
-    SolveBandInPlace(calc.bandF, solutions, size);
-    if (!secondary) return;
-    for (int k = 0; k < size; ++k) {
-      arofdoubleM& v = fields[electrodes[static_cast<std::size_t>(first + k)]];
-      const arofdoubleM& p = slot.primaryBuffers[k];
-      for (int n = 0; n < v.Length(); ++n) v[n] += p[n];
-    }
-  });
+                     WorkerSlot& slot = calc.workerSlots[static_cast<std::size_t>(worker)];
+                     const int first = together * item;
+                     const int size = std::min(together, count - first);
+                     double* solutions[together] = {};
+                     arofdoubleM* rhs[together] = {};
+                     arofdoubleM* primary[together] = {};
+                     for (int k = 0; k < size; ++k) {
+                       const int e = electrodes[static_cast<std::size_t>(first + k)];
+                       if (!secondary) calc.SourceRHS(e, fields[e]);
+                       solutions[k] = fields[e].data();
+                       rhs[k] = &fields[e];
+                       primary[k] = &slot.primaryBuffers[k];
+                     }
+                     if (secondary)
+                       calc.SecondaryRHS(electrodes.data() + first, size, rhs, primary);
+                     SolveBandInPlace(calc.bandF, solutions, size);
+                     if (!secondary) return;
+                     for (int k = 0; k < size; ++k) {
+                       arofdoubleM& v = fields[electrodes[static_cast<std::size_t>(first + k)]];
+                       const arofdoubleM& p = slot.primaryBuffers[k];
+                       for (int n = 0; n < v.Length(); ++n) v[n] += p[n];
+                     }
+                   });
 }
 
 void SizeSensitivityFields(ResForwardInvers& calc, const SensitivityKernel& kernel) {

@@ -2,10 +2,6 @@
 #include <cmath>
 #include <numbers>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/res_forward_invers.h"
 #include "numeric/bessel.h"
 
@@ -72,87 +68,6 @@ double ResForwardInvers::OnSourceDistance(const elecrec& e) const {
   return kOnSourceShare * std::sqrt(LargestNearSize(elements, e));
 }
 
-void ResForwardInvers::PrimaryArguments(const elecrec& e, double onSource, int from, int to,
-                                        double* direct, double* image) const {
-  const double k = wave;
-  const double xs = e.x * strikeFactor, zs = e.zMesh, zi = e.zImage;
-  int n = from;
-#if defined(__SSE2__)
-  {
-    const __m128d vxs = _mm_set1_pd(xs), vzs = _mm_set1_pd(zs), vzi = _mm_set1_pd(zi);
-    const __m128d vk = _mm_set1_pd(k), near = _mm_set1_pd(onSource), mark = _mm_set1_pd(-1.0);
-    const __m128d zero = _mm_setzero_pd();
-    auto select = [](__m128d mask, __m128d a, __m128d b) {
-      return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
-    };
-    const __m128d negligible = _mm_set1_pd(kNegligibleK0Argument),
-                  beyond = _mm_set1_pd(kBeyondK0);
-    auto farther = [&](__m128d argument) {
-      return select(_mm_cmpgt_pd(argument, negligible), beyond, argument);
-    };
-    for (; n + 2 <= to; n += 2) {
-      const __m128d x = _mm_set_pd(nodes[n + 1].x, nodes[n].x);
-      const __m128d z = _mm_set_pd(nodes[n + 1].z, nodes[n].z);
-      const __m128d dx = _mm_sub_pd(x, vxs), dz = _mm_sub_pd(z, vzs);
-      const __m128d dx2 = _mm_mul_pd(dx, dx);
-      const __m128d r = _mm_sqrt_pd(_mm_add_pd(dx2, _mm_mul_pd(dz, dz)));
-      _mm_storeu_pd(direct + n, select(_mm_cmple_pd(r, near), mark, farther(_mm_mul_pd(vk, r))));
-      if (image) {
-        const __m128d dzi = _mm_sub_pd(z, vzi);
-        const __m128d ri = _mm_sqrt_pd(_mm_add_pd(dx2, _mm_mul_pd(dzi, dzi)));
-        _mm_storeu_pd(image + n, select(_mm_cmpgt_pd(ri, zero), farther(_mm_mul_pd(vk, ri)), mark));
-      }
-    }
-  }
-#endif
-  for (; n < to; ++n) {
-    const MeshNode& node = nodes[n];
-    const double dx = node.x - xs, dz = node.z - zs;
-    const double r = std::sqrt(dx * dx + dz * dz);
-    direct[n] = r <= onSource ? -1.0 : PrimaryArgument(k * r);
-    if (image) {
-      const double dzi = node.z - zi;
-      const double ri = std::sqrt(dx * dx + dzi * dzi);
-      image[n] = ri > 0.0 ? PrimaryArgument(k * ri) : -1.0;
-    }
-  }
-}
-
-bool ResForwardInvers::PrimaryFromColumns(int electrode, double onSource, arofdoubleM& primary,
-                                          arofdoubleM& imageK0) const {
-  const PrimaryColumns& t = primaryColumns;
-  if (t.Empty() || primaryGeneration != t.generation || primaryWave != wave ||
-      t.columns != columnCount || t.rows != rowCount || columnCount * rowCount != nodeCount ||
-      electrode < 0 || electrode >= static_cast<int>(t.sources.size()))
-    return false;
-  const PrimaryColumns::Source& s = t.sources[static_cast<std::size_t>(electrode)];
-  const elecrec& e = electrodes[electrode];
-  const bool image = !e.onSurfaceEngine;
-  const std::size_t tableSize = t.entries.size() * static_cast<std::size_t>(t.stride);
-  if (s.firstColumn < 0 || s.xs != e.x * strikeFactor || s.zs != e.zMesh || s.image != image ||
-      (image && s.zi != e.zImage) || primaryDirect.Length() != static_cast<int>(tableSize) ||
-      (image && primaryImage.Length() != static_cast<int>(tableSize)))
-    return false;
-  const std::int32_t* entry = t.columnEntry.data() + s.firstColumn;
-  const int R = rowCount;
-  for (int c = 0; c < columnCount; ++c) {
-    double* d = primary.data() + static_cast<std::size_t>(c) * R;
-    double* m = imageK0.data() + static_cast<std::size_t>(c) * R;
-    if (entry[c] < 0) {
-      // A column that may hold nodes on the source: node by node.
-      PrimaryArguments(e, onSource, c * R, (c + 1) * R, primary.data(),
-                       image ? imageK0.data() : nullptr);
-      BesselK0FastArray(d, R);
-      if (image) BesselK0FastArray(m, R);
-      continue;
-    }
-    const std::size_t at = static_cast<std::size_t>(entry[c]) * t.stride;
-    std::copy_n(primaryDirect.data() + at, R, d);
-    if (image) std::copy_n(primaryImage.data() + at, R, m);
-  }
-  return true;
-}
-
 double ResForwardInvers::PrimaryPotential(int electrode, arofdoubleM& primary,
                                           arofdoubleM& rhs) const {
   const elecrec& e = electrodes[electrode];
@@ -174,8 +89,9 @@ double ResForwardInvers::PrimaryPotential(int electrode, arofdoubleM& primary,
   // on the source gets the argument -1, whose K0 is NaN.
   const bool image = !surface;
   int n = 0;
-  if (!PrimaryFromColumns(electrode, onSource, primary, rhs)) {
-    PrimaryArguments(e, onSource, 0, nodeCount, primary.data(), image ? rhs.data() : nullptr);
+  if (!PrimaryFromColumns(*this, electrode, onSource, primary, rhs)) {
+    PrimaryArguments(*this, e, onSource, 0, nodeCount, primary.data(),
+                     image ? rhs.data() : nullptr);
     BesselK0FastArray(primary.data(), nodeCount);
     if (image) BesselK0FastArray(rhs.data(), nodeCount);
   }

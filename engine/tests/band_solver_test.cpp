@@ -140,9 +140,14 @@ TEST(BandSolver, SeveralRightHandSidesTogetherAsApart) {
       for (int i = 0; i < n; ++i) b[i] = std::sin(0.7 * i) + 0.2;
     return b;
   };
-  const std::vector<std::vector<int>> cases = {
-      {0, 40, 7, 62},      {62, 40, 7, 0},  {25, 25, 25, 25}, {-1, 30, -2, 5},
-      {12, -2, 50},        {n - 1, 3},      {9},              {44, 2, -1, 18, 31}};
+  const std::vector<std::vector<int>> cases = {{0, 40, 7, 62},
+                                               {62, 40, 7, 0},
+                                               {25, 25, 25, 25},
+                                               {-1, 30, -2, 5},
+                                               {12, -2, 50},
+                                               {n - 1, 3},
+                                               {9},
+                                               {44, 2, -1, 18, 31}};
   for (const std::vector<int>& nodes : cases) {
     std::vector<std::vector<double>> together, alone;
     for (const int node : nodes) together.push_back(source(node));
@@ -217,7 +222,8 @@ TEST(BandSolver, ElementBandProductMatchesTheDenseProduct) {
   // Five vectors with scales of their own, four in one pass and one in the next: each
   // the product it has alone.
   const double scales[5] = {0.7, 1.3, 0.0, 2.5, 0.7};
-  std::vector<std::vector<double>> xs(5, std::vector<double>(n)), outs(5, std::vector<double>(n, 99.0));
+  std::vector<std::vector<double>> xs(5, std::vector<double>(n)),
+      outs(5, std::vector<double>(n, 99.0));
   std::vector<const double*> in;
   std::vector<double*> results;
   for (int k = 0; k < 5; ++k) {
