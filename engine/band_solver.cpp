@@ -49,8 +49,7 @@ struct Blocks4Dot {
 
 // The two sums of a[i] b[i] and a[i] c[i], i < n, each in Dot's order: one pass over a
 // serves both.
-inline void Dot2(const double* a, const double* b, const double* c, int n, double& sb,
-                 double& sc) {
+inline void Dot2(const double* a, const double* b, const double* c, int n, double& sb, double& sc) {
   int i = 0;
 #if defined(__SSE2__)
   __m128d accB = _mm_setzero_pd(), accC = _mm_setzero_pd();
@@ -120,6 +119,118 @@ int FirstNonZero(const double* x, int n) {
   return i;
 }
 
+// The sums of a[i] v[k][i], i < n, for k < N, each in Dot's order: one pass over a
+// serves all N. (Unrolled over k so that the accumulators stay in registers.)
+template <int N>
+inline __attribute__((always_inline)) void DotN(const double* a, const double* const* v, int n,
+                                                double* sums) {
+  int i = 0;
+#if defined(__SSE2__)
+  __m128d acc[N];
+#pragma GCC unroll 4
+  for (int k = 0; k < N; ++k) acc[k] = _mm_setzero_pd();
+  for (; i + 2 <= n; i += 2) {
+    const __m128d ai = _mm_loadu_pd(a + i);
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) acc[k] = _mm_add_pd(acc[k], _mm_mul_pd(ai, _mm_loadu_pd(v[k] + i)));
+  }
+#pragma GCC unroll 4
+  for (int k = 0; k < N; ++k) {
+    double lanes[2];
+    _mm_storeu_pd(lanes, acc[k]);
+    sums[k] = lanes[0] + lanes[1];
+  }
+#else
+  double lane0[N], lane1[N];
+  for (int k = 0; k < N; ++k) lane0[k] = lane1[k] = 0.0;
+  for (; i + 2 <= n; i += 2)
+    for (int k = 0; k < N; ++k) {
+      lane0[k] += a[i] * v[k][i];
+      lane1[k] += a[i + 1] * v[k][i + 1];
+    }
+  for (int k = 0; k < N; ++k) sums[k] = lane0[k] + lane1[k];
+#endif
+  for (; i < n; ++i)
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) sums[k] += a[i] * v[k][i];
+}
+
+// v[k][i] -= s[k] x[i], i < n, for k < N, each as SubtractScaled does it.
+template <int N>
+inline __attribute__((always_inline)) void SubtractScaledN(double* const* v, const double* s,
+                                                           const double* x, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  __m128d scale[N];
+#pragma GCC unroll 4
+  for (int k = 0; k < N; ++k) scale[k] = _mm_set1_pd(s[k]);
+  for (; i + 2 <= n; i += 2) {
+    const __m128d xi = _mm_loadu_pd(x + i);
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k)
+      _mm_storeu_pd(v[k] + i, _mm_sub_pd(_mm_loadu_pd(v[k] + i), _mm_mul_pd(scale[k], xi)));
+  }
+#endif
+  for (; i < n; ++i)
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) v[k][i] -= s[k] * x[i];
+}
+
+// Forward substitution of rows [from, to) for the first N vectors of v.
+template <int N>
+void ForwardRows(const ararofdoubleM& f, int w, double* const* v, int from, int to) {
+  double* p[N];
+#pragma GCC unroll 4
+  for (int k = 0; k < N; ++k) p[k] = v[k];
+  for (int i = from; i < to; ++i) {
+    const int first = std::max(0, i - w);
+    const double* at[N];
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) at[k] = p[k] + first;
+    double sums[N];
+    DotN<N>(f[i].data() + (w - (i - first)), at, i - first, sums);
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) p[k][i] -= sums[k];
+  }
+}
+
+// Up to four right-hand sides over one factor, each with the result it has alone.
+template <int N>
+void SolveTogether(const ararofdoubleM& f, double* const* given) {
+  const int n = f.Length();
+  const int w = HalfBandwidth(f);
+  // Ordered by the first non-zero entry: each vector joins the forward pass at its own
+  // start, as when solved alone.
+  double* v[N];
+  int start[N];
+  for (int k = 0; k < N; ++k) {
+    v[k] = given[k];
+    start[k] = std::max(FirstNonZero(v[k], n), 1);
+  }
+  for (int k = 1; k < N; ++k)
+    for (int j = k; j > 0 && start[j] < start[j - 1]; --j) {
+      std::swap(start[j], start[j - 1]);
+      std::swap(v[j], v[j - 1]);
+    }
+  auto end = [&](int k) { return std::min(k + 1 < N ? start[k + 1] : n, n); };
+  ForwardRows<1>(f, w, v, start[0], end(0));
+  if constexpr (N > 1) ForwardRows<2>(f, w, v, start[1], end(1));
+  if constexpr (N > 2) ForwardRows<3>(f, w, v, start[2], end(2));
+  if constexpr (N > 3) ForwardRows<4>(f, w, v, start[3], end(3));
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < N; ++k) v[k][i] *= f[i][w];
+  for (int i = n - 1; i > 0; --i) {
+    const int first = std::max(0, i - w);
+    double s[N];
+    double* at[N];
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) {
+      s[k] = v[k][i];
+      at[k] = v[k] + first;
+    }
+    SubtractScaledN<N>(at, s, f[i].data() + (w - (i - first)), i - first);
+  }
+}
 
 template <class DotProduct>
 BandFactorResult FactorWith(const ararofdoubleM& a, ararofdoubleM& f, int referenceRow,
@@ -232,6 +343,26 @@ void SolveBandInPlace(const ararofdoubleM& f, double* x, double* y) {
   for (int i = n - 1; i > 0; --i) {
     const int first = std::max(0, i - w);
     SubtractScaled2(x + first, x[i], y + first, y[i], f[i].data() + (w - (i - first)), i - first);
+  }
+}
+
+void SolveBandInPlace(const ararofdoubleM& f, double* const* x, int count) {
+  for (int done = 0; done < count; done += 4) {
+    double* const* group = x + done;
+    switch (std::min(count - done, 4)) {
+      case 1:
+        SolveTogether<1>(f, group);
+        break;
+      case 2:
+        SolveTogether<2>(f, group);
+        break;
+      case 3:
+        SolveTogether<3>(f, group);
+        break;
+      default:
+        SolveTogether<4>(f, group);
+        break;
+    }
   }
 }
 
@@ -362,6 +493,93 @@ void ElementBandProduct(const arofdoubleM& diagonals, int w, double scaleU, cons
     sum += b4 * x[i - w];
     out[i - w] += b4 * xi;
     out[i] += sum;
+  }
+}
+
+namespace {
+
+template <int N>
+void ProductsTogether(const arofdoubleM& diagonals, int w, const double* scaleU,
+                      const double* const* x, double* const* out) {
+  const int n = diagonals.Length() / 10;
+  for (int k = 0; k < N; ++k) std::fill_n(out[k], n, 0.0);
+  const double* o = diagonals.data();
+  const int head = std::min(n, w);
+  // The head rows, whose lower diagonals run out of the matrix, one vector at a time.
+  const int offsets[5] = {0, 1, w - 2, w - 1, w};
+  for (int k = 0; k < N; ++k) {
+    for (int i = 0; i < head; ++i) {
+      const double* row = o + 10 * static_cast<std::size_t>(i);
+      const double xi = x[k][i];
+      double sum = 0.0;
+      for (int d = 0; d < 5; ++d) {
+        const int m = i - offsets[d];
+        if (m < 0) continue;
+        const double b = scaleU[k] * row[d] - row[5 + d];
+        sum += b * x[k][m];
+        if (d > 0) out[k][m] += b * xi;
+      }
+      out[k][i] += sum;
+    }
+  }
+  // A row adds only multiples of x at its own and lower indexes: the rows before every
+  // vector's first non-zero entry add nothing (a primary that is 0 far from its source).
+  int from = n;
+  for (int k = 0; k < N; ++k) from = std::min(from, FirstNonZero(x[k], n));
+  const int d2 = w - 2, d3 = w - 1;
+  for (int i = std::max(head, from); i < n; ++i) {
+    // The row's entries in locals: the stores below may alias them for the compiler.
+    const double* row = o + 10 * static_cast<std::size_t>(i);
+    const double u0 = row[0], u1 = row[1], u2 = row[2], u3 = row[3], u4 = row[4];
+    const double a0 = row[5], a1 = row[6], a2 = row[7], a3 = row[8], a4 = row[9];
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) {
+      const double* xk = x[k];
+      double* ok = out[k];
+      const double s = scaleU[k];
+      const double xi = xk[i];
+      const double b0 = s * u0 - a0;
+      const double b1 = s * u1 - a1;
+      const double b2 = s * u2 - a2;
+      const double b3 = s * u3 - a3;
+      const double b4 = s * u4 - a4;
+      double sum = b0 * xi;
+      sum += b1 * xk[i - 1];
+      ok[i - 1] += b1 * xi;
+      sum += b2 * xk[i - d2];
+      ok[i - d2] += b2 * xi;
+      sum += b3 * xk[i - d3];
+      ok[i - d3] += b3 * xi;
+      sum += b4 * xk[i - w];
+      ok[i - w] += b4 * xi;
+      ok[i] += sum;
+    }
+  }
+}
+
+}  // namespace
+
+void ElementBandProducts(const arofdoubleM& diagonals, int w, const double* scaleU,
+                         const double* const* x, double* const* out, int count) {
+  for (int done = 0; done < count; done += 4) {
+    const int size = std::min(count - done, 4);
+    const double* s = scaleU + done;
+    const double* const* xs = x + done;
+    double* const* os = out + done;
+    switch (size) {
+      case 1:
+        ProductsTogether<1>(diagonals, w, s, xs, os);
+        break;
+      case 2:
+        ProductsTogether<2>(diagonals, w, s, xs, os);
+        break;
+      case 3:
+        ProductsTogether<3>(diagonals, w, s, xs, os);
+        break;
+      default:
+        ProductsTogether<4>(diagonals, w, s, xs, os);
+        break;
+    }
   }
 }
 

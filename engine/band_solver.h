@@ -57,6 +57,9 @@ void SolveBandInPlace(const ararofdoubleM& f, double* x, BandDotOrder dot);
 // Two right-hand sides at once, each with the same result, to the last bit, as alone;
 // the factor is read once for both.
 void SolveBandInPlace(const ararofdoubleM& f, double* x, double* y);
+// count right-hand sides x[0] .. x[count - 1], four at a time, each with the same
+// result, to the last bit, as alone: one pass over the factor serves four solutions.
+void SolveBandInPlace(const ararofdoubleM& f, double* const* x, int count);
 
 // Solves with the factor f for rhs into result (both as long as f has rows) and then
 // zeroes rhs, so that the next sparse right-hand side can be set without clearing.
@@ -82,5 +85,9 @@ void FilledDiagonals(const ararofdoubleM& u, const ararofdoubleM& a, arofdoubleM
 // the same sums in the same order.
 void ElementBandProduct(const arofdoubleM& diagonals, int w, double scaleU, const double* x,
                         double* out);
+// The same for count vectors x[k] into out[k], each with its own scaleU[k], four per pass
+// over the diagonals; each result is what ElementBandProduct gives it alone.
+void ElementBandProducts(const arofdoubleM& diagonals, int w, const double* scaleU,
+                         const double* const* x, double* const* out, int count);
 
 }  // namespace qv

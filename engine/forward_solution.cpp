@@ -147,30 +147,27 @@ void ResForwardInvers::AccumulateReceivers(int electrode, int waveIndex, const d
 }
 
 void ResForwardInvers::SolveSourceElectrodes(int item, int waveIndex, WorkerSlot& slot) {
-  for (arofdoubleM* v :
-       {&slot.solveBuffer, &slot.solveBuffer2, &slot.primaryBuffer, &slot.primaryBuffer2})
-    if (v->Length() != nodeCount) *v = arofdoubleM(nodeCount);
-  const int first = sourceElectrodes[2 * item];
-  const int second = 2 * item + 1 < sourceElectrodes.Length() ? sourceElectrodes[2 * item + 1] : -1;
-  auto setRhs = [&](int electrode, arofdoubleM& x, arofdoubleM& p) {
-    if (secondaryScheme) {
-      SecondaryRHS(electrode, x, p);
-    } else {
-      SourceRHS(electrode, x);
-    }
-  };
-  setRhs(first, slot.solveBuffer, slot.primaryBuffer);
-  if (second >= 0) {
-    setRhs(second, slot.solveBuffer2, slot.primaryBuffer2);
-    SolveBandInPlace(bandF, slot.solveBuffer.data(), slot.solveBuffer2.data());
-  } else {
-    SolveBandInPlace(bandF, slot.solveBuffer.data());
+  constexpr int together = WorkerSlot::kSolvedTogether;
+  const int first = together * item;
+  const int count = std::min(together, sourceElectrodes.Length() - first);
+  double* solutions[together] = {};
+  arofdoubleM* rhs[together] = {};
+  arofdoubleM* primary[together] = {};
+  for (int k = 0; k < count; ++k) {
+    arofdoubleM& x = slot.solveBuffers[k];
+    arofdoubleM& p = slot.primaryBuffers[k];
+    if (x.Length() != nodeCount) x = arofdoubleM(nodeCount);
+    if (secondaryScheme && p.Length() != nodeCount) p = arofdoubleM(nodeCount);
+    if (!secondaryScheme) SourceRHS(sourceElectrodes[first + k], x);
+    solutions[k] = x.data();
+    rhs[k] = &x;
+    primary[k] = &p;
   }
-  AccumulateReceivers(first, waveIndex, slot.solveBuffer.data(),
-                      secondaryScheme ? slot.primaryBuffer.data() : nullptr);
-  if (second >= 0)
-    AccumulateReceivers(second, waveIndex, slot.solveBuffer2.data(),
-                        secondaryScheme ? slot.primaryBuffer2.data() : nullptr);
+  if (secondaryScheme) SecondaryRHS(sourceElectrodes.data() + first, count, rhs, primary);
+  SolveBandInPlace(bandF, solutions, count);
+  for (int k = 0; k < count; ++k)
+    AccumulateReceivers(sourceElectrodes[first + k], waveIndex, solutions[k],
+                        secondaryScheme ? slot.primaryBuffers[k].data() : nullptr);
 }
 
 void ResForwardInvers::StoreForwardResults() {
@@ -241,8 +238,8 @@ bool ResForwardInvers::CalcForward(bool setupMesh) {
   } restore{secondaryScheme, keptSecondary};
 
   const int sources = sourceElectrodes.Length();
-  // Current electrodes go in pairs: one pass over the factor serves two solutions.
-  const int pairs = (sources + 1) / 2;
+  // Current electrodes go in groups: one pass over the factor serves several solutions.
+  const int groups = (sources + WorkerSlot::kSolvedTogether - 1) / WorkerSlot::kSolvedTogether;
   const bool onPool = HasWorkers() && sources > ThreadCount() && !spMode;
   // The per-source loop of one wavenumber whose system is factorised in bandF.
   auto solveSources = [&](int i) {
@@ -254,13 +251,13 @@ bool ResForwardInvers::CalcForward(bool setupMesh) {
         slot.solveMode = 3;
         slot.waveIndex = i;
       }
-      RunParallel(TaskSolveElectrodes, pairs, [this](int item, int, int worker) {
+      RunParallel(TaskSolveElectrodes, groups, [this](int item, int, int worker) {
         WorkerSlot& slot = workerSlots[static_cast<std::size_t>(worker)];
         SolveSourceElectrodes(item, slot.waveIndex, slot);
       });
     } else {
       // On this thread the first slot's buffers serve (kept between runs).
-      for (int item = 0; item < pairs; ++item) SolveSourceElectrodes(item, i, workerSlots[0]);
+      for (int item = 0; item < groups; ++item) SolveSourceElectrodes(item, i, workerSlots[0]);
     }
   };
   auto failSingular = [&](const BandFactorResult& factor, int i) {

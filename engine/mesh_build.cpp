@@ -30,6 +30,7 @@ bool ResForwardInvers::BuildMesh() {
   nodes = arnode(gridReady ? nodeCount : 0);
   elements = artr(gridReady ? elementCount : 0);
   surfaceSegments = arsurfseg();
+  primaryColumns = PrimaryColumns{};
   unplacedElectrodes = arofintM();
   if (model.IsEmpty() || model[0].IsEmpty() || !gridReady) return false;
 

@@ -49,9 +49,9 @@ namespace qv {
 // State of one worker of the pool for the task bodies (slot 0 serves the calling thread
 // when the pool has no workers).
 struct WorkerSlot {
-  // Right-hand sides and solutions of two current electrodes solved side by side, and
-  // their primary potentials; nodeCount long each.
-  arofdoubleM solveBuffer, solveBuffer2, primaryBuffer, primaryBuffer2;
+  // Right-hand sides, solutions and primaries of electrodes solved together (nodeCount).
+  static constexpr int kSolvedTogether = 4;
+  arofdoubleM solveBuffers[kSolvedTogether], primaryBuffers[kSolvedTogether];
   // Sub-mode of TaskSolveElectrodes: 3 forward solution per current electrode, -1
   // potential field per electrode for the sensitivities.
   std::int32_t solveMode = -1;
@@ -169,6 +169,15 @@ class ResForwardInvers : public WavenumberSolverState {
   // secondary potential, (sigma0 bandU - bandA) primary plus the correction for
   // sloping ground, into rhs. Needs the unfactorised bandA and bandU.
   void SecondaryRHS(int electrode, arofdoubleM& rhs, arofdoubleM& primary) const;
+  // The same for count electrodes, the band product of four per pass over the matrices.
+  void SecondaryRHS(const int* electrode, int count, arofdoubleM* const* rhs,
+                    arofdoubleM* const* primary) const;
+  // Its primary into primary (rhs as work space); returns the sigma0 it is formed for.
+  // Nodes closer to the electrode than OnSourceDistance keep no primary of their own.
+  double PrimaryPotential(int electrode, arofdoubleM& primary, arofdoubleM& rhs) const;
+  double OnSourceDistance(const elecrec& e) const;
+  void SurfaceCorrection(int electrode, double sigma0, const arofdoubleM& primary,
+                         arofdoubleM& rhs) const;  // sloping ground's term of rhs
   // The local conductivity sigma0 around a source electrode: the mean over its near
   // elements that are not collapsed (far smaller than the largest of them); without
   // any, bgConductivity when that is positive, else 1.
@@ -825,9 +834,8 @@ class ResForwardInvers : public WavenumberSolverState {
   bool ForwardArraysReady();
   // firstDatum of every record, and its sums sized and zeroed.
   void ResetRecordSums();
-  // One item of the per-source loop: current electrodes sourceElectrodes[2 item] and,
-  // when listed, [2 item + 1]; their right-hand sides into the slot's buffers, solved
-  // together, the receiver potentials added to the records that use them.
+  // One item of the per-source loop: sourceElectrodes[4 item .. 4 item + 3] solved
+  // together in the slot's buffers, their receiver potentials added to the records.
   void SolveSourceElectrodes(int item, int waveIndex, WorkerSlot& slot);
   void AccumulateReceivers(int electrode, int waveIndex, const double* u, const double* p);
   // The band systems of wavenumbers first .. first + count - 1 into waveSystems,

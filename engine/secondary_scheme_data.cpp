@@ -118,6 +118,7 @@ void BuildSecondarySchemeData(ResForwardInvers& calc) {
     e.nearElements = NearElements(calc, e);
     e.nearSegments = arofintM();
   }
+  calc.primaryColumns = BuildPrimaryColumns(calc);
   calc.surfaceSegments = SurfaceIsFlat(calc) ? arsurfseg() : SurfaceSegments(calc);
   if (calc.surfaceSegments.IsEmpty()) return;
   for (elecrec& e : calc.electrodes) {

@@ -153,38 +153,40 @@ void SensitivityKernel::Accumulate(const arofintM& elements, double* acc, Scratc
 
 void SolveUnitFields(ResForwardInvers& calc, const std::vector<int>& electrodes, bool pointSource,
                      ararofdoubleM& fields) {
+  constexpr int together = WorkerSlot::kSolvedTogether;
   const bool secondary = calc.secondaryScheme && !pointSource;
   for (WorkerSlot& slot : calc.workerSlots) {
     slot.solveMode = -1;
-    for (arofdoubleM* p : {&slot.primaryBuffer, &slot.primaryBuffer2})
-      if (secondary && p->Length() != calc.nodeCount) *p = arofdoubleM(calc.nodeCount);
+    for (arofdoubleM& p : slot.primaryBuffers)
+      if (secondary && p.Length() != calc.nodeCount) p = arofdoubleM(calc.nodeCount);
   }
-  // Two electrodes per item: one pass over the factor serves both fields.
+  // Several electrodes per item: one pass over the factor serves all their fields.
   const int count = static_cast<int>(electrodes.size());
-  calc.RunParallel(TaskSolveElectrodes, (count + 1) / 2, [&](int item, int, int worker) {
-    WorkerSlot& slot = calc.workerSlots[static_cast<std::size_t>(worker)];
-    const int e1 = electrodes[static_cast<std::size_t>(2 * item)];
-    const int e2 = 2 * item + 1 < count ? electrodes[static_cast<std::size_t>(2 * item + 1)] : -1;
-    arofdoubleM& v1 = fields[e1];
-    if (secondary) {
-      calc.SecondaryRHS(e1, v1, slot.primaryBuffer);
-      if (e2 >= 0) calc.SecondaryRHS(e2, fields[e2], slot.primaryBuffer2);
-    } else {
-      calc.SourceRHS(e1, v1);
-      if (e2 >= 0) calc.SourceRHS(e2, fields[e2]);
-    }
-    if (e2 >= 0) {
-      SolveBandInPlace(calc.bandF, v1.data(), fields[e2].data());
-    } else {
-      SolveBandInPlace(calc.bandF, v1.data());
-    }
-    if (!secondary) return;
-    for (int n = 0; n < v1.Length(); ++n) v1[n] += slot.primaryBuffer[n];
-    if (e2 >= 0) {
-      arofdoubleM& v2 = fields[e2];
-      for (int n = 0; n < v2.Length(); ++n) v2[n] += slot.primaryBuffer2[n];
-    }
-  });
+  calc.RunParallel(TaskSolveElectrodes, (count + together - 1) / together,
+                   [&](int item, int, int worker) {
+                     WorkerSlot& slot = calc.workerSlots[static_cast<std::size_t>(worker)];
+                     const int first = together * item;
+                     const int size = std::min(together, count - first);
+                     double* solutions[together] = {};
+                     arofdoubleM* rhs[together] = {};
+                     arofdoubleM* primary[together] = {};
+                     for (int k = 0; k < size; ++k) {
+                       const int e = electrodes[static_cast<std::size_t>(first + k)];
+                       if (!secondary) calc.SourceRHS(e, fields[e]);
+                       solutions[k] = fields[e].data();
+                       rhs[k] = &fields[e];
+                       primary[k] = &slot.primaryBuffers[k];
+                     }
+                     if (secondary)
+                       calc.SecondaryRHS(electrodes.data() + first, size, rhs, primary);
+                     SolveBandInPlace(calc.bandF, solutions, size);
+                     if (!secondary) return;
+                     for (int k = 0; k < size; ++k) {
+                       arofdoubleM& v = fields[electrodes[static_cast<std::size_t>(first + k)]];
+                       const arofdoubleM& p = slot.primaryBuffers[k];
+                       for (int n = 0; n < v.Length(); ++n) v[n] += p[n];
+                     }
+                   });
 }
 
 void SizeSensitivityFields(ResForwardInvers& calc, const SensitivityKernel& kernel) {

@@ -2,10 +2,6 @@
 #include <cmath>
 #include <numbers>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/res_forward_invers.h"
 #include "numeric/bessel.h"
 
@@ -28,10 +24,6 @@ constexpr double kSmallElementShare = 0.001;
 // Nodes closer to the source than this share of the near elements' length keep no
 // primary of their own (K0 is singular there); the cap below gives them theirs.
 constexpr double kOnSourceShare = 0.001;
-// Beyond this k r the primary is below 1e-44 of its value near the source: it is
-// taken as 0 without evaluating K0 (the argument is moved beyond K0's double range).
-constexpr double kNegligibleArgument = 100.0;
-constexpr double kBeyondK0 = 1e299;
 
 double LargestNearSize(const artr& elements, const elecrec& e) {
   double largest = 0.0;
@@ -71,72 +63,38 @@ double ResForwardInvers::SourceConductivity(int electrode) const {
   return 1.0;
 }
 
-void ResForwardInvers::SecondaryRHS(int electrode, arofdoubleM& rhs, arofdoubleM& primary) const {
+double ResForwardInvers::OnSourceDistance(const elecrec& e) const {
+  // Size is an area (a quarter of it below the top row): its root is a length.
+  return kOnSourceShare * std::sqrt(LargestNearSize(elements, e));
+}
+
+double ResForwardInvers::PrimaryPotential(int electrode, arofdoubleM& primary,
+                                          arofdoubleM& rhs) const {
   const elecrec& e = electrodes[electrode];
-  const double k = wave;
   const double sigma0 = SourceConductivity(electrode);
 
   int mainNode = -1;
   for (const complex& w : e.nodeWeights)
     if (w.im > kMainWeight) mainNode = static_cast<int>(w.re);
 
-  const double xs = e.x * strikeFactor, zs = e.zMesh, zi = e.zImage;
+  const double xs = e.x * strikeFactor, zs = e.zMesh;
   const double angle = e.spaceAngle > 0.0 ? e.spaceAngle : 2.0 * std::numbers::pi;
   const double v = 1.0 / (angle * sigma0);
   const bool surface = e.onSurfaceEngine;
   const double largest = LargestNearSize(elements, e);
-  // Size is an area (a quarter of it below the top row): its root is a length.
-  const double onSource = kOnSourceShare * std::sqrt(largest);
-  // This runs over every node for every source and wavenumber: first the arguments
-  // k r (and k r' of the image, in rhs, which is written afresh below), then K0 of all
-  // of them at once. A node on the source gets the argument -1, whose K0 is NaN.
+  const double onSource = OnSourceDistance(e);
+  // This runs over every node for every source and wavenumber: K0 of k r (and of k r'
+  // of the image, in rhs, which is written afresh below) from the shared columns of a
+  // flat mesh, or else the arguments first and then K0 of all of them at once. A node
+  // on the source gets the argument -1, whose K0 is NaN.
   const bool image = !surface;
   int n = 0;
-#if defined(__SSE2__)
-  {
-    const __m128d vxs = _mm_set1_pd(xs), vzs = _mm_set1_pd(zs), vzi = _mm_set1_pd(zi);
-    const __m128d vk = _mm_set1_pd(k), near = _mm_set1_pd(onSource), mark = _mm_set1_pd(-1.0);
-    const __m128d zero = _mm_setzero_pd();
-    auto select = [](__m128d mask, __m128d a, __m128d b) {
-      return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
-    };
-    const __m128d negligible = _mm_set1_pd(kNegligibleArgument), beyond = _mm_set1_pd(kBeyondK0);
-    auto farther = [&](__m128d argument) {
-      return select(_mm_cmpgt_pd(argument, negligible), beyond, argument);
-    };
-    for (; n + 2 <= nodeCount; n += 2) {
-      const __m128d x = _mm_set_pd(nodes[n + 1].x, nodes[n].x);
-      const __m128d z = _mm_set_pd(nodes[n + 1].z, nodes[n].z);
-      const __m128d dx = _mm_sub_pd(x, vxs), dz = _mm_sub_pd(z, vzs);
-      const __m128d dx2 = _mm_mul_pd(dx, dx);
-      const __m128d r = _mm_sqrt_pd(_mm_add_pd(dx2, _mm_mul_pd(dz, dz)));
-      _mm_storeu_pd(primary.data() + n,
-                    select(_mm_cmple_pd(r, near), mark, farther(_mm_mul_pd(vk, r))));
-      if (image) {
-        const __m128d dzi = _mm_sub_pd(z, vzi);
-        const __m128d ri = _mm_sqrt_pd(_mm_add_pd(dx2, _mm_mul_pd(dzi, dzi)));
-        _mm_storeu_pd(rhs.data() + n,
-                      select(_mm_cmpgt_pd(ri, zero), farther(_mm_mul_pd(vk, ri)), mark));
-      }
-    }
+  if (!PrimaryFromColumns(*this, electrode, onSource, primary, rhs)) {
+    PrimaryArguments(*this, e, onSource, 0, nodeCount, primary.data(),
+                     image ? rhs.data() : nullptr);
+    BesselK0FastArray(primary.data(), nodeCount);
+    if (image) BesselK0FastArray(rhs.data(), nodeCount);
   }
-#endif
-  for (; n < nodeCount; ++n) {
-    const MeshNode& node = nodes[n];
-    const double dx = node.x - xs, dz = node.z - zs;
-    const double r = std::sqrt(dx * dx + dz * dz);
-    auto farther = [](double argument) {
-      return argument > kNegligibleArgument ? kBeyondK0 : argument;
-    };
-    primary[n] = r <= onSource ? -1.0 : farther(k * r);
-    if (image) {
-      const double dzi = node.z - zi;
-      const double ri = std::sqrt(dx * dx + dzi * dzi);
-      rhs[n] = ri > 0.0 ? farther(k * ri) : -1.0;
-    }
-  }
-  BesselK0FastArray(primary.data(), nodeCount);
-  if (image) BesselK0FastArray(rhs.data(), nodeCount);
   // (x == x is false for NaN only.)
   if (surface) {
     for (n = 0; n < nodeCount; ++n) primary[n] = primary[n] == primary[n] ? v * primary[n] : 0.0;
@@ -170,18 +128,52 @@ void ResForwardInvers::SecondaryRHS(int electrode, arofdoubleM& rhs, arofdoubleM
       if (primary[n] > cap || n == mainNode || onSourceNode(n)) primary[n] = cap;
   }
 
+  return sigma0;
+}
+
+void ResForwardInvers::SurfaceCorrection(int electrode, double sigma0, const arofdoubleM& primary,
+                                         arofdoubleM& rhs) const {
+  if (surfaceSegments.IsEmpty()) return;
+  const elecrec& e = electrodes[electrode];
+  if (e.onSurfaceEngine) {
+    TopoCorrection(e, 1.0, e.zMesh, sigma0, primary, rhs);
+  } else {
+    TopoCorrection(e, 0.5, e.zMesh, sigma0, primary, rhs);
+    TopoCorrection(e, 0.5, e.zImage, sigma0, primary, rhs);
+  }
+}
+
+void ResForwardInvers::SecondaryRHS(int electrode, arofdoubleM& rhs, arofdoubleM& primary) const {
+  const double sigma0 = PrimaryPotential(electrode, primary, rhs);
   if (bandDiagonals.Length() == 10 * nodeCount) {
     ElementBandProduct(bandDiagonals, rowCount + 1, sigma0, primary.data(), rhs.data());
   } else {
     ElementBandProduct(bandU, sigma0, bandA, primary.data(), rhs.data());
   }
+  SurfaceCorrection(electrode, sigma0, primary, rhs);
+}
 
-  if (surfaceSegments.IsEmpty()) return;
-  if (surface) {
-    TopoCorrection(e, 1.0, zs, sigma0, primary, rhs);
-  } else {
-    TopoCorrection(e, 0.5, zs, sigma0, primary, rhs);
-    TopoCorrection(e, 0.5, zi, sigma0, primary, rhs);
+void ResForwardInvers::SecondaryRHS(const int* electrode, int count, arofdoubleM* const* rhs,
+                                    arofdoubleM* const* primary) const {
+  if (bandDiagonals.Length() != 10 * nodeCount) {
+    for (int k = 0; k < count; ++k) SecondaryRHS(electrode[k], *rhs[k], *primary[k]);
+    return;
+  }
+  // The band product of up to four primaries in one pass over the diagonals.
+  constexpr int kGroup = 4;
+  for (int done = 0; done < count; done += kGroup) {
+    const int size = std::min(count - done, kGroup);
+    double sigma0[kGroup];
+    const double* x[kGroup];
+    double* out[kGroup];
+    for (int k = 0; k < size; ++k) {
+      sigma0[k] = PrimaryPotential(electrode[done + k], *primary[done + k], *rhs[done + k]);
+      x[k] = primary[done + k]->data();
+      out[k] = rhs[done + k]->data();
+    }
+    ElementBandProducts(bandDiagonals, rowCount + 1, sigma0, x, out, size);
+    for (int k = 0; k < size; ++k)
+      SurfaceCorrection(electrode[done + k], sigma0[k], *primary[done + k], *rhs[done + k]);
   }
 }
 

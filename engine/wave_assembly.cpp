@@ -71,6 +71,7 @@ void ResForwardInvers::ElementMatrixAt(int element, double k, ElementMatrix4& e)
 
 void ResForwardInvers::AssembleWave() {
   bandDiagonals = arofdoubleM();  // the compact copy no longer matches
+  primaryGeneration = 0;          // nor do the primary columns' K0 values
   AssembleWaveInto(wave, bandA, secondaryScheme ? &bandU : nullptr);
 }
 

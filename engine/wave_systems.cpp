@@ -75,6 +75,11 @@ void ResForwardInvers::PrepareWaveSystems(int first, int count) {
     AssembleWaveInto(w.k, w.a, secondary ? &w.u : nullptr);
     w.factor = FactorWaveBand(w.a, w.f);
     if (secondary) FilledDiagonals(w.u, w.a, w.diagonals);
+    w.primaryGeneration = 0;
+    if (secondary && !primaryColumns.Empty()) {
+      EvaluatePrimaryColumns(primaryColumns, *this, w.k, w.primaryDirect, w.primaryImage);
+      w.primaryGeneration = primaryColumns.generation;
+    }
   });
 }
 
@@ -83,6 +88,10 @@ void ResForwardInvers::UseWaveSystem(const WaveSystem& system) {
   bandF = system.f;
   if (secondaryScheme) bandU = system.u;
   bandDiagonals = secondaryScheme ? system.diagonals : arofdoubleM();
+  primaryDirect = system.primaryDirect;
+  primaryImage = system.primaryImage;
+  primaryGeneration = secondaryScheme ? system.primaryGeneration : 0;
+  primaryWave = system.k;
   wave = system.k;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/band_solver.h"
+#include "engine/primary_columns.h"
 #include "numeric/arrays.h"
 
 // The wavenumbers of the 2.5D transform and the band systems solved for them: the part
@@ -22,6 +23,10 @@ struct WaveSystem {
   ararofdoubleM u;        // with unit conductivity (secondary scheme only)
   ararofdoubleM f;        // the factor: a itself unless the secondary scheme keeps a
   arofdoubleM diagonals;  // FilledDiagonals of u and a (secondary scheme only)
+  // K0 of the shared primary columns for k (secondary scheme on a flat mesh), of the
+  // table with this generation; 0 none.
+  arofdoubleM primaryDirect, primaryImage;
+  std::uint64_t primaryGeneration = 0;
   BandFactorResult factor;
 };
 
@@ -50,6 +55,12 @@ struct WavenumberSolverState {
   // FilledDiagonals of bandU and bandA while they share a prepared WaveSystem (the
   // secondary right-hand side reads them); empty otherwise.
   arofdoubleM bandDiagonals;
+  // The secondary scheme's shared primary columns (flat meshes; empty otherwise) and,
+  // while a prepared WaveSystem is in use, their K0 values for `wave`.
+  PrimaryColumns primaryColumns;
+  arofdoubleM primaryDirect, primaryImage;
+  std::uint64_t primaryGeneration = 0;
+  double primaryWave = 0.0;
 
   // The systems of the wavenumbers prepared together (one batch).
   std::vector<WaveSystem> waveSystems;

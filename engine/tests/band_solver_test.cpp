@@ -124,6 +124,43 @@ TEST(BandSolver, TwoRightHandSidesTogetherAsApart) {
   }
 }
 
+// Up to four right-hand sides per pass over the factor (and a fifth in a pass of its
+// own) give, bit for bit, what each gives alone: in any order of their first non-zero
+// entries, with equal starts, an all-zero vector and a dense one among them.
+TEST(BandSolver, SeveralRightHandSidesTogetherAsApart) {
+  const Dense a = MeshMatrix(kColumns, kRows, 0.01, 13);
+  const int n = kColumns * kRows;
+  ararofdoubleM factor = ToBand(a, kW);
+  ASSERT_FALSE(FactorBand(factor, factor).Singular());
+  // node >= 0: a point source there; -1: all zero; -2: every entry set.
+  auto source = [n](int node) {
+    std::vector<double> b(n, 0.0);
+    if (node >= 0) b[node] = 1.0 + 0.1 * node;
+    if (node == -2)
+      for (int i = 0; i < n; ++i) b[i] = std::sin(0.7 * i) + 0.2;
+    return b;
+  };
+  const std::vector<std::vector<int>> cases = {{0, 40, 7, 62},
+                                               {62, 40, 7, 0},
+                                               {25, 25, 25, 25},
+                                               {-1, 30, -2, 5},
+                                               {12, -2, 50},
+                                               {n - 1, 3},
+                                               {9},
+                                               {44, 2, -1, 18, 31}};
+  for (const std::vector<int>& nodes : cases) {
+    std::vector<std::vector<double>> together, alone;
+    for (const int node : nodes) together.push_back(source(node));
+    alone = together;
+    for (std::vector<double>& b : alone) SolveBandInPlace(factor, b.data());
+    std::vector<double*> pointers;
+    for (std::vector<double>& b : together) pointers.push_back(b.data());
+    SolveBandInPlace(factor, pointers.data(), static_cast<int>(pointers.size()));
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+      EXPECT_EQ(together[k], alone[k]) << "case of " << nodes.size() << ", vector " << k;
+  }
+}
+
 TEST(BandSolver, ZeroPivotIsReported) {
   Dense a = MeshMatrix(kColumns, kRows, 0.01, 2);
   // Node 20 loses every coupling (a cell without conductivity around it).
@@ -182,6 +219,24 @@ TEST(BandSolver, ElementBandProductMatchesTheDenseProduct) {
   std::vector<double> compact(n, 99.0);
   ElementBandProduct(diagonals, kW, scale, x.data(), compact.data());
   for (int i = 0; i < n; ++i) EXPECT_EQ(compact[i], out[i]) << i;
+  // Five vectors with scales of their own, four in one pass and one in the next: each
+  // the product it has alone.
+  const double scales[5] = {0.7, 1.3, 0.0, 2.5, 0.7};
+  std::vector<std::vector<double>> xs(5, std::vector<double>(n)),
+      outs(5, std::vector<double>(n, 99.0));
+  std::vector<const double*> in;
+  std::vector<double*> results;
+  for (int k = 0; k < 5; ++k) {
+    for (int i = 0; i < n; ++i) xs[k][i] = std::sin(0.2 * i + k) + 0.1 * k;
+    in.push_back(xs[k].data());
+    results.push_back(outs[k].data());
+  }
+  ElementBandProducts(diagonals, kW, scales, in.data(), results.data(), 5);
+  for (int k = 0; k < 5; ++k) {
+    std::vector<double> alone(n, 99.0);
+    ElementBandProduct(diagonals, kW, scales[k], xs[k].data(), alone.data());
+    EXPECT_EQ(outs[k], alone) << "vector " << k;
+  }
 }
 
 }  // namespace

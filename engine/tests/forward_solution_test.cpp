@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -262,6 +263,46 @@ TEST(ForwardSolution, WorkersGiveTheResultsOfOneThread) {
       for (std::size_t i = 0; i < results[0].size(); ++i)
         ASSERT_EQ(results[1][i], results[0][i]) << i;
     }
+  }
+}
+
+// On a flat mesh the secondary scheme takes K0 of the primary from columns shared by
+// the current electrodes; the node-by-node primary (the table cleared) must give the
+// same differences, for surface sources over two blocks and for buried ones with
+// images. (Sloping ground has no shared columns: the other tests run node by node.)
+TEST(ForwardSolution, SharedPrimaryColumnsGiveTheNodeByNodePrimary) {
+  fixtures::FlatLineOptions o;
+  o.electrodeCount = 24;
+  o.spacing = 2.0;
+  o.maxLevel = 4;
+  const fixtures::FlatLineSurvey line = fixtures::BuildFlatLineSurvey(o);
+  const std::vector<fixtures::BuriedElectrode> buried = {{20.0, 3.0}, {26.0, 5.0}, {21.0, 3.0}};
+  const fixtures::FlatLineSurvey wells = fixtures::BuildQuadrupoleSurvey(
+      {{fixtures::BuriedRef(0), fixtures::BuriedRef(1), 24.0, 28.0},
+       {fixtures::BuriedRef(2), NoValue, fixtures::BuriedRef(1), NoValue},
+       {12.0, 16.0, 20.0, 24.0},
+       {14.0, 30.0, 18.0, 22.0}},
+      100.0, buried);
+  arofdoubleM wellGrid;
+  for (int i = 0; i <= 96; ++i) wellGrid.Append(0.5 * i);
+  for (const fixtures::FlatLineSurvey* survey : {&line, &wells}) {
+    SCOPED_TRACE(survey == &line ? "surface line" : "buried electrodes");
+    ResForwardInvers calc(2);
+    calc.secondaryScheme = true;
+    LoadBlockModel(calc, *survey, survey == &wells ? wellGrid : arofdoubleM());
+    std::fill(calc.gridTopo.begin(), calc.gridTopo.end(), 0.0);  // flat ground
+    ASSERT_TRUE(calc.CalcForward(true));
+    ASSERT_FALSE(calc.primaryColumns.Empty());
+    std::vector<double> shared;
+    for (const source& s : calc.data)
+      for (int j = 0; j < ReceiverCount(s); ++j) shared.push_back(s.dvCalc[j]);
+    calc.primaryColumns = PrimaryColumns{};
+    ASSERT_TRUE(calc.CalcForward(false));
+    std::size_t i = 0;
+    for (const source& s : calc.data)
+      for (int j = 0; j < ReceiverCount(s); ++j, ++i)
+        EXPECT_NEAR(shared[i], s.dvCalc[j], 1e-12 * std::abs(s.dvCalc[j])) << i;
+    EXPECT_EQ(i, shared.size());
   }
 }
 
