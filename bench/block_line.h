@@ -24,23 +24,6 @@ inline fixtures::FlatLineSurvey BlockLineSurvey(int electrodes) {
   return fixtures::BuildFlatLineSurvey(options);
 }
 
-// The window's defaults for the inversion.
-inline void DefaultSettings(ResForwardInvers& calc) {
-  calc.groupsGiven = false;
-  calc.inversionStyle = StyleOccam;
-  calc.damping = 0.1;
-  calc.eps = 0.01;
-  calc.flatnessRatio = 0.5;
-  calc.robustWeights = true;
-  calc.minValue = 1.0;
-  calc.maxValue = 10000.0;
-  calc.facdec = 1.1;
-  calc.lineSearch = false;
-  calc.modelNorm = 2;
-  calc.iterCount = kIterations;
-  calc.useIterCount = true;
-}
-
 // A block under the middle of the line: a fifth of its length wide, from 0.5 to 2.5
 // spacings deep.
 inline ararofdoubleM BlockModel(const ResForwardInvers& calc) {
@@ -64,7 +47,7 @@ inline bool PrepareBlockLine(ResForwardInvers& calc, const fixtures::FlatLineSur
   settings.minres0 = 1.0;
   settings.maxres0 = 10000.0;
   fixtures::LoadFlatLine(calc, line, kSpacing, 100.0, settings);
-  DefaultSettings(calc);
+  fixtures::WindowInversionDefaults(calc, kIterations);
   calc.model = BlockModel(calc);
   if (!calc.CalcForward(true)) return false;
   for (source& s : calc.data)

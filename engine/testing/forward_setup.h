@@ -76,4 +76,23 @@ inline void LoadFlatLine(ResForwardInvers& calc, const FlatLineSurvey& survey, d
   calc.model = UniformModel(gridX, gridDepth, resistivity);
 }
 
+// The main window's default inversion settings: "Occam", smoothing 0.1 decreasing by 1.1,
+// robust data weights, resolution "x 2", limits 1 .. 10000 ohm-m, no line search, a fixed
+// number of iterations.
+inline void WindowInversionDefaults(ResForwardInvers& calc, int iterations) {
+  calc.groupsGiven = false;
+  calc.inversionStyle = StyleOccam;
+  calc.damping = 0.1;
+  calc.eps = 0.01;
+  calc.flatnessRatio = 0.5;
+  calc.robustWeights = true;
+  calc.minValue = 1.0;
+  calc.maxValue = 10000.0;
+  calc.facdec = 1.1;
+  calc.lineSearch = false;
+  calc.modelNorm = 2;
+  calc.iterCount = iterations;
+  calc.useIterCount = true;
+}
+
 }  // namespace qv::fixtures

@@ -95,19 +95,7 @@ struct InversionRun {
     fixtures::LoadFlatLine(calc, line, kSpacing, 100.0, s);
     calc.SetHost(&host);
     host.calc = &calc;
-    calc.groupsGiven = false;
-    calc.inversionStyle = StyleOccam;
-    calc.damping = 0.1;
-    calc.eps = 0.01;
-    calc.flatnessRatio = 0.5;
-    calc.robustWeights = true;
-    calc.minValue = 1.0;
-    calc.maxValue = 10000.0;
-    calc.facdec = 1.1;
-    calc.lineSearch = false;
-    calc.modelNorm = 2;
-    calc.iterCount = 8;
-    calc.useIterCount = true;
+    fixtures::WindowInversionDefaults(calc, 8);
     calc.targetRMS = 0.1;
     calc.useTargetRMS = false;
   }
