@@ -72,4 +72,23 @@ BENCHMARK(BM_ForwardRun)
     ->ArgsProduct({{0, 1}, {0, 1}, {24, 48, 96, 192}})
     ->Unit(benchmark::kMillisecond);
 
+// The same run with the wavenumbers kept, as in an inversion's forward runs, where the
+// geometry does not change: mesh, band systems and solutions only (total scheme).
+void BM_ForwardRunKeptWavenumbers(benchmark::State& state) {
+  const fixtures::FlatLineSurvey line = DipoleDipoleLine(static_cast<int>(state.range(1)));
+  ResForwardInvers calc(state.range(0) != 0 ? WorkerPool::DefaultThreadCount() : 1);
+  fixtures::LoadFlatLine(calc, line, kSpacing, kResistivity);
+  if (!calc.CalcForward(true)) state.SkipWithError("forward run failed");  // fits them once
+  for (auto _ : state) {
+    if (!calc.CalcForward(true)) state.SkipWithError("forward run failed");
+  }
+  state.counters["wavenumbers"] = calc.waveCount;
+  state.counters["threads"] = calc.ThreadCount();
+}
+
+BENCHMARK(BM_ForwardRunKeptWavenumbers)
+    ->ArgNames({"pool", "electrodes"})
+    ->ArgsProduct({{0, 1}, {24, 48, 96, 192}})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -100,8 +100,10 @@ bool ResForwardInvers::SetupWavenumbers(bool withWaves) {
     distanceOffsets = settings_.DistanceOffsets.Length() == distanceTable.Length()
                           ? settings_.DistanceOffsets.Clone()
                           : arofdoubleM(distanceTable.Length());
-    const int count = OptimizeWavenumberCount();
-    if (IsInLineSurvey()) FitWavenumbers(count, true);
+    // The chosen count's trial fit is stored as it is: fitting it again gives the same.
+    WavenumberSetFit chosen;
+    const int count = OptimizeWavenumberCount(&chosen);
+    if (IsInLineSurvey()) FitWavenumbers(count, true, &chosen);
     // Only new wavenumbers make the geometry current again.
     geometryChanged = false;
     host_->ClearGeometryChanged();

@@ -27,8 +27,13 @@ bool ResForwardInvers::BuildMesh() {
   const int C = columnCount, R = rowCount;
   const bool gridReady = C >= 2 && R >= 2 && nodeX.Length() == C && nodeTopo.Length() == C &&
                          nodeDepth.Length() == R && nodeCount == C * R && !gridDepth.IsEmpty();
-  nodes = arnode(gridReady ? nodeCount : 0);
-  elements = artr(gridReady ? elementCount : 0);
+  // Arrays of the right size are refilled in place (every field is written below):
+  // fresh ones would cost their allocation and zeroing on every run.
+  const bool buildable = gridReady && !model.IsEmpty() && !model[0].IsEmpty();
+  if (!buildable || nodes.Length() != nodeCount || nodes.IsShared())
+    nodes = arnode(gridReady ? nodeCount : 0);
+  if (!buildable || elements.Length() != elementCount || elements.IsShared())
+    elements = artr(gridReady ? elementCount : 0);
   surfaceSegments = arsurfseg();
   primaryColumns = PrimaryColumns{};
   unplacedElectrodes = arofintM();
@@ -76,7 +81,9 @@ bool ResForwardInvers::BuildMesh() {
   }
 
   const int lastColumn = model.High(), lastRow = std::max(model[0].High(), 0);
-  for (int c = 0; c + 1 < C; ++c) {
+  // Each column's elements are written by one item only, with the same arithmetic on
+  // any thread.
+  auto buildColumn = [&](int c) {
     for (int r = 0; r + 1 < R; ++r) {
       MeshElement& e = elements[c * (R - 1) + r];
       e.cellColumn = std::min(lastColumn, std::max(0, c - padColumns));
@@ -90,6 +97,11 @@ bool ResForwardInvers::BuildMesh() {
       // The top row follows the surface: there the triangle split fits its shape best.
       ComputeElementCoefficients(x, z, r == 0, e);
     }
+  };
+  if (HasWorkers()) {
+    RunParallel(TaskMeshColumns, C - 1, [&](int c, int, int) { buildColumn(c); });
+  } else {
+    for (int c = 0; c + 1 < C; ++c) buildColumn(c);
   }
 
   linePositionColumns = arofintM(linePositions.Length());

@@ -25,6 +25,7 @@
 #include "engine/survey_records.h"
 #include "engine/task_kinds.h"
 #include "engine/wave_systems.h"
+#include "engine/wavenumber_fit.h"
 #include "engine/worker_pool.h"
 #include "numeric/arrays.h"
 #include "numeric/fvector.h"
@@ -99,18 +100,17 @@ class ResForwardInvers : public WavenumberSolverState {
   // cells (WidenModelToExtension). False, with a message, when the model grid has
   // fewer than two x or depth nodes.
   bool SetupWavenumbers(bool withWaves);
-  // Whole-model inversion: grows the cell grids over the side and bottom extension
-  // (each new cell copies the nearest edge cell) and moves the side columns into
-  // AbsorbedSideColumns. Does nothing unless busy.
+  // Whole-model inversion: grows the cell grids over the side and bottom extension (each
+  // new cell copies its nearest edge cell), side columns to AbsorbedSideColumns; if busy.
   void WidenModelToExtension();
 
-  // The best wavenumber count: 5 .. 10 in-line, 10 alone off-line, by the fitted misfit
-  // plus 0.7 per extra wavenumber; shows "KY optimization, N%" after each trial.
-  int OptimizeWavenumberCount();
-  // Fits `count` wavenumbers and their weights to the distance table and stores them
-  // (waves, waveCount, waveWeights and, in-line, inLineWeights); returns the misfit
-  // reached. Off-line surveys go to FitWavenumbersOffLine.
-  double FitWavenumbers(int count, bool store);
+  // The best wavenumber count (5 .. 10 in-line, fitted side by side; 10 alone off-line) by
+  // misfit + 0.7 per extra wavenumber, "KY optimization, N%" per trial; `chosen` its fit.
+  int OptimizeWavenumberCount(WavenumberSetFit* chosen = nullptr);
+  // Fits `count` wavenumbers and their weights to the distance table (or takes `fitted`,
+  // that fit made before) and stores them (waves, waveCount, waveWeights and, in-line,
+  // inLineWeights); returns the misfit reached. Off-line goes to FitWavenumbersOffLine.
+  double FitWavenumbers(int count, bool store, const WavenumberSetFit* fitted = nullptr);
   double FitWavenumbersOffLine(int count, bool store);
   // StrikeOffsets is empty or the single value 0.
   bool IsInLineSurvey() const;

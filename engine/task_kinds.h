@@ -22,6 +22,10 @@ enum TaskKind : int {
   // A range of parameters: the dot product of each sensitivity vector with the current
   // vector (J^T y).
   TaskJacobianTransposeProduct = 6,
+  // One item at a time: the element coefficients of one mesh column.
+  TaskMeshColumns = 7,
+  // One item at a time: the wavenumber fit of one trial count.
+  TaskFitWavenumbers = 8,
 };
 
 // Any other kind number does no work; its units only count as done.
@@ -29,6 +33,8 @@ inline WorkerPool::UnitShape ShapeOfTaskKind(int kind) {
   switch (kind) {
     case TaskSolveElectrodes:
     case TaskPrepareWaves:
+    case TaskFitWavenumbers:
+    case TaskMeshColumns:
       return WorkerPool::UnitShape::Items;
     case TaskSensitivities:
     case TaskChainRule:

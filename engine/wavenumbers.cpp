@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/res_forward_invers.h"
 #include "engine/wavenumber_fit.h"
@@ -28,23 +29,47 @@ bool ResForwardInvers::IsInLineSurvey() const {
   return offsets.IsEmpty() || (offsets.Length() == 1 && offsets[0] == 0.0);
 }
 
-int ResForwardInvers::OptimizeWavenumberCount() {
-  const int first = IsInLineSurvey() ? 5 : 10;
+int ResForwardInvers::OptimizeWavenumberCount(WavenumberSetFit* chosen) {
+  const bool inLine = IsInLineSurvey();
+  const int first = inLine ? 5 : 10;
   constexpr int last = 10;
-  arofdoubleM logMisfits(last - first + 1);
+  const int trials = last - first + 1;
+  arofdoubleM logMisfits(trials);
+  if (chosen) *chosen = WavenumberSetFit{};
+  std::vector<WavenumberSetFit> fits(static_cast<std::size_t>(trials));
+  if (inLine && distanceTable.IsEmpty()) distanceTable = arofdoubleM{0.1};
+  // In-line the trials are independent fits: on the pool each runs whole on one thread,
+  // with the arithmetic it has on one thread, so the chosen set does not depend on the
+  // number of threads.
+  const bool sideBySide = inLine && HasWorkers();
+  if (sideBySide) {
+    RunParallel(TaskFitWavenumbers, trials, [&](int item, int, int) {
+      fits[static_cast<std::size_t>(item)] = FitWavenumberSet(first + item, distanceTable);
+    });
+  }
   for (int n = first; n <= last; ++n) {
-    logMisfits[n - first] = std::log(FitWavenumbers(n, false));
+    WavenumberSetFit& fit = fits[static_cast<std::size_t>(n - first)];
+    if (inLine && !sideBySide) fit = FitWavenumberSet(n, distanceTable);
+    logMisfits[n - first] = std::log(FitWavenumbers(n, false, inLine ? &fit : nullptr));
     const double percent = static_cast<double>(n - first + 1) / (last + 1 - first) * 100.0;
     host_->ShowStatus("KY optimization, " + FormatValue(percent, 0, true) + "%");
     host_->ProcessMessages();
   }
-  return ChooseWavenumberCount(logMisfits, first);
+  const int count = ChooseWavenumberCount(logMisfits, first);
+  if (chosen && inLine) *chosen = fits[static_cast<std::size_t>(count - first)];
+  return count;
 }
 
-double ResForwardInvers::FitWavenumbers(int count, bool store) {
+double ResForwardInvers::FitWavenumbers(int count, bool store, const WavenumberSetFit* fitted) {
   if (!IsInLineSurvey()) return FitWavenumbersOffLine(count, store);
   if (distanceTable.IsEmpty()) distanceTable = arofdoubleM{0.1};
-  WavenumberSetFit fit = FitWavenumberSet(count, distanceTable);
+  const bool given = fitted != nullptr && !fitted->waves.IsEmpty();
+  WavenumberSetFit fit = given ? *fitted : FitWavenumberSet(count, distanceTable);
+  if (given) {
+    // The stored arrays are the object's own, as after a fit of its own.
+    fit.waves = fit.waves.Clone();
+    fit.weights = fit.weights.Clone();
+  }
   double misfit = fit.misfit;
   waves = fit.waves;
   if (store && settings_.OffLineElectrodes) {

@@ -231,9 +231,11 @@ TEST(ForwardSolution, ExchangingCurrentAndPotentialElectrodesGivesTheSameDiffere
   }
 }
 
-// The pool gives the results of one thread bit for bit: the per-source solutions of a
-// long line, and the band systems of the wavenumbers, which are prepared side by side
-// (also for a few spreads whose six sources are solved on the calling thread).
+// The pool gives the results of one thread bit for bit: the wavenumber count trials,
+// which are fitted side by side, the mesh columns, the per-source solutions of a long
+// line, and the band systems of the wavenumbers, which are prepared side by side (also
+// for a few spreads whose six sources are solved on the calling thread). A second fit
+// and mesh on the arrays of the first must give the first's results.
 TEST(ForwardSolution, WorkersGiveTheResultsOfOneThread) {
   fixtures::FlatLineOptions o;
   o.electrodeCount = 24;
@@ -253,11 +255,19 @@ TEST(ForwardSolution, WorkersGiveTheResultsOfOneThread) {
         ResForwardInvers calc(threads);
         calc.secondaryScheme = secondary;
         LoadBlockModel(calc, *survey, survey == &spreads ? spreadGrid : arofdoubleM());
+        std::vector<double>& out = results[threads == 1 ? 0 : 1];
         ASSERT_TRUE(calc.CalcForward(true));
+        out.insert(out.end(), calc.waves.begin(), calc.waves.end());
+        out.insert(out.end(), calc.inLineWeights.begin(), calc.inLineWeights.end());
         ASSERT_TRUE(calc.CalcForward(false));  // again, on the systems kept from the first
+        const std::size_t first = out.size();
         for (const source& s : calc.data)
-          for (int j = 0; j < ReceiverCount(s); ++j)
-            results[threads == 1 ? 0 : 1].push_back(s.dvCalc[j]);
+          for (int j = 0; j < ReceiverCount(s); ++j) out.push_back(s.dvCalc[j]);
+        calc.geometryChanged = true;
+        ASSERT_TRUE(calc.CalcForward(true));  // fitted and meshed again, in place
+        std::size_t i = first;
+        for (const source& s : calc.data)
+          for (int j = 0; j < ReceiverCount(s); ++j, ++i) ASSERT_EQ(s.dvCalc[j], out[i]) << i;
       }
       ASSERT_EQ(results[0].size(), results[1].size());
       for (std::size_t i = 0; i < results[0].size(); ++i)
