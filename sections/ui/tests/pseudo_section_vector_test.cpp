@@ -175,10 +175,11 @@ TEST_F(VectorSection, LabelsArePlacedOncePerImageAndDrawnInWhiteBoxes) {
   for (const tmet& label : section.IsolineLabels) {
     EXPECT_TRUE(texts.count(label.Text)) << label.Text;
     const QPoint at(visible.left() + label.First, visible.top() + label.Second);
-    // A white box, the text in it.
+    // A white box, the text in it (a window inside the smallest box, whatever font
+    // stands in for the label font).
     int white = 0, black = 0;
-    for (int dy = -2; dy <= 2; ++dy)
-      for (int dx = -4; dx <= 4; ++dx) {
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -5; dx <= 5; ++dx) {
         const QColor c =
             picture.pixelColor(at + (label.Vertical ? QPoint(dy, dx) : QPoint(dx, dy)));
         white += c == Qt::white ? 1 : 0;
