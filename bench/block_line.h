@@ -9,7 +9,7 @@
 // 100 ohm-m start with the main window's default settings ("Occam", smoothing 0.1
 // decreasing by 1.1, robust data weights, L0 norm, resolution "x 2", limits 1 .. 10000
 // ohm-m, no line search); default model grid (two cells per spacing, 20 layers) with one
-// parameter per cell.
+// parameter per cell. The forward benchmark times the same lines over a half-space.
 namespace qv::bench {
 
 inline constexpr double kSpacing = 2.0;

@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/block_line.h"
 #include "engine/testing/flat_line_survey.h"
 #include "engine/testing/forward_setup.h"
 
@@ -23,17 +24,8 @@ namespace {
 
 using namespace qv;
 
-constexpr double kSpacing = 2.0;
+using bench::kSpacing;
 constexpr double kResistivity = 100.0;
-
-fixtures::FlatLineSurvey DipoleDipoleLine(int electrodes) {
-  fixtures::FlatLineOptions options;
-  options.electrodeCount = electrodes;
-  options.spacing = kSpacing;
-  options.maxLevel = 6;
-  options.arrays = {fixtures::ArrayType::DipoleDipole};
-  return fixtures::BuildFlatLineSurvey(options);
-}
 
 double PeakResidentMegabytes() {
   rusage usage{};
@@ -42,7 +34,7 @@ double PeakResidentMegabytes() {
 }
 
 void BM_ForwardRun(benchmark::State& state) {
-  const fixtures::FlatLineSurvey line = DipoleDipoleLine(static_cast<int>(state.range(2)));
+  const fixtures::FlatLineSurvey line = bench::BlockLineSurvey(static_cast<int>(state.range(2)));
   ResForwardInvers calc(state.range(1) != 0 ? WorkerPool::DefaultThreadCount() : 1);
   calc.secondaryScheme = state.range(0) != 0;
   fixtures::LoadFlatLine(calc, line, kSpacing, kResistivity);
@@ -75,7 +67,7 @@ BENCHMARK(BM_ForwardRun)
 // The same run with the wavenumbers kept, as in an inversion's forward runs, where the
 // geometry does not change: mesh, band systems and solutions only (total scheme).
 void BM_ForwardRunKeptWavenumbers(benchmark::State& state) {
-  const fixtures::FlatLineSurvey line = DipoleDipoleLine(static_cast<int>(state.range(1)));
+  const fixtures::FlatLineSurvey line = bench::BlockLineSurvey(static_cast<int>(state.range(1)));
   ResForwardInvers calc(state.range(0) != 0 ? WorkerPool::DefaultThreadCount() : 1);
   fixtures::LoadFlatLine(calc, line, kSpacing, kResistivity);
   if (!calc.CalcForward(true)) state.SkipWithError("forward run failed");  // fits them once
