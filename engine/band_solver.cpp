@@ -113,10 +113,34 @@ inline void SubtractScaled2(double* y, double alpha, double* z, double beta, con
   }
 }
 
+// (A NaN counts as non-zero.)
 int FirstNonZero(const double* x, int n) {
   int i = 0;
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd();
+  for (; i + 4 <= n; i += 4) {
+    const __m128d a = _mm_cmpneq_pd(_mm_loadu_pd(x + i), zero);
+    const __m128d b = _mm_cmpneq_pd(_mm_loadu_pd(x + i + 2), zero);
+    if (_mm_movemask_pd(_mm_or_pd(a, b)) != 0) break;
+  }
+#endif
   while (i < n && x[i] == 0.0) ++i;
   return i;
+}
+
+// n - 1 .. 0: the last entry that is not 0, -1 none.
+int LastNonZero(const double* x, int n) {
+  int i = n;
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd();
+  for (; i >= 4; i -= 4) {
+    const __m128d a = _mm_cmpneq_pd(_mm_loadu_pd(x + i - 4), zero);
+    const __m128d b = _mm_cmpneq_pd(_mm_loadu_pd(x + i - 2), zero);
+    if (_mm_movemask_pd(_mm_or_pd(a, b)) != 0) break;
+  }
+#endif
+  while (i > 0 && x[i - 1] == 0.0) --i;
+  return i - 1;
 }
 
 // The sums of a[i] v[k][i], i < n, for k < N, each in Dot's order: one pass over a
@@ -498,6 +522,71 @@ void ElementBandProduct(const arofdoubleM& diagonals, int w, double scaleU, cons
 
 namespace {
 
+#if defined(__SSE2__)
+// Rows from .. to - 1 (from >= w) of the product of four vectors, one vector per lane:
+// every lane does the scalar loop's operations in its order, so each result keeps its
+// bits. The vectors and the results are interleaved node by node in scratch arrays; the
+// results start from out's values below row head (the rows before it were summed
+// already) and from 0 at and after it.
+void ProductsOfFourRows(const double* diagonals, int w, const double* scaleU,
+                        const double* const* x, double* const* out, int head, int from, int to) {
+  if (from >= to) return;
+  thread_local std::vector<double> xs, os;
+  const int lo = from - w;
+  const std::size_t size = 4 * static_cast<std::size_t>(to - lo);
+  if (xs.size() < size) {
+    xs.resize(size);
+    os.resize(size);
+  }
+  const double *x0 = x[0], *x1 = x[1], *x2 = x[2], *x3 = x[3];
+  double *out0 = out[0], *out1 = out[1], *out2 = out[2], *out3 = out[3];
+  double* xp = xs.data();
+  double* op = os.data();
+  for (int i = lo; i < to; ++i, xp += 4, op += 4) {
+    _mm_storeu_pd(xp, _mm_set_pd(x1[i], x0[i]));
+    _mm_storeu_pd(xp + 2, _mm_set_pd(x3[i], x2[i]));
+    const bool summed = i < head;
+    _mm_storeu_pd(op, summed ? _mm_set_pd(out1[i], out0[i]) : _mm_setzero_pd());
+    _mm_storeu_pd(op + 2, summed ? _mm_set_pd(out3[i], out2[i]) : _mm_setzero_pd());
+  }
+  const __m128d s01 = _mm_set_pd(scaleU[1], scaleU[0]);
+  const __m128d s23 = _mm_set_pd(scaleU[3], scaleU[2]);
+  const std::ptrdiff_t offsets[5] = {0, -4, -4 * static_cast<std::ptrdiff_t>(w - 2),
+                                     -4 * static_cast<std::ptrdiff_t>(w - 1),
+                                     -4 * static_cast<std::ptrdiff_t>(w)};
+  const double* row = diagonals + 10 * static_cast<std::size_t>(from);
+  xp = xs.data() + 4 * static_cast<std::size_t>(from - lo);
+  op = os.data() + 4 * static_cast<std::size_t>(from - lo);
+  for (int i = from; i < to; ++i, row += 10, xp += 4, op += 4) {
+    const __m128d x01 = _mm_loadu_pd(xp), x23 = _mm_loadu_pd(xp + 2);
+    const __m128d u0 = _mm_set1_pd(row[0]), a0 = _mm_set1_pd(row[5]);
+    __m128d sum01 = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(s01, u0), a0), x01);
+    __m128d sum23 = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(s23, u0), a0), x23);
+#pragma GCC unroll 4
+    for (int d = 1; d < 5; ++d) {
+      const __m128d u = _mm_set1_pd(row[d]), a = _mm_set1_pd(row[5 + d]);
+      const __m128d b01 = _mm_sub_pd(_mm_mul_pd(s01, u), a);
+      const __m128d b23 = _mm_sub_pd(_mm_mul_pd(s23, u), a);
+      const double* xm = xp + offsets[d];
+      double* om = op + offsets[d];
+      sum01 = _mm_add_pd(sum01, _mm_mul_pd(b01, _mm_loadu_pd(xm)));
+      sum23 = _mm_add_pd(sum23, _mm_mul_pd(b23, _mm_loadu_pd(xm + 2)));
+      _mm_storeu_pd(om, _mm_add_pd(_mm_loadu_pd(om), _mm_mul_pd(b01, x01)));
+      _mm_storeu_pd(om + 2, _mm_add_pd(_mm_loadu_pd(om + 2), _mm_mul_pd(b23, x23)));
+    }
+    _mm_storeu_pd(op, _mm_add_pd(_mm_loadu_pd(op), sum01));
+    _mm_storeu_pd(op + 2, _mm_add_pd(_mm_loadu_pd(op + 2), sum23));
+  }
+  op = os.data();
+  for (int i = lo; i < to; ++i, op += 4) {
+    _mm_storel_pd(out0 + i, _mm_loadu_pd(op));
+    _mm_storeh_pd(out1 + i, _mm_loadu_pd(op));
+    _mm_storel_pd(out2 + i, _mm_loadu_pd(op + 2));
+    _mm_storeh_pd(out3 + i, _mm_loadu_pd(op + 2));
+  }
+}
+#endif
+
 template <int N>
 void ProductsTogether(const arofdoubleM& diagonals, int w, const double* scaleU,
                       const double* const* x, double* const* out) {
@@ -523,11 +612,22 @@ void ProductsTogether(const arofdoubleM& diagonals, int w, const double* scaleU,
     }
   }
   // A row adds only multiples of x at its own and lower indexes: the rows before every
-  // vector's first non-zero entry add nothing (a primary that is 0 far from its source).
-  int from = n;
-  for (int k = 0; k < N; ++k) from = std::min(from, FirstNonZero(x[k], n));
+  // vector's first non-zero entry add nothing (a primary that is 0 far from its source),
+  // nor do those more than w after every vector's last one.
+  int from = n, last = -1;
+  for (int k = 0; k < N; ++k) {
+    from = std::min(from, FirstNonZero(x[k], n));
+    last = std::max(last, LastNonZero(x[k], n));
+  }
+  const int to = std::min(n, last + w + 1);
+#if defined(__SSE2__)
+  if constexpr (N == 4) {
+    ProductsOfFourRows(o, w, scaleU, x, out, head, std::max(head, from), to);
+    return;
+  }
+#endif
   const int d2 = w - 2, d3 = w - 1;
-  for (int i = std::max(head, from); i < n; ++i) {
+  for (int i = std::max(head, from); i < to; ++i) {
     // The row's entries in locals: the stores below may alias them for the compiler.
     const double* row = o + 10 * static_cast<std::size_t>(i);
     const double u0 = row[0], u1 = row[1], u2 = row[2], u3 = row[3], u4 = row[4];

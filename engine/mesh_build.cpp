@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "engine/fe_element.h"
 #include "numeric/number_text.h"
@@ -35,6 +36,9 @@ bool ResForwardInvers::BuildMesh() {
   if (!buildable || elements.Length() != elementCount || elements.IsShared())
     elements = artr(gridReady ? elementCount : 0);
   surfaceSegments = arsurfseg();
+  // The primary's columns are kept only when they still fit the new mesh (checked once
+  // it is built).
+  PrimaryColumns previousColumns = std::move(primaryColumns);
   primaryColumns = PrimaryColumns{};
   unplacedElectrodes = arofintM();
   if (model.IsEmpty() || model[0].IsEmpty() || !gridReady) return false;
@@ -117,7 +121,7 @@ bool ResForwardInvers::BuildMesh() {
   }
 
   MapElectrodesToMesh(*this);
-  if (secondaryScheme) BuildSecondarySchemeData(*this);
+  if (secondaryScheme) BuildSecondarySchemeData(*this, std::move(previousColumns));
 
   if (!unplacedElectrodes.IsEmpty()) {
     std::string text = "Electrodes outside the mesh have no calculated potential:";

@@ -21,7 +21,8 @@ double NodeHeight(double topo, double d, double deepestSurface, double gridBotto
 void MapElectrodesToMesh(ResForwardInvers& calc);
 
 // Secondary scheme: each electrode's near elements, the surface segments of sloping
-// ground, each surface electrode's near segments and space angle.
-void BuildSecondarySchemeData(ResForwardInvers& calc);
+// ground, each surface electrode's near segments and space angle, and the primary's
+// shared columns (previous kept when it still fits).
+void BuildSecondarySchemeData(ResForwardInvers& calc, PrimaryColumns previous = {});
 
 }  // namespace qv

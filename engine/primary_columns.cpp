@@ -31,15 +31,32 @@ bool ColumnsShareDepths(const ResForwardInvers& calc) {
 
 }  // namespace
 
-PrimaryColumns BuildPrimaryColumns(const ResForwardInvers& calc) {
+PrimaryColumns BuildPrimaryColumns(const ResForwardInvers& calc, PrimaryColumns previous) {
   PrimaryColumns table;
   if (!ColumnsShareDepths(calc)) return table;
   const int C = calc.columnCount, R = calc.rowCount;
   table.columns = C;
   table.rows = R;
   table.stride = R + (R % 2);
+  for (int c = 0; c < C; ++c) table.columnX.push_back(calc.nodes[c * R].x);
   const int electrodeCount = calc.electrodes.Length();
   table.sources.resize(static_cast<std::size_t>(electrodeCount));
+  // What each electrode's columns depend on; the columns themselves follow below.
+  int covered = 0;
+  for (int i = 0; i < electrodeCount; ++i) {
+    const elecrec& e = calc.electrodes[i];
+    if (e.nodeWeights.IsEmpty()) continue;
+    PrimaryColumns::Source& s = table.sources[static_cast<std::size_t>(i)];
+    s.xs = e.x * calc.strikeFactor;
+    s.zs = e.zMesh;
+    s.image = !e.onSurfaceEngine;
+    s.zi = s.image ? e.zImage : 0.0;
+    s.onSource = calc.OnSourceDistance(e);
+    s.firstColumn = static_cast<std::int32_t>(covered++ * C);
+  }
+  if (!previous.Empty() && previous.columns == C && previous.rows == R &&
+      previous.columnX == table.columnX && previous.sources == table.sources)
+    return previous;
   // Every (|dx|, zs, zi, image) of a covered electrode's columns, sorted to find the
   // distinct ones.
   struct Key {
@@ -49,22 +66,14 @@ PrimaryColumns BuildPrimaryColumns(const ResForwardInvers& calc) {
     auto Tie() const { return std::tie(dx, zs, zi, image); }
   };
   std::vector<Key> keys;
-  for (int i = 0; i < electrodeCount; ++i) {
-    const elecrec& e = calc.electrodes[i];
-    if (e.nodeWeights.IsEmpty()) continue;
-    PrimaryColumns::Source& s = table.sources[static_cast<std::size_t>(i)];
-    s.xs = e.x * calc.strikeFactor;
-    s.zs = e.zMesh;
-    s.image = !e.onSurfaceEngine;
-    s.zi = s.image ? e.zImage : 0.0;
-    s.firstColumn = static_cast<std::int32_t>(table.columnEntry.size());
-    const double onSource = calc.OnSourceDistance(e);
+  for (const PrimaryColumns::Source& s : table.sources) {
+    if (s.firstColumn < 0) continue;
     for (int c = 0; c < C; ++c) {
-      const double dx = std::abs(calc.nodes[c * R].x - s.xs);
+      const double dx = std::abs(table.columnX[static_cast<std::size_t>(c)] - s.xs);
       const auto at = static_cast<std::int32_t>(table.columnEntry.size());
       table.columnEntry.push_back(-1);
       // A column within the on-source distance may hold nodes on the source: node by node.
-      if (!(dx > onSource)) continue;
+      if (!(dx > s.onSource)) continue;
       keys.push_back({dx, s.zs, s.zi, s.image, at});
     }
   }
@@ -163,8 +172,8 @@ void PrimaryArguments(const ResForwardInvers& calc, const elecrec& e, double onS
   }
 }
 
-bool PrimaryFromColumns(const ResForwardInvers& calc, int electrode, double onSource,
-                        arofdoubleM& primary, arofdoubleM& imageK0) {
+bool PrimaryFromColumns(const ResForwardInvers& calc, int electrode, double onSource, double v,
+                        arofdoubleM& primary, arofdoubleM& scratch) {
   const PrimaryColumns& t = calc.primaryColumns;
   const int columnCount = calc.columnCount, rowCount = calc.rowCount;
   if (t.Empty() || calc.primaryGeneration != t.generation || calc.primaryWave != calc.wave ||
@@ -184,18 +193,28 @@ bool PrimaryFromColumns(const ResForwardInvers& calc, int electrode, double onSo
   const int R = rowCount;
   for (int c = 0; c < columnCount; ++c) {
     double* d = primary.data() + static_cast<std::size_t>(c) * R;
-    double* m = imageK0.data() + static_cast<std::size_t>(c) * R;
     if (entry[c] < 0) {
       // A column that may hold nodes on the source: node by node.
+      double* m = scratch.data() + static_cast<std::size_t>(c) * R;
       PrimaryArguments(calc, e, onSource, c * R, (c + 1) * R, primary.data(),
-                       image ? imageK0.data() : nullptr);
+                       image ? scratch.data() : nullptr);
       BesselK0FastArray(d, R);
       if (image) BesselK0FastArray(m, R);
+      ScalePrimary(d, image ? m : nullptr, R, v);
       continue;
     }
+    // The column's K0 straight from the table into the primary.
     const std::size_t at = static_cast<std::size_t>(entry[c]) * t.stride;
-    std::copy_n(calc.primaryDirect.data() + at, R, d);
-    if (image) std::copy_n(calc.primaryImage.data() + at, R, m);
+    const double* direct = calc.primaryDirect.data() + at;
+    if (!image) {
+      for (int r = 0; r < R; ++r) d[r] = direct[r] == direct[r] ? v * direct[r] : 0.0;
+    } else {
+      const double* k0 = calc.primaryImage.data() + at;
+      for (int r = 0; r < R; ++r) {
+        const double imageK0 = k0[r] == k0[r] ? k0[r] : 0.0;
+        d[r] = direct[r] == direct[r] ? v * 0.5 * (direct[r] + imageK0) : 0.0;
+      }
+    }
   }
   return true;
 }

@@ -42,8 +42,10 @@ struct PrimaryColumns {
   // columnEntry; firstColumn -1: not covered (evaluated node by node).
   struct Source {
     double xs = 0.0, zs = 0.0, zi = 0.0;
+    double onSource = 0.0;
     bool image = false;
     std::int32_t firstColumn = -1;
+    bool operator==(const Source&) const = default;
   };
   std::uint64_t generation = 0;  // 0: empty; new for every build
   int columns = 0;
@@ -52,13 +54,17 @@ struct PrimaryColumns {
   std::vector<Entry> entries;
   std::vector<Source> sources;            // per electrode
   std::vector<std::int32_t> columnEntry;  // per covered electrode and column; -1 node by node
+  // The columns' x it was built for (the rows' depths are read when K0 is evaluated).
+  std::vector<double> columnX;
 
   bool Empty() const { return entries.empty(); }
 };
 
 // The table of the calculation object's mesh and electrodes (their near elements
-// set): empty unless the mesh's columns share their node depths.
-PrimaryColumns BuildPrimaryColumns(const ResForwardInvers& calc);
+// set): empty unless the mesh's columns share their node depths. previous, when it was
+// built for the same columns and electrodes, is the table and is returned as it is (a
+// mesh built again for the next model of an inversion).
+PrimaryColumns BuildPrimaryColumns(const ResForwardInvers& calc, PrimaryColumns previous = {});
 
 // K0 of every entry's rows for wavenumber k: direct[e * stride + row] for the source,
 // image[...] for the image of a buried one (0 for surface entries).
@@ -71,10 +77,24 @@ void EvaluatePrimaryColumns(const PrimaryColumns& table, const ResForwardInvers&
 void PrimaryArguments(const ResForwardInvers& calc, const elecrec& e, double onSource, int from,
                       int to, double* direct, double* image);
 
-// K0 of the primary (and of its image into imageK0) of the electrode from the shared
-// columns of the wavenumber in use, the columns on the source node by node; false
-// (nothing written) when the columns do not serve this electrode.
-bool PrimaryFromColumns(const ResForwardInvers& calc, int electrode, double onSource,
-                        arofdoubleM& primary, arofdoubleM& imageK0);
+// The primary v K0 (surface electrode, imageK0 nullptr) or v (K0 + K0 of the image) / 2
+// (buried) of count nodes from K0 in out, 0 where K0 is NaN (on the source).
+inline void ScalePrimary(double* out, const double* imageK0, int count, double v) {
+  // (x == x is false for NaN only.)
+  if (!imageK0) {
+    for (int n = 0; n < count; ++n) out[n] = out[n] == out[n] ? v * out[n] : 0.0;
+    return;
+  }
+  for (int n = 0; n < count; ++n) {
+    const double image = imageK0[n] == imageK0[n] ? imageK0[n] : 0.0;
+    out[n] = out[n] == out[n] ? v * 0.5 * (out[n] + image) : 0.0;
+  }
+}
+
+// The primary of the electrode, as ScalePrimary makes it, from the shared columns of the
+// wavenumber in use, the columns on the source node by node (scratch takes their image's
+// K0); false (nothing written) when the columns do not serve this electrode.
+bool PrimaryFromColumns(const ResForwardInvers& calc, int electrode, double onSource, double v,
+                        arofdoubleM& primary, arofdoubleM& scratch);
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <map>
 #include <numbers>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "engine/mesh_build.h"
@@ -112,13 +113,13 @@ double SpaceAngle(const ResForwardInvers& calc, const elecrec& e) {
 
 }  // namespace
 
-void BuildSecondarySchemeData(ResForwardInvers& calc) {
+void BuildSecondarySchemeData(ResForwardInvers& calc, PrimaryColumns previous) {
   for (elecrec& e : calc.electrodes) {
     e.spaceAngle = 2.0 * std::numbers::pi;
     e.nearElements = NearElements(calc, e);
     e.nearSegments = arofintM();
   }
-  calc.primaryColumns = BuildPrimaryColumns(calc);
+  calc.primaryColumns = BuildPrimaryColumns(calc, std::move(previous));
   calc.surfaceSegments = SurfaceIsFlat(calc) ? arsurfseg() : SurfaceSegments(calc);
   if (calc.surfaceSegments.IsEmpty()) return;
   for (elecrec& e : calc.electrodes) {

@@ -84,25 +84,16 @@ double ResForwardInvers::PrimaryPotential(int electrode, arofdoubleM& primary,
   const double largest = LargestNearSize(elements, e);
   const double onSource = OnSourceDistance(e);
   // This runs over every node for every source and wavenumber: K0 of k r (and of k r'
-  // of the image, in rhs, which is written afresh below) from the shared columns of a
-  // flat mesh, or else the arguments first and then K0 of all of them at once. A node
-  // on the source gets the argument -1, whose K0 is NaN.
+  // of the image, in rhs as scratch: the right-hand side is written afresh afterwards)
+  // from the shared columns of a flat mesh, or else the arguments first and then K0 of
+  // all of them at once. A node on the source gets the argument -1, whose K0 is NaN.
   const bool image = !surface;
-  int n = 0;
-  if (!PrimaryFromColumns(*this, electrode, onSource, primary, rhs)) {
+  if (!PrimaryFromColumns(*this, electrode, onSource, v, primary, rhs)) {
     PrimaryArguments(*this, e, onSource, 0, nodeCount, primary.data(),
                      image ? rhs.data() : nullptr);
     BesselK0FastArray(primary.data(), nodeCount);
     if (image) BesselK0FastArray(rhs.data(), nodeCount);
-  }
-  // (x == x is false for NaN only.)
-  if (surface) {
-    for (n = 0; n < nodeCount; ++n) primary[n] = primary[n] == primary[n] ? v * primary[n] : 0.0;
-  } else {
-    for (n = 0; n < nodeCount; ++n) {
-      const double imageK0 = rhs[n] == rhs[n] ? rhs[n] : 0.0;
-      primary[n] = primary[n] == primary[n] ? v * 0.5 * (primary[n] + imageK0) : 0.0;
-    }
+    ScalePrimary(primary.data(), image ? rhs.data() : nullptr, nodeCount, v);
   }
 
   // The primary is singular at the source: the nodes next to it are capped at a little

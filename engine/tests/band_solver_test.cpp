@@ -219,20 +219,25 @@ TEST(BandSolver, ElementBandProductMatchesTheDenseProduct) {
   std::vector<double> compact(n, 99.0);
   ElementBandProduct(diagonals, kW, scale, x.data(), compact.data());
   for (int i = 0; i < n; ++i) EXPECT_EQ(compact[i], out[i]) << i;
-  // Five vectors with scales of their own, four in one pass and one in the next: each
-  // the product it has alone.
-  const double scales[5] = {0.7, 1.3, 0.0, 2.5, 0.7};
-  std::vector<std::vector<double>> xs(5, std::vector<double>(n)),
-      outs(5, std::vector<double>(n, 99.0));
+  // Nine vectors with scales of their own, four in each of two passes and one in a
+  // third: each the product it has alone. Like a primary far from its source, the first
+  // four are 0 outside a stretch (or everywhere), so that pass starts late and ends
+  // early; the last of them ends in the middle of a column.
+  constexpr int kVectors = 9;
+  const double scales[kVectors] = {0.7, 1.3, 0.0, 2.5, 0.7, 1.1, 0.0, 3.0, 0.9};
+  const int zeroBefore[kVectors] = {n / 3, n / 2 - 5, n / 2, n, 0, n / 3, 0, n, 2};
+  const int zeroFrom[kVectors] = {n / 2, n / 2 + 5, 3 * kRows * 2 - 2, n, n, n, 2 * n / 3, n, n};
+  std::vector<std::vector<double>> xs(kVectors, std::vector<double>(n)),
+      outs(kVectors, std::vector<double>(n, 99.0));
   std::vector<const double*> in;
   std::vector<double*> results;
-  for (int k = 0; k < 5; ++k) {
-    for (int i = 0; i < n; ++i) xs[k][i] = std::sin(0.2 * i + k) + 0.1 * k;
+  for (int k = 0; k < kVectors; ++k) {
+    for (int i = zeroBefore[k]; i < zeroFrom[k]; ++i) xs[k][i] = std::sin(0.2 * i + k) + 0.1 * k;
     in.push_back(xs[k].data());
     results.push_back(outs[k].data());
   }
-  ElementBandProducts(diagonals, kW, scales, in.data(), results.data(), 5);
-  for (int k = 0; k < 5; ++k) {
+  ElementBandProducts(diagonals, kW, scales, in.data(), results.data(), kVectors);
+  for (int k = 0; k < kVectors; ++k) {
     std::vector<double> alone(n, 99.0);
     ElementBandProduct(diagonals, kW, scales[k], xs[k].data(), alone.data());
     EXPECT_EQ(outs[k], alone) << "vector " << k;

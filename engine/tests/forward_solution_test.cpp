@@ -169,9 +169,9 @@ TEST(ForwardSolution, TwoLayerWennerSoundingMatchesTheImageSeries) {
 // A heterogeneous model on sloping ground: a conductive and a resistive block in a
 // 100 ohm-m background.
 void LoadBlockModel(ResForwardInvers& calc, const fixtures::FlatLineSurvey& survey,
-                    arofdoubleM gridX = {}) {
+                    arofdoubleM gridX = {}, double firstLayer = 0.5) {
   if (gridX.IsEmpty()) gridX = ElectrodeGridX(survey.electrodes, 2);
-  const arofdoubleM gridDepth = LayerDepths(0.5, 1.1, 18);
+  const arofdoubleM gridDepth = LayerDepths(firstLayer, 1.1, 18);
   LoadSurvey(calc, survey.data, survey.electrodes, survey.sourceElectrodes, gridX, gridDepth);
   for (int i = 0; i < gridX.Length(); ++i) calc.gridTopo[i] = 0.05 * gridX[i];
   calc.model = UniformModel(gridX, gridDepth, 100.0);
@@ -313,6 +313,53 @@ TEST(ForwardSolution, SharedPrimaryColumnsGiveTheNodeByNodePrimary) {
       for (int j = 0; j < ReceiverCount(s); ++j, ++i)
         EXPECT_NEAR(shared[i], s.dvCalc[j], 1e-12 * std::abs(s.dvCalc[j])) << i;
     EXPECT_EQ(i, shared.size());
+  }
+}
+
+// The columns are kept when the mesh is built again on the same geometry (every
+// forward run of an inversion); when an electrode or the layers move they are built
+// afresh, and the run gives what a new calculation object gives.
+TEST(ForwardSolution, PrimaryColumnsAreKeptOnlyForTheirGeometry) {
+  fixtures::FlatLineOptions o;
+  o.electrodeCount = 24;
+  o.spacing = 2.0;
+  o.maxLevel = 4;
+  const fixtures::FlatLineSurvey line = fixtures::BuildFlatLineSurvey(o);
+  auto load = [&](ResForwardInvers& calc, double firstLayer, double shift) {
+    LoadBlockModel(calc, line, {}, firstLayer);
+    std::fill(calc.gridTopo.begin(), calc.gridTopo.end(), 0.0);  // flat ground
+    calc.electrodes[5].x += shift;
+  };
+  auto differences = [](const ResForwardInvers& calc) {
+    std::vector<double> out;
+    for (const source& s : calc.data)
+      for (int j = 0; j < ReceiverCount(s); ++j) out.push_back(s.dvCalc[j]);
+    return out;
+  };
+  ResForwardInvers calc(1);
+  calc.secondaryScheme = true;
+  load(calc, 0.5, 0.0);
+  ASSERT_TRUE(calc.CalcForward(true));
+  std::uint64_t generation = calc.primaryColumns.generation;
+  ASSERT_NE(generation, 0u);
+  const std::vector<double> first = differences(calc);
+  ASSERT_TRUE(calc.CalcForward(true));
+  EXPECT_EQ(calc.primaryColumns.generation, generation);
+  EXPECT_EQ(differences(calc), first);
+  const struct {
+    double firstLayer, shift;
+  } moved[] = {{0.5, 0.25}, {0.4, 0.25}};
+  for (const auto& m : moved) {
+    SCOPED_TRACE(m.firstLayer == 0.5 ? "electrode moved" : "layers moved");
+    load(calc, m.firstLayer, m.shift);
+    ASSERT_TRUE(calc.CalcForward(true));
+    EXPECT_NE(calc.primaryColumns.generation, generation);
+    generation = calc.primaryColumns.generation;
+    ResForwardInvers fresh(1);
+    fresh.secondaryScheme = true;
+    load(fresh, m.firstLayer, m.shift);
+    ASSERT_TRUE(fresh.CalcForward(true));
+    EXPECT_EQ(differences(calc), differences(fresh));
   }
 }
 
