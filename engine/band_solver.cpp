@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace qv {
 namespace {
@@ -523,41 +526,16 @@ void ElementBandProduct(const arofdoubleM& diagonals, int w, double scaleU, cons
 namespace {
 
 #if defined(__SSE2__)
-// Rows from .. to - 1 (from >= w) of the product of four vectors, one vector per lane:
+// The four-vector product's rows, one vector per lane, on interleaved vectors xp and
+// results op (four doubles a node, from the first row's node on; offsets in doubles):
 // every lane does the scalar loop's operations in its order, so each result keeps its
-// bits. The vectors and the results are interleaved node by node in scratch arrays; the
-// results start from out's values below row head (the rows before it were summed
-// already) and from 0 at and after it.
-void ProductsOfFourRows(const double* diagonals, int w, const double* scaleU,
-                        const double* const* x, double* const* out, int head, int from, int to) {
-  if (from >= to) return;
-  thread_local std::vector<double> xs, os;
-  const int lo = from - w;
-  const std::size_t size = 4 * static_cast<std::size_t>(to - lo);
-  if (xs.size() < size) {
-    xs.resize(size);
-    os.resize(size);
-  }
-  const double *x0 = x[0], *x1 = x[1], *x2 = x[2], *x3 = x[3];
-  double *out0 = out[0], *out1 = out[1], *out2 = out[2], *out3 = out[3];
-  double* xp = xs.data();
-  double* op = os.data();
-  for (int i = lo; i < to; ++i, xp += 4, op += 4) {
-    _mm_storeu_pd(xp, _mm_set_pd(x1[i], x0[i]));
-    _mm_storeu_pd(xp + 2, _mm_set_pd(x3[i], x2[i]));
-    const bool summed = i < head;
-    _mm_storeu_pd(op, summed ? _mm_set_pd(out1[i], out0[i]) : _mm_setzero_pd());
-    _mm_storeu_pd(op + 2, summed ? _mm_set_pd(out3[i], out2[i]) : _mm_setzero_pd());
-  }
+// bits. Two lanes a register here, four with AVX below (multiply and add stay apart:
+// no fused multiply-add, whose rounding differs).
+void FourRowsTwoLanes(const double* row, const double* xp, double* op, int rows,
+                      const std::ptrdiff_t* offsets, const double* scaleU) {
   const __m128d s01 = _mm_set_pd(scaleU[1], scaleU[0]);
   const __m128d s23 = _mm_set_pd(scaleU[3], scaleU[2]);
-  const std::ptrdiff_t offsets[5] = {0, -4, -4 * static_cast<std::ptrdiff_t>(w - 2),
-                                     -4 * static_cast<std::ptrdiff_t>(w - 1),
-                                     -4 * static_cast<std::ptrdiff_t>(w)};
-  const double* row = diagonals + 10 * static_cast<std::size_t>(from);
-  xp = xs.data() + 4 * static_cast<std::size_t>(from - lo);
-  op = os.data() + 4 * static_cast<std::size_t>(from - lo);
-  for (int i = from; i < to; ++i, row += 10, xp += 4, op += 4) {
+  for (int i = 0; i < rows; ++i, row += 10, xp += 4, op += 4) {
     const __m128d x01 = _mm_loadu_pd(xp), x23 = _mm_loadu_pd(xp + 2);
     const __m128d u0 = _mm_set1_pd(row[0]), a0 = _mm_set1_pd(row[5]);
     __m128d sum01 = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(s01, u0), a0), x01);
@@ -577,12 +555,127 @@ void ProductsOfFourRows(const double* diagonals, int w, const double* scaleU,
     _mm_storeu_pd(op, _mm_add_pd(_mm_loadu_pd(op), sum01));
     _mm_storeu_pd(op + 2, _mm_add_pd(_mm_loadu_pd(op + 2), sum23));
   }
-  op = os.data();
-  for (int i = lo; i < to; ++i, op += 4) {
-    _mm_storel_pd(out0 + i, _mm_loadu_pd(op));
-    _mm_storeh_pd(out1 + i, _mm_loadu_pd(op));
-    _mm_storel_pd(out2 + i, _mm_loadu_pd(op + 2));
-    _mm_storeh_pd(out3 + i, _mm_loadu_pd(op + 2));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QV_FOUR_LANES 1
+__attribute__((target("avx"))) void FourRowsFourLanes(const double* row, const double* xp,
+                                                      double* op, int rows,
+                                                      const std::ptrdiff_t* offsets,
+                                                      const double* scaleU) {
+  const __m256d s = _mm256_loadu_pd(scaleU);
+  for (int i = 0; i < rows; ++i, row += 10, xp += 4, op += 4) {
+    const __m256d xi = _mm256_loadu_pd(xp);
+    __m256d sum = _mm256_mul_pd(
+        _mm256_sub_pd(_mm256_mul_pd(s, _mm256_broadcast_sd(row)), _mm256_broadcast_sd(row + 5)),
+        xi);
+#pragma GCC unroll 4
+    for (int d = 1; d < 5; ++d) {
+      const __m256d b = _mm256_sub_pd(_mm256_mul_pd(s, _mm256_broadcast_sd(row + d)),
+                                      _mm256_broadcast_sd(row + 5 + d));
+      double* om = op + offsets[d];
+      sum = _mm256_add_pd(sum, _mm256_mul_pd(b, _mm256_loadu_pd(xp + offsets[d])));
+      _mm256_storeu_pd(om, _mm256_add_pd(_mm256_loadu_pd(om), _mm256_mul_pd(b, xi)));
+    }
+    _mm256_storeu_pd(op, _mm256_add_pd(_mm256_loadu_pd(op), sum));
+  }
+}
+
+// r0 .. r3 transposed as a 4 x 4 block: r_j[k] becomes r_k[j].
+__attribute__((target("avx"))) inline void Transpose4(__m256d& r0, __m256d& r1, __m256d& r2,
+                                                      __m256d& r3) {
+  const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+  const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+  r0 = _mm256_permute2f128_pd(t0, t2, 0x20);
+  r1 = _mm256_permute2f128_pd(t1, t3, 0x20);
+  r2 = _mm256_permute2f128_pd(t0, t2, 0x31);
+  r3 = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// Nodes lo .. to - 1 of four vectors into the interleaved form (four doubles a node).
+__attribute__((target("avx"))) void InterleaveFour(const double* const* v, double* mixed, int lo,
+                                                   int to) {
+  int i = lo;
+  for (; i + 4 <= to; i += 4, mixed += 16) {
+    __m256d r0 = _mm256_loadu_pd(v[0] + i), r1 = _mm256_loadu_pd(v[1] + i);
+    __m256d r2 = _mm256_loadu_pd(v[2] + i), r3 = _mm256_loadu_pd(v[3] + i);
+    Transpose4(r0, r1, r2, r3);
+    _mm256_storeu_pd(mixed, r0);
+    _mm256_storeu_pd(mixed + 4, r1);
+    _mm256_storeu_pd(mixed + 8, r2);
+    _mm256_storeu_pd(mixed + 12, r3);
+  }
+  for (; i < to; ++i, mixed += 4)
+    for (int k = 0; k < 4; ++k) mixed[k] = v[k][i];
+}
+
+// The interleaved form of nodes lo .. to - 1 back into four vectors.
+__attribute__((target("avx"))) void SpreadFour(const double* mixed, double* const* v, int lo,
+                                               int to) {
+  int i = lo;
+  for (; i + 4 <= to; i += 4, mixed += 16) {
+    __m256d r0 = _mm256_loadu_pd(mixed), r1 = _mm256_loadu_pd(mixed + 4);
+    __m256d r2 = _mm256_loadu_pd(mixed + 8), r3 = _mm256_loadu_pd(mixed + 12);
+    Transpose4(r0, r1, r2, r3);
+    _mm256_storeu_pd(v[0] + i, r0);
+    _mm256_storeu_pd(v[1] + i, r1);
+    _mm256_storeu_pd(v[2] + i, r2);
+    _mm256_storeu_pd(v[3] + i, r3);
+  }
+  for (; i < to; ++i, mixed += 4)
+    for (int k = 0; k < 4; ++k) v[k][i] = mixed[k];
+}
+
+bool HasFourLanes() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  return avx;
+}
+#endif
+
+// Rows from .. to - 1 (from >= w) of the product of four vectors. The vectors and the
+// results are interleaved node by node in scratch arrays; the results start from out's
+// values below row head (the rows before it were summed already) and from 0 at and
+// after it.
+void ProductsOfFourRows(const double* diagonals, int w, const double* scaleU,
+                        const double* const* x, double* const* out, int head, int from, int to) {
+  if (from >= to) return;
+  thread_local std::vector<double> xs, os;
+  const int lo = from - w;
+  const std::size_t size = 4 * static_cast<std::size_t>(to - lo);
+  if (xs.size() < size) {
+    xs.resize(size);
+    os.resize(size);
+  }
+  const std::ptrdiff_t offsets[5] = {0, -4, -4 * static_cast<std::ptrdiff_t>(w - 2),
+                                     -4 * static_cast<std::ptrdiff_t>(w - 1),
+                                     -4 * static_cast<std::ptrdiff_t>(w)};
+  const double* row = diagonals + 10 * static_cast<std::size_t>(from);
+  double* xp = xs.data() + 4 * static_cast<std::size_t>(from - lo);
+  double* op = os.data() + 4 * static_cast<std::size_t>(from - lo);
+  std::fill_n(os.data(), size, 0.0);
+  for (int i = lo; i < std::min(head, to); ++i)
+    for (int k = 0; k < 4; ++k) os[4 * static_cast<std::size_t>(i - lo) + k] = out[k][i];
+#if defined(QV_FOUR_LANES)
+  if (HasFourLanes()) {
+    InterleaveFour(x, xs.data(), lo, to);
+    FourRowsFourLanes(row, xp, op, to - from, offsets, scaleU);
+    SpreadFour(os.data(), out, lo, to);
+    return;
+  }
+#endif
+  const double *x0 = x[0], *x1 = x[1], *x2 = x[2], *x3 = x[3];
+  for (int i = lo; i < to; ++i) {
+    double* xi = xs.data() + 4 * static_cast<std::size_t>(i - lo);
+    _mm_storeu_pd(xi, _mm_set_pd(x1[i], x0[i]));
+    _mm_storeu_pd(xi + 2, _mm_set_pd(x3[i], x2[i]));
+  }
+  FourRowsTwoLanes(row, xp, op, to - from, offsets, scaleU);
+  for (int i = lo; i < to; ++i) {
+    const double* oi = os.data() + 4 * static_cast<std::size_t>(i - lo);
+    _mm_storel_pd(out[0] + i, _mm_loadu_pd(oi));
+    _mm_storeh_pd(out[1] + i, _mm_loadu_pd(oi));
+    _mm_storel_pd(out[2] + i, _mm_loadu_pd(oi + 2));
+    _mm_storeh_pd(out[3] + i, _mm_loadu_pd(oi + 2));
   }
 }
 #endif
@@ -591,9 +684,26 @@ template <int N>
 void ProductsTogether(const arofdoubleM& diagonals, int w, const double* scaleU,
                       const double* const* x, double* const* out) {
   const int n = diagonals.Length() / 10;
-  for (int k = 0; k < N; ++k) std::fill_n(out[k], n, 0.0);
   const double* o = diagonals.data();
   const int head = std::min(n, w);
+  // A row adds only multiples of x at its own and lower indexes: the rows before every
+  // vector's first non-zero entry add nothing (a primary that is 0 far from its source),
+  // nor do those more than w after every vector's last one.
+  int from = n, last = -1;
+  for (int k = 0; k < N; ++k) {
+    from = std::min(from, FirstNonZero(x[k], n));
+    last = std::max(last, LastNonZero(x[k], n));
+  }
+  const int start = std::max(head, from), to = std::min(n, last + w + 1);
+  // The four-vector pass writes its rows from start - w on whole: they need no zeros.
+  int written = n;
+#if defined(__SSE2__)
+  if (N == 4 && start < to) written = std::max(head, start - w);
+#endif
+  for (int k = 0; k < N; ++k) {
+    std::fill_n(out[k], written, 0.0);
+    if (written < n) std::fill_n(out[k] + to, n - to, 0.0);
+  }
   // The head rows, whose lower diagonals run out of the matrix, one vector at a time.
   const int offsets[5] = {0, 1, w - 2, w - 1, w};
   for (int k = 0; k < N; ++k) {
@@ -611,23 +721,14 @@ void ProductsTogether(const arofdoubleM& diagonals, int w, const double* scaleU,
       out[k][i] += sum;
     }
   }
-  // A row adds only multiples of x at its own and lower indexes: the rows before every
-  // vector's first non-zero entry add nothing (a primary that is 0 far from its source),
-  // nor do those more than w after every vector's last one.
-  int from = n, last = -1;
-  for (int k = 0; k < N; ++k) {
-    from = std::min(from, FirstNonZero(x[k], n));
-    last = std::max(last, LastNonZero(x[k], n));
-  }
-  const int to = std::min(n, last + w + 1);
 #if defined(__SSE2__)
   if constexpr (N == 4) {
-    ProductsOfFourRows(o, w, scaleU, x, out, head, std::max(head, from), to);
+    ProductsOfFourRows(o, w, scaleU, x, out, head, start, to);
     return;
   }
 #endif
   const int d2 = w - 2, d3 = w - 1;
-  for (int i = std::max(head, from); i < to; ++i) {
+  for (int i = start; i < to; ++i) {
     // The row's entries in locals: the stores below may alias them for the compiler.
     const double* row = o + 10 * static_cast<std::size_t>(i);
     const double u0 = row[0], u1 = row[1], u2 = row[2], u3 = row[3], u4 = row[4];

@@ -172,6 +172,33 @@ void PrimaryArguments(const ResForwardInvers& calc, const elecrec& e, double onS
   }
 }
 
+void ScalePrimary(const double* k0, const double* imageK0, int count, double v, double* out) {
+  // (x == x is false for NaN only; the lanes keep the scalar operations.)
+  int n = 0;
+#if defined(__SSE2__)
+  const __m128d scale = _mm_set1_pd(v), half = _mm_set1_pd(v * 0.5);
+  for (; n + 2 <= count; n += 2) {
+    const __m128d direct = _mm_loadu_pd(k0 + n);
+    const __m128d valid = _mm_cmpeq_pd(direct, direct);
+    if (!imageK0) {
+      _mm_storeu_pd(out + n, _mm_and_pd(valid, _mm_mul_pd(scale, direct)));
+      continue;
+    }
+    __m128d image = _mm_loadu_pd(imageK0 + n);
+    image = _mm_and_pd(_mm_cmpeq_pd(image, image), image);
+    _mm_storeu_pd(out + n, _mm_and_pd(valid, _mm_mul_pd(half, _mm_add_pd(direct, image))));
+  }
+#endif
+  for (; n < count; ++n) {
+    if (!imageK0) {
+      out[n] = k0[n] == k0[n] ? v * k0[n] : 0.0;
+      continue;
+    }
+    const double image = imageK0[n] == imageK0[n] ? imageK0[n] : 0.0;
+    out[n] = k0[n] == k0[n] ? v * 0.5 * (k0[n] + image) : 0.0;
+  }
+}
+
 bool PrimaryFromColumns(const ResForwardInvers& calc, int electrode, double onSource, double v,
                         arofdoubleM& primary, arofdoubleM& scratch) {
   const PrimaryColumns& t = calc.primaryColumns;
@@ -200,21 +227,13 @@ bool PrimaryFromColumns(const ResForwardInvers& calc, int electrode, double onSo
                        image ? scratch.data() : nullptr);
       BesselK0FastArray(d, R);
       if (image) BesselK0FastArray(m, R);
-      ScalePrimary(d, image ? m : nullptr, R, v);
+      ScalePrimary(d, image ? m : nullptr, R, v, d);
       continue;
     }
     // The column's K0 straight from the table into the primary.
     const std::size_t at = static_cast<std::size_t>(entry[c]) * t.stride;
-    const double* direct = calc.primaryDirect.data() + at;
-    if (!image) {
-      for (int r = 0; r < R; ++r) d[r] = direct[r] == direct[r] ? v * direct[r] : 0.0;
-    } else {
-      const double* k0 = calc.primaryImage.data() + at;
-      for (int r = 0; r < R; ++r) {
-        const double imageK0 = k0[r] == k0[r] ? k0[r] : 0.0;
-        d[r] = direct[r] == direct[r] ? v * 0.5 * (direct[r] + imageK0) : 0.0;
-      }
-    }
+    ScalePrimary(calc.primaryDirect.data() + at, image ? calc.primaryImage.data() + at : nullptr,
+                 R, v, d);
   }
   return true;
 }

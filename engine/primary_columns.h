@@ -78,18 +78,9 @@ void PrimaryArguments(const ResForwardInvers& calc, const elecrec& e, double onS
                       int to, double* direct, double* image);
 
 // The primary v K0 (surface electrode, imageK0 nullptr) or v (K0 + K0 of the image) / 2
-// (buried) of count nodes from K0 in out, 0 where K0 is NaN (on the source).
-inline void ScalePrimary(double* out, const double* imageK0, int count, double v) {
-  // (x == x is false for NaN only.)
-  if (!imageK0) {
-    for (int n = 0; n < count; ++n) out[n] = out[n] == out[n] ? v * out[n] : 0.0;
-    return;
-  }
-  for (int n = 0; n < count; ++n) {
-    const double image = imageK0[n] == imageK0[n] ? imageK0[n] : 0.0;
-    out[n] = out[n] == out[n] ? v * 0.5 * (out[n] + image) : 0.0;
-  }
-}
+// (buried) of count nodes from K0 in k0 (which may be out), 0 where K0 is NaN (on the
+// source).
+void ScalePrimary(const double* k0, const double* imageK0, int count, double v, double* out);
 
 // The primary of the electrode, as ScalePrimary makes it, from the shared columns of the
 // wavenumber in use, the columns on the source node by node (scratch takes their image's

@@ -93,7 +93,7 @@ double ResForwardInvers::PrimaryPotential(int electrode, arofdoubleM& primary,
                      image ? rhs.data() : nullptr);
     BesselK0FastArray(primary.data(), nodeCount);
     if (image) BesselK0FastArray(rhs.data(), nodeCount);
-    ScalePrimary(primary.data(), image ? rhs.data() : nullptr, nodeCount, v);
+    ScalePrimary(primary.data(), image ? rhs.data() : nullptr, nodeCount, v, primary.data());
   }
 
   // The primary is singular at the source: the nodes next to it are capped at a little
