@@ -525,40 +525,12 @@ void ElementBandProduct(const arofdoubleM& diagonals, int w, double scaleU, cons
 
 namespace {
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QV_FOUR_LANES 1
 // The four-vector product's rows, one vector per lane, on interleaved vectors xp and
 // results op (four doubles a node, from the first row's node on; offsets in doubles):
 // every lane does the scalar loop's operations in its order, so each result keeps its
-// bits. Two lanes a register here, four with AVX below (multiply and add stay apart:
-// no fused multiply-add, whose rounding differs).
-void FourRowsTwoLanes(const double* row, const double* xp, double* op, int rows,
-                      const std::ptrdiff_t* offsets, const double* scaleU) {
-  const __m128d s01 = _mm_set_pd(scaleU[1], scaleU[0]);
-  const __m128d s23 = _mm_set_pd(scaleU[3], scaleU[2]);
-  for (int i = 0; i < rows; ++i, row += 10, xp += 4, op += 4) {
-    const __m128d x01 = _mm_loadu_pd(xp), x23 = _mm_loadu_pd(xp + 2);
-    const __m128d u0 = _mm_set1_pd(row[0]), a0 = _mm_set1_pd(row[5]);
-    __m128d sum01 = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(s01, u0), a0), x01);
-    __m128d sum23 = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(s23, u0), a0), x23);
-#pragma GCC unroll 4
-    for (int d = 1; d < 5; ++d) {
-      const __m128d u = _mm_set1_pd(row[d]), a = _mm_set1_pd(row[5 + d]);
-      const __m128d b01 = _mm_sub_pd(_mm_mul_pd(s01, u), a);
-      const __m128d b23 = _mm_sub_pd(_mm_mul_pd(s23, u), a);
-      const double* xm = xp + offsets[d];
-      double* om = op + offsets[d];
-      sum01 = _mm_add_pd(sum01, _mm_mul_pd(b01, _mm_loadu_pd(xm)));
-      sum23 = _mm_add_pd(sum23, _mm_mul_pd(b23, _mm_loadu_pd(xm + 2)));
-      _mm_storeu_pd(om, _mm_add_pd(_mm_loadu_pd(om), _mm_mul_pd(b01, x01)));
-      _mm_storeu_pd(om + 2, _mm_add_pd(_mm_loadu_pd(om + 2), _mm_mul_pd(b23, x23)));
-    }
-    _mm_storeu_pd(op, _mm_add_pd(_mm_loadu_pd(op), sum01));
-    _mm_storeu_pd(op + 2, _mm_add_pd(_mm_loadu_pd(op + 2), sum23));
-  }
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define QV_FOUR_LANES 1
+// bits (multiply and add stay apart: no fused multiply-add, whose rounding differs).
 __attribute__((target("avx"))) void FourRowsFourLanes(const double* row, const double* xp,
                                                       double* op, int rows,
                                                       const std::ptrdiff_t* offsets,
@@ -630,12 +602,11 @@ bool HasFourLanes() {
   static const bool avx = __builtin_cpu_supports("avx");
   return avx;
 }
-#endif
 
-// Rows from .. to - 1 (from >= w) of the product of four vectors. The vectors and the
-// results are interleaved node by node in scratch arrays; the results start from out's
-// values below row head (the rows before it were summed already) and from 0 at and
-// after it.
+// Rows from .. to - 1 (from >= w) of the product of four vectors, in four lanes. The
+// vectors and the results are interleaved node by node in scratch arrays; the results
+// start from out's values below row head (the rows before it were summed already) and
+// from 0 at and after it.
 void ProductsOfFourRows(const double* diagonals, int w, const double* scaleU,
                         const double* const* x, double* const* out, int head, int from, int to) {
   if (from >= to) return;
@@ -646,37 +617,17 @@ void ProductsOfFourRows(const double* diagonals, int w, const double* scaleU,
     xs.resize(size);
     os.resize(size);
   }
-  const std::ptrdiff_t offsets[5] = {0, -4, -4 * static_cast<std::ptrdiff_t>(w - 2),
-                                     -4 * static_cast<std::ptrdiff_t>(w - 1),
-                                     -4 * static_cast<std::ptrdiff_t>(w)};
-  const double* row = diagonals + 10 * static_cast<std::size_t>(from);
-  double* xp = xs.data() + 4 * static_cast<std::size_t>(from - lo);
-  double* op = os.data() + 4 * static_cast<std::size_t>(from - lo);
   std::fill_n(os.data(), size, 0.0);
   for (int i = lo; i < std::min(head, to); ++i)
     for (int k = 0; k < 4; ++k) os[4 * static_cast<std::size_t>(i - lo) + k] = out[k][i];
-#if defined(QV_FOUR_LANES)
-  if (HasFourLanes()) {
-    InterleaveFour(x, xs.data(), lo, to);
-    FourRowsFourLanes(row, xp, op, to - from, offsets, scaleU);
-    SpreadFour(os.data(), out, lo, to);
-    return;
-  }
-#endif
-  const double *x0 = x[0], *x1 = x[1], *x2 = x[2], *x3 = x[3];
-  for (int i = lo; i < to; ++i) {
-    double* xi = xs.data() + 4 * static_cast<std::size_t>(i - lo);
-    _mm_storeu_pd(xi, _mm_set_pd(x1[i], x0[i]));
-    _mm_storeu_pd(xi + 2, _mm_set_pd(x3[i], x2[i]));
-  }
-  FourRowsTwoLanes(row, xp, op, to - from, offsets, scaleU);
-  for (int i = lo; i < to; ++i) {
-    const double* oi = os.data() + 4 * static_cast<std::size_t>(i - lo);
-    _mm_storel_pd(out[0] + i, _mm_loadu_pd(oi));
-    _mm_storeh_pd(out[1] + i, _mm_loadu_pd(oi));
-    _mm_storel_pd(out[2] + i, _mm_loadu_pd(oi + 2));
-    _mm_storeh_pd(out[3] + i, _mm_loadu_pd(oi + 2));
-  }
+  InterleaveFour(x, xs.data(), lo, to);
+  const std::ptrdiff_t offsets[5] = {0, -4, -4 * static_cast<std::ptrdiff_t>(w - 2),
+                                     -4 * static_cast<std::ptrdiff_t>(w - 1),
+                                     -4 * static_cast<std::ptrdiff_t>(w)};
+  const std::size_t first = 4 * static_cast<std::size_t>(from - lo);
+  FourRowsFourLanes(diagonals + 10 * static_cast<std::size_t>(from), xs.data() + first,
+                    os.data() + first, to - from, offsets, scaleU);
+  SpreadFour(os.data(), out, lo, to);
 }
 #endif
 
@@ -695,11 +646,12 @@ void ProductsTogether(const arofdoubleM& diagonals, int w, const double* scaleU,
     last = std::max(last, LastNonZero(x[k], n));
   }
   const int start = std::max(head, from), to = std::min(n, last + w + 1);
-  // The four-vector pass writes its rows from start - w on whole: they need no zeros.
-  int written = n;
-#if defined(__SSE2__)
-  if (N == 4 && start < to) written = std::max(head, start - w);
+  // The four-lane pass writes its rows from start - w on whole: they need no zeros.
+  bool fourLanes = false;
+#if defined(QV_FOUR_LANES)
+  fourLanes = N == 4 && HasFourLanes();
 #endif
+  const int written = fourLanes && start < to ? std::max(head, start - w) : n;
   for (int k = 0; k < N; ++k) {
     std::fill_n(out[k], written, 0.0);
     if (written < n) std::fill_n(out[k] + to, n - to, 0.0);
@@ -721,8 +673,8 @@ void ProductsTogether(const arofdoubleM& diagonals, int w, const double* scaleU,
       out[k][i] += sum;
     }
   }
-#if defined(__SSE2__)
-  if constexpr (N == 4) {
+#if defined(QV_FOUR_LANES)
+  if (fourLanes) {
     ProductsOfFourRows(o, w, scaleU, x, out, head, start, to);
     return;
   }
