@@ -48,11 +48,12 @@ WorstDatum WorstApparentError(const Asource& data, double rho) {
   return worst;
 }
 
-fixtures::FlatLineSurvey HalfSpaceLine() {
+// Electrodes 2 m apart with every common array at levels 1 .. maxLevel.
+fixtures::FlatLineSurvey EveryArrayLine(int electrodes, int maxLevel) {
   fixtures::FlatLineOptions o;
-  o.electrodeCount = 48;
+  o.electrodeCount = electrodes;
   o.spacing = 2.0;
-  o.maxLevel = 6;
+  o.maxLevel = maxLevel;
   return fixtures::BuildFlatLineSurvey(o);
 }
 
@@ -71,7 +72,7 @@ TEST(ForwardSolution, HalfSpaceGivesItsResistivityForEveryArray) {
   for (const Case& c : {Case{true, 2, 0.01}, Case{false, 2, 0.075}, Case{false, 4, 0.03}}) {
     SCOPED_TRACE(std::string(c.secondary ? "secondary" : "total") + " scheme, " +
                  std::to_string(c.cellsPerSpacing) + " cells per spacing");
-    const fixtures::FlatLineSurvey survey = HalfSpaceLine();
+    const fixtures::FlatLineSurvey survey = EveryArrayLine(48, 6);
     ResForwardInvers calc(1);
     calc.secondaryScheme = c.secondary;
     LoadFlatLine(calc, survey, 2.0, 100.0);
@@ -237,11 +238,7 @@ TEST(ForwardSolution, ExchangingCurrentAndPotentialElectrodesGivesTheSameDiffere
 // for a few spreads whose six sources are solved on the calling thread). A second fit
 // and mesh on the arrays of the first must give the first's results.
 TEST(ForwardSolution, WorkersGiveTheResultsOfOneThread) {
-  fixtures::FlatLineOptions o;
-  o.electrodeCount = 24;
-  o.spacing = 2.0;
-  o.maxLevel = 4;
-  const fixtures::FlatLineSurvey line = fixtures::BuildFlatLineSurvey(o);
+  const fixtures::FlatLineSurvey line = EveryArrayLine(24, 4);
   const fixtures::FlatLineSurvey spreads = fixtures::BuildQuadrupoleSurvey(
       {{0.0, 34.0, 10.0, 20.0}, {4.0, 30.0, 12.0, 22.0}, {8.0, 26.0, 14.0, 18.0}});
   arofdoubleM spreadGrid;
@@ -281,11 +278,7 @@ TEST(ForwardSolution, WorkersGiveTheResultsOfOneThread) {
 // same differences, for surface sources over two blocks and for buried ones with
 // images. (Sloping ground has no shared columns: the other tests run node by node.)
 TEST(ForwardSolution, SharedPrimaryColumnsGiveTheNodeByNodePrimary) {
-  fixtures::FlatLineOptions o;
-  o.electrodeCount = 24;
-  o.spacing = 2.0;
-  o.maxLevel = 4;
-  const fixtures::FlatLineSurvey line = fixtures::BuildFlatLineSurvey(o);
+  const fixtures::FlatLineSurvey line = EveryArrayLine(24, 4);
   const std::vector<fixtures::BuriedElectrode> buried = {{20.0, 3.0}, {26.0, 5.0}, {21.0, 3.0}};
   const fixtures::FlatLineSurvey wells = fixtures::BuildQuadrupoleSurvey(
       {{fixtures::BuriedRef(0), fixtures::BuriedRef(1), 24.0, 28.0},
@@ -320,11 +313,7 @@ TEST(ForwardSolution, SharedPrimaryColumnsGiveTheNodeByNodePrimary) {
 // forward run of an inversion); when an electrode or the layers move they are built
 // afresh, and the run gives what a new calculation object gives.
 TEST(ForwardSolution, PrimaryColumnsAreKeptOnlyForTheirGeometry) {
-  fixtures::FlatLineOptions o;
-  o.electrodeCount = 24;
-  o.spacing = 2.0;
-  o.maxLevel = 4;
-  const fixtures::FlatLineSurvey line = fixtures::BuildFlatLineSurvey(o);
+  const fixtures::FlatLineSurvey line = EveryArrayLine(24, 4);
   auto load = [&](ResForwardInvers& calc, double firstLayer, double shift) {
     LoadBlockModel(calc, line, {}, firstLayer);
     std::fill(calc.gridTopo.begin(), calc.gridTopo.end(), 0.0);  // flat ground
