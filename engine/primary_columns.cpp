@@ -232,8 +232,8 @@ bool PrimaryFromColumns(const ResForwardInvers& calc, int electrode, double onSo
     }
     // The column's K0 straight from the table into the primary.
     const std::size_t at = static_cast<std::size_t>(entry[c]) * t.stride;
-    ScalePrimary(calc.primaryDirect.data() + at, image ? calc.primaryImage.data() + at : nullptr,
-                 R, v, d);
+    ScalePrimary(calc.primaryDirect.data() + at, image ? calc.primaryImage.data() + at : nullptr, R,
+                 v, d);
   }
   return true;
 }

@@ -335,9 +335,7 @@ TEST(ForwardSolution, PrimaryColumnsAreKeptOnlyForTheirGeometry) {
   ASSERT_TRUE(calc.CalcForward(true));
   EXPECT_EQ(calc.primaryColumns.generation, generation);
   EXPECT_EQ(differences(calc), first);
-  const struct {
-    double firstLayer, shift;
-  } moved[] = {{0.5, 0.25}, {0.4, 0.25}};
+  const struct { double firstLayer, shift; } moved[] = {{0.5, 0.25}, {0.4, 0.25}};
   for (const auto& m : moved) {
     SCOPED_TRACE(m.firstLayer == 0.5 ? "electrode moved" : "layers moved");
     load(calc, m.firstLayer, m.shift);
