@@ -50,39 +50,6 @@ struct Blocks4Dot {
   }
 };
 
-// The two sums of a[i] b[i] and a[i] c[i], i < n, each in Dot's order: one pass over a
-// serves both.
-inline void Dot2(const double* a, const double* b, const double* c, int n, double& sb, double& sc) {
-  int i = 0;
-#if defined(__SSE2__)
-  __m128d accB = _mm_setzero_pd(), accC = _mm_setzero_pd();
-  for (; i + 2 <= n; i += 2) {
-    const __m128d ai = _mm_loadu_pd(a + i);
-    accB = _mm_add_pd(accB, _mm_mul_pd(ai, _mm_loadu_pd(b + i)));
-    accC = _mm_add_pd(accC, _mm_mul_pd(ai, _mm_loadu_pd(c + i)));
-  }
-  double lanes[2];
-  _mm_storeu_pd(lanes, accB);
-  sb = lanes[0] + lanes[1];
-  _mm_storeu_pd(lanes, accC);
-  sc = lanes[0] + lanes[1];
-#else
-  double b0 = 0.0, b1 = 0.0, c0 = 0.0, c1 = 0.0;
-  for (; i + 2 <= n; i += 2) {
-    b0 += a[i] * b[i];
-    b1 += a[i + 1] * b[i + 1];
-    c0 += a[i] * c[i];
-    c1 += a[i + 1] * c[i + 1];
-  }
-  sb = b0 + b1;
-  sc = c0 + c1;
-#endif
-  for (; i < n; ++i) {
-    sb += a[i] * b[i];
-    sc += a[i] * c[i];
-  }
-}
-
 // y[i] -= alpha x[i], i < n.
 inline void SubtractScaled(double* y, double alpha, const double* x, int n) {
   int i = 0;
@@ -96,24 +63,6 @@ inline void SubtractScaled(double* y, double alpha, const double* x, int n) {
 
 int HalfBandwidth(const ararofdoubleM& band) {
   return band.IsEmpty() ? 0 : band[0].Length() - 1;
-}
-
-// y[i] -= alpha x[i] and z[i] -= beta x[i], i < n, each as SubtractScaled does it.
-inline void SubtractScaled2(double* y, double alpha, double* z, double beta, const double* x,
-                            int n) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128d sa = _mm_set1_pd(alpha), sb = _mm_set1_pd(beta);
-  for (; i + 2 <= n; i += 2) {
-    const __m128d xi = _mm_loadu_pd(x + i);
-    _mm_storeu_pd(y + i, _mm_sub_pd(_mm_loadu_pd(y + i), _mm_mul_pd(sa, xi)));
-    _mm_storeu_pd(z + i, _mm_sub_pd(_mm_loadu_pd(z + i), _mm_mul_pd(sb, xi)));
-  }
-#endif
-  for (; i < n; ++i) {
-    y[i] -= alpha * x[i];
-    z[i] -= beta * x[i];
-  }
 }
 
 // (A NaN counts as non-zero.)
@@ -344,35 +293,6 @@ void SolveBandInPlace(const ararofdoubleM& f, double* x, BandDotOrder dot) {
   }
 }
 
-void SolveBandInPlace(const ararofdoubleM& f, double* x, double* y) {
-  const int n = f.Length();
-  const int w = HalfBandwidth(f);
-  // Each vector starts at its own first non-zero entry, as when solved alone; from the
-  // later start on both share every pass over the factor's rows.
-  const int startX = std::max(FirstNonZero(x, n), 1), startY = std::max(FirstNonZero(y, n), 1);
-  const int both = std::max(startX, startY);
-  double* early = startX < startY ? x : y;
-  for (int i = std::min(startX, startY); i < both && i < n; ++i) {
-    const int first = std::max(0, i - w);
-    early[i] -= Dot(f[i].data() + (w - (i - first)), early + first, i - first);
-  }
-  for (int i = both; i < n; ++i) {
-    const int first = std::max(0, i - w);
-    double sx, sy;
-    Dot2(f[i].data() + (w - (i - first)), x + first, y + first, i - first, sx, sy);
-    x[i] -= sx;
-    y[i] -= sy;
-  }
-  for (int i = 0; i < n; ++i) {
-    x[i] *= f[i][w];
-    y[i] *= f[i][w];
-  }
-  for (int i = n - 1; i > 0; --i) {
-    const int first = std::max(0, i - w);
-    SubtractScaled2(x + first, x[i], y + first, y[i], f[i].data() + (w - (i - first)), i - first);
-  }
-}
-
 void SolveBandInPlace(const ararofdoubleM& f, double* const* x, int count) {
   for (int done = 0; done < count; done += 4) {
     double* const* group = x + done;
@@ -481,47 +401,6 @@ void FilledDiagonals(const ararofdoubleM& u, const ararofdoubleM& a, arofdoubleM
   }
 }
 
-void ElementBandProduct(const arofdoubleM& diagonals, int w, double scaleU, const double* x,
-                        double* out) {
-  const int n = diagonals.Length() / 10;
-  std::fill_n(out, n, 0.0);
-  const int offsets[5] = {0, 1, w - 2, w - 1, w};
-  const double* o = diagonals.data();
-  const int head = std::min(n, w);
-  for (int i = 0; i < head; ++i) {
-    const double* row = o + 10 * static_cast<std::size_t>(i);
-    const double xi = x[i];
-    double sum = 0.0;
-    for (int k = 0; k < 5; ++k) {
-      const int m = i - offsets[k];
-      if (m < 0) continue;
-      const double b = scaleU * row[k] - row[5 + k];
-      sum += b * x[m];
-      if (k > 0) out[m] += b * xi;
-    }
-    out[i] += sum;
-  }
-  const int d2 = w - 2, d3 = w - 1;
-  for (int i = head; i < n; ++i) {
-    const double* row = o + 10 * static_cast<std::size_t>(i);
-    const double xi = x[i];
-    const double b0 = scaleU * row[0] - row[5];
-    const double b1 = scaleU * row[1] - row[6];
-    const double b2 = scaleU * row[2] - row[7];
-    const double b3 = scaleU * row[3] - row[8];
-    const double b4 = scaleU * row[4] - row[9];
-    double sum = b0 * xi;
-    sum += b1 * x[i - 1];
-    out[i - 1] += b1 * xi;
-    sum += b2 * x[i - d2];
-    out[i - d2] += b2 * xi;
-    sum += b3 * x[i - d3];
-    out[i - d3] += b3 * xi;
-    sum += b4 * x[i - w];
-    out[i - w] += b4 * xi;
-    out[i] += sum;
-  }
-}
 
 namespace {
 
@@ -734,6 +613,11 @@ void ElementBandProducts(const arofdoubleM& diagonals, int w, const double* scal
         break;
     }
   }
+}
+
+void ElementBandProduct(const arofdoubleM& diagonals, int w, double scaleU, const double* x,
+                        double* out) {
+  ElementBandProducts(diagonals, w, &scaleU, &x, &out, 1);
 }
 
 }  // namespace qv

@@ -54,9 +54,6 @@ BandFactorResult FactorBand(const ararofdoubleM& a, ararofdoubleM& f,
 void SolveBandInPlace(const ararofdoubleM& f, double* x);
 // The same with the summation order of the factorisation that made f.
 void SolveBandInPlace(const ararofdoubleM& f, double* x, BandDotOrder dot);
-// Two right-hand sides at once, each with the same result, to the last bit, as alone;
-// the factor is read once for both.
-void SolveBandInPlace(const ararofdoubleM& f, double* x, double* y);
 // count right-hand sides x[0] .. x[count - 1], four at a time, each with the same
 // result, to the last bit, as alone: one pass over the factor serves four solutions.
 void SolveBandInPlace(const ararofdoubleM& f, double* const* x, int count);

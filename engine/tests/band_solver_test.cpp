@@ -118,7 +118,8 @@ TEST(BandSolver, TwoRightHandSidesTogetherAsApart) {
     std::vector<double> xAlone = x, yAlone = y;
     SolveBandInPlace(factor, xAlone.data());
     SolveBandInPlace(factor, yAlone.data());
-    SolveBandInPlace(factor, x.data(), y.data());
+    double* both[2] = {x.data(), y.data()};
+    SolveBandInPlace(factor, both, 2);
     EXPECT_EQ(x, xAlone) << p << " " << q;
     EXPECT_EQ(y, yAlone) << p << " " << q;
   }
