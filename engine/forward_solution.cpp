@@ -150,24 +150,20 @@ void ResForwardInvers::SolveSourceElectrodes(int item, int waveIndex, WorkerSlot
   constexpr int together = WorkerSlot::kSolvedTogether;
   const int first = together * item;
   const int count = std::min(together, sourceElectrodes.Length() - first);
-  double* solutions[together] = {};
-  arofdoubleM* rhs[together] = {};
+  arofdoubleM* solutions[together] = {};
   arofdoubleM* primary[together] = {};
   for (int k = 0; k < count; ++k) {
     arofdoubleM& x = slot.solveBuffers[k];
     arofdoubleM& p = slot.primaryBuffers[k];
     if (x.Length() != nodeCount) x = arofdoubleM(nodeCount);
     if (secondaryScheme && p.Length() != nodeCount) p = arofdoubleM(nodeCount);
-    if (!secondaryScheme) SourceRHS(sourceElectrodes[first + k], x);
-    solutions[k] = x.data();
-    rhs[k] = &x;
+    solutions[k] = &x;
     primary[k] = &p;
   }
-  if (secondaryScheme) SecondaryRHS(sourceElectrodes.data() + first, count, rhs, primary);
-  SolveBandInPlace(bandF, solutions, count);
+  SolveElectrodes(sourceElectrodes.data() + first, count, secondaryScheme, solutions, primary);
   for (int k = 0; k < count; ++k)
-    AccumulateReceivers(sourceElectrodes[first + k], waveIndex, solutions[k],
-                        secondaryScheme ? slot.primaryBuffers[k].data() : nullptr);
+    AccumulateReceivers(sourceElectrodes[first + k], waveIndex, solutions[k]->data(),
+                        secondaryScheme ? primary[k]->data() : nullptr);
 }
 
 void ResForwardInvers::StoreForwardResults() {

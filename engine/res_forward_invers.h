@@ -172,6 +172,11 @@ class ResForwardInvers : public WavenumberSolverState {
   // The same for count electrodes, the band product of four per pass over the matrices.
   void SecondaryRHS(const int* electrode, int count, arofdoubleM* const* rhs,
                     arofdoubleM* const* primary) const;
+  // The solutions of count electrodes (at most WorkerSlot::kSolvedTogether) with the
+  // factor in bandF into solution[k]: of a point source, or of the secondary potential
+  // (primary[k] then takes the primary) when secondary.
+  void SolveElectrodes(const int* electrode, int count, bool secondary,
+                       arofdoubleM* const* solution, arofdoubleM* const* primary) const;
   // Its primary into primary (rhs as work space); returns the sigma0 it is formed for.
   // Nodes closer to the electrode than OnSourceDistance keep no primary of their own.
   double PrimaryPotential(int electrode, arofdoubleM& primary, arofdoubleM& rhs) const;

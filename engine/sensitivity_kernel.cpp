@@ -162,31 +162,25 @@ void SolveUnitFields(ResForwardInvers& calc, const std::vector<int>& electrodes,
   }
   // Several electrodes per item: one pass over the factor serves all their fields.
   const int count = static_cast<int>(electrodes.size());
-  calc.RunParallel(TaskSolveElectrodes, (count + together - 1) / together,
-                   [&](int item, int, int worker) {
-                     WorkerSlot& slot = calc.workerSlots[static_cast<std::size_t>(worker)];
-                     const int first = together * item;
-                     const int size = std::min(together, count - first);
-                     double* solutions[together] = {};
-                     arofdoubleM* rhs[together] = {};
-                     arofdoubleM* primary[together] = {};
-                     for (int k = 0; k < size; ++k) {
-                       const int e = electrodes[static_cast<std::size_t>(first + k)];
-                       if (!secondary) calc.SourceRHS(e, fields[e]);
-                       solutions[k] = fields[e].data();
-                       rhs[k] = &fields[e];
-                       primary[k] = &slot.primaryBuffers[k];
-                     }
-                     if (secondary)
-                       calc.SecondaryRHS(electrodes.data() + first, size, rhs, primary);
-                     SolveBandInPlace(calc.bandF, solutions, size);
-                     if (!secondary) return;
-                     for (int k = 0; k < size; ++k) {
-                       arofdoubleM& v = fields[electrodes[static_cast<std::size_t>(first + k)]];
-                       const arofdoubleM& p = slot.primaryBuffers[k];
-                       for (int n = 0; n < v.Length(); ++n) v[n] += p[n];
-                     }
-                   });
+  calc.RunParallel(
+      TaskSolveElectrodes, (count + together - 1) / together, [&](int item, int, int worker) {
+        WorkerSlot& slot = calc.workerSlots[static_cast<std::size_t>(worker)];
+        const int first = together * item;
+        const int size = std::min(together, count - first);
+        arofdoubleM* solutions[together] = {};
+        arofdoubleM* primary[together] = {};
+        for (int k = 0; k < size; ++k) {
+          solutions[k] = &fields[electrodes[static_cast<std::size_t>(first + k)]];
+          primary[k] = &slot.primaryBuffers[k];
+        }
+        calc.SolveElectrodes(electrodes.data() + first, size, secondary, solutions, primary);
+        if (!secondary) return;
+        for (int k = 0; k < size; ++k) {
+          arofdoubleM& v = *solutions[k];
+          const arofdoubleM& p = *primary[k];
+          for (int n = 0; n < v.Length(); ++n) v[n] += p[n];
+        }
+      });
 }
 
 void SizeSensitivityFields(ResForwardInvers& calc, const SensitivityKernel& kernel) {

@@ -168,6 +168,18 @@ void ResForwardInvers::SecondaryRHS(const int* electrode, int count, arofdoubleM
   }
 }
 
+void ResForwardInvers::SolveElectrodes(const int* electrode, int count, bool secondary,
+                                       arofdoubleM* const* solution,
+                                       arofdoubleM* const* primary) const {
+  double* vectors[WorkerSlot::kSolvedTogether] = {};
+  for (int k = 0; k < count; ++k) {
+    if (!secondary) SourceRHS(electrode[k], *solution[k]);
+    vectors[k] = solution[k]->data();
+  }
+  if (secondary) SecondaryRHS(electrode, count, solution, primary);
+  SolveBandInPlace(bandF, vectors, count);
+}
+
 void ResForwardInvers::TopoCorrection(const elecrec& source, double share, double zSource,
                                       double sigma0, const arofdoubleM& primary,
                                       arofdoubleM& rhs) const {
