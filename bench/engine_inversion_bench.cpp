@@ -46,7 +46,7 @@
 #include "engines64/engine_host.h"
 #include "mainwindow/engine_result.h"
 #include "mainwindow/engine_task.h"
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 extern char** environ;
 

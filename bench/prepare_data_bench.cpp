@@ -16,8 +16,8 @@
 #include "dataprep/prepare_context.h"
 #include "dataprep/prepare_data.h"
 #include "dataprep/prepare_host.h"
-#include "mainwindow/main_state.h"
 #include "platform/messages.h"
+#include "state/main_state.h"
 
 namespace {
 

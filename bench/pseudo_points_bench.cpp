@@ -3,8 +3,8 @@
 // the search for a coincident point looks at every earlier point.
 #include <benchmark/benchmark.h>
 
-#include "mainwindow/main_state.h"
 #include "presentation/pseudo_points.h"
+#include "state/main_state.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "dataio/error_weight.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -24,6 +25,29 @@ double ErrorWeight(bool absolute, double e, double v) {
   const double d = absolute ? 2.0 * std::abs(e) : 2.0 * std::abs(e * v / 100.0);
   if (c >= d) return (1.0 - d / c) / 2.0 + 0.5;
   return c / d / 2.0;
+}
+
+void ErrorBounds(bool additive, double& upper, double& lower, double w, double v) {
+  if (w >= 1.0) {
+    upper = lower = v;
+    return;
+  }
+  const double d = std::max(w, 0.001);
+  const double f = 2.0 * (1.0 - d) * v;
+  const double h = v / 2.0 / d;
+  const double misfitF = std::abs(ErrorWeight(true, f, v) - w);
+  const double misfitH = std::abs(ErrorWeight(true, h, v) - w);
+  const double half = misfitF <= misfitH ? f : h;
+  lower = v - half;
+  upper = v + half;
+  if (additive) return;
+  if (v == 0.0) {
+    upper = lower = 0.0;
+    return;
+  }
+  const double m = std::max(std::abs(upper), lower) / std::abs(v);
+  lower = v / m;
+  upper = v * m;
 }
 
 }  // namespace qv

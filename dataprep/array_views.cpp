@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "dataio/point_sets.h"
-#include "dataprep/list_helpers.h"
 #include "dataprep/prepare_host.h"
 #include "dataprep/record_geometry.h"
-#include "mainwindow/main_state.h"
+#include "numeric/list_helpers.h"
+#include "state/main_state.h"
 
 namespace qv {
 
@@ -33,21 +33,20 @@ void RedrawFilteredPanes(MainState& st, PrepareHost& host) {
 
 }  // namespace
 
-void RebuildRecordIndex(MainState& st) {
-  const Asource& sources = st.data.Sources;
+void RebuildRecordIndex(const SurveyData& data, PositionLists& lists) {
+  const Asource& sources = data.Sources;
   arofRecordRefM index(DatumCount(sources));
   int n = 0;
   for (int s = 0; s < sources.Length(); ++s)
     for (int r = 0; r < ReceiverCount(sources[s]); ++r) index[n++] = RecordRef{s, r};
-  st.lists.RecordIndex = index;
+  lists.RecordIndex = index;
 }
 
-void UpdateDataXRange(MainState& st) {
-  PositionLists& lists = st.lists;
+void UpdateDataXRange(const SurveyData& data, PositionLists& lists) {
   lists.PseudoMinX = NoValue;
   lists.PseudoMaxX = -NoValue;
-  const elecarray& el = st.data.Electrodes;
-  for (const source& s : st.data.Sources) {
+  const elecarray& el = data.Electrodes;
+  for (const source& s : data.Sources) {
     if (!AtSurface(el, s.aIndex) || !AtSurface(el, s.bIndex)) continue;
     for (int r = 0; r < s.receivers.Length() && r < s.mIndex.Length(); ++r) {
       if (!AtSurface(el, s.mIndex[r]) || !AtSurface(el, s.nIndex[r])) continue;
@@ -65,13 +64,12 @@ void UpdateDataXRange(MainState& st) {
   }
 }
 
-void BuildRecordLists(MainState& st, double levelTolerance) {
-  PositionLists& lists = st.lists;
+void BuildRecordLists(SurveyData& data, PositionLists& lists, double levelTolerance) {
   lists.SpacingLevels = arofdoubleM();
   lists.DipoleLengths = arofdoubleM();
   lists.ReceiverPairs = arofcomplexM();
   lists.ArrayKindsPresent.fill(false);
-  for (const source& s : st.data.Sources)
+  for (const source& s : data.Sources)
     for (const grpar& g : s.receivers) {
       AddUniqueRelative(lists.SpacingLevels, kBuildTolerance, g.spacing);
       AddUniqueRelative(lists.DipoleLengths, kBuildTolerance, g.receiverDipole);
@@ -81,7 +79,7 @@ void BuildRecordLists(MainState& st, double levelTolerance) {
     }
   SortPointsByX(lists.ReceiverPairs);
   SortDoubles(lists.SpacingLevels);
-  for (source& s : st.data.Sources)
+  for (source& s : data.Sources)
     for (grpar& g : s.receivers) {
       g.spacingLevel = FindRelativeIndex(lists.SpacingLevels, levelTolerance, g.spacing);
       g.receiverPairIndex = FindXZPointIndex(lists.ReceiverPairs, g.receiverPair, kPairTolerance);
@@ -92,9 +90,9 @@ void RebuildArrayViews(MainState& st, PrepareHost& host) {
   for (int s = 0; s < st.data.Sources.Length(); ++s)
     for (int r = 0; r < ReceiverCount(st.data.Sources[s]); ++r) UpdateRecordGeometry(st, s, r);
   setsymmgrad(st.data.Sources);
-  RebuildRecordIndex(st);
-  BuildRecordLists(st, kLookupTolerance);
-  UpdateDataXRange(st);
+  RebuildRecordIndex(st.data, st.lists);
+  BuildRecordLists(st.data, st.lists, kLookupTolerance);
+  UpdateDataXRange(st.data, st.lists);
   host.MarkDataPanesForRebuild();
   host.DrawData(true);
   host.DrawData(false);
@@ -106,8 +104,8 @@ void SetDataXMode(MainState& st, PrepareHost& host, std::int32_t mode) {
   RebuildArrayViews(st, host);
 }
 
-std::array<bool, 3> DataXMenuChecks(const MainState& st) {
-  const std::int32_t mode = st.prep.DataXMode;
+std::array<bool, 3> DataXMenuChecks(const PrepSettings& prep) {
+  const std::int32_t mode = prep.DataXMode;
   return {mode == dataxmode::Auto, mode == dataxmode::MON, mode == dataxmode::ABOMN};
 }
 

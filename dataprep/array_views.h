@@ -22,20 +22,23 @@
 namespace qv {
 
 struct MainState;
+struct PositionLists;
+struct PrepSettings;
+struct SurveyData;
 class PrepareHost;
 
 // Rebuilds RecordIndex: (source, receiver) of every record in flat order.
-void RebuildRecordIndex(MainState& state);
+void RebuildRecordIndex(const SurveyData& data, PositionLists& lists);
 
 // PseudoMinX and PseudoMaxX: the extent of the pseudo-x of the records whose electrodes
 // all lie within 0.1 of the surface; without such records, the extent of the ordinary
 // electrodes.
-void UpdateDataXRange(MainState& state);
+void UpdateDataXRange(const SurveyData& data, PositionLists& lists);
 
 // Collects SpacingLevels, DipoleLengths, ReceiverPairs and ArrayKindsPresent from the
 // records and gives every record its spacing level (the first level that agrees
 // relatively within levelTolerance) and receiver-pair index.
-void BuildRecordLists(MainState& state, double levelTolerance);
+void BuildRecordLists(SurveyData& data, PositionLists& lists, double levelTolerance);
 
 // Reclassifies every record with the current settings, rebuilds the lists, the record
 // index and the data extent, and redraws both data panes.
@@ -45,7 +48,7 @@ void RebuildArrayViews(MainState& state, PrepareHost& host);
 // re-selecting the current one does nothing.
 void SetDataXMode(MainState& state, PrepareHost& host, std::int32_t mode);
 // The check marks of "Auto", "M-O-N" and "AB-O-MN".
-std::array<bool, 3> DataXMenuChecks(const MainState& state);
+std::array<bool, 3> DataXMenuChecks(const PrepSettings& prep);
 
 // "Data X (3 - electrodes)": "(A+M)/2" or "(M+N)/2" becomes the only checked rule
 // ("Smart" is unchecked) and the views are rebuilt.

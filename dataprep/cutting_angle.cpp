@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dataprep/prep_hooks.h"
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 namespace qv {
 

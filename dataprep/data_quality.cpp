@@ -4,8 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include "mainwindow/main_state.h"
 #include "numeric/interpolation.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -5,12 +5,12 @@
 
 #include "dataio/point_sets.h"
 #include "dataprep/array_views.h"
-#include "dataprep/list_helpers.h"
 #include "dataprep/prep_hooks.h"
 #include "dataprep/prepare_host.h"
 #include "dataprep/record_geometry.h"
-#include "mainwindow/main_state.h"
 #include "numeric/array_helpers.h"
+#include "numeric/list_helpers.h"
+#include "state/main_state.h"
 
 namespace qv {
 
@@ -79,10 +79,10 @@ bool BuildElectrodePositionList(MainState& st, bool includeExtraPositions) {
   return true;
 }
 
-double SimplifiedCoefficient(const MainState& st, int si, int r) {
-  const source& s = st.data.Sources[si];
+double SimplifiedCoefficient(const SurveyData& data, const PrepSettings& prep, int si, int r) {
+  const source& s = data.Sources[si];
   const grpar& g = s.receivers[r];
-  const elecarray& el = st.data.Electrodes;
+  const elecarray& el = data.Electrodes;
   auto exists = [&](int e) { return e >= 0 && e < el.Length(); };
   auto usable = [&](int e) { return exists(e) && !IsRemote(el[e]); };
   auto along = [&](int e) { return exists(e) ? el[e].xRead : NoValue; };
@@ -104,7 +104,7 @@ double SimplifiedCoefficient(const MainState& st, int si, int r) {
   }
   double sum = 1.0 / am - 1.0 / an - 1.0 / bm + 1.0 / bn;
   if (am == 0 || an == 0 || bm == 0 || bn == 0 || sum == 0) sum = UnsetReceiverSlot;
-  const double norming = st.prep.ABMNNorming ? 1.0 / (g.sourceDipole * g.receiverDipole) : 1.0;
+  const double norming = prep.ABMNNorming ? 1.0 / (g.sourceDipole * g.receiverDipole) : 1.0;
   return std::abs(1.0 / (norming * sum));
 }
 
@@ -113,7 +113,7 @@ void UpdateCoefficientLevels(MainState& st) {
   arofdoubleM levels;
   for (int si = 0; si < sources.Length(); ++si)
     for (int r = 0; r < ReceiverCount(sources[si]); ++r) {
-      const double magnitude = SimplifiedCoefficient(st, si, r);
+      const double magnitude = SimplifiedCoefficient(st.data, st.prep, si, r);
       sources[si].receivers[r].coefficientMagnitude = magnitude;
       AddUniqueValue(levels, kCoefficientTolerance, magnitude);
     }
@@ -141,8 +141,8 @@ void UpdateDerivedGeometry(MainState& st, PrepareHost& host, bool refreshMode) {
   for (int s = 0; s < st.data.Sources.Length(); ++s)
     for (int r = 0; r < ReceiverCount(st.data.Sources[s]); ++r) UpdateRecordGeometry(st, s, r);
   setsymmgrad(st.data.Sources);
-  RebuildRecordIndex(st);
-  BuildRecordLists(st, kBuildTolerance);
+  RebuildRecordIndex(st.data, st.lists);
+  BuildRecordLists(st.data, st.lists, kBuildTolerance);
   UpdateCoefficientLevels(st);
   StrikeTransform(st, host);
 }

@@ -9,6 +9,8 @@
 namespace qv {
 
 struct MainState;
+struct PrepSettings;
+struct SurveyData;
 class PrepareHost;
 
 // MeshElectrodePositions: the x of the ordinary electrodes and, with
@@ -28,7 +30,8 @@ void UpdateDerivedGeometry(MainState& state, PrepareHost& host, bool refreshMode
 // crossline offsets when M and N lie at the same distance from A) and n the
 // "V/AB/MN norming" factor; a degenerate record uses the unset mark 1.2345678 for the
 // bracket.
-double SimplifiedCoefficient(const MainState& state, int source, int receiver);
+double SimplifiedCoefficient(const SurveyData& data, const PrepSettings& prep, int source,
+                             int receiver);
 
 // Stores every receiver's simplified coefficient and its index into CoefficientLevels,
 // the distinct coefficients ordered by magnitude.

@@ -2,12 +2,12 @@
 #include <cmath>
 
 #include "dataprep/electrode_list.h"
-#include "dataprep/list_helpers.h"
 #include "dataprep/prep_hooks.h"
 #include "dataprep/prepare_host.h"
 #include "engine/complex_pairs.h"
-#include "mainwindow/main_state.h"
+#include "numeric/list_helpers.h"
 #include "platform/messages.h"
+#include "state/main_state.h"
 
 // The vertical frame of the electrodes: the top of the model frame, the water surface
 // in it, each electrode's model and mirror-image heights and whether it lies on the

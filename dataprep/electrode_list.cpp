@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dataprep/list_helpers.h"
+#include "numeric/list_helpers.h"
 
 namespace qv {
 

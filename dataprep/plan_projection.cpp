@@ -5,8 +5,8 @@
 #include "dataprep/prep_hooks.h"
 #include "dataprep/prepare_host.h"
 #include "engine/complex_pairs.h"
-#include "mainwindow/main_state.h"
 #include "numeric/array_helpers.h"
+#include "state/main_state.h"
 
 // The projection of electrodes given in plan coordinates onto the profile line that the
 // user draws on the plan: x becomes the distance along the line, y the signed offset

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "dataprep/decimal_rounding.h"
-#include "dataprep/list_helpers.h"
 #include "dataprep/prep_hooks.h"
 #include "dataprep/raw_table_cleaning.h"
 #include "engine/complex_pairs.h"
-#include "mainwindow/main_state.h"
+#include "numeric/list_helpers.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dataio/raw_import.h"
-#include "dataprep/prep_settings.h"
 #include "engine/survey_records.h"
+#include "state/prep_settings.h"
 
 // Snapping electrode positions onto regular steps, so that equal spacings are equal
 // numbers, repeated positions are recognised and the mesh nodes fall on the electrodes:

@@ -3,7 +3,7 @@
 #include "dataprep/cutting_angle.h"
 #include "dataprep/prepare_data.h"
 #include "dataprep/pseudo_depths.h"
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 namespace qv {
 

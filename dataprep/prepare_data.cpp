@@ -13,7 +13,7 @@
 #include "dataprep/record_geometry.h"
 #include "dataprep/source_records.h"
 #include "dataprep/value_completion.h"
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 namespace qv {
 
@@ -27,9 +27,9 @@ void ClearDataSet(MainState& st) {
   st.data.Sources = Asource();
   st.lists.CurrentElectrodeIndexes = arofintM();
   st.lists.CoefficientLevels = arofdoubleM();
-  RebuildRecordIndex(st);
-  BuildRecordLists(st, 0.01);
-  UpdateDataXRange(st);
+  RebuildRecordIndex(st.data, st.lists);
+  BuildRecordLists(st.data, st.lists, 0.01);
+  UpdateDataXRange(st.data, st.lists);
 }
 
 // Steps with the raw table: false when there is no electrode position to build on.
@@ -56,7 +56,7 @@ bool BuildDataSet(MainState& st, PrepareHost& host, bool clearPolygonModel) {
   MakeDepthsPositive(st, host);
   UpdateDerivedGeometry(st, host, false);
   KeepLoadedValues(st);
-  UpdateDataXRange(st);
+  UpdateDataXRange(st.data, st.lists);
 
   StartModelAndLimits(st, host);
   st.flags.GeometryChanged = true;

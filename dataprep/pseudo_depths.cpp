@@ -7,7 +7,7 @@
 
 #include "dataprep/array_views.h"
 #include "dataprep/prepare_host.h"
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 namespace qv {
 
@@ -180,7 +180,7 @@ void SetSmartDataX(MainState& st, PrepareHost& host) {
   st.prep.AM21 = false;
   st.prep.MN21 = false;
   ComputeSmartDataX(st);
-  UpdateDataXRange(st);
+  UpdateDataXRange(st.data, st.lists);
   host.MarkDataPanesForRebuild();
   host.DrawData(true);
   host.DrawData(false);

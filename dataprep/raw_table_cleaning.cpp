@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dataio/point_sets.h"
-#include "dataprep/list_helpers.h"
+#include "numeric/list_helpers.h"
 
 namespace qv {
 

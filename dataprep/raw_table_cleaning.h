@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dataio/raw_import.h"
-#include "dataprep/prep_settings.h"
+#include "state/prep_settings.h"
 
 // The cleaning of the raw measurement table before the data set is built from it. The
 // table is changed for good: dropped rows are gone, the rows are re-ordered, a pole

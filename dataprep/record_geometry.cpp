@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "dataprep/value_completion.h"
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include "dataprep/decimal_rounding.h"
 #include "dataprep/prep_hooks.h"
 #include "dataprep/value_completion.h"
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 // The homogeneous start model and the common inversion limits derived from the data,
 // and the small settings of a fresh survey that go with them.

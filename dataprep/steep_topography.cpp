@@ -7,8 +7,8 @@
 #include "dataio/raw_import.h"
 #include "dataprep/prep_hooks.h"
 #include "engine/complex_pairs.h"
-#include "mainwindow/main_state.h"
 #include "numeric/array_helpers.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -1,8 +1,8 @@
 #include "dataprep/strike_transform.h"
 
-#include "dataprep/distance_tables.h"
 #include "dataprep/prep_hooks.h"
-#include "mainwindow/main_state.h"
+#include "engine/distance_tables.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -6,8 +6,8 @@
 #include <numbers>
 #include <string_view>
 
-#include "mainwindow/main_state.h"
 #include "numeric/number_text.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -6,11 +6,11 @@
 
 #include "dataio/topo_distance.h"
 #include "dataprep/decimal_rounding.h"
-#include "dataprep/list_helpers.h"
 #include "dataprep/prep_hooks.h"
 #include "dataprep/prepare_host.h"
-#include "mainwindow/main_state.h"
+#include "numeric/list_helpers.h"
 #include "platform/messages.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "dataprep/prep_hooks.h"
 #include "dataprep/prepare_host.h"
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 // The state of the main window around a rebuild of the data set: the plain fields are
 // reset here, the windows' share goes through the host.

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "mainwindow/main_state.h"
 #include "sections/model_section_data.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "mainwindow/window_settings.h"
+#include "state/window_settings.h"
 
 // The axis and colour-scale settings strings of the main window's data and model
 // views (SectionScales, one per active parameter and data type): their normalisation

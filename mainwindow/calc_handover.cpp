@@ -1,10 +1,10 @@
 #include "mainwindow/calc_handover.h"
 
 #include "engine/res_forward_invers.h"
-#include "mainwindow/main_state.h"
-#include "mainwindow/model_slots.h"
+#include "mainwindow/model_slot_copies.h"
 #include "numeric/array_helpers.h"
 #include "sections/model_section_data.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -5,9 +5,9 @@
 
 #include "dataio/raw_import.h"
 #include "dataprep/value_completion.h"
-#include "mainwindow/main_state.h"
 #include "numeric/array_helpers.h"
 #include "sections/model_section_data.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string_view>
 
-#include "mainwindow/main_state.h"
 #include "mainwindow/program_files.h"
 #include "platform/settings_file.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "mainwindow/main_state.h"
 #include "numeric/number_text.h"
 #include "platform/file_replace.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -2,10 +2,10 @@
 
 #include "engine/extended_grid.h"
 #include "engine/res_forward_invers.h"
-#include "mainwindow/main_state.h"
 #include "numeric/exchange_codec.h"
 #include "platform/messages.h"
 #include "platform/private_folder.h"
+#include "state/main_state.h"
 
 namespace qv {
 

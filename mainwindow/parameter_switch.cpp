@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "mainwindow/main_state.h"
 #include "sections/model_section_data.h"
+#include "state/main_state.h"
 
 namespace qv {
 

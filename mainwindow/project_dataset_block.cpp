@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "mainwindow/main_state.h"
 #include "mainwindow/project_blocks.h"
+#include "state/main_state.h"
 
 namespace qv {
 

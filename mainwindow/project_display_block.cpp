@@ -3,9 +3,9 @@
 // charts and curve plotters, the water resistivity profile, the cutting lines and the
 // array settings. The comments number the items in file order.
 
-#include "mainwindow/main_state.h"
 #include "mainwindow/project_blocks.h"
 #include "mainwindow/smooth_polyline.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -11,11 +11,11 @@
 
 #include "dataio/data_table_reader.h"
 #include "dataio/text_filters.h"
-#include "mainwindow/main_state.h"
 #include "mainwindow/project_picture.h"
 #include "numeric/number_text.h"
 #include "platform/file_replace.h"
 #include "platform/messages.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -7,8 +7,8 @@
 
 #include "dataprep/cutting_angle.h"
 #include "dataprep/pseudo_depths.h"
-#include "mainwindow/main_state.h"
 #include "mainwindow/project_blocks.h"
+#include "state/main_state.h"
 
 namespace qv {
 

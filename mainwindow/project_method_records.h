@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mainwindow/other_methods.h"
 #include "mainwindow/project_codec.h"
+#include "state/other_methods.h"
 
 // The records of the other methods' stores in the project file, field by field in the
 // file's order. `synthetic` (save mode 1, model with calculated data) writes the

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "mainwindow/main_state.h"
 #include "mainwindow/project_blocks.h"
 #include "mainwindow/project_method_records.h"
+#include "state/main_state.h"
 
 namespace qv {
 

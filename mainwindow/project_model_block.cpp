@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "mainwindow/main_state.h"
 #include "mainwindow/project_blocks.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -1,8 +1,8 @@
 // The settings block: the first block after the header. The comments number the items
 // in file order; a version in the reader marks the first version that carries an item.
 
-#include "mainwindow/main_state.h"
 #include "mainwindow/project_blocks.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -9,11 +9,11 @@
 #include "dataio/text_filters.h"
 #include "mainwindow/channels.h"
 #include "mainwindow/config_file.h"
-#include "mainwindow/main_state.h"
 #include "mainwindow/project_file.h"
 #include "numeric/random_noise.h"
 #include "platform/messages.h"
 #include "sections/model_section_data.h"
+#include "state/main_state.h"
 
 namespace qv {
 

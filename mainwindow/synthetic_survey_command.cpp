@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 namespace qv {
 

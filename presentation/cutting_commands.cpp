@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "mainwindow/main_state.h"
 #include "numeric/number_text.h"
 #include "platform/messages.h"
 #include "presentation/cutting_host.h"
+#include "state/main_state.h"
 
 namespace qv {
 

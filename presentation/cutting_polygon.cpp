@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "mainwindow/main_state.h"
 #include "numeric/array_helpers.h"
 #include "presentation/angle_cut.h"
 #include "presentation/cutting_host.h"
 #include "sections/model_section_data.h"
+#include "state/main_state.h"
 
 namespace qv {
 

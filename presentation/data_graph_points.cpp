@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "mainwindow/error_weights.h"
-#include "mainwindow/main_state.h"
+#include "dataio/error_weight.h"
+#include "state/main_state.h"
 
 namespace qv {
 

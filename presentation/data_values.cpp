@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 namespace qv {
 

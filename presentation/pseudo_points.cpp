@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 namespace qv {
 

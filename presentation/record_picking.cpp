@@ -5,7 +5,7 @@
 
 #include "dataio/raw_import.h"
 #include "dataprep/value_completion.h"
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -37,7 +37,7 @@ TEST_F(ArrayViewsTest, DataXModeReclassifiesFourElectrodeRecords) {
   EXPECT_FALSE(st.lists.ArrayKindsPresent[arraykind::Undefined]);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"MarkDataPanesForRebuild", "DrawData observed",
                                                "DrawData calculated"}));
-  EXPECT_EQ(DataXMenuChecks(st), (std::array<bool, 3>{false, false, true}));
+  EXPECT_EQ(DataXMenuChecks(st.prep), (std::array<bool, 3>{false, false, true}));
 
   SetDataXMode(st, host, dataxmode::ABOMN);  // the current choice: nothing happens
   EXPECT_TRUE(Calls().empty());
@@ -123,7 +123,7 @@ TEST_F(ArrayViewsTest, ArraysMenuShowsTheKindsPresent) {
 }
 
 TEST_F(ArrayViewsTest, DataExtent) {
-  UpdateDataXRange(st);
+  UpdateDataXRange(st.data, st.lists);
   EXPECT_EQ(st.lists.PseudoMinX, NoValue);
   EXPECT_EQ(st.lists.PseudoMaxX, -NoValue);
 
@@ -135,7 +135,7 @@ TEST_F(ArrayViewsTest, DataExtent) {
 
   // A borehole survey: no record at the surface, the electrodes give the extent.
   for (elecrec& e : st.data.Electrodes) e.depth = 1;
-  UpdateDataXRange(st);
+  UpdateDataXRange(st.data, st.lists);
   EXPECT_EQ(st.lists.PseudoMinX, 0);
   EXPECT_EQ(st.lists.PseudoMaxX, 60);
 }

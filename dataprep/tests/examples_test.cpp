@@ -8,8 +8,8 @@
 #include "dataio/reader_table.h"
 #include "dataprep/prepare_context.h"
 #include "dataprep/prepare_host.h"
-#include "mainwindow/main_state.h"
 #include "platform/messages.h"
+#include "state/main_state.h"
 
 namespace qv {
 namespace {

@@ -14,8 +14,8 @@
 #include "dataprep/prepare_context.h"
 #include "dataprep/prepare_host.h"
 #include "dataprep/record_geometry.h"
-#include "mainwindow/main_state.h"
 #include "platform/messages.h"
+#include "state/main_state.h"
 
 namespace qv {
 namespace {

@@ -10,7 +10,7 @@
 #include "dataprep/line_plan.h"
 #include "dataprep/prepare_data.h"
 #include "dataprep/prepare_host.h"
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 namespace qv::testing {
 

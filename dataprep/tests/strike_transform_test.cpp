@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "dataprep/distance_tables.h"
 #include "dataprep/prep_hooks.h"
 #include "dataprep/tests/prep_test_support.h"
+#include "engine/distance_tables.h"
 
 namespace qv {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dataprep/value_completion.h"
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 namespace qv {
 namespace {

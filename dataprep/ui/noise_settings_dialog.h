@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "dataprep/noise_settings.h"
+#include "state/noise_settings.h"
 
 // "Noise settings": the estimated current, the largest noise level and whether the
 // chargeabilities get noise too, for calculated data saved with noise. The program keeps

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "dataprep/distance_tables.h"
+#include "engine/distance_tables.h"
 #include "engine/res_forward_invers.h"
 #include "engine/testing/flat_line_survey.h"
 

@@ -10,7 +10,7 @@
 #include "engines64/calc_file_reader.h"
 #include "engines64/engine_state.h"
 #include "mainwindow/engine_task.h"
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 // A flat line of surface electrodes over a uniform half-space, forwarded in process and
 // handed to the engine through the task file exactly as the main window does it.

@@ -8,7 +8,7 @@
 #include "engine/testing/flat_line_survey.h"
 #include "engine/testing/forward_setup.h"
 #include "mainwindow/engine_task.h"
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 // A small, consistent inversion task as the main window hands it to the engine: an IP
 // survey of 6 electrodes (Wenner and dipole-dipole, level 1) on a grid of 5 x 3 cells,

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/testing/flat_line_survey.h"
-#include "mainwindow/main_state.h"
 #include "sections/model_section_data.h"
+#include "state/main_state.h"
 
 #include <gtest/gtest.h>
 

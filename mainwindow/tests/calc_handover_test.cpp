@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "dataprep/distance_tables.h"
+#include "engine/distance_tables.h"
 #include "engine/res_forward_invers.h"
 #include "engine/testing/forward_setup.h"
-#include "mainwindow/main_state.h"
 #include "sections/model_section_data.h"
+#include "state/main_state.h"
 
 #include <gtest/gtest.h>
 

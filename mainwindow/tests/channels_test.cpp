@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "mainwindow/tests/state_fixture.h"
 #include "sections/model_section_data.h"
+#include "state/testing/state_fixture.h"
 
 #include <gtest/gtest.h>
 

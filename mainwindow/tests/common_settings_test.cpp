@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "mainwindow/main_state.h"
 #include "platform/settings_file.h"
+#include "state/main_state.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 #include <gtest/gtest.h>
 

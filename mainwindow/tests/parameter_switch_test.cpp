@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "engine/testing/flat_line_survey.h"
-#include "mainwindow/main_state.h"
 #include "numeric/array_helpers.h"
 #include "sections/model_section_data.h"
+#include "state/main_state.h"
 
 #include <gtest/gtest.h>
 

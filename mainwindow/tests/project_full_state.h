@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 // Fills every item of the model block, the other methods' stores and the display block
 // with a value of its own (each within the rules of reading). The values stay clear of

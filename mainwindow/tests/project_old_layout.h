@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "mainwindow/main_state.h"
 #include "mainwindow/project_blocks.h"
+#include "state/main_state.h"
 
 // Files of older versions, made from the file of a state with empty lists (but for the
 // data set block, which has no items an old version lacks past its own): an empty list

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "dataprep/pseudo_depths.h"
-#include "mainwindow/main_state.h"
 #include "mainwindow/project_file.h"
 #include "mainwindow/tests/project_full_state.h"
 #include "platform/messages.h"
+#include "state/main_state.h"
 
 namespace qv::testing {
 

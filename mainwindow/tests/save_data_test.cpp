@@ -18,10 +18,10 @@
 #include "dataio/reader_table.h"
 #include "dataprep/prepare_context.h"
 #include "dataprep/prepare_host.h"
-#include "mainwindow/main_state.h"
 #include "mainwindow/synthetic_survey_command.h"
 #include "platform/messages.h"
 #include "sections/model_section_data.h"
+#include "state/main_state.h"
 
 namespace qv {
 namespace {

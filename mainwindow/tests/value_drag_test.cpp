@@ -1,6 +1,6 @@
 #include "mainwindow/value_drag.h"
 
-#include "mainwindow/tests/state_fixture.h"
+#include "state/testing/state_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -14,13 +14,13 @@
 #include "mainwindow/calc_handover.h"
 #include "mainwindow/common_settings.h"
 #include "mainwindow/engine_progress.h"
-#include "mainwindow/main_state.h"
 #include "mainwindow/save_data.h"
 #include "mainwindow/synthetic_survey_command.h"
 #include "mainwindow/web_server.h"
 #include "presentation/ui/data_graph_curves.h"
 #include "presentation/ui/main_panes.h"
 #include "presentation/ui/two_parameters_overlay.h"
+#include "state/main_state.h"
 
 class QAction;
 class QActionGroup;

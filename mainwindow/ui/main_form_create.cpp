@@ -18,6 +18,7 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/channels.h"
 #include "mainwindow/language.h"
+#include "mainwindow/model_slot_copies.h"
 #include "mainwindow/ui/calc_control_host.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"

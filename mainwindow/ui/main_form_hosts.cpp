@@ -4,7 +4,7 @@
 
 #include "mainwindow/auto_mesh.h"
 #include "mainwindow/import_questions.h"
-#include "mainwindow/model_section_state.h"
+#include "mainwindow/model_section_transfer.h"
 #include "mainwindow/ui/main_form.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"

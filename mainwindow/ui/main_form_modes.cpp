@@ -8,7 +8,7 @@
 
 #include "engine/res_forward_invers.h"
 #include "mainwindow/channels.h"
-#include "mainwindow/model_slots.h"
+#include "mainwindow/model_slot_copies.h"
 #include "mainwindow/ui/main_form.h"
 #include "numeric/number_text.h"
 #include "sections/ui/model_section.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/main_state.h"
 #include "platform/messages.h"
 #include "presentation/cutting_commands.h"
 #include "presentation/cutting_host.h"
 #include "presentation/sensitivity_view_commands.h"
+#include "state/main_state.h"
 
 namespace qv {
 namespace {

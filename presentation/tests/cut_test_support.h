@@ -6,10 +6,10 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "mainwindow/main_state.h"
 #include "numeric/arrays.h"
 #include "presentation/cutting_host.h"
 #include "presentation/section_outline.h"
+#include "state/main_state.h"
 
 namespace qv::testing {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "mainwindow/main_state.h"
-#include "mainwindow/tests/state_fixture.h"
 #include "presentation/data_values.h"
 #include "presentation/pseudo_points.h"
+#include "state/main_state.h"
+#include "state/testing/state_fixture.h"
 
 namespace qv {
 namespace {

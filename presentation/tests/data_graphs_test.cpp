@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "mainwindow/error_weights.h"
-#include "mainwindow/main_state.h"
-#include "mainwindow/tests/state_fixture.h"
+#include "dataio/error_weight.h"
 #include "presentation/data_graph_points.h"
+#include "state/main_state.h"
+#include "state/testing/state_fixture.h"
 
 namespace qv {
 namespace {

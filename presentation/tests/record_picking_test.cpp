@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "mainwindow/main_state.h"
-#include "mainwindow/tests/state_fixture.h"
 #include "presentation/record_picking.h"
+#include "state/main_state.h"
+#include "state/testing/state_fixture.h"
 
 namespace qv {
 namespace {

@@ -5,13 +5,13 @@
 #include <limits>
 #include <vector>
 
-#include "mainwindow/main_state.h"
 #include "platform/chart/repaint_switch.h"
 #include "presentation/data_graph_points.h"
 #include "presentation/pseudo_points.h"
 #include "presentation/ui/data_graph_curves.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
+#include "state/main_state.h"
 
 namespace qv {
 

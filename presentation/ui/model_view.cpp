@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "mainwindow/main_state.h"
 #include "presentation/contour_grid_smoothing.h"
 #include "presentation/derived_quantity.h"
 #include "presentation/node_grids.h"
 #include "presentation/ui/two_parameters_overlay.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <set>
 
-#include "mainwindow/main_state.h"
 #include "presentation/data_values.h"
 #include "presentation/pseudo_points.h"
 #include "presentation/record_picking.h"
 #include "presentation/ui/data_graph_curves.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
+#include "state/main_state.h"
 
 namespace qv {
 

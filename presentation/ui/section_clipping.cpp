@@ -4,10 +4,10 @@
 #include <cmath>
 #include <utility>
 
-#include "mainwindow/main_state.h"
 #include "presentation/cutting_polygon.h"
 #include "presentation/ray_cut.h"
 #include "sections/model_section_data.h"
+#include "state/main_state.h"
 
 namespace qv {
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "mainwindow/main_state.h"
 #include "platform/chart/axis_text.h"
 #include "platform/chart/series_style_text.h"
 #include "platform/settings_file.h"
 #include "presentation/ui/data_panes.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
+#include "state/main_state.h"
 
 namespace qv {
 

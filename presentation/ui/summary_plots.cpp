@@ -5,13 +5,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "mainwindow/main_state.h"
 #include "presentation/contour_grid_smoothing.h"
 #include "presentation/node_grids.h"
 #include "presentation/summary_grids.h"
 #include "presentation/ui/section_clipping.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
+#include "state/main_state.h"
 
 namespace qv {
 

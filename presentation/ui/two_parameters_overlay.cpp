@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "mainwindow/main_state.h"
 #include "platform/chart/axis_text.h"
 #include "presentation/contour_grid_smoothing.h"
 #include "presentation/node_grids.h"
 #include "presentation/ui/main_panes.h"
 #include "sections/ui/model_section.h"
+#include "state/main_state.h"
 
 namespace qv {
 

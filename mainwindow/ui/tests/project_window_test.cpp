@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "dataio/data_table_reader.h"
-#include "mainwindow/model_section_state.h"
+#include "mainwindow/model_section_transfer.h"
 #include "mainwindow/project_file.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "sections/ui/model_section.h"

@@ -3,12 +3,12 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
-#include "mainwindow/tests/state_fixture.h"
 #include "mainwindow/ui/resolution_cursor.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "platform/chart/line_series.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
+#include "state/testing/state_fixture.h"
 
 namespace qv {
 namespace {

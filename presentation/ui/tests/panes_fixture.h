@@ -6,13 +6,13 @@
 #include <QString>
 #include <memory>
 
-#include "mainwindow/main_state.h"
-#include "mainwindow/tests/state_fixture.h"
 #include "platform/chart/chart_export.h"
 #include "presentation/ui/data_graph_curves.h"
 #include "presentation/ui/main_panes.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
+#include "state/main_state.h"
+#include "state/testing/state_fixture.h"
 
 namespace qv::testing {
 

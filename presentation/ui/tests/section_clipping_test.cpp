@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "mainwindow/main_state.h"
 #include "platform/chart/chart_export.h"
 #include "presentation/cutting_host.h"
 #include "presentation/cutting_polygon.h"
 #include "sections/ui/model_section.h"
+#include "state/main_state.h"
 
 namespace qv {
 namespace {

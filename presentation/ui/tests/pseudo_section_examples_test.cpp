@@ -9,10 +9,10 @@
 #include "dataprep/prepare_context.h"
 #include "dataprep/prepare_host.h"
 #include "dataprep/pseudo_depths.h"
-#include "mainwindow/main_state.h"
 #include "platform/chart/chart_export.h"
 #include "platform/messages.h"
 #include "sections/ui/pseudo_section.h"
+#include "state/main_state.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,9 @@
 #include "numeric/array_helpers.h"
 #include "numeric/arrays.h"
 
-// Small list helpers of the data preparation: sets of reals kept free of near
-// duplicates (absolute or relative tolerance) and the sorts of the derived lists.
-// "Within" a tolerance means strictly closer than it. The no-value mark is never
-// added to a list and never found in one.
+// Small list helpers: sets of reals kept free of near duplicates (absolute or relative
+// tolerance) and stable sorts. "Within" a tolerance means strictly closer than it. The
+// no-value mark is never added to a list and never found in one.
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "dataprep/distance_tables.h"
+#include "engine/distance_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/model_slots.h"
+#include "mainwindow/model_slot_copies.h"
 
 #include "dataio/point_sets.h"
 #include "numeric/array_helpers.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/main_state.h"
+#include "state/main_state.h"
 
 namespace qv::testing {
 

@@ -1,4 +1,4 @@
-#include "dataprep/distance_tables.h"
+#include "engine/distance_tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "dataprep/list_helpers.h"
+#include "numeric/list_helpers.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "dataprep/list_helpers.h"
+#include "numeric/list_helpers.h"
 
 #include <algorithm>
 

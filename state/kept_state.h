@@ -5,9 +5,9 @@
 #include <string>
 
 #include "dataio/raw_import.h"
-#include "mainwindow/kept_display.h"
-#include "mainwindow/kept_models.h"
 #include "numeric/arrays.h"
+#include "state/kept_display.h"
+#include "state/kept_models.h"
 
 // State that the project file saves and restores but that no window or subsystem of the
 // program reads yet: the mesh constructor window's settings, menu ticks not mirrored

@@ -5,15 +5,12 @@
 
 // The model of the main window's model section as plain data: what a project keeps of
 // the section, field by field, so that the project file and the scripts work without a
-// window. The window hands its section's fields over before a save
-// (TakeModelSection) and gives them back after a project was read (ApplyModelSection).
-// The reference elevation and the offset of the depth axis are the line frame's
+// window. The window hands its section's fields over before a save and gives them back
+// after a project was read (mainwindow/model_section_transfer.h). The reference
+// elevation and the offset of the depth axis are the line frame's
 // (LineFrame::TopographyShift, LineFrame::VerticalLabelShift).
 
 namespace qv {
-
-class ModelSectionData;
-struct MainState;
 
 struct ModelSectionState {
   alayers Layers;            // the layered model shown over the cells
@@ -37,16 +34,5 @@ struct ModelSectionState {
   complex AllowedRange{1e-6, 1e9};
   double MaxSurfaceDepth = 0.0;
 };
-
-// The section's model as the project keeps it (state.modelSection).
-void TakeModelSection(const ModelSectionData& section, MainState& state);
-
-// Gives the section the kept model: the mesh is rebuilt from the nodes under the
-// state's topography points, then the kept fields replace what the rebuild produced,
-// and the section's reference elevation becomes the line frame's. Nothing happens
-// without at least two x and two z nodes; a grid or a per-node list whose shape does
-// not fit the mesh is left out (the cells keep what the rebuild gave them), as is a
-// value range that is no range.
-void ApplyModelSection(const MainState& state, ModelSectionData& section);
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-#include "mainwindow/model_slots.h"
+#include "mainwindow/model_slot_copies.h"
 
 #include <cmath>
 #include <optional>

@@ -5,21 +5,24 @@
 #include <string>
 
 #include "dataio/raw_import.h"
-#include "dataprep/noise_settings.h"
-#include "dataprep/position_lists.h"
-#include "dataprep/prep_settings.h"
 #include "engine/survey_records.h"
-#include "mainwindow/kept_state.h"
-#include "mainwindow/model_section_state.h"
-#include "mainwindow/model_slots.h"
-#include "mainwindow/other_methods.h"
-#include "mainwindow/window_settings.h"
+#include "state/kept_state.h"
+#include "state/model_section_state.h"
+#include "state/model_slots.h"
+#include "state/noise_settings.h"
+#include "state/other_methods.h"
+#include "state/position_lists.h"
+#include "state/prep_settings.h"
+#include "state/window_settings.h"
 
 // The working state of the program: the plain data that every subsystem reads and
 // writes, in named groups. The main window is a MainState; operations that need no
 // window take the state (or the groups they need) as a plain argument, so they run in
-// tests and in scripts without a window. Each group belongs to the subsystem that
-// defines its type; later subsystems add their groups here.
+// tests and in scripts without a window. The types that only the state holds live in
+// this folder beside it; types a lower folder owns (the survey records, the readers'
+// hand-off, the section types) stay there. This folder holds data and defaults only:
+// the operations on the state sit in the subsystems above it, and later subsystems
+// add their groups here.
 
 namespace qv {
 

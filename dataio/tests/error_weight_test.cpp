@@ -1,4 +1,4 @@
-#include "mainwindow/error_weights.h"
+#include "dataio/error_weight.h"
 
 #include <cmath>
 

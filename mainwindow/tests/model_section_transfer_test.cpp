@@ -1,10 +1,10 @@
-#include "mainwindow/model_section_state.h"
+#include "mainwindow/model_section_transfer.h"
 
 #include <gtest/gtest.h>
 
-#include "mainwindow/main_state.h"
 #include "numeric/array_helpers.h"
 #include "sections/model_section_data.h"
+#include "state/main_state.h"
 
 namespace qv {
 namespace {
