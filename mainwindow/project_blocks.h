@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -53,6 +54,14 @@ std::optional<int> ProjectVersionOf(double first);
 void WriteProjectHeader(RealWriter& out);
 // Reads the header; its first real gives context.version.
 void ReadProjectHeader(RealReader& in, ProjectReadContext& context);
+
+// Reads one tag of the framing (truncated, as every tag is read); true when it is `tag`.
+// Older files may lack a tag, and their reader then takes the old layout. The version
+// this program writes (and any later one) carries every tag, `absent` standing in for
+// a block left out: any other value there means the file is not laid out as its version
+// says (a zeroed or shifted part), and the read ends with ProjectFormatError.
+bool ReadFramingTag(RealReader& in, const ProjectReadContext& context, std::int32_t tag,
+                    std::optional<std::int32_t> absent = std::nullopt);
 
 void WriteSettingsBlock(RealWriter& out, const MainState& state,
                         const ProjectWriteContext& context);

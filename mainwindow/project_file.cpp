@@ -95,7 +95,8 @@ Loaded LoadProjectBytes(const std::string& fileName, std::vector<unsigned char>&
   }
   if (IsCompressedName(fileName)) {
     std::string reason;
-    if (!InflateBytes(bytes.data(), bytes.size(), kMaxProjectBytes, plain, reason)) {
+    if (!InflateBytes(bytes.data(), bytes.size(), InflatedProjectLimit(bytes.size()), plain,
+                      reason)) {
       ShowDamaged(fileName, reason);
       return Loaded::Failed;
     }
@@ -130,7 +131,19 @@ void ReadProject(const unsigned char* data, std::size_t size, MainState& state,
   ReadDataSetBlock(in, state, context);
   ReadMethodsBlock(in, state, context);
   ReadDisplayBlock(in, state, context);
+  // The last item ends the file: anything after it (an appended or zeroed tail, or
+  // another layout under the same version) was not read as it was written.
+  if (in.Position() != size)
+    in.Fail("the project ends here, but the file holds " + std::to_string(size - in.Position()) +
+            " bytes more");
   FinishProjectRead(in, state, context);
+}
+
+std::size_t InflatedProjectLimit(std::size_t compressedSize) {
+  constexpr std::size_t kRatio = 100;
+  constexpr std::size_t kFloor = std::size_t{64} << 20;
+  if (compressedSize >= kMaxProjectBytes / kRatio) return kMaxProjectBytes;
+  return std::max(kFloor, compressedSize * kRatio);
 }
 
 std::string ProjectTargetName(const std::string& fileName, bool zipped) {

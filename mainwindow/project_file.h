@@ -30,6 +30,13 @@ struct MainState;
 // Largest project, plain or inflated, that is read or written.
 inline constexpr std::size_t kMaxProjectBytes = std::size_t{1} << 31;
 
+// The inflated size a compressed project of `compressedSize` bytes may reach: 100 times
+// its size, but at least 64 MiB (and at most kMaxProjectBytes). A project's reals vary
+// too much to compress that far (deflate itself stops near 1000:1), so a stream that
+// inflates beyond this is refused as soon as it passes the limit, before it fills
+// memory.
+std::size_t InflatedProjectLimit(std::size_t compressedSize);
+
 struct ProjectSaveOptions {
   // "Model with calculated": the calculated values take the places of the observed ones.
   bool modelWithCalculated = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "dataprep/cutting_angle.h"
@@ -32,9 +33,10 @@ void CheckRecordIndex(RealReader& in, const MainState& st) {
     const bool ok = r.source >= 0 && r.source < sources.Length() && r.receiver >= 0 &&
                     r.receiver < sources[r.source].receivers.Length();
     if (!ok)
+      // Counted from 1 in a wider type: an index of 2^31 - 1 from the file must not overflow.
       in.Fail("datum " + std::to_string(k + 1) + " points to record " +
-              std::to_string(r.source + 1) + ", receiver " + std::to_string(r.receiver + 1) +
-              ", which the data set does not hold");
+              std::to_string(std::int64_t{r.source} + 1) + ", receiver " +
+              std::to_string(std::int64_t{r.receiver} + 1) + ", which the data set does not hold");
   }
 }
 

@@ -1,7 +1,9 @@
 // The header at the start of every project: the version, then reserved space (3002
-// reals: 157, 1, 2001 zeros, five empty containers, 1, 993 zeros).
+// reals: 157, 1, 2001 zeros, five empty containers, 1, 993 zeros); and the tags that
+// the version promises further on.
 
 #include <cmath>
+#include <string>
 
 #include "mainwindow/project_blocks.h"
 
@@ -43,6 +45,17 @@ void ReadProjectHeader(RealReader& in, ProjectReadContext& context) {
   in.Ints();
   in.Real();
   in.Skip(kSecondReservedRun);
+}
+
+bool ReadFramingTag(RealReader& in, const ProjectReadContext& context, std::int32_t tag,
+                    std::optional<std::int32_t> absent) {
+  const double real = in.Real();
+  const double value = std::isfinite(real) ? std::trunc(real) : 0.0;
+  if (value == static_cast<double>(tag)) return true;
+  if (context.version >= kProjectVersion && !(absent && value == static_cast<double>(*absent)))
+    in.Fail("the tag " + std::to_string(tag) + " that files of version " +
+            std::to_string(context.version) + " carry is missing");
+  return false;
 }
 
 }  // namespace qv

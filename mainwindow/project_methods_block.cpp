@@ -230,16 +230,16 @@ void WriteMethodsBlock(RealWriter& out, const MainState& st, const ProjectWriteC
 
 void ReadMethodsBlock(RealReader& in, MainState& st, ProjectReadContext& context) {
   const int version = context.version;
-  if (in.Tag(kGravityTag)) ReadGravityMagnetic(in, st.methods.gravityMagnetic);
+  if (ReadFramingTag(in, context, kGravityTag)) ReadGravityMagnetic(in, st.methods.gravityMagnetic);
   st.ProjectInfo = in.Strings();  // 8
   st.kept.display.viewer3d.SectionNames = in.WideStrings(version);
   // Without the time-domain tag, the redox block is not in the file either.
-  if (in.Tag(kTimeDomainTag)) {
+  if (ReadFramingTag(in, context, kTimeDomainTag)) {
     ReadTimeDomain(in, st.methods.timeDomain);
     ApplyCutTick(st.cut.Mode, CutMode::BySensitivity, in.Bool());  // 20
     ApplyCutTick(st.cut.Mode, CutMode::ByAngle, in.Bool());
     ApplyCutTick(st.cut.Mode, CutMode::NoCutting, in.Bool());
-    if (in.Tag(kRedoxTag)) ReadRedox(in, st);
+    if (ReadFramingTag(in, context, kRedoxTag)) ReadRedox(in, st);
   }
 
   // Files of the oldest layout end here. A later file always goes on (with the stored
@@ -254,6 +254,10 @@ void ReadMethodsBlock(RealReader& in, MainState& st, ProjectReadContext& context
     const double tag = std::isfinite(real) ? std::trunc(real) : 0.0;
     const bool withFrequencies = tag == kMTTag;
     mtBlock = withFrequencies || tag == kOldMTTag;
+    // 199 belongs to older files only (see ReadFramingTag).
+    if (!withFrequencies && version >= kProjectVersion)
+      in.Fail("the tag " + std::to_string(kMTTag) + " that files of version " +
+              std::to_string(version) + " carry is missing");
     if (mtBlock) {
       ReadMT(in, st, withFrequencies, version);
       for (buffrec& slot : st.ModelSlots) slot.name = in.Bytes();  // 43

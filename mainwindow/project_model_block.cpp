@@ -327,7 +327,7 @@ void ReadModelBlock(RealReader& in, MainState& st, ProjectReadContext& context) 
   ReadSection(in, st.modelSection, st.frame);
   in.Grid();  // 30 .. 32
   in.Grids();
-  in.Real();
+  ReadFramingTag(in, context, static_cast<std::int32_t>(kReservedTag));
   for (ararofdoubleM& grid : models.TimeDomainGrids) grid = in.Grid();
   // The channels' other fields come with the data set block, which keeps these grids.
   arofchannelM channels(in.Count(kChannelGridReals, kMaxListLength, "channel grids"));

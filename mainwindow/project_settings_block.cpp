@@ -260,14 +260,15 @@ void ReadSettingsBlock(RealReader& in, MainState& st, const ProjectReadContext& 
   unit = in.Real();
   if (unit != 1.0 && unit != 10.0) unit = 1.0;
   // 2, 3: an old layout has no strike; its first real is dropped.
-  st.frame.Strike = in.Tag(kStrikeTag) ? in.Real() : 0.0;
+  st.frame.Strike = ReadFramingTag(in, context, kStrikeTag) ? in.Real() : 0.0;
   k.MeshSettingsText = version >= 140 ? in.Bytes() : std::string();  // 4
-  if (in.Tag(kMeshConstructorTag)) {  // 5: else the window keeps what it has
+  if (ReadFramingTag(in, context, kMeshConstructorTag,
+                     0)) {  // 5: else the window keeps what it has
     k.meshConstructor.Exists = true;
     k.MeshSettingsKept = true;
     ReadMeshConstructor(in, k.meshConstructor);
   }
-  if (in.Tag(kDataXTag)) {  // 35
+  if (ReadFramingTag(in, context, kDataXTag)) {  // 35
     st.prep.DataXMode = in.Int();
     st.display.GraphSmoothness = in.Int();
   } else {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "mainwindow/project_file.h"
 
@@ -61,7 +62,8 @@ bool InflateBytes(const unsigned char* data, std::size_t size, std::size_t limit
     }
     if (out.size() >= limit) {
       inflateEnd(&z);
-      reason = "it is larger than a project can be";
+      reason = "it inflates to more than " + std::to_string(limit) +
+               " bytes, more than a project of its size can hold";
       return false;
     }
     const std::size_t at = out.size();

@@ -26,24 +26,31 @@ RecentFiles::RecentFiles(std::string settingsFileName, std::string suffix)
 void RecentFiles::SetNumbers(int numbers) {
   if (numbers < 0 || numbers > kMostNumbers) return;
   if (numbers == numbers_ && numbers_ >= 0) return;
-  platform::SettingsFile file(fileName_);
   const int old = std::max(numbers_, 0);
-  for (int k = old + 1; k <= numbers; ++k) file.WriteString(section_, std::to_string(k), "");
-  for (int k = numbers + 1; k <= old; ++k) file.DeleteKey(section_, std::to_string(k));
+  platform::SettingsFile::Update(fileName_, [&](platform::SettingsFile& file) {
+    for (int k = old + 1; k <= numbers; ++k) file.WriteString(section_, std::to_string(k), "");
+    for (int k = numbers + 1; k <= old; ++k) file.DeleteKey(section_, std::to_string(k));
+  });
   numbers_ = numbers;
-  file.Save();
 }
 
 bool RecentFiles::AddFile(const std::string& path) {
+  // A value is one line: a name with a line break would come back as another name.
+  if (path.find_first_of("\r\n") != std::string::npos) return false;
   if (!FileExists(path)) return false;
-  platform::SettingsFile file(fileName_);
-  for (int k = numbers_; k >= 1; --k)
-    if (file.ReadString(section_, std::to_string(k)) == path) return false;
-  for (int k = numbers_; k >= 2; --k)
-    file.WriteString(section_, std::to_string(k), file.ReadString(section_, std::to_string(k - 1)));
-  if (numbers_ >= 1) file.WriteString(section_, "1", path);
-  file.Save();
-  return true;
+  bool added = false;
+  // Under the file's lock: another instance adding a file at the same time moves the
+  // list after this one, not over it.
+  platform::SettingsFile::Update(fileName_, [&](platform::SettingsFile& file) {
+    for (int k = numbers_; k >= 1; --k)
+      if (file.ReadString(section_, std::to_string(k)) == path) return;
+    for (int k = numbers_; k >= 2; --k)
+      file.WriteString(section_, std::to_string(k),
+                       file.ReadString(section_, std::to_string(k - 1)));
+    if (numbers_ >= 1) file.WriteString(section_, "1", path);
+    added = true;
+  });
+  return added;
 }
 
 std::vector<std::pair<int, std::string>> RecentFiles::ShownEntries() const {

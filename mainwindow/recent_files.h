@@ -25,9 +25,10 @@ class RecentFiles {
   // new number.
   void SetNumbers(int numbers);
 
-  // Adds an opened file in front: nothing when no file exists at `path` or the list
-  // holds exactly that path already; otherwise every entry moves one place down and the
-  // last falls off. True when the list changed.
+  // Adds an opened file in front: nothing when no file exists at `path`, when the path
+  // holds a line break (a value of the settings file is one line), or the list holds
+  // exactly that path already; otherwise every entry moves one place down and the last
+  // falls off. True when the list changed.
   bool AddFile(const std::string& path);
 
   // The entries to show, in key order: (key number, path) of each non-empty key whose

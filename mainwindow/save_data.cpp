@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "dataio/data_table_writer.h"
 #include "dataio/readers/profiler_file.h"
@@ -237,6 +238,47 @@ bool SaveWithFilter(MainState& state, ModelSectionData& section, SaveHost& host,
   return written;
 }
 
+std::vector<std::string> FilesSavedUnder(const SaveDialogState& dialog) {
+  const int filter = dialog.filterIndex;
+  const std::string name = SaveFileName(filter, dialog.fileName);
+  switch (filter) {
+    case Project:
+    case ModelWithCalculated:
+      return {ProjectTargetName(name, dialog.zipped)};
+    case CalculatedData:
+    case ObservedData:
+      return {name, ConfigurationFileNameFor(name)};
+    default:
+      return {name};
+  }
+}
+
+std::vector<std::string> UnseenFilesReplaced(const SaveDialogState& dialog) {
+  const std::vector<std::string> files = FilesSavedUnder(dialog);
+  std::error_code ec;
+  const bool seen = files.front() == dialog.fileName;
+  const bool replacesChosen = seen && std::filesystem::exists(dialog.fileName, ec);
+  std::vector<std::string> unseen;
+  for (std::size_t k = seen ? 1 : 0; k < files.size(); ++k)
+    if (!replacesChosen && std::filesystem::exists(files[k], ec)) unseen.push_back(files[k]);
+  return unseen;
+}
+
+bool ConfirmReplacingUnseenFiles(const SaveDialogState& dialog) {
+  const std::vector<std::string> unseen = UnseenFilesReplaced(dialog);
+  if (unseen.empty()) return true;
+  std::string names;
+  for (std::size_t k = 0; k < unseen.size(); ++k) {
+    if (k > 0) names += k + 1 == unseen.size() ? " and " : ", ";
+    names += "\"" + NameWithoutFolder(unseen[k]) + "\"";
+  }
+  const bool one = unseen.size() == 1;
+  const std::string question = "Saving as \"" + NameWithoutFolder(dialog.fileName) + "\" writes " +
+                               names + ", which already " +
+                               (one ? "exists. Replace it?" : "exist. Replace them?");
+  return platform::AskQuestion(question, false, platform::Answer::No) == platform::Answer::Yes;
+}
+
 bool SaveDataCommand(MainState& state, ModelSectionData& section, SaveHost& host,
                      SaveDialogState& dialog) {
   host.StoreSectionScales();
@@ -248,6 +290,9 @@ bool SaveDataCommand(MainState& state, ModelSectionData& section, SaveHost& host
     if (dataFilter && state.flags.HasData && dialog.initialFolder.empty())
       dialog.initialFolder = std::filesystem::path(state.raw.DataFileName).parent_path().string();
     if (!host.ShowSaveDialog(dialog)) return false;
+    // The dialog asked about the name it showed, not about the names the save makes of it.
+    if (SaveFilterApplies(dialog.filterIndex, state.flags) && !ConfirmReplacingUnseenFiles(dialog))
+      return false;
   }
   return SaveWithFilter(state, section, host, dialog);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dataio/readers/profiler_file.h"
 
@@ -61,6 +62,21 @@ struct SaveDialogState {
   bool zipped = false;
 };
 
+// The files a save with the dialog's choice writes: the file of the filter's writer
+// (with its forced extension, ".qqvd" when zipped) and, for the own text format, its
+// configuration file beside it.
+std::vector<std::string> FilesSavedUnder(const SaveDialogState& dialog);
+
+// Those of them that exist although the user did not see their names in the dialog
+// (which asks only about the chosen name): every one when the writer's name differs
+// from the chosen one; otherwise the files beside it, unless the chosen file exists
+// (replacing it includes what its earlier save wrote beside it).
+std::vector<std::string> UnseenFilesReplaced(const SaveDialogState& dialog);
+
+// Asks before such files are replaced (No is the default). True when there are none or
+// the answer is Yes.
+bool ConfirmReplacingUnseenFiles(const SaveDialogState& dialog);
+
 // What the save command needs from the window. Every call has a do-nothing default.
 class SaveHost {
  public:
@@ -100,7 +116,8 @@ bool SaveWithFilter(MainState& state, ModelSectionData& section, SaveHost& host,
                     const SaveDialogState& dialog);
 
 // SpeedButton2Click: nothing without data or a model; otherwise the dialog (not in a
-// batch run), then SaveWithFilter. Returns whether a file was written.
+// batch run) and the question on files it did not name, then SaveWithFilter. Returns
+// whether a file was written.
 bool SaveDataCommand(MainState& state, ModelSectionData& section, SaveHost& host,
                      SaveDialogState& dialog);
 

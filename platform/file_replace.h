@@ -12,11 +12,13 @@ namespace qv::platform {
 // False on a write error.
 bool WriteAllBytes(int fd, std::string_view bytes);
 
-// Replaces `target` with `bytes`: a new file is created exclusively beside it (never
-// through a planted link), written, flushed to disk and renamed over the target. The
-// new file keeps the permissions of the file it replaces; with `ownerOnly` it is made
-// readable by its owner alone (mode 0600) whatever the old file was. Empty on success,
-// otherwise the reason; on failure the target is left as it was.
+// Replaces `target` with `bytes`: a new file is created exclusively beside it under a
+// short name of its own (never through a planted link), written, flushed to disk and
+// renamed over the target, and the folder is flushed so that the rename survives a
+// power loss. A target that is a symbolic link keeps the link: the file it names is
+// replaced. The new file keeps the permissions of the file it replaces; with
+// `ownerOnly` it is made readable by its owner alone (mode 0600) whatever the old file
+// was. Empty on success, otherwise the reason; on failure the target is left as it was.
 std::string ReplaceFileContents(const std::string& target, std::string_view bytes,
                                 bool ownerOnly = false);
 

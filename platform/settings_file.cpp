@@ -8,6 +8,7 @@
 #include <fstream>
 #include <utility>
 
+#include "platform/file_lock.h"
 #include "platform/file_replace.h"
 
 namespace qv::platform {
@@ -153,6 +154,12 @@ double SettingsFile::ReadReal(std::string_view section, std::string_view key,
 
 void SettingsFile::WriteString(std::string_view section, std::string_view key,
                                std::string_view value) {
+  if (!SetKey(section, key, value)) return;
+  edits_.push_back({false, std::string(section), std::string(key), std::string(value)});
+  changed_ = true;
+}
+
+bool SettingsFile::SetKey(std::string_view section, std::string_view key, std::string_view value) {
   std::string entry = std::string(key) + "=" + std::string(value);
   std::replace(entry.begin(), entry.end(), '\n', ' ');
   std::replace(entry.begin(), entry.end(), '\r', ' ');
@@ -162,21 +169,18 @@ void SettingsFile::WriteString(std::string_view section, std::string_view key,
     if (!lines_.empty() && !IsBlank(lines_.back())) lines_.emplace_back();
     lines_.push_back("[" + std::string(section) + "]");
     lines_.push_back(std::move(entry));
-    changed_ = true;
-    return;
+    return true;
   }
   for (size_t i = begin; i < end; ++i) {
     std::string_view k, v;
     if (KeyOf(lines_[i], k, v) && SameName(k, key)) {
-      if (lines_[i] != entry) {
-        lines_[i] = std::move(entry);
-        changed_ = true;
-      }
-      return;
+      if (lines_[i] == entry) return false;
+      lines_[i] = std::move(entry);
+      return true;
     }
   }
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), std::move(entry));
-  changed_ = true;
+  return true;
 }
 
 void SettingsFile::WriteInteger(std::string_view section, std::string_view key,
@@ -193,15 +197,23 @@ void SettingsFile::WriteReal(std::string_view section, std::string_view key, dou
 }
 
 void SettingsFile::DeleteKey(std::string_view section, std::string_view key) {
+  if (!RemoveKey(section, key)) return;
+  edits_.push_back({true, std::string(section), std::string(key), {}});
+  changed_ = true;
+}
+
+bool SettingsFile::RemoveKey(std::string_view section, std::string_view key) {
   size_t begin = 0, end = 0;
-  if (!FindSection(section, begin, end)) return;
+  if (!FindSection(section, begin, end)) return false;
+  bool removed = false;
   for (size_t i = end; i-- > begin;) {
     std::string_view k, v;
     if (KeyOf(lines_[i], k, v) && SameName(k, key)) {
       lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
-      changed_ = true;
+      removed = true;
     }
   }
+  return removed;
 }
 
 bool SettingsFile::Save() {
@@ -213,14 +225,35 @@ bool SettingsFile::Save() {
       return ::chmod(fileName_.c_str(), 0600) == 0;
     return true;
   }
+  std::optional<FileLock> lock;
+  if (!lockHeld_) lock.emplace(fileName_);
+  // The file as it is now, with this object's changes made again on it.
+  SettingsFile latest(fileName_);
+  for (const Edit& edit : edits_) {
+    if (edit.remove)
+      latest.RemoveKey(edit.section, edit.key);
+    else
+      latest.SetKey(edit.section, edit.key, edit.value);
+  }
   std::string text;
-  for (const std::string& line : lines_) {
+  for (const std::string& line : latest.lines_) {
     text += line;
     text += '\n';
   }
   if (!ReplaceFileContents(fileName_, text, private_).empty()) return false;
+  lines_ = std::move(latest.lines_);
+  edits_.clear();
   changed_ = false;
   return true;
+}
+
+bool SettingsFile::Update(const std::string& fileName,
+                          const std::function<void(SettingsFile&)>& change) {
+  const FileLock lock(fileName);
+  SettingsFile file(fileName);
+  file.lockHeld_ = true;
+  change(file);
+  return file.Save();
 }
 
 std::string SettingsRealText(double value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,21 +68,43 @@ class SettingsFile {
   void SetPrivate(bool privateFile) { private_ = privateFile; }
   bool Private() const { return private_; }
 
-  // Writes the text when it changed: into a new file beside the old one, renamed over
-  // it, so that a failed write leaves the old file whole and no reader ever sees half
-  // a file. An existing file keeps its permissions (a private one is always 0600).
-  // False when the file cannot be written; true when there was nothing to write.
+  // Writes the changes when there are any: under the file's lock (FileLock) the file is
+  // read again, the writes and deletions made since this object read it are applied to
+  // it in their order, and the result goes into a new file beside the old one, renamed
+  // over it. So keys another program wrote meanwhile stay, a failed write leaves the
+  // old file whole and no reader ever sees half a file. An existing file keeps its
+  // permissions (a private one is always 0600). False when the file cannot be written;
+  // true when there was nothing to write.
   bool Save();
+
+  // Reads, changes and saves the file under its lock, for a change that depends on
+  // what the file holds (the recent-file list moving down): no other program writes
+  // between the read and the save. `change` must not save this file through another
+  // object (it would wait for the lock forever). The result is Save's.
+  static bool Update(const std::string& fileName, const std::function<void(SettingsFile&)>& change);
 
  private:
   // The line range [begin, end) of the first section of that name: begin is the line
   // after the "[section]" line, end the line after its last key. False when missing.
   bool FindSection(std::string_view section, size_t& begin, size_t& end) const;
 
+  // A write (or, with `remove`, a deletion) made since the file was read.
+  struct Edit {
+    bool remove = false;
+    std::string section, key, value;
+  };
+
+  // The line changes of a write and a deletion; true when a line changed.
+  bool SetKey(std::string_view section, std::string_view key, std::string_view value);
+  bool RemoveKey(std::string_view section, std::string_view key);
+
   std::string fileName_;
   std::vector<std::string> lines_;
+  std::vector<Edit> edits_;
   bool changed_ = false;
   bool private_ = false;
+  // The file's lock is held (by Update) from the read to the save.
+  bool lockHeld_ = false;
 };
 
 // A real in the settings format: general format, 15 significant digits, a point.

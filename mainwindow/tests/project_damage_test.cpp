@@ -3,6 +3,7 @@
 // state stay exactly as they were. Run under AddressSanitizer by scripts/sanitize.sh.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -199,6 +200,8 @@ TEST_F(ProjectDamage, IndexesOutsideTheirListsEndTheLoad) {
       {"weights per receiver", weights, 2.0, "one of its receiver lists has another length"},
       {"datum to record", recordIndex + 7, 2.0, "points to record 3"},
       {"datum to receiver", recordIndex + 6, 3.0, "receiver 4"},
+      {"datum to the largest record", recordIndex + 7, 2147483647.0, "record 2147483648,"},
+      {"datum to the largest receiver", recordIndex + 6, 2147483647.0, "receiver 2147483648,"},
       {"current electrode", currents + 3, 6.0, "names electrode 6"},
       {"nearest mesh node", electrode + 8, -2.0, "electrode 1 names a mesh node"},
       {"node of a weight", electrode + 10, -1.0, "names a mesh node"},
@@ -253,6 +256,90 @@ TEST_F(ProjectDamage, UnusableDistancesAreLeftOut) {
   EXPECT_TRUE(bad.IsEmpty());
 }
 
+// A project is read to its last byte: a tail after it, or a tail of zeros in place of
+// its last blocks (which would read as an empty project), ends the load. The tags that
+// the version carries tell where the zeros begin.
+TEST_F(ProjectDamage, ATailAfterTheProjectOrOfZerosEndsTheLoad) {
+  const MainState small = FilledState("small");
+  const std::vector<unsigned char> file = Project(small);
+  const testing::BlockStarts blocks = testing::BlocksOf(small);
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    const char* message;
+  };
+  std::vector<Case> cases;
+  auto appended = [&](std::vector<unsigned char> tail) {
+    std::vector<unsigned char> longer = file;
+    longer.insert(longer.end(), tail.begin(), tail.end());
+    return longer;
+  };
+  auto zeroedFrom = [&](std::size_t real) {
+    std::vector<unsigned char> zeroed = file;
+    std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(8 * real), zeroed.end(), 0);
+    return zeroed;
+  };
+  cases.push_back({"one real more", appended(std::vector<unsigned char>(8, 0)),
+                   "the project ends here, but the file holds 8 bytes more"});
+  cases.push_back({"part of a real more", appended({1, 2, 3}), "holds 3 bytes more"});
+  cases.push_back({"a copy of itself more", appended(file), "bytes more"});
+  cases.push_back({"zeros after the header", zeroedFrom(blocks.settings), "the tag 555"});
+  cases.push_back({"zeros from the methods block", zeroedFrom(blocks.methods), "the tag 999"});
+  cases.push_back({"zeros in the display block", zeroedFrom(blocks.display), "bytes more"});
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Refused(c.bytes)) << c.what;
+    EXPECT_NE(Message().find(c.message), std::string::npos) << c.what << ": " << Message();
+  }
+  // Through the open path the loaded work stays too.
+  const std::string path = Write("tail.qvd", cases.front().bytes);
+  EXPECT_EQ(OpenProjectB(state_, session_, path), readresult::Failed);
+  EXPECT_EQ(Project(state_), before_);
+  EXPECT_EQ(host_.changes, 0);
+}
+
+// Deflated zeros in slices: a stream of `size` zero bytes that never lies in memory whole.
+std::vector<unsigned char> DeflatedZeros(std::size_t size) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
+  std::vector<unsigned char> zeros(1 << 20, 0), out;
+  unsigned char chunk[1 << 16];
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t slice = std::min(zeros.size(), size - done);
+    done += slice;
+    z.next_in = zeros.data();
+    z.avail_in = static_cast<unsigned int>(slice);
+    const int flush = done == size ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = chunk;
+      z.avail_out = sizeof chunk;
+      deflate(&z, flush);
+      out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+// A compressed project that inflates far beyond its size is refused once it passes the
+// limit for its size, not after it filled memory; the loaded work stays.
+TEST_F(ProjectDamage, CompressedProjectInflatingFarBeyondItsSizeIsRefused) {
+  EXPECT_EQ(InflatedProjectLimit(1000), std::size_t{64} << 20);
+  EXPECT_EQ(InflatedProjectLimit(std::size_t{10} << 20), std::size_t{1000} << 20);
+  EXPECT_EQ(InflatedProjectLimit(std::size_t{1} << 30), kMaxProjectBytes);
+
+  // Deflate stops near 1000:1, so 128 MiB of zeros are about 130 kB here: the limit is
+  // the floor of 64 MiB.
+  const std::vector<unsigned char> bomb = DeflatedZeros(std::size_t{128} << 20);
+  ASSERT_LT(bomb.size(), (std::size_t{64} << 20) / 100);
+  const std::string path = Write("bomb.qqvd", bomb);
+  EXPECT_EQ(OpenProjectB(state_, session_, path), readresult::Failed);
+  ASSERT_EQ(messages_.Messages().size(), 1u);
+  EXPECT_NE(Message().find("it inflates to more than 67108864 bytes"), std::string::npos)
+      << Message();
+  EXPECT_EQ(Project(state_), before_);
+  EXPECT_EQ(host_.changes, 0);
+}
+
 // Compressed files: a bomb beyond the size of a project and a stream of garbage.
 TEST_F(ProjectDamage, CompressedFilesAreBounded) {
   std::vector<unsigned char> zeros(1 << 20, 0);
@@ -260,7 +347,8 @@ TEST_F(ProjectDamage, CompressedFilesAreBounded) {
   std::string reason;
   const std::vector<unsigned char> bomb = DeflateBytes(zeros);
   EXPECT_FALSE(InflateBytes(bomb.data(), bomb.size(), 1 << 16, inflated, reason));
-  EXPECT_EQ(reason, "it is larger than a project can be");
+  EXPECT_EQ(reason,
+            "it inflates to more than 65536 bytes, more than a project of its size can hold");
   std::vector<unsigned char> garbage = bomb;
   for (std::size_t i = 2; i < garbage.size(); i += 3) garbage[i] ^= 0x5A;
   EXPECT_FALSE(InflateBytes(garbage.data(), garbage.size(), kMaxProjectBytes, inflated, reason));

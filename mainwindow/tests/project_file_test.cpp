@@ -281,12 +281,13 @@ TEST_F(OldVersions, ItemsAbsentFromOldFilesTakeTheirDefaults) {
 
 // The tags of old layouts: no strike tag leaves the strike 0 and drops that real; no
 // mesh constructor block keeps the window's settings; no "Data X" tag drops two reals.
+// (A file of the version written here carries every tag: this is an older one.)
 TEST_F(OldVersions, OldLayoutsBehindTheTags) {
   MainState st;
   st.frame.Strike = 20.0;
   st.prep.DataXMode = 1;
   st.display.GraphSmoothness = 3;
-  std::vector<double> reals = ToReals(Project(st));
+  std::vector<double> reals = FileOfVersion(ToReals(Project(st)), 156);
   // No strike tag: another real stands in its place and no strike follows.
   reals[kHeaderReals + 1] = 554.0;
   reals.erase(reals.begin() + kHeaderReals + 2);
@@ -483,7 +484,7 @@ TEST_F(ProjectFile, InflatedSizeOfWholeChunksIsReadCompletely) {
   EXPECT_FALSE(InflateBytes(compressed.data(), 0, kMaxProjectBytes, inflated, reason));
   EXPECT_FALSE(
       InflateBytes(compressed.data(), compressed.size(), plain.size() - 1, inflated, reason));
-  EXPECT_EQ(reason, "it is larger than a project can be");
+  EXPECT_EQ(reason.rfind("it inflates to more than " + std::to_string(plain.size() - 1), 0), 0u);
 }
 
 // A save goes into a new file beside the target that replaces it when complete: the

@@ -214,7 +214,7 @@ TEST_F(ProjectMethods, TDEMGeometryAndRefractionRecords) {
 // The tags of old layouts: without 999 the gravity items are not in the file, without
 // 9991 neither the time-domain nor the redox items, without 565 no redox items; 199 is
 // the MT block without its frequencies, and another value leaves out the MT block up to
-// the transverse offsets.
+// the transverse offsets. Files of the version written here carry every tag.
 TEST_F(ProjectMethods, OldLayoutsBehindTheTags) {
   const MainState full = FilledState("tags");
   const std::vector<double> block = MethodsBlock(full);
@@ -284,8 +284,11 @@ TEST_F(ProjectMethods, OldLayoutsBehindTheTags) {
     old[c.tag] = c.value;
     Erase(old, c.first, c.last - c.first);
     MainState st = before();
-    ReadMethods(old, st, 157);
+    ReadMethods(old, st, 156);
     c.check(st);
+    // The version written here carries every tag: without one the layout is not its own.
+    MainState refused = before();
+    EXPECT_THROW(ReadMethods(old, refused, 157), ProjectFormatError);
   }
 }
 

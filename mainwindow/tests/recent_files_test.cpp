@@ -106,5 +106,17 @@ TEST_F(RecentFilesTest, TheNumberOfEntriesGrowsAndShrinksInTheFile) {
   EXPECT_EQ(Paths(list).size(), 1u);
 }
 
+// A name with a line break would be stored as another name: it is left out.
+TEST_F(RecentFilesTest, ANameWithALineBreakIsLeftOut) {
+  RecentFiles list(settings_, "");
+  const std::string plain = Touch("line.qvd");
+  ASSERT_TRUE(list.AddFile(plain));
+  for (const char* name : {"two\nlines.qvd", "carriage\rreturn.qvd"}) {
+    EXPECT_FALSE(list.AddFile(Touch(name))) << name;
+    EXPECT_EQ(Key(1), plain);
+    EXPECT_EQ(Key(2), "");
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -329,6 +329,92 @@ TEST_F(SaveDataTest, CommandNeedsDataOrModelAndGoesThroughTheDialog) {
   EXPECT_TRUE(fs::exists(PathOf("setup.qvd")));
 }
 
+// The dialog asks only about the name it shows: a file the save writes under another
+// name (the forced extension, the zipped form, the configuration beside own-format
+// data) is asked about before it is replaced.
+TEST_F(SaveDataTest, FilesUnderNamesTheDialogDidNotShowAreAskedAbout) {
+  struct Case {
+    int filter;
+    bool zipped;
+    const char* chosen;
+    std::vector<const char*> existing;
+    std::vector<const char*> unseen;
+  };
+  const Case cases[] = {
+      {savefilter::ObservedData, false, "line", {"line.qvd"}, {"line.qvd"}},
+      {savefilter::ObservedData, false, "line", {"line.cfg"}, {"line.cfg"}},
+      {savefilter::CalculatedData,
+       false,
+       "line.txt",
+       {"line.qvd", "line.cfg", "line.txt"},
+       {"line.qvd", "line.cfg"}},
+      // The chosen file exists: the dialog asked, and its configuration goes with it.
+      {savefilter::ObservedData, false, "line.qvd", {"line.qvd", "line.cfg"}, {}},
+      {savefilter::ObservedData, false, "line.qvd", {"line.cfg"}, {"line.cfg"}},
+      {savefilter::Project, true, "proj.qvd", {"proj.qvd", "proj.qqvd"}, {"proj.qqvd"}},
+      {savefilter::ModelWithCalculated, false, "proj", {"proj.qvd"}, {"proj.qvd"}},
+      {savefilter::Project, false, "proj.qvd", {"proj.qvd", "proj.qqvd", "proj.cfg"}, {}},
+      {savefilter::Res2dInvObserved, false, "line.qvd", {"line.qvd", "line.dat"}, {"line.dat"}},
+      {savefilter::Configuration, false, "setup", {"setup.cfg"}, {"setup.cfg"}},
+      {savefilter::Worksheet, false, "sheet.png", {"sheet.png", "sheet.bmp"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen + std::string(" with filter ") + std::to_string(c.filter));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const char* name : c.existing) std::ofstream(PathOf(name)) << "x";
+    SaveDialogState dialog;
+    dialog.filterIndex = c.filter;
+    dialog.zipped = c.zipped;
+    dialog.fileName = PathOf(c.chosen);
+    std::vector<std::string> expected;
+    for (const char* name : c.unseen) expected.push_back(PathOf(name));
+    EXPECT_EQ(UnseenFilesReplaced(dialog), expected);
+  }
+}
+
+TEST_F(SaveDataTest, ReplacingAFileUnderAForcedNameWaitsForAYes) {
+  ASSERT_EQ(Open(st_, Example("wenner_ip_flat.qvd")), readresult::Data);
+  std::ofstream(PathOf("line.qvd")) << "a project";
+  SaveDialogState dialog;
+  dialog.filterIndex = savefilter::ObservedData;
+  dialog.fileName = PathOf("line");
+  messages_.AnswerNext(Answer::No);
+  EXPECT_FALSE(SaveDataCommand(st_, section_, host_, dialog));
+  ASSERT_EQ(messages_.Log().size(), 1u);
+  EXPECT_EQ(messages_.Log()[0].text,
+            "Saving as \"line\" writes \"line.qvd\", which already exists. Replace it?");
+  EXPECT_EQ(ReadText(PathOf("line.qvd")), "a project");
+  EXPECT_EQ(Files(), std::vector<std::string>{"line.qvd"});
+
+  messages_.AnswerNext(Answer::Yes);
+  EXPECT_TRUE(SaveDataCommand(st_, section_, host_, dialog));
+  EXPECT_NE(ReadText(PathOf("line.qvd")), "a project");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"line.cfg", "line.qvd"}));
+
+  // Zipped: the compressed form is not the name chosen; two files at once.
+  std::ofstream(PathOf("proj.qqvd")) << "an older project";
+  std::ofstream(PathOf("other.cfg")) << "a configuration";
+  messages_.Reset();
+  messages_.AnswerNext(Answer::No);
+  dialog.filterIndex = savefilter::Project;
+  dialog.zipped = true;
+  dialog.fileName = PathOf("proj.qvd");
+  EXPECT_FALSE(SaveDataCommand(st_, section_, host_, dialog));
+  EXPECT_EQ(ReadText(PathOf("proj.qqvd")), "an older project");
+  dialog.filterIndex = savefilter::CalculatedData;
+  dialog.zipped = false;
+  dialog.fileName = PathOf("other.dat");
+  std::ofstream(PathOf("other.qvd")) << "data";
+  messages_.AnswerNext(Answer::No);
+  st_.flags.HasModel = true;
+  EXPECT_FALSE(SaveDataCommand(st_, section_, host_, dialog));
+  EXPECT_EQ(messages_.Log().back().text,
+            "Saving as \"other.dat\" writes \"other.qvd\" and \"other.cfg\", which already "
+            "exist. Replace them?");
+  EXPECT_EQ(ReadText(PathOf("other.cfg")), "a configuration");
+}
+
 TEST(ConfirmSaveChangesTest, AsksOnlyWithDataAndModelAndKeepsTheFilter) {
   enum class Path { None, Saves, SavesNothing };
   struct Case {

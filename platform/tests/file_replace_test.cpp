@@ -99,5 +99,42 @@ TEST_F(ReplaceFileTest, FolderThatCannotBeWrittenGivesAMessageAndNoFile) {
   EXPECT_EQ(FileCount(), 0);
 }
 
+// A name at the length limit of a folder entry saves: the temporary file beside it has
+// a short name of its own.
+TEST_F(ReplaceFileTest, NameAtTheLengthLimitSaves) {
+  const std::string target = (dir_ / (std::string(246, 'n') + ".qvd")).string();
+  std::ofstream(target) << "old";
+  EXPECT_EQ(ReplaceFileContents(target, std::string_view("new")), "");
+  EXPECT_EQ(Read(target), "new");
+  EXPECT_EQ(FileCount(), 1);
+}
+
+// Saving over a symbolic link keeps the link and writes the file it names, also through
+// a chain of links and to a file the link names that is not there yet; a loop of links
+// fails without leaving anything behind.
+TEST_F(ReplaceFileTest, SymbolicLinksKeepTheirPlaceAndTheirTargetIsWritten) {
+  fs::create_directories(dir_ / "real");
+  std::ofstream((dir_ / "real" / "data.qvd").string()) << "old";
+  fs::create_symlink("real/data.qvd", dir_ / "second");
+  fs::create_symlink(dir_ / "second", dir_ / "link.qvd");
+  EXPECT_EQ(ReplaceFileContents((dir_ / "link.qvd").string(), std::string_view("new")), "");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.qvd"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "second"));
+  EXPECT_EQ(Read((dir_ / "real" / "data.qvd").string()), "new");
+  EXPECT_EQ(FileCount(), 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), {}), 1);
+
+  fs::create_symlink("real/fresh.qvd", dir_ / "dangling");
+  EXPECT_EQ(ReplaceFileContents((dir_ / "dangling").string(), std::string_view("first")), "");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "dangling"));
+  EXPECT_EQ(Read((dir_ / "real" / "fresh.qvd").string()), "first");
+
+  fs::create_symlink("loop2", dir_ / "loop1");
+  fs::create_symlink("loop1", dir_ / "loop2");
+  EXPECT_NE(ReplaceFileContents((dir_ / "loop1").string(), std::string_view("x")), "");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "loop1"));
+  EXPECT_EQ(FileCount(), 6);
+}
+
 }  // namespace
 }  // namespace qv::platform

@@ -1,11 +1,14 @@
 #include "platform/settings_file.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -164,9 +167,10 @@ TEST_F(SettingsFileTest, SavingKeepsTheFileModeAndAPrivateFileIsTheOwnersAlone) 
   again.SetPrivate(true);
   ASSERT_TRUE(again.Save());
   EXPECT_EQ(Mode(fresh), 0600u);
-  // No temporary file is left beside them.
+  // No temporary file is left beside them (the lock files stay, by design).
   int files = 0;
-  for (const auto& entry : fs::directory_iterator(dir_)) files += entry.is_regular_file();
+  for (const auto& entry : fs::directory_iterator(dir_))
+    files += entry.is_regular_file() && entry.path().extension() != ".lock";
   EXPECT_EQ(files, 2);
 }
 
@@ -197,6 +201,62 @@ TEST_F(SettingsFileTest, OneKeyHelpers) {
   EXPECT_EQ(ReadSettingsValue(file, "Quarvelin_ps_colorbar", "other"), "1");
   EXPECT_EQ(ReadSettingsValue(file, "Quarvelin_ps_colorbar", "none"), "");
   EXPECT_FALSE(WriteSettingsValue("", "a", "b", "c"));
+}
+
+// Two objects that read the file before either saved: the second save keeps what the
+// first wrote, and a deletion is made on the file as it is at the save.
+TEST_F(SettingsFileTest, ASaveKeepsWhatAnotherWriterSavedMeanwhile) {
+  const std::string file = File("[common]\nIterNumb=3\nold=1\n");
+  SettingsFile first(file);
+  SettingsFile second(file);
+  first.WriteString("FileOpen", "1", "/data/a.qvd");
+  first.WriteInteger("common", "IterNumb", 7);
+  ASSERT_TRUE(first.Save());
+  second.WriteInteger("common", "minRMS", 2);
+  second.DeleteKey("common", "old");
+  ASSERT_TRUE(second.Save());
+  EXPECT_EQ(Text(file), "[common]\nIterNumb=7\nminRMS=2\n\n[FileOpen]\n1=/data/a.qvd\n");
+  // The saving object now reads what it saved.
+  EXPECT_EQ(second.ReadString("FileOpen", "1"), "/data/a.qvd");
+}
+
+// Processes that add keys at the same time, each by its own read, change and save, and
+// each moving a shared counter by Update: no key and no step of the counter is lost.
+TEST_F(SettingsFileTest, ProcessesWritingAtOnceLoseNothing) {
+  const std::string file = File("[common]\ncount=0\n");
+  constexpr int kProcesses = 4, kKeys = 40;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int k = 0; k < kKeys; ++k) {
+        SettingsFile s(file);
+        s.WriteInteger("keys", std::to_string(p) + "_" + std::to_string(k), k);
+        ok = s.Save() && ok;
+        ok = SettingsFile::Update(file,
+                                  [](SettingsFile& f) {
+                                    f.WriteInteger("common", "count",
+                                                   f.ReadInteger("common", "count", -1000) + 1);
+                                  }) &&
+             ok;
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const SettingsFile result(file);
+  for (int p = 0; p < kProcesses; ++p)
+    for (int k = 0; k < kKeys; ++k)
+      EXPECT_EQ(result.ReadInteger("keys", std::to_string(p) + "_" + std::to_string(k), -1), k)
+          << p << " " << k;
+  EXPECT_EQ(result.ReadInteger("common", "count", 0), kProcesses * kKeys);
 }
 
 }  // namespace
