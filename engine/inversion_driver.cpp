@@ -122,9 +122,10 @@ bool ResForwardInvers::PrepareIterationSystem() {
   if (!weightedResidual || weightedResidual->Length() != N)
     weightedResidual = std::make_shared<TSSEVector>(N);
   for (int i = 0; i < N; ++i) {
-    residuals[i] *= i < weightsInUse.Length() ? weightsInUse[i] : 0.0;
-    // The data left out have none; one that still is not finite would make the whole
-    // update NaN.
+    // A row without weight adds nothing, whatever its residual; one with weight whose
+    // residual is not finite would make the whole update NaN.
+    const double w = i < weightsInUse.Length() ? weightsInUse[i] : 0.0;
+    residuals[i] = w == 0.0 ? 0.0 : residuals[i] * w;
     if (!std::isfinite(residuals[i]))
       return FailRun("The weighted residual of data row " + std::to_string(i + 1) +
                      " in iteration " + std::to_string(IterationNumber) +
