@@ -15,6 +15,7 @@ int BiCGStabSolve(const SystemProduct& product, const TSSEVector& b, int maxIter
                   BiCGStabWork& w, arofdoubleM& solution) {
   const std::int32_t n = b.Length();
   solution = arofdoubleM(n);
+  w.brokeDownAtOnce = false;
   if (n == 0) return 0;
   for (TSSEVector* v : {&w.r, &w.rHat, &w.x, &w.xBest, &w.v, &w.t, &w.p}) {
     if (v->Length() != n) v->SetSize(n);
@@ -48,7 +49,10 @@ int BiCGStabSolve(const SystemProduct& product, const TSSEVector& b, int maxIter
     w.p.AddScaled(w.v, static_cast<float>(-omega));
     w.p.ScaleAdd(w.r, static_cast<float>(beta));
     const double c = w.r.Dot(w.r) / a;
-    if (std::isnan(c)) break;
+    if (std::isnan(c)) {
+      w.brokeDownAtOnce = i == 1;
+      break;
+    }
     if (c < best || i == 1) {
       w.xBest.Assign(w.x);
       best = c;

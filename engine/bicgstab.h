@@ -18,13 +18,17 @@ using SystemProduct = std::function<void(const TSSEVector& x, TSSEVector& y)>;
 // and re-sized when the system's length changes.
 struct BiCGStabWork {
   TSSEVector r, rHat, x, xBest, v, t, p;
+  // The last solve broke down on its first step (a residual that is not a number, from
+  // a product or a right-hand side that is not finite): its zeros solve nothing.
+  bool brokeDownAtOnce = false;
 };
 
 // Solves A x = b from the start value 0, at most maxIterations steps. Stops early, after
 // more than 10 steps, once the squared relative residual |r|^2 / |b|^2 falls below
 // 1e-7, and at once when it is not a number (a breakdown). The solution is the iterate
 // with the smallest relative residual seen, as doubles of b's length; a zero b gives
-// zeros without a product. Returns the number of products formed.
+// zeros without a product (a breakdown on the first step gives zeros too, and sets
+// work.brokeDownAtOnce). Returns the number of products formed.
 int BiCGStabSolve(const SystemProduct& product, const TSSEVector& b, int maxIterations,
                   BiCGStabWork& work, arofdoubleM& solution);
 

@@ -25,8 +25,18 @@ struct RowList {
   int Count() const { return static_cast<int>(weight.size()); }
 };
 
-bool Listed(const arofdoubleM& values, int j) {
+bool Present(const arofdoubleM& values, int j) {
   return j < values.Length() && values[j] != NoValue;
+}
+
+// A value that is not a finite number (a damaged reading or weight) is left out like a
+// missing one: it would turn every sum of the solve into NaN.
+bool Listed(const arofdoubleM& values, int j) {
+  return Present(values, j) && std::isfinite(values[j]);
+}
+
+bool NotFinite(const arofdoubleM& values, int j) {
+  return Present(values, j) && !std::isfinite(values[j]);
 }
 
 // Without a geometric factor a datum is fitted as a resistance and damped.
@@ -49,12 +59,19 @@ bool ResForwardInvers::BuildDataWeights() {
   RowList rows;
 
   int q = 0;
+  nonFiniteDataLeftOut = 0;
   for (const source& rec : data)
     for (int j = 0; j < ReceiverCount(rec); ++j, ++q) {
       const float factor = j < rec.receivers.Length() ? FactorOf(rec.receivers[j]) : 1.0f;
-      const bool used = j < rec.receivers.Length() && rec.receivers[j].activeRes &&
-                        Listed(rec.appObs, j) && Listed(rec.resObs, j) &&
-                        (q >= mask.Length() || mask[q]) && j < rec.weight.Length();
+      const bool taking = j < rec.receivers.Length() && rec.receivers[j].activeRes &&
+                          (q >= mask.Length() || mask[q]) && j < rec.weight.Length();
+      const bool used =
+          taking && Listed(rec.appObs, j) && Listed(rec.resObs, j) && std::isfinite(rec.weight[j]);
+      // Counted apart from the missing ones: the run reports what it left out.
+      const bool missing = !Present(rec.appObs, j) || !Present(rec.resObs, j);
+      if (taking && !missing &&
+          (NotFinite(rec.appObs, j) || NotFinite(rec.resObs, j) || NotFinite(rec.weight, j)))
+        ++nonFiniteDataLeftOut;
       rows.Add(used ? rec.weight[j] * ipFactor : 0.0, MainDatum, factor);
     }
 
@@ -79,7 +96,7 @@ bool ResForwardInvers::BuildDataWeights() {
             const bool hasReceiver = j < rec.receivers.Length();
             const bool used = hasReceiver && rec.receivers[j].activeRes &&
                               Listed(rec.appObsAlt, j) && Listed(rec.resObsAlt, j) &&
-                              j < rec.weight.Length();
+                              Listed(rec.weight, j);
             rows.Add(used ? rec.weight[j] * kIPDataWeight : 0.0, PartnerDatum,
                      hasReceiver ? FactorOf(rec.receivers[j]) : 1.0f);
           }

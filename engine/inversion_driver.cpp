@@ -8,6 +8,7 @@
 #include "engine/res_forward_invers.h"
 #include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
+#include "platform/messages.h"
 
 // The Gauss-Newton iteration of the inversion: per pass the sensitivities, residuals and
 // data weights, then the regularised solve with its smoothing factor and step length
@@ -33,8 +34,15 @@ bool ResForwardInvers::InversionHalted() {
   return inversionFailed || StopRequested();
 }
 
+bool ResForwardInvers::FailRun(const std::string& reason) {
+  if (!inversionFailed)
+    platform::ShowMessage(reason + ": the inversion was stopped.", platform::MessageKind::Error);
+  inversionFailed = true;
+  return false;
+}
+
 void ResForwardInvers::ShowIterationStatus(const std::string& literal, double value) {
-  host_->ShowStatus(literal + std::to_string(IterationNumber) + " RMS " +
+  host_->ShowStatus(literal + std::to_string(IterationNumber) + " objective " +
                     FormatValue(value, 1, true));
 }
 
@@ -58,21 +66,23 @@ bool ResForwardInvers::RunIteration() {
   // A rejected update leaves the model as it was: the iteration is marked, and the RMS
   // shown stays the last one reached.
   iterationRejected = objective >= kRejectedObjective;
-  const double reduction =
-      iterationRejected ? 0.0
-                        : (previousObjective - objective) / (previousObjective + 1e-30) * 100.0;
   FireAfterCalcStep();
   if (!iterationRejected) previousObjective = objective;
   if (InversionHalted()) return false;
+  const double rmsBefore = rmsBeforeIteration;
   PublishIteration();
+  rmsBeforeIteration = lastRMS;
   BuildParameterVector();
   if (!lineSearch) workingSmoothing /= facdec;
-  return !ExitTestsMet(reduction);
+  return !ExitTestsMet(rmsBefore);
 }
 
-bool ResForwardInvers::ExitTestsMet(double reduction) {
+bool ResForwardInvers::ExitTestsMet(double rmsBefore) {
   if (useTargetRMS && lastRMS < targetRMS) return true;
-  if (useRmsReduction && reduction < rmsReduction) return true;
+  // The fall of the RMS the window shows (not of the objective), in percent.
+  if (useRmsReduction && rmsBefore != NoValue && lastRMS != NoValue &&
+      (rmsBefore - lastRMS) / (rmsBefore + 1e-30) * 100.0 < rmsReduction)
+    return true;
   if (!useIterCount) return IterationNumber >= kIterationCap;
   return IterationNumber >= iterCount;
 }
@@ -112,7 +122,14 @@ bool ResForwardInvers::PrepareIterationSystem() {
   if (!weightedResidual || weightedResidual->Length() != N)
     weightedResidual = std::make_shared<TSSEVector>(N);
   for (int i = 0; i < N; ++i) {
-    residuals[i] *= i < weightsInUse.Length() ? weightsInUse[i] : 0.0;
+    // A row without weight adds nothing, whatever its residual; one with weight whose
+    // residual is not finite would make the whole update NaN.
+    const double w = i < weightsInUse.Length() ? weightsInUse[i] : 0.0;
+    residuals[i] = w == 0.0 ? 0.0 : residuals[i] * w;
+    if (!std::isfinite(residuals[i]))
+      return FailRun("The weighted residual of data row " + std::to_string(i + 1) +
+                     " in iteration " + std::to_string(IterationNumber) +
+                     " is not a finite number");
     weightedResidual->SetValue(i, static_cast<float>(residuals[i]));
   }
   return true;
@@ -125,7 +142,35 @@ void ResForwardInvers::SaveStepState() {
     if (BackgroundVelocityOff) savedPartnerBackground = CopyDoubleMatrix(partnerBackground);
   }
   savedStaticShifts = staticShifts.Clone();
+  savedResults.resize(static_cast<std::size_t>(data.Length()));
+  for (int i = 0; i < data.Length(); ++i) {
+    const source& s = data[i];
+    savedResults[static_cast<std::size_t>(i)] = {s.dvCalc.Clone(), s.appCalc.Clone(),
+                                                 s.dvCalcAlt.Clone(), s.appCalcAlt.Clone()};
+  }
+  savedPartnerCalculated = partnerCalculated.Clone();
   updateDirection = arofdoubleM(parameterCount);
+}
+
+void ResForwardInvers::RestoreStepStart() {
+  RestoreGrid(savedModel, model);
+  if (crossGradientJoint) {
+    RestoreGrid(savedPartnerGrid, partnerGrid);
+    if (BackgroundVelocityOff) RestoreGrid(savedPartnerBackground, partnerBackground);
+  }
+  // In place: the records' arrays are the window's.
+  auto restore = [](const arofdoubleM& from, arofdoubleM& to) {
+    if (from.Length() == to.Length()) std::copy(from.begin(), from.end(), to.begin());
+  };
+  for (int i = 0; i < data.Length() && i < static_cast<int>(savedResults.size()); ++i) {
+    const RecordResults& kept = savedResults[static_cast<std::size_t>(i)];
+    source& s = data[i];
+    restore(kept.dvCalc, s.dvCalc);
+    restore(kept.appCalc, s.appCalc);
+    restore(kept.dvCalcAlt, s.dvCalcAlt);
+    restore(kept.appCalcAlt, s.appCalcAlt);
+  }
+  restore(savedPartnerCalculated, partnerCalculated);
 }
 
 bool ResForwardInvers::PrepareRegularisedSolve() {

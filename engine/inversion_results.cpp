@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 #include <thread>
 
 #include "engine/inversion_steps.h"
@@ -63,6 +64,9 @@ void ResForwardInvers::PublishIteration() {
 
 void ResForwardInvers::FinishInversion() {
   const CalcSettings& s = settings_;
+  // The RMS of the model and data the window is left with (a stop may end a run between
+  // iterations, or within a step search on one of its trials).
+  lastRMS = CalcRMS();
   FireAfterCalc();
   IterHistory.paramMode = ipMode;
   IterHistory.partner = crossGradientJoint ? JointPartner : -1;
@@ -77,6 +81,7 @@ void ResForwardInvers::FinishInversion() {
   // The run's work memory.
   updateDirection = arofdoubleM();
   savedModel = ararofdoubleM();
+  savedResults.clear();
   JacobianColumns = arTSSEVector();
   ThreadVectors = arTSSEVector();
   if (weightVector) {
@@ -89,11 +94,18 @@ void ResForwardInvers::FinishInversion() {
       v->SetSize(0);
   }
   EndWholeModel();
+  std::string note;
   if (ParametersClamped) {
-    host_->ShowStatus(
-        "During inversion, parameters went out of range. Change range for better RMS");
+    note = "During inversion, parameters went out of range. Change range for better RMS";
     ParametersClamped = false;
   }
+  if (nonFiniteDataLeftOut > 0) {
+    if (!note.empty()) note += ". ";
+    note += nonFiniteDataLeftOut == 1 ? "1 reading that is not a finite number was left out"
+                                      : std::to_string(nonFiniteDataLeftOut) +
+                                            " readings that are not finite numbers were left out";
+  }
+  if (!note.empty()) host_->ShowStatus(note);
 }
 
 }  // namespace qv

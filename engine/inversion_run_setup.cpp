@@ -43,9 +43,11 @@ bool ResForwardInvers::AbandonSetUp() {
 
 bool ResForwardInvers::SetUpInversion() {
   CalcSettings& s = settings_;
+  setUpRefused = true;  // until the set-up gets through
   inversionFailed = false;
   iterationRejected = false;
-  if (!CheckRunIndexes()) return false;
+  nonFiniteDataLeftOut = 0;
+  if (!CheckRunIndexes() || !CheckElectrodeSpacing()) return false;
 
   // Which terms take part.
   transforms.BoundedInversion = s.Limbasedinv1;
@@ -131,6 +133,7 @@ bool ResForwardInvers::SetUpInversion() {
   if (s.PrepareOnly) {
     progressSteps = iterCount * (waveCount + 2);
     busy = false;
+    setUpRefused = false;
     return false;
   }
   if (staticShiftMode != 0) BuildStaticShiftGroups();
@@ -173,6 +176,7 @@ bool ResForwardInvers::SetUpInversion() {
     BuildPartnerData();
   }
   progressSteps = iterCount * (waveCount + 2);
+  rmsBeforeIteration = CalcRMS();
   updateDirection = arofdoubleM(P);
   IterationNumber = 0;
   SetFocusingReference();
@@ -188,6 +192,7 @@ bool ResForwardInvers::SetUpInversion() {
   if (!lineSearch) damping = 1.0;
   IterHistory.lists[0] = ariterrec();
   IterHistory.lists[1] = ariterrec();
+  setUpRefused = false;
   return true;
 }
 

@@ -16,6 +16,10 @@ bool HasReceiver(const source& s, int j) {
          j < s.appCalc.Length() && j < s.dvCalc.Length() && j < s.weight.Length();
 }
 
+bool Usable(double observed) {
+  return observed != NoValue && std::isfinite(observed);
+}
+
 double Relative(double observed, double calculated) {
   return std::abs(observed - calculated) /
          std::max({std::abs(observed), std::abs(calculated), kTiny});
@@ -32,8 +36,11 @@ bool ResForwardInvers::DatumCounted(int s, int j) const {
   const source& rec = data[s];
   if (!HasReceiver(rec, j)) return false;
   const grpar& g = rec.receivers[j];
-  if (settings_.ParamMode == 1) return g.activeIP && rec.appObs[j] != NoValue;
-  return g.activeRes && rec.resObs[j] != NoValue;
+  // Readings and weights that are not finite numbers are left out like missing ones.
+  if (!std::isfinite(rec.weight[j])) return false;
+  if (settings_.ParamMode == 1) return g.activeIP && Usable(rec.appObs[j]);
+  if (!fitResistance && !std::isfinite(rec.appObs[j])) return false;
+  return g.activeRes && Usable(rec.resObs[j]);
 }
 
 double ResForwardInvers::DatumMisfit(bool percent, int s, int j) const {

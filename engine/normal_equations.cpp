@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/res_forward_invers.h"
@@ -160,6 +162,12 @@ void ResForwardInvers::BiCGStabSolve(const TSSEVector& b, int maxIterations,
   const double lambda = appliedSmoothing;
   qv::BiCGStabSolve([&](const TSSEVector& x, TSSEVector& y) { ApplySystem(x, y, lambda); }, b,
                     maxIterations, solverWork, solution);
+  // A zero update that solved nothing must not pass for a converged step.
+  bool finite = !solverWork.brokeDownAtOnce;
+  for (int i = 0; finite && i < solution.Length(); ++i) finite = std::isfinite(solution[i]);
+  if (!finite && busy)
+    FailRun("The system of equations of iteration " + std::to_string(IterationNumber) +
+            " holds values that are not finite numbers (in the sensitivities or the data)");
   host_->ProcessMessages();
 }
 

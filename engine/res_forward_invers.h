@@ -263,6 +263,10 @@ class ResForwardInvers : public WavenumberSolverState {
   // every receiver list as long as the record's receivers. False, with a message naming
   // the first bad one, otherwise.
   bool CheckRunIndexes() const;
+  // Before an inversion: no two surface electrodes of the data at different x share the
+  // nearest x node of the model grid (a grid coarser than the electrode spacing, which
+  // the forward cannot resolve). False, with a message naming the pair, otherwise.
+  bool CheckElectrodeSpacing() const;
 
   // Which cells share an inversion parameter: row groups along the layer bands of
   // cellGroups (reset to one group per cell when not given), blocks of equal value or
@@ -475,6 +479,9 @@ class ResForwardInvers : public WavenumberSolverState {
   // The set-up steps of Invert. False when the run ends there: PrepareOnly, or a step
   // that refused (with its message); busy is then clear again.
   bool SetUpInversion();
+  // The last set-up refused the run (with its message): a task prepared for the console
+  // engine must not be run either.
+  bool setUpRefused = false;
   // One pass of the iteration loop; false when the loop ends (stop, failure, exit).
   bool RunIteration();
   // An iteration's data side: the Jacobian, residuals and weights (and on the first
@@ -518,6 +525,9 @@ class ResForwardInvers : public WavenumberSolverState {
 
   // Stopped by the window or the host, or a step of the run failed.
   bool InversionHalted();
+  // Ends the run as failed: shows "<reason>: the inversion was stopped." once (a run
+  // that has failed already shows nothing more). Returns false.
+  bool FailRun(const std::string& reason);
 
   // The window's model-section grid of the current parameter ([column][row], no water
   // rows or whole-model extension): the model after every iteration and at the end (into
@@ -540,12 +550,22 @@ class ResForwardInvers : public WavenumberSolverState {
   ararofdoubleM savedPartnerGrid;
   ararofdoubleM savedPartnerBackground;
   arofdoubleM savedStaticShifts;
+  // The calculated data of the saved model: per record dvCalc, appCalc and their twins,
+  // and the partner's calculated data.
+  struct RecordResults {
+    arofdoubleM dvCalc, appCalc, dvCalcAlt, appCalcAlt;
+  };
+  std::vector<RecordResults> savedResults;
+  arofdoubleM savedPartnerCalculated;
   // Goal function before and after the solve; the objective the last completed
   // iteration reached (what the status texts show as RMS; NoValue before the first).
   double objectiveBefore = 0.0;
   double objectiveAfter = 0.0;
   double previousObjective = NoValue;
   double rmsAfterStep = 0.0;
+  // The RMS (CalcRMS) of the model before the current iteration: the "RMS reduction"
+  // stop measures the fall the window shows.
+  double rmsBeforeIteration = NoValue;
   // The interval [lambda lo, lambda hi] of the line search.
   double smoothingLow = 0.0;
   double smoothingHigh = 0.0;
@@ -767,6 +787,9 @@ class ResForwardInvers : public WavenumberSolverState {
   arofdoubleM baseWeights;
   arofdoubleM initialWeights;
   arofdoubleM currentWeights;
+  // Main data of the run left out because an observed value or the weight is not a
+  // finite number (set with the weights; the end of the run reports it).
+  std::int32_t nonFiniteDataLeftOut = 0;
   arofintM DatumKind;
   TSSEVectorRef DataFactors;
   JointDataRows jointRows;
@@ -881,17 +904,22 @@ class ResForwardInvers : public WavenumberSolverState {
   // length) or statistical. False when stopped or failed.
   bool RegularisedStep(double& objective);
   bool StatisticalStep(double& objective);
-  // The grids, static shifts and a zero update before the step.
+  // The grids, static shifts, calculated data and a zero update before the step.
   void SaveStepState();
-  // The exit tests after an iteration; reduction: the objective's fall in percent.
-  bool ExitTestsMet(double reduction);
+  // The grids and the calculated data as SaveStepState kept them: a solve that ends
+  // without a forward run of its own (stopped, failed or rejected) leaves the model and
+  // the data that belong together.
+  void RestoreStepStart();
+  // The exit tests after an iteration, whose RMS (lastRMS) was rmsBefore before it.
+  bool ExitTestsMet(double rmsBefore);
   // The model, history entry, status text and events of a finished iteration.
   void PublishIteration();
   // The model grid, cropped and without water rows, into SectionGrid.
   void WriteModelToSection();
   // The cross-gradient partner's model to the window (with a history entry).
   void WritePartnerToWindow(bool withHistory);
-  // literal + iteration number + " RMS " + value.
+  // literal + iteration number + " objective " + value: the goal function, which is not
+  // the RMS misfit the window shows.
   void ShowIterationStatus(const std::string& literal, double value);
 
   CalcHost* host_;

@@ -61,7 +61,15 @@ void ResForwardInvers::CalcResiduals() {
       const int g =
           staticShiftMode != 0 && q < staticShiftGroup.Length() ? staticShiftGroup[q] : -1;
       if (g >= 0 && g < staticShifts.Length()) shift = staticShifts[g];
-      set(q, DataTransform(q, ValueAt(s.resObs, j, NoValue), ValueAt(s.appObs, j, NoValue)) -
+      const double observedRes = ValueAt(s.resObs, j, NoValue);
+      const double observedApp = ValueAt(s.appObs, j, NoValue);
+      // A reading that is not a finite number takes no part (its weight is 0), and its
+      // residual must not carry NaN into the sums that weigh it.
+      if (!std::isfinite(observedRes) || !std::isfinite(observedApp)) {
+        set(q, 0.0);
+        continue;
+      }
+      set(q, DataTransform(q, observedRes, observedApp) -
                  DataTransform(q, ValueAt(s.dvCalc, j, NoValue), ValueAt(s.appCalc, j, NoValue)) -
                  shift);
     }

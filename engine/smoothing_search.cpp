@@ -89,11 +89,7 @@ double ResForwardInvers::SolveWithSmoothing(double x) {
   modelVector = modelBeforeStep.Clone();
   const double lambda = lineSearch ? std::exp(x) : workingSmoothing;
   appliedSmoothing = lambda;
-  RestoreGrid(savedModel, model);
-  if (crossGradientJoint) {
-    RestoreGrid(savedPartnerGrid, partnerGrid);
-    if (BackgroundVelocityOff) RestoreGrid(savedPartnerBackground, partnerBackground);
-  }
+  RestoreStepStart();
   const bool bounded = transforms.BoundedInversion;
   if (bounded) BoundScale = arofdoubleM(P, 1.0);
 
@@ -149,7 +145,7 @@ double ResForwardInvers::OptimizeSmoothing(double& l, int n, double lnHigh, doub
     host_->ProcessMessages();
     host_->ShowStatus("Smoothing factor optimization " +
                       FormatValue(100.0 * (n - 1 - j) / (n - 1), 0, true) + "%  Iter " +
-                      std::to_string(IterationNumber) + " RMS " +
+                      std::to_string(IterationNumber) + " objective " +
                       FormatValue(previousObjective, 1, true));
     x[j] = trial(j);
     const double value = SolveWithSmoothing(x[j]);

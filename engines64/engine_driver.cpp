@@ -41,20 +41,34 @@ bool Stopped(EngineState& st) {
 }
 
 // Weights of the first iteration: a receiver's weight when it is active with observed
-// values and taken part in the data, else 0.
+// values and taken part in the data, else 0. A value or weight that is not a finite
+// number is left out like a missing value, and counted.
 void InitialDataWeights(EngineState& st) {
   st.DataWeights = arofdoubleM(st.DataCount);
+  st.NonFiniteDataLeftOut = 0;
   int d = 0;
   for (const Source& s : st.SourceList) {
     for (int j = 0; j < s.ObsApparent.Length() && d < st.DataCount; ++j, ++d) {
       const bool active = j < s.Receivers.Length() && s.Receivers[j].Active;
-      const bool observed = s.ObsApparent[j] != NoValue &&
-                            (j >= s.ObsPotential.Length() || s.ObsPotential[j] != NoValue);
+      const double potential = j < s.ObsPotential.Length() ? s.ObsPotential[j] : 0.0;
+      const bool observed = s.ObsApparent[j] != NoValue && potential != NoValue;
       const bool taken = d >= st.ActiveData.Length() || st.ActiveData[d];
-      st.DataWeights[d] = active && observed && taken && j < s.Weights.Length() ? s.Weights[j] : 0.0;
+      const bool weighted = j < s.Weights.Length();
+      const bool finite = std::isfinite(s.ObsApparent[j]) && std::isfinite(potential) &&
+                          (!weighted || std::isfinite(s.Weights[j]));
+      if (active && observed && taken && weighted && !finite) ++st.NonFiniteDataLeftOut;
+      st.DataWeights[d] = active && observed && taken && weighted && finite ? s.Weights[j] : 0.0;
     }
   }
   st.CurrentWeights = CopyDoubles(st.DataWeights);
+}
+
+void ReportDataLeftOut(const EngineState& st, std::ostream& out) {
+  if (st.NonFiniteDataLeftOut == 1)
+    Status(out, "1 reading that is not a finite number is left out");
+  else if (st.NonFiniteDataLeftOut > 1)
+    Status(out, std::to_string(st.NonFiniteDataLeftOut) +
+                    " readings that are not finite numbers are left out");
 }
 
 // The interval of the smoothing factor in the first iteration of mode 0: the smallest
@@ -80,8 +94,8 @@ double Solve(EngineState& st, SolveState& ss, double x, bool first) {
 
 }  // namespace
 
-std::string StatusWithRMS(const std::string& text, int iteration, double rms) {
-  return text + std::to_string(iteration) + " RMS " + FormatValue(rms, 1, true);
+std::string StatusWithObjective(const std::string& text, int iteration, double objective) {
+  return text + std::to_string(iteration) + " objective " + FormatValue(objective, 1, true);
 }
 
 void WriteResult(EngineState& st) {
@@ -163,10 +177,13 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     const int it = st.IterationNumber;
     Status(out, "Iteration " + std::to_string(it));
     if (Stopped(st)) break;
-    Status(out, StatusWithRMS("Sensitivity matrix calculation Iter ", it, ss.PreviousRMS));
+    Status(out, StatusWithObjective("Sensitivity matrix calculation Iter ", it, ss.PreviousRMS));
     PrepareDataScales(st);
     // 3
-    if (it == 1) InitialDataWeights(st);
+    if (it == 1) {
+      InitialDataWeights(st);
+      ReportDataLeftOut(st, out);
+    }
     // 4
     if (it > 1 && st.RobustWeights) UpdateRobustWeights(st);
     if (st.QuasiNewton) BuildResidual(st, ss);
@@ -198,6 +215,7 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     }
     // 9
     st.IterationStartGrid = CopyGrid(st.ParamGrid);
+    KeepSolveStartData(st, ss);
     st.ModelStep = arofsingleM(st.ParamCount);
     ss.SolveStartStep = CopySingles(st.ModelStep);
     // 10
@@ -206,7 +224,7 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
       mode = st.OptimizeSmoothing ? "Smoothing factor optimization 0% Iter " : "System solution Iter ";
     else
       mode = st.SolverMode == 3 ? "NLPCG Iter " : "Incomplete GN 0% Iter ";
-    Status(out, StatusWithRMS(mode, it, ss.PreviousRMS));
+    Status(out, StatusWithObjective(mode, it, ss.PreviousRMS));
     // 11
     ss.SolveStartModel = CopySingles(st.ModelVector);
     ss.LastLambda = 0.0;
@@ -228,7 +246,7 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     // 13
     if (st.SolverMode == 3) KeepNLPCGVectors(ss);
     // 14
-    Status(out, StatusWithRMS("Done 100%Iter ", it, ss.PreviousRMS));
+    Status(out, StatusWithObjective("Done 100%Iter ", it, ss.PreviousRMS));
     ss.StepBaseRMS = ss.IterationRMS;
     if (Stopped(st)) break;
     // 15
@@ -244,14 +262,14 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     if (Stopped(st)) break;
     // 17
     if (st.StepSearch) {
-      Status(out, StatusWithRMS("Length-step calculation Iter ", it, ss.PreviousRMS));
+      Status(out, StatusWithObjective("Length-step calculation Iter ", it, ss.PreviousRMS));
       if (st.SolverMode != 3) {
         double chosen = 1.0;
         ss.IterationRMS = SearchStepLength(st, ss, 0.5, 1.25, chosen, [&](double s) {
           return ApplyModelUpdate(st, ss, s, st.SmoothingFactor);
         });
       }
-      Status(out, StatusWithRMS("Length-step done Iter ", it, ss.PreviousRMS));
+      Status(out, StatusWithObjective("Length-step done Iter ", it, ss.PreviousRMS));
     }
     // 18
     if (Stopped(st)) break;
@@ -264,7 +282,7 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     PrintModelDataUpdate(out);
     // 20
     st.CurrentRMS = ss.IterationRMS;
-    Status(out, StatusWithRMS("Done... Iter ", it, st.CurrentRMS));
+    Status(out, StatusWithObjective("Done... Iter ", it, st.CurrentRMS));
     // 21
     GridToModelVector(st);
     st.IterationStartModel = CopySingles(st.ModelVector);

@@ -12,9 +12,10 @@
 // iteration and at the end.
 namespace qv::engine64 {
 
-// The status text of a phase with the iteration number and a misfit: text, number,
-// " RMS " and the misfit with 1 decimal ("*" for NoValue).
-std::string StatusWithRMS(const std::string& text, int iteration, double rms);
+// The status text of a phase with the iteration number and the objective the last pass
+// reached: text, number, " objective " and the value with 1 decimal ("*" for NoValue).
+// It is the goal function of the inversion, not the RMS misfit the window shows.
+std::string StatusWithObjective(const std::string& text, int iteration, double objective);
 
 // The model as it stands to "resp.bin" (ResultGrid prepared first); a file that cannot be
 // written ends the run (std::runtime_error).

@@ -51,6 +51,8 @@ double CalcObjective(const EngineState& st, bool smooth) {
   int n = 0;
   for (const Source& s : st.SourceList)
     for (int j = 0; j < ReceiverCount(s); ++j, ++n) {
+      // A datum without weight adds nothing, also when its value is not finite.
+      if (st.CurrentWeights[n] == 0.0) continue;
       const double c = DataTransform(st, n, s.CalcApparent[j], s.CalcApparent[j]);
       const double o = DataTransform(st, n, s.ObsApparent[j], s.ObsApparent[j]);
       const double r = (c - o) * st.CurrentWeights[n];

@@ -185,6 +185,9 @@ struct EngineState {
   double IPScale = 0.0;
   arofdoubleM DataWeights;
   arofdoubleM CurrentWeights;
+  // Data of the run left out because an observed value or the weight is not a finite
+  // number (counted with the weights of the first pass).
+  std::int32_t NonFiniteDataLeftOut = 0;
   arofintM DataTransformKind;
   arofdoubleM DataScale;
   arofdoubleM Response;

@@ -112,7 +112,8 @@ void BuildResidual(EngineState& st, SolveState& ss) {
     if (d >= n) return;
     double c, e;
     TransformedPair(st, d, st.SourceList[si], j, c, e);
-    ss.Residual[d] = (c - e) * st.CurrentWeights[d];
+    // A datum without weight adds nothing, also when its value is not finite.
+    ss.Residual[d] = st.CurrentWeights[d] == 0.0 ? 0.0 : (c - e) * st.CurrentWeights[d];
     ss.ResidualSingle[d] = static_cast<float>(ss.Residual[d]);
     st.Response[d] = e * st.CurrentWeights[d];
   });
@@ -125,6 +126,7 @@ void UpdateRobustWeights(EngineState& st) {
   double s1 = 0.0, s2 = 0.0;
   ForEachDatum(st, [&](int d, int si, int j) {
     if (d >= n) return;
+    if (st.CurrentWeights[d] == 0.0) return;
     double c, e;
     TransformedPair(st, d, st.SourceList[si], j, c, e);
     a[d] = std::abs((c - e) * st.CurrentWeights[d]);

@@ -43,7 +43,7 @@ double OptimizeSmoothingFactor(EngineState& st, SolveState& ss, double a, double
     if (ss.Out) {
       const double p = static_cast<double>(n - 1 - i) / (n - 1) * 100.0;
       PrintStatus(*ss.Out, "Smoothing factor optimization " + FormatValue(p, 0, false) +
-                               "%  Iter " + std::to_string(st.IterationNumber) + " RMS " +
+                               "%  Iter " + std::to_string(st.IterationNumber) + " objective " +
                                FormatValue(ss.PreviousRMS, 1, true));
       std::this_thread::sleep_for(std::chrono::milliseconds(0));
     }

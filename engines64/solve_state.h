@@ -22,6 +22,11 @@ struct SolveState {
   arofsingleM SolveStartStep;   // ModelStep (zeros) before the solving phase
   double LastLambda = 0.0;      // the last smoothing factor a solve used
   double StepBaseRMS = 0.0;     // the misfit of the full step
+  // The calculated data of IterationStartGrid (per source its CalcPotential and
+  // CalcApparent), kept with it: a solve that ends without a forward run of its own
+  // puts them back with the grid.
+  ararofdoubleM SolveStartPotential;
+  ararofdoubleM SolveStartApparent;
 
   // ---- The system ----
   arofsingleM DataGradient;     // scaled, weighted sensitivity row times the residual

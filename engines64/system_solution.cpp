@@ -24,12 +24,20 @@ double StartSolve(EngineState& st, SolveState& ss, double x) {
   return lambda;
 }
 
-// The end of a solve: the runaway test, the stop request and the model update.
+// The end of a solve: the runaway test, the stop request and the model update. Without
+// an update the grid stays at the solve start, and so must the calculated data (a
+// trial before this one left its own).
 double FinishSolve(EngineState& st, SolveState& ss, double lambda) {
-  if (MeanAbsSingles(st.ModelStep) > kRunawayStep) return kRejectedMisfit;
+  if (MeanAbsSingles(st.ModelStep) > kRunawayStep) {
+    RestoreSolveStartData(st, ss);
+    return kRejectedMisfit;
+  }
   ss.SolveStartStep = CopySingles(st.ModelStep);
   st.StopFlag = StopRequested(st);
-  if (st.StopFlag) return 1.0;
+  if (st.StopFlag) {
+    RestoreSolveStartData(st, ss);
+    return 1.0;
+  }
   const double result = ApplyModelUpdate(st, ss, 1.0, lambda);
   if (!st.OptimizeSmoothing) ss.LambdaLog = lambda;
   return result;
@@ -40,6 +48,28 @@ double Transformed(const EngineState& st, double v) {
 }
 
 }  // namespace
+
+void KeepSolveStartData(const EngineState& st, SolveState& ss) {
+  const int n = st.SourceList.Length();
+  ss.SolveStartPotential = ararofdoubleM(n);
+  ss.SolveStartApparent = ararofdoubleM(n);
+  for (int i = 0; i < n; ++i) {
+    ss.SolveStartPotential[i] = st.SourceList[i].CalcPotential.Clone();
+    ss.SolveStartApparent[i] = st.SourceList[i].CalcApparent.Clone();
+  }
+}
+
+void RestoreSolveStartData(EngineState& st, const SolveState& ss) {
+  auto restore = [](const arofdoubleM& from, arofdoubleM& to) {
+    if (from.Length() == to.Length()) std::copy(from.begin(), from.end(), to.begin());
+  };
+  for (int i = 0; i < st.SourceList.Length() && i < ss.SolveStartPotential.Length() &&
+                  i < ss.SolveStartApparent.Length();
+       ++i) {
+    restore(ss.SolveStartPotential[i], st.SourceList[i].CalcPotential);
+    restore(ss.SolveStartApparent[i], st.SourceList[i].CalcApparent);
+  }
+}
 
 void ConstructSystem(EngineState& st, SolveState& ss) {
   if (ss.Out) PrintStatus(*ss.Out, "Construct system");

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -222,11 +223,28 @@ void CheckDivisors(const EngineState& st) {
   if (st.InversionStyle == 4) CheckPositive(st.IRLSEpsilon, "the focusing parameter");
 }
 
+// The start of the smoothing factor and the parameter limits: a value that is not a
+// number, a negative factor or crossed limits would run the whole inversion on NaN or
+// clamp every cell to one limit, and end as if it had worked.
+void CheckSmoothingAndLimits(const EngineState& st) {
+  if (!(st.DampingFactor >= 0.0 && std::isfinite(st.DampingFactor)))
+    Refuse("the start of the smoothing factor (\"DampingFac\") is " + Number(st.DampingFactor) +
+           ", not a number of 0 or more");
+  // In IP mode the run clips the limits to 0 .. 99 first.
+  const bool ip = st.IPMode == 1;
+  const double low = ip ? std::max(st.ParamMin, 0.0) : st.ParamMin;
+  const double high = ip ? std::min(st.ParamMax, 99.0) : st.ParamMax;
+  if (!(low <= high))
+    Refuse("the parameter limits are " + Number(low) + " .. " + Number(high) +
+           ": the lower limit must be a number not above the upper one");
+}
+
 }  // namespace
 
 void CheckTask(const EngineState& st) {
   CheckCodes(st);
   CheckDivisors(st);
+  CheckSmoothingAndLimits(st);
   CheckModel(st);
   CheckWavenumbers(st);
   CheckSources(st);

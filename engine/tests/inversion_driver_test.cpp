@@ -74,26 +74,29 @@ TEST(InversionDriver, RunWithoutLimitEndsAtTheCap) {
   EXPECT_EQ(run.calc.IterationNumber, kIterationCap);
 }
 
-// "UseRMSred": the run ends at the first iteration whose objective falls by less than
-// "RMSred" percent (here 12 %; the fall of this run shrinks from about 90 % to 10 %).
+// "UseRMSred" 5 %: the run ends at the first iteration whose RMS, the one the window
+// shows, falls by less than 5 %. With 3 % noise the RMS levels out (its falls: 74, 75,
+// 11, 5.6, 4.0 % ...) while the objective still falls by 6 to 8 % an iteration.
 TEST(InversionDriver, ReductionStop) {
-  SmallRun run;
-  std::vector<double> objectives;
-  run.calc.OnRefreshModel = [&](ResForwardInvers& calc) {
-    objectives.push_back(calc.rmsAfterStep);
-  };
+  InversionRun run(12);
+  ararofdoubleM truth = run.Uniform(100.0);
+  for (int c = 8; c <= 13 && c < truth.Length(); ++c)
+    for (int r = 2; r <= 5; ++r) truth[c][r] = 20.0;
+  run.ObserveResistivity(truth, run.Uniform(100.0), 0.03);
+  ASSERT_TRUE(run.calc.CalcForward(false));  // the start model's RMS
+  std::vector<double> rms{run.calc.CalcRMS()};
+  run.calc.OnRefreshModel = [&](ResForwardInvers& calc) { rms.push_back(calc.lastRMS); };
   run.calc.iterCount = 12;
   run.calc.useRmsReduction = true;
-  run.calc.rmsReduction = 12.0;
+  run.calc.rmsReduction = 5.0;
   run.calc.Invert();
-  const int n = static_cast<int>(objectives.size()) - 1;  // the last is the end's refresh
+  const int n = run.calc.IterationNumber;
+  ASSERT_EQ(static_cast<int>(rms.size()), n + 2);  // the start, every iteration, the end
   ASSERT_GE(n, 2);
   EXPECT_LT(n, 12);
-  auto fall = [&](int i) {
-    return (objectives[i - 1] - objectives[i]) / objectives[i - 1] * 100.0;
-  };
-  EXPECT_LT(fall(n - 1), 12.0);
-  for (int i = 1; i < n - 1; ++i) EXPECT_GE(fall(i), 12.0) << "iteration " << i + 1;
+  auto fall = [&](int i) { return (rms[i - 1] - rms[i]) / rms[i - 1] * 100.0; };
+  EXPECT_LT(fall(n), 5.0);
+  for (int i = 1; i < n; ++i) EXPECT_GE(fall(i), 5.0) << "iteration " << i;
 }
 
 TEST(InversionDriver, StopDuringTheFirstJacobian) {
@@ -113,6 +116,41 @@ TEST(InversionDriver, StopDuringTheFirstJacobian) {
       ASSERT_NEAR(run.calc.SectionGrid[c][r], start[c][r], 1e-12 * start[c][r]);
   EXPECT_FALSE(run.calc.busy);
   EXPECT_EQ(run.host.Statuses().back(), "");
+}
+
+// Asks for the stop inside the solve of the second smoothing trial, after the first
+// trial's forward run: the solve then ends without a forward run of its own.
+struct StopInSecondTrialSolve : inversion_run_testing::RunHost {
+  void ProcessMessages() override {
+    RunHost::ProcessMessages();
+    if (calc && forwardRuns >= 2 && calc->appliedSmoothing != forwardSmoothing.back())
+      calc->stopRequest = true;
+  }
+};
+
+// The model the window is left with and the calculated data belong together: the data
+// are the forward response of that model, not of the trial solved before the stop.
+TEST(InversionDriver, AStopDuringTheSmoothingSearchLeavesTheModelWithItsOwnData) {
+  SmallRun run;
+  StopInSecondTrialSolve host;
+  host.calc = &run.calc;
+  run.calc.SetHost(&host);
+  run.calc.lineSearch = true;
+  run.calc.Invert();
+  ASSERT_GE(host.forwardRuns, 2);
+  EXPECT_TRUE(run.calc.IterHistory.lists[0].IsEmpty());
+  std::vector<double> shown;
+  for (const source& s : run.calc.data)
+    for (int j = 0; j < ReceiverCount(s); ++j) shown.push_back(s.appCalc[j]);
+  const double shownRMS = run.calc.lastRMS;
+
+  run.calc.model = InversionRun::CopyOf(run.calc.SectionGrid);
+  ASSERT_TRUE(run.calc.CalcForward(false));
+  std::size_t k = 0;
+  for (const source& s : run.calc.data)
+    for (int j = 0; j < ReceiverCount(s); ++j, ++k)
+      ASSERT_NEAR(shown[k], s.appCalc[j], 1e-9 * std::abs(s.appCalc[j])) << "datum " << k;
+  EXPECT_DOUBLE_EQ(shownRMS, run.calc.CalcRMS());
 }
 
 TEST(InversionDriver, PrepareOnlyBuildsNoMeshAndFiresNoEvent) {
@@ -135,15 +173,15 @@ TEST(InversionDriver, StatusTextsAndEventsInOrder) {
   const std::vector<std::string>& log = run.host.log;
   std::vector<std::string> withRms;
   for (const std::string& s : run.host.Statuses())
-    if (s.find(" RMS ") != std::string::npos) withRms.push_back(s);
+    if (s.find(" objective ") != std::string::npos) withRms.push_back(s);
   ASSERT_FALSE(withRms.empty());
-  EXPECT_EQ(withRms.front(), "Sensitivity matrix calculation Iter 1 RMS *");
+  EXPECT_EQ(withRms.front(), "Sensitivity matrix calculation Iter 1 objective *");
 
   // Iteration 1: the texts in their order, "Done... Iter 1" straight before the refresh.
   const int iteration = IndexOf(log, "Iteration 1");
-  const int sensitivity = IndexOf(log, "Sensitivity matrix calculation Iter 1 RMS *");
-  const int solve = IndexOf(log, "System solution Iter 1 RMS *");
-  const int done = IndexOf(log, "Done 100%Iter 1 RMS *");
+  const int sensitivity = IndexOf(log, "Sensitivity matrix calculation Iter 1 objective *");
+  const int solve = IndexOf(log, "System solution Iter 1 objective *");
+  const int done = IndexOf(log, "Done 100%Iter 1 objective *");
   ASSERT_NE(iteration, -1);
   EXPECT_LT(iteration, sensitivity);
   EXPECT_LT(sensitivity, solve);
@@ -151,13 +189,13 @@ TEST(InversionDriver, StatusTextsAndEventsInOrder) {
   int refresh = IndexOf(log, "event:RefreshModel", done);
   ASSERT_GT(refresh, done);
   const std::string& finished = log[refresh - 1];
-  EXPECT_EQ(finished.rfind("Done... Iter 1 RMS ", 0), 0u) << finished;
-  const std::string value = finished.substr(std::string("Done... Iter 1 RMS ").size());
+  EXPECT_EQ(finished.rfind("Done... Iter 1 objective ", 0), 0u) << finished;
+  const std::string value = finished.substr(std::string("Done... Iter 1 objective ").size());
   EXPECT_NE(value, "*");
   // The two OnAfterCalcStep of the iteration come between the solve and the refresh.
   EXPECT_GE(std::count(log.begin() + done, log.begin() + refresh, "event:AfterCalcStep"), 2);
   // The next iteration shows what this one reached.
-  EXPECT_NE(IndexOf(log, "Sensitivity matrix calculation Iter 2 RMS " + value, refresh), -1);
+  EXPECT_NE(IndexOf(log, "Sensitivity matrix calculation Iter 2 objective " + value, refresh), -1);
 
   // The end: OnAfterCalc, one more refresh, the status emptied.
   const int afterCalc = IndexOf(log, "event:AfterCalc");
@@ -210,11 +248,11 @@ TEST(InversionDriver, RejectedUpdateKeepsModelAndLastRms) {
       if (s.rfind(prefix, 0) == 0) return s.substr(prefix.size());
     return std::string("missing");
   };
-  const std::string first = valueOf("Done... Iter 1 RMS ");
+  const std::string first = valueOf("Done... Iter 1 objective ");
   EXPECT_NE(first, "missing");
-  EXPECT_EQ(valueOf("Done... Iter 2 RMS "), first);
-  EXPECT_EQ(valueOf("Sensitivity matrix calculation Iter 3 RMS "), first);
-  EXPECT_EQ(valueOf("Done... Iter 3 RMS "), first);
+  EXPECT_EQ(valueOf("Done... Iter 2 objective "), first);
+  EXPECT_EQ(valueOf("Sensitivity matrix calculation Iter 3 objective "), first);
+  EXPECT_EQ(valueOf("Done... Iter 3 objective "), first);
 }
 
 // The starting smoothing factor: relative to the system's size (N data rows, P
@@ -300,7 +338,7 @@ TEST(InversionDriver, LineSearchIntervals) {
   EXPECT_NEAR(f[8], 9.0 * low, 1e-9 * low);
   EXPECT_EQ(run.host.progressStarts, std::vector<int>{2});
   EXPECT_EQ(run.host.progressRefreshes, (std::vector<bool>{true, false}));
-  EXPECT_NE(IndexOf(run.host.log, "Smoothing factor optimization 0% Iter 1 RMS *"), -1);
+  EXPECT_NE(IndexOf(run.host.log, "Smoothing factor optimization 0% Iter 1 objective *"), -1);
 }
 
 TEST(InversionDriver, LengthStepSearchFollowsTheSolve) {
@@ -309,9 +347,9 @@ TEST(InversionDriver, LengthStepSearchFollowsTheSolve) {
   run.Settings([](CalcSettings& s) { s.Lengthstepoptimize1 = true; });
   run.calc.Invert();
   const std::vector<std::string>& log = run.host.log;
-  const int done = IndexOf(log, "Done 100%Iter 1 RMS *");
-  const int search = IndexOf(log, "Length-step calculation Iter 1 RMS *");
-  const int searched = IndexOf(log, "Length-step done Iter 1 RMS *");
+  const int done = IndexOf(log, "Done 100%Iter 1 objective *");
+  const int search = IndexOf(log, "Length-step calculation Iter 1 objective *");
+  const int searched = IndexOf(log, "Length-step done Iter 1 objective *");
   ASSERT_NE(done, -1);
   EXPECT_LT(done, search);
   EXPECT_LT(search, searched);

@@ -9,6 +9,7 @@
 #include "engine/bicgstab.h"
 #include "engine/res_forward_invers.h"
 #include "engine/tests/gauss_newton_test_support.h"
+#include "platform/messages.h"
 
 namespace qv {
 namespace {
@@ -172,6 +173,32 @@ TEST(NormalEquations, BiCGStabSolvesARandomDampedSystem) {
   }
 }
 
+// A right-hand side that is not finite solves nothing: in a run (busy) the run ends with
+// a message instead of taking the zero update as a converged step; outside a run the
+// caller just gets the zeros.
+TEST(NormalEquations, ASystemThatIsNotFiniteEndsTheRunWithAMessage) {
+  for (const bool inRun : {true, false}) {
+    SCOPED_TRACE(inRun ? "in a run" : "outside a run");
+    platform::ScriptedMessages messages;
+    platform::ScopedMessageHandler scope{messages};
+    ResForwardInvers calc(1);
+    RandomJacobian(calc, 40, 20, 5);
+    calc.inversionStyle = 2;
+    calc.appliedSmoothing = 0.5;
+    calc.busy = inRun;
+    const auto bp = RandomVector(20, 3);
+    bp->SetValue(7, std::nanf(""));
+    arofdoubleM x;
+    calc.SolveSystem(*bp, x);
+    for (const double v : x) EXPECT_EQ(v, 0.0);
+    ASSERT_EQ(messages.Messages().size(), inRun ? 1u : 0u);
+    if (inRun) {
+      EXPECT_NE(messages.Messages()[0].find("not finite numbers"), std::string::npos);
+      EXPECT_TRUE(calc.InversionHalted());
+    }
+  }
+}
+
 // A product that counts its calls and can be made to fail.
 struct CountedProduct {
   std::function<void(const TSSEVector&, TSSEVector&)> apply;
@@ -265,6 +292,15 @@ TEST(BiCGStab, ReturnsTheBestIterate) {
   const arofdoubleM broken = solve(50, 12);
   EXPECT_TRUE(SameValues(broken, solve(6, -1)));
   for (const double v : broken) EXPECT_TRUE(std::isfinite(v));
+  // A breakdown on the first step keeps no iterate, and says so.
+  for (const int failFrom : {0, 12}) {
+    CountedProduct product{Diagonal(diagonal)};
+    product.failFrom = failFrom;
+    BiCGStabWork work;
+    arofdoubleM x;
+    BiCGStabSolve(product.Product(), b, 50, work, x);
+    EXPECT_EQ(work.brokeDownAtOnce, failFrom == 0) << "products fail from " << failFrom;
+  }
 
   auto residual = [&](const arofdoubleM& x) {
     double sum = 0.0;

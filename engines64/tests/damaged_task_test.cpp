@@ -113,6 +113,8 @@ std::vector<Damage> Damages() {
   // Item 42 (the parameter mode), the first model value, and the first value of item 78
   // (the resistivities of an IP task), the last item.
   const Position item42 = from(kFlatnessRatio, -22);
+  const Position item56 = from(kMinRMS, 8), item57 = from(kMinRMS, 9),
+                 item65 = from(kStaticShiftBound, 1);
   auto firstModelValue = [](const std::vector<double>&) { return 2; };
   auto firstResistivity = [](const std::vector<double>& v) {
     const double columns = v[0], rows = v[1];
@@ -173,6 +175,11 @@ std::vector<Damage> Damages() {
        "resistivity of model column 1, row 1 is 0,"},
       {"a resistivity of the IP task not a number", firstResistivity, nan, nullptr, 0.0,
        "resistivity of model column 1, row 1 is nan,"},
+      // The start of the smoothing factor (item 65) and the parameter limits (56, 57).
+      {"smoothing factor not a number", item65, nan, nullptr, 0.0, "(\"DampingFac\") is nan,"},
+      {"smoothing factor negative", item65, -0.1, nullptr, 0.0, "(\"DampingFac\") is -0.1,"},
+      {"lower limit above the upper", item56, 50.0, item57, 20.0, "limits are 50 .. 20:"},
+      {"upper limit not a number", item57, nan, nullptr, 0.0, "limits are 0.5 .. nan:"},
   };
 }
 

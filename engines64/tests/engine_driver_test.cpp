@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engines64/engine_host.h"
 #include "engines64/engine_field_system.h"
+#include "engines64/engine_host.h"
+#include "engines64/forward64.h"
 #include "engines64/model_update.h"
 #include "engines64/sensitivity64.h"
 #include "engines64/tests/block_task.h"
@@ -63,10 +65,12 @@ TEST(EngineDriver, TheConductiveBlockIsFoundWithTheProgressOfEveryPass) {
   }
   EXPECT_EQ(passes, 5);
   EXPECT_EQ(updates, 5 + 1);  // after every pass and at the end
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "[[status]Sensitivity matrix calculation Iter 1 RMS *"),
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "[[status]Sensitivity matrix calculation Iter 1 objective *"),
             lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "[[status]Length-step calculation Iter 1 RMS *"),
-            lines.end());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "[[status]Length-step calculation Iter 1 objective *"),
+      lines.end());
   EXPECT_TRUE(fs::exists(folder.Path() + kResultFileName));
   std::printf("conductive block: data RMS after 5 passes %.2f %%\n", DataRMS(st));
 }
@@ -148,6 +152,85 @@ TEST(EngineDriver, AStopBeforeTheFirstPassLeavesTheStartModelAndOneLimitGivesTwo
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[[mdupdate]"), 2);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[[status]Iteration 1"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[[status]Iteration 2"), 0);
+  }
+}
+
+// A progress stream that writes the stop file once a line holding `trigger` has gone out.
+class StopOnLine : public std::stringbuf {
+ public:
+  StopOnLine(std::string stopFile, std::string trigger)
+      : stopFile_(std::move(stopFile)), trigger_(std::move(trigger)) {}
+
+ protected:
+  int sync() override {
+    if (!written_ && str().find(trigger_) != std::string::npos) {
+      std::ofstream(stopFile_) << "stop\r\n";
+      written_ = true;
+    }
+    return std::stringbuf::sync();
+  }
+
+ private:
+  std::string stopFile_, trigger_;
+  bool written_ = false;
+};
+
+// A stop that arrives while the second smoothing trial is solved (the first has run its
+// forward): the result file's model and calculated data belong together.
+TEST(EngineDriver, AStopDuringTheSmoothingSearchLeavesTheModelWithItsOwnData) {
+  BlockTask task;
+  testing::TempFolder folder;
+  EngineState st = task.t.EngineTask(1);
+  st.EngineFolder = folder.Path();
+  st.OptimizeSmoothing = 1;
+  StopOnLine buffer(folder.Path() + kStopFileName, "[[status]Smoothing factor optimization 9%");
+  std::ostream out(&buffer);
+  EXPECT_EQ(RunEngineInversion(st, out), ExitDone);
+  ASSERT_NE(buffer.str().find("Smoothing factor optimization 9%"), std::string::npos);
+  EXPECT_EQ(buffer.str().find("[[status]Done... Iter 1"), std::string::npos);
+
+  std::vector<double> shown;
+  for (const Source& s : st.SourceList)
+    for (int j = 0; j < ReceiverCount(s); ++j) shown.push_back(s.CalcApparent[j]);
+  ForwardSolveParallel(st, false);  // the response of the model left behind
+  std::size_t k = 0;
+  for (const Source& s : st.SourceList)
+    for (int j = 0; j < ReceiverCount(s); ++j, ++k)
+      ASSERT_NEAR(shown[k], s.CalcApparent[j], 1e-9 * std::abs(s.CalcApparent[j])) << "datum " << k;
+}
+
+// A reading or weight that is not a finite number is left out, counted and reported; the
+// rest is fitted (the block is still found) and no status line shows NaN.
+TEST(EngineDriver, ReadingsAndWeightsThatAreNotFiniteAreLeftOut) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  enum class Damage { Value, ValueAndResistance, Weight };
+  struct Case {
+    const char* what;
+    Damage damage;
+    double value;
+  };
+  for (const Case& c :
+       {Case{"observed value NaN", Damage::Value, nan},
+        Case{"observed value and resistance infinite", Damage::ValueAndResistance, inf},
+        Case{"weight NaN", Damage::Weight, nan}}) {
+    SCOPED_TRACE(c.what);
+    BlockTask task;
+    testing::TempFolder folder;
+    EngineState st = task.t.EngineTask(1);
+    Source& damaged = st.SourceList[3];
+    if (c.damage == Damage::Weight) damaged.Weights[0] = c.value;
+    if (c.damage != Damage::Weight) damaged.ObsApparent[0] = c.value;
+    if (c.damage == Damage::ValueAndResistance) damaged.ObsPotential[0] = c.value;
+    const std::vector<std::string> lines = RunBlock(st, folder);
+    EXPECT_EQ(st.NonFiniteDataLeftOut, 1);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "[[status]1 reading that is not a finite number is left out"),
+              lines.end());
+    for (const std::string& l : lines) EXPECT_EQ(l.find("NAN"), std::string::npos) << l;
+    EXPECT_TRUE(std::isfinite(st.CurrentRMS));
+    // The block: its cells well below the 100 ohm m of the start model.
+    EXPECT_LT(st.ResultGrid[10][3], 50.0);
   }
 }
 

@@ -237,8 +237,11 @@ bool TMainForm::Save64pr(const std::string& fileName) {
   PrepareOnly = QuietRun = true;
   {
     ScopeExit lower{[this] { PrepareOnly = QuietRun = false; }};
+    ForwardInvers->setUpRefused = true;  // unless the preparation gets through
     RunInversion(true);
   }
+  // A refused set-up has told why: the engine would run the same task.
+  if (ForwardInvers->setUpRefused) return false;
   ForwardInvers->ApplySettings(EngineSettings(*this, *TModelSection2d1, CalcOptions()));
   if (!WriteEngineTask) {
     platform::ShowMessage("The task file of " + std::string(kEngineName) +

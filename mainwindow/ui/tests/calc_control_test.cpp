@@ -246,6 +246,93 @@ TEST_F(CalcControl, ASecondPressStopsAnInversionInProcess) {
   EXPECT_FALSE(fs::exists(ExchangeFile("stop.tmp")));  // only the engine's runs use it
 }
 
+// The topography example with its automatic start of the smoothing factor, the second
+// press clicked with the mouse in each phase of a run that lets the window work (with and
+// without "Line search"): no iteration after the one of the press is completed, and the
+// model and calculated data the run leaves belong together.
+TEST_F(CalcControl, ASecondPressStopsTheRunWithinItsIterationAndLeavesMatchingData) {
+  struct Case {
+    const char* phase;  // the status text at which the second press comes
+    bool lineSearch;
+  };
+  for (const Case& c :
+       {Case{"Sensitivity matrix calculation Iter 2", false}, Case{"System solution Iter 2", false},
+        Case{"Done... Iter 2", false}, Case{"Smoothing factor optimization 20%  Iter 1", true},
+        Case{"Smoothing factor optimization 33.3%  Iter 2", true}}) {
+    SCOPED_TRACE(c.phase);
+    OpenExample("dipole_dipole_topography.qvd");
+    ASSERT_TRUE(form->setup.CheckBox4);
+    form->inversion.IterNumb = 10;
+    form->ForwardInvers->lineSearch = c.lineSearch;
+    int pressedIn = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (pressedIn > 0 || !form->CalcRunning) return;
+      if (!form->StatusText(7).startsWith(QString::fromUtf8(c.phase))) return;
+      pressedIn = form->ForwardInvers->IterationNumber;
+      QTest::mouseClick(form->abcToolbarButton1, Qt::LeftButton);
+    });
+    watch.start();
+    form->abcToolbarButton1->click();
+    watch.stop();
+    ASSERT_GT(pressedIn, 0);
+    // No iteration after the one pressed in is completed.
+    EXPECT_LE(form->ForwardInvers->IterHistory.lists[0].Length(), pressedIn);
+    EXPECT_LE(form->ForwardInvers->IterationNumber, pressedIn + 1);
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_FALSE(form->CalcRunning);
+    EXPECT_EQ(form->InversionImageIndex, 0);
+    EXPECT_TRUE(CommandsEnabled());
+
+    // The calculated data shown are the response of the model shown.
+    std::vector<double> shown;
+    for (const source& s : form->data.Sources)
+      for (int j = 0; j < ReceiverCount(s); ++j) shown.push_back(s.appCalc[j]);
+    const double shownRMS = form->ForwardInvers->lastRMS;
+    form->Forwardproblem1->trigger();
+    std::size_t k = 0;
+    double worst = 0.0;
+    for (const source& s : form->data.Sources)
+      for (int j = 0; j < ReceiverCount(s); ++j, ++k)
+        worst = std::max(worst, std::abs(shown[k] / s.appCalc[j] - 1.0));
+    EXPECT_LT(worst, 1e-9);
+    EXPECT_NEAR(form->ForwardInvers->lastRMS, shownRMS, 1e-9 * shownRMS);
+  }
+}
+
+// A grid laid by hand with one column over the whole line: refused with its reason before
+// an in-process run and before the engine's task is written.
+TEST_F(CalcControl, AGridCoarserThanTheElectrodeSpacingIsRefusedBeforeEitherRun) {
+  OpenExample("wenner_ip_flat.qvd");
+  TTModelSection2d& section = *form->TModelSection2d1;
+  const arofdoubleM coarse{section.XNodes[0], section.XNodes.back()};
+  section.SetMesh(coarse, CopyDoubles(section.ZNodes), form->raw.TopoPoints,
+                  section.HalfspaceValue);
+  form->flags.ModelChanged = form->flags.GeometryChanged = true;
+  for (const bool engine : {false, true}) {
+    SCOPED_TRACE(engine ? "console engine" : "in process");
+    messages.Reset();
+    int tasksWritten = 0;
+    if (engine) {
+      UseFakeEngine("ok");
+      TMainForm::WriteEngineTask = [&](TMainForm&, const std::string&) {
+        ++tasksWritten;
+        return true;
+      };
+    }
+    form->abcToolbarButton1->click();
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(
+        AnyMessageContains(messages, "The model grid is coarser than the electrode spacing"));
+    EXPECT_EQ(form->ForwardInvers->IterationNumber, 0);
+    EXPECT_EQ(tasksWritten, 0);
+    EXPECT_EQ(resultReads, 0);
+    EXPECT_FALSE(form->CalcRunning);
+    EXPECT_TRUE(CommandsEnabled());
+  }
+}
+
 TEST_F(CalcControl, AFailedEngineRunIsReportedAndTheModelStays) {
   OpenExample("wenner_ip_flat.qvd");
   const ararofdoubleM before = ModelGrid();
