@@ -280,6 +280,7 @@ TEST_F(FirstSession, TheStatusBarShowsItsTextsWhole) {
     EXPECT_EQ(label.text(), QString(t.text));
     EXPECT_GE(label.contentsRect().width(), label.fontMetrics().horizontalAdvance(t.text));
   }
+  ASSERT_TRUE(SavePicture("main_window_status_bar.png"));
   // A text wider than its panel is cut with a sign, and whole in the tooltip.
   const std::string longer(300, 'x');
   form->ShowStatus(3, longer);
