@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
-#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
@@ -150,6 +149,7 @@ TEST_F(FirstSession, ASavedProjectOpensAgainAsItWasSaved) {
   bool canClose = false;
   form->FormCloseQuery(canClose);
   EXPECT_TRUE(canClose);
+  EXPECT_EQ(messages.Count("Save changes to project?"), 1);
   form->inversion.IterNumb = 2;
   Invert();
   EXPECT_TRUE(messages.Messages().empty());
