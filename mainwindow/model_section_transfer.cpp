@@ -51,9 +51,11 @@ void ApplyModelSection(const MainState& state, ModelSectionData& section) {
   const int columns = xCount - 1;
   const int rows = m.ZNodes.Length() - 1;
 
-  // The electrode nodes are marked before the rebuild, which keeps them.
+  // The electrode nodes are marked before the rebuild, which keeps them, and the surface
+  // is measured from the line's reference elevation (the section's extent depends on it).
   section.XNodeFixed =
       m.XNodeFixed.Length() == xCount ? CopyBools(m.XNodeFixed) : arofboolM(xCount, false);
+  section.ReferenceElevation = state.frame.TopographyShift;
   section.SetMesh(CopyDoubles(m.XNodes), CopyDoubles(m.ZNodes), state.raw.TopoPoints,
                   m.HalfspaceValue);
 
@@ -79,7 +81,6 @@ void ApplyModelSection(const MainState& state, ModelSectionData& section) {
     ParameterUpperLimit = m.AllowedRange.im;
   }
   section.MaxSurfaceDepth = m.MaxSurfaceDepth;
-  section.ReferenceElevation = state.frame.TopographyShift;
   section.Layers = CopyLayers(m.Layers);
 }
 

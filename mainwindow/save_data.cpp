@@ -10,6 +10,7 @@
 #include "dataio/text_filters.h"
 #include "mainwindow/channels.h"
 #include "mainwindow/config_file.h"
+#include "mainwindow/model_section_transfer.h"
 #include "mainwindow/project_file.h"
 #include "numeric/random_noise.h"
 #include "platform/messages.h"
@@ -224,6 +225,8 @@ bool SaveWithFilter(MainState& state, ModelSectionData& section, SaveHost& host,
     state.startModel.ResistivityScaleMax = section.ScaleMax;
   }
 
+  // A project keeps the model on screen (in the resistivity layout the writers read).
+  if (filter == Project || filter == ModelWithCalculated) TakeModelSection(section, state);
   const std::string name = SaveFileName(filter, dialog.fileName);
   const bool written = RunWriter(state, section, host, dialog, name);
   if (written && filter >= Project && filter <= ModelWithCalculated) {

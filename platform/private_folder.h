@@ -12,8 +12,22 @@ namespace qv::platform {
 
 // The folder with a trailing "/": made on first use with mkdtemp (mode 0700) under
 // $TMPDIR, or /tmp when that is unset, and removed with its content when the program
-// ends. Empty when no folder can be made.
+// ends. It holds the pid file of the process that made it (kPidFileName), so that a
+// folder left behind by a crash can be told from one in use. Empty when no folder can
+// be made.
 const std::string& PrivateFolder();
+
+// The file in each private folder naming its owner: "<pid> <start time>" (the start
+// time in clock ticks since boot, as /proc gives it; 0 when unknown).
+inline constexpr const char* kPidFileName = "owner.pid";
+
+// Removes the private folders under `base` (empty: $TMPDIR, or /tmp) that program
+// instances left behind when they ended without removing them (they hold the survey's
+// data). Only a folder named like a private folder, owned by this user, not a link,
+// with a pid file of this user whose process no longer runs is removed; a folder
+// without a readable pid file, or whose process runs or cannot be checked, is kept.
+// Returns how many folders were removed.
+int RemoveLeftoverPrivateFolders(const std::string& base = {});
 
 // Makes `folder` (an existing folder the caller made private) the private folder, for
 // a program that has to hand the same folder to a child process. A folder made by

@@ -20,6 +20,7 @@ class ModelSectionTransfer : public ::testing::Test {
     section.HasOtherParameter = true;
     section.TopoDecay = 0.5;
     section.XNodeFixed = arofboolM{true, false, false, true};
+    section.ReferenceElevation = state.frame.TopographyShift;  // as the window lays it
     section.SetMesh({0, 10, 20, 30}, {0, 5, 12}, state.raw.TopoPoints, 100.0);
     for (int c = 0; c < 3; ++c)
       for (int r = 0; r < 2; ++r) {
@@ -71,6 +72,10 @@ TEST_F(ModelSectionTransfer, TakenModelComesBackInAnotherSection) {
   EXPECT_EQ(other.ScaleMin, 3.0);
   EXPECT_EQ(other.ScaleMax, 300.0);
   EXPECT_EQ(other.ReferenceElevation, 50.0);
+  // The extent reaches down under the surface (6 m below the reference elevation at
+  // the right end), also in a section that had no mesh before.
+  EXPECT_EQ(other.ZMin, 0.0);
+  EXPECT_EQ(other.ZMax, 12.0 + 6.0);
   EXPECT_EQ(ParameterUpperLimit, 100.0);
   ASSERT_EQ(other.Layers.Length(), 1);
   EXPECT_EQ(other.Layers[0].Values[0][0], 55.0);

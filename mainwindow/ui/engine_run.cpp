@@ -30,8 +30,17 @@ EngineRunOutcome RunEngineProcess(platform::ChildProcess& process, const std::st
         if (hooks.update) hooks.update(withData);
         break;
       }
-      case EngineLineKind::Other:
+      case EngineLineKind::Other: {
+        std::string text = line.text;
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+        if (text.empty()) break;
+        if (text.size() > EngineRunOutcome::kLongestMessage)
+          text = text.substr(0, EngineRunOutcome::kLongestMessage) + "...";
+        std::vector<std::string>& kept = outcome.messages;
+        if (kept.size() == EngineRunOutcome::kKeptMessages) kept.erase(kept.begin());
+        kept.push_back(std::move(text));
         break;
+      }
     }
   };
   EngineOutputReader reader;
@@ -59,7 +68,9 @@ std::string EngineFailureMessage(const std::string& engineName, const EngineRunO
     why = engineName + " ended without its final result.";
   const std::string model = outcome.updates > 0 ? " The model shows the last result it sent."
                                                 : " The model is unchanged.";
-  return why + " The inversion did not finish." + model;
+  std::string said;
+  for (const std::string& line : outcome.messages) said += "\n" + line;
+  return why + " The inversion did not finish." + model + said;
 }
 
 }  // namespace qv

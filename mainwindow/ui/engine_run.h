@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/child_process.h"
 
@@ -25,6 +26,11 @@ struct EngineRunOutcome {
   platform::ChildProcessResult process;
   int updates = 0;               // update lines handled
   bool finalDataUpdate = false;  // the last update line was "[[mdupdate]"
+  // The engine's last lines outside the progress protocol (its messages, such as why
+  // it refused the task), at most kKeptMessages, each cut to kLongestMessage bytes.
+  std::vector<std::string> messages;
+  static constexpr std::size_t kKeptMessages = 4;
+  static constexpr std::size_t kLongestMessage = 400;
   // The engine ended normally with exit code 0 after its final "[[mdupdate]".
   bool Succeeded() const { return process.Succeeded() && finalDataUpdate; }
 };
@@ -36,8 +42,9 @@ EngineRunOutcome RunEngineProcess(platform::ChildProcess& process, const std::st
                                   const std::string& exchangeFolder, int stepCount,
                                   const EngineRunHooks& hooks);
 
-// The message shown after a run that did not succeed: why it failed and what became of
-// the model ("the model is unchanged" when no update arrived). Empty after a success.
+// The message shown after a run that did not succeed: why it failed, what became of the
+// model ("the model is unchanged" when no update arrived) and the engine's last
+// messages. Empty after a success.
 std::string EngineFailureMessage(const std::string& engineName, const EngineRunOutcome& outcome);
 
 }  // namespace qv

@@ -53,6 +53,7 @@ class TFileMenuOpens;
 class Tmsjfrm;
 class ResForwardInvers;
 class ResolutionCursorTool;
+class StatusPanel;
 class TPseudoSection2d;
 class TTModelSection2d;
 class Tripifrm;
@@ -209,7 +210,16 @@ class TMainForm : public QMainWindow, public MainState {
   void FormCloseQuery(bool& CanClose);
   // "Save changes to project?" before new work replaces the current one or the window
   // closes; false: keep the work (cancelled, or a "yes" whose save did not happen).
+  // Nothing is asked while the work would still be saved as the project it was last
+  // saved as or opened from.
   bool ConfirmSaveChanges();
+  // The digest of the project the work would be saved as now (the scales and the model
+  // on screen taken into the state first).
+  std::string WorkDigest();
+  // The work is what its project file holds (after a save as a project or an open of
+  // one); ClearSavedWork: it is not.
+  void MarkWorkSaved();
+  void ClearSavedWork();
   // Makes every stored axis string automatic, reformats the colour-scale strings and
   // resets the section axes (new data, a new model, a changed array).
   void prepaxises();
@@ -235,7 +245,13 @@ class TMainForm : public QMainWindow, public MainState {
   // ---- Status bar (panels 0 .. 7)
   static constexpr int StatusPanelCount = 8;
   void ShowStatus(int panel, std::string_view text);
+  // The whole text of a panel (a text wider than the panel is shown cut, with "...").
   QString StatusText(int panel) const;
+  // The panel itself, for the tests that look at what it shows.
+  const QLabel* StatusLabel(int panel) const;
+  // Status panel 6: the RMS of the calculation object with its label ("RMS 2.9 %"), with
+  // `decimals` decimals in the relative mode; "RMS *" without a value.
+  void ShowRms(double rms, int decimals);
 
   // ---- Creation (main_form_create.cpp)
   void FormCreate();
@@ -438,6 +454,10 @@ class TMainForm : public QMainWindow, public MainState {
   void BuildMenus();
   void BuildToolBar();
   void BuildStatusBar();
+  // A width for status panel `panel` in which `widest` fits.
+  int StatusPanelWidth(int panel, const char* widest) const;
+  // Shows a status panel while it has a text (panel 7 always).
+  void UpdateStatusPanel(int panel);
   void AddFileCommandButtons(QToolBar* bar);
   void CreateOverlaySeries();
   void ApplySplitPercentages();
@@ -477,9 +497,12 @@ class TMainForm : public QMainWindow, public MainState {
   void AddInversionButton(QToolBar* bar);
   void AddGauge();
   std::unique_ptr<MenuTracker> menuTracker_;
-  std::array<QLabel*, StatusPanelCount> panels_{};
+  std::array<StatusPanel*, StatusPanelCount> panels_{};
   // The curve visibilities kept during a highlight.
   std::vector<std::pair<platform::LineSeries*, bool>> keptVisibility_;
+  // WorkDigest when the work was last saved as a project or opened from one; empty when
+  // it was not.
+  std::string savedWorkDigest_;
   // The axes held during a highlight, with their automatic flags.
   std::vector<std::pair<platform::ChartAxis*, bool>> heldAxes_;
   ararofdoubleM noSensitivity_;

@@ -83,17 +83,27 @@ void TMainForm::CalcStepDone() {
 }
 
 void TMainForm::CalcFinished() {
-  Gauge->setValue(kGaugeFull);
+  // The gauge shows how the run ended: full after a finished run, where it was after a
+  // stopped one; the next run starts it from 0.
+  if (!ForwardInvers->stopRequest) Gauge->setValue(kGaugeFull);
   Progress.Reset();
-  Gauge->setValue(0);
-  ShowStatus(6, flags.HasData ? FormatValue(ForwardInvers->lastRMS, 0, true) : "*");
+  ShowRms(flags.HasData ? ForwardInvers->lastRMS : NoValue, 0);
 }
 
 void TMainForm::ModelRefreshed() {
   QCoreApplication::processEvents();
   DrawData(false);
   if (display.ParameterType == 0 || display.ModelType == 1) RefreshModelView();
-  ShowStatus(6, FormatValue(ForwardInvers->lastRMS, 1, true));
+  ShowRms(ForwardInvers->lastRMS, 1);
+}
+
+void TMainForm::ShowRms(double rms, int decimals) {
+  // The misfit is relative (percent) in resistivity mode and with "Misfit in percents",
+  // else the difference of the chargeabilities in their display unit.
+  const bool millivolts = !ForwardInvers->MisfitInPercent() && display.IPUnitFactor == 10.0;
+  std::string text = "RMS " + FormatValue(rms, decimals, true);
+  if (rms != NoValue) text += millivolts ? " mV/V" : " %";
+  ShowStatus(6, text);
 }
 
 const ararofdoubleM& TMainForm::StoredSensitivity() const {

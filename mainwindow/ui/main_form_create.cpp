@@ -24,6 +24,7 @@
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/resolution_cursor.h"
+#include "mainwindow/ui/status_panel.h"
 #include "numeric/number_text.h"
 #include "platform/chart/cursor_tool.h"
 #include "platform/chart/line_series.h"
@@ -156,22 +157,57 @@ void TMainForm::SetChannelComboVisible(bool visible) {
 }
 
 void TMainForm::BuildStatusBar() {
+  // The widest text each panel is made for, so that these fit at the window's default
+  // size; panel 7 (the progress and survey texts) takes the rest of the bar. A panel
+  // without text takes no room (panels 0 and 2 show nothing, panel 5 is the gauge).
+  const char* const widest[StatusPanelCount] = {
+      nullptr,
+      "X:1234.5 Z:-123.4 cX:123 cZ:12",  // the position under the mouse
+      nullptr,
+      "Use right click on mainmenu for hints",  // hints, data quality, the value shown
+      "Free-form selection",                    // the model section's edit mode
+      nullptr,
+      "RMS 100.0 %",
+      nullptr};
   for (int i = 0; i < StatusPanelCount; ++i) {
-    panels_[i] = new QLabel;
+    panels_[i] = new StatusPanel;
     panels_[i]->setObjectName(QString("StatusPanel%1").arg(i));
-    panels_[i]->setMinimumWidth(i == 7 ? 260 : 90);
     statusBar()->addWidget(panels_[i], i == 7 ? 1 : 0);
+    if (i == 7) {
+      panels_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    } else {
+      if (widest[i]) panels_[i]->setFixedWidth(StatusPanelWidth(i, widest[i]));
+      panels_[i]->hide();
+    }
   }
   AddGauge();
 }
 
+void TMainForm::UpdateStatusPanel(int panel) {
+  if (panel == 7) return;
+  // The edit mode gives its room to the progress texts while a run goes on.
+  const bool hiddenByRun = panel == 4 && InversionImageIndex == 1;
+  panels_[panel]->setVisible(!panels_[panel]->FullText().isEmpty() && !hiddenByRun);
+}
+
+int TMainForm::StatusPanelWidth(int panel, const char* widest) const {
+  const QLabel& label = *panels_[panel];
+  return label.fontMetrics().horizontalAdvance(QString::fromUtf8(widest)) + 2 * label.margin() +
+         label.fontMetrics().averageCharWidth();
+}
+
 void TMainForm::ShowStatus(int panel, std::string_view text) {
   if (panel < 0 || panel >= StatusPanelCount) return;
-  panels_[panel]->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  panels_[panel]->SetFullText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  UpdateStatusPanel(panel);
+}
+
+const QLabel* TMainForm::StatusLabel(int panel) const {
+  return panel >= 0 && panel < StatusPanelCount ? panels_[panel] : nullptr;
 }
 
 QString TMainForm::StatusText(int panel) const {
-  return panel >= 0 && panel < StatusPanelCount ? panels_[panel]->text() : QString();
+  return panel >= 0 && panel < StatusPanelCount ? panels_[panel]->FullText() : QString();
 }
 
 std::string TMainForm::LocalText(std::string_view, std::string_view english) const {

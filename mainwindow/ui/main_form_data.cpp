@@ -38,7 +38,13 @@ int TMainForm::OpenData(const std::string& fileName) {
     LoadConfiguration(name);
     return readresult::Failed;
   });
-  return qv::OpenData(session, readers, fileName);
+  const int code = qv::OpenData(session, readers, fileName);
+  // A project opened is the work its file holds; other data are new, unsaved work.
+  if (code == readresult::Project)
+    MarkWorkSaved();
+  else if (code == readresult::Data || code == readresult::DataAndModel)
+    ClearSavedWork();
+  return code;
 }
 
 void TMainForm::Timer1Timer() {

@@ -26,6 +26,7 @@
 #include "mainwindow/ui/section_pictures.h"
 #include "mainwindow/ui/splash_window.h"
 #include "mainwindow/ui/window_registry.h"
+#include "platform/chart/chart_export.h"
 #include "platform/file_replace.h"
 #include "platform/messages.h"
 #include "sections/ui/model_section.h"
@@ -147,7 +148,9 @@ void TMainForm::AddFileCommandButtons(QToolBar* bar) {
   // The save question's "yes": the save command on the dialog as the question set it.
   SaveProjectCommand = [this] {
     MainFormSaveHost host(*this);
-    return SaveDataCommand(*this, *TModelSection2d1, host, SaveDialog1);
+    const bool saved = SaveDataCommand(*this, *TModelSection2d1, host, SaveDialog1);
+    if (saved && SaveDialog1.filterIndex == savefilter::Project) MarkWorkSaved();
+    return saved;
   };
   connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
 }
@@ -156,7 +159,9 @@ void TMainForm::AddFileCommandButtons(QToolBar* bar) {
 
 void TMainForm::SpeedButton2Click() {
   MainFormSaveHost host(*this);
-  SaveDataCommand(*this, *TModelSection2d1, host, SaveDialog1);
+  if (SaveDataCommand(*this, *TModelSection2d1, host, SaveDialog1) &&
+      SaveDialog1.filterIndex == savefilter::Project)
+    MarkWorkSaved();
 }
 
 void TMainForm::Savefile1Click() {
@@ -165,7 +170,9 @@ void TMainForm::Savefile1Click() {
 
 bool TMainForm::SaveWithFilter(const SaveDialogState& dialog) {
   MainFormSaveHost host(*this);
-  return qv::SaveWithFilter(*this, *TModelSection2d1, host, dialog);
+  const bool saved = qv::SaveWithFilter(*this, *TModelSection2d1, host, dialog);
+  if (saved && dialog.filterIndex == savefilter::Project) MarkWorkSaved();
+  return saved;
 }
 
 void TMainForm::Savesyntheticwithnoise1Click() {
@@ -194,7 +201,13 @@ bool TMainForm::SaveSectionPicture(const std::string& fileName, bool modelOnly) 
   chart->Title.text = " ";
   const bool marker = TModelSection2d1->ShowCursorMarker;
   TModelSection2d1->ShowCursorMarker = false;
-  const bool made = settings->SavePictureBmp(QString::fromStdString(bitmap), *chart);
+  bool made = settings->SavePictureBmp(QString::fromStdString(bitmap), *chart);
+  // The picture is never smaller than the section on screen: a scale that would give
+  // less writes it at its size on screen.
+  const QSize onScreen = chart->size();
+  const QSize written = QImageReader(QString::fromStdString(bitmap), "bmp").size();
+  if (made && (written.width() < onScreen.width() || written.height() < onScreen.height()))
+    made = platform::SaveChartImage(*chart, QString::fromStdString(bitmap), onScreen, "BMP");
   TModelSection2d1->ShowCursorMarker = marker;
   chart->Title.text = title;
   bool saved = false;
@@ -252,6 +265,7 @@ void TMainForm::Newmodel1Click() {
   if (created) TModelSection2d1->TopoDecay = 0.0;
   CreateSyntheticSurvey(*this, *hosts_, result, design);
   if (!created) return;
+  ClearSavedWork();
   // No observed data: the upper pane is empty and says so; the lower one scales itself.
   DrawData(true);
   PseudoSection2d1->Title.text = QString::fromStdString(LocalText("IDS_462", "No data to display"));

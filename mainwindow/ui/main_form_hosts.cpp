@@ -6,6 +6,8 @@
 #include "mainwindow/import_questions.h"
 #include "mainwindow/model_section_transfer.h"
 #include "mainwindow/ui/main_form.h"
+#include "presentation/ui/model_view.h"
+#include "presentation/ui/section_scales_view.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -45,7 +47,10 @@ void MainFormHosts::MarkDataLoaded(const arofcomplexM& topographyAsRead) {
 }
 
 void MainFormHosts::SetResistivityMode() {
-  // A new data set starts in resistivity mode; the data are read in its layout.
+  // A new data set starts in resistivity mode; the data are read in its layout. Data
+  // shown in polarizability mode go back to the resistivity layout first, with their
+  // views, so that they stay whole when the new file cannot be read.
+  if (form_.view.ParamMode == 1) form_.SpeedButton3Click();
   form_.SetResistivityMode();
 }
 
@@ -61,7 +66,14 @@ void MainFormHosts::ClearPseudoSectionLimits() {
 void MainFormHosts::RunMeshConstructor(bool, bool) {
   // The automatic mesh of the mesh constructor, fitted to the records' pseudo-depths.
   PrepareDataContext::ComputePseudoDepths();
-  BuildAutomaticMesh(form_, *form_.TModelSection2d1);
+  // Data that give no mesh leave no model of the data shown before.
+  if (!BuildAutomaticMesh(form_, *form_.TModelSection2d1)) {
+    ClearModelView(form_, form_.Panes);
+    form_.ShowStatus(6, {});  // no RMS without a model
+  }
+  // The new start model is drawn on its own data set's scale, not on the one the
+  // previous data set or the other parameter left on the section.
+  RestoreNewModelScales(form_, form_.Panes);
 }
 
 void MainFormHosts::RunForwardCalculation(bool) {
@@ -92,7 +104,11 @@ void MainFormHosts::RefreshPseudoSections() {
 void MainFormHosts::ShowProjectModel(const arofcomplexM&) {
   // The project's model, draped under the project's topography (the state's).
   ApplyModelSection(form_, *form_.TModelSection2d1);
-  form_.flags.HasModel = true;
+  form_.flags.HasModel = form_.TModelSection2d1->CellCount > 0;
+  // The calculation object has not seen this survey: its mesh and wavenumbers are
+  // built anew for the forward run that follows.
+  form_.flags.GeometryChanged = true;
+  form_.flags.ModelChanged = true;
   form_.TModelSection2d1->update();
 }
 
@@ -110,8 +126,14 @@ void MainFormHosts::MarkDataPanesForRebuild() {
 }
 
 void MainFormHosts::LeaveSpecialModes(bool) {
-  form_.PseudoSection2d1->PointCount = 1;
-  form_.PseudoSection2d2->PointCount = 1;
+  // The data panes' points are emptied, their markers with them (a data set without
+  // points draws nothing over them).
+  for (TPseudoSection2d* pane : {form_.PseudoSection2d1, form_.PseudoSection2d2}) {
+    pane->PointCount = 1;
+    pane->PointSeries->Clear();
+    pane->CornerSeries->Clear();
+    pane->Invalidate();
+  }
 }
 
 void MainFormHosts::ArrangeDataViews() {

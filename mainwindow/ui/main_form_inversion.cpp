@@ -72,7 +72,7 @@ constexpr const char* kProfilerResult = "profiler.dat";
 constexpr int kPolygonStyle = 3;
 constexpr int kProfilerStyle = 5;
 constexpr int kStatusPanel = 7;
-constexpr int kRmsPanel = 6;
+constexpr int kGaugeFull = 100;
 
 // Runs its function when the scope ends, also by an exception.
 template <class F>
@@ -156,7 +156,7 @@ void TMainForm::abcToolbarButton1Click() {
     if (!CalcRunning) SetCalcCommandsEnabled(true);
     if (polygons) inversion.InversionStyle = keptStyle;
     QApplication::beep();
-    panels_[3]->setMinimumWidth(100);
+    UpdateStatusPanel(4);  // the edit mode shows again
   }};
 
   if (inversion.InversionStyle == kProfilerStyle) {
@@ -169,8 +169,8 @@ void TMainForm::abcToolbarButton1Click() {
     SetInversionImage(1);
     if (view.ParamMode == 1) SpeedButton3Click();
     SetCalcCommandsEnabled(false);
-    CalcRunning = true;
-    ScopeExit running{[this] { CalcRunning = false; }};
+    CalcRunning = InversionRunning = true;
+    ScopeExit running{[this] { CalcRunning = InversionRunning = false; }};
     RunProfiler();
     setEnabled(true);
     TModelSection2d1->SaveHistoryState();
@@ -178,8 +178,8 @@ void TMainForm::abcToolbarButton1Click() {
   }
 
   display.ParameterType = 0;  // the model pane shows the model, not its quality
-  panels_[4]->setMaximumWidth(0);
   SetInversionImage(1);
+  UpdateStatusPanel(4);  // room for the progress texts
   {
     InversionStarting = !CalcRunning;
     ScopeExit started{[this] { InversionStarting = false; }};
@@ -201,9 +201,11 @@ void TMainForm::abcToolbarButton1Click() {
     return;
   }
 
-  CalcRunning = true;
+  Gauge->setValue(0);
+  // Until the run has ended the window is not closed: its close query asks this.
+  CalcRunning = InversionRunning = true;
   {
-    ScopeExit running{[this] { CalcRunning = false; }};
+    ScopeExit running{[this] { CalcRunning = InversionRunning = false; }};
     if (N64bitversion1->isChecked())
       Run64BitInversion();
     else
@@ -263,12 +265,16 @@ bool TMainForm::RunEngineProcess() {
     if (!withData) return;
     DrawData(false);
     ForwardInvers->lastRMS = ForwardInvers->CalcRMS();
-    ShowStatus(kRmsPanel, FormatValue(ForwardInvers->lastRMS, 0, true));
+    ShowRms(ForwardInvers->lastRMS, 0);
   };
   const EngineRunOutcome outcome = qv::RunEngineProcess(
       *EngineProcess, EnginePath, platform::PrivateFolder(), ForwardInvers->progressSteps, hooks);
   Progress.Reset();
-  if (outcome.Succeeded()) return true;
+  if (outcome.Succeeded()) {
+    // The gauge shows the end of the run.
+    Gauge->setValue(kGaugeFull);
+    return true;
+  }
   platform::ShowMessage(EngineFailureMessage(kEngineName, outcome), platform::MessageKind::Error);
   return false;
 }

@@ -185,8 +185,9 @@ void TMainForm::Apparentresistivity1Click() {
   StoreSectionScales();
   display.DataType = 0;
   RestoreSectionScales();
-  DrawData(false);
+  // The calculated data take the observed pane's range: the observed data first.
   DrawData(true);
+  DrawData(false);
 }
 
 void TMainForm::Resistanse1Click() {
@@ -194,8 +195,8 @@ void TMainForm::Resistanse1Click() {
   StoreSectionScales();
   display.DataType = 1;
   RestoreSectionScales();
-  DrawData(false);
   DrawData(true);
+  DrawData(false);
 }
 
 void TMainForm::IsoPsZ1Click() {

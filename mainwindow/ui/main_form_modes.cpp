@@ -88,7 +88,7 @@ void TMainForm::SwitchMode(int mode) {
   FillChannelCombo();
   const double rms = ForwardInvers->CalcRMS();
   ForwardInvers->lastRMS = rms;
-  ShowStatus(6, FormatValue(rms, 0, true));
+  ShowRms(rms, 0);
   setEnabled(true);
 }
 

@@ -8,12 +8,15 @@
 #include "mainwindow/axis_settings.h"
 #include "mainwindow/common_settings.h"
 #include "mainwindow/language.h"
+#include "mainwindow/model_section_transfer.h"
+#include "mainwindow/project_file.h"
 #include "mainwindow/ui/file_menu_opens.h"
 #include "mainwindow/ui/main_form.h"
 #include "platform/chart/axis_text.h"
 #include "platform/chart/series_style_text.h"
 #include "platform/messages.h"
 #include "platform/settings_file.h"
+#include "platform/sha256.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -53,8 +56,25 @@ void WriteSeries(platform::SettingsFile& file, const std::string& name,
 // ---- Closing
 
 bool TMainForm::ConfirmSaveChanges() {
+  if (!savedWorkDigest_.empty() && WorkDigest() == savedWorkDigest_) return true;
   return qv::ConfirmSaveChanges(flags, 0, SaveDialog1, SaveProjectCommand,
                                 LocalText("IDS_461", "Save changes to project?"));
+}
+
+std::string TMainForm::WorkDigest() {
+  StoreSectionScales();
+  TakeModelSection(*TModelSection2d1, *this);
+  const std::vector<unsigned char> project = WriteProject(*this, ProjectWriteContext{});
+  return platform::Sha256Hex(
+      std::string_view(reinterpret_cast<const char*>(project.data()), project.size()));
+}
+
+void TMainForm::MarkWorkSaved() {
+  savedWorkDigest_ = WorkDigest();
+}
+
+void TMainForm::ClearSavedWork() {
+  savedWorkDigest_.clear();
 }
 
 void TMainForm::FormCloseQuery(bool& CanClose) {

@@ -19,6 +19,7 @@
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/file_table.h"
 #include "platform/chart/chart_text.h"
+#include "platform/private_folder.h"
 #include "platform/settings_file.h"
 #include "presentation/ui/summary_plots.h"
 #include "sections/ui/markup_text_drawer.h"
@@ -107,6 +108,8 @@ int RunQuarvelin(int argc, char** argv) {
     arguments.push_back(argument.toStdString());
   const ProgramOptions options = ParseProgramArguments(arguments);
 
+  // Folders of instances that crashed still hold their surveys' data.
+  platform::RemoveLeftoverPrivateFolders();
   platform::SetProgramSettingsFileName(ChooseSettingsFileName(ProgramFolder()));
   platform::SetPrivateSettingsFileName(ChoosePrivateSettingsFileName());
   // Every chart writes its titles in the program's mini-markup.

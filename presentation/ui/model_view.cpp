@@ -147,6 +147,34 @@ bool ModelContourGrid(const MainState& st, const ModelSectionData& model, ararof
   return true;
 }
 
+void ClearModelView(MainState& st, MainPanes& panes) {
+  TTModelSection2d& model = *panes.model;
+  model.XNodes = arofdoubleM();
+  model.ZNodes = arofdoubleM();
+  model.SurfaceDepth = arofdoubleM();
+  model.XNodeFixed = arofboolM();
+  model.ValueLayers = arararofdoubleM();
+  model.LayerOrder = arofintM();
+  model.Selected = ararofboolM();
+  model.Fixed = ararofboolM();
+  model.ModelSectionData::Bounds = ararofcomplexM();
+  model.OtherValues = ararofdoubleM();
+  model.OtherBounds = ararofcomplexM();
+  model.Layers = alayers();
+  model.LastColumn = model.LastRow = -1;
+  model.CellCount = 0;
+  model.CursorColumn = model.CursorRow = -1;
+  model.ClearHistory();
+  model.UpdateExtentSeries();
+  model.RepaintImage();
+  TPseudoSection2d& contour = *panes.contour;
+  contour.PointCount = 1;
+  contour.CornerSeries->Clear();
+  contour.ImageTool->SetPicture(QImage());
+  contour.Invalidate();
+  st.flags.HasModel = false;
+}
+
 platform::Chart& VisibleModelChart(const MainState& st, const MainPanes& panes) {
   if (st.display.ModelType == 1) return *panes.model;
   return *panes.contour;

@@ -34,6 +34,10 @@ bool ModelContourGrid(const MainState& state, const ModelSectionData& model, ara
 // the DOI calculation (the contour view stays as it was).
 bool RefreshModelView(MainState& state, MainPanes& panes, DerivedQuantityHost& host);
 
+// Leaves the model pane without a model, for a data set that gives none: no mesh and
+// no cells in the model section, no picture in the contour view; HasModel is cleared.
+void ClearModelView(MainState& state, MainPanes& panes);
+
 // The chart of the model pane that shows: the model section in the block view, else
 // the contour chart.
 platform::Chart& VisibleModelChart(const MainState& state, const MainPanes& panes);

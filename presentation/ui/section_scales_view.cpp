@@ -156,6 +156,15 @@ void RestoreSectionScales(MainState& st, MainPanes& panes) {
   panes.model->Invalidate();
 }
 
+void RestoreNewModelScales(MainState& st, MainPanes& panes) {
+  const int p = Mode(st.view.ParamMode);
+  RestoreContour(st, *panes.contour, p);
+  panes.contour->UserLimits = false;
+  RestoreModelSection(st, *panes.model, p);
+  panes.contour->Invalidate();
+  panes.model->Invalidate();
+}
+
 void InitDefaultSectionScales(MainState& st, MainPanes& panes, const std::string& settingsFile) {
   SectionScales& sc = st.scales;
   TPseudoSection2d& contour = *panes.contour;

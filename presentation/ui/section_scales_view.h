@@ -27,6 +27,10 @@ void InitDefaultSectionScales(MainState& state, MainPanes& panes, const std::str
 void StoreSectionScales(MainState& state, MainPanes& panes);
 // Puts the scales of the current parameter, data type and views on the charts.
 void RestoreSectionScales(MainState& state, MainPanes& panes);
+// The model pane of a new model of a new data set: the stored colour scale of the
+// current parameter with the colour limits the data preparation gave it, and automatic
+// limits in the contour view, whatever the previous data set or parameter showed.
+void RestoreNewModelScales(MainState& state, MainPanes& panes);
 
 // The twin data pane takes the source pane's axes, levels and colour scale, so that
 // both panes show one scale (without levels while the lower pane shows misfits or

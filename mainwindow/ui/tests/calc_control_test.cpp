@@ -144,8 +144,8 @@ TEST_F(CalcControl, OpeningASurveyLaysTheStartModelAndCalculatesItsResponse) {
   const double start = form->startModel.StartResistivity;
   for (const source& s : form->data.Sources)
     for (int r = 0; r < ReceiverCount(s); ++r) EXPECT_NEAR(s.appCalc[r] / start, 1.0, 0.01);
-  EXPECT_NE(form->StatusText(6).toStdString(), "");
-  EXPECT_EQ(form->Gauge->value(), 0);
+  EXPECT_EQ(form->StatusText(6).left(4), "RMS ");
+  EXPECT_EQ(form->Gauge->value(), 100);  // the end of the calculation
   // The data carry IP: both parameter buttons show.
   EXPECT_TRUE(form->SpeedButton7->isVisible());
 }
@@ -174,7 +174,7 @@ TEST_F(CalcControl, TheEngineRunsOnTheTaskAndHandsBackItsModel) {
   EXPECT_EQ(FileText(ExchangeFile("calc64.bin")), "task bytes");
   EXPECT_FALSE(fs::exists(ExchangeFile("resp.bin")));
   EXPECT_FALSE(fs::exists(ExchangeFile("stop.tmp")));
-  EXPECT_EQ(form->Gauge->value(), 0);
+  EXPECT_EQ(form->Gauge->value(), 100);
   EXPECT_EQ(form->StatusText(7), "");
   EXPECT_FALSE(form->CalcRunning);
   EXPECT_EQ(form->InversionImageIndex, 0);
@@ -210,10 +210,49 @@ TEST_F(CalcControl, ASecondPressStopsTheEngineAndAThirdOnlyRestoresTheButton) {
   EXPECT_FALSE(form->CalcRunning);
 }
 
+// The window is not closed under a running engine (nothing is asked, the engine runs
+// on); once the run has ended, it is.
+TEST_F(CalcControl, TheWindowStaysOpenWhileTheEngineRuns) {
+  OpenExample("wenner_ip_flat.qvd");
+  UseFakeEngine("wait");
+  bool closed = true, visible = false, engineRunning = false;
+  int asked = -1;
+  QTimer::singleShot(300, form.get(), [&] {
+    closed = form->close();
+    asked = messages.Count("Save changes to project?");
+    visible = form->isVisible();
+    engineRunning = form->EngineProcess->Running();
+    form->abcToolbarButton1->click();  // stop
+  });
+  form->abcToolbarButton1->click();
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(asked, 0);  // refused at once: nothing asked
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(engineRunning);
+  EXPECT_EQ(FileText(ExchangeFile("stop_seen.txt")), "stop\n");  // it ended by the stop
+  EXPECT_TRUE(messages.Log().empty());
+  messages.AnswerNext(platform::Answer::No);
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(messages.Count("Save changes to project?"), 1);
+}
+
+// An engine that refuses its task says why, and the window shows it.
+TEST_F(CalcControl, TheEnginesReasonForRefusingIsShown) {
+  OpenExample("wenner_ip_flat.qvd");
+  UseFakeEngine("refuse");
+  form->abcToolbarButton1->click();
+  EXPECT_TRUE(AnyMessageContains(messages, "quarvelin64 ended with exit code 1"));
+  EXPECT_TRUE(AnyMessageContains(
+      messages,
+      "quarvelin64: The task is not consistent: the ratio of the flatness filter is inf."));
+  EXPECT_EQ(resultReads, 0);
+  EXPECT_TRUE(CommandsEnabled());
+}
+
 TEST_F(CalcControl, ASecondPressStopsAnInversionInProcess) {
   OpenExample("wenner_ip_flat.qvd");
   form->inversion.IterNumb = 10;
-  bool pressed = false, stopAsked = false, enabledAfterStop = true;
+  bool pressed = false, stopAsked = false, enabledAfterStop = true, closedDuringRun = true;
   int pressesWhileStarting = 0;
   // A press that comes while the first one is still starting its run is no second run.
   QTimer::singleShot(0, form.get(), [&] {
@@ -226,6 +265,7 @@ TEST_F(CalcControl, ASecondPressStopsAnInversionInProcess) {
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (pressed || !form->CalcRunning || form->Gauge->value() == 0) return;
     pressed = true;
+    closedDuringRun = form->close();  // refused while the run goes on
     form->abcToolbarButton1->click();
     stopAsked = form->ForwardInvers->stopRequest;
     enabledAfterStop = CommandsEnabled();
@@ -235,6 +275,7 @@ TEST_F(CalcControl, ASecondPressStopsAnInversionInProcess) {
   watch.stop();
   EXPECT_EQ(pressesWhileStarting, 1);
   ASSERT_TRUE(pressed);
+  EXPECT_FALSE(closedDuringRun);
   EXPECT_TRUE(stopAsked);
   EXPECT_FALSE(enabledAfterStop);  // the run was still finishing
   EXPECT_LT(form->ForwardInvers->IterHistory.lists[0].Length(), 10);
@@ -654,7 +695,8 @@ TEST_F(CalcControl, AnInversionInProcessUpdatesTheWindowAfterEveryIteration) {
 
   std::vector<double> rms;
   for (const QString& text : rmsTexts) {
-    const double value = StrToValue(text.toStdString());
+    // "RMS 12.3 %"
+    const double value = StrToValue(text.section(' ', 1, 1).toStdString());
     if (value != NoValue) rms.push_back(value);
   }
   ASSERT_GE(rms.size(), 3u);

@@ -60,8 +60,18 @@ TEST_F(EngineRun, AFailedEngineIsNoSuccess) {
   EXPECT_FALSE(outcome.Succeeded());
   EXPECT_EQ(EngineFailureMessage("quarvelin64", outcome),
             "quarvelin64 ended with exit code 3. The inversion did not finish. The model is "
-            "unchanged.");
+            "unchanged.\nError: the task cannot be read");
   EXPECT_EQ(gauge.back(), 0);
+
+  // The engine's reason for refusing the task comes with the failure; its blank lines
+  // and progress lines do not.
+  qputenv("QV_FAKE_ENGINE_MODE", "refuse");
+  outcome = Run(QV_FAKE_ENGINE, 12);
+  EXPECT_EQ(outcome.process.exitCode, 1);
+  EXPECT_EQ(EngineFailureMessage("quarvelin64", outcome),
+            "quarvelin64 ended with exit code 1. The inversion did not finish. The model is "
+            "unchanged.\nquarvelin64: The task is not consistent: the ratio of the flatness "
+            "filter is inf.");
 
   // A program that is not there, and a path that is not absolute, are not started.
   for (const std::string& program :

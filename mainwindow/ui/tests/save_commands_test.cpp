@@ -274,9 +274,14 @@ TEST_F(SaveCommandsTest, SaveQuestionYesSavesTheProject) {
   EXPECT_TRUE(fs::exists(PathOf("work.qvd")));
   EXPECT_EQ(form->SaveDialog1.filterIndex, savefilter::Res2dInvObserved);
 
+  // Saved work asks nothing; changed work asks again.
+  EXPECT_TRUE(form->ConfirmSaveChanges());
+  EXPECT_EQ(messages.Count("Save changes to project?"), 1);
+  form->inversion.IterNumb += 1;
   TMainForm::RunSaveDialog = [](TMainForm&, SaveDialogState&) { return false; };
   messages.AnswerNext(Answer::Yes);
   EXPECT_FALSE(form->ConfirmSaveChanges());
+  EXPECT_EQ(messages.Count("Save changes to project?"), 2);
 }
 
 // The outside profiling program gets the observed data as a ProfileR file.

@@ -9,6 +9,8 @@
 //   wait     steps until "stop.tmp" appears (at most 30 s); its text is copied to
 //            "stop_seen.txt"; a few more steps, then the final update
 //   fail     a status line and an error text, exit code 3
+//   refuse   refuses the task as the engine does: a status line, then its reason and
+//            blank lines, exit code 1
 //   nofinal  the iterations without the final update, exit code 0
 //   profiler the outside profiling program instead: no argument, it works in its working
 //            folder, needs "profiler.in" there, prints iteration lines and writes
@@ -94,6 +96,13 @@ int main(int argc, char** argv) {
     Print("[[status]Iteration 1");
     Print("Error: the task cannot be read");
     return 3;
+  }
+  if (mode == "refuse") {
+    Print("[[status]Reading the task");
+    Print("quarvelin64: The task is not consistent: the ratio of the flatness filter is inf.");
+    Print("");
+    Print("   ");
+    return 1;
   }
 
   const auto taskSize = fs::file_size(folder / "calc64.bin");
