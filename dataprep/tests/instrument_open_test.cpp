@@ -290,7 +290,7 @@ TEST_F(InstrumentOpenTest, NegativeReadingsAreLeftOutAndCountedByEveryReader) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(Open(c.name, c.bytes, c.filter), readresult::Data) << c.name;
-    ASSERT_EQ(DatumCount(st_.data.Sources), c.readings);
+    EXPECT_EQ(DatumCount(st_.data.Sources), c.readings);
     for (const source& s : st_.data.Sources)
       for (int r = 0; r < ReceiverCount(s); ++r) EXPECT_NEAR(s.appObs[r], 20 * kPi, 1e-6);
     EXPECT_EQ(st_.raw.LeftOut.unexplainedSign, 1);
