@@ -440,16 +440,10 @@ void WidenRows(RawImport& work, int width) {
 
 enum class FileOutcome { Read, Stop };
 
-// The start of a line as quoted in a reason: control bytes and bytes beyond ASCII (a
-// binary file, an unknown code page) shown as "?".
+// The start of a line as quoted in a reason.
 std::string Excerpt(const std::string& line) {
   constexpr std::size_t kQuoted = 40;
-  std::string text;
-  for (char c : line.substr(0, kQuoted)) {
-    const auto u = static_cast<unsigned char>(c);
-    text += u < 32 || u > 126 ? '?' : c;
-  }
-  return "\"" + text + (line.size() > kQuoted ? "...\"" : "\"");
+  return "\"" + QuotableText(line, kQuoted) + "\"";
 }
 
 std::string MissingColumns(const DataTableHeader& h) {

@@ -23,7 +23,7 @@ bool UsablePosition(double v) {
 }
 
 std::string Excerpt(const std::string& line) {
-  return "\"" + std::string(TrimmedField(line).substr(0, 40)) + "\"";
+  return "\"" + QuotableText(TrimmedField(line), 40) + "\"";
 }
 
 IpKind KindOfLine(const std::string& lower) {

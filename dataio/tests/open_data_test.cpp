@@ -9,6 +9,7 @@
 
 #include "dataio/data_table_reader.h"
 #include "dataio/tests/test_support.h"
+#include "dataio/text_filters.h"
 
 namespace qv {
 namespace {
@@ -205,6 +206,11 @@ TEST_F(OpenDataTest, RefusedFilesNameTheReadersTriedAndWhy) {
     EXPECT_EQ(shown[0].rfind("Error in data file!\n" + std::string(c.name), 0), 0u) << shown[0];
     for (const std::string& part : c.parts)
       EXPECT_NE(shown[0].find(part), std::string::npos) << part << "\n" << shown[0];
+    // Whatever the file holds, the message is readable text.
+    std::string lines = shown[0];
+    for (char& ch : lines)
+      if (ch == '\n') ch = ' ';
+    EXPECT_EQ(QuotableText(lines, lines.size()), lines);
   }
 }
 
