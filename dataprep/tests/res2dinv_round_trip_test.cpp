@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "dataio/data_table_reader.h"
 #include "dataio/open_data.h"
@@ -71,35 +73,35 @@ class Res2dInvRoundTripTest : public ::testing::Test {
 // The example line over a hill written for Res2dInv and read back three times: every
 // reading keeps its resistance within 0.1 % of the first, and nothing drifts.
 TEST_F(Res2dInvRoundTripTest, ResistancesOfALineOverAHillSurviveThreeCycles) {
-  MainState original;
-  ASSERT_EQ(Open(original, std::string(QV_SOURCE_DIR) + "/examples/dipole_dipole_topography.qvd",
-                 openfilter::OwnData),
-            readresult::Data);
+  // The states one after the other: the example, then each file read back.
+  std::vector<std::unique_ptr<MainState>> states;
+  states.push_back(std::make_unique<MainState>());
+  const MainState& original = *states.front();
+  ASSERT_EQ(
+      Open(*states.back(), std::string(QV_SOURCE_DIR) + "/examples/dipole_dipole_topography.qvd",
+           openfilter::OwnData),
+      readresult::Data);
   ASSERT_GE(original.raw.TopoPoints.Length(), 3);
   const elecarray& line = original.data.Electrodes;
   const std::map<ReadingKey, double> first = Resistances(original, line);
   ASSERT_EQ(first.size(), 78u);
 
-  MainState current;
-  ASSERT_EQ(Open(current, std::string(QV_SOURCE_DIR) + "/examples/dipole_dipole_topography.qvd",
-                 openfilter::OwnData),
-            readresult::Data);
   for (int cycle = 1; cycle <= 3; ++cycle) {
     SCOPED_TRACE(cycle);
+    const MainState& current = *states.back();
     const std::string path = (dir_ / ("cycle" + std::to_string(cycle) + ".dat")).string();
     std::ofstream(path, std::ios::binary) << Res2dInvText(
         {current.data.Sources, current.data.Electrodes, current.raw.TopoPoints, current.raw.HasIP},
         true);
-    MainState next;
-    ASSERT_EQ(Open(next, path, openfilter::Res2dInv), readresult::Data);
-    const std::map<ReadingKey, double> read = Resistances(next, line);
+    states.push_back(std::make_unique<MainState>());
+    ASSERT_EQ(Open(*states.back(), path, openfilter::Res2dInv), readresult::Data);
+    const std::map<ReadingKey, double> read = Resistances(*states.back(), line);
     ASSERT_EQ(read.size(), first.size());
     for (const auto& [key, r] : first) {
       const auto it = read.find(key);
       ASSERT_NE(it, read.end());
       EXPECT_NEAR(it->second, r, 1e-3 * std::fabs(r));
     }
-    current = std::move(next);
   }
   EXPECT_TRUE(messages_.Messages().empty());
 }
