@@ -11,6 +11,7 @@
 
 #include "dataio/data_table_header.h"
 #include "dataio/point_sets.h"
+#include "dataio/reading_acceptance.h"
 #include "dataio/text_filters.h"
 #include "numeric/array_helpers.h"
 #include "numeric/file_table.h"
@@ -46,6 +47,15 @@ bool IsUsableElectrodeField(const std::string& field) {
   if (FieldValue(field) != NoValue) return true;
   const arofdoubleM number = SplitToDoubles(field, 0);
   return number.Length() == 1 && number[0] == NoValue;
+}
+
+// A value field that spells a number beyond any double ("inf", "1e999"): read as "*" it
+// would hide a logger's overflow behind a missing value.
+bool SpellsNonFiniteValue(const arofstrM& fields, const DataTableHeader& h) {
+  for (int column : {h.apparentResistivity, h.resistance})
+    if (column >= 0 && column < fields.Length() && IsNonFiniteNumberText(fields[column]))
+      return true;
+  return false;
 }
 
 bool HasUsableElectrodeFields(const arofstrM& fields, const DataTableHeader& h) {
@@ -143,10 +153,15 @@ struct ParseRun {
   std::vector<int> readingRows{};
   bool ticksModelingMode = false;
   int result = readresult::Failed;
+  // Why reading stopped at a file that could not be read (the first such reason).
+  std::string failure{};
 };
 
 struct HeaderRead {
   bool found = false;
+  int linesRead = 0;     // up to and with the header line
+  bool anyText = false;  // a line that is not blank came before the end
+  std::string headerText;
   DataTableHeader header;
   bool hasTimes = false;
   arofdoubleM times;  // from a "#chan...time" line
@@ -157,6 +172,8 @@ HeaderRead ReadPreambleAndHeader(TableFile& file) {
   HeaderRead read;
   std::string line;
   while (file.ReadLine(line)) {
+    ++read.linesRead;
+    if (line.find_first_not_of(" \t") != std::string::npos) read.anyText = true;
     const std::string lower = LowerCaseAscii(line);
     if (Contains(lower, "#chan")) {
       if (Contains(lower, "time")) {
@@ -168,6 +185,7 @@ HeaderRead ReadPreambleAndHeader(TableFile& file) {
     const arofstrM fields = SplitToStrings(lower, 0);
     if (fields.Length() >= 3) {
       read.header = InterpretHeader(fields);
+      read.headerText = line;
       read.found = true;
       return read;
     }
@@ -248,13 +266,17 @@ std::string ReadReadings(TableFile& file, const DataTableHeader& h, double shift
     if (!h.AcceptsFieldCount(fields.Length())) continue;
     int rowIndex = -1;
     if (!HasUsableElectrodeFields(fields, h)) {
-      ++work.DroppedPositionLines;
+      ++work.LeftOut.badPosition;
+    } else if (SpellsNonFiniteValue(fields, h)) {
+      ++work.LeftOut.impossibleValue;
     } else {
       arofdoubleM row = BuildRow(fields, h, shift, width, timeLapse);
-      if (AcceptReading(row)) {
+      const ReadingVerdict verdict = JudgeReading(row, h.signedResistance);
+      if (verdict == ReadingVerdict::Kept) {
         rowIndex = work.RawDataTable.Length();
         work.RawDataTable.Append(row);
       }
+      CountLeftOut(work.LeftOut, verdict);
     }
     if (readingRows) readingRows->push_back(rowIndex);
   }
@@ -418,6 +440,30 @@ void WidenRows(RawImport& work, int width) {
 
 enum class FileOutcome { Read, Stop };
 
+// The start of a line as quoted in a reason.
+std::string Excerpt(const std::string& line) {
+  constexpr std::size_t kQuoted = 40;
+  return "\"" + QuotableText(line, kQuoted) + "\"";
+}
+
+std::string MissingColumns(const DataTableHeader& h) {
+  std::vector<std::string> missing;
+  if (h.x[kC1] < 0 && h.x[kC2] < 0) missing.push_back("C1 or C2");
+  if (h.x[kP1] < 0 && h.x[kP2] < 0) missing.push_back("P1 or P2");
+  if (h.apparentResistivity < 0 && h.resistance < 0) missing.push_back("ro_a or res");
+  std::string text = "no column ";
+  for (std::size_t i = 0; i < missing.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == missing.size() ? " nor " : ", ") + missing[i];
+  return text;
+}
+
+// Why a file whose header was read gave no reading.
+std::string NoReadingReason(const LeftOutReadings& left) {
+  std::string text = "no line below the header holds a usable reading";
+  if (left.Total() > 0) text += " (" + LeftOutText(left) + " left out)";
+  return text;
+}
+
 FileOutcome ReadOneFile(ParseRun& run, int f, const std::string& fileName) {
   const std::vector<std::string>& files = run.session.dialog.files;
   const std::string& name = files[static_cast<std::size_t>(f)];
@@ -430,10 +476,20 @@ FileOutcome ReadOneFile(ParseRun& run, int f, const std::string& fileName) {
     if (answer) shift = PositionShiftFromAnswer(*answer);
   }
 
+  // The reasons name the file when several are read.
+  const std::string lead = run.fileCount > 1 ? NameWithoutFolder(name) + ": " : std::string();
+  auto stop = [&](std::string reason) {
+    if (run.failure.empty()) run.failure = lead + std::move(reason);
+    return FileOutcome::Stop;
+  };
   TableFile file(name);
-  if (!file.IsOpen()) return FileOutcome::Stop;
+  if (!file.IsOpen()) return stop("the file cannot be opened");
   HeaderRead read = ReadPreambleAndHeader(file);
-  if (!read.found || !read.header.HasRequiredColumns()) return FileOutcome::Stop;
+  if (!read.anyText) return stop("the file is empty");
+  if (!read.found) return stop("no header line (a line of three or more column names)");
+  if (!read.header.HasRequiredColumns())
+    return stop("line " + std::to_string(read.linesRead) + ": " + Excerpt(read.headerText) +
+                " is no header it knows: " + MissingColumns(read.header));
   const DataTableHeader& h = read.header;
 
   const bool laterTimeLapse = run.timeLapse && f > 0;
@@ -507,26 +563,23 @@ double PositionShiftFromAnswer(const std::string& answer) {
 }
 
 bool AcceptReading(arofdoubleM& row) {
-  if (row[rawcol::C1] == NoValue && row[rawcol::C2] == NoValue) return false;
-  if (row[rawcol::P1] == NoValue && row[rawcol::P2] == NoValue) return false;
-  const double rhoA = row[rawcol::ApparentResistivity];
-  const double res = row[rawcol::Resistance];
-  // The no-value mark is neither 0 nor negative: a reading with "*" for both values
-  // stays (a time-lapse set needs its row for the other files' values).
-  if (rhoA > 0 && res != 0) return true;
-  if (res != NoValue && res > 0) {
-    row[rawcol::ApparentResistivity] = std::fabs(rhoA);
-    return true;
-  }
-  return false;
+  return JudgeReading(row, false) == ReadingVerdict::Kept;
 }
 
 int ParseDataTable(ImportSession& session, const std::string& fileName) {
+  std::string reason;
+  const int result = ParseDataTable(session, fileName, &reason);
+  if (result == readresult::Failed) ReportRefusal(session, OwnFormatReaderName, reason);
+  return result;
+}
+
+int ParseDataTable(ImportSession& session, const std::string& fileName, std::string* reason,
+                   LeftOutReadings* leftOut) {
   ParseRun run{session, CloneRawImport(session.raw)};
   run.work.RawDataTable = ararofdoubleM();
   run.work.TopoPoints = arofcomplexM();
   run.work.ModelFromFile = false;
-  run.work.DroppedPositionLines = 0;
+  run.work.LeftOut = LeftOutReadings{};
   run.fileCount = static_cast<int>(session.dialog.files.size());
   if (run.fileCount > 1) {
     const bool batch = session.host.ScriptRunMode() == 2;
@@ -537,7 +590,11 @@ int ParseDataTable(ImportSession& session, const std::string& fileName) {
   for (int f = 0; f < run.fileCount; ++f)
     if (ReadOneFile(run, f, fileName) == FileOutcome::Stop) break;
 
-  if (run.result == readresult::Failed) return run.result;
+  if (run.result == readresult::Failed) {
+    if (reason) *reason = run.failure.empty() ? NoReadingReason(run.work.LeftOut) : run.failure;
+    if (leftOut) *leftOut = run.work.LeftOut;
+    return run.result;
+  }
 
   RawImport& work = run.work;
   if (run.timeLapse) {

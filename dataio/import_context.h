@@ -155,11 +155,22 @@ class ImportContext {
 };
 
 // What a reader works on: the hand-off it fills, the open dialog's list it reads and
-// the host it reports to.
+// the host it reports to. `refusals`, when set, collects why the readers tried refused
+// the file (one text per reader, naming it), so that the open dispatcher tells them all
+// in one message; a reader called on its own shows its reason itself.
 struct ImportSession {
   RawImport& raw;
   OpenFileList& dialog;
   ImportContext& host;
+  std::vector<std::string>* refusals = nullptr;
 };
+
+// Hands a reader's reason for refusing its file to the dispatcher's collection (nothing
+// happens without one): "`reader`: `reason`".
+inline void ReportRefusal(ImportSession& session, std::string_view reader,
+                          std::string_view reason) {
+  if (session.refusals)
+    session.refusals->push_back(std::string(reader) + ": " + std::string(reason));
+}
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 
 #include "dataio/data_table_reader.h"
 #include "dataio/point_sets.h"
+#include "dataio/reading_acceptance.h"
 #include "dataio/text_filters.h"
 #include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
@@ -35,7 +36,7 @@ void ShowNewData(ImportSession& session, int code, const std::string& fileName) 
   raw.FreshRes2dInvData = false;  // the data set is built
   if (!project) {
     const double score = host.EstimateDataQuality();
-    const std::string quality = DataQualityText(score, raw.DroppedPositionLines);
+    const std::string quality = DataQualityText(score, raw.LeftOut);
     if (!quality.empty()) host.ShowStatus(kQualityPanel, quality);
     if (score >= 0) host.ShowStatus(kSurveyPanel, host.DescribeSurvey());
   }
@@ -119,13 +120,16 @@ int OpenData(ImportSession& session, const ReaderRegistry& readers, const std::s
   host.ShowStatus(kSurveyPanel, "Loading data set...");
   host.FillChannelCombo();
 
-  ImportSession reading{fresh, session.dialog, host};
+  std::vector<std::string> refusals;
+  ImportSession reading{fresh, session.dialog, host, &refusals};
+  const int filter = session.dialog.filterIndex;
   const DispatchOutcome outcome = DispatchReaders(reading, readers, fileName);
   // Converted sounding files and configurations load no data: nothing else happens.
   if (outcome.ended) return outcome.code;
 
   if (outcome.code == readresult::Failed) {
-    platform::ShowMessage(host.LocalText("IDS_475", "Error in data file!"),
+    platform::ShowMessage(RefusalMessage(host.LocalText("IDS_475", "Error in data file!"), fileName,
+                                         filter, refusals),
                           platform::MessageKind::Error);
   } else {
     if (outcome.code != readresult::Project) host.ClearForNewLoad();
@@ -162,17 +166,31 @@ std::optional<std::string> CommandLineDataFile(const std::vector<std::string>& a
   return std::filesystem::absolute(name, ec).lexically_normal().string();
 }
 
-std::string DataQualityText(double score, int droppedReadings) {
+std::string DataQualityText(double score, const LeftOutReadings& leftOut) {
   std::string text;
   if (score >= 0) {
     text = "Data quality:";
     text += score < 0.06 ? "good" : score < 0.15 ? "medium" : "bad";
   }
-  if (droppedReadings > 0) {
+  if (leftOut.Total() > 0) {
     text += text.empty() ? "Data quality: " : ", ";
-    text += std::to_string(droppedReadings) + (droppedReadings == 1 ? " reading" : " readings") +
-            " with a bad electrode position dropped";
+    text += LeftOutText(leftOut) + " left out";
   }
+  return text;
+}
+
+std::string RefusalMessage(std::string_view errorText, const std::string& fileName, int filterIndex,
+                           const std::vector<std::string>& reasons) {
+  std::string text(errorText);
+  if (reasons.empty()) return text;
+  text += "\n" + NameWithoutFolder(fileName);
+  if (filterIndex >= 1 && filterIndex <= OpenFilterCount) {
+    std::string_view filter = OpenDialogFilters()[static_cast<std::size_t>(filterIndex - 1)].text;
+    while (!filter.empty() && filter.back() == ' ') filter.remove_suffix(1);
+    text += " (filter \"" + std::string(filter) + "\")";
+  }
+  text += " was tried by:";
+  for (const std::string& r : reasons) text += "\n" + r;
   return text;
 }
 

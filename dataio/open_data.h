@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dataio/import_context.h"
@@ -34,9 +35,16 @@ std::optional<std::string> CommandLineDataFile(const std::vector<std::string>& a
 
 // The status text of a data-quality score: "Data quality:good" below 0.06, ":medium"
 // below 0.15, ":bad" otherwise; empty for a negative score (none computed). Readings
-// the reader left out for a damaged electrode position are counted after the rating
-// (also when there is no score), so that none goes missing unnoticed.
-std::string DataQualityText(double score, int droppedReadings = 0);
+// the readers left out (a damaged electrode position, a negative value no geometry
+// explains, an impossible value) are counted after the rating (also when there is no
+// score), so that none goes missing unnoticed.
+std::string DataQualityText(double score, const LeftOutReadings& leftOut = {});
+
+// The message of a file no reader took: `errorText` ("Error in data file!"), then the
+// file, the filter it was opened with and, one per line, each reader tried with its
+// reason. `errorText` alone when no reader gave one (it has told the user itself).
+std::string RefusalMessage(std::string_view errorText, const std::string& fileName, int filterIndex,
+                           const std::vector<std::string>& reasons);
 
 // Cell groups for a model of `layerCount` layers: 1 cell in layer 0, 2 in layers 1 to
 // 6, 4 in layers 7 to 14 and 8 from layer 15 on.

@@ -29,7 +29,7 @@ void ClearForLoad(RawImport& raw) {
   raw.ModelFromFile = false;
   raw.ResetCellGrouping = true;
   raw.ElectrodeLayoutMode = -1;
-  raw.DroppedPositionLines = 0;
+  raw.LeftOut = LeftOutReadings{};
 }
 
 arofchannelM CloneChannels(const arofchannelM& channels) {

@@ -77,6 +77,18 @@ struct TopoReference {
   double distance = NoValue;
 };
 
+// Readings the readers left out of the data set although the file holds them.
+struct LeftOutReadings {
+  // An electrode position that is neither a number nor "*".
+  std::int32_t badPosition = 0;
+  // A negative value that no geometric factor of the reading's electrodes explains.
+  std::int32_t unexplainedSign = 0;
+  // A value no instrument gives: not finite, or an apparent resistivity beyond any ground.
+  std::int32_t impossibleValue = 0;
+
+  std::int32_t Total() const { return badPosition + unexplainedSign + impossibleValue; }
+};
+
 struct RawImport {
   // ---- The table
 
@@ -146,9 +158,9 @@ struct RawImport {
   std::int32_t ElectrodeLayoutMode = -1;
   // Set by the Res2dInv reader; cleared once the data set is built.
   bool FreshRes2dInvData = false;
-  // Readings left out because an electrode position was neither a number nor "*";
-  // the data-quality text tells the user how many.
-  std::int32_t DroppedPositionLines = 0;
+  // Readings left out for what no instrument gives; the data-quality text tells the
+  // user how many.
+  LeftOutReadings LeftOut;
 };
 
 // Puts the hand-off into the state every reader may rely on: channels, geographic
@@ -156,7 +168,7 @@ struct RawImport {
 // emptied; the eight y and z column indices -1; the IP, y, signed-resistance, remote,
 // slope-distance, flat-resistivity and water-bottom flags false; water level and
 // resistivity and the reference point NoValue, no sublayers; N-term sign 1; no model
-// read; ResetCellGrouping set; ElectrodeLayoutMode -1; no dropped readings counted.
+// read; ResetCellGrouping set; ElectrodeLayoutMode -1; no left-out readings counted.
 void ClearForLoad(RawImport& raw);
 
 // An independent copy: no array of the copy shares elements with the original.

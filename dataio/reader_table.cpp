@@ -20,6 +20,35 @@ bool ContainsInt(const std::vector<int>& values, int v) {
 
 }  // namespace
 
+std::string_view ReaderName(ReaderId id) {
+  static constexpr std::array<std::string_view, ReaderCount> kNames{
+      "project reader",
+      "Skala reader",
+      "GDD reader",
+      "Geosoft reader",
+      "Zonge reader",
+      "Zonge averaged-file reader",
+      "LGM reader",
+      "Scintrex reader",
+      "PASI reader",
+      "Omega reader",
+      "SmartTEM reader",
+      "ABEM .amp reader",
+      "Terrameter reader",
+      "SuperSting reader",
+      "URF reader",
+      "ProfileR reader",
+      "ARES reader",
+      "Res2dInv borehole reader",
+      "Res2dInv reader",
+      "MAE reader",
+      "sounding-file converter",
+      "program configuration reader",
+      "Sens2dInv reader",
+  };
+  return kNames[static_cast<std::size_t>(id)];
+}
+
 int ReaderRegistry::Run(ReaderId id, ImportSession& session, const std::string& fileName) const {
   const ReaderFunction& reader = readers_[Index(id)];
   return reader ? reader(session, fileName) : readresult::Failed;
@@ -104,8 +133,14 @@ DispatchOutcome DispatchReaders(ImportSession& session, const ReaderRegistry& re
   DispatchOutcome outcome;
   const std::string extension = LowerExtension(fileName);
   const int filter = session.dialog.filterIndex;
+  bool matched = false;
   for (const DispatchRule& rule : DispatchRules()) {
-    if (!rule.Matches(filter, extension, outcome.code) || !readers.Has(rule.reader)) continue;
+    if (!rule.Matches(filter, extension, outcome.code)) continue;
+    matched = true;
+    if (!readers.Has(rule.reader)) {
+      ReportRefusal(session, ReaderName(rule.reader), "not available in this version");
+      continue;
+    }
     const int result = readers.Run(rule.reader, session, fileName);
     switch (rule.effect) {
       case E::Replace:
@@ -120,6 +155,12 @@ DispatchOutcome DispatchReaders(ImportSession& session, const ReaderRegistry& re
         return outcome;
     }
   }
+  if (!matched)
+    ReportRefusal(session, "no reader",
+                  "with this filter no reader takes " +
+                      (extension.empty() ? std::string("files without an extension")
+                                         : "\"" + extension + "\" files") +
+                      "; is it the filter of the file's kind?");
   return outcome;
 }
 

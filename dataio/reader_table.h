@@ -42,7 +42,11 @@ enum class ReaderId : int {
 };
 inline constexpr int ReaderCount = static_cast<int>(ReaderId::Sens2dInv) + 1;
 
-// A reader: reads its file into session.raw and returns -1, 0, 1 or 5.
+// The reader's name in the reasons given for a refused file ("Syscal/Prosys reader").
+std::string_view ReaderName(ReaderId id);
+
+// A reader: reads its file into session.raw and returns -1, 0, 1 or 5. When it returns
+// -1 it tells why through ReportRefusal (or ReaderLog::Report) under its name.
 using ReaderFunction = std::function<int(ImportSession& session, const std::string& fileName)>;
 
 class ReaderRegistry {
@@ -117,7 +121,8 @@ struct DispatchOutcome {
 };
 
 // Runs the readers the rules choose for the file, with session.dialog.filterIndex.
-// Rules whose reader is not registered are skipped.
+// Rules whose reader is not registered are skipped. A rule without its reader, and a
+// file that no rule takes, are reported as refusals (ReportRefusal).
 DispatchOutcome DispatchReaders(ImportSession& session, const ReaderRegistry& readers,
                                 const std::string& fileName);
 

@@ -1,6 +1,7 @@
 #include "dataio/res2dinv_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -35,6 +36,19 @@ std::string Line(const std::string& text) {
   return text + "\n";
 }
 
+bool HasTopographyList(const Res2dInvContent& c) {
+  return c.topoPoints.Length() >= 3;
+}
+
+// Resistances span many decades (milliohms on a long spread): six significant digits.
+std::string ResistanceText(double r) {
+  if (r == NoValue || !std::isfinite(r)) return "*";
+  char buffer[32];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, r, std::chars_format::general, 6);
+  return std::string(buffer, result.ptr);
+}
+
 }  // namespace
 
 std::string Res2dInvText(const Res2dInvContent& c, bool observed) {
@@ -58,19 +72,25 @@ std::string Res2dInvText(const Res2dInvContent& c, bool observed) {
   if (count == 2) text += Line("2");
   if (count == 3) text += Line("6");
   if (count == 4) text += Line("15");
-  text += Line("Type of measurement (0=app. resistivity,1=resistance)") + Line("0");
+  // Over topography the apparent resistivities hold the factor of the ground's shape,
+  // which a reader takes for the flat factor of the positions: the resistances are
+  // written instead, which every reader takes as they are.
+  const bool resistances = HasTopographyList(c);
+  text +=
+      Line("Type of measurement (0=app. resistivity,1=resistance)") + Line(resistances ? "1" : "0");
 
   std::string lines;
   int written = 0;
   for (const source& s : c.sources)
     for (int r = 0; r < ReceiverCount(s); ++r) {
-      const double apparent = observed ? At(s.appObs, r) : At(s.appCalc, r);
-      if (observed && apparent == NoValue) continue;
+      const double value = resistances ? (observed ? At(s.resObs, r) : At(s.dvCalc, r))
+                                       : (observed ? At(s.appObs, r) : At(s.appCalc, r));
+      if (observed && value == NoValue) continue;
       const std::vector<double> x = ReadingX(c, s, r);
       std::string line = std::to_string(PresentCount(x));
       for (const double v : x)
         if (v != NoValue) line += " " + FormatValue(v, 2, true) + " 0.0 ";
-      line += " " + FormatValue(apparent, 2, true);
+      line += " " + (resistances ? ResistanceText(value) : FormatValue(value, 2, true));
       if (c.hasIP) {
         // Percent to mV/V. A missing chargeability is written 0: ten times the
         // no-value mark would read as a real value.
@@ -84,7 +104,7 @@ std::string Res2dInvText(const Res2dInvContent& c, bool observed) {
   text += c.hasIP ? Line("1") + Line("Chargeability") + Line("mV/V") + Line("0.0,1.0") : Line("0");
   text += lines;
 
-  if (c.topoPoints.Length() >= 3) {
+  if (HasTopographyList(c)) {
     std::string list;
     int listed = 0;
     for (int i = 0; i < c.electrodes.Length(); ++i) {

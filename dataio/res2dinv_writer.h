@@ -20,9 +20,11 @@ struct Res2dInvContent {
 // The file's text: the title, the unit spacing (the smallest MN, AB or AM distance), the
 // array type 11 with the sub-type of the electrode count (2, 6 or 15 for two, three or
 // four electrodes; no line for mixed counts), the readings by electrode x (observed:
-// those with an apparent resistivity; calculated: all), with IP the chargeabilities in
-// mV/V, the electrodes' surface elevations when there are at least three topography
-// points, and five lines "0".
+// those with a value; calculated: all), with IP the chargeabilities in mV/V, the
+// electrodes' surface elevations when there are at least three topography points, and
+// five lines "0". The values are apparent resistivities on flat ground and resistances
+// (measurement type 1) over topography, where an apparent resistivity read back would
+// be taken for one of flat ground.
 std::string Res2dInvText(const Res2dInvContent& content, bool observed);
 
 // WriteRes2dInvFile: the text written as the file (beside it first, then renamed over

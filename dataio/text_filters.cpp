@@ -81,4 +81,28 @@ std::string ChangeExtension(std::string_view fileName, std::string_view extensio
   return out;
 }
 
+std::string QuotableText(std::string_view text, std::size_t maxBytes) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size() && out.size() < maxBytes) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // The length of a UTF-8 character from its lead byte; 0 for a byte that leads none.
+    const std::size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+    bool whole = length > 0 && c < 0xF5 && i + length <= text.size();
+    for (std::size_t k = 1; whole && k < length; ++k)
+      whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (c >= 32 && c < 127) {
+      out += text[i++];
+    } else if (whole) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      out += '?';
+      ++i;
+    }
+  }
+  if (i < text.size()) out += "...";
+  return out;
+}
+
 }  // namespace qv

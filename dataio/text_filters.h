@@ -27,6 +27,11 @@ std::string LowerCaseAscii(std::string_view text);
 // Only the last path component counts: "a.b/c" has no extension.
 std::string LowerExtension(std::string_view fileName);
 
+// At most `maxBytes` bytes of the text as a message may quote it: printable ASCII and
+// whole UTF-8 characters stay, every other byte (a control byte, binary junk, a byte of
+// another code page) becomes "?", and "..." marks a cut.
+std::string QuotableText(std::string_view text, std::size_t maxBytes);
+
 // The file name without its folder.
 std::string NameWithoutFolder(std::string_view fileName);
 

@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "dataio/data_table_reader.h"
+#include "dataio/reader_table.h"
 #include "dataio/readers/direct_rows.h"
 #include "dataio/readers/reader_fields.h"
 #include "dataio/readers/reader_log.h"
 #include "dataio/readers/text_lines.h"
+#include "dataio/reading_acceptance.h"
 #include "dataio/text_filters.h"
 #include "numeric/number_text.h"
 
@@ -72,14 +74,14 @@ int ReadAbemAmpFile(ImportSession& session, const std::string& fileName) {
   const auto lines = ReadTextLines(fileName);
   if (!lines) {
     log.Fail("the file cannot be opened");
-    log.Show();
+    log.Report(session, ReaderName(ReaderId::AbemAmp));
     return readresult::Failed;
   }
   std::size_t header = 0;
   while (header < lines->size() && !Contains(LowerCaseAscii((*lines)[header]), "a(x)")) ++header;
   if (header == lines->size()) {
     log.Fail("no header line with the column \"A(x)\"");
-    log.Show();
+    log.Report(session, ReaderName(ReaderId::AbemAmp));
     return readresult::Failed;
   }
   const AmpColumns c =
@@ -87,13 +89,14 @@ int ReadAbemAmpFile(ImportSession& session, const std::string& fileName) {
   if ((c.x[0] < 0 && c.x[1] < 0) || (c.x[2] < 0 && c.x[3] < 0) || c.apparentResistivity < 0) {
     log.Fail("line " + std::to_string(header + 1) +
              ": the header needs a column of A(x) or B(x), of M(x) or N(x) and of App.R");
-    log.Show();
+    log.Report(session, ReaderName(ReaderId::AbemAmp));
     return readresult::Failed;
   }
   const int minimum = c.Found();
   const bool window = c.windowStart >= 0 && c.windowEnd >= 0;
 
   ararofdoubleM rows;
+  LeftOutReadings leftOut;
   for (std::size_t i = header + 1; i < lines->size(); ++i) {
     const int lineNo = static_cast<int>(i) + 1;
     const arofstrM f = SplitToStrings((*lines)[i], 0);
@@ -128,8 +131,8 @@ int ReadAbemAmpFile(ImportSession& session, const std::string& fileName) {
       log.Note(lineNo, "no current or no potential electrode position; left out");
       continue;
     }
-    if (rho == NoValue || rho <= 0) {
-      log.Note(lineNo, "the apparent resistivity is missing or not positive; left out");
+    if (rho == NoValue || rho == 0) {
+      log.Note(lineNo, "the apparent resistivity is missing or 0; left out");
       continue;
     }
     row[rawcol::ApparentResistivity] = rho;
@@ -147,11 +150,20 @@ int ReadAbemAmpFile(ImportSession& session, const std::string& fileName) {
       }
     }
     row[rawcol::Chargeability] = m;
-    if (AcceptReading(row)) rows.Append(row);
+    const ReadingVerdict verdict = JudgeReading(row, false);
+    if (verdict == ReadingVerdict::Kept) {
+      rows.Append(row);
+    } else {
+      log.Note(lineNo, std::string(verdict == ReadingVerdict::UnexplainedSign
+                                       ? "a negative apparent resistivity"
+                                       : "an impossible apparent resistivity") +
+                           "; left out");
+      CountLeftOut(leftOut, verdict);
+    }
   }
   if (rows.IsEmpty()) {
     log.Fail("no line below the header holds a usable reading");
-    log.Show();
+    log.Report(session, ReaderName(ReaderId::AbemAmp));
     return readresult::Failed;
   }
   RawImport& raw = session.raw;
@@ -159,7 +171,8 @@ int ReadAbemAmpFile(ImportSession& session, const std::string& fileName) {
   raw.HasIP = c.chargeability >= 0;
   raw.TopoPoints = arofcomplexM();
   raw.DataFileName = fileName;
-  log.Show();
+  raw.LeftOut = leftOut;
+  log.Report(session, ReaderName(ReaderId::AbemAmp));
   return readresult::Data;
 }
 

@@ -5,6 +5,7 @@
 
 #include "dataio/data_table_reader.h"
 #include "dataio/error_weight.h"
+#include "dataio/reader_table.h"
 #include "dataio/readers/hand_off.h"
 #include "dataio/readers/reader_fields.h"
 #include "dataio/readers/text_lines.h"
@@ -86,7 +87,10 @@ class AresConverter {
   AresConversion Convert() {
     AresConversion out;
     std::size_t header = 0;
-    if (!FindHeader(header, out.pulseTime)) return out;
+    if (!FindHeader(header, out.pulseTime)) {
+      log_.Fail("no column header (a line naming \"Result\" or \"AppRes\")");
+      return out;
+    }
     std::string line = LowerCaseAscii(lines_[header]);
     for (std::size_t at = line.find(" ["); at != std::string::npos; at = line.find(" [", at))
       line[at] = '_';
@@ -96,7 +100,12 @@ class AresConverter {
     headerFields_ = names.Length();
     const bool electrodes = (c_.electrode[0] >= 0 || c_.electrode[1] >= 0) &&
                             (c_.electrode[2] >= 0 || c_.electrode[3] >= 0);
-    if (!electrodes || c_.voltage < 0) return out;
+    if (!electrodes || c_.voltage < 0) {
+      log_.Fail("line " + std::to_string(headerLine) +
+                ": the column header needs a column of C1 or C2, of P1 or P2 and of the "
+                "voltage (\"V [mV]\", \"Result\")");
+      return out;
+    }
     out.ownFormat = true;
     if (c_.distance < 0 && distance_ == 0.0)
       log_.Note(0, "neither an electrode distance nor an \"L\" column: every position is 0");
@@ -158,10 +167,10 @@ class AresConverter {
     out += "c1 c2 p1 p2 ";
     if (c_.current >= 0) out += "current ";
     if (c_.selfPotential >= 0) out += "selfp ";
-    if (c_.HasResistance())
-      out += "res ";
-    else if (c_.apparentResistivity >= 0)
-      out += "ro_a ";
+    // Beside the resistance the instrument's apparent resistivity, whose sign tells a
+    // reading that no geometry explains.
+    if (c_.HasResistance()) out += "res ";
+    if (c_.apparentResistivity >= 0) out += "ro_a ";
     if (c_.deviation >= 0) out += "weight ";
     for (int k = 1; k <= kWindowSlots; ++k)
       if (c_.window[static_cast<std::size_t>(k)] >= 0) out += "ipi" + std::to_string(k) + " ";
@@ -223,8 +232,10 @@ class AresConverter {
     if (c_.HasResistance()) {
       const double current = Number(f, c_.current);
       text += (current == NoValue ? std::string("*") : NumberToken(voltage / current)) + " ";
-    } else if (c_.apparentResistivity >= 0) {
-      text += f[c_.apparentResistivity] + " ";
+    }
+    if (c_.apparentResistivity >= 0) {
+      const double rho = Number(f, c_.apparentResistivity);
+      text += (rho == NoValue ? std::string("*") : NumberToken(rho)) + " ";
     }
     if (c_.deviation >= 0) {
       const double deviation = Number(f, c_.deviation);
@@ -252,7 +263,10 @@ class AresConverter {
 
 AresConversion ConvertAresFile(const std::string& fileName, ReaderLog& log) {
   const auto lines = ReadTextLines(fileName);
-  if (!lines) return {};
+  if (!lines) {
+    log.Fail("the file cannot be opened");
+    return {};
+  }
   AresConverter converter(*lines, log);
   return converter.Convert();
 }
@@ -260,7 +274,12 @@ AresConversion ConvertAresFile(const std::string& fileName, ReaderLog& log) {
 int ReadAresFile(ImportSession& session, const std::string& fileName) {
   ReaderLog log(fileName);
   const AresConversion conversion = ConvertAresFile(fileName, log);
-  if (!conversion.ownFormat) return readresult::Failed;
+  if (!conversion.ownFormat) {
+    // Not an ARES export: the dispatcher goes on to the Res2dInv readers without a word,
+    // and tells this reason only when no reader takes the file.
+    ReportRefusal(session, ReaderName(ReaderId::Ares), log.Failure());
+    return readresult::Failed;
+  }
   int result = readresult::Failed;
   if (conversion.converted) {
     result = ReadHandOff(session, conversion.text, log);
@@ -272,7 +291,7 @@ int ReadAresFile(ImportSession& session, const std::string& fileName) {
       if (conversion.pulseTime != NoValue) session.host.SetPulseTime(conversion.pulseTime);
     }
   }
-  log.Show();
+  log.Report(session, ReaderName(ReaderId::Ares));
   return result;
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "dataio/data_table_reader.h"
+#include "dataio/reading_acceptance.h"
 #include "platform/private_folder.h"
 
 namespace qv {
@@ -17,9 +18,13 @@ int ReadHandOff(ImportSession& session, const std::string& text, ReaderLog& log,
   const OpenFileList before = session.dialog;
   session.dialog.files = {*path};
   session.dialog.fileName = *path;
-  const int result = ParseDataTable(session, *path);
+  LeftOutReadings leftOut;
+  const int result = ParseDataTable(session, *path, nullptr, &leftOut);
   ::unlink(path->c_str());
-  if (result == readresult::Failed) session.dialog = before;
+  if (result == readresult::Failed) {
+    session.dialog = before;
+    if (leftOut.Total() > 0) log.Note(0, LeftOutText(leftOut) + " left out");
+  }
   return result;
 }
 

@@ -16,8 +16,10 @@ inline constexpr const char* HandOffFileName = "tmp.tmp";
 // Writes the own-format text as the converted file `name`, makes that file the open
 // dialog's only entry and reads it with ParseDataTable; the file is removed afterwards.
 // Returns ParseDataTable's result, or -1 with the reason in the log when the file cannot
-// be written. After -1 the open dialog's list is as it was, so that the next reader the
-// dispatcher tries still finds the user's files there.
+// be written. When no converted reading was usable, the readings the acceptance rule
+// left out are noted in the log (the reader gives the failure). After -1 the open
+// dialog's list is as it was, so that the next reader the dispatcher tries still finds
+// the user's files there.
 int ReadHandOff(ImportSession& session, const std::string& text, ReaderLog& log,
                 const char* name = HandOffFileName);
 

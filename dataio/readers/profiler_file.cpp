@@ -8,12 +8,14 @@
 
 #include "dataio/data_table_reader.h"
 #include "dataio/point_sets.h"
+#include "dataio/reader_table.h"
+#include "dataio/reading_acceptance.h"
 #include "numeric/array_helpers.h"
 #include "numeric/file_table.h"
 #include "numeric/interpolation.h"
 #include "numeric/number_text.h"
-#include "platform/messages.h"
 #include "platform/file_replace.h"
+#include "platform/messages.h"
 
 namespace qv {
 
@@ -237,38 +239,46 @@ bool WriteProfileRCalculated(const std::string& fileName, const ProfileRContent&
 }
 
 int ReadProfileRFile(ImportSession& session, const std::string& fileName) {
+  auto refuse = [&](const std::string& reason) {
+    ReportRefusal(session, ReaderName(ReaderId::ProfileR), reason);
+    return readresult::Failed;
+  };
   std::vector<std::string> lines;
-  if (!ReadLines(fileName, lines)) return readresult::Failed;
+  if (!ReadLines(fileName, lines)) return refuse("the file cannot be opened");
   std::size_t next = 1;  // the title is skipped
   auto numbersOf = [&](std::size_t k) { return SplitToDoubles(lines[k], 0); };
   // Lines up to one with at least four numbers (the array line), then up to one with
   // exactly one number (the node count).
   while (next < lines.size() && numbersOf(next).Length() < 4) ++next;
-  if (next++ >= lines.size()) return readresult::Failed;
+  if (next++ >= lines.size()) return refuse("no line of four or more numbers (the array line)");
   while (next < lines.size() && numbersOf(next).Length() != 1) ++next;
-  if (next >= lines.size()) return readresult::Failed;
+  if (next >= lines.size()) return refuse("no line with the number of nodes after the array line");
   const double declared = numbersOf(next++)[0];
   // Every node takes a line of its own: a count beyond the lines left is damage.
   if (ElectrodeNumber(declared) == 0 || declared > static_cast<double>(lines.size() - next))
-    return readresult::Failed;
+    return refuse("line " + std::to_string(next) + ": the number of nodes (" +
+                  FormatValue(declared, 3, false) + ") is out of range for the lines that follow");
 
   std::vector<Node> nodes;
   arofcomplexM topography;
   while (nodes.size() < static_cast<std::size_t>(declared)) {
     while (next < lines.size() && numbersOf(next).Length() != 3) ++next;
-    if (next >= lines.size()) return readresult::Failed;
+    if (next >= lines.size())
+      return refuse("the file ends after " + std::to_string(nodes.size()) + " of " +
+                    std::to_string(static_cast<long long>(declared)) + " nodes");
     const arofdoubleM v = numbersOf(next++);
     const int number = ElectrodeNumber(v[0]);
-    if (number == 0 || !std::isfinite(v[1]) || !std::isfinite(v[2])) return readresult::Failed;
+    if (number == 0 || !std::isfinite(v[1]) || !std::isfinite(v[2]))
+      return refuse("line " + std::to_string(next) + ": no node number and position");
     nodes.push_back({number, v[1], v[2]});
     topography.Append(complex{v[1], v[2]});
   }
   const std::vector<double> x = ElectrodePositions(nodes);
-  if (x.empty()) return readresult::Failed;
+  if (x.empty()) return refuse("no node carries an electrode");
   const int last = static_cast<int>(x.size()) - 1;
 
   ararofdoubleM table;
-  int dropped = 0;
+  LeftOutReadings leftOut;
   for (; next < lines.size(); ++next) {
     const arofdoubleM v = numbersOf(next);
     if (v.Length() < 4) continue;
@@ -283,7 +293,7 @@ int ReadProfileRFile(ImportSession& session, const std::string& fileName) {
     }
     usable &= e[0] != 0 && e[2] != 0;
     if (!usable) {
-      ++dropped;
+      ++leftOut.badPosition;
       continue;
     }
     arofdoubleM row(SyntheticRowWidth, NoValue);
@@ -294,16 +304,24 @@ int ReadProfileRFile(ImportSession& session, const std::string& fileName) {
     row[rawcol::P2] = position(e[1]);
     row[rawcol::Resistance] = f[5];
     row[rawcol::Weight] = 1.0;
-    table.Append(row);
+    const ReadingVerdict verdict = JudgeReading(row, false);
+    CountLeftOut(leftOut, verdict);
+    if (verdict == ReadingVerdict::Kept) table.Append(row);
   }
-  if (table.IsEmpty()) return readresult::Failed;
+  if (table.IsEmpty()) {
+    std::string reason = "no line after the nodes holds a usable reading";
+    if (leftOut.Total() > 0) reason += " (" + LeftOutText(leftOut) + " left out)";
+    return refuse(reason);
+  }
 
   RawImport& raw = session.raw;
   raw.TopoPoints = topography;
   raw.RawDataTable = table;
   raw.HasIP = false;
   raw.DataFileName = fileName;
-  raw.DroppedPositionLines += dropped;
+  raw.LeftOut.badPosition += leftOut.badPosition;
+  raw.LeftOut.unexplainedSign += leftOut.unexplainedSign;
+  raw.LeftOut.impossibleValue += leftOut.impossibleValue;
   return readresult::Data;
 }
 

@@ -44,8 +44,9 @@ inline constexpr int kMaxProfileRElectrode = 100000;
 // reading (number, M, [N,] A, [B,] resistance) of weight 1. -1 when the file cannot be
 // read, its structure lines never come, its nodes are not usable (not whole numbers
 // from 1 to kMaxProfileRElectrode, twice the same number, a position that is no
-// number) or no reading is left. Readings that name an electrode no node covers are
-// left out and counted in DroppedPositionLines.
+// number) or no reading is left (the reason goes to the dispatcher). Readings that
+// name an electrode no node covers, and those the acceptance rule leaves out
+// (JudgeReading), are counted in LeftOut.
 int ReadProfileRFile(ImportSession& session, const std::string& fileName);
 
 }  // namespace qv

@@ -29,9 +29,9 @@ std::vector<std::string> ReaderLog::NoteTexts() const {
   return texts;
 }
 
-std::string ReaderLog::MessageText() const {
+std::string ReaderLog::ReasonText() const {
   if (failure_.empty() && notes_.empty()) return {};
-  std::string text = NameWithoutFolder(fileName_) + ": ";
+  std::string text;
   if (!failure_.empty()) {
     text += failure_;
     if (notes_.empty()) return text;
@@ -47,11 +47,24 @@ std::string ReaderLog::MessageText() const {
   return text;
 }
 
+std::string ReaderLog::MessageText() const {
+  const std::string reason = ReasonText();
+  return reason.empty() ? reason : NameWithoutFolder(fileName_) + ": " + reason;
+}
+
 void ReaderLog::Show() const {
   const std::string text = MessageText();
   if (text.empty()) return;
   platform::ShowMessage(text,
                         Failed() ? platform::MessageKind::Error : platform::MessageKind::Warning);
+}
+
+void ReaderLog::Report(ImportSession& session, std::string_view reader) const {
+  if (Failed() && session.refusals) {
+    ReportRefusal(session, reader, ReasonText());
+    return;
+  }
+  Show();
 }
 
 }  // namespace qv

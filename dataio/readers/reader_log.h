@@ -1,7 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "dataio/import_context.h"
 
 // What an instrument reader could not use, kept per line, so that the user learns
 // which lines of which file were left out or read with a gap, and why a file was
@@ -29,8 +32,14 @@ class ReaderLog {
   // The text of the message: for a failure its reason, for notes the lines concerned
   // (the first 12 of them listed); empty when there is nothing to tell.
   std::string MessageText() const;
+  // The same without the file's name before it.
+  std::string ReasonText() const;
   // Shows MessageText: an error after a failure, else a warning; nothing when empty.
   void Show() const;
+  // A failure goes to the open dispatcher's collection, named after `reader`, when the
+  // session has one (the dispatcher tells it with the other readers' reasons); anything
+  // else is shown as Show shows it.
+  void Report(ImportSession& session, std::string_view reader) const;
 
  private:
   struct Entry {

@@ -5,6 +5,7 @@
 
 #include "dataio/data_table_header.h"
 #include "dataio/data_table_reader.h"
+#include "dataio/reader_table.h"
 #include "dataio/readers/hand_off.h"
 #include "dataio/readers/reader_fields.h"
 #include "dataio/readers/res2dinv_lines.h"
@@ -44,10 +45,16 @@ class GeneralArrayReader {
   GeneralArrayConversion Convert() {
     GeneralArrayConversion out;
     const std::vector<std::string>& lines = c_.Lines();
-    if (lines.size() < 3) return out;
+    if (lines.size() < 3) {
+      log_.Fail("the file ends before its array type (line 3)");
+      return out;
+    }
     const arofdoubleM type = Res2dInvNumbers(lines[2]);
     const int t = type.IsEmpty() ? 0 : RoundedInt(type[0]);
-    if (t != 12 && t != 13) return out;
+    if (t != 12 && t != 13) {
+      log_.Fail("line 3: no array type of the borehole form (12 or 13)");
+      return out;
+    }
     out.ownFormat = true;
     resistances_ = t == 13;
     if (!ReadHead() || !FindData() || !ReadRecords()) return out;
@@ -256,7 +263,10 @@ class GeneralArrayReader {
 
 GeneralArrayConversion ConvertGeneralArrayFile(const std::string& fileName, ReaderLog& log) {
   auto lines = ReadTextLines(fileName);
-  if (!lines) return {};
+  if (!lines) {
+    log.Fail("the file cannot be opened");
+    return {};
+  }
   GeneralArrayReader reader(std::move(*lines), log);
   return reader.Convert();
 }
@@ -264,7 +274,12 @@ GeneralArrayConversion ConvertGeneralArrayFile(const std::string& fileName, Read
 int ReadGeneralArrayFile(ImportSession& session, const std::string& fileName) {
   ReaderLog log(fileName);
   const GeneralArrayConversion conversion = ConvertGeneralArrayFile(fileName, log);
-  if (!conversion.ownFormat) return readresult::Failed;
+  if (!conversion.ownFormat) {
+    // Most files are of the keyword form, which the Res2dInv reader reads next: the
+    // reason is told only when no reader takes the file.
+    ReportRefusal(session, ReaderName(ReaderId::GeneralArray), log.Failure());
+    return readresult::Failed;
+  }
   int result = readresult::Failed;
   if (conversion.converted) {
     result = ReadHandOff(session, conversion.text, log, GeneralArrayHandOffName);
@@ -273,7 +288,7 @@ int ReadGeneralArrayFile(ImportSession& session, const std::string& fileName) {
     else
       session.raw.DataFileName = fileName;
   }
-  log.Show();
+  log.Report(session, ReaderName(ReaderId::GeneralArray));
   return result;
 }
 

@@ -23,7 +23,7 @@ bool UsablePosition(double v) {
 }
 
 std::string Excerpt(const std::string& line) {
-  return "\"" + std::string(TrimmedField(line).substr(0, 40)) + "\"";
+  return "\"" + QuotableText(TrimmedField(line), 40) + "\"";
 }
 
 IpKind KindOfLine(const std::string& lower) {
@@ -106,6 +106,33 @@ bool ReadIpDescription(Res2dInvCursor& file, SharedState& shared, FileHead& head
   }
   if (n.Length() >= count + 3 && shared.windowTimes.back() <= n[count + 2])
     shared.pulseTime = n[count + 2];
+  return true;
+}
+
+// The error-estimate block, when the next line that is not blank opens it: the
+// caption, the caption of the type (when given) and the type.
+bool ReadErrorBlock(Res2dInvCursor& file, FileHead& head, ReaderLog& log) {
+  std::string line;
+  bool more = file.Next(line);
+  while (more && IsBlankField(line)) more = file.Next(line);
+  if (!more) return true;
+  if (!Contains(LowerCaseAscii(line), "error estimate")) {
+    file.Back();
+    return true;
+  }
+  more = file.Next(line);
+  while (more && IsBlankField(line)) more = file.Next(line);
+  const std::string lower = LowerCaseAscii(line);
+  // "Type of error estimate (0=same unit as data)": its digit is no type.
+  if (more && !(Contains(lower, "type") && Contains(lower, "error"))) file.Back();
+  std::string reason;
+  const std::optional<double> kind = file.ReadNumber("type of error estimate", reason);
+  if (!kind) {
+    log.Fail(reason);
+    return false;
+  }
+  head.errorBlock = true;
+  head.errorKind = RoundedInt(*kind) == 0 ? 0 : 1;
   return true;
 }
 
@@ -210,14 +237,21 @@ HeadOutcome ReadFileHead(Res2dInvCursor& file, SharedState& shared, FileHead& he
   }
 
   bool counted = false;
+  bool remoteBlock = false;  // after "Remote electrodes included"
   while (file.NextLower(line)) {
     if (Contains(line, "type of geometric factor")) {
       std::string unread;
       file.Next(unread);
       continue;
     }
-    if (Contains(line, "remote") && (Contains(line, "c2") || Contains(line, "p2"))) {
+    const bool namesRemote = Contains(line, "remote");
+    if ((namesRemote || remoteBlock) && (Contains(line, "c2") || Contains(line, "p2"))) {
       ReadRemoteLine(file, line, shared, log);
+      continue;
+    }
+    remoteBlock = remoteBlock || namesRemote;
+    if (Contains(line, "geometric factor") && Res2dInvNumbers(line).IsEmpty()) {
+      shared.exactRemoteFactor = Contains(line, "exact") && !Contains(line, "not");
       continue;
     }
     const arofdoubleM n = Res2dInvNumbers(line);
@@ -245,6 +279,7 @@ HeadOutcome ReadFileHead(Res2dInvCursor& file, SharedState& shared, FileHead& he
   if (!ip) return HeadOutcome::Damaged;
   head.ipPart = RoundedInt(*ip) != 0;
   if (head.ipPart && !ReadIpDescription(file, shared, head, log)) return HeadOutcome::Damaged;
+  if (!ReadErrorBlock(file, head, log)) return HeadOutcome::Damaged;
   return HeadOutcome::Read;
 }
 

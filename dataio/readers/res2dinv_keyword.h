@@ -39,6 +39,10 @@ struct SharedState {
   double offset = 0.0;  // of the second line (type 8) or of the current electrode (10)
   RemoteElectrode remoteC2;
   RemoteElectrode remoteP2;
+  // The apparent resistivities were computed with the remote electrodes where they
+  // stand (the file's "Exact geometric factor used"); false when the file names another
+  // factor: the remote electrodes were taken at infinity.
+  bool exactRemoteFactor = true;
   int measurementKind = 0;  // 0 apparent resistivity, otherwise resistance
   int windowCount = 0;
   int timeSections = 0;
@@ -47,8 +51,6 @@ struct SharedState {
   int electrodeLayout = -1;  // 1 global coordinates, 2 equatorial dipole-dipole
   // Topography and water as the joined files leave them.
   bool slopeDistances = false;
-  double referenceX = NoValue;
-  double referenceDistance = NoValue;
   double waterLevel = NoValue;
   double waterResistivity = NoValue;
   bool electrodesOnWaterBottom = false;
@@ -80,6 +82,11 @@ struct FileHead {
   IpKind ipKind = IpKind::Unknown;
   std::string unitLine;  // lower-cased
   bool windows = false;  // the IP part is a list of window values
+  // The error-estimate block after the IP description ("Error estimate for data
+  // present", the caption of its type, the type): each data line carries the error
+  // after its value.
+  bool errorBlock = false;
+  int errorKind = 0;  // 0 in the unit of the data, otherwise percent
 };
 
 // One data point. Positions are those along the line (C1, C2, P1, P2), NoValue where
@@ -115,8 +122,9 @@ bool PrescanFile(const Res2dInvCursor& file, SharedState& shared, Prescan& scan,
 enum class HeadOutcome { Read, Refused, Damaged };
 
 // Reads the head from the start of the file: title, spacing, array type and its extra
-// numbers, the count of data lines, the x location and the IP description. Refused: an
-// array type this reader has no rule for; the reason is in the log either way.
+// numbers, the remote electrodes, the count of data lines, the x location, the IP
+// description and the error-estimate block. Refused: an array type this reader has no
+// rule for; the reason is in the log either way.
 HeadOutcome ReadFileHead(Res2dInvCursor& file, SharedState& shared, FileHead& head, ReaderLog& log);
 
 // The data lines after the head: records with their positions, values and IP parts;
@@ -129,12 +137,12 @@ void ConvertChargeabilities(const FileHead& head, const SharedState& shared, Fil
                             ReaderLog& log, const std::string& label);
 
 // The blocks after the data lines: topography, fixed regions and the underwater survey.
-// `firstFile` lets the file set the topography's reference point; `batch` asks no
+// A topography list of distances along the ground (kind 2) is moved so that the point
+// the file names for the first electrode lies at its position. `batch` asks no
 // question. False with the reason in `failure` when a block that the file announces
 // breaks off.
-bool ReadSurroundings(Res2dInvCursor& file, const FileHead& head, const Prescan& scan,
-                      bool firstFile, bool batch, SharedState& shared, FileData& data,
-                      ReaderLog& log, std::string& failure);
+bool ReadSurroundings(Res2dInvCursor& file, const FileHead& head, const Prescan& scan, bool batch,
+                      SharedState& shared, FileData& data, ReaderLog& log, std::string& failure);
 
 // The electrode positions of a line of a standard array (types 1 to 8 and 10), from the
 // position x, the spacing a and the factor n. `centred`: x is the array's centre, else

@@ -14,10 +14,7 @@ namespace {
 constexpr std::size_t kQuoted = 40;
 
 std::string Quoted(std::string_view text) {
-  std::string t(TrimmedField(text).substr(0, kQuoted));
-  for (char& c : t)
-    if (static_cast<unsigned char>(c) < 32) c = ' ';
-  return "\"" + t + "\"";
+  return "\"" + QuotableText(TrimmedField(text), kQuoted) + "\"";
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "dataio/readers/res2dinv_reader.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "dataio/data_table_reader.h"
 #include "dataio/error_weight.h"
+#include "dataio/reader_table.h"
 #include "dataio/readers/hand_off.h"
 #include "dataio/readers/reader_fields.h"
 #include "dataio/readers/res2dinv_global.h"
@@ -31,6 +33,9 @@ std::string Token(double v) {
 struct ValueLayout {
   bool resistances = false;
   int sections = 0;
+  // Beside apparent resistivities, the resistances derived from them with the factor the
+  // file used for its remote electrodes (data preparation would take the flat factor).
+  bool derivedResistance = false;
   bool weight = false;
   int ipColumns = 0;  // 0 without IP, else the windows or the one chargeability
   bool windows = false;
@@ -45,6 +50,7 @@ struct ValueLayout {
     } else {
       h += name + " ";
     }
+    if (derivedResistance) h += "res ";
     if (weight) h += "weight ";
     if (windows) {
       for (int k = 1; k <= ipColumns; ++k) h += "ipi" + std::to_string(k) + " ";
@@ -111,10 +117,43 @@ class Joiner {
     return out;
   }
 
+  // The geometric factor with which the file computed the apparent resistivity of a
+  // reading whose remote electrodes stand off the line: from the positions written into
+  // the own format, the remote electrodes where they stand or, when the file says its
+  // factor took them at infinity, left out.
+  double RemoteFactor(const Record& r) const {
+    const bool offsetC1 = type_ == kEquatorialDipoleDipole || type_ == kOffsetPoleDipole ||
+                          shared_.subtype == kOffsetPoleDipole;
+    const double lineY = type_ == kEquatorialDipoleDipole ? shared_.offset : 0.0;
+    struct Point {
+      double x, y;
+      bool present;
+    };
+    auto onLine = [](double x, double y) { return Point{x, y, x != NoValue}; };
+    auto remoteOr = [&](const RemoteElectrode& remote, double x) {
+      if (!remote.IsSet()) return onLine(x, 0.0);
+      return Point{remote.x, remote.y, shared_.exactRemoteFactor};
+    };
+    const Point a = onLine(r.x[C1], offsetC1 ? shared_.offset : 0.0);
+    const Point m = onLine(r.x[P1], lineY);
+    const Point b = remoteOr(shared_.remoteC2, r.x[C2]);
+    const Point n = remoteOr(shared_.remoteP2, r.x[P2]);
+    auto inverse = [](const Point& p, const Point& q) {
+      return p.present && q.present ? 1.0 / std::hypot(p.x - q.x, p.y - q.y) : 0.0;
+    };
+    const double sum = inverse(a, m) - inverse(a, n) - inverse(b, m) + inverse(b, n);
+    const double k = 2.0 * std::numbers::pi / sum;
+    return std::isfinite(k) && sum != 0 ? k : NoValue;
+  }
+
   std::string Values(const Record& r, const Prescan& scan, const FileHead& head) const {
     std::string out = Token(r.value) + " ";
     for (int k = 0; k + 1 < layout_.sections; ++k)
       out += Token(k < static_cast<int>(r.sections.size()) ? r.sections[k] : NoValue) + " ";
+    if (layout_.derivedResistance) {
+      const double k = r.value == NoValue ? NoValue : RemoteFactor(r);
+      out += Token(k == NoValue ? NoValue : r.value / k) + " ";
+    }
     if (layout_.weight) {
       const double w = scan.errors && r.error != NoValue && r.value != NoValue
                            ? ErrorWeight(scan.errorKind == 0, r.error, r.value)
@@ -178,7 +217,15 @@ bool Joiner::ReadFile(const std::string& name, int index) {
   const GlobalUse global = DecideGlobalUse(scan.global, batch_, log_, label);
   if (global.utmZone != 0) utmZone_ = global.utmZone;
   const std::string electrodes = ElectrodeHeader(global.electrodes);
-  ValueLayout layout{shared_.measurementKind != 0, shared_.timeSections, scan.errors,
+  if (head.errorBlock) {
+    scan.errors = true;
+    scan.errorKind = head.errorKind;
+  }
+  const bool remote = shared_.remoteC2.IsSet() || shared_.remoteP2.IsSet();
+  ValueLayout layout{shared_.measurementKind != 0,
+                     shared_.timeSections,
+                     remote && shared_.measurementKind == 0 && !global.electrodes,
+                     scan.errors,
                      head.hasIP ? (head.windows ? shared_.windowCount : 1) : 0,
                      head.hasIP && head.windows};
   if (index == 0) {
@@ -223,7 +270,7 @@ bool Joiner::ReadFile(const std::string& name, int index) {
   FileData data;
   ReadRecords(file, head, shared_, scan, data, log_);
   std::string failure;
-  if (!ReadSurroundings(file, head, scan, index == 0, batch_, shared_, data, log_, failure)) {
+  if (!ReadSurroundings(file, head, scan, batch_, shared_, data, log_, failure)) {
     log_.Fail(failure);
     return false;
   }
@@ -254,17 +301,14 @@ std::string Joiner::Finish() const {
   std::string out = preamble_ + body_;
   if (topography_.Length() < 2) return out;
   const bool water = shared_.waterLevel != NoValue;
-  const bool reference = shared_.referenceX != NoValue;
   out += "topo";
   if (water) out += "w";
   if (shared_.slopeDistances && !shared_.electrodesOnWaterBottom) out += "^";
-  if (reference) out += "#";
   if (shared_.electrodesOnWaterBottom) out += "*";
   if (water)
     out += " " + Token(shared_.waterLevel) + " " + Token(shared_.waterResistivity) + " " +
            std::to_string(kWaterSublayers);
   out += "\n";
-  if (reference) out += Token(shared_.referenceX) + " " + Token(shared_.referenceDistance) + "\n";
   for (const complex& p : topography_) out += Token(p.re) + " " + Token(p.im) + "\n";
   return out;
 }
@@ -294,7 +338,7 @@ int ReadRes2dInvFile(ImportSession& session, const std::string& fileName) {
   if (names.empty()) names = {fileName};
   const Res2dInvConversion conversion = ConvertRes2dInvFiles(session.host, names, fileName, log);
   if (!conversion.converted) {
-    if (!conversion.explainedElsewhere) log.Show();
+    if (!conversion.explainedElsewhere) log.Report(session, ReaderName(ReaderId::Res2dInv));
     return readresult::Failed;
   }
   int result = ReadHandOff(session, conversion.text, log);
@@ -310,7 +354,7 @@ int ReadRes2dInvFile(ImportSession& session, const std::string& fileName) {
     if (conversion.pulseTime != NoValue) session.host.SetPulseTime(conversion.pulseTime);
     if (conversion.utmZone != 0) session.host.SetUtmZone(conversion.utmZone);
   }
-  log.Show();
+  log.Report(session, ReaderName(ReaderId::Res2dInv));
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include "dataio/readers/reader_fields.h"
 #include "dataio/readers/res2dinv_keyword.h"
 #include "dataio/text_filters.h"
+#include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
 #include "platform/messages.h"
 
@@ -29,7 +30,6 @@ bool UsablePoint(double x, double z) {
 struct Surroundings {
   Res2dInvCursor& file;
   const FileHead& head;
-  bool firstFile;
   bool batch;
   SharedState& shared;
   FileData& data;
@@ -95,12 +95,20 @@ struct Surroundings {
     if (h == 2) {
       const auto r = Number("number of the first electrode in the topography list");
       if (!r) return false;
+      // The list's x are distances along the ground, as the electrode positions are.
+      shared.slopeDistances = true;
       const int first = RoundedInt(*r);
       const arofcomplexM& topo = data.topography.Points();
-      if (firstFile && first != 0) {
+      if (first != 0) {
         if (first >= 1 && first <= topo.Length() && data.HasPositions()) {
-          shared.referenceX = topo[first - 1].re;
-          shared.referenceDistance = data.minPosition;
+          // The first electrode stands at point `first`: the list moves into the
+          // electrodes' frame of distances.
+          const double shift = data.minPosition - topo[first - 1].re;
+          if (shift != 0.0) {
+            const arofcomplexM points = CopyComplexes(topo);
+            data.topography.Clear();
+            for (const complex& p : points) data.topography.Add(p.re + shift, p.im);
+          }
         } else {
           Note(file.LineNumber(), "the first electrode's topography point " +
                                       std::to_string(first) + " is not in the list of " +
@@ -200,11 +208,7 @@ struct Surroundings {
     shared.waterLevel = *level;
     std::string unused;
     file.ReadNumber("closing number of the water block", unused);  // not used
-    if (onBottom) {
-      shared.electrodesOnWaterBottom = true;
-      shared.referenceX = NoValue;
-      shared.referenceDistance = NoValue;
-    }
+    if (onBottom) shared.electrodesOnWaterBottom = true;
     return true;
   }
 
@@ -234,10 +238,9 @@ struct Surroundings {
 
 }  // namespace
 
-bool ReadSurroundings(Res2dInvCursor& file, const FileHead& head, const Prescan& scan,
-                      bool firstFile, bool batch, SharedState& shared, FileData& data,
-                      ReaderLog& log, std::string& failure) {
-  Surroundings s{file, head, firstFile, batch, shared, data, log, {}};
+bool ReadSurroundings(Res2dInvCursor& file, const FileHead& head, const Prescan& scan, bool batch,
+                      SharedState& shared, FileData& data, ReaderLog& log, std::string& failure) {
+  Surroundings s{file, head, batch, shared, data, log, {}};
   const bool read = s.Read(scan.separate);
   if (!read) failure = s.failure;
   return read;

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "dataio/data_table_reader.h"
+#include "dataio/reader_table.h"
 #include "dataio/readers/direct_rows.h"
 #include "dataio/readers/reader_log.h"
 #include "dataio/readers/res2dinv_lines.h"
 #include "dataio/readers/text_lines.h"
 #include "dataio/readers/water_files.h"
+#include "dataio/reading_acceptance.h"
 #include "dataio/text_filters.h"
 #include "numeric/number_text.h"
 
@@ -103,7 +105,7 @@ int ReadSens2dInvFile(ImportSession& session, const std::string& fileName) {
   ReaderLog log(fileName);
   SensFiles files;
   if (!FindFiles(fileName, files, log)) {
-    log.Show();
+    log.Report(session, ReaderName(ReaderId::Sens2dInv));
     return readresult::Failed;
   }
   const std::vector<Electrode> electrodes = ReadElectrodes(files, log);
@@ -115,6 +117,7 @@ int ReadSens2dInvFile(ImportSession& session, const std::string& fileName) {
 
   const std::string label = NameWithoutFolder(files.sen);
   ararofdoubleM rows;
+  LeftOutReadings leftOut;
   int measurement = 0;
   bool ipValues = false;
   for (std::size_t i = 0; i < files.senLines.size(); ++i) {
@@ -155,8 +158,17 @@ int ReadSens2dInvFile(ImportSession& session, const std::string& fileName) {
     }
     row[rawcol::Resistance] = resistances[static_cast<std::size_t>(index)];
     row[rawcol::Weight] = 1.0;
-    if (!AcceptReading(row)) {
-      log.Note(lineNo, "the resistance is not positive; left out", label);
+    const ReadingVerdict verdict = JudgeReading(row, false);
+    if (verdict != ReadingVerdict::Kept) {
+      log.Note(lineNo,
+               verdict == ReadingVerdict::UnexplainedSign
+                   ? "the resistance is negative where the electrodes' geometric factor is "
+                     "positive; left out"
+               : verdict == ReadingVerdict::ImpossibleValue
+                   ? "the resistance is impossible; left out"
+                   : "the resistance is 0; left out",
+               label);
+      CountLeftOut(leftOut, verdict);
       continue;
     }
     rows.Append(row);
@@ -169,7 +181,7 @@ int ReadSens2dInvFile(ImportSession& session, const std::string& fileName) {
              label);
   if (rows.IsEmpty()) {
     log.Fail("no measurement of " + label + " can be used");
-    log.Show();
+    log.Report(session, ReaderName(ReaderId::Sens2dInv));
     return readresult::Failed;
   }
 
@@ -178,7 +190,8 @@ int ReadSens2dInvFile(ImportSession& session, const std::string& fileName) {
   raw.TopoPoints = Topography(electrodes);
   raw.HasIP = false;
   raw.DataFileName = fileName;
-  log.Show();
+  raw.LeftOut = leftOut;
+  log.Report(session, ReaderName(ReaderId::Sens2dInv));
   return readresult::Data;
 }
 

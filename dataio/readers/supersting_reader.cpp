@@ -8,6 +8,7 @@
 
 #include "dataio/data_table_reader.h"
 #include "dataio/error_weight.h"
+#include "dataio/reader_table.h"
 #include "dataio/readers/hand_off.h"
 #include "dataio/readers/reader_fields.h"
 #include "dataio/readers/reader_log.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr int kKindField = 1;
 constexpr int kResistanceField = 4;
 constexpr int kErrorField = 5;  // tenths of a percent
+constexpr int kApparentResistivityField = 7;
 constexpr int kMinimumFields = 12;
 // x of A, B, M, N with two coordinates per electrode and with three.
 constexpr std::array<int, 4> kXFields2D{9, 11, 13, 15};
@@ -40,6 +42,10 @@ constexpr int kSeparationField = 9;
 constexpr int kCentreField = 10;
 
 const char* const kElectrodeNames[4] = {"A", "B", "M", "N"};
+
+std::string Token(double v) {
+  return v == NoValue ? std::string("*") : NumberToken(v);
+}
 
 enum class Layout { Undecided, XY, XYZ };
 
@@ -218,6 +224,10 @@ struct Converter {
     text +=
         (r == NoValue ? std::string("*") : std::string(TrimmedField(fields[kResistanceField]))) +
         " ";
+    // The instrument's apparent resistivity: its sign tells a reading no geometry
+    // explains. A 0 there is none (files converted from other formats write 0).
+    const double rho = FieldNumber(fields[kApparentResistivityField]);
+    text += Token(rho == 0 ? NoValue : rho) + " ";
     text +=
         NumberToken(r != NoValue && error != NoValue ? ErrorWeight(false, error / 10.0, r) : 1.0) +
         " ";
@@ -242,7 +252,7 @@ struct Converter {
                                   c + s - a / 2 + shift, c + s + a / 2 + shift};
     std::string text;
     for (double v : x) text += NumberToken(v) + " ";
-    text += (r == NoValue ? std::string("*") : NumberToken(r)) + " 1 ";
+    text += (r == NoValue ? std::string("*") : NumberToken(r)) + " * 1 ";
     if (surroundings.electrodeDepths)
       for (double v : x) text += DepthToken(surroundings, v) + " ";
     if (windows >= 1)
@@ -351,8 +361,8 @@ SuperStingConversion ConvertSuperStingFiles(ImportContext& host,
     for (int k = 0; k < c.windows; ++k) c.out += NumberToken((k + 0.5) * lastIp.length) + " ";
     c.out += "\n";
   }
-  c.out += surroundings.electrodeDepths ? " c1x c2x p1x p2x  res weight c1z c2z p1z p2z "
-                                        : " c1 c2 p1 p2 res weight ";
+  c.out += surroundings.electrodeDepths ? " c1x c2x p1x p2x  res ro_a weight c1z c2z p1z p2z "
+                                        : " c1 c2 p1 p2 res ro_a weight ";
   for (int k = 1; k <= c.windows; ++k) c.out += "ipi" + std::to_string(k) + " ";
   if (c.windows >= 1) c.out += "eta_a";
   c.out += "\n";
@@ -378,7 +388,7 @@ int ReadSuperStingFile(ImportSession& session, const std::string& fileName) {
     if (conversion.secondaryPotential) session.host.SwitchSecondaryPotentialOn();
     if (conversion.utmZone != 0) session.host.SetUtmZone(conversion.utmZone);
   }
-  log.Show();
+  log.Report(session, ReaderName(ReaderId::SuperSting));
   return result;
 }
 

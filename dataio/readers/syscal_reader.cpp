@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -30,18 +31,42 @@ constexpr double kPointTolerance = 1e-5;
 constexpr int kMinimumRowFields = 8;
 // Instruments mark an electrode at infinity by this position.
 constexpr double kRemotePosition = 100000.0;
+// An electrode farther than this many times the spread of the middle half of the
+// line's positions from it stands "at infinity" (the export writes the remote
+// electrode of a pole array at a coordinate such as 9999999).
+constexpr double kFarFactor = 20.0;
 
 const char* const kElectrodeNames[4] = {"A", "B", "M", "N"};
 const char* const kPositionTokens[4] = {"c1", "c2", "p1", "p2"};
 
-bool IsRemote(double x) {
-  return x != NoValue && std::nearbyint(x) == kRemotePosition;
+// The positions beyond which an electrode is remote; none until the rows were seen.
+struct FarLimits {
+  double below = -std::numeric_limits<double>::infinity();
+  double above = std::numeric_limits<double>::infinity();
+};
+
+// The limits from the distinct positions of all electrodes of all rows: the middle
+// half of them (between the quartiles) is the line; a position farther from it than
+// kFarFactor times its width is a remote electrode. Fewer than four distinct positions
+// give no limits (a line needs them to have a width).
+FarLimits FarLimitsOf(std::vector<double> positions) {
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  FarLimits limits;
+  const std::size_t n = positions.size();
+  if (n < 4) return limits;
+  const double q1 = positions[(n - 1) / 4];
+  const double q3 = positions[3 * (n - 1) / 4];
+  const double width = q3 - q1;
+  if (!(width > 0)) return limits;
+  limits.below = q1 - kFarFactor * width;
+  limits.above = q3 + kFarFactor * width;
+  return limits;
 }
 
 // What the header tells: found once, used by both passes.
 struct SyscalLayout {
   bool commaSeparated = false;
-  bool poleDipole = false;
   int headerLine = -1;  // index into the lines
   SyscalColumns columns;
   std::vector<std::string> headings;
@@ -59,6 +84,12 @@ struct SyscalRun {
   ReaderLog& log;
   SyscalLayout layout;
   bool batch = false;
+  FarLimits far;
+
+  // An electrode at infinity: at the instruments' mark or far off the line.
+  bool IsRemote(double x) const {
+    return x != NoValue && (std::nearbyint(x) == kRemotePosition || x < far.below || x > far.above);
+  }
 
   // Distances from the midpoint of A and B to the GPS receiver, the echo sounder and the
   // water-resistivity meter.
@@ -144,15 +175,8 @@ bool ReadLayout(SyscalRun& run, const std::string& fileName, bool& recognised) {
   SyscalLayout& L = run.layout;
   const std::vector<std::string>& lines = run.lines;
   L.commaSeparated = Contains(LowerCaseAscii(fileName), ".csv");
-  // A line naming a pole-dipole array marks the first current electrode remote; the
-  // last line of the file does not count.
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string lower = LowerCaseAscii(lines[i]);
-    if ((Contains(lower, ",pole") || Contains(lower, " pole")) && Contains(lower, "dipole")) {
-      L.poleDipole = i + 1 < lines.size();
-      break;
-    }
-  }
+  // A line naming a pole-dipole array does not tell which electrode is the remote
+  // one: its far position does (FarLimitsOf), in whichever column it stands.
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!IsHeaderLine(LowerCaseAscii(lines[i]))) continue;
     if (i + 1 >= lines.size()) break;  // a header without a line after it holds nothing
@@ -227,19 +251,20 @@ std::string HandOffHead(const SyscalRun& run, bool firstPass) {
     }
     if (centres.Length() >= 3) out += DoublesToText(centres, "#chan_time ", 2, true) + "\n";
   }
+  // A remote electrode is written "*" (absent, at infinity) where it stands, so no
+  // column is marked remote as a whole: rows of four electrodes share the columns.
   for (int e = 0; e < 4; ++e)
-    if (c.x[e] >= 0)
-      out += std::string(kPositionTokens[e]) + (e == 0 && run.layout.poleDipole ? "* " : " ");
+    if (c.x[e] >= 0) out += std::string(kPositionTokens[e]) + " ";
   for (int e = 0; e < 4; ++e)
     if (c.y[e] >= 0) out += std::string(kPositionTokens[e]) + "y ";
   if (run.buried)
     for (int e = 0; e < 4; ++e)
       if (c.z[e] >= 0) out += std::string(kPositionTokens[e]) + "z ";
+  // Beside the resistance the instrument's apparent resistivity, whose sign tells a
+  // reading that no geometry explains.
   const bool resistance = c.voltage >= 0 && c.current >= 0;
-  if (resistance)
-    out += "res ";
-  else if (c.apparentResistivity >= 0)
-    out += "ro_a ";
+  if (resistance) out += "res ";
+  if (c.apparentResistivity >= 0) out += "ro_a ";
   if (c.voltage >= 0 && c.current >= 0 && c.deviation >= 0) out += "weight ";
   if (c.current >= 0) out += "current ";
   if (c.selfPotential >= 0) out += "selfp ";
@@ -323,8 +348,8 @@ bool ConvertRow(SyscalRun& run, std::size_t i, bool firstPass, arofcomplexM& top
   }
 
   // The midpoint of the current electrodes (of the one there is for a pole source).
-  const bool hasA = x[0] != NoValue && !IsRemote(x[0]);
-  const bool hasB = x[1] != NoValue && !IsRemote(x[1]);
+  const bool hasA = x[0] != NoValue && !run.IsRemote(x[0]);
+  const bool hasB = x[1] != NoValue && !run.IsRemote(x[1]);
   const double mid = hasA && hasB ? (x[0] + x[1]) / 2.0 : hasA ? x[0] : hasB ? x[1] : NoValue;
 
   if (Contains(LowerCaseAscii(run.lines[i]), "underwater")) underwater = true;
@@ -332,7 +357,7 @@ bool ConvertRow(SyscalRun& run, std::size_t i, bool firstPass, arofcomplexM& top
   std::string text;
   for (int e = 0; e < 4; ++e) {
     if (c.x[e] < 0) continue;
-    if (x[e] == NoValue || IsRemote(x[e])) {
+    if (x[e] == NoValue || run.IsRemote(x[e])) {
       text += "* ";
       continue;
     }
@@ -356,10 +381,12 @@ bool ConvertRow(SyscalRun& run, std::size_t i, bool firstPass, arofcomplexM& top
   const double v = row.Value(c.voltage);
   const double current = row.Value(c.current);
   if (c.voltage >= 0 && c.current >= 0) {
-    text += (v != NoValue && current != NoValue && current > 0 ? NumberToken(std::fabs(v / current))
+    // With its sign: the own-format reader leaves out what no geometry explains.
+    text += (v != NoValue && current != NoValue && current > 0 ? NumberToken(v / current)
                                                                : std::string("*")) +
             " ";
-  } else if (c.apparentResistivity >= 0) {
+  }
+  if (c.apparentResistivity >= 0) {
     const std::string& f = fields[static_cast<std::size_t>(c.apparentResistivity)];
     text += (row.Value(c.apparentResistivity) != NoValue ? std::string(TrimmedField(f))
                                                          : std::string("*")) +
@@ -393,7 +420,9 @@ bool ConvertRow(SyscalRun& run, std::size_t i, bool firstPass, arofcomplexM& top
     if (c.latitude >= 0 && c.longitude >= 0) {
       const double lat = row.Value(c.latitude);
       const double lon = row.Value(c.longitude);
-      if (lat != NoValue && lon != NoValue && lat != -1.0 && lon != -1.0)
+      // -1 and (0, 0) are what the instrument writes without a GPS fix.
+      if (lat != NoValue && lon != NoValue && lat != -1.0 && lon != -1.0 &&
+          !(lat == 0.0 && lon == 0.0))
         AddUniqueGeoPoint(run.gps, kPointTolerance, lat, lon, mid);
     }
   }
@@ -401,7 +430,7 @@ bool ConvertRow(SyscalRun& run, std::size_t i, bool firstPass, arofcomplexM& top
   // them lies below zero.
   for (int e = 2; e < 4; ++e) {
     if (c.x[e] < 0 || c.z[e] < 0 || z[e] == NoValue) continue;
-    if (!IsRemote(x[e])) AddUniquePair(topo, {x[e], z[e]}, kPointTolerance);
+    if (!run.IsRemote(x[e])) AddUniquePair(topo, {x[e], z[e]}, kPointTolerance);
     if (firstPass && z[e] < 0) run.buried = true;
   }
   if (firstPass && run.timing.IsEmpty()) {
@@ -489,6 +518,22 @@ std::string WaterOrTopographyBlock(SyscalRun& run, bool firstPass, const arofcom
   return out;
 }
 
+// The electrode positions of every row that is a reading.
+std::vector<double> ElectrodePositions(SyscalRun& run) {
+  std::vector<double> positions;
+  const SyscalColumns& c = run.layout.columns;
+  for (std::size_t i = static_cast<std::size_t>(run.layout.headerLine) + 1; i < run.lines.size();
+       ++i) {
+    const std::vector<std::string> fields = RowFields(run, i, false);
+    for (int e = 0; e < 4; ++e) {
+      if (fields.empty() || c.x[e] < 0) continue;
+      const double x = FieldNumber(fields[static_cast<std::size_t>(c.x[e])]);
+      if (x != NoValue) positions.push_back(x);
+    }
+  }
+  return positions;
+}
+
 std::string RunPass(SyscalRun& run, bool firstPass) {
   if (!firstPass) SortPointsByX(run.waterPoints);
   std::string out = HandOffHead(run, firstPass);
@@ -518,6 +563,10 @@ SyscalConversion ConvertSyscalExport(ImportContext& host, const std::string& fil
     log.Fail("the file cannot be opened");
     return conversion;
   }
+  if (AllBlank(*lines)) {
+    log.Fail("the file is empty");
+    return conversion;
+  }
   SyscalRun run(host, *lines, log);
   run.batch = host.ScriptRunMode() == 2;
   if (!ReadLayout(run, fileName, conversion.recognised)) return conversion;
@@ -526,6 +575,7 @@ SyscalConversion ConvertSyscalExport(ImportContext& host, const std::string& fil
     const std::array<double, 3> d = host.AskDistancesFromMidpoint();
     for (std::size_t k = 0; k < 3; ++k) run.distances[k] = DistanceOrZero(d[k]);
   }
+  run.far = FarLimitsOf(ElectrodePositions(run));
   RunPass(run, true);
   conversion.text = RunPass(run, false);
   conversion.converted = true;
@@ -569,7 +619,7 @@ int ReadSyscalCsv(ImportSession& session, const std::string& fileName) {
   ReaderLog log(fileName);
   bool recognised = false;
   const int result = ConvertSyscalFile(session, fileName, log, recognised);
-  log.Show();
+  log.Report(session, SyscalReaderName);
   return result;
 }
 

@@ -14,8 +14,11 @@
 
 namespace qv {
 
+// The name under which the Syscal reader gives its reasons.
+inline constexpr const char* SyscalReaderName = "Syscal/Prosys reader";
+
 // Reads the file; the result of the own-format reader on the converted data, or -1.
-// What could not be read is shown in one message.
+// What could not be read is shown in one message (a refusal goes to the dispatcher).
 int ReadSyscalCsv(ImportSession& session, const std::string& fileName);
 
 // As ReadSyscalCsv, but what could not be read is left in `log` for the caller to

@@ -6,6 +6,7 @@
 
 #include "dataio/data_table_reader.h"
 #include "dataio/error_weight.h"
+#include "dataio/reader_table.h"
 #include "dataio/readers/hand_off.h"
 #include "dataio/readers/reader_fields.h"
 #include "dataio/readers/reader_log.h"
@@ -122,6 +123,10 @@ TerrameterConversion ConvertTerrameterExport(const std::string& fileName, Reader
   const auto lines = ReadTextLines(fileName);
   if (!lines) {
     log.Fail("the file cannot be opened");
+    return conversion;
+  }
+  if (AllBlank(*lines)) {
+    log.Fail("the file is empty");
     return conversion;
   }
   arofdoubleM windows;
@@ -280,12 +285,19 @@ int ReadTerrameterText(ImportSession& session, const std::string& fileName) {
       if (conversion.utmZone != 0) session.host.SetUtmZone(conversion.utmZone);
     }
   }
-  // A file with a Syscal header is a Syscal file whatever else it holds: its reasons
-  // tell the user more than the Terrameter reader's.
-  if (result == readresult::Failed && syscalFile)
-    syscalLog.Show();
-  else
+  if (result != readresult::Failed) {
     log.Show();
+    return result;
+  }
+  // A file with a Syscal header is a Syscal file whatever else it holds: its reasons
+  // tell the user more than the Terrameter reader's. Otherwise the dispatcher tells
+  // both readers' reasons.
+  if (syscalFile) {
+    syscalLog.Report(session, SyscalReaderName);
+    return result;
+  }
+  if (session.refusals) syscalLog.Report(session, SyscalReaderName);
+  log.Report(session, ReaderName(ReaderId::Terrameter));
   return result;
 }
 

@@ -56,4 +56,10 @@ std::optional<std::vector<std::string>> ReadTextLines(const std::string& fileNam
   return SplitTextLines(bytes);
 }
 
+bool AllBlank(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines)
+    if (line.find_first_not_of(" \t") != std::string::npos) return false;
+  return true;
+}
+
 }  // namespace qv

@@ -19,4 +19,7 @@ std::optional<std::vector<std::string>> ReadTextLines(const std::string& fileNam
 // The same for text already in memory.
 std::vector<std::string> SplitTextLines(const std::string& text);
 
+// No line holds anything but blanks and tabs (also true for no line at all).
+bool AllBlank(const std::vector<std::string>& lines);
+
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include "dataio/data_table_reader.h"
 #include "dataio/error_weight.h"
+#include "dataio/reader_table.h"
 #include "dataio/readers/hand_off.h"
 #include "dataio/readers/reader_fields.h"
 #include "dataio/readers/reader_log.h"
@@ -205,7 +206,7 @@ int ReadUrfFile(ImportSession& session, const std::string& fileName) {
     else
       session.raw.DataFileName = fileName;
   }
-  log.Show();
+  log.Report(session, ReaderName(ReaderId::Urf));
   return result;
 }
 

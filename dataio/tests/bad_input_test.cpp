@@ -32,9 +32,10 @@ TEST_F(BadInputTest, EveryFileGivesItsDefinedResult) {
       {"header only", header, -1, 0},
       {"binary garbage", garbage, -1, 0},
       {"too few fields", header + "0 1 2 3\n", -1, 0},
-      // Values that are no number are missing values (the rows stay); a position that
-      // is no number drops its row.
-      {"NaN and inf", header + "0 1 2 3 NaN\n0 1 2 3 inf\n0 1 2 3 1e999\nnan 1 2 3 5\n", 0, 3},
+      // Values that spell no finite number leave their reading out, as a position that
+      // is no number does; a value of text is a missing value (the row stays).
+      {"NaN and inf", header + "0 1 2 3 NaN\n0 1 2 3 inf\n0 1 2 3 1e999\nnan 1 2 3 5\n0 1 2 3 x\n",
+       0, 1},
       {"only damaged positions", header + "x 1 2 3 5\n0 1e999 2 3 5\n", -1, 0},
       {"long preamble line", longLine + "\n" + header + "0 1 2 3 10\n", 0, 1},
       {"long data line", header + longNumbers + "\n0 1 2 3 10\n", 0, 2},

@@ -47,42 +47,13 @@ TEST_F(ParseDataTableTest, StarFieldIsMissingElectrodeAndStarredHeaderIsRemote) 
   EXPECT_TRUE(raw_.RemoteElectrodes[kC2]);
 }
 
-TEST(AcceptReadingTest, AppliesTheRuleToEveryCase) {
-  struct Case {
-    double c1, c2, p1, p2, rhoA, res;
-    bool kept;
-    double rhoAAfter;
-  };
-  const double X = NoValue;
-  const Case cases[] = {
-      {0, 1, 2, 3, 100, X, true, 100},   // no resistance column: kept on rho_a
-      {0, 1, 2, 3, -5, 0.2, true, 5},    // negative rho_a, positive resistance
-      {0, 1, 2, 3, -5, X, false, 0},     // negative rho_a, nothing to rescue it
-      {0, 1, 2, 3, 5, 0, false, 0},      // zero resistance
-      {0, 1, 2, 3, -5, -0.2, false, 0},  // both negative
-      {0, 1, 2, 3, X, 0.3, true, X},     // "*" rho_a, kept on its resistance
-      {0, 1, 2, 3, X, X, true, X},       // no value at all: the mark is not 0, kept
-      {0, 1, 2, 3, X, 0, false, 0},      // "*" rho_a and a zero resistance
-      {X, X, 2, 3, 100, 1, false, 0},    // no current electrode
-      {0, 1, X, X, 100, 1, false, 0},    // no potential electrode
-      {0, X, 2, X, 100, 1, true, 100},   // pole-pole
-  };
-  for (const Case& c : cases) {
-    arofdoubleM row(RawRowBaseWidth, NoValue);
-    row[0] = c.c1, row[1] = c.c2, row[2] = c.p1, row[3] = c.p2;
-    row[rawcol::ApparentResistivity] = c.rhoA;
-    row[rawcol::Resistance] = c.res;
-    EXPECT_EQ(AcceptReading(row), c.kept) << c.rhoA << " " << c.res;
-    if (c.kept) {
-      EXPECT_EQ(row[rawcol::ApparentResistivity], c.rhoAAfter);
-    }
-  }
-}
-
 TEST_F(ParseDataTableTest, AcceptanceRuleOnFilesAndAppResColumn) {
-  ASSERT_EQ(ParseText("c1 c2 p1 p2 ro_a res\n0 1 2 3 -5 0.2\n0 1 2 3 -5 *\n"), 0);
+  // A negative apparent resistivity is left out, beside a resistance or not, and
+  // counted; the positive one stays.
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 ro_a res\n0 1 2 3 -5 0.2\n0 1 2 3 -5 *\n0 1 2 3 5 0.2\n"), 0);
   ASSERT_EQ(raw_.RawDataTable.Length(), 1);
   EXPECT_EQ(Row(0)[rawcol::ApparentResistivity], 5);
+  EXPECT_EQ(raw_.LeftOut.unexplainedSign, 2);
 
   // Without a resistance column the negative reading is gone, and so is the file.
   EXPECT_EQ(ParseText("c1 c2 p1 p2 ro_a\n0 1 2 3 -5\n"), readresult::Failed);
@@ -125,7 +96,7 @@ TEST_F(ParseDataTableTest, DamagedElectrodePositionDropsTheReadingAndIsCounted) 
     const std::string text = std::string("c1 c2 p1 p2 ro_a\n") + "0 15 5 10 100\n" + c.c1 +
                              " 20 10 15 200\n" + "10 25 15 20 300\n";
     ASSERT_EQ(ParseText(text), readresult::Data);
-    EXPECT_EQ(raw_.DroppedPositionLines, c.read ? 0 : 1);
+    EXPECT_EQ(raw_.LeftOut.badPosition, c.read ? 0 : 1);
     ASSERT_EQ(raw_.RawDataTable.Length(), c.read ? 3 : 2);
     EXPECT_EQ(Row(0)[rawcol::ApparentResistivity], 100);
     EXPECT_EQ(raw_.RawDataTable.back()[rawcol::ApparentResistivity], 300);
@@ -146,7 +117,7 @@ TEST_F(ParseDataTableTest, DamagedElectrodePositionDropsTheReadingAndIsCounted) 
   messages_.InputNext("0");
   ASSERT_EQ(Parse({a, b}), readresult::Data);
   EXPECT_EQ(raw_.RawDataTable.Length(), 2);
-  EXPECT_EQ(raw_.DroppedPositionLines, 2);
+  EXPECT_EQ(raw_.LeftOut.badPosition, 2);
 }
 
 TEST_F(ParseDataTableTest, ColumnsWithoutCoordinatesReadZeroAndIndexMinusOne) {
@@ -406,7 +377,7 @@ TEST_F(ParseDataTableTest, TimeLapseValuesStayWithTheirReadings) {
     messages_.AnswerNext(Answer::Yes);
     ASSERT_EQ(Parse({Write("a.qvd", first), Write("b.qvd", second)}), readresult::Data);
     ASSERT_EQ(raw_.RawDataTable.Length(), c.rows);
-    EXPECT_EQ(raw_.DroppedPositionLines, c.dropped);
+    EXPECT_EQ(raw_.LeftOut.badPosition, c.dropped);
     bool lastReadingThere = false;
     for (const arofdoubleM& row : raw_.RawDataTable) {
       ASSERT_EQ(row.Length(), RawRowBaseWidth + 2);
@@ -471,6 +442,73 @@ TEST_F(ParseDataTableTest, DataFileNameAndConfigurationBesideTheData) {
   // Hand-off files of the converting readers do not rename the data set.
   ASSERT_EQ(ParseText("c1 c2 p1 p2 ro_a\n0 3 1 2 100\n", "TMP.tmp"), 0);
   EXPECT_EQ(raw_.DataFileName, PathOf("line2.qvd"));
+}
+
+
+// Values no instrument gives and negative values no geometry explains are left out and
+// counted; the rest of the file is read.
+TEST_F(ParseDataTableTest, ImpossibleAndNegativeValuesAreLeftOutAndCounted) {
+  // Electrodes A B M N of a dipole-dipole (negative factor) and of a Wenner (positive).
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 ro_a res\n"
+                      "0 1 2 3 * 0.5\n"    // kept
+                      "0 1 2 3 1e300 *\n"  // impossible
+                      "0 1 2 3 inf *\n"    // impossible, not read as missing
+                      "0 1 2 3 * 1e999\n"  // impossible
+                      "0 1 2 3 * -0.5\n"   // negative factor: kept with its sign
+                      "0 3 1 2 * -0.5\n"   // positive factor: left out
+                      "0 3 1 2 -80 *\n"),  // negative apparent resistivity: left out
+            readresult::Data);
+  ASSERT_EQ(raw_.RawDataTable.Length(), 2);
+  EXPECT_EQ(Row(0)[rawcol::Resistance], 0.5);
+  EXPECT_EQ(Row(1)[rawcol::Resistance], -0.5);
+  EXPECT_EQ(raw_.LeftOut.impossibleValue, 3);
+  EXPECT_EQ(raw_.LeftOut.unexplainedSign, 2);
+  EXPECT_EQ(raw_.LeftOut.badPosition, 0);
+
+  // Signed resistances ("sres") keep every sign.
+  ASSERT_EQ(ParseText("c1 c2 p1 p2 sres\n0 3 1 2 -0.5\n0 1 2 3 0.5\n"), readresult::Data);
+  EXPECT_EQ(raw_.RawDataTable.Length(), 2);
+  EXPECT_EQ(raw_.LeftOut.Total(), 0);
+}
+
+// Why a file gives no data set, with the line where it shows.
+TEST_F(ParseDataTableTest, RefusedFilesTellWhy) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"", "the file is empty"},
+      {"\n  \n", "the file is empty"},
+      {"a title\nthe date\n", "no header line (a line of three or more column names)"},
+      {"Survey of the north field\n",
+       "line 1: \"Survey of the north field\" is no header it knows: no column C1 or C2, P1 or "
+       "P2 nor ro_a or res"},
+      {"#chan_time 1 2\nc1 c2 res\n0 1 0.5\n",
+       "line 2: \"c1 c2 res\" is no header it knows: no column P1 or P2"},
+      {"c1 c2 p1 p2 ro_a\n", "no line below the header holds a usable reading"},
+      {"c1 c2 p1 p2 ro_a\n0 3 1 2 -5\n0 3 1 2 1e20\n",
+       "no line below the header holds a usable reading (1 negative reading, 1 reading with an "
+       "impossible value left out)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    raw_.RawDataTable = ararofdoubleM{arofdoubleM{1, 2}};
+    std::string reason;
+    dialog_.files = {Write("r.qvd", c.text)};
+    EXPECT_EQ(ParseDataTable(session_, dialog_.files[0], &reason), readresult::Failed);
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(raw_.RawDataTable.Length(), 1);  // nothing replaced
+  }
+
+  // Through the open dispatcher's collection, named after the reader.
+  std::vector<std::string> refusals;
+  session_.refusals = &refusals;
+  EXPECT_EQ(ParseText("c1 c2 p1 p2 ro_a\n"), readresult::Failed);
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(refusals[0],
+            std::string(OwnFormatReaderName) + ": no line below the header holds a usable reading");
+  EXPECT_TRUE(messages_.Messages().empty());
 }
 
 }  // namespace

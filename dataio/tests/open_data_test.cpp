@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "dataio/data_table_reader.h"
 #include "dataio/tests/test_support.h"
+#include "dataio/text_filters.h"
 
 namespace qv {
 namespace {
@@ -132,7 +134,8 @@ TEST_F(OpenDataTest, UnreadableFileReportsAndKeepsThePreviousData) {
   host_.calls.clear();
 
   EXPECT_EQ(Open(Write("bad.qvd", "just some words\nand more words here\n"), 1, readers), -1);
-  EXPECT_EQ(messages_.Count("Error in data file!"), 1);
+  ASSERT_EQ(messages_.Messages().size(), 1u);
+  EXPECT_EQ(messages_.Messages()[0].rfind("Error in data file!\nbad.qvd", 0), 0u);
   EXPECT_EQ(raw_.RawDataTable.Length(), 1);
   EXPECT_EQ(raw_.ChannelList.Length(), 2);
   EXPECT_EQ(raw_.TopoPoints.Length(), 1);
@@ -141,9 +144,74 @@ TEST_F(OpenDataTest, UnreadableFileReportsAndKeepsThePreviousData) {
   EXPECT_FALSE(host_.Called("PrepareData 11"));
   EXPECT_TRUE(host_.Called("ArrangeForInterpretation"));  // the old data are still loaded
 
-  // A file type without a reader yet is no data either.
+  // A file that is not there is no data either.
   EXPECT_EQ(Open(PathOf("x.stg"), 3, readers), -1);
-  EXPECT_EQ(messages_.Count("Error in data file!"), 2);
+  ASSERT_EQ(messages_.Messages().size(), 2u);
+  EXPECT_NE(messages_.Messages()[1].find("SuperSting reader: "), std::string::npos)
+      << messages_.Messages()[1];
+}
+
+// Bytes no text editor wrote: a fixed pseudo-random sequence.
+std::string Junk(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& b : bytes) {
+    state = state * 1664525u + 1013904223u;
+    b = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+// Five files that give no data set: one message each, which names the file, the filter
+// and every reader tried with its reason, so that a wrong filter and a damaged file are
+// told apart.
+TEST_F(OpenDataTest, RefusedFilesNameTheReadersTriedAndWhy) {
+  const std::string syscal = "Spa.1,Spa.2,Spa.3,Spa.4,Rho,Vp,In\n0,3,1,2,100,10,5\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int filter;
+    std::vector<std::string> parts;
+  };
+  const Case cases[] = {
+      {"empty.csv",
+       "",
+       3,
+       {"empty.csv (filter \"ABEM/AGI/SYSCAL text file\") was tried by:",
+        "\nSyscal/Prosys reader: the file is empty", "\nTerrameter reader: the file is empty"}},
+      {"notes.qvd",
+       "Notes from the field trip, day two:\nrain all morning\n",
+       1,
+       {"own text format reader: line 1: \"Notes from the field trip, day two:\" is no header it "
+        "knows"}},
+      {"line.csv",
+       syscal,
+       1,
+       {"(filter \"Vesk data file [*.qvd]\")",
+        "no reader: with this filter no reader takes \".csv\" files"}},
+      {"cut.dat",
+       "Wenner line\n1\n1\n",
+       4,
+       {"ARES reader: no column header", "Res2dInv borehole reader: line 3:",
+        "Res2dInv reader: the file ends before the number of data points"}},
+      {"junk.dat", Junk(600), 4, {"ARES reader: no column header", "Res2dInv reader: line 2: \""}},
+  };
+  const ReaderRegistry readers = StandardReaders();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.Reset();
+    EXPECT_EQ(Open(Write(c.name, c.bytes), c.filter, readers), readresult::Failed);
+    const std::vector<std::string> shown = messages_.Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Error in data file!\n" + std::string(c.name), 0), 0u) << shown[0];
+    for (const std::string& part : c.parts)
+      EXPECT_NE(shown[0].find(part), std::string::npos) << part << "\n" << shown[0];
+    // Whatever the file holds, the message is readable text.
+    std::string lines = shown[0];
+    for (char& ch : lines)
+      if (ch == '\n') ch = ' ';
+    EXPECT_EQ(QuotableText(lines, lines.size()), lines);
+  }
 }
 
 TEST_F(OpenDataTest, ReaderThatFailsHalfWayTakesNothingAway) {
@@ -261,10 +329,11 @@ TEST(DataQualityTextTest, ThresholdsAndNoScore) {
   EXPECT_EQ(DataQualityText(0.1499), "Data quality:medium");
   EXPECT_EQ(DataQualityText(0.15), "Data quality:bad");
   EXPECT_EQ(DataQualityText(-1), "");
-  EXPECT_EQ(DataQualityText(0.2, 1),
-            "Data quality:bad, 1 reading with a bad electrode position dropped");
-  EXPECT_EQ(DataQualityText(-1, 3),
-            "Data quality: 3 readings with a bad electrode position dropped");
+  EXPECT_EQ(DataQualityText(0.2, LeftOutReadings{1, 0, 0}),
+            "Data quality:bad, 1 reading with a bad electrode position left out");
+  EXPECT_EQ(DataQualityText(-1, LeftOutReadings{3, 0, 2}),
+            "Data quality: 3 readings with a bad electrode position, 2 readings with an "
+            "impossible value left out");
 }
 
 TEST_F(OpenDataTest, ReadingsWithDamagedPositionsAreCountedInTheQualityText) {
@@ -273,11 +342,11 @@ TEST_F(OpenDataTest, ReadingsWithDamagedPositionsAreCountedInTheQualityText) {
       Write("d.qvd", "c1 c2 p1 p2 ro_a\n0 3 1 2 100\nx1 3 1 2 100\n1 4 2 3 100\n");
   ASSERT_EQ(Open(path, 1, StandardReaders()), 0);
   EXPECT_EQ(raw_.RawDataTable.Length(), 2);
-  EXPECT_EQ(host_.Status(3), "Data quality:good, 1 reading with a bad electrode position dropped");
+  EXPECT_EQ(host_.Status(3), "Data quality:good, 1 reading with a bad electrode position left out");
 
   // The next load counts its own file only.
   ASSERT_EQ(Open(Write("e.qvd", "c1 c2 p1 p2 ro_a\n0 3 1 2 100\n"), 1, StandardReaders()), 0);
-  EXPECT_EQ(raw_.DroppedPositionLines, 0);
+  EXPECT_EQ(raw_.LeftOut.badPosition, 0);
   EXPECT_EQ(host_.Status(3), "Data quality:good");
 }
 

@@ -91,13 +91,18 @@ TEST_F(Res2dInvWriterTest, SubTypeFollowsTheElectrodeCount) {
   }
 }
 
+// Over topography the readings are written as resistances (measurement type 1, six
+// significant digits): an apparent resistivity would be read back as one of flat ground.
 TEST_F(Res2dInvWriterTest, TopographyListsEachElectrodePositionOnce) {
   topo_ = arofcomplexM{{0, 12.5}, {10, 12}, {25, 11}};
   electrodes_ = ElectrodesAt({0, 5, 5, 10, 15, 20, 25});
   for (int i = 0; i < electrodes_.Length(); ++i) electrodes_[i].surfaceZ = 12.5 - 0.0625 * i;
   sources_ = Asource{Record(0, 1, {{3, 4}})};
   sources_[0].appObs[0] = 10;
+  sources_[0].resObs = arofdoubleM{0.00123456789};
   const auto lines = Write(true);
+  EXPECT_EQ(lines[5], "1");
+  EXPECT_EQ(lines[9], "4 0 0.0  5 0.0  10 0.0  15 0.0  0.00123457");
   const std::vector<std::string> tail(lines.begin() + 10, lines.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"Topography in separate list", "1", "6", "0 12.5000",
                                             "5 12.4375", "10 12.3125", "15 12.2500", "20 12.1875",

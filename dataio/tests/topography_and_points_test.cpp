@@ -89,6 +89,26 @@ TEST(PointSetsTest, SortByXKeepsTheOrderOfEqualX) {
   for (int i = 0; i < points.Length(); ++i) EXPECT_EQ(points[i].im, z[i]) << i;
 }
 
+// What a message quotes of a file: readable text stays, bytes that are no character
+// of printable ASCII or UTF-8 become "?", so that a binary file cannot spoil a message.
+TEST(TextFiltersTest, QuotableTextKeepsCharactersAndMarksTheRest) {
+  struct Case {
+    std::string text;
+    std::size_t max;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"c1 c2 ro_a", 40, "c1 c2 ro_a"},
+      {"\x01tab\there", 40, "?tab?here"},
+      {"\xce\xa9\xc2\xb7m", 40, "\xce\xa9\xc2\xb7m"},  // UTF-8 stays whole
+      {"\xb5V", 40, "?V"},                             // Latin-1
+      {"ab\xc3", 40, "ab?"},                           // cut in a character
+      {"\xed\xa0", 40, "??"},                          // no character
+      {"abcdef", 3, "abc..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuotableText(c.text, c.max), c.quoted) << c.text;
+}
+
 TEST(TextFiltersTest, DigitsFieldsAndExtensions) {
   EXPECT_EQ(DigitsAsFields("ipi12a3"), "   12 3");
   EXPECT_EQ(NumericAsFields("t=0.25s"), "  0.25 ");

@@ -11,6 +11,7 @@
 #include "dataio/data_table_reader.h"
 #include "dataio/open_data.h"
 #include "dataio/reader_table.h"
+#include "dataprep/data_quality.h"
 #include "dataprep/prepare_context.h"
 #include "dataprep/prepare_host.h"
 #include "dataprep/record_geometry.h"
@@ -21,6 +22,17 @@ namespace qv {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+
+// The window's part of the open: the data-quality text of status panel 3.
+class QualityContext : public PrepareDataContext {
+ public:
+  using PrepareDataContext::PrepareDataContext;
+  double EstimateDataQuality() override { return qv::EstimateDataQuality(state_); }
+  void ShowStatus(int panel, std::string_view text) override {
+    if (panel == 3) quality = std::string(text);
+  }
+  std::string quality;
+};
 
 // Instrument files written from their formats' descriptions, opened the way the
 // program opens them ("ABEM/AGI/SYSCAL text file"), and prepared into a data set.
@@ -36,13 +48,21 @@ class InstrumentOpenTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  int Open(const std::string& name, const std::string& bytes) {
+  int Open(const std::string& name, const std::string& bytes,
+           int filter = openfilter::AbemAgiSyscal) {
     const std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary) << bytes;
     dialog_.files = {path};
     dialog_.fileName = path;
-    dialog_.filterIndex = openfilter::AbemAgiSyscal;
+    dialog_.filterIndex = filter;
+    context_.quality.clear();
     return OpenData(session_, StandardReaders(), path);
+  }
+
+  const elecrec* ElectrodeAt(double x) const {
+    for (const elecrec& e : st_.data.Electrodes)
+      if (std::fabs(e.x - x) < 1e-9) return &e;
+    return nullptr;
   }
 
   // The instrument named in the project information (its seventh text).
@@ -79,7 +99,7 @@ class InstrumentOpenTest : public ::testing::Test {
   platform::ScopedMessageHandler scope_{messages_};
   MainState st_;
   PrepareHost host_;
-  PrepareDataContext context_{st_, host_};
+  QualityContext context_{st_, host_};
   OpenFileList dialog_;
   ImportSession session_{st_.raw, dialog_, context_};
 };
@@ -170,12 +190,130 @@ TEST_F(InstrumentOpenTest, RefusedFileKeepsThePreviousDataSet) {
       readresult::Data);
   ASSERT_EQ(DatumCount(st_.data.Sources), 1);
   EXPECT_EQ(Open("bad.csv", "Spa.1,Spa.3\n0,1\n"), readresult::Failed);
-  EXPECT_EQ(messages_.Count("Error in data file!"), 1);
   EXPECT_EQ(DatumCount(st_.data.Sources), 1);
   EXPECT_EQ(st_.raw.RawDataTable.Length(), 1);
   const std::vector<std::string> shown = messages_.Messages();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].rfind("bad.csv: line 1: the header line has no column", 0), 0u) << shown[0];
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("Error in data file!\nbad.csv", 0), 0u) << shown[0];
+  EXPECT_NE(shown[0].find("\nSyscal/Prosys reader: line 1: the header line has no column"),
+            std::string::npos)
+      << shown[0];
+}
+
+// A Syscal pole-dipole export writes its remote B at 9999999 m and mixes in readings
+// of four electrodes: the far electrode is at infinity, every other stays where it is.
+// Pole-dipole: K = 2 pi AM AN / MN; Wenner a = 10: K = 20 pi.
+TEST_F(InstrumentOpenTest, SyscalRemoteElectrodeIsTheFarOne) {
+  const std::string file =
+      "Array: Pole Dipole\n"
+      "Spa.1,Spa.2,Spa.3,Spa.4,Rho,Dev.,Vp,In\n"
+      "0,9999999.00,10,20,1,0,100,10\n"
+      "10,9999999.00,20,30,1,0,50,10\n"
+      "20,9999999.00,30,40,1,0,20,10\n"
+      "0,30,10,20,1,0,40,10\n";
+  ASSERT_EQ(Open("pd.csv", file), readresult::Data);
+  EXPECT_EQ(st_.data.Electrodes.Length(), 5);
+  for (double x : {0.0, 10.0, 20.0, 30.0, 40.0}) EXPECT_NE(ElectrodeAt(x), nullptr) << x;
+  for (const elecrec& e : st_.data.Electrodes) EXPECT_NE(e.kind, RemoteElectrodeKind) << e.x;
+  EXPECT_EQ(DatumCount(st_.data.Sources), 4);
+  EXPECT_NEAR(ApparentResistivity(0, NoValue, 10, 20), 2 * kPi * 10 * 20 / 10 * 10, 1e-9);
+  EXPECT_NEAR(ApparentResistivity(10, NoValue, 20, 30), 2 * kPi * 10 * 20 / 10 * 5, 1e-9);
+  EXPECT_NEAR(ApparentResistivity(20, NoValue, 30, 40), 2 * kPi * 10 * 20 / 10 * 2, 1e-9);
+  EXPECT_NEAR(ApparentResistivity(0, 30, 10, 20), 20 * kPi * 4, 1e-9);
+}
+
+// Topography given as distances along the ground (kind 2): an electrode at distance 6
+// on the line 0 10, 1 9.5, ..., 6 7 stands on the point 6 7. Wenner a = 2 from 0, the
+// first electrode on the list's first point.
+TEST_F(InstrumentOpenTest, Res2dInvTopographyOfDistancesAlongTheGround) {
+  std::string file = "Hill\n1\n1\n1\n0\n0\n0 2 100\nTopography in separate list\n2\n7\n";
+  for (int s = 0; s <= 6; ++s)
+    file += std::to_string(s) + " " + std::to_string(10 - 0.5 * s) + "\n";
+  file += "1\n0\n0\n0\n";
+  ASSERT_EQ(Open("hill.dat", file, openfilter::Res2dInv), readresult::Data);
+  ASSERT_EQ(st_.data.Electrodes.Length(), 4);
+  // 1 m along the ground is sqrt(1 - 0.5^2) m across.
+  const double step = std::sqrt(1 - 0.25);
+  for (int k = 0; k < 4; ++k) {
+    const elecrec& e = st_.data.Electrodes[k];
+    EXPECT_NEAR(e.x, 2 * k * step, 1e-6) << k;
+    EXPECT_NEAR(e.surfaceZ, 10 - 0.5 * 2 * k, 1e-6) << k;
+  }
+}
+
+// The remote C2 of a pole-dipole file stands 80 m off the line: the apparent
+// resistivity shown is the file's, 10.00, whose factor holds that place.
+TEST_F(InstrumentOpenTest, Res2dInvRemoteElectrodeOffTheLineKeepsTheFilesValues) {
+  const std::string file =
+      "Pole-dipole\n1\n6\nRemote electrodes included\nRemote C2 electrode location\n"
+      "-100, 80, 0\nExact Geometric factor used\n3\n0\n0\n0 1 1 10\n0 1 2 10\n1 1 2 10\n"
+      "0\n0\n0\n";
+  ASSERT_EQ(Open("remote.dat", file, openfilter::Res2dInv), readresult::Data);
+  ASSERT_EQ(DatumCount(st_.data.Sources), 3);
+  for (const source& s : st_.data.Sources)
+    for (int r = 0; r < ReceiverCount(s); ++r) EXPECT_NEAR(s.appObs[r], 10.0, 1e-9);
+}
+
+// One negative reading in each reader's file: none turns positive, each is counted in
+// the data-quality text; a negative resistance explained by a negative factor (M and
+// N in the other order) keeps its sign until preparation orders M and N.
+TEST_F(InstrumentOpenTest, NegativeReadingsAreLeftOutAndCountedByEveryReader) {
+  auto user = [](int record, int a, int b, int m, int n, const char* r) {
+    return std::to_string(record) + ",USER,20200101,10:00:00," + r + ",3,100,0,Ohm-m," +
+           std::to_string(a) + ",0," + std::to_string(b) + ",0," + std::to_string(m) + ",0," +
+           std::to_string(n) + ",0,cmd,HV\n";
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int filter;
+    int readings;
+  };
+  const Case cases[] = {
+      {"syscal.csv",
+       "Spa.1,Spa.2,Spa.3,Spa.4,Rho,Dev.,Vp,In\n0,3,1,2,62.8,0,100,10\n"
+       "1,4,2,3,-62.8,0,-100,10\n2,5,4,3,62.8,0,-100,10\n3,6,4,5,62.8,0,100,10\n",
+       openfilter::AbemAgiSyscal, 3},
+      {"sting.stg",
+       "Advanced Geosciences Inc. Type: 2D\nFirmware\nRecords\n" + user(1, 0, 3, 1, 2, "10") +
+           user(2, 1, 4, 2, 3, "-10") + user(3, 2, 5, 4, 3, "-10") + user(4, 3, 6, 4, 5, "10"),
+       openfilter::AbemAgiSyscal, 3},
+      {"ares.dat",
+       "ARES\nElectrode distance: 1 m\nC1 C2 P1 P2 I [mA] Result\n1 4 2 3 10 100\n"
+       "2 5 3 4 10 -100\n3 6 5 4 10 -100\n4 7 5 6 10 100\n",
+       openfilter::Res2dInv, 3},
+      {"res2dinv.dat",
+       "Wenner\n1\n1\n4\n0\n0\n0 1 62.83185307179586\n1 1 -62.83185307179586\n"
+       "2 1 62.83185307179586\n3 1 62.83185307179586\n0\n0\n",
+       openfilter::Res2dInv, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Open(c.name, c.bytes, c.filter), readresult::Data) << c.name;
+    EXPECT_EQ(DatumCount(st_.data.Sources), c.readings);
+    for (const source& s : st_.data.Sources)
+      for (int r = 0; r < ReceiverCount(s); ++r) EXPECT_NEAR(s.appObs[r], 20 * kPi, 1e-6);
+    EXPECT_EQ(st_.raw.LeftOut.unexplainedSign, 1);
+    EXPECT_NE(context_.quality.find("1 negative reading left out"), std::string::npos)
+        << context_.quality;
+  }
+}
+
+// Values no instrument gives (a logger's 1e300) are left out and counted; the data set
+// holds only readings of ground.
+TEST_F(InstrumentOpenTest, ImpossibleValuesAreLeftOutAndCounted) {
+  const std::string file =
+      "c1 c2 p1 p2 ro_a\n0 3 1 2 100\n1 4 2 3 1e300\n2 5 3 4 120\n3 6 4 5 -1e300\n";
+  ASSERT_EQ(Open("wild.qvd", file, openfilter::OwnData), readresult::Data);
+  EXPECT_EQ(DatumCount(st_.data.Sources), 2);
+  for (const source& s : st_.data.Sources)
+    for (int r = 0; r < ReceiverCount(s); ++r) {
+      EXPECT_TRUE(std::isfinite(s.resObs[r]));
+      EXPECT_LT(s.appObs[r], 1000);
+    }
+  EXPECT_NE(context_.quality.find("2 readings with an impossible value left out"),
+            std::string::npos)
+      << context_.quality;
 }
 
 }  // namespace

@@ -203,26 +203,26 @@ TEST_F(SaveDataTest, Res2dInvFileOpensAgain) {
     // The surface as written: 3 decimals.
     EXPECT_NEAR(again.data.Electrodes[e].surfaceZ, st_.data.Electrodes[e].surfaceZ, 5e-4);
   }
-  // Every reading comes back by its electrodes' positions with the apparent resistivity
-  // written (3 decimals), as the reader hands it over (preparing the data set derives
-  // its values anew from the geometry).
-  std::vector<std::array<double, 5>> written;
-  for (const source& s : st_.data.Sources)
-    for (int k = 0; k < ReceiverCount(s); ++k) {
-      auto x = [this](std::int32_t e) { return e >= 0 ? st_.data.Electrodes[e].x : NoValue; };
-      written.push_back({x(s.aIndex), x(s.bIndex), x(s.mIndex[k]), x(s.nIndex[k]), s.appObs[k]});
-    }
-  std::vector<std::array<double, 5>> read;
-  for (const arofdoubleM& row : again.raw.RawDataTable)
-    read.push_back({row[rawcol::C1], row[rawcol::C2], row[rawcol::P1], row[rawcol::P2],
-                    row[rawcol::ApparentResistivity]});
-  std::sort(written.begin(), written.end());
-  std::sort(read.begin(), read.end());
+  // Every reading comes back by its electrodes' positions with its resistance (the
+  // quantity measured; the apparent resistivity is derived anew from the geometry).
+  auto readings = [](const MainState& st) {
+    std::vector<std::array<double, 5>> list;
+    for (const source& s : st.data.Sources)
+      for (int k = 0; k < ReceiverCount(s); ++k) {
+        auto x = [&st](std::int32_t e) { return e >= 0 ? st.data.Electrodes[e].x : NoValue; };
+        list.push_back({x(s.aIndex), x(s.bIndex), std::min(x(s.mIndex[k]), x(s.nIndex[k])),
+                        std::max(x(s.mIndex[k]), x(s.nIndex[k])), s.resObs[k]});
+      }
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+  const std::vector<std::array<double, 5>> written = readings(st_);
+  const std::vector<std::array<double, 5>> read = readings(again);
   ASSERT_EQ(read.size(), written.size());
   for (std::size_t i = 0; i < written.size(); ++i) {
     SCOPED_TRACE(i);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(read[i][c], written[i][c]);
-    EXPECT_NEAR(read[i][4], written[i][4], 5e-4);
+    EXPECT_NEAR(read[i][4], written[i][4], 1e-3 * written[i][4]);
   }
 }
 

@@ -49,9 +49,9 @@ TEST_F(AresReaderTest, ColumnsByTheirNames) {
   EXPECT_EQ(TokensOfLine(c.text, 0).at(0), "#chan_time");
   ExpectNumbers(c.text, 0, {0.01, 0.04, 0.1});
   EXPECT_EQ(TokensOfLine(c.text, 1), (Strings{"c1", "c2", "p1", "p2", "current", "selfp", "res",
-                                              "weight", "ipi1", "ipi2", "ipi3"}));
+                                              "ro_a", "weight", "ipi1", "ipi2", "ipi3"}));
   const double w = ErrorWeight(false, 0.5, 50);
-  ExpectNumbers(c.text, 2, {5, 20, 10, 15, 100, 1.2, 0.5, w, 10, 5, 2});
+  ExpectNumbers(c.text, 2, {5, 20, 10, 15, 100, 1.2, 0.5, 120, w, 10, 5, 2});
   EXPECT_EQ(TokensOfLine(c.text, 3).at(1), "*");
   EXPECT_EQ(SplitTextLines(c.text).size(), 4u);
   EXPECT_NE(log_.find("line 8: the voltage or apparent resistivity is 0"), std::string::npos)
@@ -84,6 +84,22 @@ TEST_F(AresReaderTest, DistancesAndShortWennerBetaLines) {
   const AresConversion none = Convert("n.dat", "C1 C2 P1 P2 V [mV] AppRes\n1 2 3 4 5 60\n");
   ExpectNumbers(none.text, 1, {0, 0, 0, 0, 60});
   EXPECT_NE(log_.find("every position is 0"), std::string::npos) << log_;
+}
+
+// A negative resistance stays negative where the electrodes' factor is negative (C1 C2
+// P1 P2 of a dipole-dipole) and is left out and counted where it is positive (a
+// Wenner); nothing turns positive on the way.
+TEST_F(AresReaderTest, NegativeReadingsKeepTheirSignOrAreLeftOut) {
+  const std::string text =
+      "ARES data file\nElectrode distance: 1 m\nC1 C2 P1 P2 I [mA] Result\n"
+      "1 4 2 3 100 -50\n"  // Wenner: K = 2 pi
+      "1 2 3 4 100 -50\n"  // dipole-dipole: K = -6 pi
+      "2 5 3 4 100 50\n";
+  ASSERT_EQ(Read("n.dat", text), readresult::Data);
+  ASSERT_EQ(raw_.RawDataTable.Length(), 2);
+  EXPECT_DOUBLE_EQ(raw_.RawDataTable[0][rawcol::Resistance], -0.5);
+  EXPECT_DOUBLE_EQ(raw_.RawDataTable[1][rawcol::Resistance], 0.5);
+  EXPECT_EQ(raw_.LeftOut.unexplainedSign, 1);
 }
 
 // Files that are no ARES export pass without a word to the Res2dInv readers; a damaged

@@ -78,7 +78,7 @@ TEST_F(ProfileRReaderTest, ReadingsOutsideTheNodesAreLeftOutAndCounted) {
   const std::string head = "t\n5 1 1 1 0\n2\n1 0 0\n5 20 0\n";
   ASSERT_EQ(Read(head + "2\n1 2 1 7.5\n2 6 1 2 8\n3 -1 1 2 3 4\n4 2.5 1 5\n"), readresult::Data);
   EXPECT_EQ(raw_.RawDataTable.Length(), 1);
-  EXPECT_EQ(raw_.DroppedPositionLines, 3);
+  EXPECT_EQ(raw_.LeftOut.badPosition, 3);
 }
 
 // Files that stop early or carry unusable counts and numbers: -1, nothing read, no

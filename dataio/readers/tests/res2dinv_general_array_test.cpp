@@ -136,8 +136,8 @@ TEST_F(GeneralArrayTest, DamagedFilesAreRefusedOrReadWithTheirLinesNamed) {
 }
 
 // Through the open dispatcher: a keyword file passes the ARES and general-array readers
-// without a word; a damaged borehole file is explained once and the data loaded before
-// stay.
+// without a word; a damaged borehole file is explained in the one message of the
+// refusal and the data loaded before stay.
 TEST_F(GeneralArrayTest, TheDispatcherTriesTheRes2dInvReadersInTurn) {
   const ReaderRegistry readers = StandardReaders();
   const std::string wenner = Write("w.dat", "w\n1\n1\n2\n0\n0\n0 1 100\n1 1 110\n0\n0\n");
@@ -151,10 +151,13 @@ TEST_F(GeneralArrayTest, TheDispatcherTriesTheRes2dInvReadersInTurn) {
   EXPECT_EQ(OpenData(session_, readers, damaged), readresult::Failed);
   EXPECT_EQ(raw_.RawDataTable.Length(), 2);
   EXPECT_EQ(raw_.DataFileName, wenner);
+  // One message: every reader tried, the borehole reader with the damage it found.
   const Strings shown = messages_.Messages();
-  ASSERT_EQ(shown.size(), 2u) << Shown();
-  EXPECT_NE(shown[0].find("d.dat: the file ends before its data"), std::string::npos) << shown[0];
-  EXPECT_EQ(shown[1], "Error in data file!");
+  ASSERT_EQ(shown.size(), 1u) << Shown();
+  EXPECT_EQ(shown[0].rfind("Error in data file!\nd.dat", 0), 0u) << shown[0];
+  EXPECT_NE(shown[0].find("\nRes2dInv borehole reader: the file ends before its data"),
+            std::string::npos)
+      << shown[0];
 }
 
 }  // namespace

@@ -138,9 +138,13 @@ TEST_F(Res2dInvReaderTest, RemoteElectrodesAndSecondLines) {
   const std::string pd =
       "pole-dipole\n1\n6\nRemote C2 electrode\n-500 0\n2\n0\n0\n0 1 1 100\n0 1 -2 90\n0\n0\n";
   const Res2dInvConversion c = Convert("pd.dat", pd);
-  EXPECT_EQ(TokensOfLine(c.text, 0), (Strings{"c1", "p1", "*c2x", "c2y", "p2", "ro_a"}));
-  ExpectNumbers(c.text, 1, {0, 1, -500, 0, 2, 100});
-  ExpectNumbers(c.text, 2, {3, 1, -500, 0, 0, 90});
+  // Beside each apparent resistivity its resistance by the factor of the remote's place.
+  EXPECT_EQ(TokensOfLine(c.text, 0), (Strings{"c1", "p1", "*c2x", "c2y", "p2", "ro_a", "res"}));
+  const double twoPi = 2 * std::numbers::pi;
+  ExpectNumbers(c.text, 1,
+                {0, 1, -500, 0, 2, 100, 100 * (1 - 0.5 - 1.0 / 501 + 1.0 / 502) / twoPi});
+  ExpectNumbers(c.text, 2,
+                {3, 1, -500, 0, 0, 90, 90 * (0.5 - 1.0 / 3 - 1.0 / 501 + 1.0 / 500) / twoPi});
 
   ASSERT_EQ(Read("pd.dat", pd), readresult::Data);
   EXPECT_TRUE(raw_.RemoteElectrodes[kC2]);
@@ -303,8 +307,8 @@ TEST_F(Res2dInvReaderTest, TwoFilesAreJoinedWithTheirShifts) {
   }
 }
 
-// A separate topography list with the first electrode's point, and the underwater
-// survey of electrodes on the bottom.
+// A separate topography list of distances along the ground (kind 2) whose point 1 is
+// the first electrode's, and the underwater survey of electrodes on the bottom.
 TEST_F(Res2dInvReaderTest, TopographyAndWater) {
   const std::string data = "Survey\n1\n1\n1\n0\n0\n10 2 100\n";
   const std::string listed = data +
@@ -312,13 +316,14 @@ TEST_F(Res2dInvReaderTest, TopographyAndWater) {
                              "0\n0\n0\n";
   const Res2dInvConversion c = Convert("t.dat", listed);
   const Strings lines = SplitTextLines(c.text);
-  ASSERT_EQ(lines.size(), 7u) << c.text;
-  EXPECT_EQ(lines[2], "topo#");
-  ExpectNumbers(c.text, 3, {0, 10});  // the first electrode's point and its position
-  ExpectNumbers(c.text, 6, {20, 99});
+  ASSERT_EQ(lines.size(), 6u) << c.text;
+  // The list moves by the first electrode's distance, 10, into the electrodes' frame.
+  EXPECT_EQ(lines[2], "topo^");
+  ExpectNumbers(c.text, 3, {10, 100});
+  ExpectNumbers(c.text, 5, {30, 99});
   ASSERT_EQ(Read("t.dat", listed), readresult::Data);
-  EXPECT_EQ(raw_.TopoReferencePoint.x, 0);
-  EXPECT_EQ(raw_.TopoReferencePoint.distance, 10);
+  EXPECT_TRUE(raw_.TopoSlopeDistances);
+  EXPECT_EQ(raw_.TopoReferencePoint.x, NoValue);
   EXPECT_EQ(raw_.TopoPoints.Length(), 3);
 
   const std::string bottom = data +
@@ -507,6 +512,73 @@ TEST_F(Res2dInvReaderTest, DamagedFilesAreRefusedOrReadWithTheirLinesNamed) {
       EXPECT_TRUE(messages_.Messages().empty()) << Shown();
     }
   }
+}
+
+// The error-estimate block after the IP flag belongs to the head: every announced
+// reading is read, with its error as weight (percent here), and nothing is left over.
+TEST_F(Res2dInvReaderTest, ErrorEstimateBlockIsPartOfTheHead) {
+  const std::string head = "Wenner with errors\n1\n1\n3\n0\n";
+  const std::string block =
+      "Error estimate for data present\nType of error estimate (0=same unit as data)\n1\n";
+  const std::string text = head + "0\n" + block + "0 1 100 5\n1 1 110 5\n2 1 120 10\n0\n0\n0\n";
+  ASSERT_EQ(Read("e.dat", text), readresult::Data);
+  EXPECT_TRUE(messages_.Messages().empty()) << Shown();
+  ASSERT_EQ(raw_.RawDataTable.Length(), 3);
+  const double values[] = {100, 110, 120}, errors[] = {5, 5, 10};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(raw_.RawDataTable[k][rawcol::ApparentResistivity], values[k]);
+    EXPECT_DOUBLE_EQ(raw_.RawDataTable[k][rawcol::Weight],
+                     ErrorWeight(false, errors[k], values[k]));
+  }
+
+  // With IP the block follows the IP description; the chargeability follows the error.
+  const std::string ip = head + "1\nChargeability\nmsec\n0.12,0.9\n" + block +
+                         "0 1 100 5 20\n1 1 110 5 30\n2 1 120 10 40\n0\n0\n0\n";
+  ASSERT_EQ(Read("i.dat", ip), readresult::Data);
+  EXPECT_TRUE(messages_.Messages().empty()) << Shown();
+  ASSERT_EQ(raw_.RawDataTable.Length(), 3);
+  EXPECT_DOUBLE_EQ(raw_.RawDataTable[2][rawcol::Chargeability], 4.0);
+  EXPECT_DOUBLE_EQ(raw_.RawDataTable[2][rawcol::Weight], ErrorWeight(false, 10, 120));
+}
+
+// A remote electrode off the line: the file's apparent resistivities hold the factor of
+// its true place ("Exact Geometric factor used"), and the resistance is derived with
+// that factor, so that the apparent resistivity rebuilt from it is the file's.
+TEST_F(Res2dInvReaderTest, RemoteElectrodeOffTheLineGivesTheResistanceOfItsFactor) {
+  auto file = [](const std::string& factorLine) {
+    return "Pole-dipole, remote C2\n1\n6\nRemote electrodes included\nRemote C2 electrode "
+           "location\n-100, 80, 0\n" +
+           factorLine + "2\n0\n0\n0 1 1 10\n0 1 2 10\n0\n0\n0\n";
+  };
+  // C1 at 0, P1 at n, P2 at n + 1; C2 at (-100, 80).
+  auto k = [](double n, bool exact) {
+    const double c2m = std::hypot(100 + n, 80), c2n = std::hypot(101 + n, 80);
+    const double sum = 1 / n - 1 / (n + 1) - (exact ? 1 / c2m - 1 / c2n : 0.0);
+    return 2 * std::numbers::pi / sum;
+  };
+  struct Case {
+    const char* factorLine;
+    bool exact;
+  };
+  for (const Case& c : {Case{"Exact Geometric factor used\n", true},
+                        Case{"Conventional geometric factor used\n", false}, Case{"", true}}) {
+    SCOPED_TRACE(c.factorLine);
+    ASSERT_EQ(Read("r.dat", file(c.factorLine)), readresult::Data) << Shown();
+    ASSERT_EQ(raw_.RawDataTable.Length(), 2);
+    EXPECT_TRUE(raw_.RemoteElectrodes[kC2]);
+    for (int r = 0; r < 2; ++r) {
+      EXPECT_EQ(raw_.RawDataTable[r][rawcol::ApparentResistivity], 10);
+      EXPECT_NEAR(raw_.RawDataTable[r][rawcol::Resistance], 10 / k(r + 1, c.exact), 1e-12);
+    }
+  }
+}
+
+// A negative apparent resistivity is left out and counted, not dropped without a word.
+TEST_F(Res2dInvReaderTest, NegativeApparentResistivityIsCounted) {
+  ASSERT_EQ(Read("n.dat", StandardFile(1, 0, {"0 1 100", "1 1 -110", "2 1 120"})),
+            readresult::Data);
+  EXPECT_EQ(raw_.RawDataTable.Length(), 2);
+  EXPECT_EQ(raw_.LeftOut.unexplainedSign, 1);
 }
 
 }  // namespace

@@ -122,9 +122,9 @@ TEST_F(SmallReadersTest, AmpColumnsAndDroppedRows) {
   EXPECT_TRUE(raw_.HasIP);
   EXPECT_EQ(raw_.DataFileName, amp);
   const std::string shown = Shown();
-  EXPECT_NE(shown.find("line 4: the apparent resistivity is missing or not positive"),
-            std::string::npos)
+  EXPECT_NE(shown.find("line 4: a negative apparent resistivity; left out"), std::string::npos)
       << shown;
+  EXPECT_EQ(raw_.LeftOut.unexplainedSign, 1);
   EXPECT_NE(shown.find("line 6: the position of M (\"x\")"), std::string::npos) << shown;
 }
 

@@ -66,12 +66,12 @@ TEST_F(SuperStingReaderTest, FilesAreJoinedWithTheirShifts) {
   // Windows of the last file with IP, as many as the file with most.
   EXPECT_EQ(TokensOfLine(c.text, 0).at(0), "#chan_time");
   ExpectNumbers(c.text, 0, {0.05, 0.15, 0.25});
-  EXPECT_EQ(TokensOfLine(c.text, 1),
-            (Strings{"c1", "c2", "p1", "p2", "res", "weight", "ipi1", "ipi2", "ipi3", "eta_a"}));
+  EXPECT_EQ(TokensOfLine(c.text, 1), (Strings{"c1", "c2", "p1", "p2", "res", "ro_a", "weight",
+                                              "ipi1", "ipi2", "ipi3", "eta_a"}));
   // 0.5 % of the resistance: weight 0.995. IP values per second of window, in percent.
   ExpectNumbers(c.text, 2, {0, 3, 1, 2, 2.5, 0.995, 5000, 10000, 15000, 10000}, 1e-9);
   ExpectNumbers(c.text, 4, {48, 51, 49, 50, 4, 0.995, 5000, 7000, 6000}, 1e-9);
-  EXPECT_EQ(TokensOfLine(c.text, 4).at(8), "*");  // the third window only the first file has
+  EXPECT_EQ(TokensOfLine(c.text, 4).at(9), "*");  // the third window only the first file has
 
   messages_.InputNext("0");
   messages_.InputNext("48");
@@ -115,8 +115,8 @@ TEST_F(SuperStingReaderTest, UnderwaterFileOfKindFourGivesElectrodeDepths) {
   Write("w.trn", "0,100\n10,101\n");
   const SuperStingConversion c = Convert({stg});
   EXPECT_TRUE(c.secondaryPotential);
-  EXPECT_EQ(TokensOfLine(c.text, 0),
-            (Strings{"c1x", "c2x", "p1x", "p2x", "res", "weight", "c1z", "c2z", "p1z", "p2z"}));
+  EXPECT_EQ(TokensOfLine(c.text, 0), (Strings{"c1x", "c2x", "p1x", "p2x", "res", "ro_a", "weight",
+                                              "c1z", "c2z", "p1z", "p2z"}));
   // Depth at x: the first profile minus the second, 2 - 1 at 0 rising to 3 - 1.5 at 10,
   // written to one decimal.
   ExpectNumbers(c.text, 1, {0, 3, 1, 2, 2.5, 0.995, -1, -1.15, -1.05, -1.1}, 0.051);
@@ -136,7 +136,7 @@ TEST_F(SuperStingReaderTest, UnderwaterFileOfKindFourGivesElectrodeDepths) {
   EXPECT_TRUE(host_.secondaryPotential);
   EXPECT_EQ(host_.utmZone, 32);
   EXPECT_EQ(raw_.WaterResistivity, 25);
-  EXPECT_EQ(raw_.ElectrodeZColumns[0], 6);
+  EXPECT_EQ(raw_.ElectrodeZColumns[0], 7);
 }
 
 TEST_F(SuperStingReaderTest, WaterAndTerrainFilesBesideTheData) {
@@ -211,6 +211,27 @@ TEST_F(SuperStingReaderTest, DamagedFilesAreReadAsFarAsTheyCanBe) {
       EXPECT_TRUE(messages_.Messages().empty()) << Shown();
     }
   }
+}
+
+// The instrument's apparent resistivity (field 7) is handed over beside the resistance:
+// its sign tells a negative reading that no geometry explains from one whose electrodes
+// were given in the other order.
+TEST_F(SuperStingReaderTest, NegativeReadingsKeepTheirSignOrAreLeftOut) {
+  auto line = [](int record, int a, int b, int m, int n, const char* r, const char* rho) {
+    return std::to_string(record) + ",USER,20200101,10:00:00," + r + ",5,100," + rho + ",Ohm-m," +
+           std::to_string(a) + ",0," + std::to_string(b) + ",0," + std::to_string(m) + ",0," +
+           std::to_string(n) + ",0,cmd,HV\n";
+  };
+  const std::string file =
+      StgFile("Type: 2D", {line(1, 0, 3, 1, 2, "10", "62.8"), line(2, 0, 3, 2, 1, "-10", "62.8"),
+                           line(3, 1, 4, 2, 3, "-10", "-62.8"), line(4, 2, 5, 3, 4, "-10", "0")});
+  const SuperStingConversion c = Convert({Write("n.stg", file)});
+  EXPECT_EQ(TokensOfLine(c.text, 2).at(4), "-10");
+  EXPECT_EQ(TokensOfLine(c.text, 2).at(5), "62.8");
+  ASSERT_EQ(Read({Write("n.stg", file)}), readresult::Data);
+  ASSERT_EQ(raw_.RawDataTable.Length(), 2);
+  EXPECT_EQ(raw_.RawDataTable[1][rawcol::Resistance], -10);
+  EXPECT_EQ(raw_.LeftOut.unexplainedSign, 2);
 }
 
 }  // namespace

@@ -55,10 +55,11 @@ TEST_F(SyscalReaderTest, IpExportGivesWindowTimesAndHandOffColumnsInOrder) {
   EXPECT_NEAR(centres[0], 0.02 + 0.02, 1e-12);  // delay + half of the first width
   EXPECT_NEAR(centres[1], 0.06 + 0.04, 1e-12);
   EXPECT_NEAR(centres[2], 0.14 + 0.08, 1e-12);
-  EXPECT_EQ(TokensOfLine(c.text, 1), (Strings{"c1", "c2", "p1", "p2", "res", "weight", "current",
-                                              "selfp", "eta_a", "ipi1", "ipi2", "ipi3"}));
+  EXPECT_EQ(TokensOfLine(c.text, 1),
+            (Strings{"c1", "c2", "p1", "p2", "res", "ro_a", "weight", "current", "selfp", "eta_a",
+                     "ipi1", "ipi2", "ipi3"}));
   const std::vector<double> row = NumbersOfLine(c.text, 2);
-  const std::vector<double> expected{0, 1, 2, 3, 2.0, 0.995, 50, 1.5, 1.23, 1.0, 0.8, 0.6};
+  const std::vector<double> expected{0, 1, 2, 3, 2.0, 37.7, 0.995, 50, 1.5, 1.23, 1.0, 0.8, 0.6};
   ASSERT_EQ(row.size(), expected.size());
   for (std::size_t k = 0; k < row.size(); ++k) EXPECT_NEAR(row[k], expected[k], 1e-12) << k;
 
@@ -102,7 +103,7 @@ TEST_F(SyscalReaderTest, HeaderFieldsAreMatchedExactlyWhereTheyMustBe) {
             (Strings{"c1", "c2", "p1", "p2", "res", "current", "ipi1", "ipi2"}));
   const std::vector<double> values = NumbersOfLine(c.text, 1);
   ASSERT_EQ(values.size(), 8u);
-  EXPECT_DOUBLE_EQ(values[4], 0.5);  // |Vp / In|
+  EXPECT_DOUBLE_EQ(values[4], 0.5);  // Vp / In
   EXPECT_DOUBLE_EQ(values[6], 3.0);  // M1 / 10
   EXPECT_DOUBLE_EQ(values[7], 6.0);  // M2 / 10
   EXPECT_DOUBLE_EQ(c.pulseTime, 2.0);
@@ -186,6 +187,14 @@ TEST_F(SyscalReaderTest, GpsFixesBecomeAMapLine) {
   const SyscalConversion one = Convert("one.csv", header + "0,3,1,2,100,0,4530.0,-7030.0\n");
   EXPECT_EQ(SplitTextLines(one.text).size(), 2u);
   EXPECT_EQ(one.utmZone, LatLonToUTM(-70.5, 45.5).zone);
+
+  // Coordinate columns of zeros hold no fix: nothing is asked and no map line written.
+  messages_.Reset();
+  const SyscalConversion zeros =
+      Convert("zeros.csv", header + "0,3,1,2,100,0,0,0\n1,4,2,3,100,0,0.0,0\n");
+  EXPECT_TRUE(messages_.Log().empty());
+  EXPECT_EQ(SplitTextLines(zeros.text).size(), 3u);
+  EXPECT_EQ(zeros.utmZone, 0);
 }
 
 TEST_F(SyscalReaderTest, WaterDepthAndResistivityOfAnUnderwaterLine) {
@@ -217,14 +226,54 @@ TEST_F(SyscalReaderTest, WaterDepthAndResistivityOfAnUnderwaterLine) {
   EXPECT_EQ(SplitTextLines(one.text).size(), 3u);
 }
 
-TEST_F(SyscalReaderTest, PoleDipoleMarksTheFirstCurrentElectrodeRemote) {
-  const std::string rows = "Spa.1,Spa.2,Spa.3,Spa.4,Rho,Dev.,Sp,Name\n0,100000,1,2,100,0,0,ab\n";
-  const SyscalConversion pd = Convert("pd.csv", "Array: pole dipole\n" + rows);
-  EXPECT_EQ(TokensOfLine(pd.text, 0), (Strings{"c1*", "c2", "p1", "p2", "ro_a", "selfp"}));
-  EXPECT_EQ(TokensOfLine(pd.text, 1), (Strings{"0", "*", "1", "2", "100", "0"}));
-  // A last line naming the array does not count.
-  const SyscalConversion last = Convert("last.csv", rows + ",pole-dipole\n");
-  EXPECT_EQ(TokensOfLine(last.text, 0), (Strings{"c1", "c2", "p1", "p2", "ro_a", "selfp"}));
+// The export writes the remote electrode of a pole array at a far coordinate, in
+// whichever column it stands: that electrode, and only that one, is at infinity ("*"),
+// also in a file that names the array and mixes in readings of four electrodes.
+TEST_F(SyscalReaderTest, TheElectrodeFarOffTheLineIsTheRemoteOne) {
+  const std::string rows =
+      "Spa.1,Spa.2,Spa.3,Spa.4,Rho,Dev.,Sp,Name\n"
+      "0,9999999.00,10,20,100,0,0,ab\n"
+      "10,9999999.00,20,30,100,0,0,ab\n"
+      "20,9999999.00,30,40,100,0,0,ab\n"
+      "0,30,10,20,100,0,0,ab\n"
+      "10,40,20,-9999999,100,0,0,ab\n"
+      "0,100000,10,20,100,0,0,ab\n";
+  const SyscalConversion pd = Convert("pd.csv", "Array: Pole Dipole\n" + rows);
+  EXPECT_EQ(TokensOfLine(pd.text, 0), (Strings{"c1", "c2", "p1", "p2", "ro_a", "selfp"}));
+  const std::vector<Strings> expected{
+      {"0", "*", "10", "20", "100", "0"},  {"10", "*", "20", "30", "100", "0"},
+      {"20", "*", "30", "40", "100", "0"}, {"0", "30", "10", "20", "100", "0"},
+      {"10", "40", "20", "*", "100", "0"}, {"0", "*", "10", "20", "100", "0"}};
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    EXPECT_EQ(TokensOfLine(pd.text, k + 1), expected[k]) << k;
+
+  // A long line is no remote electrode: positions spread evenly stay where they are.
+  std::string line = "Spa.1,Spa.2,Spa.3,Spa.4,Rho,Dev.,Sp,Name\n";
+  for (int a = 0; a < 40; ++a)
+    line += std::to_string(10 * a) + "," + std::to_string(10 * a + 30) + "," +
+            std::to_string(10 * a + 10) + "," + std::to_string(10 * a + 20) + ",100,0,0,ab\n";
+  line += "0,390,130,260,100,0,0,ab\n";
+  const SyscalConversion wide = Convert("wide.csv", line);
+  EXPECT_EQ(TokensOfLine(wide.text, 41), (Strings{"0", "390", "130", "260", "100", "0"}));
+}
+
+// Readings with a negative value: the instrument's apparent resistivity tells whether a
+// negative voltage is explained by the electrodes' geometry (its factor is negative
+// too) or is a reading of no ground. The resistance keeps its sign in the hand-off.
+TEST_F(SyscalReaderTest, NegativeReadingsKeepTheirSignOrAreLeftOut) {
+  const std::string file =
+      "Spa.1,Spa.2,Spa.3,Spa.4,Rho,Vp,In,Name\n"
+      "0,3,1,2,62.8,100,10,a\n"   // Wenner a = 1: K = 2 pi, R = 10
+      "0,3,2,1,62.8,-100,10,a\n"  // M and N given the other way round: K = -2 pi
+      "1,4,2,3,-31.4,-50,10,a\n"  // no geometry explains it
+      "2,5,3,4,62.8,100,10,a\n";
+  const SyscalConversion c = Convert("neg.csv", file);
+  EXPECT_EQ(NumbersOfLine(c.text, 2), (std::vector<double>{0, 3, 2, 1, -10, 62.8, 10}));
+  ASSERT_EQ(Read("neg.csv", file), readresult::Data);
+  ASSERT_EQ(raw_.RawDataTable.Length(), 3);
+  EXPECT_EQ(raw_.RawDataTable[1][rawcol::Resistance], -10);
+  EXPECT_EQ(raw_.RawDataTable[2][rawcol::C1], 2);
+  EXPECT_EQ(raw_.LeftOut.unexplainedSign, 1);
 }
 
 // Tab-separated text: a one-letter heading is a column when the rows have a cell for
@@ -238,10 +287,12 @@ TEST_F(SyscalReaderTest, TabSeparatedTextKeepsItsColumns) {
       "1\t4\t2\t3\t37\t0.5\t\t1.5\t100\t50\tx\n";
   const SyscalConversion c = Convert("tab.txt", text);
   ASSERT_TRUE(c.converted);
-  EXPECT_EQ(TokensOfLine(c.text, 0),
-            (Strings{"c1", "c2", "p1", "p2", "res", "weight", "current", "selfp", "eta_a"}));
-  EXPECT_EQ(NumbersOfLine(c.text, 1), (std::vector<double>{0, 3, 1, 2, 2, 0.995, 50, 1.5, 1.2}));
-  EXPECT_EQ(TokensOfLine(c.text, 2), (Strings{"1", "4", "2", "3", "2", "0.995", "50", "1.5", "*"}));
+  EXPECT_EQ(TokensOfLine(c.text, 0), (Strings{"c1", "c2", "p1", "p2", "res", "ro_a", "weight",
+                                              "current", "selfp", "eta_a"}));
+  EXPECT_EQ(NumbersOfLine(c.text, 1),
+            (std::vector<double>{0, 3, 1, 2, 2, 37, 0.995, 50, 1.5, 1.2}));
+  EXPECT_EQ(TokensOfLine(c.text, 2),
+            (Strings{"1", "4", "2", "3", "2", "37", "0.995", "50", "1.5", "*"}));
   EXPECT_TRUE(log_.empty()) << log_;
 
   const SyscalConversion gap = Convert("gap.txt",
