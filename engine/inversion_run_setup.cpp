@@ -34,18 +34,27 @@ void ResForwardInvers::SwitchOffUnbuiltJointTerms() {
   if (!built.layered) settings_.LayeredTerm = false;
 }
 
+bool ResForwardInvers::RefuseInversion() {
+  // Nothing of an earlier run may pass for this one's: no iteration, no RMS.
+  IterationNumber = 0;
+  lastRMS = NoValue;
+  FireAfterCalc();
+  return false;
+}
+
 bool ResForwardInvers::AbandonSetUp() {
   busy = false;
   host_->ShowStatus("");
   EndWholeModel();
-  return false;
+  return RefuseInversion();
 }
 
 bool ResForwardInvers::SetUpInversion() {
   CalcSettings& s = settings_;
   inversionFailed = false;
   iterationRejected = false;
-  if (!CheckRunIndexes()) return false;
+  taskPrepared = false;
+  if (!CheckRunIndexes()) return RefuseInversion();
 
   // Which terms take part.
   transforms.BoundedInversion = s.Limbasedinv1;
@@ -90,7 +99,9 @@ bool ResForwardInvers::SetUpInversion() {
   if (!gridReady) return AbandonSetUp();
   if (!s.PrepareOnly && !BuildMesh()) return AbandonSetUp();
 
-  // The automatic pseudo-log scale of the chargeabilities (10 x the data's coefficient).
+  // The automatic pseudo-log scale of the chargeabilities (10 x the data's coefficient),
+  // made from the data of every run while "Automatic  IP  scale" is checked, and whenever
+  // the coefficient is not above 0 (the no-value mark, a linear scale, is above 0).
   auto automaticScale = [&](bool twins) {
     ipPseudoLogCoefficient = 0.0;
     arofdoubleM values;
@@ -102,10 +113,12 @@ bool ResForwardInvers::SetUpInversion() {
     }
     ipPseudoLogCoefficient = 10.0 * host_->PseudoLogCoefficient(values);
   };
-  if (s.Automaticethascale1 && ipMode == 1 && !(ipPseudoLogCoefficient > 0.0))
-    automaticScale(false);
-  if (JointPartner == 3 && s.Automaticethascale1 && !(ipPseudoLogCoefficient > 0.0))
-    automaticScale(true);
+  const bool automatic = s.Automaticethascale1 || !(ipPseudoLogCoefficient > 0.0);
+  // In resistivity mode the chargeabilities wait in the twin slots: the IP partner's data,
+  // and the other parameter of the focusing reference.
+  const bool otherReference = inversionStyle == StyleFocused && setupChoice != 0;
+  if (automatic && ipMode == 1) automaticScale(false);
+  if (automatic && ipMode != 1 && (JointPartner == 3 || otherReference)) automaticScale(true);
   if (!ConfigureTransforms()) return AbandonSetUp();
 
   // Parameters.
@@ -131,6 +144,7 @@ bool ResForwardInvers::SetUpInversion() {
   if (s.PrepareOnly) {
     progressSteps = iterCount * (waveCount + 2);
     busy = false;
+    taskPrepared = true;
     return false;
   }
   if (staticShiftMode != 0) BuildStaticShiftGroups();

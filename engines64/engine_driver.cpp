@@ -129,6 +129,7 @@ void SetUpEngineInversion(EngineState& st, SolveState& ss, std::ostream& out) {
       if (st.InversionStyle != 4) BuildProductFilter(st);
     }
   }
+  SolveUnpolarisedPotentials(st);
   ForwardSolveParallel(st, false);
 
   st.ModelStep = arofsingleM(st.ParamCount);
@@ -257,14 +258,15 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     if (Stopped(st)) break;
     PrintStep(out);
     if (it > 1 && st.RobustWeights) UpdateRobustWeights(st);
-    ss.PreviousRMS = ss.IterationRMS;
+    // Chargeabilities are reported by the main program's misfit.
+    ss.PreviousRMS = st.IPMode == 1 ? ChargeabilityMisfit(st) : ss.IterationRMS;
     if (Stopped(st)) break;
     // 19
     WriteResult(st);
     PrintModelDataUpdate(out);
     // 20
     st.CurrentRMS = ss.IterationRMS;
-    Status(out, StatusWithRMS("Done... Iter ", it, st.CurrentRMS));
+    Status(out, StatusWithRMS("Done... Iter ", it, ss.PreviousRMS));
     // 21
     GridToModelVector(st);
     st.IterationStartModel = CopySingles(st.ModelVector);
