@@ -42,9 +42,9 @@ ararofintM PadCellMap(const ararofintM& old, int modelColumns, int columns, int 
   const int oldColumns = oldRows > 0 ? old[0].Length() : 0;
   if (oldColumns == 0) return out;
   const int ownSide = std::max((oldColumns - modelColumns) / 2, 0);
-  std::int32_t next = 0;
-  for (const arofintM& row : old)
-    for (const std::int32_t p : row) next = std::max(next, p + 1);
+  // The task's entries are -1 or above: numbers below -1 are new, and are renumbered with
+  // all others.
+  std::int32_t next = -2;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) {
       const int from = c - padX + ownSide;
@@ -53,7 +53,7 @@ ararofintM PadCellMap(const ararofintM& old, int modelColumns, int columns, int 
         continue;
       }
       const arofintM& row = old[std::min(r, oldRows - 1)];
-      out[r][c] = row[std::clamp(from, 0, row.High())] == -1 ? -1 : next++;
+      out[r][c] = row[std::clamp(from, 0, row.High())] == -1 ? -1 : next--;
     }
   return out;
 }

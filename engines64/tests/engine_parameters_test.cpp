@@ -281,7 +281,7 @@ TEST(EngineParameters, EveryGridReadByCellIsPaddedOnItsOwnShape) {
         } else if (r == 0 && std::clamp(from, 0, map[0].High()) == c.side) {
           ASSERT_EQ(p, -1) << col << ", " << r;
         } else {
-          ASSERT_GT(p, 100 * (map.Length() - 1) + map[0].High()) << col << ", " << r;
+          ASSERT_LT(p, -1) << col << ", " << r;  // a number no map cell has
         }
         if (p != -1) {
           ASSERT_TRUE(seen.insert(p).second) << "parameter " << p << " twice";
