@@ -169,7 +169,8 @@ void ResForwardInvers::WidenModelToExtension() {
     widenGrid(cellFixed);
     widenGrid(cellBounds);
     if (!ReferenceModelGrid.IsEmpty()) widenGrid(ReferenceModelGrid);
-    if ((crossGradientJoint && JointPartner == 3) || ipMode == 1) widenGrid(modelRes);
+    if ((crossGradientJoint && JointPartner == 3) || ipMode == 1 || FocusingFromOtherGrid())
+      widenGrid(modelRes);
     if (!cellGroups.IsEmpty()) {
       Points groups(cellGroups.Length() + kExtensionRows);
       for (int i = 0; i < cellGroups.Length(); ++i) groups[i] = cellGroups[i];

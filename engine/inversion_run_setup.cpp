@@ -34,20 +34,28 @@ void ResForwardInvers::SwitchOffUnbuiltJointTerms() {
   if (!built.layered) settings_.LayeredTerm = false;
 }
 
+bool ResForwardInvers::RefuseInversion() {
+  // Nothing of an earlier run may pass for this one's: no iteration, no RMS.
+  IterationNumber = 0;
+  lastRMS = NoValue;
+  FireAfterCalc();
+  return false;
+}
+
 bool ResForwardInvers::AbandonSetUp() {
   busy = false;
   host_->ShowStatus("");
   EndWholeModel();
-  return false;
+  return RefuseInversion();
 }
 
 bool ResForwardInvers::SetUpInversion() {
   CalcSettings& s = settings_;
-  setUpRefused = true;  // until the set-up gets through
   inversionFailed = false;
   iterationRejected = false;
   nonFiniteDataLeftOut = 0;
-  if (!CheckRunIndexes() || !CheckElectrodeSpacing()) return false;
+  taskPrepared = false;
+  if (!CheckRunIndexes() || !CheckElectrodeSpacing()) return RefuseInversion();
 
   // Which terms take part.
   transforms.BoundedInversion = s.Limbasedinv1;
@@ -92,7 +100,9 @@ bool ResForwardInvers::SetUpInversion() {
   if (!gridReady) return AbandonSetUp();
   if (!s.PrepareOnly && !BuildMesh()) return AbandonSetUp();
 
-  // The automatic pseudo-log scale of the chargeabilities (10 x the data's coefficient).
+  // The automatic pseudo-log scale of the chargeabilities (10 x the data's coefficient),
+  // made from the data of every run while "Automatic  IP  scale" is checked, and whenever
+  // the coefficient is not above 0 (the no-value mark, a linear scale, is above 0).
   auto automaticScale = [&](bool twins) {
     ipPseudoLogCoefficient = 0.0;
     arofdoubleM values;
@@ -104,10 +114,12 @@ bool ResForwardInvers::SetUpInversion() {
     }
     ipPseudoLogCoefficient = 10.0 * host_->PseudoLogCoefficient(values);
   };
-  if (s.Automaticethascale1 && ipMode == 1 && !(ipPseudoLogCoefficient > 0.0))
-    automaticScale(false);
-  if (JointPartner == 3 && s.Automaticethascale1 && !(ipPseudoLogCoefficient > 0.0))
-    automaticScale(true);
+  const bool automatic = s.Automaticethascale1 || !(ipPseudoLogCoefficient > 0.0);
+  // In resistivity mode the chargeabilities wait in the twin slots: the IP partner's data,
+  // and the other parameter of the focusing reference.
+  const bool otherReference = inversionStyle == StyleFocused && setupChoice != 0;
+  if (automatic && ipMode == 1) automaticScale(false);
+  if (automatic && ipMode != 1 && (JointPartner == 3 || otherReference)) automaticScale(true);
   if (!ConfigureTransforms()) return AbandonSetUp();
 
   // Parameters.
@@ -133,7 +145,7 @@ bool ResForwardInvers::SetUpInversion() {
   if (s.PrepareOnly) {
     progressSteps = iterCount * (waveCount + 2);
     busy = false;
-    setUpRefused = false;
+    taskPrepared = true;
     return false;
   }
   if (staticShiftMode != 0) BuildStaticShiftGroups();
@@ -192,7 +204,6 @@ bool ResForwardInvers::SetUpInversion() {
   if (!lineSearch) damping = 1.0;
   IterHistory.lists[0] = ariterrec();
   IterHistory.lists[1] = ariterrec();
-  setUpRefused = false;
   return true;
 }
 

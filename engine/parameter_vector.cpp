@@ -114,6 +114,10 @@ void ResForwardInvers::SetFocusingReference() {
   }
 }
 
+bool ResForwardInvers::FocusingFromOtherGrid() const {
+  return inversionStyle == StyleFocused && setupChoice != 0;
+}
+
 void ResForwardInvers::SwapParameterSets() {
   for (source& s : data) {
     std::swap(s.appObs, s.appObsAlt);

@@ -334,6 +334,10 @@ class ResForwardInvers : public WavenumberSolverState {
   // focusing model of the model's size, else the other parameter's values when the
   // focusing source is "Other".
   void SetFocusingReference();
+  // The focused style takes its reference from the other parameter's grid (modelRes),
+  // cell by cell: the grids the run widens (water rows, whole-model extension) widen
+  // that grid too.
+  bool FocusingFromOtherGrid() const;
   // Exchanges the resistivity and IP working sets (data slots and grids); its own
   // inverse.
   void SwapParameterSets();
@@ -476,12 +480,11 @@ class ResForwardInvers : public WavenumberSolverState {
   // The window reads SectionGrid, IterHistory, the data and the RMS values afterwards.
   // With the window's PrepareOnly it ends after the set-up (no mesh, no events).
   void Invert();
-  // The set-up steps of Invert. False when the run ends there: PrepareOnly, or a step
-  // that refused (with its message); busy is then clear again.
+  // The set-up steps of Invert. False when the run ends there: PrepareOnly (then
+  // taskPrepared), or a step that refused (with its message); busy is then clear again.
+  // A refusal leaves no iteration number and no RMS of an earlier run (lastRMS NoValue)
+  // and fires OnAfterCalc, so the window shows none.
   bool SetUpInversion();
-  // The last set-up refused the run (with its message): a task prepared for the console
-  // engine must not be run either.
-  bool setUpRefused = false;
   // One pass of the iteration loop; false when the loop ends (stop, failure, exit).
   bool RunIteration();
   // An iteration's data side: the Jacobian, residuals and weights (and on the first
@@ -573,6 +576,9 @@ class ResForwardInvers : public WavenumberSolverState {
   bool iterationRejected = false;
   // A step of the run failed (its message shown): the run ends like a stop.
   bool inversionFailed = false;
+  // The last set-up in PrepareOnly mode reached its end: the object holds a whole task
+  // for the console engine. A set-up that refused leaves it false.
+  bool taskPrepared = false;
   // The joint terms that are built so far: a run switches the other joint methods off.
   JointTermsBuilt jointTermsBuilt;
 
@@ -898,7 +904,10 @@ class ResForwardInvers : public WavenumberSolverState {
   // inversion_results.cpp).
   // Joint methods asked for whose terms are not built yet are switched off.
   void SwitchOffUnbuiltJointTerms();
-  // A set-up step refused: busy cleared, the whole-model mode ended; returns false.
+  // The run refused to start: no iteration number and no RMS (NoValue) stay from an
+  // earlier run, and OnAfterCalc tells the window; returns false.
+  bool RefuseInversion();
+  // A set-up step refused: busy cleared, the whole-model mode ended, RefuseInversion.
   bool AbandonSetUp();
   // The solve of an iteration and its objective: regularised (smoothing factor, step
   // length) or statistical. False when stopped or failed.

@@ -86,7 +86,8 @@ void ResForwardInvers::SetupPaddedGrid(bool shiftCellLists, bool invertWater) {
   const arofcomplexM& profile = settings_.WaterResistivityProfile;
   const bool growLists = shiftCellLists && cellFixed.Length() == columns;
   const bool growBounds = shiftCellLists && cellBounds.Length() == columns;
-  const bool growRes = ipMode == 1 && modelRes.Length() == columns;
+  // The IP partner's grid stays without water rows (the partner model steps over them).
+  const bool growRes = (ipMode == 1 || FocusingFromOtherGrid()) && modelRes.Length() == columns;
 
   ararofdoubleM newModel(columns), newRes(growRes ? columns : 0);
   ararofboolM newFixed(growLists ? columns : 0);
@@ -96,9 +97,10 @@ void ResForwardInvers::SetupPaddedGrid(bool shiftCellLists, bool invertWater) {
     bool fixed = true;
     complex bounds{0.0, 0.0};
     double value = waterRes;
+    // The other parameter's water cells: the water's resistivity, or no chargeability.
+    if (growRes) newRes[i] = WithLeadingCells(modelRes[i], R, ipMode == 1 ? waterRes : 0.0);
     if (ipMode == 1) {
       value = 0.0;
-      if (growRes) newRes[i] = WithLeadingCells(modelRes[i], R, waterRes);
     } else {
       if (!profile.IsEmpty() && hasLines)
         value = InterpolatePairs(profile, 0.5 * (lineX[i] + lineX[i + 1]));

@@ -89,13 +89,16 @@ void DiagonalInterval(const EngineState& st, SolveState& ss) {
 }
 
 double Solve(EngineState& st, SolveState& ss, double x, bool first) {
-  return st.SolverMode == 0 ? SolveSystem(st, ss, x, first) : SolveSystemIterative(st, ss, x, first);
+  return st.SolverMode == 0 ? SolveSystem(st, ss, x, first)
+                            : SolveSystemIterative(st, ss, x, first);
 }
 
 }  // namespace
 
-std::string StatusWithObjective(const std::string& text, int iteration, double objective) {
-  return text + std::to_string(iteration) + " objective " + FormatValue(objective, 1, true);
+std::string StatusWithFigure(const EngineState& st, const std::string& text, int iteration,
+                             double figure) {
+  return text + std::to_string(iteration) + (st.IPMode == 1 ? " misfit " : " objective ") +
+         FormatValue(figure, 1, true);
 }
 
 void WriteResult(EngineState& st) {
@@ -143,6 +146,7 @@ void SetUpEngineInversion(EngineState& st, SolveState& ss, std::ostream& out) {
       if (st.InversionStyle != 4) BuildProductFilter(st);
     }
   }
+  SolveUnpolarisedPotentials(st);
   ForwardSolveParallel(st, false);
 
   st.ModelStep = arofsingleM(st.ParamCount);
@@ -177,7 +181,7 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     const int it = st.IterationNumber;
     Status(out, "Iteration " + std::to_string(it));
     if (Stopped(st)) break;
-    Status(out, StatusWithObjective("Sensitivity matrix calculation Iter ", it, ss.PreviousRMS));
+    Status(out, StatusWithFigure(st, "Sensitivity matrix calculation Iter ", it, ss.PreviousRMS));
     PrepareDataScales(st);
     // 3
     if (it == 1) {
@@ -221,10 +225,11 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     // 10
     std::string mode;
     if (st.SolverMode == 0)
-      mode = st.OptimizeSmoothing ? "Smoothing factor optimization 0% Iter " : "System solution Iter ";
+      mode =
+          st.OptimizeSmoothing ? "Smoothing factor optimization 0% Iter " : "System solution Iter ";
     else
       mode = st.SolverMode == 3 ? "NLPCG Iter " : "Incomplete GN 0% Iter ";
-    Status(out, StatusWithObjective(mode, it, ss.PreviousRMS));
+    Status(out, StatusWithFigure(st, mode, it, ss.PreviousRMS));
     // 11
     ss.SolveStartModel = CopySingles(st.ModelVector);
     ss.LastLambda = 0.0;
@@ -246,7 +251,7 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     // 13
     if (st.SolverMode == 3) KeepNLPCGVectors(ss);
     // 14
-    Status(out, StatusWithObjective("Done 100%Iter ", it, ss.PreviousRMS));
+    Status(out, StatusWithFigure(st, "Done 100%Iter ", it, ss.PreviousRMS));
     ss.StepBaseRMS = ss.IterationRMS;
     if (Stopped(st)) break;
     // 15
@@ -262,27 +267,28 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     if (Stopped(st)) break;
     // 17
     if (st.StepSearch) {
-      Status(out, StatusWithObjective("Length-step calculation Iter ", it, ss.PreviousRMS));
+      Status(out, StatusWithFigure(st, "Length-step calculation Iter ", it, ss.PreviousRMS));
       if (st.SolverMode != 3) {
         double chosen = 1.0;
         ss.IterationRMS = SearchStepLength(st, ss, 0.5, 1.25, chosen, [&](double s) {
           return ApplyModelUpdate(st, ss, s, st.SmoothingFactor);
         });
       }
-      Status(out, StatusWithObjective("Length-step done Iter ", it, ss.PreviousRMS));
+      Status(out, StatusWithFigure(st, "Length-step done Iter ", it, ss.PreviousRMS));
     }
     // 18
     if (Stopped(st)) break;
     PrintStep(out);
     if (it > 1 && st.RobustWeights) UpdateRobustWeights(st);
-    ss.PreviousRMS = ss.IterationRMS;
+    // Chargeabilities are reported by the main program's misfit.
+    ss.PreviousRMS = st.IPMode == 1 ? ChargeabilityMisfit(st) : ss.IterationRMS;
     if (Stopped(st)) break;
     // 19
     WriteResult(st);
     PrintModelDataUpdate(out);
     // 20
     st.CurrentRMS = ss.IterationRMS;
-    Status(out, StatusWithObjective("Done... Iter ", it, st.CurrentRMS));
+    Status(out, StatusWithFigure(st, "Done... Iter ", it, ss.PreviousRMS));
     // 21
     GridToModelVector(st);
     st.IterationStartModel = CopySingles(st.ModelVector);

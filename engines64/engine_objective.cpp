@@ -70,6 +70,23 @@ double CalcObjective(const EngineState& st, bool smooth) {
   return data + model;
 }
 
+double ChargeabilityMisfit(const EngineState& st) {
+  double sum = 0.0;
+  int count = 0, d = 0;
+  for (const Source& s : st.SourceList)
+    for (int j = 0; j < ReceiverCount(s); ++j, ++d) {
+      const bool active = j < s.Receivers.Length() && s.Receivers[j].Active;
+      const bool taken = d >= st.ActiveData.Length() || st.ActiveData[d];
+      if (!active || !taken || s.ObsApparent[j] == NoValue) continue;
+      // A reading that is not a finite number is left out of the run, and so of its misfit.
+      const double misfit = std::abs(s.ObsApparent[j] - s.CalcApparent[j]);
+      if (!std::isfinite(misfit)) continue;
+      sum += misfit;
+      ++count;
+    }
+  return count > 0 ? sum / count : NoValue;
+}
+
 void ModelTermGradient(EngineState& st) {
   st.RoughModel = arofsingleM(st.ParamCount);
   const int rows = std::min(st.ParamCount, st.FlatnessFilter.Length());

@@ -15,15 +15,46 @@
 namespace qv::engine64 {
 namespace {
 
+// Every cell of the padded grid takes the value of the old grid's cell under it. A grid
+// wider than the model's cells already holds side columns of its own (the window's
+// whole-model extension, as many on each side): the padding adds only the rest, so that
+// each grid is read with indexes of its own shape.
 template <class Grid>
-Grid PadGrid(const Grid& old, int columns, int rows, int padX) {
+Grid PadGrid(const Grid& old, int modelColumns, int columns, int rows, int padX) {
   Grid out = MakeMatrix<typename std::remove_reference_t<decltype(old[0])>>(columns, rows);
   if (old.IsEmpty()) return out;
+  const int ownSide = std::max((old.Length() - modelColumns) / 2, 0);
   for (int i = 0; i < columns; ++i) {
-    const auto& column = old[std::clamp(i - padX, 0, old.High())];
+    const auto& column = old[std::clamp(i - padX + ownSide, 0, old.High())];
     if (column.IsEmpty()) continue;
     for (int j = 0; j < rows; ++j) out[i][j] = column[std::clamp(j, 0, column.High())];
   }
+  return out;
+}
+
+// The cell-parameter map [row][column] goes with the padded grid: every cell keeps the
+// entry of the map cell under it (a map that already holds the window's whole-model side
+// columns keeps them); a cell beyond the map is a parameter of its own, or fixed where the
+// map cell it repeats is fixed.
+ararofintM PadCellMap(const ararofintM& old, int modelColumns, int columns, int rows, int padX) {
+  ararofintM out = MakeMatrix<arofintM>(rows, columns);
+  const int oldRows = old.Length();
+  const int oldColumns = oldRows > 0 ? old[0].Length() : 0;
+  if (oldColumns == 0) return out;
+  const int ownSide = std::max((oldColumns - modelColumns) / 2, 0);
+  // The task's entries are -1 or above: numbers below -1 are new, and are renumbered with
+  // all others.
+  std::int32_t next = -2;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const int from = c - padX + ownSide;
+      if (r < oldRows && from >= 0 && from < old[r].Length()) {
+        out[r][c] = old[r][from];
+        continue;
+      }
+      const arofintM& row = old[std::min(r, oldRows - 1)];
+      out[r][c] = row[std::clamp(from, 0, row.High())] == -1 ? -1 : next--;
+    }
   return out;
 }
 
@@ -61,14 +92,23 @@ double ChargeabilityScale(const EngineState& st) {
   return std::max(0.05 * largest, kSmallestIPScale);
 }
 
+bool OtherGridRead(const EngineState& st) {
+  return st.IPMode == 1 || (st.InversionStyle == 4 && st.IRLSUseModel != 0);
+}
+
 void PadParameterGrids(EngineState& st) {
-  const int columns = st.ModelX.Length() - 1 + 2 * st.PadX;
+  const int modelColumns = st.ModelX.Length() - 1;
+  const int columns = modelColumns + 2 * st.PadX;
   const int rows = st.ModelZ.Length() - 1 + st.PadZ;
   if (columns <= 0 || rows <= 0) return;
-  st.ParamGrid = PadGrid(st.ParamGrid, columns, rows, st.PadX);
-  st.CellFlags = PadGrid(st.CellFlags, columns, rows, st.PadX);
-  st.CellBounds = PadGrid(st.CellBounds, columns, rows, st.PadX);
-  if (st.IPMode == 1) st.IPResistivity = PadGrid(st.IPResistivity, columns, rows, st.PadX);
+  auto pad = [&](const auto& grid) { return PadGrid(grid, modelColumns, columns, rows, st.PadX); };
+  st.ParamGrid = pad(st.ParamGrid);
+  st.CellFlags = pad(st.CellFlags);
+  st.CellBounds = pad(st.CellBounds);
+  st.CellParam = PadCellMap(st.CellParam, modelColumns, columns, rows, st.PadX);
+  // The parameters are numbered on the padded grid, and the other parameter is looked up
+  // by their cells.
+  if (OtherGridRead(st)) st.IPResistivity = pad(st.IPResistivity);
   if (!st.LayerGroups.IsEmpty())
     for (int k = 0; k < st.PadZ; ++k) {
       const IntPoint last = st.LayerGroups.back();

@@ -25,9 +25,15 @@ double InverseSignedLog(double y, double s);
 inline constexpr double kSmallestIPScale = 1e-3;  // percent
 double ChargeabilityScale(const EngineState& st);
 
-// Widens ParamGrid, CellFlags, CellBounds (and IPResistivity in IP mode) to the padded
-// grid by repeating the edge columns and the last row; LayerGroups gets PadZ more
-// entries. ParamPadX := PadX, PadX := 0.
+// The grid of the other parameter (IPResistivity) is read by cell: in IP mode, and for
+// the focusing reference of the focused style when it comes from the other parameter.
+bool OtherGridRead(const EngineState& st);
+
+// Widens ParamGrid, CellFlags, CellBounds (and IPResistivity where it is read) to the
+// padded grid by repeating the edge columns and the last row; a grid that already holds
+// the window's whole-model side columns keeps them. The cell-parameter map goes along,
+// every padding cell beyond it a parameter of its own (fixed over a fixed cell).
+// LayerGroups gets PadZ more entries. ParamPadX := PadX, PadX := 0.
 void PadParameterGrids(EngineState& st);
 
 // Renumbers CellParam by first appearance (row by row; column by column when

@@ -71,6 +71,9 @@ struct Source {
   arofdoubleM PotentialSumB;    // the same from B
   arofdoubleM SavedPotential;
   arofdoubleM SavedApparent;
+  // In IP mode: per receiver the potential without chargeability on the engine's mesh,
+  // the base of the apparent chargeability.
+  arofdoubleM UnpolarisedPotential;
 };
 using Asource = DynArray<Source>;
 

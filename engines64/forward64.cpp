@@ -8,6 +8,7 @@
 #include "engines64/assembly64.h"
 #include "engines64/band_ldlt.h"
 #include "engines64/engine_mesh.h"
+#include "engines64/vector_kernels.h"
 #include "numeric/number_text.h"
 
 namespace qv::engine64 {
@@ -121,8 +122,19 @@ void ApparentValue(EngineState& st, int record, int receiver) {
     s.CalcApparent[receiver] = std::abs(s.Receivers[receiver].GeomFactor * u);
   } else {
     // Without a potential there is no chargeability to speak of.
-    s.CalcApparent[receiver] = u == 0.0 ? 0.0 : (u - s.CalcPotentialDC[receiver]) / u * 100.0;
+    s.CalcApparent[receiver] = u == 0.0 ? 0.0 : (u - s.UnpolarisedPotential[receiver]) / u * 100.0;
   }
+}
+
+void SolveUnpolarisedPotentials(EngineState& st) {
+  if (st.IPMode == 0) return;
+  // The task's values stand in while the solution below forms its apparent values.
+  for (Source& s : st.SourceList) s.UnpolarisedPotential = s.CalcPotentialDC.Clone();
+  const ararofdoubleM chargeabilities = CopyGrid(st.ParamGrid);
+  for (arofdoubleM& column : st.ParamGrid) std::fill(column.begin(), column.end(), 0.0);
+  ForwardSolveParallel(st, false);
+  CopyGridValues(chargeabilities, st.ParamGrid);
+  for (Source& s : st.SourceList) s.UnpolarisedPotential = s.CalcPotential.Clone();
 }
 
 void LimitStartChargeability(EngineState& st) {

@@ -39,9 +39,17 @@ void ForwardSolveWorker(EngineState& st, int index, int slot);
 void ResetPotentialSums(EngineState& st);
 
 // CalcApparent of a receiver from its CalcPotential U: |K U|, or in IP mode the
-// apparent chargeability (U - U0) / U x 100 (%) with U0 the IP-free CalcPotentialDC;
+// apparent chargeability (U - U0) / U x 100 (%) with U0 the IP-free UnpolarisedPotential;
 // 0 where U is 0.
 void ApparentValue(EngineState& st, int record, int receiver);
+
+// In IP mode: every record's UnpolarisedPotential, the response of the resistivity grid
+// (IPResistivity) without chargeability on the engine's own mesh. An apparent
+// chargeability compares two potentials, so both must come from one mesh: the task's
+// CalcPotentialDC comes from the main program's mesh, whose discretisation differs from
+// this one's by a few percent, as much as the chargeability effect itself. Needs the
+// mesh; ParamGrid is left as it was.
+void SolveUnpolarisedPotentials(EngineState& st);
 
 // In IP mode: chargeabilities of the parameter grid above 99 % become 99 % (100 % would
 // leave a cell without conductivity and the system singular).

@@ -40,7 +40,7 @@ double ReceiverValue(const EngineState& st, const Source& s, int j, int k, const
 double ApparentOf(const EngineState& st, const Source& s, int j) {
   const double u = s.CalcPotential[j];
   if (st.IPMode == 0) return std::abs(s.Receivers[j].GeomFactor * u);
-  return 100.0 * GuardedQuotient(u - s.CalcPotentialDC[j], u);
+  return 100.0 * GuardedQuotient(u - s.UnpolarisedPotential[j], u);
 }
 
 const IntPoint& FirstCell(const EngineState& st, int p) {
@@ -57,7 +57,7 @@ double DatumFactor(const EngineState& st, const Source& s, int j, int d, bool& s
     // Without KeepSign the apparent value is formed from magnitudes: d|U| = sign(U) dU.
     const double sign = st.KeepSign || u >= 0.0 ? 1.0 : -1.0;
     return sign * SignedLogDerivative(s.CalcApparent[j], st.IPScale) *
-           GuardedQuotient(s.CalcPotentialDC[j], u * u) * st.DataWeights[d];
+           GuardedQuotient(s.UnpolarisedPotential[j], u * u) * st.DataWeights[d];
   }
   if (st.DataTransformKind[d] == 0) return GuardedQuotient(1.0, u) * st.DataWeights[d];
   if (st.DataTransformKind[d] == 1) {

@@ -174,7 +174,7 @@ void NormaliseSensitivities(EngineState& st) {
           // Without KeepSign the apparent value is formed from magnitudes: d|U| = sign(U) dU.
           const double sign = st.KeepSign || u >= 0.0 ? 1.0 : -1.0;
           const double rho = st.IPResistivity[c.x][c.y];
-          const double dc = sign * GuardedQuotient(-s.CalcPotentialDC[j], u * u * rho);
+          const double dc = sign * GuardedQuotient(-s.UnpolarisedPotential[j], u * u * rho);
           v = GuardedQuotient(SignedLogDerivative(s.CalcApparent[j], st.IPScale) * J * dc,
                               SignedLogDerivative(x, st.IPScale));
         }

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "engines64/engine_driver.h"
 #include "engines64/engine_host.h"
 #include "engines64/engine_objective.h"
 #include "engines64/engine_parameters.h"
@@ -24,9 +25,8 @@ bool Stopped(EngineState& st) {
 
 }  // namespace
 
-double OptimizeSmoothingFactor(EngineState& st, SolveState& ss, double a, double b,
-                               double& chosen, int n, const TrialSolve& solve,
-                               const ApplyStep& apply) {
+double OptimizeSmoothingFactor(EngineState& st, SolveState& ss, double a, double b, double& chosen,
+                               int n, const TrialSolve& solve, const ApplyStep& apply) {
   if (n < 2) n = 2;
   if ((st.SolverMode == 1 || st.SolverMode == 2) && ss.Fields) {
     PrepareIncompleteGN(st, *ss.Fields);
@@ -42,9 +42,10 @@ double OptimizeSmoothingFactor(EngineState& st, SolveState& ss, double a, double
     if (Stopped(st) || Stopped(st)) return 1.0;
     if (ss.Out) {
       const double p = static_cast<double>(n - 1 - i) / (n - 1) * 100.0;
-      PrintStatus(*ss.Out, "Smoothing factor optimization " + FormatValue(p, 0, false) +
-                               "%  Iter " + std::to_string(st.IterationNumber) + " objective " +
-                               FormatValue(ss.PreviousRMS, 1, true));
+      PrintStatus(*ss.Out,
+                  StatusWithFigure(
+                      st, "Smoothing factor optimization " + FormatValue(p, 0, false) + "%  Iter ",
+                      st.IterationNumber, ss.PreviousRMS));
       std::this_thread::sleep_for(std::chrono::milliseconds(0));
     }
     t[k] = value(i);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engines64/calc_file_reader.h"
+#include "engines64/engine_parameters.h"
 
 // The check of a task after reading: the engine's phases index the grids, the electrode
 // list and the wavenumber table with the task's own numbers, so every such number is
@@ -93,8 +94,9 @@ void CheckModel(const EngineState& st) {
   }
   CheckSameShapeOrEmpty(st.CellFlags, columns, rows, "the fixed-cell flags");
   CheckSameShapeOrEmpty(st.CellBounds, columns, rows, "the cell limits");
-  // The other parameter's grid is read in IP mode and for the focusing weights.
-  if (st.IPMode == 1 || st.IRLSUseModel != 0) {
+  // The other parameter's grid is read cell by cell in IP mode and for the focusing
+  // weights.
+  if (OtherGridRead(st)) {
     if (st.IPResistivity.IsEmpty()) Refuse("the grid of the other parameter is missing");
     CheckSameShapeOrEmpty(st.IPResistivity, columns, rows, "the grid of the other parameter");
   }

@@ -82,6 +82,7 @@ CalcSettings EngineSettings(const MainState& st, const ModelSectionData& section
   s.BackgroundVoff1 = m.BackgroundVoff1;
   s.Invertvisible1 = m.Invertvisible1;
   s.Displayprocess1 = m.Displayprocess1;
+  s.Automaticethascale1 = m.Automaticethascale1;
   s.ResolutionMode = st.kept.calc.ResolutionLevel;
   s.NaturalSmoothness = st.inversion.NaturalSmoothness;
   s.AverageWindowX = st.inversion.AverageWindowX;

@@ -73,6 +73,8 @@ struct MenuTicks {
   bool Smoothtopo1 = false;              // "Splined intermediate"
   bool Displayprocess1 = false;          // "Display process"
   bool Lengthstepoptimize1 = false;      // "Length step"
+  // The IP scale is the automatic one until the user sets a coefficient.
+  bool Automaticethascale1 = true;  // "Automatic  IP  scale"
 };
 
 // Settings and tables the calculation object keeps between runs; the window hands them

@@ -134,7 +134,8 @@ TEST(InversionBadInput, AGridCoarserThanTheElectrodeSpacingIsRefused) {
         << text;
     EXPECT_NE(text.find("1 m here"), std::string::npos) << text;
     EXPECT_NE(text.find("The inversion was not started."), std::string::npos) << text;
-    EXPECT_TRUE(run.host.log.empty());
+    // Nothing ran: the only event is the end that clears an earlier run's RMS.
+    EXPECT_EQ(run.host.log, std::vector<std::string>{"event:AfterCalc"});
     EXPECT_EQ(run.calc.IterationNumber, 0);
     EXPECT_FALSE(run.calc.busy);
   }

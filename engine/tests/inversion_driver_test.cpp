@@ -414,17 +414,132 @@ TEST(InversionDriver, WholeModelRunReturnsTheVisibleGrid) {
   EXPECT_EQ(run.calc.cellGroups.Length(), rows);
 }
 
-// A data set whose indexes do not fit its electrode list is refused before anything
-// runs.
-TEST(InversionDriver, DataSetWithABadElectrodeIndexIsRefused) {
-  SmallRun run;
-  run.calc.data[0].mIndex[0] = 999;
-  run.calc.Invert();
-  ASSERT_EQ(run.messages.Messages().size(), 1u);
-  EXPECT_NE(run.messages.Messages()[0].find("electrode index 999"), std::string::npos);
-  EXPECT_TRUE(run.host.log.empty());
-  EXPECT_FALSE(run.calc.busy);
-  EXPECT_EQ(run.calc.IterationNumber, 0);
+// A run that refuses to start says why and runs nothing; the iteration number and the
+// RMS of the run before it do not stay to pass for its own, and the end event tells the
+// window so. A data set whose indexes do not fit its electrode list is refused before
+// anything else, unusable limits in the set-up.
+TEST(InversionDriver, ARefusedRunLeavesNoIterationOrRmsOfAnEarlierOne) {
+  struct Case {
+    const char* name;
+    void (*spoil)(InversionRun&);
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a bad electrode index", [](InversionRun& r) { r.calc.data[0].mIndex[0] = 999; },
+       "electrode index 999"},
+      {"equal limits of the bounded inversion",
+       [](InversionRun& r) {
+         r.Settings([](CalcSettings& s) {
+           s.Limbasedinv1 = true;
+           s.minres0 = s.maxres0 = 100.0;
+         });
+       },
+       "limits of the bounded inversion"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallRun run;
+    run.calc.iterCount = 1;
+    run.calc.Invert();
+    ASSERT_EQ(run.calc.IterationNumber, 1);
+    ASSERT_NE(run.calc.lastRMS, NoValue);
+    ASSERT_TRUE(run.messages.Messages().empty());
+    c.spoil(run);
+    run.host.log.clear();
+    run.calc.Invert();
+    ASSERT_EQ(run.messages.Messages().size(), 1u);
+    EXPECT_NE(run.messages.Messages()[0].find(c.says), std::string::npos);
+    EXPECT_EQ(std::count(run.host.log.begin(), run.host.log.end(), "event:AfterCalc"), 1);
+    EXPECT_EQ(std::count(run.host.log.begin(), run.host.log.end(), "event:RefreshModel"), 0);
+    EXPECT_FALSE(run.calc.busy);
+    EXPECT_EQ(run.calc.IterationNumber, 0);
+    EXPECT_EQ(run.calc.lastRMS, NoValue);
+  }
+}
+
+// Without a coefficient set (0, or -1 from "Automatic  IP  scale") the IP scale is 10 x
+// the automatic coefficient of the data (the test host answers 1); a coefficient set
+// stays, unless "Automatic  IP  scale" is checked, which makes it anew from every run's
+// data; the no-value mark keeps the scale linear. In resistivity mode the focusing
+// reference from the other parameter needs the scale as well.
+TEST(InversionDriver, TheIPScaleIsTheAutomaticOneUntilACoefficientIsSet) {
+  struct Case {
+    const char* name;
+    int mode;
+    double coefficient;
+    bool automaticItem;
+    double expected;
+  };
+  const Case cases[] = {
+      {"IP, none set", 1, 0.0, false, 10.0},
+      {"IP, the automatic mark", 1, -1.0, false, 10.0},
+      {"IP, one set", 1, 3.0, false, 3.0},
+      {"IP, one set but the automatic item checked", 1, 3.0, true, 10.0},
+      {"IP, linear", 1, NoValue, false, NoValue},
+      {"resistivity focused on the chargeabilities", 0, 0.0, false, 10.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InversionRun run(12, true);
+    if (c.mode == 1) {
+      run.ObserveChargeability(run.Uniform(100.0), run.Uniform(2.0), run.Uniform(1.0));
+    } else {
+      run.ObserveResistivity(run.Uniform(100.0), run.Uniform(100.0));
+      run.calc.modelRes = run.Uniform(2.0);
+      run.calc.inversionStyle = StyleFocused;
+      run.calc.setupChoice = 1;
+    }
+    run.calc.ipPseudoLogCoefficient = c.coefficient;
+    run.Settings([&](CalcSettings& s) { s.Automaticethascale1 = c.automaticItem; });
+    EXPECT_TRUE(run.calc.SetUpInversion());
+    EXPECT_TRUE(run.messages.Messages().empty());
+    EXPECT_EQ(run.calc.ipPseudoLogCoefficient, c.expected);
+  }
+}
+
+// The focusing reference taken from the other parameter is that parameter's value in the
+// group's own cell, also where the run widens the model grid: by the whole-model
+// extension, or by water rows on top (water holds no chargeability).
+TEST(InversionDriver, TheFocusingReferenceFromTheOtherParameterIsItsValueInTheSameCell) {
+  for (const bool water : {false, true}) {
+    SCOPED_TRACE(water ? "water rows" : "whole model");
+    InversionRun run(12, true);
+    run.ObserveResistivity(run.Uniform(100.0), run.Uniform(100.0));
+    ararofdoubleM other = run.Uniform(0.0);
+    for (int c = 0; c < other.Length(); ++c)
+      for (int r = 0; r < other[c].Length(); ++r) other[c][r] = 1.0 + 0.25 * c + 0.01 * r;
+    run.calc.modelRes = InversionRun::CopyOf(other);
+    run.calc.inversionStyle = StyleFocused;
+    run.calc.setupChoice = 1;
+    run.calc.ipPseudoLogCoefficient = 2.0;
+    int waterRows = 0;
+    if (water) {
+      waterRows = 2;
+      run.calc.waterRows = waterRows;
+      run.calc.waterRes = 0.5;
+      run.calc.waterLevel = run.calc.waterSurface = -1.0;
+      run.Settings([](CalcSettings& s) { s.WaterLevel = -1.0; });
+      run.calc.SetupPaddedGrid(true, false);
+    } else {
+      run.Settings([](CalcSettings& s) { s.Wholemodelinv1 = true; });
+    }
+    ASSERT_TRUE(run.calc.SetUpInversion());
+    ASSERT_TRUE(run.messages.Messages().empty());
+    const int side = run.calc.AbsorbedSideColumns;
+    if (!water) {
+      EXPECT_GT(side, 0);
+    }
+    const arPoints& groups = run.calc.cellMap.parameterCells;
+    ASSERT_EQ(run.calc.focusingReference.Length(), run.calc.parameterCount);
+    for (int i = 0; i < groups.Length(); ++i) {
+      const IntPoint cell = groups[i][0];
+      const int column = std::clamp(cell.x - side, 0, other.High());
+      const int row = cell.y - waterRows;
+      const double value = row < 0 ? 0.0 : other[column][std::min(row, other[column].High())];
+      EXPECT_DOUBLE_EQ(run.calc.focusingReference[i], run.calc.IPToModel(value))
+          << "group " << i << " at " << cell.x << ", " << cell.y;
+    }
+  }
 }
 
 // "IP data" joins the IP data to a resistivity run as a cross-gradient partner. Until

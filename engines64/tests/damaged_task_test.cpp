@@ -270,6 +270,50 @@ TEST(DamagedTask, TheCheckedRealsCountOnlyWhereTheRunUsesThem) {
   }
 }
 
+// The other parameter's grid is looked up by model cell in IP mode and for a focusing
+// reference taken from it; there it must have the model's shape. Elsewhere it is not read.
+TEST(DamagedTask, TheOtherParametersGridMustFitTheModelWhereItIsRead) {
+  struct Case {
+    const char* name;
+    int ipMode, style, fromOther;
+    int columns, rows;  // added to the model's
+    bool refused;
+  };
+  const Case cases[] = {
+      {"IP mode, one column fewer", 1, 1, 0, -1, 0, true},
+      {"IP mode, one row fewer", 1, 4, 1, 0, -1, true},
+      {"focused on it, one column fewer", 0, 4, 1, -1, 0, true},
+      {"focused on it, one row more", 0, 4, 1, 0, 1, true},
+      {"focused on the own model", 0, 4, 0, -1, 0, false},
+      {"another style", 0, 1, 1, -1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineState st;
+    SetEngineDefaults(st);
+    ReadCalcTask(st, testing::Bytes(SmallTask()));
+    st.IPMode = c.ipMode;
+    st.InversionStyle = c.style;
+    st.IRLSUseModel = c.fromOther;
+    const int columns = st.ParamGrid.Length() + c.columns;
+    const int rows = st.ParamGrid[0].Length() + c.rows;
+    st.IPResistivity = MakeMatrix<arofdoubleM>(columns, rows);
+    for (arofdoubleM& column : st.IPResistivity) std::fill(column.begin(), column.end(), 50.0);
+    if (!c.refused) {
+      EXPECT_NO_THROW(CheckTask(st));
+      continue;
+    }
+    try {
+      CheckTask(st);
+      ADD_FAILURE() << "accepted";
+    } catch (const TaskError& e) {
+      EXPECT_NE(std::string(e.what()).find("the grid of the other parameter has"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
 TEST(DamagedTask, TheEngineEndsNonZeroWithAMessageAndNoResult) {
   const std::vector<double> task = SmallTask();
   const std::vector<Damage> damages = Damages();

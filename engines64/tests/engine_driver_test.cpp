@@ -14,6 +14,7 @@
 
 #include "engines64/engine_field_system.h"
 #include "engines64/engine_host.h"
+#include "engines64/engine_mesh.h"
 #include "engines64/forward64.h"
 #include "engines64/model_update.h"
 #include "engines64/sensitivity64.h"
@@ -112,7 +113,8 @@ TEST(EngineDriver, WorkerCountsAgree) {
     double worst = 0.0, largest = 0.0;
     for (int p = 0; p < s[0].ParamCount; ++p)
       for (int d = 0; d < s[0].DataCount; ++d) {
-        worst = std::max(worst, double(std::abs(s[0].SensitivityMatrix[p][d] - s[1].SensitivityMatrix[p][d])));
+        worst = std::max(
+            worst, double(std::abs(s[0].SensitivityMatrix[p][d] - s[1].SensitivityMatrix[p][d])));
         largest = std::max(largest, double(std::abs(s[0].SensitivityMatrix[p][d])));
       }
     EXPECT_EQ(worst, 0.0);
@@ -128,6 +130,41 @@ TEST(EngineDriver, WorkerCountsAgree) {
     for (int r = 0; r < one.ResultGrid[c].Length(); ++r)
       worst = std::max(worst, std::abs(std::log(three.ResultGrid[c][r] / one.ResultGrid[c][r])));
   EXPECT_EQ(worst, 0.0);
+}
+
+// "Whole model inv": the padding cells are inverted too, each a parameter of its own, and
+// every model cell stays over its own mesh cell, so the block is found where it is.
+TEST(EngineDriver, AWholeModelRunInvertsEveryCellInItsOwnPlace) {
+  BlockTask task;
+  CalcSettings s = task.t.calc.Settings();
+  s.Wholemodelinv1 = true;
+  task.t.calc.ApplySettings(s);
+  EngineState st = task.t.EngineTask(2);
+  ASSERT_TRUE(st.PadParameters);
+  const int columns = st.ParamGrid.Length(), rows = st.ParamGrid[0].Length();
+  testing::TempFolder folder;
+  RunBlock(st, folder);
+  EXPECT_EQ(st.ParamCount, (columns + 2 * kMeshPadCells) * (rows + kMeshPadCells));
+  EXPECT_LT(DataRMS(st), 1.0);
+  ASSERT_EQ(st.ResultGrid.Length(), columns);
+  // Geometric means in the block (10 ohm m) and in the ground beside it (100 ohm m).
+  double block = 0.0, beside = 0.0;
+  int inBlock = 0, besideIt = 0;
+  for (int c = 0; c < columns; ++c)
+    for (int r = 0; r < 6; ++r) {
+      const double v = std::log(st.ResultGrid[c][r]);
+      if (c >= 8 && c <= 13 && r >= 2) {
+        block += v;
+        ++inBlock;
+      } else if (c < 4 || c > 17) {
+        beside += v;
+        ++besideIt;
+      }
+    }
+  std::printf("whole model: data RMS %.2f %%, block %.1f ohm m, beside it %.1f ohm m\n",
+              DataRMS(st), std::exp(block / inBlock), std::exp(beside / besideIt));
+  EXPECT_LT(std::exp(block / inBlock), 30.0);
+  EXPECT_NEAR(std::exp(beside / besideIt), 100.0, 20.0);
 }
 
 TEST(EngineDriver, AStopBeforeTheFirstPassLeavesTheStartModelAndOneLimitGivesTwoUpdates) {

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "engines64/calc_file_reader.h"
+#include "engines64/engine_driver.h"
+#include "engines64/engine_field_system.h"
+#include "engines64/engine_parameters.h"
 #include "engines64/tests/engine_process.h"
 #include "engines64/tests/task_fixture.h"
+#include "engines64/vector_kernels.h"
 
 namespace qv::engine64 {
 namespace {
@@ -60,6 +67,51 @@ TEST(EngineHost, TheExchangeFolderArgumentWinsOverTheWorkingFolder) {
   EXPECT_TRUE(Contains(run.output, "[[status]Iteration 1")) << run.output;
   EXPECT_TRUE(fs::exists(exchange.Path() + kResultFileName));
   EXPECT_EQ(elsewhere.Entries(), std::vector<std::string>{kTaskFileName});
+}
+
+// An IP data set inverted for its resistivities, focused on the other parameter's grid,
+// with the padding cells inverted (whole model): the grid of the other parameter is read
+// at the cells of the padded grid.
+TEST(EngineHost, AResistivityRunFocusedOnTheOtherParameterRunsToItsEnd) {
+  testing::TaskFixture f;
+  f.state.view.ParamMode = 0;
+  f.state.inversion.UseIterNumb = true;
+  f.state.inversion.IterNumb = 2;
+  const std::string task = f.Encode();
+
+  TempFolder exchange;
+  WriteFile(exchange.Path() + kTaskFileName, task);
+  const testing::ProcessRun run = RunProgram(QV_ENGINE64, {exchange.Path()}, exchange.Path());
+  EXPECT_EQ(run.status, ExitDone) << run.output;
+  EXPECT_TRUE(run.Clean()) << run.output;
+  EXPECT_TRUE(fs::exists(exchange.Path() + kResultFileName));
+
+  // Each parameter's focusing reference is the other parameter's value in its own cell:
+  // its representative cell of the padded grid, PadX columns in from the model's.
+  EngineState st;
+  SetEngineDefaults(st);
+  ReadCalcTask(st, task);
+  ASSERT_EQ(st.IPMode, 0);
+  ASSERT_EQ(st.InversionStyle, 4);
+  ASSERT_NE(st.IRLSUseModel, 0);
+  ASSERT_TRUE(st.PadParameters);
+  const ararofdoubleM other = CopyGrid(st.IPResistivity);
+  double largest = 0.0;
+  for (const arofdoubleM& column : other)
+    for (const double v : column) largest = std::max(largest, std::abs(v));
+  EngineFieldSystem fields(st);
+  SolveState ss;
+  ss.Fields = &fields;
+  std::ostringstream out;
+  SetUpEngineInversion(st, ss, out);
+  ASSERT_EQ(st.IRLSModel.Length(), st.ParamCount);
+  for (int k = 0; k < st.ParamCount; ++k) {
+    const IntPoint& cell = st.ParamCells[st.FilterParam[k]][0];
+    const int column = std::clamp(cell.x - st.ParamPadX, 0, other.High());
+    const int row = std::min(cell.y, other[column].High());
+    EXPECT_DOUBLE_EQ(st.IRLSModel[k], SignedLog(other[column][row], 0.05 * largest))
+        << "parameter " << k;
+  }
 }
 
 TEST(EngineHost, AStopRequestBeforeTheFirstPassWritesTheStartModelAndDeletesItsFile) {

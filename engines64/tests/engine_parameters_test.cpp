@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -211,6 +213,81 @@ TEST(EngineParameters, PaddingAndCroppingGiveBackTheModelGrid) {
   ASSERT_EQ(st.ResultGrid.Length(), 3);
   ASSERT_EQ(st.ResultGrid[0].Length(), 1);
   EXPECT_EQ(st.ResultGrid[2][0], 22.0);
+}
+
+// The other parameter's grid is padded with the model's wherever the engine looks it up
+// by model cell; grids that already hold the window's whole-model side columns (8 a side,
+// and 8 rows below) keep them, so that every model cell stays in its mesh column.
+TEST(EngineParameters, EveryGridReadByCellIsPaddedOnItsOwnShape) {
+  auto value = [](int c, int r) { return 10.0 * c + r + 1; };
+  auto grid = [&](int side, int bottom) {
+    ararofdoubleM g = MakeMatrix<arofdoubleM>(3 + 2 * side, 2 + bottom);
+    for (int c = 0; c < g.Length(); ++c)
+      for (int r = 0; r < g[c].Length(); ++r)
+        g[c][r] = value(std::clamp(c - side, 0, 2), std::min(r, 1));
+    return g;
+  };
+  struct Case {
+    const char* name;
+    int ipMode, style, fromOther;
+    int side;  // extension columns the window's grids hold already
+    bool otherPadded;
+  };
+  const Case cases[] = {
+      {"IP mode", 1, 1, 0, 0, true},
+      {"focused on the other parameter", 0, 4, 1, 0, true},
+      {"focused on it, whole-model grids", 0, 4, 1, 8, true},
+      {"focused on the own model", 0, 4, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineState st;
+    st.ModelX = arofdoubleM{0, 1, 2, 3};
+    st.ModelZ = arofdoubleM{0, 1, 2};
+    st.PadX = st.PadZ = 9;
+    st.PadParameters = 1;
+    st.IPMode = c.ipMode;
+    st.InversionStyle = c.style;
+    st.IRLSUseModel = c.fromOther;
+    st.ParamGrid = grid(c.side, c.side);
+    st.IPResistivity = grid(c.side, c.side);
+    // The map [row][column]: a parameter per cell, the model's first cell fixed.
+    st.CellParam = MakeMatrix<arofintM>(2 + c.side, 3 + 2 * c.side);
+    for (int r = 0; r < st.CellParam.Length(); ++r)
+      for (int col = 0; col < st.CellParam[r].Length(); ++col)
+        st.CellParam[r][col] = r == 0 && col == c.side ? -1 : 100 * r + col;
+    const ararofintM map = st.CellParam;
+    PadParameterGrids(st);
+    ASSERT_EQ(st.ParamGrid.Length(), 3 + 18);
+    ASSERT_EQ(st.IPResistivity.Length(), c.otherPadded ? 3 + 18 : 3);
+    for (int col = 0; col < st.ParamGrid.Length(); ++col)
+      for (int r = 0; r < st.ParamGrid[col].Length(); ++r) {
+        const double expected = value(std::clamp(col - 9, 0, 2), std::min(r, 1));
+        ASSERT_EQ(st.ParamGrid[col][r], expected) << col << ", " << r;
+        if (c.otherPadded) {
+          ASSERT_EQ(st.IPResistivity[col][r], expected) << col << ", " << r;
+        }
+      }
+    // The map goes along; cells beyond it are parameters of their own (fixed over the
+    // fixed cell).
+    ASSERT_EQ(st.CellParam.Length(), 2 + 9);
+    std::set<std::int32_t> seen;
+    for (int r = 0; r < st.CellParam.Length(); ++r)
+      for (int col = 0; col < st.CellParam[r].Length(); ++col) {
+        const int from = col - 9 + c.side;
+        const std::int32_t p = st.CellParam[r][col];
+        if (r < map.Length() && from >= 0 && from < map[r].Length()) {
+          ASSERT_EQ(p, map[r][from]) << col << ", " << r;
+        } else if (r == 0 && std::clamp(from, 0, map[0].High()) == c.side) {
+          ASSERT_EQ(p, -1) << col << ", " << r;
+        } else {
+          ASSERT_LT(p, -1) << col << ", " << r;  // a number no map cell has
+        }
+        if (p != -1) {
+          ASSERT_TRUE(seen.insert(p).second) << "parameter " << p << " twice";
+        }
+      }
+  }
 }
 
 struct UpdateFolder {

@@ -175,6 +175,7 @@ TEST(EngineForward, FullChargeabilityIsHeldAndASingularSystemStopsTheRun) {
     for (int r = 1; r < 4; ++r) st.ParamGrid[c][r] = 100.0;
   for (Source& s : st.SourceList) {
     s.CalcPotentialDC = arofdoubleM(ReceiverCount(s));
+    s.UnpolarisedPotential = arofdoubleM(ReceiverCount(s));
     s.CalcApparentDC = arofdoubleM(ReceiverCount(s));
   }
   EngineState singular = task.EngineTask();
@@ -197,13 +198,13 @@ TEST(EngineForward, FullChargeabilityIsHeldAndASingularSystemStopsTheRun) {
   // The IP-free potentials equal to the polarised ones: chargeability 0.
   for (Source& s : st.SourceList)
     for (int k = 0; k < ReceiverCount(s); ++k) {
-      s.CalcPotentialDC[k] = s.CalcPotential[k];
+      s.UnpolarisedPotential[k] = s.CalcPotential[k];
       ApparentValue(st, static_cast<int>(&s - st.SourceList.data()), k);
       EXPECT_EQ(s.CalcApparent[k], 0.0);
     }
   Source& s = st.SourceList[0];
   s.CalcPotential[0] = 0.0;
-  s.CalcPotentialDC[0] = 1.0;
+  s.UnpolarisedPotential[0] = 1.0;
   ApparentValue(st, 0, 0);
   EXPECT_EQ(s.CalcApparent[0], 0.0);
 }

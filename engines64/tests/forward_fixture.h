@@ -23,13 +23,13 @@ struct FlatLineTask {
 
   // electrodes 2 m apart; Wenner and dipole-dipole up to level 4.
   explicit FlatLineTask(double resistivity = 100.0, int electrodes = 24, int cellsPerSpacing = 2,
+                        bool secondary = false)
+      : FlatLineTask(LineOptions(resistivity, electrodes), cellsPerSpacing, secondary) {}
+
+  // The line of `o` (its spacing 2 m).
+  explicit FlatLineTask(const fixtures::FlatLineOptions& o, int cellsPerSpacing = 2,
                         bool secondary = false) {
-    fixtures::FlatLineOptions o;
-    o.electrodeCount = electrodes;
-    o.spacing = 2.0;
-    o.maxLevel = 4;
-    o.arrays = {fixtures::ArrayType::Wenner, fixtures::ArrayType::DipoleDipole};
-    o.resistivity = resistivity;
+    const double resistivity = o.resistivity;
     survey = fixtures::BuildFlatLineSurvey(o);
     calc.secondaryScheme = secondary;
     fixtures::LoadFlatLine(calc, survey, 2.0, resistivity);
@@ -45,6 +45,16 @@ struct FlatLineTask {
     calc.cellFixed = MakeMatrix<arofboolM>(columns, rows);
     calc.cellBounds = MakeMatrix<arofcomplexM>(columns, rows);
     state.inversion.SecondaryPotential = secondary;
+  }
+
+  static fixtures::FlatLineOptions LineOptions(double resistivity, int electrodes) {
+    fixtures::FlatLineOptions o;
+    o.electrodeCount = electrodes;
+    o.spacing = 2.0;
+    o.maxLevel = 4;
+    o.arrays = {fixtures::ArrayType::Wenner, fixtures::ArrayType::DipoleDipole};
+    o.resistivity = resistivity;
+    return o;
   }
 
   // Runs the in-process forward (which also places the electrodes on its mesh).

@@ -72,7 +72,7 @@ struct SurveyFixture {
       const ararofdoubleM m = st.ParamGrid;
       st.ParamGrid = MakeMatrix<arofdoubleM>(4, 3);
       PrepareIncompleteGN(st, *fs);
-      for (Source& s : st.SourceList) s.CalcPotentialDC = s.CalcPotential.Clone();
+      for (Source& s : st.SourceList) s.UnpolarisedPotential = s.CalcPotential.Clone();
       st.ParamGrid = m;
       st.IPScale = ChargeabilityScaleOfModel();
     }
@@ -97,8 +97,8 @@ struct SurveyFixture {
       g.GeomFactor = 6.0;
       g.RowBM = 1 % st.WavenumberWeights.Length();
     }
-    for (arofdoubleM* a :
-         {&s.CalcPotential, &s.CalcApparent, &s.CalcPotentialDC, &s.ObsApparent, &s.CalcApparentDC})
+    for (arofdoubleM* a : {&s.CalcPotential, &s.CalcApparent, &s.CalcPotentialDC,
+                           &s.UnpolarisedPotential, &s.ObsApparent, &s.CalcApparentDC})
       *a = arofdoubleM(n);
     st.SourceList.Append(s);
   }

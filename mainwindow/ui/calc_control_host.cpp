@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "engine/pseudo_log_coefficient.h"
 #include "mainwindow/ui/main_form.h"
 #include "sections/ui/model_section.h"
 
@@ -31,6 +32,10 @@ void CalcControlHost::ClearGeometryChanged() {
 
 void CalcControlHost::SetModelChanged() {
   form_.flags.ModelChanged = true;
+}
+
+double CalcControlHost::PseudoLogCoefficient(const arofdoubleM& values) {
+  return ::qv::PseudoLogCoefficient(values);
 }
 
 void CalcControlHost::AutomaticSmoothingFound(double dampingFactor) {

@@ -18,6 +18,8 @@ class CalcControlHost : public CalcHost {
   void ClearModelEditedSinceForward() override;
   void ClearGeometryChanged() override;
   void SetModelChanged() override;
+  // The automatic pseudo-log coefficient of the IP and signed-resistance scales.
+  double PseudoLogCoefficient(const arofdoubleM& values) override;
   void AutomaticSmoothingFound(double dampingFactor) override;
   double NodeZ(int column, int row) override;
   void SaveHistoryState() override;

@@ -237,13 +237,13 @@ bool TMainForm::Save64pr(const std::string& fileName) {
   // The calculation object prepares mesh, wavenumbers and index maps and counts the
   // progress steps, without a single iteration and without redrawing.
   PrepareOnly = QuietRun = true;
+  ForwardInvers->taskPrepared = false;
   {
     ScopeExit lower{[this] { PrepareOnly = QuietRun = false; }};
-    ForwardInvers->setUpRefused = true;  // unless the preparation gets through
     RunInversion(true);
   }
-  // A refused set-up has told why: the engine would run the same task.
-  if (ForwardInvers->setUpRefused) return false;
+  // A refused preparation has said why; the object still holds an earlier run's task.
+  if (!ForwardInvers->taskPrepared) return false;
   ForwardInvers->ApplySettings(EngineSettings(*this, *TModelSection2d1, CalcOptions()));
   if (!WriteEngineTask) {
     platform::ShowMessage("The task file of " + std::string(kEngineName) +

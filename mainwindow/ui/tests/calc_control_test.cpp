@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "dataio/data_table_reader.h"
+#include "engine/pseudo_log_coefficient.h"
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "numeric/array_helpers.h"
@@ -560,6 +561,113 @@ TEST_F(CalcControl, TheConsoleEngineTakesTheWindowsTask) {
       EXPECT_LT(std::abs(std::log(engine.misfit / inProcess.misfit)), std::log(c.misfitRatio));
     }
   }
+}
+
+// The bundled IP example in polarizability mode with the program's defaults: the IP
+// scale is the automatic one of its apparent chargeabilities, and both the in-process
+// inversion and the console engine find its two layers (5 over 20, mV/V, at 4 m).
+TEST_F(CalcControl, TheIPExampleInvertsInPolarizabilityModeInProcessAndInTheEngine) {
+  struct Run {
+    ararofdoubleM start, model;
+    double startMisfit = 0.0, misfit = 0.0;
+  };
+  auto invert = [&](bool inEngine) {
+    Run run;
+    OpenExample("wenner_ip_flat.qvd");
+    form->SpeedButton7->click();
+    EXPECT_EQ(form->view.ParamMode, 1);
+    run.start = ModelGrid();
+    run.startMisfit = form->ForwardInvers->CalcRMS();
+    if (inEngine) {
+      form->EnginePath = QV_ENGINE64;
+      form->N64bitversion1->trigger();
+    }
+    form->abcToolbarButton1->click();
+    EXPECT_TRUE(messages.Messages().empty());
+    run.model = ModelGrid();
+    run.misfit = form->ForwardInvers->CalcRMS();
+    // The chargeabilities are shown in percent: their misfit is a difference in percent.
+    EXPECT_EQ(form->StatusText(6).toStdString(),
+              "RMS " + FormatValue(run.misfit, inEngine ? 0 : 1, true) + " %");
+    return run;
+  };
+  const Run inProcess = invert(false);
+  arofdoubleM eta;
+  for (const source& s : form->data.Sources)
+    for (const double v : s.appObs)
+      if (v != NoValue) eta.Append(std::abs(v));
+  EXPECT_DOUBLE_EQ(form->ForwardInvers->ipPseudoLogCoefficient, 10.0 * PseudoLogCoefficient(eta));
+  const Run engine = invert(true);
+
+  const TTModelSection2d& section = *form->TModelSection2d1;
+  const int middle = section.LastColumn / 2;
+  for (const auto& [name, run] :
+       {std::pair{"in process", inProcess}, std::pair{"engine", engine}}) {
+    double shallow = 0.0, deep = 0.0;
+    for (int r = 0; r <= section.LastRow; ++r) {
+      const double z = 0.5 * (section.ZNodes[r] + section.ZNodes[r + 1]);
+      if (z < 2.0) shallow = std::max(shallow, run.model[middle][r]);
+      if (z > 8.0 && z < 12.0) deep = std::max(deep, run.model[middle][r]);
+    }
+    double lowest = 1e30, highest = -1e30;
+    for (const arofdoubleM& column : run.model)
+      for (const double v : column) {
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+      }
+    std::printf(
+        "%s: misfit %.3f (start %.3f), %.2f above 2 m, %.2f at 8 to 12 m, values %.2f to "
+        "%.2f\n",
+        name, run.misfit, run.startMisfit, shallow, deep, lowest, highest);
+    EXPECT_LT(run.misfit, 0.2 * run.startMisfit) << name;
+    EXPECT_LT(shallow, 8.0) << name;
+    EXPECT_GT(deep, 14.0) << name;
+    EXPECT_GT(lowest, form->startModel.minres1) << name;
+    EXPECT_LT(highest, form->startModel.maxres1) << name;
+  }
+}
+
+// A preparation for the engine that refuses (its reason shown) writes no task and starts
+// no engine; a refused run, in the engine or in process, shows no RMS of the run before.
+TEST_F(CalcControl, ARefusedRunStartsNoEngineAndShowsNoEarlierRms) {
+  OpenExample("wenner_ip_flat.qvd");
+  UseFakeEngine("ok");
+  std::error_code ec;
+  fs::remove(ExchangeFile("starts.txt"), ec);
+  auto starts = [] {
+    std::ifstream in(ExchangeFile("starts.txt"));
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
+  };
+  auto refuse = [&](bool refused) {
+    form->kept.menus.Limbasedinv1 = refused;  // with equal limits
+    form->startModel.minres0 = refused ? 100.0 : 1.0;
+    form->startModel.maxres0 = refused ? 100.0 : 10000.0;
+    messages.Reset();
+    form->abcToolbarButton1->click();
+    EXPECT_EQ(AnyMessageContains(messages, "limits of the bounded inversion"), refused);
+    EXPECT_EQ(messages.Messages().size(), refused ? 1u : 0u);
+  };
+  refuse(false);
+  EXPECT_EQ(starts(), 1);
+  EXPECT_NE(form->StatusText(6).toStdString(), "RMS *");
+  fs::remove(ExchangeFile("calc64.bin"), ec);
+  refuse(true);
+  EXPECT_EQ(starts(), 1);
+  EXPECT_FALSE(fs::exists(ExchangeFile("calc64.bin")));
+  EXPECT_EQ(form->StatusText(6).toStdString(), "RMS *");
+  EXPECT_EQ(form->ForwardInvers->IterationNumber, 0);
+  EXPECT_TRUE(CommandsEnabled());
+
+  form->N64bitversion1->trigger();  // in process
+  ASSERT_FALSE(form->N64bitversion1->isChecked());
+  refuse(false);
+  EXPECT_NE(form->StatusText(6).toStdString(), "RMS *");
+  refuse(true);
+  EXPECT_EQ(form->StatusText(6).toStdString(), "RMS *");
+  EXPECT_EQ(starts(), 1);
+  EXPECT_TRUE(CommandsEnabled());
 }
 
 TEST_F(CalcControl, TheEngineOptionNeedsTheEngineFile) {

@@ -18,6 +18,7 @@
 //   profilerwait  the profiling program that goes on until it is ended (at most 30 s)
 //            and writes no result
 // QV_FAKE_ENGINE_VALUE is the resistivity written into "resp.bin" (default 42).
+// Every start in a folder adds a line to "starts.txt" there.
 
 #include <chrono>
 #include <cstdio>
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
   }
   if (argc < 2) return 4;
   folder = argv[1];
+  std::ofstream(folder / "starts.txt", std::ios::app) << mode << "\n";
   const std::string value = Env("QV_FAKE_ENGINE_VALUE", "42");
   if (!fs::exists(folder / "calc64.bin")) {
     Print("calc64.bin not found");
