@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -202,24 +203,36 @@ std::optional<std::string> WritePrivateFile(std::string_view name, std::string_v
 }
 
 bool WriteFileExclusive(const std::string& path, std::string_view bytes, std::string* error) {
-  ::unlink(path.c_str());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // The file appears whole or not at all: the window reads "resp.bin" on every update
+  // line while the engine may already be writing the next one, so the new file is made
+  // exclusively under a name of its own beside the target and renamed over it. The
+  // rename replaces whatever stood under the name (a planted link too) without following it.
+  static std::atomic<unsigned> written{0};
+  const std::size_t slash = path.rfind('/');
+  const std::string temporary = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".qv" +
+                                std::to_string(::getpid()) + "-" + std::to_string(written++) +
+                                ".part";
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     SetError(error, std::strerror(errno));
     return false;
   }
-  if (!WriteAllBytes(fd, bytes)) {
-    SetError(error, std::strerror(errno));
-    ::close(fd);
-    ::unlink(path.c_str());
-    return false;
+  bool done = WriteAllBytes(fd, bytes);
+  int reason = errno;
+  if (::close(fd) != 0 && done) {
+    done = false;
+    reason = errno;
   }
-  if (::close(fd) != 0) {
-    SetError(error, std::strerror(errno));
-    ::unlink(path.c_str());
-    return false;
+  if (done && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    done = false;
+    reason = errno;
   }
-  return true;
+  if (!done) {
+    SetError(error, std::strerror(reason));
+    ::unlink(temporary.c_str());
+  }
+  return done;
 }
 
 int RemoveLeftoverPrivateFolders(const std::string& base) {

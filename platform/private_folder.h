@@ -34,17 +34,19 @@ int RemoveLeftoverPrivateFolders(const std::string& base = {});
 // PrivateFolder before is removed. An empty text goes back to making one on demand.
 void SetPrivateFolder(std::string folder);
 
-// Writes the bytes into the file `name` of the private folder: a file of that name is
-// removed first and the new one created exclusively (no link followed), mode 0600.
+// Writes the bytes into the file `name` of the private folder as WriteFileExclusive does
+// (created exclusively, no link followed, mode 0600, replaced whole).
 // The full path, or std::nullopt when the name is not a plain file name or the file
 // cannot be written (`error` then receives the reason).
 std::optional<std::string> WritePrivateFile(std::string_view name, std::string_view bytes,
                                             std::string* error = nullptr);
 
-// Writes the bytes into the file at `path` the same way: an existing file (or link) of
-// that name is removed first, the new one created exclusively with mode 0600. For the
-// exchange files of a program that was handed its private folder. False, with the
-// reason in `error`, when the file cannot be written; nothing is left behind then.
+// Writes the bytes into the file at `path` the same way: the new file (mode 0600) is
+// created exclusively beside it under a name of its own and renamed over whatever stood
+// under the name (a link is replaced, not followed), so that a reader sees the old file
+// or the whole new one, never a missing or half-written one. For the exchange files of a
+// program that was handed its private folder. False, with the reason in `error`, when the
+// file cannot be written; nothing is left behind then.
 bool WriteFileExclusive(const std::string& path, std::string_view bytes,
                         std::string* error = nullptr);
 

@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace qv::platform {
 namespace {
@@ -59,6 +61,32 @@ TEST(PrivateFolder, FilesAreWrittenAfreshAndNoPlantedLinkIsFollowed) {
   EXPECT_FALSE(fs::is_symlink(*path));
   EXPECT_EQ(Contents(*path), "second");
   EXPECT_EQ(Contents(target), "keep");
+}
+
+// A reader that opens the file while it is written again (the window reads "resp.bin" on
+// each update line while the engine goes on) finds the old file or the whole new one,
+// never a missing or half-written one; no part file is left behind.
+TEST(PrivateFolder, AReaderNeverMeetsAMissingOrPartFile) {
+  const std::string path = PrivateFolder() + "whole.bin";
+  ASSERT_TRUE(WriteFileExclusive(path, std::string(1 << 16, 'a')));
+  std::atomic<bool> writing{true};
+  std::thread writer([&] {
+    for (int i = 0; i < 400; ++i)
+      WriteFileExclusive(path, std::string(1 << 16, static_cast<char>('a' + i % 26)));
+    writing = false;
+  });
+  int reads = 0, broken = 0;
+  while (writing) {
+    const std::string text = Contents(path);
+    ++reads;
+    if (text.size() != 1u << 16 || text.find_first_not_of(text.front()) != std::string::npos)
+      ++broken;
+  }
+  writer.join();
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(broken, 0);
+  for (const auto& entry : fs::directory_iterator(PrivateFolder()))
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }
 
 TEST(PrivateFolder, OnlyPlainNamesAreWritten) {
