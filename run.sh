@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program with the console engines it starts
-# (Release, in build-release/) and opens it on a bundled example survey. Arguments go to the program: ./run.sh my.qvd opens that
-# file instead, relative to the folder you call it from.
+# (Release, in build-release/) and opens it on a bundled example survey. Arguments go to
+# the program: ./run.sh my.qvd opens that file instead, relative to the folder you call
+# it from.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 
