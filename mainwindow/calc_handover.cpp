@@ -70,11 +70,12 @@ CalcSettings EngineSettings(const MainState& st, const ModelSectionData& section
   s.MagneticDataWeight = st.joint.WeightMagnetic;
 
   const MenuTicks& m = st.kept.menus;
-  s.Limbasedinv1 = m.Limbasedinv1;
+  const InversionMenus& im = st.inversionMenus;
+  s.Limbasedinv1 = im.Limbasedinv1;
   s.Lengthstepoptimize1 = m.Lengthstepoptimize1;
   s.Diagonalflatnessfilter1 = m.Diagonalflatnessfilter1;
   s.Averagewindow1 = m.Averagewindow1;
-  s.Wholemodelinv1 = m.Wholemodelinv1;
+  s.Wholemodelinv1 = im.Wholemodelinv1;
   s.Seismic2 = m.Seismic2;
   s.Gravitydata1 = m.Gravitydata1;
   s.Magneticdata1 = m.Magneticdata1;
@@ -82,8 +83,14 @@ CalcSettings EngineSettings(const MainState& st, const ModelSectionData& section
   s.BackgroundVoff1 = m.BackgroundVoff1;
   s.Invertvisible1 = m.Invertvisible1;
   s.Displayprocess1 = m.Displayprocess1;
-  s.Automaticethascale1 = m.Automaticethascale1;
-  s.ResolutionMode = st.kept.calc.ResolutionLevel;
+  s.Automaticethascale1 = im.Automaticethascale1;
+  s.Automaticsresscale1 = im.Automaticsresscale1;
+  s.ResolutionMode = im.ResolutionLevel;
+  s.RobustSmoothness = im.Robust;
+  s.LayeredTerm = im.LayeredTerm;
+  s.LayeredTermWeight = im.LayeredTermWeight;
+  s.LayeredTopOffRows = im.LayeredTopOffRows;
+  s.LayeredWindow = im.LayeredWindow;
   s.NaturalSmoothness = st.inversion.NaturalSmoothness;
   s.AverageWindowX = st.inversion.AverageWindowX;
   s.AverageWindowZ = st.inversion.AverageWindowZ;
@@ -125,6 +132,14 @@ void HandOverSurvey(const MainState& st, const ModelSectionData& section,
   calc.secondaryScheme = st.inversion.SecondaryPotential;
   calc.bCurrentFactor = st.raw.NTermSign;
   calc.topoFlattening = section.TopoDecay;
+  const InversionMenus& im = st.inversionMenus;
+  calc.modelNorm = im.l2smooth1;
+  calc.staticShiftMode = im.StaticShiftMode;
+  calc.staticShiftBound = im.StaticShiftFactor;
+  calc.lineSearch = im.optimdf;
+  calc.facdec = im.facdec;
+  calc.ipPseudoLogCoefficient = im.IPPseudoLogCoefficient;
+  calc.resistancePseudoLogFactor = im.SresPseudoLogCoefficient;
 }
 
 bool HandOverModel(const MainState& st, const ModelSectionData& section, ResForwardInvers& calc,

@@ -44,7 +44,7 @@ void WriteTicksAndViewer(RealWriter& out, const MainState& st) {
   const Viewer3DState& v = d.viewer3d;
   const MeshConstructorState& mesh = st.kept.meshConstructor;
   out.Int(d.terms.CrossGradientDownOffLayers);  // 9
-  out.Bool(st.kept.menus.Wholemodelinv1);
+  out.Bool(st.inversionMenus.Wholemodelinv1);
   out.Bool(t.BGimage1);
   out.Bool(t.Alernativecriteria1);
   out.Bool(st.display.Fittinginpercents1);
@@ -81,7 +81,7 @@ void ReadTicksAndViewer(RealReader& in, MainState& st) {
   Viewer3DState& v = d.viewer3d;
   MeshConstructorState& mesh = st.kept.meshConstructor;
   d.terms.CrossGradientDownOffLayers = in.Int();
-  st.kept.menus.Wholemodelinv1 = in.Bool();  // the second copy decides
+  st.inversionMenus.Wholemodelinv1 = in.Bool();  // the second copy decides
   t.BGimage1 = in.Bool();
   t.Alernativecriteria1 = in.Bool();
   st.display.Fittinginpercents1 = in.Bool();
@@ -139,10 +139,12 @@ void WriteChartTexts(RealWriter& out, const MainState& st) {
   WriteTexts(out, c.PseudoSection1Axes);
   out.Bytes(c.PolygonChartSettings);
   WriteTexts(out, c.PolygonChartAxes);
-  out.Bool(d.terms.Robust);  // 77
-  out.Bool(d.terms.LayeredTerm);
-  out.Real(d.terms.LayeredTermReal);
-  for (const std::int32_t v : d.terms.LayeredTermInts) out.Int(v);
+  const InversionMenus& menus = st.inversionMenus;
+  out.Bool(menus.Robust);  // 77
+  out.Bool(menus.LayeredTerm);
+  out.Real(menus.LayeredTermWeight);
+  out.Int(menus.LayeredTopOffRows);
+  out.Int(menus.LayeredWindow);
   out.Bytes(v.Palette);  // 82
   out.Bool(v.MSuseext);
   out.Bool(v.CheckBox5);
@@ -173,10 +175,12 @@ void ReadChartTexts(RealReader& in, MainState& st) {
   ReadTexts(in, c.PseudoSection1Axes);
   c.PolygonChartSettings = in.Bytes();
   ReadTexts(in, c.PolygonChartAxes);
-  d.terms.Robust = in.Bool();
-  d.terms.LayeredTerm = in.Bool();
-  d.terms.LayeredTermReal = in.Real();
-  for (std::int32_t& value : d.terms.LayeredTermInts) value = in.Int();
+  InversionMenus& menus = st.inversionMenus;
+  menus.Robust = in.Bool();
+  menus.LayeredTerm = in.Bool();
+  menus.LayeredTermWeight = in.Real();
+  menus.LayeredTopOffRows = in.Int();
+  menus.LayeredWindow = in.Int();
   v.Palette = in.Bytes();  // the second copy decides
   v.MSuseext = in.Bool();
   v.CheckBox5 = in.Bool();

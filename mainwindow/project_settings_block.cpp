@@ -1,6 +1,8 @@
 // The settings block: the first block after the header. The comments number the items
 // in file order; a version in the reader marks the first version that carries an item.
 
+#include <cmath>
+
 #include "mainwindow/project_blocks.h"
 #include "state/main_state.h"
 
@@ -97,6 +99,11 @@ arofRecordRefM ReadRecordIndex(RealReader& in) {
   return index;
 }
 
+// A menu choice from the file: one of lowest .. highest, else the fresh program's.
+std::int32_t ChoiceOr(std::int32_t value, int lowest, int highest, int fallback) {
+  return value >= lowest && value <= highest ? value : fallback;
+}
+
 }  // namespace
 
 void WriteSettingsBlock(RealWriter& out, const MainState& st, const ProjectWriteContext& context) {
@@ -128,8 +135,8 @@ void WriteSettingsBlock(RealWriter& out, const MainState& st, const ProjectWrite
   out.Bool(menus.Seismic2);
   out.Bool(menus.BackgroundVoff1);
   out.Bool(menus.IPdata1);
-  out.Bool(menus.Wholemodelinv1);
-  out.Bool(menus.Limbasedinv1);
+  out.Bool(st.inversionMenus.Wholemodelinv1);
+  out.Bool(st.inversionMenus.Limbasedinv1);
   out.Bool(inv.NaturalSmoothness);
   out.Real(k.CrossGradientPushing);  // 55
   out.Int(k.CrossGradientOffLayers);
@@ -195,12 +202,12 @@ void WriteSettingsBlock(RealWriter& out, const MainState& st, const ProjectWrite
   out.Int(inv.AverageWindowX);
   out.Int(inv.AverageWindowZ);
   out.Bool(menus.Diagonalflatnessfilter1);
-  out.Int(k.calc.l2smooth1);  // 125
+  out.Int(st.inversionMenus.l2smooth1);  // 125
   out.Bool(menus.Invertvisible1);
   out.Bool(false);
   out.Bool(false);
   out.Bools(k.ArrayDirectionFilter);
-  out.Real(k.calc.StaticShiftFactor);  // 130
+  out.Real(st.inversionMenus.StaticShiftFactor);  // 130
   out.Int(k.createSurvey.LevelsNumber);
   out.Int(k.createSurvey.PointNumber);
   out.Int(k.createSurvey.PointSeparation);
@@ -221,11 +228,11 @@ void WriteSettingsBlock(RealWriter& out, const MainState& st, const ProjectWrite
   out.Real(inv.esOther);
   out.Int(st.raw.NTermSign);
   out.Bool(menus.Averagewindow1);  // 150
-  out.Int(k.calc.StaticShiftMode);
+  out.Int(st.inversionMenus.StaticShiftMode);
   out.Bool(false);
   out.Bool(menus.Smoothtopo1);
   out.Bool(st.view.AbsoluteCoordinates);
-  out.Int(k.calc.ResolutionLevel);  // 155
+  out.Int(st.inversionMenus.ResolutionLevel);  // 155
   out.Bool(st.cut.PseudosectionBounded);
   out.Bool(menus.Displayprocess1);
   out.Bool(menus.Lengthstepoptimize1);
@@ -293,8 +300,8 @@ void ReadSettingsBlock(RealReader& in, MainState& st, const ProjectReadContext& 
   }
   if (version >= 141) {
     menus.IPdata1 = in.Bool();
-    menus.Wholemodelinv1 = in.Bool();
-    menus.Limbasedinv1 = in.Bool();
+    st.inversionMenus.Wholemodelinv1 = in.Bool();
+    st.inversionMenus.Limbasedinv1 = in.Bool();
     inv.NaturalSmoothness = in.Bool();
   }
   if (version >= 136) k.CrossGradientPushing = in.Real();  // 55
@@ -373,12 +380,14 @@ void ReadSettingsBlock(RealReader& in, MainState& st, const ProjectReadContext& 
   inv.AverageWindowX = in.Int();
   inv.AverageWindowZ = in.Int();
   menus.Diagonalflatnessfilter1 = in.Bool();
-  k.calc.l2smooth1 = in.Int();  // 125
+  InversionMenus& options = st.inversionMenus;
+  options.l2smooth1 = ChoiceOr(in.Int(), 0, 2, 2);  // 125
   menus.Invertvisible1 = in.Bool();
   in.Bool();
   in.Bool();
   k.ArrayDirectionFilter = in.Bools();
-  k.calc.StaticShiftFactor = in.Real();  // 130
+  options.StaticShiftFactor = in.Real();  // 130
+  if (!std::isfinite(options.StaticShiftFactor)) options.StaticShiftFactor = 3.0;
   k.createSurvey.LevelsNumber = in.Int();
   k.createSurvey.PointNumber = in.Int();
   k.createSurvey.PointSeparation = in.Int();
@@ -402,11 +411,11 @@ void ReadSettingsBlock(RealReader& in, MainState& st, const ProjectReadContext& 
   inv.esOther = in.Real();
   st.raw.NTermSign = in.Int();
   menus.Averagewindow1 = in.Bool();  // 150
-  k.calc.StaticShiftMode = in.Int();
+  options.StaticShiftMode = ChoiceOr(in.Int(), 0, 2, 0);
   in.Bool();
   menus.Smoothtopo1 = in.Bool();
   st.view.AbsoluteCoordinates = in.Bool();
-  k.calc.ResolutionLevel = in.Int();  // 155
+  options.ResolutionLevel = ChoiceOr(in.Int(), 0, 4, 1);  // 155
   st.cut.PseudosectionBounded = in.Bool();
   menus.Displayprocess1 = in.Bool();
   menus.Lengthstepoptimize1 = in.Bool();

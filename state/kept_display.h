@@ -41,14 +41,10 @@ struct BackgroundPicture {
   std::array<double, 4> Placement{0.0, 0.0, 0.0, 0.0};
 };
 
-// The "Cross-gradient", "Correlation CC", "Robust" and "Layered term" settings.
+// The "Cross-gradient" and "Correlation CC" settings.
 struct InversionTermSettings {
   std::int32_t CrossGradientDownOffLayers = 0;  // "Down Off-layers num"
   std::int32_t CorrelationCC = 0;               // 0 "Auto", 1 "Positive", 2 "Negative", 3 "Any"
-  bool Robust = false;
-  bool LayeredTerm = false;
-  double LayeredTermReal = 0.0;
-  std::array<std::int32_t, 2> LayeredTermInts{0, 0};
 };
 
 // One element of the element toolbox.

@@ -65,25 +65,17 @@ struct MenuTicks {
   bool Seismic2 = false;                 // "Seismic data"
   bool BackgroundVoff1 = false;          // "Background V off"
   bool IPdata1 = false;                  // "IP data"
-  bool Wholemodelinv1 = false;           // "Whole model inv"
-  bool Limbasedinv1 = false;             // "Lim based inv"
   bool Diagonalflatnessfilter1 = false;  // "Diagonal flatness filter"
   bool Invertvisible1 = false;           // "Invert only visible data"
   bool Averagewindow1 = false;           // "Average window 8x4"
   bool Smoothtopo1 = false;              // "Splined intermediate"
   bool Displayprocess1 = false;          // "Display process"
   bool Lengthstepoptimize1 = false;      // "Length step"
-  // The IP scale is the automatic one until the user sets a coefficient.
-  bool Automaticethascale1 = true;  // "Automatic  IP  scale"
 };
 
 // Settings and tables the calculation object keeps between runs; the window hands them
 // to ForwardInvers and takes them back.
 struct CalcObjectState {
-  std::int32_t l2smooth1 = 2;        // smoothness norm: 0 L1, 1 L2, 2 L0
-  double StaticShiftFactor = 3.0;    // largest ln static shift
-  std::int32_t StaticShiftMode = 0;  // 0 none, 1 P (MN), 2 C (AB)
-  std::int32_t ResolutionLevel = 1;  // "Resolution": 0 x 1 ... 3 x 8, 4 full normed
   std::int32_t WavenumberCount = 12;
   arofdoubleM Wavenumbers;
   arofdoubleM TransformTable;       // a real table of the transform set-up

@@ -6,6 +6,7 @@
 
 #include "dataio/raw_import.h"
 #include "engine/survey_records.h"
+#include "state/inversion_menus.h"
 #include "state/kept_state.h"
 #include "state/model_section_state.h"
 #include "state/model_slots.h"
@@ -206,6 +207,7 @@ struct MainState {
   DisplayModes display;
   SectionScales scales;
   InversionSettings inversion;
+  InversionMenus inversionMenus;
   WaterSettings water;
   ChannelState channels;
   ServiceSettings services;

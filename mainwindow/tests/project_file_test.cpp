@@ -272,7 +272,7 @@ TEST_F(OldVersions, ItemsAbsentFromOldFilesTakeTheirDefaults) {
     EXPECT_EQ(opened.kept.menus.Gravitydata1, e.methodTicks);
     EXPECT_EQ(opened.kept.menus.BackgroundVoff1, e.methodTicks);
     EXPECT_EQ(opened.kept.menus.IPdata1, e.ticks141);
-    EXPECT_EQ(opened.kept.menus.Limbasedinv1, e.ticks141);
+    EXPECT_EQ(opened.inversionMenus.Limbasedinv1, e.ticks141);
     EXPECT_EQ(opened.kept.CrossGradientPushing, e.pushing);
     EXPECT_EQ(opened.kept.CrossGradientOffLayers, e.offLayers);
     EXPECT_TRUE(messages_.Log().empty());

@@ -226,7 +226,12 @@ inline void FillDisplay(MainState& st) {
   st.prep.Perpendiculararray1 = true;
   d.picture.FileName = "pictures/bg.png";
   d.picture.InsertTopography = true;
-  d.terms = InversionTermSettings{3, 2, true, true, 0.6875, {4, 9}};
+  d.terms = InversionTermSettings{3, 2};
+  st.inversionMenus.Robust = true;
+  st.inversionMenus.LayeredTerm = true;
+  st.inversionMenus.LayeredTermWeight = 0.6875;
+  st.inversionMenus.LayeredTopOffRows = 4;
+  st.inversionMenus.LayeredWindow = 9;
   DisplayTicks& t = d.ticks;
   t.BGimage1 = t.DisplayColorScale1 = true;
   st.display.Fittinginpercents1 = st.display.Alternativesmooth1 = true;

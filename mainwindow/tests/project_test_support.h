@@ -170,8 +170,9 @@ inline MainState FilledState(const std::string& dataFileName) {
   k.JointGrids[3] = ararofdoubleM{arofdoubleM{3.5}};
   st.joint.WeightGravity = 0.75;
   st.joint.WeightMagnetic = 0.625;
-  k.menus =
-      MenuTicks{true, false, true, false, true, true, false, true, false, true, true, false, true};
+  k.menus = MenuTicks{true, false, true, false, true, true, false, true, true, false, true};
+  st.inversionMenus.Wholemodelinv1 = true;
+  st.inversionMenus.Limbasedinv1 = false;
   st.inversion.NaturalSmoothness = true;
   k.CrossGradientPushing = 7.5;
   k.CrossGradientOffLayers = 5;
@@ -230,9 +231,9 @@ inline MainState FilledState(const std::string& dataFileName) {
   st.raw.ElectrodeZColumns = {-1, 13, 14, -1};
   inv.AverageWindowX = 6;
   inv.AverageWindowZ = 2;
-  k.calc.l2smooth1 = 1;
+  st.inversionMenus.l2smooth1 = 1;
   k.ArrayDirectionFilter = arofboolM{true, false, true, true};
-  k.calc.StaticShiftFactor = 2.5;
+  st.inversionMenus.StaticShiftFactor = 2.5;
   k.createSurvey = CreateSurveySettings{7, 24, 2, 0.5, 4};
   st.lists.PseudoMinX = -1.5;
   st.lists.PseudoMaxX = 16.5;
@@ -248,9 +249,9 @@ inline MainState FilledState(const std::string& dataFileName) {
   inv.alfa = 0.4;
   inv.esOther = 0.05;
   st.raw.NTermSign = -1;
-  k.calc.StaticShiftMode = 2;
+  st.inversionMenus.StaticShiftMode = 2;
   st.view.AbsoluteCoordinates = true;
-  k.calc.ResolutionLevel = 3;
+  st.inversionMenus.ResolutionLevel = 3;
   st.cut.PseudosectionBounded = true;
   inv.StoredSwitch = true;
   st.lists.MeshElectrodePositions = arofdoubleM{0.0, 3.0, 6.0};

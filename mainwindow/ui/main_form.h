@@ -50,6 +50,7 @@ class CalcControlHost;
 class MainFormHosts;
 class MenuTracker;
 class TFileMenuOpens;
+class TInversionMenus;
 class Tmsjfrm;
 class ResForwardInvers;
 class ResolutionCursorTool;
@@ -142,6 +143,9 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* ResistivityIP1 = nullptr;         // "Resistivity&&IP summary plot"
   QAction* ResistivityMF1 = nullptr;         // "Resistivity&&MF summary plot"
   QAction* Monitoringsummary1 = nullptr;
+  // The "Inversion" menu's options, "Script" › "Preset", histograms and undo
+  // (mainwindow/ui/inversion_menus.h).
+  TInversionMenus* InversionMenus1 = nullptr;
 
   // ---- Shell state
   int ClickedValueIndex = -1;

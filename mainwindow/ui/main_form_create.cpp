@@ -20,6 +20,7 @@
 #include "mainwindow/language.h"
 #include "mainwindow/model_slot_copies.h"
 #include "mainwindow/ui/calc_control_host.h"
+#include "mainwindow/ui/inversion_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
@@ -66,6 +67,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
   };
   BuildMenus();
   BuildToolBar();
+  InversionMenus1 = new TInversionMenus(*this);
   BuildStatusBar();
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);
@@ -330,7 +332,7 @@ void TMainForm::FormCreate() {
   startModel.maxres1 = 20.0;
   inversion = InversionSettings{};
   prep.CorrectPolarity = true;
-  ForwardInvers->modelNorm = 2;
+  inversionMenus.l2smooth1 = 2;
 
   // 18, 19.
   TModelSection2d1->Title.text =
@@ -358,9 +360,10 @@ void TMainForm::FormCreate() {
     OpenFolder = last.parent_path().string();
     if (std::filesystem::is_regular_file(last, ec)) OpenDialog1.fileName = Common.LastPath;
   }
-  ForwardInvers->lineSearch = Common.optimdf;
-  ForwardInvers->facdec = Common.facdec;
-  ForwardInvers->modelNorm = Common.l2smooth1;
+  inversionMenus.optimdf = Common.optimdf;
+  inversionMenus.facdec = Common.facdec;
+  inversionMenus.msolver = Common.msolver;
+  inversionMenus.l2smooth1 = Common.l2smooth1;
 
   // 23. The view state of the charts.
   PseudoSection2d1->LoadColorScaleSettings("Quarvelin_ps");

@@ -24,6 +24,7 @@
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/save_dialog.h"
 #include "mainwindow/ui/section_pictures.h"
+#include "mainwindow/ui/setup_form.h"
 #include "mainwindow/ui/splash_window.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/chart/chart_export.h"
@@ -290,6 +291,11 @@ void TMainForm::SpeedButton4Click() {
   const bool borders = section.BordersVisible;
   section.MeshVisible = false;
   section.BordersVisible = false;
+  if (auto* form = qobject_cast<TSetupForm*>(setup)) {
+    // The automatic initial smoothing is offered only without the line search.
+    form->CheckBox4->setVisible(!inversionMenus.optimdf);
+    form->LoadSettings();
+  }
   if (ShowModalWindow) ShowModalWindow(*setup);
   section.MeshVisible = mesh;
   section.BordersVisible = borders;

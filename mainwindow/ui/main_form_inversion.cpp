@@ -211,7 +211,7 @@ void TMainForm::abcToolbarButton1Click() {
     else
       RunInversion(true);
   }
-  if (view.ParamMode == 0 && kept.menus.Wholemodelinv1) flags.ResistivityChanged = true;
+  if (view.ParamMode == 0 && inversionMenus.Wholemodelinv1) flags.ResistivityChanged = true;
 }
 
 void TMainForm::Run64BitInversion() {

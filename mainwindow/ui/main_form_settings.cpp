@@ -95,11 +95,10 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
 
   Common.LastPath = OpenDialog1.fileName;
   Common.FilterIndex = OpenDialog1.filterIndex;
-  if (ForwardInvers) {
-    Common.optimdf = ForwardInvers->lineSearch;
-    Common.facdec = ForwardInvers->facdec;
-    Common.l2smooth1 = ForwardInvers->modelNorm;
-  }
+  Common.optimdf = inversionMenus.optimdf;
+  Common.facdec = inversionMenus.facdec;
+  Common.msolver = inversionMenus.msolver;
+  Common.l2smooth1 = inversionMenus.l2smooth1;
   SaveCommonSettings(options_.settingsFileName, options_.privateSettingsFileName, *this, Common,
                      Language);
 

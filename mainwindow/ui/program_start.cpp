@@ -16,6 +16,7 @@
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/message_window.h"
 #include "mainwindow/ui/qt_dialogs.h"
+#include "mainwindow/ui/setup_form.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/file_table.h"
 #include "platform/chart/chart_text.h"
@@ -50,6 +51,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterWindowFactory("TFormcbl", [] { return new TFormcbl; });
   RegisterWindowFactory("Tprfrm", [] { return new Tprfrm; });
   RegisterWindowFactory("Tripifrm", [] { return new Tripifrm; });
+  RegisterWindowFactory("TSetupForm", [] { return new TSetupForm; });
 }
 
 // With --quit-after-load: the result of the command-line open, then the end. The open

@@ -305,7 +305,7 @@ TEST_F(CalcControl, ASecondPressStopsTheRunWithinItsIterationAndLeavesMatchingDa
     OpenExample("dipole_dipole_topography.qvd");
     ASSERT_TRUE(form->setup.CheckBox4);
     form->inversion.IterNumb = 10;
-    form->ForwardInvers->lineSearch = c.lineSearch;
+    form->inversionMenus.optimdf = c.lineSearch;
     int pressedIn = 0;
     QTimer watch;
     watch.setInterval(0);
@@ -641,7 +641,7 @@ TEST_F(CalcControl, ARefusedRunStartsNoEngineAndShowsNoEarlierRms) {
     return lines;
   };
   auto refuse = [&](bool refused) {
-    form->kept.menus.Limbasedinv1 = refused;  // with equal limits
+    form->inversionMenus.Limbasedinv1 = refused;  // with equal limits
     form->startModel.minres0 = refused ? 100.0 : 1.0;
     form->startModel.maxres0 = refused ? 100.0 : 10000.0;
     messages.Reset();

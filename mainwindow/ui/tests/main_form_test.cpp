@@ -72,8 +72,8 @@ TEST_F(MainFormTest, EmptySettingsFileGivesTheFieldsOfTheTable) {
   EXPECT_EQ(f.channels.ActiveChannel, -1);
   EXPECT_EQ(f.services.ServerAddress, "");
   ASSERT_TRUE(f.ForwardInvers);
-  EXPECT_EQ(f.ForwardInvers->modelNorm, 2);
-  EXPECT_FALSE(f.ForwardInvers->lineSearch);
+  EXPECT_EQ(f.inversionMenus.l2smooth1, 2);
+  EXPECT_FALSE(f.inversionMenus.optimdf);
   EXPECT_EQ(Language, 0);
   EXPECT_EQ(f.StatusText(3), "Use right click on mainmenu for hints");
 }
@@ -91,7 +91,7 @@ TEST_F(MainFormTest, ViewsStartTheSameWayWhateverTheSettingsHold) {
   EXPECT_EQ(form->inversion.es, 0.01);
   EXPECT_EQ(form->inversion.FlatnessRatio, 0.5);
   EXPECT_EQ(form->display.DataType, 1);  // read as it is
-  EXPECT_TRUE(form->ForwardInvers->lineSearch);
+  EXPECT_TRUE(form->inversionMenus.optimdf);
   EXPECT_EQ(form->services.ServerAddress, "https://example.org");
   // A last file that is gone gives the dialog its folder, not its name.
   EXPECT_EQ(form->OpenFolder, "/nonexistent");

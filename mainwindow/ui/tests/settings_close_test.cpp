@@ -112,9 +112,9 @@ TEST_F(SettingsClose, WhatIsWrittenAtCloseIsWhatTheNextStartReads) {
   form->display.DataType = 1;
   form->display.ModelType = 0;
   form->services.ScripterPath = "/opt/Скрипт/run";
-  form->ForwardInvers->lineSearch = true;
-  form->ForwardInvers->facdec = 1.7;
-  form->ForwardInvers->modelNorm = 0;
+  form->inversionMenus.optimdf = true;
+  form->inversionMenus.facdec = 1.7;
+  form->inversionMenus.l2smooth1 = 0;
   form->OpenDialog1.filterIndex = 3;
   form->OpenDialog1.fileName = "/data/Профиль/line 1.qvd";
   Language = 1;
@@ -132,9 +132,9 @@ TEST_F(SettingsClose, WhatIsWrittenAtCloseIsWhatTheNextStartReads) {
   EXPECT_EQ(form->display.DataType, 1);
   EXPECT_EQ(form->display.ModelType, 1);  // always starts as the block section
   EXPECT_EQ(form->services.ScripterPath, "/opt/Скрипт/run");
-  EXPECT_TRUE(form->ForwardInvers->lineSearch);
-  EXPECT_EQ(form->ForwardInvers->facdec, 1.7);
-  EXPECT_EQ(form->ForwardInvers->modelNorm, 0);
+  EXPECT_TRUE(form->inversionMenus.optimdf);
+  EXPECT_EQ(form->inversionMenus.facdec, 1.7);
+  EXPECT_EQ(form->inversionMenus.l2smooth1, 0);
   EXPECT_EQ(form->OpenDialog1.filterIndex, 3);
   EXPECT_EQ(form->OpenFolder, "/data/Профиль");
 
