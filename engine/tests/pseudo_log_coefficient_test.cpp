@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,34 @@ TEST(PseudoLogCoefficient, TheSearchDoublesUntilTheSpreadHasFallenBelowFourFifth
       {"zeros and no-values left out", {0, 1, NoValue, 10, 0}, 1.6},
       // No spread to lose: the first doubling above the largest magnitude.
       {"one value three times", {2, 2, 2}, 3.2},
+      {"three decades", {1, 10, 100}, 3.2},
+      // No pair of one sign: the first doubling above the largest magnitude.
+      {"one of each sign", {2, -3}, 3.2},
       {"no nonzero value", {0, 0}, 1.0},
       {"nothing", {}, 1.0},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(PseudoLogCoefficient(Values(c.values)), c.coefficient, 1e-12 * c.coefficient)
         << c.name;
+}
+
+// The spread by the definition (every pair of one sign) for {1, 10, 100}: from a = 0.2
+// the ratios S(a) / S(0.2) are 0.966, 0.910, 0.828 and 0.724, so 3.2 is the first below
+// 0.8.
+TEST(PseudoLogCoefficient, ThreeDecadesStopAtTheFirstRatioBelowFourFifths) {
+  const std::vector<double> v{1, 10, 100};
+  auto spread = [&](double a) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < v.size(); ++i)
+      for (std::size_t j = i + 1; j < v.size(); ++j)
+        sum += std::abs(std::log10(v[i] / a + 1.0) - std::log10(v[j] / a + 1.0));
+    return sum;
+  };
+  const double first = spread(0.2);
+  const std::pair<double, double> ratios[] = {
+      {0.4, 0.966}, {0.8, 0.910}, {1.6, 0.828}, {3.2, 0.724}};
+  for (auto [a, ratio] : ratios) EXPECT_NEAR(spread(a) / first, ratio, 0.0005) << a;
+  EXPECT_DOUBLE_EQ(PseudoLogCoefficient(Values(v)), 3.2);
 }
 
 TEST(PseudoLogCoefficient, OnlyTheFirst2000ValuesTakePart) {

@@ -487,7 +487,7 @@ void TSetupForm::AdvStringGrid1RightClick(int column, int row) {
   if ((column != 1 && column != 2) || entry < 0 || entry >= groups.Length()) return;
   const bool widths = column == 1;
   const int most = widths ? 99 : 8;
-  std::string offered = widths ? std::to_string(groups[entry].x) : "1";
+  std::string offered = widths ? std::to_string(std::min(groups[entry].x, 99)) : "1";
   // Asked again until the answer is a whole number in range; Cancel leaves it.
   for (;;) {
     const std::optional<std::string> answer = platform::InputBox(
