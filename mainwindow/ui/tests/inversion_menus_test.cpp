@@ -189,6 +189,36 @@ TEST_F(InversionMenusTest, PresetsDoNothingOutsideMeshMode) {
   EXPECT_TRUE(messages.Log().empty());
 }
 
+TEST_F(InversionMenusTest, UndoButtonGoesBackWithTheLeftButtonAndForwardWithTheRight) {
+  TTModelSection2d& section = *form->TModelSection2d1;
+  section.SetMesh(arofdoubleM{0, 1, 2}, arofdoubleM{0, 1, 2}, arofcomplexM(), 10.0);
+  form->flags.HasModel = true;
+  section.ClearHistory();
+  section.SetCellValue(0, 0, 5.0);
+  section.SaveHistoryState();
+  section.SetCellValue(0, 0, 7.0);
+  section.SaveHistoryState();
+  menus->SpeedButton8MouseDown(Qt::LeftButton);
+  EXPECT_EQ(section.CellValue(0, 0), 5.0);
+  EXPECT_TRUE(form->flags.ModelChanged);
+  menus->SpeedButton8MouseDown(Qt::RightButton);
+  EXPECT_EQ(section.CellValue(0, 0), 7.0);
+  // The polygon model keeps its own history.
+  form->PolygonChartVisible = true;
+  menus->SpeedButton8MouseDown(Qt::LeftButton);
+  EXPECT_EQ(section.CellValue(0, 0), 7.0);
+}
+
+TEST_F(InversionMenusTest, ErrorGatesShowOnTheObservedCurves) {
+  form->ObsGraphs.SetCurveCount(2);
+  menus->Errorgates1->trigger();
+  EXPECT_TRUE(form->display.Errorgates1);
+  for (const platform::LineSeries* curve : form->ObsGraphs.curves) EXPECT_TRUE(curve->ErrorGates);
+  menus->Errorgates1->trigger();
+  EXPECT_FALSE(form->ObsGraphs.curves[0]->ErrorGates);
+  EXPECT_FALSE(menus->Errorgates1->isChecked());
+}
+
 TEST_F(InversionMenusTest, LanguageItemsSetTheLanguageAndAskForARestart) {
   menus->N22->trigger();
   EXPECT_EQ(Language, 1);

@@ -73,13 +73,13 @@ TEST(ProgramStart, WindowsAreCreatedInTheirOrderWithThePauseBeforeProgramSetup) 
   EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(at44 - at43).count(), 100);
 
   // A window that is not built yet says what it will hold.
-  auto* setup = qobject_cast<PlaceholderWindow*>(ProgramWindow("TSetupForm"));
-  ASSERT_NE(setup, nullptr);
-  EXPECT_EQ(setup->windowTitle(), "Program setup");
-  auto* text = setup->findChild<QLabel*>("PlaceholderText");
+  auto* histograms = qobject_cast<PlaceholderWindow*>(ProgramWindow("Tdistrfrm"));
+  ASSERT_NE(histograms, nullptr);
+  EXPECT_EQ(histograms->windowTitle(), "Histogram");
+  auto* text = histograms->findChild<QLabel*>("PlaceholderText");
   ASSERT_NE(text, nullptr);
-  EXPECT_TRUE(text->text().contains("the inversion and program settings"));
-  EXPECT_FALSE(setup->isVisible());
+  EXPECT_TRUE(text->text().contains("the histograms of the model and data values"));
+  EXPECT_FALSE(histograms->isVisible());
   EXPECT_EQ(ProgramWindow("Nonexistent"), nullptr);
 
   DestroyProgramWindows();
