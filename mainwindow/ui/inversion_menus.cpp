@@ -74,6 +74,8 @@ class WindowPresetCommands : public PresetHost {
   explicit WindowPresetCommands(TMainForm& form) : form_(form) {}
 
   bool PressInversion() override {
+    // Without data the command runs nothing: the model must not be smoothed for it.
+    if (!form_.flags.HasData) return false;
     try {
       form_.abcToolbarButton1Click();
     } catch (const std::exception& e) {
@@ -294,6 +296,11 @@ bool TInversionMenus::MeshMode() const {
   return !form_.PolygonChartVisible && !form_.TModelSection2d1->LayeredMode;
 }
 
+bool TInversionMenus::PresetMayStart() const {
+  // A press of the inversion command during a run would ask that run to stop.
+  return MeshMode() && !form_.CalcRunning && !form_.ForwardRunning && !form_.InversionStarting;
+}
+
 void TInversionMenus::SyncTicks() {
   const InversionMenus& m = form_.inversionMenus;
   const InversionSettings& inv = form_.inversion;
@@ -501,7 +508,7 @@ void TInversionMenus::Inverseprocedure1Click() {
 // ---- Presets
 
 void TInversionMenus::stable11Click() {
-  if (!MeshMode()) return;
+  if (!PresetMayStart()) return;
   WindowPresetCommands own(form_);
   PresetHost& host = PresetCommands ? *PresetCommands : own;
   TTModelSection2d& section = *form_.TModelSection2d1;
@@ -512,7 +519,7 @@ void TInversionMenus::stable11Click() {
 }
 
 void TInversionMenus::PCsuppress1Click() {
-  if (!MeshMode()) return;
+  if (!PresetMayStart()) return;
   WindowPresetCommands own(form_);
   PresetHost& host = PresetCommands ? *PresetCommands : own;
   TTModelSection2d& section = *form_.TModelSection2d1;

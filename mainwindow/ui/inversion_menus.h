@@ -147,6 +147,8 @@ class TInversionMenus : public QObject {
  private:
   // The window is in mesh mode: neither the polygon model nor the layered model is shown.
   bool MeshMode() const;
+  // Mesh mode, and no calculation runs.
+  bool PresetMayStart() const;
   TMainForm& form_;
 };
 

@@ -224,13 +224,17 @@ void TMainForm::Run64BitInversion() {
   }
   calc.stopRequest = false;
   RemoveExchangeFile(kStopFile);
-  if (!Save64pr(ExchangePath(kTaskFile))) return;
+  // A run that did not end well is a failed run for those who pressed the button.
+  if (!Save64pr(ExchangePath(kTaskFile))) {
+    calc.inversionFailed = true;
+    return;
+  }
   calc.stopRequest = false;
   ScopeExit cleanUp{[&calc] {
     calc.stopRequest = false;
     RemoveExchangeFile(kResultFile);
   }};
-  RunEngineProcess();
+  if (!RunEngineProcess()) calc.inversionFailed = true;
 }
 
 bool TMainForm::Save64pr(const std::string& fileName) {

@@ -137,6 +137,10 @@ TSetupForm::TSetupForm(TMainForm* form, QWidget* parent) : QDialog(parent), form
   BuildControls();
 }
 
+TSetupForm::~TSetupForm() {
+  if (overlayChart_) overlayChart_->OnAfterDraw = savedAfterDraw_;
+}
+
 TMainForm& TSetupForm::Form() const {
   return form_ ? *form_ : *MainForm;
 }
@@ -281,7 +285,9 @@ void TSetupForm::LoadSettings() {
   ComboBox2->setEditText(Text(FloatToStrDigits(inv.minRMS, 0, true)));
   CheckBox3->setChecked(inv.UseRMSred);
   Edit3->setText(Text(FloatToStrDigits(inv.RMSred, 0, true)));
-  ComboBox7->setCurrentIndex(std::clamp(inv.FlatnessFilterSource, 0, 1));
+  // A filter loaded from a file (2) is no item of the hidden list: it stays as it is.
+  const bool listed = inv.FlatnessFilterSource >= 0 && inv.FlatnessFilterSource <= 1;
+  ComboBox7->setCurrentIndex(listed ? inv.FlatnessFilterSource : -1);
   Edit2->setText(Text(FloatToStrDigits(inv.es, 1, true)));
   Edit1->setText(Text(FloatToStrDigits(inv.alfa, 1, true)));
   ComboBox3->setEditText(Text(FloatToStrDigits(inv.DampingFac, 0, true)));
@@ -321,7 +327,7 @@ void TSetupForm::StoreSettings() {
   Take(Edit3->text(), 0.1, 10.0, inv.RMSred);
   inv.UseRMSred = CheckBox3->isChecked();
   inv.IterNumb = SpinEdit2->value();
-  inv.FlatnessFilterSource = ComboBox7->currentIndex();
+  if (ComboBox7->currentIndex() >= 0) inv.FlatnessFilterSource = ComboBox7->currentIndex();
   inv.UseIterNumb = CheckBox1->isChecked();
   StartModelSettings& sm = f.startModel;
   if (f.view.ParamMode != 0) {

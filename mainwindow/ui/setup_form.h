@@ -33,6 +33,7 @@ class TSetupForm : public QDialog {
  public:
   // `form`: the main window whose settings it edits (the program's MainForm when null).
   explicit TSetupForm(TMainForm* form = nullptr, QWidget* parent = nullptr);
+  ~TSetupForm() override;
 
   void LoadSettings();
   void StoreSettings();
