@@ -19,6 +19,7 @@
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/number_text.h"
 #include "platform/messages.h"
+#include "presentation/ui/histogram_form.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -453,8 +454,18 @@ void TInversionMenus::Hipsogram1Click() {
   double lower = section.ScaleMin, upper = section.ScaleMax;
   if (ShowHistograms) {
     ShowHistograms(form_, values, lower, upper);
-  } else if (QWidget* window = ProgramWindow("Tdistrfrm")) {
+  } else if (auto* window = qobject_cast<Tdistrfrm*>(ProgramWindow("Tdistrfrm"))) {
+    const bool resistivity = form_.view.ParamMode != 1;
+    window->ModelValues = values.model;
+    window->DataValues = values.data;
+    window->LowerLimit = lower;
+    window->UpperLimit = upper;
+    window->Chart1->BottomAxis().Logarithmic = resistivity;
+    window->SetAxisTitles(resistivity);
+    window->BuildHistograms();
     if (TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(*window);
+    if (window->LowerLimit != NoValue) lower = window->LowerLimit;
+    if (window->UpperLimit != NoValue) upper = window->UpperLimit;
   }
   if (lower == section.ScaleMin && upper == section.ScaleMax) return;
   section.ScaleMin = lower;

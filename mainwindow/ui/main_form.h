@@ -49,6 +49,7 @@ class PointSeries;
 class CalcControlHost;
 class MainFormHosts;
 class MenuTracker;
+class PseudoSectionPopupCommands;
 class TFileMenuOpens;
 class TInversionMenus;
 class Tmsjfrm;
@@ -518,6 +519,8 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* polarizabilityModeAction_ = nullptr;
   // The summary window made by the main window itself when the program made none.
   std::unique_ptr<Tripifrm> ownSummaryWindow_;
+  // The dialogs and files of the pseudosections' popup menus.
+  std::unique_ptr<PseudoSectionPopupCommands> popupCommands_;
 };
 
 // The main window, once it exists.

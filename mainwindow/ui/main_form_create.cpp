@@ -31,6 +31,7 @@
 #include "platform/chart/line_series.h"
 #include "platform/settings_file.h"
 #include "platform/ui/child_process.h"
+#include "presentation/ui/pseudo_section_popup.h"
 #include "presentation/ui/record_highlight.h"
 #include "presentation/ui/section_clipping.h"
 #include "presentation/ui/summary_plots.h"
@@ -54,6 +55,8 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
   setObjectName("TMainForm");
   setWindowTitle("Quarvelin");
   hosts_ = std::make_unique<MainFormHosts>(*this);
+  popupCommands_ = std::make_unique<PseudoSectionPopupCommands>(services.ScripterPath);
+  InstallPseudoSectionCommands(popupCommands_.get());
   BuildPanes();
   Panes.observed = PseudoSection2d1;
   Panes.calculated = PseudoSection2d2;
@@ -81,6 +84,8 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
 
 TMainForm::~TMainForm() {
   qApp->removeEventFilter(this);
+  if (&CurrentPseudoSectionCommands() == popupCommands_.get())
+    InstallPseudoSectionCommands(nullptr);
   // The electrode marks go back to the model section, which owns them.
   TModelSection2d1->ElectrodeSeries->SetChart(TModelSection2d1);
   // The calculation object's workers are joined before the window goes.

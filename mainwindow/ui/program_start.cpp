@@ -22,6 +22,10 @@
 #include "platform/chart/chart_text.h"
 #include "platform/private_folder.h"
 #include "platform/settings_file.h"
+#include "presentation/ui/contour_level_editor.h"
+#include "presentation/ui/histogram_form.h"
+#include "presentation/ui/logging_plot_settings_form.h"
+#include "presentation/ui/min_max_form.h"
 #include "presentation/ui/summary_plots.h"
 #include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/picture_settings_dialog.h"
@@ -52,6 +56,10 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterWindowFactory("Tprfrm", [] { return new Tprfrm; });
   RegisterWindowFactory("Tripifrm", [] { return new Tripifrm; });
   RegisterWindowFactory("TSetupForm", [] { return new TSetupForm; });
+  RegisterWindowFactory("Tcrsett", [] { return new Tcrsett; });
+  RegisterWindowFactory("Tdistrfrm", [] { return new Tdistrfrm; });
+  RegisterWindowFactory("Tmmfrm", [] { return new Tmmfrm; });
+  RegisterWindowFactory("Tcontsetfrm", [] { return new Tcontsetfrm; });
 }
 
 // With --quit-after-load: the result of the command-line open, then the end. The open

@@ -13,6 +13,7 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/image_tool.h"
 #include "platform/chart/line_series.h"
+#include "sections/pseudo_contour_exports.h"
 #include "sections/pseudo_section_data.h"
 #include "sections/triangle_raster.h"
 
@@ -59,6 +60,9 @@ enum class SectionMenuItem {
   DrawInSurfer = 9,
 };
 inline constexpr int SectionMenuItemCount = 10;
+
+// The name the XYZ table is saved under: the chosen name with the extension ".dat".
+std::string XyzFileName(const std::string& chosenName);
 
 class TPseudoSection2d : public platform::Chart, public PseudoSectionData {
   Q_OBJECT
@@ -169,8 +173,24 @@ class TPseudoSection2d : public platform::Chart, public PseudoSectionData {
   // Mouse down: a right click (without Shift) outside the plot brings up the menu.
   void HandleRightClick(QMouseEvent& event);
   void HandleMouseMove(QMouseEvent& event);
-  // The command of popup item `index`.
+  // The command of popup item `index`. Setup, the picture, the XYZ file and the
+  // contouring program go to the installed commands (pseudo_section_commands.h).
   void PopupCommand(int index);
+
+  // ---- Files (through the axes' label factors and offset, see ExportAxes); false when
+  // a file cannot be written (the message is shown)
+  ExportAxes ExportAxesOf() const;
+  // The level file of the contouring program.
+  bool SaveLevelsFile(const std::string& fileName) const;
+  // The XYZ table of the points.
+  bool ExportXYZ(const std::string& fileName) const;
+  // The outline as a blanking file named like `fileName` with the extension ".bln";
+  // nothing in grid mode.
+  bool ExportBln(const std::string& fileName);
+  // The data and blanking files of a drawing in the contouring program; the blanking
+  // file is not written (false) when the triangles give no outline.
+  bool WriteSurferData(const std::string& fileName) const;
+  bool WriteSurferBlanking(const std::string& fileName) const;
 
   bool LogarithmicAxis(bool depth) const override;
   SectionFrame Frame() const override;

@@ -1,6 +1,7 @@
 #include <QCursor>
 
 #include "sections/ui/pseudo_section.h"
+#include "sections/ui/pseudo_section_commands.h"
 
 // The popup menu of a pseudosection: opened by a right click beside the plot (over
 // the axes or the colour bar), with the display switches and the commands.
@@ -14,6 +15,8 @@ void TPseudoSection2d::UpdatePopupMenu(TPseudoSection2d* sender) {
   MenuItem(SectionMenuItem::DisplayColorBar)->setChecked(ColorBarVisible);
   MenuItem(SectionMenuItem::Default)->setVisible(false);
   MenuItem(SectionMenuItem::DrawInSurfer)->setVisible(!GridMode);
+  // The chart preview window is not there yet.
+  MenuItem(SectionMenuItem::PrintPreview)->setEnabled(false);
   CancelMouse = true;
   SectionMenu->popup(mapToGlobal(lastMouse_.toPoint()));
   if (sender) MenuTarget = sender;
@@ -53,12 +56,23 @@ void TPseudoSection2d::PopupCommand(int index) {
       ColorBarVisible = !ColorBarVisible;
       Invalidate();
       break;
+    case SectionMenuItem::Setup:
+      CurrentPseudoSectionCommands().Setup(*this);
+      break;
+    case SectionMenuItem::PrintPreview:
+      MenuTarget = this;  // the preview itself comes with the chart preview window
+      break;
+    case SectionMenuItem::SavePicture:
+      CurrentPseudoSectionCommands().SavePicture(*this);
+      break;
+    case SectionMenuItem::SaveXyzFile:
+      CurrentPseudoSectionCommands().SaveXyzFile(*this);
+      break;
     case SectionMenuItem::Default:
       if (!DefaultScaleLine.empty()) ColorScaleFromString(DefaultScaleLine);
       break;
-    default:
-      // Setup, print preview, picture and XYZ export and the contouring program come
-      // with their dialogs and exports.
+    case SectionMenuItem::DrawInSurfer:
+      if (!GridMode) CurrentPseudoSectionCommands().DrawInSurfer(*this);
       break;
   }
   if (OnMenuCommand) OnMenuCommand(*this);

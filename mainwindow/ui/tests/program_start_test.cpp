@@ -73,13 +73,13 @@ TEST(ProgramStart, WindowsAreCreatedInTheirOrderWithThePauseBeforeProgramSetup) 
   EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(at44 - at43).count(), 100);
 
   // A window that is not built yet says what it will hold.
-  auto* histograms = qobject_cast<PlaceholderWindow*>(ProgramWindow("Tdistrfrm"));
-  ASSERT_NE(histograms, nullptr);
-  EXPECT_EQ(histograms->windowTitle(), "Histogram");
-  auto* text = histograms->findChild<QLabel*>("PlaceholderText");
+  auto* video = qobject_cast<PlaceholderWindow*>(ProgramWindow("Tvidfrm"));
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->windowTitle(), "Record video");
+  auto* text = video->findChild<QLabel*>("PlaceholderText");
   ASSERT_NE(text, nullptr);
-  EXPECT_TRUE(text->text().contains("the histograms of the model and data values"));
-  EXPECT_FALSE(histograms->isVisible());
+  EXPECT_TRUE(text->text().contains("the video recording of the 3D sections viewer"));
+  EXPECT_FALSE(video->isVisible());
   EXPECT_EQ(ProgramWindow("Nonexistent"), nullptr);
 
   DestroyProgramWindows();

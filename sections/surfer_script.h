@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "numeric/arrays.h"
+
+// The script that has the contouring program's script runner draw a pseudosection:
+// grid the data file, contour the grid with the section's levels and colours, and lay
+// the blanking outline over it.
+namespace qv {
+
+struct SurferScriptInput {
+  int Columns = 0;
+  int Rows = 0;
+  int ZColumn = 3;
+  std::string LevelFile;
+  std::string BlankingFile;  // empty: no blanking map
+  std::string DataFile;
+  std::string GridFile;
+  // The section's levels: interval colours (LevelCount + 1), isoline colours and
+  // visibility flags (LevelCount each), and whether isolines are drawn at all.
+  arofintM IntervalColors;
+  arofintM IsolineColors;
+  arofboolM LevelVisible;
+  bool IsolinesVisible = true;
+};
+
+// "RGB(<red>,<green>,<blue>)" of a colour R + 256·G + 65536·B.
+std::string SurferRgbText(std::int32_t color);
+
+// The script's text; nothing when a path cannot stand inside the script's double
+// quotes (it holds a double quote or a line break).
+std::optional<std::string> SurferScriptText(const SurferScriptInput& input);
+
+}  // namespace qv
