@@ -11,6 +11,8 @@
 #include "mainwindow/ui/inversion_menus.h"
 #include "mainwindow/ui/layered_term_dialog.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/window_registry.h"
+#include "presentation/ui/histogram_form.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -226,6 +228,36 @@ TEST_F(InversionMenusTest, LanguageItemsSetTheLanguageAndAskForARestart) {
   EXPECT_EQ(Language, 0);
   EXPECT_EQ(messages.Messages().back(), "Reload application");
   EXPECT_FALSE(menus->N22->isVisible());
+}
+
+TEST_F(InversionMenusTest, HistogramsShowTheCellsAndHandTheDraggedLimitsBack) {
+  TTModelSection2d& section = *form->TModelSection2d1;
+  section.SetMesh(arofdoubleM{0, 1, 2}, arofdoubleM{0, 1, 2}, arofcomplexM(), 10.0);
+  section.SetCellValue(1, 1, 1000.0);
+  section.ScaleMin = 10;
+  section.ScaleMax = 1000;
+  form->flags.HasModel = true;
+  form->flags.HasData = true;
+  RegisterWindowFactory("Tdistrfrm", [] { return new Tdistrfrm; });
+  CreateProgramWindows();
+  static Tdistrfrm* shown = nullptr;
+  const auto previous = TMainForm::ShowModalWindow;
+  TMainForm::ShowModalWindow = [](QWidget& window) {
+    shown = qobject_cast<Tdistrfrm*>(&window);
+    if (!shown) return;
+    shown->LowerLine->Value = 20;
+    shown->UpperLine->Value = 500;
+    shown->accept();
+  };
+  menus->Hipsogram1Click();
+  TMainForm::ShowModalWindow = previous;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->ModelValues.Length(), 4);
+  EXPECT_TRUE(shown->Chart1->BottomAxis().Logarithmic);  // resistivity mode
+  EXPECT_EQ(section.ScaleMin, 20);
+  EXPECT_EQ(section.ScaleMax, 500);
+  DestroyProgramWindows();
+  ClearWindowFactories();
 }
 
 }  // namespace
