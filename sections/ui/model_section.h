@@ -38,9 +38,6 @@ class TTModelSection2d : public platform::Chart, public ModelSectionData {
   // ---- Hooks of the owner
   // After every mouse move has updated the cursor and the status texts.
   std::function<void(TTModelSection2d&)> OnMouseMoveNotify;
-  // With the model coordinates of the cursor cell whenever its frame is drawn: x left,
-  // x right, z top-left, top-right, bottom-left, bottom-right.
-  std::function<void(double, double, double, double, double, double)> OnCursorCell;
 
   // ---- The picture
   // The model picture as the image tool shows it (empty before the first drawing):
