@@ -4,6 +4,7 @@
 
 #include "platform/messages.h"
 #include "sections/model_section_data.h"
+#include "sections/section_captions.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,43 @@ TEST_F(EditFixture, StatusTextsShowPositionValueAndMode) {
   s.UpdateStatusTexts(0, -1, false);
   EXPECT_EQ(s.ValueText, "100");
   EXPECT_EQ(s.ModeText, "MagicWand");
+}
+
+// The main window's model section with a water level in resistivity mode.
+struct WaterHost : ModelSectionHost {
+  bool WaterLevelShown() const override { return true; }
+  bool WaterAt(double, double z, double& resistivity) const override {
+    resistivity = 0.25;
+    return z < 2;
+  }
+};
+
+TEST_F(EditFixture, StatusValueInWaterAndTheRussianTexts) {
+  WaterHost water;
+  s.Host = &water;
+  Make(3, 2);
+  s.CursorX = 12.5;
+  s.CursorZ = 3;
+  s.ToolMove({});
+  At(1, 0) = 123.45;
+  s.DrawCursorFrame(1, 0);
+  LastCursorZ = 1;  // in the water
+  s.UpdateStatusTexts(0, 1, false);
+  EXPECT_EQ(s.ValueText, "0.25");
+  LastCursorZ = 3;  // in the ground: one decimal beyond the magnitude
+  s.UpdateStatusTexts(0, 1, false);
+  EXPECT_EQ(s.ValueText, "123.45");
+  s.Host = nullptr;
+
+  s.Fixed[1][0] = true;
+  SetSectionLanguage(1);
+  s.UpdateStatusTexts(0, 1, false);
+  EXPECT_EQ(s.ValueText, "123.5, фикс");
+  EXPECT_EQ(s.ModeText, "Редактирование");
+  EXPECT_STREQ(ModelCaption(ModelText::DepthRedivide), " Переразбить");
+  EXPECT_STREQ(ModelCaption(ModelText::SmoothMode), "Smooth mode");
+  SetSectionLanguage(0);
+  EXPECT_STREQ(ModelCaption(ModelText::DepthRedivide), "Redivide");
 }
 
 }  // namespace
