@@ -44,6 +44,8 @@ extern double ParameterLowerLimit;  // 1e-6 at start
 extern double ParameterUpperLimit;  // 1e9 at start
 // A value clamped to [ParameterLowerLimit, ParameterUpperLimit].
 double ClampParameter(double value);
+// CursorZ of the last mouse move over any model section (unclamped).
+extern double LastCursorZ;
 
 // What a model section asks of the window that holds it; every call has a default
 // for a section on its own (an import window, a dialog's copy).
@@ -71,7 +73,52 @@ class ModelSectionHost {
   virtual bool LayerEditMode() const { return false; }
   // The parameter kind chosen in the layered-model window (labels, status, editing).
   virtual int LayeredParameterKind() const { return 0; }
+
+  // The main window's water: whether this is its model section with a water level in
+  // resistivity mode, and the water resistivity when (x, z) lies in the water.
+  virtual bool WaterLevelShown() const { return false; }
+  virtual bool WaterAt(double x, double z, double& resistivity) const { return false; }
+  // The main window's new-boundary tool: whether it is drawing a boundary, the rubber
+  // band to the cursor, and a point added (finish: the right button ends the line).
+  virtual bool NewBoundaryActive() const { return false; }
+  virtual void NewBoundaryRubberBand(double x, double z) {}
+  virtual void AddNewBoundaryPoint(double x, double z, bool finish) {}
+  // "Automatic" of the colour-bar menu while the main window records a script.
+  virtual void RecordAutomaticScale() {}
+  // The program's two-value and one-value query dialogs; true when confirmed with a
+  // change. The defaults ask through the message handler's input boxes.
+  virtual bool AskMinMax(const std::string& caption, double upper, double lower, double& maximum,
+                         double& minimum);
+  virtual bool AskNumber(const std::string& caption, const std::string& label,
+                         const std::string& unit, double upper, double lower, double& value);
 };
+
+// Keys of the section; the chart maps its keyboard onto them.
+enum class SectionKey { Left, Right, Up, Down, Insert, Delete, F, S, V, X, Z, Other };
+
+// The mouse buttons and modifier keys of a mouse event; the tools test exact sets.
+struct ShiftState {
+  bool Shift = false, Ctrl = false, Alt = false;
+  bool Left = false, Right = false;
+  bool Only(bool shift, bool left, bool right) const {
+    return Shift == shift && !Ctrl && !Alt && Left == left && Right == right;
+  }
+};
+
+// Commands of the section's menus, in menu order.
+enum class ColorBarCommand {
+  Setup,
+  SetRange,
+  SetMaximum,
+  SetIncrementalFactor,
+  Automatic,
+  LogScale,
+  SetHalfspace,
+  SetCursorValue,
+  ColorsAsHistogram,
+  SmoothMode
+};
+enum class MeshMenuCommand { SetMaximum, Redivide, ThickMesh, ThinMesh };
 
 // The chart margins in pixels, which travel in the colour-scale line.
 struct SectionMargins {
@@ -125,6 +172,11 @@ class ModelSectionData {
   std::function<void(ModelSectionData&)> OnAfterChangeCB;
   std::function<void(ModelSectionData&)> OnAfterChangingParameter;
   std::function<void(ModelSectionData&)> OnChangingGrid;
+  // After every command of the colour-bar menu but "Setup".
+  std::function<void(ModelSectionData&, ColorBarCommand)> OnColorBarCommand;
+  // With the model coordinates of the cursor cell whenever its frame is drawn: x left,
+  // x right, z top-left, top-right, bottom-left, bottom-right.
+  std::function<void(double, double, double, double, double, double)> OnCursorCell;
   // The holding window's services (not owned); none: the defaults.
   ModelSectionHost* Host = nullptr;
 
@@ -133,6 +185,7 @@ class ModelSectionData {
   bool Dragging = false;
   LiftedCellArray LiftedCells;
   pointarray EditPolygon;
+  RasterImage SelectionBitmap;     // one pixel per cell (x column, y row) while selecting
   std::int32_t LayerHitKind = -1;  // -1 nothing, 0 boundary node, 1 parameter label
   std::int32_t LayerHitLayer = -1;
   std::int32_t LayerHitIndex = -1;
@@ -406,6 +459,86 @@ class ModelSectionData {
   // The depth of the surface at x.
   double SurfaceAt(double x) const;
 
+  // ---- Cell editing and selection (model_cell_editing.cpp)
+  // Kind 0 sets the cell to CursorValue, 1 raises and 2 lowers it by `percent`; a
+  // changed cell is redrawn. True when the value changed.
+  bool ChangeCell(int column, int row, int kind, double percent);
+  // ChangeCell(kind, AlterationPercent) on every selected cell not holding skipValue.
+  void ChangeSelection(int kind, double skipValue);
+  // True when the point was appended (it differs from the last one).
+  bool AddPolygonPoint(IntPoint point);
+  void ClearPolygon() { EditPolygon = pointarray(); }
+  // Deselects every cell and empties the polygon, redrawing the cells.
+  void RemoveSelection();
+  // Picks the selected cells up (cutting leaves the halfspace behind) and, with
+  // addOverlay, floats them on a new value layer.
+  void LiftSelection(bool cut, bool addOverlay);
+  // The lifted cells shifted by to - from (columns, rows); those beyond the grid drop.
+  void MoveSelection(IntPoint from, IntPoint to);
+  // Four passes of the five-point mean over layer 0 (in logarithms on a logarithmic
+  // scale) written into the selected cells.
+  void SmoothSelection();
+  // Marks the cursor cell by inverting its outline, pulled in by one pixel.
+  void DrawCursorFrame(int column, int row);
+  // The section's keys (arrows, Insert, Delete, F, S, V, X, Z).
+  void HandleKeyDown(SectionKey key);
+  // Marks a value on the colour bar; headless only the value is taken.
+  virtual void ShowCursorValue(double value) {}
+
+  // ---- Selection shapes (model_selection_shapes.cpp)
+  // |kind| 0 or 6: the magic wand from (column, row) with `tolerance` percent; 3 the
+  // polygon; 4 the rectangle start..end; 5 its inscribed ellipse. Positive kinds but 6
+  // replace the selection, the others add to it.
+  void SelectByShape(int column, int row, IntPoint start, IntPoint end, const pointarray& polygon,
+                     double tolerance, int kind);
+
+  // ---- The tools on the mouse (model_edit_tools.cpp). CursorX and CursorZ hold the
+  // mouse in model coordinates and Region its region; the chart sets them first.
+  // A press in the cells region (after the chart's own handling of menus).
+  void ToolPress(const ShiftState& shift);
+  // A move: the cursor cell follows the mouse, the active tool acts in the cells region.
+  void ToolMove(const ShiftState& shift);
+  // The release: one history state per stroke, the temporary mode ends.
+  void ToolRelease();
+
+  // ---- Mesh editing (model_mesh_editing.cpp)
+  // The nearest node line and its distance in picture pixels (123456789 for none).
+  int NearestXNode(double x, double& distance) const;
+  int NearestZNode(double z, double& distance) const;
+  // Kind 0 vertical, 1 horizontal; -1 (index -1) when none lies within 3 pixels.
+  int NearestMeshLine(int& kind, double z, double x) const;
+  bool MoveXNode(int index, double x);
+  bool MoveZNode(int index, double z);
+  // A new line strictly between two nodes splits that column (row) into two copies.
+  void InsertXNode(bool redraw, double x);
+  void InsertZNode(bool redraw, double depth);
+  void InsertZNodeAtCursor(bool redraw, double z);
+  // An inner line goes; the two cells beside it merge into their mean.
+  void RemoveXNode(int index, bool redraw);
+  void RemoveZNode(int index, bool redraw);
+  void ThinColumns();
+  void ThinRows();
+  void ThickenColumns();
+  void ThickenRows();
+  void HandleDepthMeshMenu(MeshMenuCommand command);
+  void HandleColumnMeshMenu(MeshMenuCommand command);
+
+  // ---- Status texts (model_status_texts.cpp). The vertical axis shows (offset + z) ×
+  // factor (the offset only on a linear axis).
+  void UpdateStatusTexts(double axisOffset, double axisFactor, bool axisLogarithmic);
+
+  // ---- Colour-bar commands (model_color_bar_menu.cpp)
+  void HandleColorBarMenu(ColorBarCommand command);
+  // The limits at the 2 % and 98 % quantiles of layer 0 (of the layers in LayeredMode).
+  void AutomaticScale();
+  // Palette ticks spread by the distribution of the layer-0 values.
+  void ColorsAsHistogram();
+  // Counts of the layer-0 values in `bins` equal bins of the scale.
+  arofintM ValueHistogram(int bins) const;
+  // "Display cell setup" and "Setup": the chart opens its dialogs.
+  virtual void OpenModelSetup() {}
+  virtual void OpenCellSetup() {}
+
   // ---- Drawing of the chart component; headless these do nothing.
   // Repaints the chart and redraws the image.
   virtual void RepaintImage() {}
@@ -438,5 +571,12 @@ class ModelSectionData {
   void PlaceMeshAndTopography(const arofdoubleM& xNodes, const arofdoubleM& zNodes);
   void UpdateCellCount();
 };
+
+// One smoothing pass for the model-operations dialog: layer 0 of `source` transformed
+// by `mode` (0 as it is, 1 natural logarithm, 2 signed logarithm with `zone`), each cell
+// of a row above `rowLimit` replaced by the mean of itself and its existing four
+// neighbours, transformed back into `out` (any other mode gives zeros).
+void SmoothGrid(int rowLimit, int mode, ararofdoubleM& out, const ModelSectionData& source,
+                double zone);
 
 }  // namespace qv

@@ -91,9 +91,12 @@ TTModelSection2d::TTModelSection2d(QWidget* parent) : platform::Chart(parent) {
 
   OnResize = [this] { ResizeImage(); };
   OnAfterDraw = [this](QPainter& canvas) { DrawColorBarBeside(canvas); };
-  OnMouseDown = [this](QMouseEvent& event) { HandleLayeredMouseDown(event); };
-  OnMouseUp = [this](QMouseEvent& event) { HandleLayeredMouseUp(event); };
+  OnMouseDown = [this](QMouseEvent& event) { HandleMouseDown(event); };
+  OnMouseUp = [this](QMouseEvent& event) { HandleMouseUp(event); };
   Panning = PanMode::None;
+  // A click gives the section the keyboard, for its keys.
+  setFocusPolicy(Qt::ClickFocus);
+  BuildMenus();
 }
 
 TTModelSection2d::~TTModelSection2d() {

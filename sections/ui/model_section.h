@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QRect>
 #include <functional>
@@ -38,9 +39,6 @@ class TTModelSection2d : public platform::Chart, public ModelSectionData {
   // ---- Hooks of the owner
   // After every mouse move has updated the cursor and the status texts.
   std::function<void(TTModelSection2d&)> OnMouseMoveNotify;
-  // With the model coordinates of the cursor cell whenever its frame is drawn: x left,
-  // x right, z top-left, top-right, bottom-left, bottom-right.
-  std::function<void(double, double, double, double, double, double)> OnCursorCell;
 
   // ---- The picture
   // The model picture as the image tool shows it (empty before the first drawing):
@@ -69,7 +67,7 @@ class TTModelSection2d : public platform::Chart, public ModelSectionData {
   void ClearColorBarArea(QPainter& canvas);
   // Marks `value` on the bar (on a logarithmic scale a value <= 0 is marked, and
   // becomes the cursor value, as ScaleMin) and reports the change.
-  void ShowCursorValue(double value);
+  void ShowCursorValue(double value) override;
   // The value at chart row y of the bar becomes the cursor value.
   void PickColorBarValue(int y);
   // The labels of the bar along its right edge x, from y down `length` pixels: the
@@ -85,9 +83,68 @@ class TTModelSection2d : public platform::Chart, public ModelSectionData {
   // The release of a grabbed node moves it (with Alt the whole boundary) to the mouse.
   bool HandleLayeredMouseUp(QMouseEvent& event);
 
+  // ---- Mouse, keys and menus (model_section_mouse.cpp, model_section_menus.cpp)
+  // Sets Region from a chart pixel and the hint of the region.
+  void ShowPositionHint(const QPointF& pixel);
+  // The mouse cursor by region, edit mode and the mesh line under the mouse.
+  void UpdateCursorShape();
+  // The status texts with the vertical axis' label transform.
+  using ModelSectionData::UpdateStatusTexts;
+  void UpdateStatusTexts();
+  void HandleMouseMove(const QPointF& pixel, Qt::KeyboardModifiers modifiers,
+                       Qt::MouseButtons buttons);
+  void HandleMouseDown(QMouseEvent& event);
+  void HandleMouseUp(QMouseEvent& event);
+  // The popup menu of the region outside the cells, at chart pixel `at`.
+  void ShowRegionMenu(const QPoint& at);
+  // The section's keys; false for a key it does not take.
+  bool HandleKey(int key);
+
+  enum class CellsCommand {
+    DisplayCellSetup,
+    CellToCursorValue,
+    EditMode,
+    ClearModel,
+    ClearParameters
+  };
+  enum class CommonCommand {
+    DisplayMesh,
+    DisplayBorders,
+    Setup,
+    DisplayColorBar,
+    ZoomScroll,
+    PrintPreview
+  };
+  void HandleCellsMenu(CellsCommand command);
+  // Edit modes 2..5 and 7..9, or 0 for "Remove selection", -1 for "Smooth selection".
+  void HandleSelectionMenu(int mode);
+  void HandleMeshToolMenu(int mode);
+  void HandleCommonMenu(CommonCommand command);
+
+  void OpenModelSetup() override;
+  void OpenCellSetup() override;
+
+  // The popup menus, built with the captions of the program's language.
+  QMenu* CellsMenu;
+  QMenu* SelectionMenu;
+  QMenu* MeshToolMenu;
+  QMenu* CommonMenu;
+  QMenu* ColorBarMenu;
+  QMenu* DepthMeshMenu;
+  QMenu* ColumnMeshMenu;
+  // The menu opened last (tests look at it).
+  QMenu* OpenedMenu = nullptr;
+
   QSize sizeHint() const override { return {783, 324}; }
 
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
+  void BuildMenus();
+  void SetMenuChecks();
+  void OpenMenu(QMenu* menu, const QPoint& at);
   // The picture's size for the image tool's rectangle, and the rectangle itself.
   QSize PictureSize() const;
   // Sizes the picture to the image rectangle and fills it with the transparent colour.
