@@ -230,6 +230,27 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* Checkforupdates1 = nullptr;
   QAction* Shownews1 = nullptr;
   QAction* Sendmessagetous1 = nullptr;
+  // The data filter, the "Topography" menu and the remote electrodes
+  // (main_form_data_edit.cpp).
+  QAction* Showdatafilter1 = nullptr;  // "Show data filter": PrepareData runs the filter
+  QAction* Importtopography1 = nullptr;
+  QAction* Edittopography1 = nullptr;
+  QAction* Removetopography1 = nullptr;
+  QAction* Restoretopography1 = nullptr;
+  QAction* Smoothtopo2 = nullptr;
+  QAction* Grapheditor1 = nullptr;  // "Graphic editor"
+  QAction* Setbymouse1 = nullptr;
+  QAction* opocoefficient1 = nullptr;  // "Topo coefficient "
+  QAction* Strike1 = nullptr;
+  QAction* Reverseline1 = nullptr;
+  QAction* Shiftline1 = nullptr;
+  QAction* Xfactor1 = nullptr;
+  QAction* Usebackgroundresistivity1 = nullptr;  // "Use polygons resistivity"
+  QAction* Remotetoinfinite1 = nullptr;
+  QAction* Editremoteposition1 = nullptr;
+  // Opening the Topography menu: the strike and the topography coefficient in the
+  // captions.
+  void opography1Click();
   // True when the server's archive is newer than the program.
   bool UpdateCheck(const std::string& archiveAddress);
   void Checkforupdates1Click();
@@ -452,6 +473,7 @@ class TMainForm : public QMainWindow, public MainState {
   friend class MainFormHosts;
   void BuildPanes();
   void BuildMenus();
+  void BuildDataEditMenus();
   void BuildToolBar();
   void BuildStatusBar();
   // A width for status panel `panel` in which `widest` fits.
@@ -515,6 +537,10 @@ class TMainForm : public QMainWindow, public MainState {
   // The summary window made by the main window itself when the program made none.
   std::unique_ptr<Tripifrm> ownSummaryWindow_;
 };
+
+// Registers the data editing dialogs (data filter, topography editor, remote
+// electrodes) with the program's windows.
+void RegisterDataEditWindows();
 
 // The main window, once it exists.
 extern TMainForm* MainForm;

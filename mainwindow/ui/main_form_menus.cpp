@@ -167,6 +167,7 @@ void TMainForm::BuildMenus() {
   bind(Shownews1, &TMainForm::Shownews1Click);
   bind(Checkforupdates1, &TMainForm::Checkforupdates1Click);
   bind(Sendmessagetous1, &TMainForm::Sendmessagetous1Click);
+  BuildDataEditMenus();
 }
 
 void TMainForm::SyncMenuChecks() {
