@@ -140,8 +140,7 @@ bool KeepRow(arofdoubleM& row, const Limits& lim, const std::array<bool, 4>& rem
   if (Present(rho) || Present(res)) {
     const double appRes = Present(res) ? std::abs(GeometricFactor(p) * res) : std::abs(rho);
     // A record whose electrodes give no geometric factor is not judged by its value.
-    if (std::isfinite(appRes) && Outside(appRes, lim.low[kAppRes], lim.high[kAppRes]))
-      return false;
+    if (std::isfinite(appRes) && Outside(appRes, lim.low[kAppRes], lim.high[kAppRes])) return false;
     const double weight = Cell(row, rawcol::Weight);
     if (Present(weight) && ErrorPercent(weight, appRes) > lim.maxError) return false;
     const double current = Cell(row, rawcol::Current);
@@ -218,7 +217,8 @@ void Applyfilter(MainState& st, DataEditHost& host) {
     lim.low[q] = ReadLimit(edits[2 * q], filled[2 * q], range[q].min, kUnsetLow);
     lim.high[q] = ReadLimit(edits[2 * q + 1], filled[2 * q + 1], range[q].max, kUnsetHigh);
   }
-  lim.minCurrent = ReadLimit(edits[kMinCurrentEdit], filled[kMinCurrentEdit], current.min, kUnsetLow);
+  lim.minCurrent =
+      ReadLimit(edits[kMinCurrentEdit], filled[kMinCurrentEdit], current.min, kUnsetLow);
   lim.maxError = ReadLimit(edits[kMaxErrorEdit], filled[kMaxErrorEdit], error.max, kUnsetHigh);
 
   // 5 and 6. Filter and compact; every row keeps its own length.

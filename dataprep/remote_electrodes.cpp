@@ -40,18 +40,26 @@ bool Valid(const elecarray& el, std::int32_t i) {
 // The electrode index held by a slot of a role; receiver r for M and N.
 std::int32_t& Slot(source& s, int role, int r) {
   switch (role) {
-    case kA: return s.aIndex;
-    case kB: return s.bIndex;
-    case kM: return s.mIndex[r];
-    default: return s.nIndex[r];
+    case kA:
+      return s.aIndex;
+    case kB:
+      return s.bIndex;
+    case kM:
+      return s.mIndex[r];
+    default:
+      return s.nIndex[r];
   }
 }
 
 // Sets the y of a slot, growing nothing: a receiver without y arrays keeps none.
 void SetSlotY(source& s, int role, int r, double y) {
   switch (role) {
-    case kA: s.aY = y; break;
-    case kB: s.bY = y; break;
+    case kA:
+      s.aY = y;
+      break;
+    case kB:
+      s.bY = y;
+      break;
     case kM:
       if (r < s.mY.Length()) s.mY[r] = y;
       break;
@@ -212,8 +220,7 @@ double ElectrodePairDistance(const SurveyData& d, std::int32_t current, std::int
 void FindRemoteElectrodes(MainState& st, DataEditHost&) {
   for (const elecrec& e : st.data.Electrodes)
     if (IsRemote(e)) return;
-  if (!platform::AskYesNo("No remote electrodes present, do you want software to find it?"))
-    return;
+  if (!platform::AskYesNo("No remote electrodes present, do you want software to find it?")) return;
   const int marked = MarkRemoteCurrentElectrodes(st) + MarkRemotePotentialElectrodes(st);
   platform::ShowMessage(std::to_string(marked) + " remote electrodes found");
 }
@@ -225,7 +232,8 @@ void editremote(MainState& st, DataEditHost& host) {
     if (IsRemote(d.Electrodes[e])) items.push_back(ItemOfRemote(d, e));
   for (int role : {kA, kB}) {
     bool any = false;
-    for (const source& s : d.Sources) any = any || (role == kA ? s.aIndex : s.bIndex) == NoElectrode;
+    for (const source& s : d.Sources)
+      any = any || (role == kA ? s.aIndex : s.bIndex) == NoElectrode;
     if (any) items.push_back({NoValue, NoValue, -1, role, true});
   }
   if (items.empty()) return;
@@ -253,8 +261,10 @@ void editremote(MainState& st, DataEditHost& host) {
     ForEachSlot(d.Sources, item.role, [&](source& s, int r) {
       std::int32_t& slot = Slot(s, item.role, r);
       if (slot != item.electrode) return;
-      if (placed) SetSlotY(s, item.role, r, y);
-      else slot = NoElectrode;
+      if (placed)
+        SetSlotY(s, item.role, r, y);
+      else
+        slot = NoElectrode;
     });
     if (placed) {
       d.Electrodes[item.electrode].x = x;

@@ -123,9 +123,9 @@ bool CollectRows(MainState& st, DataEditHost& host, int mode, std::vector<Row>& 
       RefreshSurfaceElevations(st);
       arofcomplexM points(el.Length());
       for (int i = 0; i < el.Length(); ++i)
-        points[i] = complex{el[i].xRead, host.topoTools.EditorFromDrawing
-                                             ? DrawnHeight(host, el[i].x)
-                                             : el[i].topoAtX};
+        points[i] =
+            complex{el[i].xRead,
+                    host.topoTools.EditorFromDrawing ? DrawnHeight(host, el[i].x) : el[i].topoAtX};
       if (!host.EditTopographyGraphically(points)) return false;
       rows = RowsFromElectrodes(
           el, [&](int i) { return i < points.Length() ? points[i].im : NoValue; });
@@ -256,9 +256,8 @@ void RunTopography(MainState& st, DataEditHost& host, int mode, TopographyTable*
     const arofXYPairM xAtIndex = SortedCurve(byIndex);
     arofdoubleM xNodes(fractional.Length());
     for (int i = 0; i < xNodes.Length(); ++i) xNodes[i] = ExtrapolatePairs(xAtIndex, fractional[i]);
-    const ararofdoubleM values = CopyDoubleMatrix(section->ValueLayers.IsEmpty()
-                                                      ? ararofdoubleM()
-                                                      : section->ValueLayers[0]);
+    const ararofdoubleM values = CopyDoubleMatrix(
+        section->ValueLayers.IsEmpty() ? ararofdoubleM() : section->ValueLayers[0]);
     const ararofdoubleM other = CopyDoubleMatrix(section->OtherValues);
     const ararofboolM fixedCells = section->Fixed;
     const ararofcomplexM bounds = section->Bounds, otherBounds = section->OtherBounds;
@@ -352,8 +351,8 @@ void FinishTopographyByMouse(MainState& st, DataEditHost& host, const arofcomple
   tools.EditorFromDrawing = false;
 }
 
-RasterImage inserttopography(const RasterImage& picture, const ModelSectionData& section,
-                             double x0, double x1, double z0, double z1) {
+RasterImage inserttopography(const RasterImage& picture, const ModelSectionData& section, double x0,
+                             double x1, double z0, double z1) {
   const arofdoubleM& nodes = section.XNodes;
   const arofdoubleM& drops = section.SurfaceDepth;
   if (nodes.IsEmpty() || drops.Length() < nodes.Length() || picture.Width <= 0 ||
@@ -395,8 +394,8 @@ void SetTopoCoefficient(MainState& st, DataEditHost& host) {
 }
 
 void SetStrikeAngle(MainState& st, DataEditHost& host) {
-  const double v =
-      AskValue("Set stryke angle ", "-45..45", FormatValue(st.frame.Strike, 0, true), -45, 45, true);
+  const double v = AskValue("Set stryke angle ", "-45..45", FormatValue(st.frame.Strike, 0, true),
+                            -45, 45, true);
   if (v == NoValue) return;
   st.frame.Strike = v;
   SetStryke(st, host);

@@ -16,11 +16,11 @@ struct RasterImage;
 class ModelSectionData;
 
 namespace topomode {
-inline constexpr int Import = 0;   // "Import topography"
-inline constexpr int Edit = 1;     // "Edit topography"
-inline constexpr int Remove = 2;   // "Remove topography"
-inline constexpr int Restore = 3;  // "Restore topography"
-inline constexpr int Smooth = 6;   // "Smooth topo"
+inline constexpr int Import = 0;    // "Import topography"
+inline constexpr int Edit = 1;      // "Edit topography"
+inline constexpr int Remove = 2;    // "Remove topography"
+inline constexpr int Restore = 3;   // "Restore topography"
+inline constexpr int Smooth = 6;    // "Smooth topo"
 inline constexpr int Graphic = 77;  // "Graphic editor"
 }  // namespace topomode
 
@@ -49,8 +49,8 @@ void FinishTopographyByMouse(MainState& state, DataEditHost& host, const arofcom
 // picture's corners in section units, z1 already raised by the relief. A placement
 // without height, or one that would need an unreasonably tall picture, gives the
 // picture unchanged.
-RasterImage inserttopography(const RasterImage& picture, const ModelSectionData& section,
-                             double x0, double x1, double z0, double z1);
+RasterImage inserttopography(const RasterImage& picture, const ModelSectionData& section, double x0,
+                             double x1, double z0, double z1);
 
 // The small handlers: "Topo coefficient", "Strike", "Shift line", "X factor". Text that
 // is no number (or out of bounds) changes nothing.

@@ -87,8 +87,10 @@ arofdoubleM SmoothProfileRobust(const arofdoubleM& x, const arofdoubleM& z, int 
       changes += (next - w[i]) * (next - w[i]);
       w[i] = next;
     }
-    if (it == 0) reference = changes;
-    else if (changes / reference < kStopRatio) break;
+    if (it == 0)
+      reference = changes;
+    else if (changes / reference < kStopRatio)
+      break;
   }
   for (double& v : w) v = std::clamp(v, lower, upper);
   return w;

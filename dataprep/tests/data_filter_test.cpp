@@ -8,8 +8,20 @@ namespace qv::testing {
 namespace {
 
 enum Edit {
-  kMinX = 0, kMaxX, kMinY, kMaxY, kMinSpc, kMaxSpc, kMinRes, kMaxRes, kMinPol, kMaxPol,
-  kMinZ, kMaxZ, kMinCurrent, kMaxError
+  kMinX = 0,
+  kMaxX,
+  kMinY,
+  kMaxY,
+  kMinSpc,
+  kMaxSpc,
+  kMinRes,
+  kMaxRes,
+  kMinPol,
+  kMaxPol,
+  kMinZ,
+  kMaxZ,
+  kMinCurrent,
+  kMaxError
 };
 
 // Three Wenner readings with chargeabilities.
@@ -73,7 +85,8 @@ TEST_F(DataFilterTest, CancelAndTextThatIsNoNumberChangeNothing) {
 
 TEST_F(DataFilterTest, AResistanceIsJudgedThroughTheGeometricFactor) {
   // 2 pi / (1/10 - 1/20 - 1/20 + 1/10) x 2 ohm = 125.66 ohm m.
-  for (const auto& [limit, rows] : std::vector<std::pair<std::string, int>>{{"125", 1}, {"126", 2}}) {
+  for (const auto& [limit, rows] :
+       std::vector<std::pair<std::string, int>>{{"125", 1}, {"126", 2}}) {
     st.raw.RawDataTable = ararofdoubleM();
     Add(0, 30, 10, 20, 100);
     Add(0, 30, 10, 20, NoValue, 2.0);
@@ -122,7 +135,7 @@ TEST_F(DataFilterTest, ErrorCurrentAndChannelLimits) {
   Filter({{kMaxError, "0.001"}, {kMinCurrent, "1"}, {kMaxRes, "600"}, {kMaxPol, "5"}});
   ASSERT_EQ(Rows(), 1);
   EXPECT_EQ(Cell(0, rawcol::Current), 50);
-  EXPECT_EQ(Cell(0, rawcol::FirstChannel), NoValue);  // 1000 above "Max app.res"
+  EXPECT_EQ(Cell(0, rawcol::FirstChannel), NoValue);      // 1000 above "Max app.res"
   EXPECT_EQ(Cell(0, rawcol::FirstChannel + 1), NoValue);  // 6 above "Max app.pol"
   EXPECT_EQ(Cell(0, rawcol::Chargeability), 2);
 

@@ -234,7 +234,7 @@ TEST(InsertTopography, PictureColumnsDropWithTheSurface) {
   section.SurfaceDepth = arofdoubleM{0, 2};
   RasterImage picture;
   picture.Reset(4, 10, 0x0000FF);
-  picture.Rgb[0] = 0;  // pixel (0, 0) is black
+  picture.Rgb[0] = 0;      // pixel (0, 0) is black
   picture.Rgb[3 * 3] = 0;  // so is pixel (3, 0)
 
   const RasterImage bent = inserttopography(picture, section, 0, 10, 0, 12);

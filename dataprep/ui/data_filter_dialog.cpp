@@ -8,10 +8,9 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kLabels[14] = {"Min X",       "Max X",       "Min Y",       "Max Y",
-                                     "Min spc",     "Max spc",     "Min app.res", "Max app.res",
-                                     "Min app.pol", "Max app.pol", "Min Z",       "Max Z",
-                                     "Min current", "Max error"};
+constexpr const char* kLabels[14] = {
+    "Min X",       "Max X",       "Min Y",       "Max Y", "Min spc", "Max spc",     "Min app.res",
+    "Max app.res", "Min app.pol", "Max app.pol", "Min Z", "Max Z",   "Min current", "Max error"};
 
 }  // namespace
 

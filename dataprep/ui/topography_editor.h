@@ -21,8 +21,8 @@ class Ttmedfrm : public QDialog {
   explicit Ttmedfrm(QWidget* parent = nullptr);
 
   QTableWidget* AdvStringGrid1;
-  QCheckBox* CheckBox1;             // "Fixed X"
-  QToolButton* abcToolbarButton1;   // "Shows geographic XY columns"
+  QCheckBox* CheckBox1;            // "Fixed X"
+  QToolButton* abcToolbarButton1;  // "Shows geographic XY columns"
   QPushButton* OKButton;
 
   // The table and the tools' switches into the editor, and back.

@@ -129,12 +129,16 @@ void TMainForm::BuildDataEditMenus() {
       if (flags.HasData) operation(static_cast<DataEditHost&>(*hosts_));
     });
   };
-  run(Importtopography1, [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Import); });
+  run(Importtopography1,
+      [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Import); });
   run(Edittopography1, [this](DataEditHost& host) { EditTopography(*this, host); });
-  run(Removetopography1, [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Remove); });
-  run(Restoretopography1, [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Restore); });
+  run(Removetopography1,
+      [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Remove); });
+  run(Restoretopography1,
+      [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Restore); });
   run(Smoothtopo2, [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Smooth); });
-  run(Grapheditor1, [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Graphic); });
+  run(Grapheditor1,
+      [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Graphic); });
   run(Setbymouse1, [this](DataEditHost& host) { SetTopographyByMouse(*this, host); });
   run(opocoefficient1, [this](DataEditHost& host) { SetTopoCoefficient(*this, host); });
   run(Strike1, [this](DataEditHost& host) { SetStrikeAngle(*this, host); });
