@@ -165,3 +165,32 @@ TEST_F(DataFilterTest, ShortRowsAndATableThatLosesEveryRow) {
 
 }  // namespace
 }  // namespace qv::testing
+
+namespace qv::testing {
+namespace {
+
+// A window with "Show data filter" ticked: every rebuild with the polygon model cleared
+// filters the raw table first.
+class FilteringHost : public FakeDataEditHost {
+ public:
+  explicit FilteringHost(MainState& st) : st_(st) {}
+  void ReapplyDataFilter() override { Applyfilter(st_, *this); }
+
+ private:
+  MainState& st_;
+};
+
+TEST_F(PrepTest, TheRebuildBuildsTheDataSetFromTheFilteredTable) {
+  Add(0, 30, 10, 20, 100);
+  Add(10, 40, 20, 30, 300);
+  Add(20, 50, 30, 40, 50);
+  FilteringHost window(st);
+  window.filterAnswer = true;
+  window.editFilter = [](FilterEdits& edits) { edits[7].Text = "200"; };
+  PrepareData(st, window, true, true);
+  EXPECT_EQ(st.raw.RawDataTable.Length(), 2);
+  EXPECT_EQ(DatumCount(st.data.Sources), 2);
+}
+
+}  // namespace
+}  // namespace qv::testing
