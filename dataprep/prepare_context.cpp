@@ -25,7 +25,7 @@ void PrepareDataContext::ClearForNewLoad() {
 
 void PrepareDataContext::MarkDataLoaded(const arofcomplexM& topographyAsRead) {
   state_.flags.HasData = true;
-  state_.frame.SavedTopoPoints = topographyAsRead.Clone();
+  state_.kept.TopoAsLoaded = topographyAsRead.Clone();
 }
 
 void PrepareDataContext::PrepareData(bool clearPolygon, bool reset) {

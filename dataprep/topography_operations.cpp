@@ -246,8 +246,9 @@ void RunTopography(MainState& st, DataEditHost& host, int mode, TopographyTable*
   }
   st.frame.VerticalLabelShift = st.view.AbsoluteCoordinates ? -top : 0.0;
 
-  // 9.
-  st.frame.SavedTopoPoints = topo.Clone();
+  // 9. The kept copy of the topography (SavedTopoPoints), which the project file and the
+  // array change read back.
+  st.kept.TopoAsLoaded = topo.Clone();
 
   // 10. The mesh follows the electrodes; the cells keep their values.
   if (section && section->XNodes.Length() >= 2) {

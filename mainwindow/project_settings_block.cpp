@@ -164,7 +164,7 @@ void WriteSettingsBlock(RealWriter& out, const MainState& st, const ProjectWrite
   out.Real(k.StoredNumber);  // 85
   out.Pairs(st.raw.GeoCoords);
   out.Pairs(st.raw.TopoPoints);
-  out.Pairs(st.frame.SavedTopoPoints);
+  out.Pairs(k.TopoAsLoaded);
   out.Bool(st.raw.SignedResistance);
   out.Bool(st.raw.TopoTrendRotation);  // 90
   out.Real(inv.minRMS);
@@ -340,7 +340,7 @@ void ReadSettingsBlock(RealReader& in, MainState& st, const ProjectReadContext& 
   k.StoredNumber = in.Real();  // 85: the second copies decide
   st.raw.GeoCoords = in.Pairs();
   st.raw.TopoPoints = in.Pairs();
-  st.frame.SavedTopoPoints = in.Pairs();
+  k.TopoAsLoaded = in.Pairs();
   st.raw.SignedResistance = in.Bool();
   st.raw.TopoTrendRotation = in.Bool();  // 90
   inv.minRMS = in.Real();

@@ -147,6 +147,7 @@ struct KeptState {
   // The model section's set value of parameter 0 as the window keeps it.
   double SectionSetValue = 0.0;
   TopoReference TopoReferenceKept;  // the copy data preparation restores
+  arofcomplexM TopoAsLoaded;        // the topography as read with the data
   // The four real grids of the joint inversion and the "Cross-gradient" settings.
   std::array<ararofdoubleM, 4> JointGrids;
   double CrossGradientPushing = 1.0;        // "Pushing factor"

@@ -100,9 +100,6 @@ struct LineFrame {
   double TrendSlope = 0.0;
   double TrendIntercept = 0.0;
   double TrendShift = 0.0;
-  // The topography as a data load or the last topography operation left it; the array
-  // change and the project file read it back.
-  arofcomplexM SavedTopoPoints;
 };
 
 // The tables of crossline offsets and in-plane distances that the calculation object

@@ -52,7 +52,7 @@ TEST_F(TopographyTest, ClimbingRowsShortenTheHorizontalStep) {
   ExpectNear(X(), {0, 8, 16, 26});
   ExpectNear(Elevations(), {0, 6, 12, 12});
   EXPECT_DOUBLE_EQ(InterpolatePairs(st.raw.TopoPoints, 8), 6);
-  ASSERT_EQ(st.frame.SavedTopoPoints.Length(), st.raw.TopoPoints.Length());
+  ASSERT_EQ(st.kept.TopoAsLoaded.Length(), st.raw.TopoPoints.Length());
   // The mesh follows the electrodes: the node half-way between the second and the third
   // electrode stays half-way.
   EXPECT_DOUBLE_EQ(section.XNodes[3], 12);

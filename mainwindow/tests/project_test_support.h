@@ -200,7 +200,7 @@ inline MainState FilledState(const std::string& dataFileName) {
   st.raw.TopoReferencePoint = TopoReference{4.0, 5.5};
   k.TopoReferenceKept = TopoReference{4.5, 6.0};
   st.raw.FlatApparentResistivity = true;
-  st.frame.SavedTopoPoints = arofcomplexM{{0.0, 9.0}};
+  k.TopoAsLoaded = arofcomplexM{{0.0, 9.0}};
   st.raw.SignedResistance = true;
   st.raw.TopoTrendRotation = true;
   InversionSettings& inv = st.inversion;

@@ -251,6 +251,9 @@ class TMainForm : public QMainWindow, public MainState {
   // Opening the Topography menu: the strike and the topography coefficient in the
   // captions.
   void opography1Click();
+  // Adds "Show data filter" to File, "Array converting" items to Extra and the
+  // Topography menu after Extra.
+  void BuildDataEditMenus();
   // True when the server's archive is newer than the program.
   bool UpdateCheck(const std::string& archiveAddress);
   void Checkforupdates1Click();
@@ -473,7 +476,6 @@ class TMainForm : public QMainWindow, public MainState {
   friend class MainFormHosts;
   void BuildPanes();
   void BuildMenus();
-  void BuildDataEditMenus();
   void BuildToolBar();
   void BuildStatusBar();
   // A width for status panel `panel` in which `widest` fits.

@@ -92,10 +92,7 @@ void TMainForm::BuildDataEditMenus() {
 
   QMenu* topo = new QMenu("Topography", bar);
   topo->setObjectName("opography1");
-  QAction* before = nullptr;
-  for (QAction* a : bar->actions())
-    if (a->text() == "Inversion") before = a;
-  bar->insertMenu(before, topo);
+  bar->addMenu(topo);
   Importtopography1 = AddItem(topo, "Importtopography1", "Import topography");
   Edittopography1 = AddItem(topo, "Edittopography1", "Edit topography");
   Removetopography1 = AddItem(topo, "Removetopography1", "Remove topography");
@@ -125,9 +122,8 @@ void TMainForm::BuildDataEditMenus() {
 
   // The host exists once the window is built; the handlers reach it when they run.
   auto run = [this](QAction* action, auto operation) {
-    connect(action, &QAction::triggered, this, [this, operation] {
-      if (flags.HasData) operation(static_cast<DataEditHost&>(*hosts_));
-    });
+    connect(action, &QAction::triggered, this,
+            [this, operation] { operation(static_cast<DataEditHost&>(*hosts_)); });
   };
   run(Importtopography1,
       [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Import); });

@@ -102,6 +102,7 @@ void TMainForm::BuildMenus() {
     ResistivityMF1->setEnabled(raw.HasIP);
   });
   connect(Pseudo1, &QMenu::aboutToShow, this, [this] { Display1Click(); });
+  BuildDataEditMenus();  // the Topography menu follows Extra
 
   QMenu* inversion = bar->addMenu("Inversion");
   Forwardproblem1 = AddItem(inversion, "Forwardproblem1", "Forward problem");
@@ -167,7 +168,6 @@ void TMainForm::BuildMenus() {
   bind(Shownews1, &TMainForm::Shownews1Click);
   bind(Checkforupdates1, &TMainForm::Checkforupdates1Click);
   bind(Sendmessagetous1, &TMainForm::Sendmessagetous1Click);
-  BuildDataEditMenus();
 }
 
 void TMainForm::SyncMenuChecks() {
