@@ -23,8 +23,9 @@ void PrepareDataContext::ClearForNewLoad() {
   state_.prep.ArrayReassign = arrayreassign::Automatic;
 }
 
-void PrepareDataContext::MarkDataLoaded(const arofcomplexM&) {
+void PrepareDataContext::MarkDataLoaded(const arofcomplexM& topographyAsRead) {
   state_.flags.HasData = true;
+  state_.kept.TopoAsLoaded = topographyAsRead.Clone();
 }
 
 void PrepareDataContext::PrepareData(bool clearPolygon, bool reset) {

@@ -235,6 +235,30 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* Checkforupdates1 = nullptr;
   QAction* Shownews1 = nullptr;
   QAction* Sendmessagetous1 = nullptr;
+  // The data filter, the "Topography" menu and the remote electrodes
+  // (main_form_data_edit.cpp).
+  QAction* Showdatafilter1 = nullptr;  // "Show data filter": PrepareData runs the filter
+  QAction* Importtopography1 = nullptr;
+  QAction* Edittopography1 = nullptr;
+  QAction* Removetopography1 = nullptr;
+  QAction* Restoretopography1 = nullptr;
+  QAction* Smoothtopo2 = nullptr;
+  QAction* Grapheditor1 = nullptr;  // "Graphic editor"
+  QAction* Setbymouse1 = nullptr;
+  QAction* opocoefficient1 = nullptr;  // "Topo coefficient "
+  QAction* Strike1 = nullptr;
+  QAction* Reverseline1 = nullptr;
+  QAction* Shiftline1 = nullptr;
+  QAction* Xfactor1 = nullptr;
+  QAction* Usebackgroundresistivity1 = nullptr;  // "Use polygons resistivity"
+  QAction* Remotetoinfinite1 = nullptr;
+  QAction* Editremoteposition1 = nullptr;
+  // Opening the Topography menu: the strike and the topography coefficient in the
+  // captions.
+  void opography1Click();
+  // Adds "Show data filter" to File, "Array converting" items to Extra and the
+  // Topography menu after Extra.
+  void BuildDataEditMenus();
   // True when the server's archive is newer than the program.
   bool UpdateCheck(const std::string& archiveAddress);
   void Checkforupdates1Click();
@@ -522,6 +546,10 @@ class TMainForm : public QMainWindow, public MainState {
   // The dialogs and files of the pseudosections' popup menus.
   std::unique_ptr<PseudoSectionPopupCommands> popupCommands_;
 };
+
+// Registers the data editing dialogs (data filter, topography editor, remote
+// electrodes) with the program's windows.
+void RegisterDataEditWindows();
 
 // The main window, once it exists.
 extern TMainForm* MainForm;

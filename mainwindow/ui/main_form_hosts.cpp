@@ -14,7 +14,7 @@
 namespace qv {
 
 MainFormHosts::MainFormHosts(TMainForm& form)
-    : PrepareHost(), PrepareDataContext(form, *this), form_(form) {}
+    : DataEditHost(), PrepareDataContext(form, *this), form_(form) {}
 
 std::string MainFormHosts::LocalText(std::string_view id, std::string_view english) const {
   return form_.LocalText(id, english);

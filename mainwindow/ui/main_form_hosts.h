@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dataprep/data_edit_host.h"
 #include "dataprep/prepare_context.h"
-#include "dataprep/prepare_host.h"
 #include "presentation/cutting_host.h"
 #include "presentation/derived_quantity.h"
 
@@ -14,7 +14,7 @@ namespace qv {
 
 class TMainForm;
 
-class MainFormHosts : public PrepareHost,
+class MainFormHosts : public DataEditHost,
                       public PrepareDataContext,
                       public CuttingHost,
                       public DerivedQuantityHost {
@@ -46,6 +46,16 @@ class MainFormHosts : public PrepareHost,
   // ---- PrepareHost
   void MarkDataPanesForRebuild() override;
   void LeaveSpecialModes(bool clearPolygonModel) override;
+  // Runs the data filter while "Show data filter" is ticked.
+  void ReapplyDataFilter() override;
+
+  // ---- DataEditHost
+  ModelSectionData* ModelSection() override;
+  void ClearElectrodeMarkers() override;
+  void RepaintModelCells() override;
+  bool ShowDataFilter(FilterEdits& edits) override;
+  bool EditTopographyTable(TopographyTable& table) override;
+  void EditRemoteElectrodes(RemoteElectrodeTable& table) override;
 
   // ---- CuttingHost
   void RepaintModelViews() override;

@@ -102,6 +102,7 @@ void TMainForm::BuildMenus() {
     ResistivityMF1->setEnabled(raw.HasIP);
   });
   connect(Pseudo1, &QMenu::aboutToShow, this, [this] { Display1Click(); });
+  BuildDataEditMenus();  // the Topography menu follows Extra
 
   QMenu* inversion = bar->addMenu("Inversion");
   Forwardproblem1 = AddItem(inversion, "Forwardproblem1", "Forward problem");

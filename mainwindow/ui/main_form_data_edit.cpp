@@ -1,0 +1,157 @@
+// The data editing commands of the main window: the data filter, the "Topography"
+// menu and the remote electrodes of Extra > "Array converting". Each handler calls the
+// operation in dataprep/ with the window's host; the host answers with the window's
+// model section and the dialogs of dataprep/ui/.
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "dataprep/data_filter.h"
+#include "dataprep/profile_transform.h"
+#include "dataprep/remote_electrodes.h"
+#include "dataprep/topography_operations.h"
+#include "dataprep/ui/data_filter_dialog.h"
+#include "dataprep/ui/remote_electrodes_dialog.h"
+#include "dataprep/ui/topography_editor.h"
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/window_registry.h"
+#include "numeric/number_text.h"
+#include "sections/ui/model_section.h"
+
+namespace qv {
+
+namespace {
+
+QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool checkable = false) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(name);
+  action->setCheckable(checkable);
+  return action;
+}
+
+// The submenu of a menu by object name, made when it does not exist yet (other
+// commands share it).
+QMenu* SubMenu(QMenu* menu, const char* name, const char* caption) {
+  if (auto* existing = menu->findChild<QMenu*>(name, Qt::FindDirectChildrenOnly)) return existing;
+  QMenu* sub = menu->addMenu(caption);
+  sub->setObjectName(name);
+  return sub;
+}
+
+}  // namespace
+
+void RegisterDataEditWindows() {
+  RegisterWindowFactory("Tfiltf", [] { return new Tfiltf; });
+  RegisterWindowFactory("Ttmedfrm", [] { return new Ttmedfrm; });
+  RegisterWindowFactory("Trmtfrm", [] { return new Trmtfrm; });
+}
+
+// ---- The window's side of the host
+
+ModelSectionData* MainFormHosts::ModelSection() {
+  return form_.TModelSection2d1;
+}
+
+void MainFormHosts::ClearElectrodeMarkers() {
+  form_.TModelSection2d1->ElectrodeSeries->Clear();
+}
+
+void MainFormHosts::RepaintModelCells() {
+  form_.TModelSection2d1->DrawCells();
+}
+
+void MainFormHosts::ReapplyDataFilter() {
+  if (form_.Showdatafilter1 && form_.Showdatafilter1->isChecked()) Applyfilter(form_, *this);
+}
+
+bool MainFormHosts::ShowDataFilter(FilterEdits& edits) {
+  auto* dialog = qobject_cast<Tfiltf*>(ProgramWindow("Tfiltf"));
+  return dialog && dialog->Run(edits);
+}
+
+bool MainFormHosts::EditTopographyTable(TopographyTable& table) {
+  auto* editor = qobject_cast<Ttmedfrm*>(ProgramWindow("Ttmedfrm"));
+  return editor && editor->Run(table, topoTools);
+}
+
+void MainFormHosts::EditRemoteElectrodes(RemoteElectrodeTable& table) {
+  if (auto* dialog = qobject_cast<Trmtfrm*>(ProgramWindow("Trmtfrm"))) dialog->Run(table);
+}
+
+// ---- Menus
+
+void TMainForm::BuildDataEditMenus() {
+  QMenuBar* bar = menuBar();
+  auto* file = qobject_cast<QMenu*>(Programsetup1->parent());
+  Showdatafilter1 = new QAction("Show data filter", file);
+  Showdatafilter1->setObjectName("Showdatafilter1");
+  Showdatafilter1->setCheckable(true);
+  file->insertAction(Programsetup1, Showdatafilter1);
+
+  QMenu* topo = new QMenu("Topography", bar);
+  topo->setObjectName("opography1");
+  bar->addMenu(topo);
+  Importtopography1 = AddItem(topo, "Importtopography1", "Import topography");
+  Edittopography1 = AddItem(topo, "Edittopography1", "Edit topography");
+  Removetopography1 = AddItem(topo, "Removetopography1", "Remove topography");
+  Restoretopography1 = AddItem(topo, "Restoretopography1", "Restore topography");
+  Smoothtopo2 = AddItem(topo, "Smoothtopo2", "Smooth topo");
+  Grapheditor1 = AddItem(topo, "Grapheditor1", "Graphic editor");
+  Setbymouse1 = AddItem(topo, "Setbymouse1", "Set by mouse");
+  topo->addSeparator();
+  opocoefficient1 = AddItem(topo, "opocoefficient1", "Topo coefficient ");
+  Strike1 = AddItem(topo, "Strike1", "Strike ");
+  topo->addSeparator();
+  Reverseline1 = AddItem(topo, "Reverseline1", "Reverse line");
+  Reverseline1->setToolTip("To reverse survey geometry and topography.");
+  Shiftline1 = AddItem(topo, "Shiftline1", "Shift line");
+  Shiftline1->setToolTip("To shift survey geometry and topography by specified value.");
+  Xfactor1 = AddItem(topo, "Xfactor1", "X factor");
+  Xfactor1->setToolTip("Multiply survey geometry to factor X");
+  Usebackgroundresistivity1 =
+      AddItem(topo, "Usebackgroundresistivity1", "Use polygons resistivity", true);
+  connect(topo, &QMenu::aboutToShow, this, [this] { opography1Click(); });
+
+  QMenu* extra = bar->findChild<QMenu*>("Extra1");
+  QMenu* converting = SubMenu(extra, "Arrayconverting1", "Array converting");
+  Remotetoinfinite1 = AddItem(converting, "Remotetoinfinite1", "Remote electrodes to infinite");
+  Editremoteposition1 =
+      AddItem(converting, "Editremoteposition1", "Edit remote electrodes position");
+
+  // The host exists once the window is built; the handlers reach it when they run.
+  auto run = [this](QAction* action, auto operation) {
+    connect(action, &QAction::triggered, this,
+            [this, operation] { operation(static_cast<DataEditHost&>(*hosts_)); });
+  };
+  run(Importtopography1,
+      [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Import); });
+  run(Edittopography1, [this](DataEditHost& host) { EditTopography(*this, host); });
+  run(Removetopography1,
+      [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Remove); });
+  run(Restoretopography1,
+      [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Restore); });
+  run(Smoothtopo2, [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Smooth); });
+  run(Grapheditor1,
+      [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Graphic); });
+  run(Setbymouse1, [this](DataEditHost& host) { SetTopographyByMouse(*this, host); });
+  run(opocoefficient1, [this](DataEditHost& host) { SetTopoCoefficient(*this, host); });
+  run(Strike1, [this](DataEditHost& host) { SetStrikeAngle(*this, host); });
+  run(Reverseline1, [this](DataEditHost& host) { Revshiftd(*this, host, true, 0.0, 1.0); });
+  run(Shiftline1, [this](DataEditHost& host) { ShiftLine(*this, host); });
+  run(Xfactor1, [this](DataEditHost& host) { ScaleLine(*this, host); });
+  run(Remotetoinfinite1, [this](DataEditHost& host) { Remotetoinfinite1Click(*this, host); });
+  run(Editremoteposition1, [this](DataEditHost& host) {
+    FindRemoteElectrodes(*this, host);
+    editremote(*this, host);
+  });
+}
+
+void TMainForm::opography1Click() {
+  Strike1->setText(QString::fromStdString("Strike " + FormatValue(frame.Strike, 0, true)));
+  opocoefficient1->setText(QString::fromStdString(
+      "Topo coefficient " + FormatValue(TModelSection2d1->TopoDecay, 0, true)));
+}
+
+}  // namespace qv
