@@ -9,14 +9,18 @@
 #include "dataio/readers/text_lines.h"
 #include "platform/messages.h"
 #include "presentation/layer_resampling.h"
+#include "dataprep/prepare_host.h"
+#include "presentation/mod1d_boreholes.h"
 #include "presentation/mod1d_file.h"
 #include "presentation/mod2d_reader.h"
 #include "presentation/mod2d_writer.h"
 #include "presentation/model_interpolation.h"
 #include "presentation/model_table_1d.h"
+#include "presentation/model_with_mesh.h"
 #include "presentation/parameter_grids.h"
 #include "presentation/res2dinv_model.h"
 #include "sections/model_section_data.h"
+#include "state/main_state.h"
 
 namespace qv {
 namespace {
@@ -416,6 +420,107 @@ TEST_F(ModelFilesTest, LayerTableReadsEditsAndFillsEveryColumn) {
     EXPECT_TRUE(Has(error, "u.mdl"));
     EXPECT_EQ(kept.Rho.Length(), 3);
   }
+}
+
+
+// ---- Soundings as boreholes
+
+TEST(SoundingBoreholes, ChosenParameterGivesColumnsWithTheirDepths) {
+  const std::string text =
+      "format: vesk1d_models\nunits: m\nsounding_number: 2\n"
+      "sounding_1_title: 1\nsounding_1_line_pos: 15\nsounding_1_XYZ: 1 2 3\n"
+      "par_rho: 100 10 1000\npar_eta: 1 2 3\npar_thick: 2 3\n"
+      "sounding_2_title: 2\npar_rho: 5 5\npar_thick: 1\n";
+  EXPECT_EQ(SoundingParameterChoices(Lines(text)), (std::vector<std::string>{"rho", "eta"}));
+  std::vector<SoundingBorehole> boreholes;
+  std::vector<std::string> offered;
+  ASSERT_TRUE(Load1dcarotd(Lines(text),
+                           [&](const std::vector<std::string>& names) {
+                             offered = names;
+                             return 1;
+                           },
+                           boreholes));
+  EXPECT_EQ(offered.size(), 2u);
+  ASSERT_EQ(boreholes.size(), 1u);  // the second has no position
+  const SoundingBorehole& eta = boreholes[0];
+  EXPECT_EQ(eta.Kind, 3);
+  EXPECT_EQ(eta.DataIndex, 1);
+  EXPECT_FALSE(eta.LogValues);
+  EXPECT_EQ(eta.Position, 15.0);
+  EXPECT_EQ(eta.X, 1.0);
+  EXPECT_EQ(eta.Z, 3.0);
+  const double depths[] = {0, 2, 2, 5, 5, 5.5};
+  ASSERT_EQ(eta.Curve.Length(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(eta.Curve[i].re, depths[i]);
+  EXPECT_DOUBLE_EQ(eta.Depths[2], 5.5);
+  EXPECT_EQ(eta.LayerTexts.Length(), 6);
+
+  ASSERT_TRUE(Load1dcarotd(Lines(text), [](const std::vector<std::string>&) { return 0; },
+                           boreholes));
+  EXPECT_EQ(boreholes[0].DataIndex, 0);
+  EXPECT_TRUE(boreholes[0].LogValues);
+  EXPECT_NEAR(boreholes[0].ValueMax, std::log(1000.0), 1e-12);
+  EXPECT_FALSE(Load1dcarotd(Lines("sounding_number: 1\npar_thick: 1\n"), {}, boreholes));
+}
+
+// ---- With its own mesh, and lengths by the program's name
+
+TEST_F(ModelFilesTest, OwnMeshReplacesTopographyAndLengthsFollowTheProgramName) {
+  Mod2dModel m;
+  m.XNodes = {0, 10};
+  m.ZNodes = {0, 5};
+  m.SurfaceDepths = {0, 20};
+  m.TopoShift = -120;
+  m.TopoCoefficient = 0.5;
+  Mod2dParameter rho;
+  rho.Name = "rho";
+  rho.Values = ararofdoubleM{arofdoubleM{42}};
+  m.Parameters.push_back(rho);
+  MainState state;
+  ModelSectionData s;
+  ASSERT_TRUE(TakeModelWithMesh(m, state, s));
+  ASSERT_EQ(state.raw.TopoPoints.Length(), 2);
+  EXPECT_EQ(state.raw.TopoPoints[0].im, 120.0);
+  EXPECT_EQ(state.raw.TopoPoints[1].im, 100.0);
+  EXPECT_EQ(s.ReferenceElevation, 120.0);
+  EXPECT_EQ(state.frame.VerticalLabelShift, -120.0);
+  EXPECT_EQ(s.TopoDecay, 0.5);
+  EXPECT_EQ(s.CellValue(0, 0), 42.0);
+  Mod2dModel empty;
+  EXPECT_FALSE(TakeModelWithMesh(empty, state, s));
+
+  // A file in metres read by an "mt" program: lengths in kilometres.
+  const std::filesystem::path dir = std::filesystem::path(QV_BINARY_DIR) / "model_files_test";
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "metres.mod2d").string();
+  std::ofstream(file) << "units: m\nx_grid:\n0 1000 2000\nz_grid:\n0 1000\nparamnumb: 2\n"
+                         "paramname 1 : rho\nparamname 2 : eta\n"
+                         "paramvalues 1 :\n10\n1000\nparamvalues 2 :\n3\n4\n";
+  ModelSectionData km;
+  MakeSection(km, {0, 1, 2}, {0, 0.5, 1}, [](int, int) { return 1.0; });
+  const std::string program = ModelProgramName();
+  ModelProgramName() = "quarvelin_mt";
+  ararofdoubleM grid;
+  std::vector<std::string> offered;
+  ASSERT_TRUE(Load12dModel(file, false, grid, km, 0, true,
+                           [&](const std::vector<std::string>& names) {
+                             offered = names;
+                             return 1;
+                           }));
+  ModelProgramName() = program;
+  EXPECT_EQ(offered, (std::vector<std::string>{"rho", "eta"}));
+  // In kilometres the second loaded column lies over the second cell (in metres both
+  // cells would lie left of the first loaded centre and take 3).
+  EXPECT_NEAR(grid[0][0], 3.0, 1e-12);
+  EXPECT_NEAR(grid[1][0], 4.0, 1e-12);
+  EXPECT_EQ(km.CellValue(1, 0), 1.0);  // the grid-only mode leaves the section alone
+  ModelProgramName() = "quarvelin_mt";
+  ASSERT_TRUE(Load12dModel(file, false, grid, km, 0, true,
+                           [](const std::vector<std::string>&) { return 0; }));
+  ModelProgramName() = program;
+  EXPECT_NEAR(grid[1][0], 1000.0, 1e-9);  // resistivity: a plain value
+  EXPECT_FALSE(Load12dModel((dir / "none.mod2d").string(), true, grid, km, 0, true, {}));
+  EXPECT_FALSE(messages_.Messages().empty());
 }
 
 // ---- Files
