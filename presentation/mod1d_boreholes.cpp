@@ -21,8 +21,8 @@ struct ParameterKey {
 };
 
 constexpr ParameterKey kKeys[] = {
-    {"Vs", "par_vs", nullptr, 1, 2, false},      {"Vp", "par_vp", nullptr, 1, 2, false},
-    {"rho", "par_ro", "par_rho", 3, 0, true},    {"eta", "par_eta", "par_etha", 3, 1, false},
+    {"Vs", "par_vs", nullptr, 1, 2, false},     {"Vp", "par_vp", nullptr, 1, 2, false},
+    {"rho", "par_ro", "par_rho", 3, 0, true},   {"eta", "par_eta", "par_etha", 3, 1, false},
     {"grav", "par_grav", nullptr, 1, 2, false}, {"mag", "par_mag", nullptr, 1, 2, false},
 };
 
@@ -97,7 +97,8 @@ bool Load1dcarotd(const std::vector<std::string>& raw,
     if (position == NoValue || values.IsEmpty() || values.Length() != thickness.Length() + 1)
       continue;
     // A logarithmic column cannot show a value that is not positive.
-    if (key.logValues && std::any_of(values.begin(), values.end(), [](double v) { return !(v > 0); }))
+    if (key.logValues &&
+        std::any_of(values.begin(), values.end(), [](double v) { return !(v > 0); }))
       continue;
     SoundingBorehole b;
     b.Position = position * factor;

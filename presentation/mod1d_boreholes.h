@@ -14,7 +14,7 @@ namespace qv {
 
 // One sounding as a borehole column.
 struct SoundingBorehole {
-  double Position = 0.0;  // along the line, metres
+  double Position = 0.0;                         // along the line, metres
   double X = NoValue, Y = NoValue, Z = NoValue;  // plan position from the "_XYZ" line
   double WidthPercent = 1.0;
   // 1: a column coloured by its values; 3: coloured through the colour scale of the

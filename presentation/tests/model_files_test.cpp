@@ -7,9 +7,9 @@
 
 #include "dataio/raw_import.h"
 #include "dataio/readers/text_lines.h"
+#include "dataprep/prepare_host.h"
 #include "platform/messages.h"
 #include "presentation/layer_resampling.h"
-#include "dataprep/prepare_host.h"
 #include "presentation/mod1d_boreholes.h"
 #include "presentation/mod1d_file.h"
 #include "presentation/mod2d_reader.h"
@@ -422,7 +422,6 @@ TEST_F(ModelFilesTest, LayerTableReadsEditsAndFillsEveryColumn) {
   }
 }
 
-
 // ---- Soundings as boreholes
 
 TEST(SoundingBoreholes, ChosenParameterGivesColumnsWithTheirDepths) {
@@ -434,12 +433,13 @@ TEST(SoundingBoreholes, ChosenParameterGivesColumnsWithTheirDepths) {
   EXPECT_EQ(SoundingParameterChoices(Lines(text)), (std::vector<std::string>{"rho", "eta"}));
   std::vector<SoundingBorehole> boreholes;
   std::vector<std::string> offered;
-  ASSERT_TRUE(Load1dcarotd(Lines(text),
-                           [&](const std::vector<std::string>& names) {
-                             offered = names;
-                             return 1;
-                           },
-                           boreholes));
+  ASSERT_TRUE(Load1dcarotd(
+      Lines(text),
+      [&](const std::vector<std::string>& names) {
+        offered = names;
+        return 1;
+      },
+      boreholes));
   EXPECT_EQ(offered.size(), 2u);
   ASSERT_EQ(boreholes.size(), 1u);  // the second has no position
   const SoundingBorehole& eta = boreholes[0];
@@ -455,8 +455,8 @@ TEST(SoundingBoreholes, ChosenParameterGivesColumnsWithTheirDepths) {
   EXPECT_DOUBLE_EQ(eta.Depths[2], 5.5);
   EXPECT_EQ(eta.LayerTexts.Length(), 6);
 
-  ASSERT_TRUE(Load1dcarotd(Lines(text), [](const std::vector<std::string>&) { return 0; },
-                           boreholes));
+  ASSERT_TRUE(Load1dcarotd(
+      Lines(text), [](const std::vector<std::string>&) { return 0; }, boreholes));
   EXPECT_EQ(boreholes[0].DataIndex, 0);
   EXPECT_TRUE(boreholes[0].LogValues);
   EXPECT_NEAR(boreholes[0].ValueMax, std::log(1000.0), 1e-12);
@@ -502,11 +502,11 @@ TEST_F(ModelFilesTest, OwnMeshReplacesTopographyAndLengthsFollowTheProgramName) 
   ModelProgramName() = "quarvelin_mt";
   ararofdoubleM grid;
   std::vector<std::string> offered;
-  ASSERT_TRUE(Load12dModel(file, false, grid, km, 0, true,
-                           [&](const std::vector<std::string>& names) {
-                             offered = names;
-                             return 1;
-                           }));
+  ASSERT_TRUE(
+      Load12dModel(file, false, grid, km, 0, true, [&](const std::vector<std::string>& names) {
+        offered = names;
+        return 1;
+      }));
   ModelProgramName() = program;
   EXPECT_EQ(offered, (std::vector<std::string>{"rho", "eta"}));
   // In kilometres the second loaded column lies over the second cell (in metres both

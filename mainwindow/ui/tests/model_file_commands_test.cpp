@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "dataio/data_table_reader.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "presentation/parameter_grids.h"
 #include "presentation/ui/model_table_dialog.h"
@@ -132,6 +133,79 @@ TEST_F(ModelFileCommandsTest, LayerTableIsEditedAndFillsEveryColumn) {
     EXPECT_NEAR(rho[c][0], 50.0, 1e-9);
     EXPECT_NEAR(rho[c][s.LastRow], 1000.0, 1e-9);
   }
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// Opening a file that carries a model: the section takes the file's mesh and cells.
+class FileModelOpenTest : public testing::MainFormTest {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(QV_BINARY_DIR) /
+           ("file_model_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Create();
+  }
+  void TearDown() override {
+    testing::MainFormTest::TearDown();
+    fs::remove_all(dir_);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  fs::path dir_;
+};
+
+TEST_F(FileModelOpenTest, OwnFormatModelBlockBecomesTheModel) {
+  const std::string data = ReadText(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd");
+  const std::string path =
+      Write("with_model.qvd", data +
+                                  "model\n50 1 1000\n0 25 50 75\n0 5 10\n1 0 0 1\n"
+                                  "10 20\n30 40\n50 60\n0 1\n0 0\n0 0\n"
+                                  "2 0 50\n1 2\n3 4\n5 6\n");
+  ASSERT_EQ(form->OpenData(path), readresult::DataAndModel);
+  const TTModelSection2d& s = *form->TModelSection2d1;
+  ASSERT_EQ(s.LastColumn, 2);
+  ASSERT_EQ(s.LastRow, 1);
+  EXPECT_EQ(s.XNodes[1], 25.0);
+  EXPECT_EQ(s.CellValue(1, 1), 40.0);
+  EXPECT_TRUE(s.Fixed[0][1]);
+  EXPECT_EQ(s.OtherValues[2][0], 5.0);
+}
+
+TEST_F(FileModelOpenTest, InversionFileBringsItsBlockModel) {
+  const std::string path =
+      Write("result.inv",
+            "Survey line 1\n1.0\n1\n3\n0\n0\n0 1 100\n1 1 110\n2 1 120\n0\n0\n0\n0\n"
+            "Layer 1\n3, 0.5\n1, 100\n2, 100\n3, 100\nLayer 2\n2, 1.5\n1, 200\n2, 300\n"
+            "Coordinates for electrodes\n0, 0\n1, 0\n2, 0\n3, 0\n\n");
+  ASSERT_EQ(form->OpenData(path), readresult::DataAndModel);
+  const TTModelSection2d& s = *form->TModelSection2d1;
+  ASSERT_EQ(s.LastColumn, 2);
+  ASSERT_EQ(s.LastRow, 1);
+  EXPECT_EQ(s.ZNodes[2], 1.5);
+  EXPECT_EQ(s.CellValue(0, 1), 200.0);  // the short layer padded with its first block
+  EXPECT_EQ(s.CellValue(2, 1), 300.0);
+
+  // A damaged block: a message naming the file, the data with the automatic mesh.
+  const std::string bad =
+      Write("damaged.inv",
+            "Survey line 1\n1.0\n1\n3\n0\n0\n0 1 100\n1 1 110\n2 1 120\n0\n0\n0\n0\n"
+            "Layer 1\n999999, 0.5\n1, 100\n");
+  ASSERT_EQ(form->OpenData(bad), readresult::Data);
+  bool named = false;
+  for (const std::string& m : messages.Messages())
+    named |= m.find("damaged.inv") != std::string::npos;
+  EXPECT_TRUE(named);
+  EXPECT_GE(form->TModelSection2d1->LastColumn, 0);
 }
 
 }  // namespace
