@@ -101,6 +101,25 @@ TEST_F(ModelFileCommandsTest, Mod2dSavedWhileIpIsShownHoldsResistivityFirstAndLo
   EXPECT_EQ(Rho()[0][0], back[0][0]);
 }
 
+TEST_F(ModelFileCommandsTest, ModelWithItsMeshReplacesTheMesh) {
+  TTModelSection2d& s = *form->TModelSection2d1;
+  const arofdoubleM x = CopyDoubles(s.XNodes), z = CopyDoubles(s.ZNodes);
+  const ararofdoubleM rho = Rho();
+  chosen = PathOf("mesh.mod2d");
+  form->SaveMOD2Dfile1Click();
+  s.SetMesh({0, 30, 75}, {0, 3}, {}, 7.0);
+  chosen = PathOf("mesh.mod2d");
+  filter = 3;
+  form->N1DmodelTollimar1Click();
+  ASSERT_EQ(s.XNodes.Length(), x.Length());
+  ASSERT_EQ(s.ZNodes.Length(), z.Length());
+  EXPECT_NEAR(s.XNodes[1], x[1], 1e-12);
+  EXPECT_NEAR(s.ZNodes[2], z[2], 1e-12);
+  EXPECT_NEAR(Rho()[1][1], rho[1][1], 1e-12 * rho[1][1]);
+  EXPECT_TRUE(form->flags.GeometryChanged);
+  EXPECT_GT(form->data.Electrodes.Length(), 0);  // the data set kept its readings
+}
+
 TEST_F(ModelFileCommandsTest, SavedProjectsGetTheirMod2dBeside) {
   form->flags.HasModel = true;
   SaveDialogState dialog;
