@@ -51,18 +51,23 @@ std::vector<std::vector<std::string>> Timpmod1d::Cells() const {
   return cells;
 }
 
-int ChooseParameterDialog(QWidget* parent, const std::vector<std::string>& names) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle("Parameters");
-  dialog.setFixedSize(200, 150);
-  auto* list = new QComboBox(&dialog);
-  for (const std::string& name : names) list->addItem(QString::fromStdString(name));
-  list->setGeometry(25, 50, 150, list->sizeHint().height());
-  list->setCurrentIndex(0);
+TParameterChooser::TParameterChooser(QWidget* parent, const std::vector<std::string>& names)
+    : QDialog(parent) {
+  setObjectName("TParameterChooser");
+  setWindowTitle("Parameters");
+  setFixedSize(200, 150);
+  ComboBox1 = new QComboBox(this);
+  for (const std::string& name : names) ComboBox1->addItem(QString::fromStdString(name));
+  ComboBox1->setGeometry(25, 50, 150, ComboBox1->sizeHint().height());
+  ComboBox1->setCurrentIndex(0);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
-    dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+int ChooseParameterDialog(QWidget* parent, const std::vector<std::string>& names) {
+  TParameterChooser dialog(parent, names);
   dialog.exec();
-  return list->currentIndex();
+  return dialog.ComboBox1->currentIndex();
 }
 
 }  // namespace qv

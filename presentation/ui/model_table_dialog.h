@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QTableWidget;
 
 // "1D model": the layers of a model table as a grid of texts (header row first) that the
@@ -21,8 +22,14 @@ class Timpmod1d : public QDialog {
   QTableWidget* AdvStringGrid1 = nullptr;
 };
 
-// "Parameters": a drop-down list of the names, the first selected; the entry selected
-// when the window closes.
+// "Parameters": a drop-down list of the names, the first selected.
+class TParameterChooser : public QDialog {
+ public:
+  TParameterChooser(QWidget* parent, const std::vector<std::string>& names);
+  QComboBox* ComboBox1 = nullptr;
+};
+
+// The chooser shown modally; the entry selected when the window closes.
 int ChooseParameterDialog(QWidget* parent, const std::vector<std::string>& names);
 
 }  // namespace qv

@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QTableWidget>
 
 #include <filesystem>
@@ -143,6 +144,9 @@ TEST_F(ModelFileCommandsTest, LayerTableIsEditedAndFillsEveryColumn) {
     dialog.grab().save(QString(QV_BINARY_DIR) + "/model_table_1d.png");
     cells = dialog.Cells();
   };
+  TParameterChooser chooser(nullptr, {"rho", "eta"});
+  chooser.grab().save(QString(QV_BINARY_DIR) + "/parameter_chooser.png");
+  EXPECT_EQ(chooser.ComboBox1->currentText(), "rho");
   chosen = PathOf("layers.mdl");
   filter = 1;
   form->N1DmodelTollimar1Click();
