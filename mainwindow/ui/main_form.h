@@ -207,6 +207,8 @@ class TMainForm : public QMainWindow, public MainState {
   void LoadMOD2Dfile1Click();
   // The MOD2D file of the model beside a saved file (the caller shows resistivity).
   void SaveModelText(const std::string& fileName);
+  // SaveModelText with resistivity shown for it, and the parameter shown before after.
+  void SaveModelTextInResistivity(const std::string& fileName);
   // "Load flatness filter": the chosen parameter of a MOD2D file on the current mesh as
   // plain cell values; false (after the reader's message) when nothing was read.
   bool ReadFlatnessReferenceModel(const std::string& fileName, ararofdoubleM& grid);

@@ -84,15 +84,28 @@ void TMainForm::SaveModelText(const std::string& fileName) {
                       Mod2dModelOfSection(section, Mod2dFrameOfState(*this, section, *hosts_)));
 }
 
+void TMainForm::SaveModelTextInResistivity(const std::string& fileName) {
+  // Parameter 1 of the file is resistivity whatever is shown; the scales stay as they were.
+  const bool ip = view.ParamMode == 1;
+  if (ip) {
+    StoreSectionScales();
+    SwitchParameter(0, false);
+    RestoreSectionScales();
+  }
+  SaveModelText(fileName);
+  if (ip) {
+    StoreSectionScales();
+    SwitchParameter(1, true);
+    RestoreSectionScales();
+  }
+}
+
 void TMainForm::SaveMOD1Dfile1Click() {
   if (TModelSection2d1->LastColumn < 0) return;
   ModelFileDialog dialog{"MOD1D file (*.mod1d);;MOD2D file (*.mod2d)", 1, {}, true};
   if (!RunModelFileDialog || !RunModelFileDialog(*this, dialog)) return;
   if (dialog.filterIndex == 2) {
-    const int mode = view.ParamMode;
-    if (mode == 1) SwitchParameter(0, false);
-    SaveModelText(ChangeExtension(dialog.fileName, ".mod2d"));
-    if (mode == 1) SwitchParameter(1, true);
+    SaveModelTextInResistivity(ChangeExtension(dialog.fileName, ".mod2d"));
     return;
   }
   const std::string name = ChangeExtension(dialog.fileName, ".mod1d");
@@ -122,10 +135,7 @@ void TMainForm::SaveMOD2Dfile1Click() {
   if (TModelSection2d1->LastColumn < 0) return;
   ModelFileDialog dialog{"MOD2D file (*.mod2d)", 1, {}, true};
   if (!RunModelFileDialog || !RunModelFileDialog(*this, dialog)) return;
-  const int mode = view.ParamMode;
-  if (mode == 1) SwitchParameter(0, false);
-  SaveModelText(ChangeExtension(dialog.fileName, ".mod2d"));
-  if (mode == 1) SwitchParameter(1, true);
+  SaveModelTextInResistivity(ChangeExtension(dialog.fileName, ".mod2d"));
 }
 
 void TMainForm::N1DmodelTollimar1Click() {
