@@ -133,8 +133,9 @@ class ImportContext {
   // The program-wide UTM zone of the last converted GPS point (negative south).
   virtual void SetUtmZone(std::int32_t zone) {}
   // readres2dmod: reads the model part of a Res2dInv inversion file (".inv") into the
-  // main window's mesh and model; true when a model was read.
-  virtual bool readres2dmod(const std::string& fileName) { return false; }
+  // hand-off's file model (`raw`, read by the same reader just before); true when a
+  // model was read.
+  virtual bool readres2dmod(const std::string& fileName, RawImport& raw) { return false; }
   // The forward calculation switches to the secondary-potential scheme
   // (electrodes placed at depths under water).
   virtual void SwitchSecondaryPotentialOn() {}

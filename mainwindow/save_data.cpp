@@ -21,6 +21,9 @@ namespace qv {
 
 namespace {
 
+// The model text file that SaveHost::SaveModelTextFile writes beside a saved file.
+constexpr const char* kModelTextExtension = ".mod2d";
+
 using namespace savefilter;
 
 bool IsPictureFilter(int filter) {
@@ -247,10 +250,12 @@ std::vector<std::string> FilesSavedUnder(const SaveDialogState& dialog) {
   switch (filter) {
     case Project:
     case ModelWithCalculated:
-      return {ProjectTargetName(name, dialog.zipped)};
+      return {ProjectTargetName(name, dialog.zipped),
+              ChangeExtension(ProjectTargetName(name, dialog.zipped), kModelTextExtension)};
     case CalculatedData:
     case ObservedData:
-      return {name, ConfigurationFileNameFor(name)};
+      return {name, ConfigurationFileNameFor(name),
+              ChangeExtension(ProjectTargetName(name, false), kModelTextExtension)};
     default:
       return {name};
   }

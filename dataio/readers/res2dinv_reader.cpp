@@ -348,7 +348,7 @@ int ReadRes2dInvFile(ImportSession& session, const std::string& fileName) {
     RawImport& raw = session.raw;
     raw.FreshRes2dInvData = true;
     if (conversion.electrodeLayout != -1) raw.ElectrodeLayoutMode = conversion.electrodeLayout;
-    if (Contains(LowerExtension(fileName), "inv") && session.host.readres2dmod(fileName))
+    if (Contains(LowerExtension(fileName), "inv") && session.host.readres2dmod(fileName, raw))
       result = readresult::DataAndModel;
     raw.DataFileName = fileName;
     if (conversion.pulseTime != NoValue) session.host.SetPulseTime(conversion.pulseTime);

@@ -354,6 +354,9 @@ TEST_F(SaveDataTest, FilesUnderNamesTheDialogDidNotShowAreAskedAbout) {
       {savefilter::Project, true, "proj.qvd", {"proj.qvd", "proj.qqvd"}, {"proj.qqvd"}},
       {savefilter::ModelWithCalculated, false, "proj", {"proj.qvd"}, {"proj.qvd"}},
       {savefilter::Project, false, "proj.qvd", {"proj.qvd", "proj.qqvd", "proj.cfg"}, {}},
+      // The model file the save writes beside a project or data file.
+      {savefilter::Project, false, "proj.qvd", {"proj.mod2d"}, {"proj.mod2d"}},
+      {savefilter::CalculatedData, false, "line.qvd", {"line.mod2d"}, {"line.mod2d"}},
       {savefilter::Res2dInvObserved, false, "line.qvd", {"line.qvd", "line.dat"}, {"line.dat"}},
       {savefilter::Configuration, false, "setup", {"setup.cfg"}, {"setup.cfg"}},
       {savefilter::Worksheet, false, "sheet.png", {"sheet.png", "sheet.bmp"}, {}},

@@ -202,6 +202,35 @@ class TMainForm : public QMainWindow, public MainState {
   static bool (*StartTextEditor)(const std::string& absolutePath);
   static void (*ShowModalWindow)(QWidget& window);
 
+  // ---- Model files (main_form_model_files.cpp)
+  QAction* SaveMOD1Dfile1 = nullptr;     // "Save MOD1D/2D file"
+  QAction* N1DmodelTollimar1 = nullptr;  // "Load MOD1D/2D and Tollimar"
+  void AddModelFileItems(QMenu* file);
+  void SaveMOD1Dfile1Click();
+  void SaveMOD2Dfile1Click();
+  void N1DmodelTollimar1Click();
+  void LoadMOD2Dfile1Click();
+  // The MOD2D file of the model beside a saved file (the caller shows resistivity).
+  void SaveModelText(const std::string& fileName);
+  // SaveModelText with resistivity shown for it, and the parameter shown before after.
+  void SaveModelTextInResistivity(const std::string& fileName);
+  // "Load flatness filter": the chosen parameter of a MOD2D file on the current mesh as
+  // plain cell values; false (after the reader's message) when nothing was read.
+  bool ReadFlatnessReferenceModel(const std::string& fileName, ararofdoubleM& grid);
+  // The file dialogs of the model files: filters "Caption (*.a *.b)" joined by ";;",
+  // the filter index counted from 1 in and out; false: cancelled.
+  struct ModelFileDialog {
+    std::string filters;
+    int filterIndex = 1;
+    std::string fileName;
+    bool save = false;
+  };
+  // Replaceable for tests: the file dialog, the "Parameters" chooser and the "1D model"
+  // table (edited in place; read back however it closes).
+  static bool (*RunModelFileDialog)(TMainForm& form, ModelFileDialog& dialog);
+  static int (*ChooseModelParameter)(TMainForm& form, const std::vector<std::string>& names);
+  static void (*EditLayerTable)(TMainForm& form, std::vector<std::vector<std::string>>& cells);
+
   // ---- Settings and closing (main_form_settings.cpp)
   QMenu* Recent1 = nullptr;  // "Recent" of the File menu
   TFileMenuOpens* FileMenuOpens1 = nullptr;

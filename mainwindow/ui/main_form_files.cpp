@@ -120,6 +120,7 @@ class MainFormSaveHost : public SaveHost {
         platform::MessageKind::Warning);
     return false;
   }
+  void SaveModelTextFile(const std::string& fileName) override { form_.SaveModelText(fileName); }
   void SetCaption(std::string_view caption) override {
     form_.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
   }

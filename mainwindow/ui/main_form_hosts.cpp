@@ -3,9 +3,12 @@
 #include <QComboBox>
 
 #include "mainwindow/auto_mesh.h"
+#include "mainwindow/file_model.h"
 #include "mainwindow/import_questions.h"
 #include "mainwindow/model_section_transfer.h"
 #include "mainwindow/ui/main_form.h"
+#include "platform/messages.h"
+#include "presentation/res2dinv_model.h"
 #include "presentation/ui/model_view.h"
 #include "presentation/ui/section_scales_view.h"
 #include "sections/ui/model_section.h"
@@ -74,6 +77,24 @@ void MainFormHosts::RunMeshConstructor(bool, bool) {
   // The new start model is drawn on its own data set's scale, not on the one the
   // previous data set or the other parameter left on the section.
   RestoreNewModelScales(form_, form_.Panes);
+}
+
+bool MainFormHosts::readres2dmod(const std::string& fileName, RawImport& raw) {
+  std::string error;
+  if (qv::readres2dmod(fileName, raw, error)) return true;
+  // A damaged block leaves the data to be read without it.
+  if (!error.empty()) platform::ShowMessage(error, platform::MessageKind::Warning);
+  return false;
+}
+
+void MainFormHosts::TakeModelFromFile(const RawImport& raw) {
+  PrepareDataContext::ComputePseudoDepths();
+  if (!TakeFileModel(raw, form_, *form_.TModelSection2d1)) {
+    // A model that does not fit gives way to the automatic mesh.
+    RunMeshConstructor(true, true);
+    return;
+  }
+  form_.TModelSection2d1->RepaintImage();
 }
 
 void MainFormHosts::RunForwardCalculation(bool) {

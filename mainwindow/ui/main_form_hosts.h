@@ -42,6 +42,10 @@ class MainFormHosts : public DataEditHost,
   void ArrangeDataViews() override;
   void ShowProjectModel(const arofcomplexM& topography) override;
   std::array<double, 3> AskDistancesFromMidpoint() override;
+  // The model block of a Res2dInv inversion file into the hand-off, and the model read
+  // with the data onto the model section.
+  bool readres2dmod(const std::string& fileName, RawImport& raw) override;
+  void TakeModelFromFile(const RawImport& raw) override;
 
   // ---- PrepareHost
   void MarkDataPanesForRebuild() override;

@@ -51,6 +51,7 @@ void TMainForm::BuildMenus() {
   Savesyntheticwithnoise1 =
       AddItem(file, "Savesyntheticwithnoise1", "Save synthetic with noise", true);
   Programsetup1 = AddItem(file, "Programsetup1", "Program setup");
+  AddModelFileItems(file);
   Recent1 = file->addMenu("Recent");
   Recent1->setObjectName("Recent1");
   file->addSeparator();

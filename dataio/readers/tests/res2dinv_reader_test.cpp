@@ -446,7 +446,7 @@ TEST_F(Res2dInvReaderTest, TheSavedGeneralArrayLayoutReadsBack) {
 TEST_F(Res2dInvReaderTest, AnInversionFileBringsItsModel) {
   struct ModelHost : testing::ReaderHost {
     std::string asked;
-    bool readres2dmod(const std::string& fileName) override {
+    bool readres2dmod(const std::string& fileName, RawImport&) override {
       asked = fileName;
       return true;
     }
