@@ -87,8 +87,8 @@ TEST(RemoveRecords, WhatARemovedRecordLosesDependsOnModeAndIP) {
     bool losesChargeability;
     bool losesChannels;
   };
-  for (const Case c : {Case{0, false, false, false}, Case{0, true, true, true},
-                       Case{1, false, false, true}}) {
+  for (const Case c :
+       {Case{0, false, false, false}, Case{0, true, true, true}, Case{1, false, false, true}}) {
     Asource data{Record({110, 100}, {90, 100})};
     ararofdoubleM misfits;
     ComputeRecordMisfits(data, {}, misfits);

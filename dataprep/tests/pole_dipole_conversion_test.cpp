@@ -77,9 +77,9 @@ TEST_F(PoleDipoleConversionTest, TheDifferenceIsASignedResistanceWithTheReturnFa
 }
 
 TEST_F(PoleDipoleConversionTest, WithoutAPairNothingChanges) {
-  Add(0, no, 10, 15, no, 2);      // forward, no reverse
-  Add(0, 30, 10, 15, no, 2);      // two current electrodes
-  Add(40, no, 35, no, no, 2);     // one potential electrode
+  Add(0, no, 10, 15, no, 2);   // forward, no reverse
+  Add(0, 30, 10, 15, no, 2);   // two current electrodes
+  Add(40, no, 35, no, no, 2);  // one potential electrode
   Prepare();
   const ararofdoubleM before = CopyDoubleMatrix(st.raw.RawDataTable);
   const int records = DatumCount(st.data.Sources);
@@ -98,8 +98,8 @@ class ArrayChangeTest : public ::testing::Test {
   ArrayChangeTest() {
     for (int k = 0; k < 6; ++k) {
       elecrec e;
-      e.xRead = 2.0 * k;            // along the ground
-      e.x = 2.0 * k - 0.1 * k;      // horizontal, over a slope
+      e.xRead = 2.0 * k;        // along the ground
+      e.x = 2.0 * k - 0.1 * k;  // horizontal, over a slope
       electrodes.Append(e);
     }
   }

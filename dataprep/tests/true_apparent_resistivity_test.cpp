@@ -45,8 +45,7 @@ class FakeTrials : public TrialForward {
     if (runs == throwAt) throw std::runtime_error("trial failed");
     if (runs == stopAt) return false;
     for (source& s : data_)
-      for (int j = 0; j < s.dvCalc.Length(); ++j)
-        s.dvCalc[j] = rho / s.receivers[j].geomFactor;
+      for (int j = 0; j < s.dvCalc.Length(); ++j) s.dvCalc[j] = rho / s.receivers[j].geomFactor;
     return true;
   }
   void RestoreModel() override {
@@ -97,7 +96,8 @@ TEST(CalculateTrueAppRes, AStoppedOrFailedTrialRestoresTheModelAndKeepsTheValues
     FakeTrials trials(data);
     (throws ? trials.throwAt : trials.stopAt) = 2;
     if (throws) {
-      EXPECT_THROW(CalculateTrueApparentResistivity(data, trials, NoValue, 1.0), std::runtime_error);
+      EXPECT_THROW(CalculateTrueApparentResistivity(data, trials, NoValue, 1.0),
+                   std::runtime_error);
     } else {
       EXPECT_FALSE(CalculateTrueApparentResistivity(data, trials, NoValue, 1.0));
     }
