@@ -105,6 +105,7 @@ void TMainForm::BuildDataOperationMenus() {
   auto bind = [this, syncOptions](QAction* action, void (TMainForm::*handler)()) {
     connect(action, &QAction::triggered, this, [this, handler, syncOptions] {
       (this->*handler)();
+      SyncMenuChecks();
       syncOptions();
     });
   };

@@ -14,6 +14,7 @@
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/array_helpers.h"
 #include "platform/chart/chart_export.h"
+#include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -25,6 +26,8 @@ namespace {
 class DataOperationsWindow : public testing::MainFormTest {
  protected:
   void SetUp() override {
+    // The titles are mini-markup, drawn as the program draws them.
+    plain_ = platform::SetChartTextDrawer(&markup_);
     ClearWindowFactories();
     RegisterWindowFactory("Tchfrm", [] { return new Tchfrm; });
     CreateProgramWindows();
@@ -35,6 +38,7 @@ class DataOperationsWindow : public testing::MainFormTest {
     MainFormTest::TearDown();
     DestroyProgramWindows();
     ClearWindowFactories();
+    platform::SetChartTextDrawer(plain_);
   }
   void OpenExample(const std::string& name) {
     Create({}, {std::string(QV_SOURCE_DIR) + "/examples/" + name});
@@ -57,6 +61,8 @@ class DataOperationsWindow : public testing::MainFormTest {
 
  private:
   void (*previous_)(QWidget&) = nullptr;
+  MarkupTextDrawer markup_;
+  const platform::ChartTextDrawer* plain_ = nullptr;
 };
 
 // ---- Channels
