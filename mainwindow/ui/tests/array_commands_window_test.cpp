@@ -135,6 +135,26 @@ TEST_F(ArrayCommandsWindow, ANewArrayOnTheSameCableReplacesTheSequence) {
   EXPECT_FALSE(form->prep.ArrayChangeInProgress);
 }
 
+TEST_F(ArrayCommandsWindow, CopyingTheCalculatedDataOfASyntheticSurveyMakesThemObserved) {
+  Create();
+  TMainForm::AskSurveyDesign = &DesignOf;
+  nextPatterns = {{0, 3, 1, 2}};
+  nextShifts = 6;
+  form->Newmodel1Click();
+  ASSERT_FALSE(form->flags.HasData);
+  form->Getsyntheticforbigmisfit1->trigger();
+  EXPECT_TRUE(form->flags.HasData);
+  int records = 0;
+  for (const source& s : form->data.Sources)
+    for (int j = 0; j < ReceiverCount(s); ++j, ++records) {
+      EXPECT_EQ(s.resObs[j], s.dvCalc[j]);
+      EXPECT_EQ(s.appObs[j], s.appCalc[j]);
+      EXPECT_EQ(s.weight[j], 1.0);
+    }
+  EXPECT_EQ(records, 7);
+  EXPECT_EQ(form->ObservedPointCount(), records);
+}
+
 // ---- The derived quantities of the model view
 
 TEST_F(ArrayCommandsWindow, SensitivityAndModelQualityAreShownFromTheCalculationObject) {
