@@ -10,6 +10,7 @@
 #include "dataio/data_table_reader.h"
 #include "dataprep/ui/channel_table_dialog.h"
 #include "engine/res_forward_invers.h"
+#include "mainwindow/engine_task.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/array_helpers.h"
@@ -193,8 +194,16 @@ TEST_F(DataOperationsWindow, TheCalculationObjectTakesTheWindowsRecordMask) {
   ASSERT_TRUE(form->kept.menus.Invertvisible1);
   form->prep.RecordFilterIndex = 3;  // dipole-dipole: none in a Wenner line
   EXPECT_EQ(host.GetArrayofHidden(n).ToVector(), std::vector<bool>(n, false));
+  const std::optional<std::string> none = EncodeEngineTask(*form, *form->ForwardInvers, nullptr);
   form->prep.RecordFilterIndex = -1;
   EXPECT_EQ(host.GetArrayofHidden(n).ToVector(), std::vector<bool>(n, true));
+  // The engine's task carries the mask.
+  const std::optional<std::string> all = EncodeEngineTask(*form, *form->ForwardInvers, nullptr);
+  ASSERT_TRUE(none && all);
+  EXPECT_NE(*none, *all);
+  form->Invertvisible1->trigger();
+  form->prep.RecordFilterIndex = 3;
+  EXPECT_EQ(EncodeEngineTask(*form, *form->ForwardInvers, nullptr), all);
 }
 
 // ---- True apparent resistivity
