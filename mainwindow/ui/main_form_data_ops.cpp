@@ -33,11 +33,16 @@ QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool checka
   return action;
 }
 
-// A menu of the bar by its caption; made at the end of the bar when there is none.
+// A menu of the bar by its caption; made before "Help" when there is none.
 QMenu* BarMenu(QMenuBar* bar, const QString& caption) {
-  for (QAction* action : bar->actions())
+  QAction* help = nullptr;
+  for (QAction* action : bar->actions()) {
     if (action->menu() && action->text() == caption) return action->menu();
-  return bar->addMenu(caption);
+    if (action->text() == "Help") help = action;
+  }
+  auto* menu = new QMenu(caption, bar);
+  bar->insertMenu(help, menu);
+  return menu;
 }
 
 // A submenu by its object name; made when there is none.
