@@ -129,6 +129,7 @@ class DOIRunScope {
 
 void TMainForm::DOIindex1Click() {
   if (display.ParameterType == 1 && view.ModelQuantityKind == 2) return;
+  PseudoSection2d3->FixedLevels = false;
   ShowDerivedQuantity(2);
 }
 
