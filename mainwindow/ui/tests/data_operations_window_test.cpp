@@ -129,6 +129,15 @@ TEST(ChannelTable, OnlyRowsThatTableAndListBothHoldAreReadBack) {
   four[3].Time = 9.0;
   table.ReadBack(four);
   EXPECT_EQ(four[3].Time, 9.0);
+
+  // Ctrl+C: the selected cells, rows by lines and cells by tabs.
+  three[0].Name = "w1";
+  three[1].Name = "w2";
+  table.Fill(three);
+  table.AdvStringGrid1->setRangeSelected(QTableWidgetSelectionRange(0, 1, 1, 2), true);
+  EXPECT_TRUE(table.FormShortCut(Qt::Key_C, Qt::ControlModifier));
+  EXPECT_EQ(QApplication::clipboard()->text(), "1\tw1\n2\tw2");
+  EXPECT_FALSE(table.FormShortCut(Qt::Key_X, Qt::ControlModifier));
 }
 
 // ---- Options
