@@ -304,6 +304,14 @@ arofcomplexM DeleteComplex(const arofcomplexM& a, int index) {
   return DeleteAt(a, index);
 }
 
+// ---- Search
+
+int IndexOfInt(const arofintM& a, std::int32_t key) {
+  for (int i = 0; i < a.Length(); ++i)
+    if (a[i] == key) return i;
+  return 0;
+}
+
 // ---- Exchanges and order
 
 void SwapDoubleArrays(arofdoubleM& a, arofdoubleM& b) {

@@ -75,6 +75,12 @@ arofboolM DeleteBool(const arofboolM& a, int index);
 arofintM DeleteInt(const arofintM& a, int index);
 arofcomplexM DeleteComplex(const arofcomplexM& a, int index);
 
+// ---- Search.
+
+// The index of the first element equal to key; 0 when none is (the same answer as a
+// match at index 0) and for an empty array.
+int IndexOfInt(const arofintM& a, std::int32_t key);
+
 // ---- Exchanges and order.
 
 // Exchanges the two references; no element is copied.

@@ -47,6 +47,11 @@ double CalcControlHost::NodeZ(int column, int row) {
   return form_.TModelSection2d1->NodeZ(column, row);
 }
 
+arofboolM CalcControlHost::GetArrayofHidden(int datumCount) {
+  arofboolM mask = form_.GetArrayofHidden();
+  return mask.Length() == datumCount ? mask : CalcHost::GetArrayofHidden(datumCount);
+}
+
 void CalcControlHost::SaveHistoryState() {
   form_.TModelSection2d1->SaveHistoryState();
 }

@@ -23,6 +23,8 @@ class CalcControlHost : public CalcHost {
   void AutomaticSmoothingFound(double dampingFactor) override;
   double NodeZ(int column, int row) override;
   void SaveHistoryState() override;
+  // The window's record mask; every datum when it does not fit the data handed over.
+  arofboolM GetArrayofHidden(int datumCount) override;
 
  private:
   TMainForm& form_;

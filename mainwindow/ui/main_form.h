@@ -494,6 +494,47 @@ class TMainForm : public QMainWindow, public MainState {
   // The calculation object's stored cumulative sensitivities (empty: none).
   const ararofdoubleM& StoredSensitivity() const;
 
+  // ---- Data operations and options (main_form_data_ops.cpp, main_form_misfits.cpp)
+  QAction* ConvertAMNMNBAMNB1 = nullptr;  // Extra, "Array converting"
+  QAction* ConvertAMNMNBAMNA1 = nullptr;
+  QAction* Calculatetrueappres1 = nullptr;
+  QAction* Changearray1 = nullptr;  // File: "Change electrodes array"
+  QAction* CreateBHsurvey1 = nullptr;
+  QAction* Removedatawithbigmisfit1 = nullptr;
+  QAction* Getsyntheticforbigmisfit1 = nullptr;  // "Copy calculated to measured"
+  QAction* Setuserweights1 = nullptr;
+  QAction* Invertvisible1 = nullptr;
+  QAction* ABMNnorming1 = nullptr;
+  QAction* Removeduplicates1 = nullptr;
+  QAction* Averageduplicates1 = nullptr;
+  QAction* Roundelectrodespositions1 = nullptr;
+  QAction* EMcouplingremoval1 = nullptr;
+  QAction* Channels1 = nullptr;  // "Time lapse/domain"
+  QAction* DOIindex1 = nullptr;  // model pane: "DOI index"
+  void ConvertAMNMNBAMNB1Click();
+  void ConvertAMNMNBAMNA1Click();
+  // The pole-dipole pairs into four-electrode records, then the forward calculation.
+  void Converttoschlum(bool sum);
+  void Changearray1Click();
+  void CreateBHsurvey1Click();
+  void Removedatawithbigmisfit1Click();
+  void Getsyntheticforbigmisfit1Click();
+  void Setuserweights1Click();
+  void Invertvisible1Click();
+  void Calculatetrueappres1Click();
+  void ABMNnorming1Click();
+  void Removeduplicates1Click();
+  void Roundelectrodespositions1Click();
+  void EMcouplingremoval1Click();
+  void Channels1Click();
+  void RemoveUnselectedChannels(const arofboolM& ticks);
+  // The inversion record mask: one flag per receiver record, true when it takes part.
+  arofboolM GetArrayofHidden() const;
+  void DOIindex1Click();
+  // The DOI index and deviation grids of the current model, from two short inversions of
+  // its own synthetic data; data, model and settings are as before afterwards.
+  void getdoiindexes();
+
   // The interface text with the given identifier in the current language.
   std::string LocalText(std::string_view id, std::string_view english) const;
 
@@ -510,6 +551,8 @@ class TMainForm : public QMainWindow, public MainState {
   friend class MainFormHosts;
   void BuildPanes();
   void BuildMenus();
+  // The items of the data operations and options in the menus BuildMenus made.
+  void BuildDataOperationMenus();
   void BuildToolBar();
   void BuildStatusBar();
   // A width for status panel `panel` in which `widest` fits.
@@ -522,7 +565,7 @@ class TMainForm : public QMainWindow, public MainState {
   // The check marks of the display menus from the fields they show.
   void SyncMenuChecks();
   void SetAddDataType(int kind);
-  // The model pane shows sensitivity (0) or model quality (1).
+  // The model pane shows sensitivity (0), model quality (1) or the DOI index (2).
   void ShowDerivedQuantity(int kind);
   void ShowModelViewChart();
   // Pseudosections (0) or graphs (1) in the data panes.

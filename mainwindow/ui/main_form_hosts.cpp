@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+#include "engine/res_forward_invers.h"
+#include "engine/sensitivity_section.h"
 #include "mainwindow/auto_mesh.h"
 #include "mainwindow/file_model.h"
 #include "mainwindow/import_questions.h"
@@ -140,6 +142,29 @@ void MainFormHosts::RepaintModelViews() {
 
 std::array<double, 3> MainFormHosts::AskDistancesFromMidpoint() {
   return qv::AskDistancesFromMidpoint();
+}
+
+void MainFormHosts::PrepareCalculation() {
+  form_.RunForward(false);
+}
+
+void MainFormHosts::ResetSensitivity() {
+  qv::ResetSensitivity(*form_.ForwardInvers);
+}
+
+ararofdoubleM MainFormHosts::StoredGrid(std::int32_t kind) const {
+  const sensrecord& record = form_.ForwardInvers->sensRecord;
+  if (kind < 0 || kind > kDOIMode) return {};
+  return record.nodeGrids[static_cast<size_t>(kind)];
+}
+
+void MainFormHosts::CalcSensitivitySection() {
+  ararofdoubleM grid;
+  qv::CalcSensitivitySection(*form_.ForwardInvers, grid);
+}
+
+void MainFormHosts::getdoiindexes() {
+  form_.getdoiindexes();
 }
 
 void MainFormHosts::MarkDataPanesForRebuild() {

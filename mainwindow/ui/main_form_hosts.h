@@ -7,9 +7,9 @@
 
 // How the open path, the data preparation and the presentation reach the main window:
 // the window's answers to ImportContext, PrepareHost, CuttingHost and
-// DerivedQuantityHost, each a thin call into TMainForm. The calculation object's
-// sensitivity runs are not wired yet: the cutting and derived-quantity calls keep their
-// do-nothing defaults until the calculation control hands the model over.
+// DerivedQuantityHost, each a thin call into TMainForm. The derived quantities are the
+// calculation object's (sensitivity, model quality, DOI index); the cutting calls keep
+// their do-nothing defaults.
 namespace qv {
 
 class TMainForm;
@@ -63,6 +63,13 @@ class MainFormHosts : public DataEditHost,
 
   // ---- CuttingHost
   void RepaintModelViews() override;
+
+  // ---- DerivedQuantityHost
+  void PrepareCalculation() override;
+  void ResetSensitivity() override;
+  ararofdoubleM StoredGrid(std::int32_t kind) const override;
+  void CalcSensitivitySection() override;
+  void getdoiindexes() override;
 
  private:
   TMainForm& form_;

@@ -86,6 +86,7 @@ void TMainForm::BuildMenus() {
   Resistivity1 = AddItem(model, "Resistivity1", "Resistivity", true);
   Sensitivity1 = AddItem(model, "Sensitivity1", "Sensitivity", true);
   Quality1 = AddItem(model, "Quality1", "Model quality", true);
+  DOIindex1 = AddItem(model, "DOIindex1", "DOI index", true);
   model->addSeparator();
   Smoothcontours1 = AddItem(model, "Smoothcontours1", "Smooth contours", true);
   Alternativesmooth1 = AddItem(model, "Alternativesmooth1", "Alternative smooth", true);
@@ -169,6 +170,7 @@ void TMainForm::BuildMenus() {
   bind(Shownews1, &TMainForm::Shownews1Click);
   bind(Checkforupdates1, &TMainForm::Checkforupdates1Click);
   bind(Sendmessagetous1, &TMainForm::Sendmessagetous1Click);
+  BuildDataOperationMenus();
 }
 
 void TMainForm::SyncMenuChecks() {

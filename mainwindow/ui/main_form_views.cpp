@@ -98,7 +98,8 @@ void TMainForm::UpdateDataMenuChecks() {
   Resistivity1->setChecked(display.ParameterType == 0);
   Sensitivity1->setChecked(display.ParameterType == 1 && view.ModelQuantityKind == 0);
   Quality1->setChecked(display.ParameterType == 1 && view.ModelQuantityKind == 1);
-  for (QAction* item : {Resistivity1, Sensitivity1, Quality1, Smoothcontours1})
+  DOIindex1->setChecked(display.ParameterType == 1 && view.ModelQuantityKind == 2);
+  for (QAction* item : {Resistivity1, Sensitivity1, Quality1, DOIindex1, Smoothcontours1})
     item->setEnabled(display.ModelType == 0);
   Smoothcontours1->setChecked(display.Smoothcontours1);
   Alternativesmooth1->setChecked(display.Alternativesmooth1);

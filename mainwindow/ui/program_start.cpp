@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "dataprep/ui/channel_table_dialog.h"
 #include "dataprep/ui/noise_settings_dialog.h"
 #include "engine/survey_records.h"
 #include "engine/ui/progress_plot_window.h"
@@ -51,6 +52,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   });
   RegisterWindowFactory("Tprntset", [] { return new Tprntset; });
   RegisterWindowFactory("Tnswin", [] { return new Tnswin; });
+  RegisterWindowFactory("Tchfrm", [] { return new Tchfrm; });
   RegisterWindowFactory("Thlpfrm", [] { return new Thlpfrm; });
   RegisterWindowFactory("Tmsjfrm", [] { return new Tmsjfrm; });
   RegisterWindowFactory("TFormcbl", [] { return new TFormcbl; });

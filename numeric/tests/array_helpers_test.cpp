@@ -157,6 +157,15 @@ TEST(ArrayDeletions, RemoveTheElementOrTheLastPastTheEnd) {
   EXPECT_EQ(c[1].re, 3);
 }
 
+TEST(ArraySearch, IndexOfIntFindsTheFirstMatchAndAnswersZeroForNone) {
+  const arofintM a{4, 7, 9, 7};
+  EXPECT_EQ(IndexOfInt(a, 9), 2);
+  EXPECT_EQ(IndexOfInt(a, 7), 1);
+  EXPECT_EQ(IndexOfInt(a, 4), 0);
+  EXPECT_EQ(IndexOfInt(a, 5), 0);  // no match reads like a match at 0
+  EXPECT_EQ(IndexOfInt(arofintM(), 5), 0);
+}
+
 TEST(ArrayHelpersDeathTest, IndexCallerErrorsAreCaughtAndNeverWriteOutside) {
   const arofintM ints{1, 2};
   EXPECT_DEBUG_DEATH(InsertInt(ints, -1, 5), "below 0");
