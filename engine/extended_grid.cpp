@@ -5,7 +5,6 @@
 #include <numbers>
 #include <type_traits>
 
-#include "numeric/interpolation.h"
 #include "engine/res_forward_invers.h"
 #include "numeric/interpolation.h"
 #include "platform/messages.h"
@@ -169,6 +168,7 @@ void ResForwardInvers::WidenModelToExtension() {
     widenGrid(cellFixed);
     widenGrid(cellBounds);
     if (!ReferenceModelGrid.IsEmpty()) widenGrid(ReferenceModelGrid);
+    if (!focusingModelGrid.IsEmpty()) widenGrid(focusingModelGrid);
     if ((crossGradientJoint && JointPartner == 3) || ipMode == 1 || FocusingFromOtherGrid())
       widenGrid(modelRes);
     if (!cellGroups.IsEmpty()) {

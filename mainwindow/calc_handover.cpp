@@ -194,6 +194,7 @@ bool HandOverInversion(MainState& st, const ModelSectionData& section,
   calc.useRmsReduction = inv.UseRMSred;
   calc.iterCount = inv.IterNumb;
   calc.setupChoice = st.raw.HasIP ? inv.FlatnessFilterSource : 0;
+  calc.focusingModelGrid = st.inversionMenus.FlatnessFilterGrid.Clone();
   calc.useIterCount = inv.UseIterNumb;
   calc.minValue = ip ? st.startModel.minres1 : st.startModel.minres0;
   calc.maxValue = ip ? st.startModel.maxres1 : st.startModel.maxres0;

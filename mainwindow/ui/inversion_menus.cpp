@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 
 #include "engine/res_forward_invers.h"
 #include "mainwindow/inversion_menu_commands.h"
@@ -69,7 +70,27 @@ void ModalLayeredTermDialog(TMainForm& form) {
 
 std::string (*TInversionMenus::ChooseFlatnessFilterFile)() = &DialogFlatnessFilterFile;
 void (*TInversionMenus::RunLayeredTermDialog)(TMainForm& form) = &ModalLayeredTermDialog;
-bool (*TInversionMenus::LoadFlatnessFilterFile)(TMainForm& form, const std::string& path) = nullptr;
+namespace {
+// The chosen model on the current mesh becomes the focusing model of the focused
+// inversion, in the calculation's parameter space (the transforms in force now); a file
+// that cannot be read leaves the one there was.
+bool LoadFlatnessReference(TMainForm& form, const std::string& path) {
+  ararofdoubleM grid;
+  if (!form.ReadFlatnessReferenceModel(path, grid)) return false;
+  const ResForwardInvers& calc = *form.ForwardInvers;
+  const bool ip = form.view.ParamMode == 1;
+  for (arofdoubleM& column : grid)
+    for (double& v : column) {
+      if (!std::isfinite(v) || (!ip && v <= 0.0)) return false;
+      v = ip ? calc.IPToModel(v) : calc.ResToModel(v);
+    }
+  form.inversionMenus.FlatnessFilterGrid = std::move(grid);
+  return true;
+}
+}  // namespace
+
+bool (*TInversionMenus::LoadFlatnessFilterFile)(TMainForm& form,
+                                                const std::string& path) = &LoadFlatnessReference;
 void (*TInversionMenus::ShowHistograms)(TMainForm& form, const HistogramValues& values,
                                         double& lower, double& upper) = nullptr;
 
@@ -375,11 +396,7 @@ void TInversionMenus::Automaticsresscale1Click() {
 void TInversionMenus::Loadflatnessfilter1Click() {
   const std::string file = ChooseFlatnessFilterFile ? ChooseFlatnessFilterFile() : std::string();
   if (!file.empty() && file.find("mod2d") != std::string::npos) {
-    if (!LoadFlatnessFilterFile)
-      platform::ShowMessage("The MOD2D model file reader is not there yet: " + file +
-                            " was not read.");
-    else
-      LoadFlatnessFilterFile(form_, file);
+    if (LoadFlatnessFilterFile) LoadFlatnessFilterFile(form_, file);
   }
   form_.inversion.InversionStyle = kFocusedStyle;
   form_.inversion.FlatnessFilterSource = kOwnFilterFromFile;

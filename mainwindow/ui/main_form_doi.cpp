@@ -33,9 +33,9 @@ class DOIRunScope {
   explicit DOIRunScope(TMainForm& form)
       : form_(form),
         calc_(*form.ForwardInvers),
-        resolution_(form.kept.calc.ResolutionLevel),
+        resolution_(form.inversionMenus.ResolutionLevel),
         alfa_(form.inversion.alfa),
-        wholeModel_(form.kept.menus.Wholemodelinv1),
+        wholeModel_(form.inversionMenus.Wholemodelinv1),
         iterations_(form.inversion.IterNumb),
         useIterations_(form.inversion.UseIterNumb),
         bounded_(form.cut.PseudosectionBounded),
@@ -48,9 +48,9 @@ class DOIRunScope {
         refreshed_(std::move(calc_.OnRefreshModel)),
         switchBack_(form.view.ParamMode == 1) {
     calc_.OnRefreshModel = nullptr;
-    form.kept.calc.ResolutionLevel = 0;
+    form.inversionMenus.ResolutionLevel = 0;
     form.inversion.alfa = 0.0;
-    form.kept.menus.Wholemodelinv1 = true;
+    form.inversionMenus.Wholemodelinv1 = true;
     form.inversion.IterNumb = kDOIIterations;
     form.inversion.UseIterNumb = true;
     form.cut.PseudosectionBounded = false;
@@ -77,9 +77,9 @@ class DOIRunScope {
     f.TModelSection2d1->ValueLayers[0] = CopyDoubleMatrix(model_);
     if (switchBack_) f.SwitchParameter(1, false);
     calc_.OnRefreshModel = std::move(refreshed_);
-    f.kept.calc.ResolutionLevel = resolution_;
+    f.inversionMenus.ResolutionLevel = resolution_;
     f.inversion.alfa = alfa_;
-    f.kept.menus.Wholemodelinv1 = wholeModel_;
+    f.inversionMenus.Wholemodelinv1 = wholeModel_;
     f.inversion.IterNumb = iterations_;
     f.inversion.UseIterNumb = useIterations_;
     f.cut.PseudosectionBounded = bounded_;

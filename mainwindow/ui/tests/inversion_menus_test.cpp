@@ -128,7 +128,7 @@ TEST_F(InversionMenusTest, IPScaleCaptionFollowsTheCoefficient) {
   EXPECT_FALSE(menus->Automaticsresscale1->isEnabled());  // no signed resistances
 }
 
-TEST_F(InversionMenusTest, LoadFlatnessFilterSetsTheFocusedStyleAndSaysTheReaderIsMissing) {
+TEST_F(InversionMenusTest, LoadFlatnessFilterSetsTheFocusedStyleAndNamesAFileItCannotRead) {
   TInversionMenus::ChooseFlatnessFilterFile = [] { return std::string("/data/ref.mod2d"); };
   menus->Loadflatnessfilter1->trigger();
   EXPECT_EQ(form->inversion.InversionStyle, 4);

@@ -1,12 +1,17 @@
 #include <QComboBox>
 #include <QTableWidget>
+#include <QToolButton>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "dataio/data_table_reader.h"
+#include "engine/res_forward_invers.h"
+#include "mainwindow/calc_handover.h"
+#include "mainwindow/ui/inversion_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "presentation/parameter_grids.h"
 #include "presentation/ui/model_table_dialog.h"
@@ -100,6 +105,52 @@ TEST_F(ModelFileCommandsTest, Mod2dSavedWhileIpIsShownHoldsResistivityFirstAndLo
   ASSERT_FALSE(messages.Messages().empty());
   EXPECT_NE(messages.Messages().back().find("bad.mod2d"), std::string::npos);
   EXPECT_EQ(Rho()[0][0], back[0][0]);
+}
+
+TEST_F(ModelFileCommandsTest, FlatnessFilterIsTheSavedModelInTheInversionsParameterSpace) {
+  TTModelSection2d& s = *form->TModelSection2d1;
+  const ararofdoubleM rho = Rho();
+  chosen = PathOf("reference.txt");
+  filter = 2;
+  form->SaveMOD1Dfile1Click();
+  static std::string file;
+  file = PathOf("reference.mod2d");
+  const auto previous = TInversionMenus::ChooseFlatnessFilterFile;
+  const auto previousChooser = TMainForm::ChooseModelParameter;
+  TInversionMenus::ChooseFlatnessFilterFile = [] { return file; };
+  static std::vector<std::string> offered;
+  TMainForm::ChooseModelParameter = [](TMainForm&, const std::vector<std::string>& names) {
+    offered = names;
+    return 0;  // resistivity
+  };
+  form->InversionMenus1->Loadflatnessfilter1->trigger();
+  EXPECT_EQ(form->inversion.InversionStyle, 4);
+  EXPECT_EQ(form->inversion.FlatnessFilterSource, 2);
+  EXPECT_EQ(offered.size(), 2u);  // the IP example's file holds rho and eta
+  const ararofdoubleM& grid = form->inversionMenus.FlatnessFilterGrid;
+  ASSERT_EQ(grid.Length(), s.LastColumn + 1);
+  for (int c = 0; c <= s.LastColumn; ++c)
+    for (int r = 0; r <= s.LastRow; ++r) EXPECT_NEAR(grid[c][r], std::log(rho[c][r]), 1e-9);
+  // Every run gets it.
+  ASSERT_TRUE(HandOverInversion(*form, s, CalcRunOptions{}, *form->ForwardInvers));
+  EXPECT_EQ(form->ForwardInvers->focusingModelGrid.Length(), grid.Length());
+  // An inversion focuses on it, also over the whole model with its side cells: the loaded
+  // model is taken and the "Other" choice dropped.
+  form->inversion.IterNumb = 1;
+  form->inversionMenus.Wholemodelinv1 = true;
+  form->abcToolbarButton1->click();
+  EXPECT_EQ(form->ForwardInvers->setupChoice, 0);
+  EXPECT_FALSE(form->ForwardInvers->focusingReference.IsEmpty());
+
+  // A damaged file: a message naming it, the loaded model kept.
+  std::ofstream(PathOf("bad.mod2d")) << "x_grid:\n0 1 2\nz_grid:\n0 1\nparamvalues 1 :\n5\n";
+  file = PathOf("bad.mod2d");
+  form->InversionMenus1->Loadflatnessfilter1->trigger();
+  TInversionMenus::ChooseFlatnessFilterFile = previous;
+  TMainForm::ChooseModelParameter = previousChooser;
+  ASSERT_FALSE(messages.Messages().empty());
+  EXPECT_NE(messages.Messages().back().find("bad.mod2d"), std::string::npos);
+  EXPECT_NEAR(form->inversionMenus.FlatnessFilterGrid[0][0], std::log(rho[0][0]), 1e-9);
 }
 
 TEST_F(ModelFileCommandsTest, ModelWithItsMeshReplacesTheMesh) {
