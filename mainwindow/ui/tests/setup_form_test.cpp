@@ -14,10 +14,19 @@
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "numeric/number_text.h"
 #include "platform/chart/chart_export.h"
+#include "platform/chart/chart_text.h"
+#include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
 namespace {
+
+struct ScopedChartTextDrawer {
+  explicit ScopedChartTextDrawer(const platform::ChartTextDrawer* drawer)
+      : previous(platform::SetChartTextDrawer(drawer)) {}
+  ~ScopedChartTextDrawer() { platform::SetChartTextDrawer(previous); }
+  const platform::ChartTextDrawer* previous;
+};
 
 class SetupFormTest : public testing::MainFormTest {
  protected:
@@ -182,6 +191,9 @@ TEST_F(SetupFormTest, WithoutDataTheGroupingCannotBeTicked) {
 // setup closes.
 TEST_F(SetupFormTest, GroupedBlocksAreOutlinedOverTheModelWhileTheSetupIsOpen) {
   setup.reset();
+  // Axis titles in the program's mini-markup, as the program draws them.
+  const MarkupTextDrawer markup;
+  const ScopedChartTextDrawer drawer(&markup);
   Create({}, {std::string(QV_SOURCE_DIR) + "/examples/dipole_dipole_topography.qvd"});
   TMainForm& form = *this->form;
   form.resize(1100, 800);
