@@ -5,6 +5,7 @@
 
 #include "dataprep/array_views.h"
 #include "dataprep/data_edit_host.h"
+#include "dataprep/geometry_rebuild.h"
 #include "dataprep/prep_hooks.h"
 #include "dataprep/prepare_data.h"
 #include "numeric/array_helpers.h"
@@ -92,12 +93,7 @@ void Revshiftd(MainState& st, DataEditHost& host, bool reverse, double b, double
   Fa(st, host);
 
   if (a != 1) {
-    st.prep.RefreshGeometryOnly = true;
-    PrepareData(st, host, true, true);
-    st.prep.RefreshGeometryOnly = false;
-    st.flags.GeometryChanged = true;
-    st.flags.ModelChanged = true;
-    host.ClearElectrodeMarkers();
+    RebuildGeometryOnly(st, host);
     UpdateDataXRange(st.data, st.lists);
   }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dataprep/data_edit_host.h"
+#include "dataprep/geometry_rebuild.h"
 #include "dataprep/prepare_data.h"
 #include "dataprep/record_geometry.h"
 #include "dataprep/value_completion.h"
@@ -161,12 +162,7 @@ int MarkRemotePotentialElectrodes(MainState& st) {
 }
 
 void RebuildGeometry(MainState& st, DataEditHost& host) {
-  st.prep.RefreshGeometryOnly = true;
-  PrepareData(st, host, true, true);
-  st.prep.RefreshGeometryOnly = false;
-  st.flags.GeometryChanged = true;
-  st.flags.ModelChanged = true;
-  host.ClearElectrodeMarkers();
+  RebuildGeometryOnly(st, host);
   host.RefreshModelView();
 }
 

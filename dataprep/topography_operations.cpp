@@ -8,6 +8,7 @@
 
 #include "dataprep/data_edit_host.h"
 #include "dataprep/derived_geometry.h"
+#include "dataprep/geometry_rebuild.h"
 #include "dataprep/prep_hooks.h"
 #include "dataprep/prepare_data.h"
 #include "dataprep/profile_transform.h"
@@ -282,12 +283,7 @@ void RunTopography(MainState& st, DataEditHost& host, int mode, TopographyTable*
   // 11.
   if (mode != topomode::Remove)
     for (elecrec& e : el) e.topoAtX = SurfaceAt(topo, e.x);
-  st.prep.RefreshGeometryOnly = true;
-  PrepareData(st, host, true, true);
-  st.prep.RefreshGeometryOnly = false;
-  st.flags.GeometryChanged = true;
-  st.flags.ModelChanged = true;
-  host.ClearElectrodeMarkers();
+  RebuildGeometryOnly(st, host);
   Fa(st, host);
   host.RefreshModelView();
 

@@ -31,15 +31,6 @@ namespace {
 constexpr int kFocusedStyle = 4;
 constexpr int kOwnFilterFromFile = 2;
 
-QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool checkable = false,
-                 int tag = 0) {
-  QAction* action = menu->addAction(caption);
-  action->setObjectName(name);
-  action->setCheckable(checkable);
-  if (tag != 0) SetActionTag(action, tag);
-  return action;
-}
-
 QMenu* AddMenu(QMenu* parent, const char* name, const char* caption) {
   QMenu* menu = parent->addMenu(caption);
   menu->setObjectName(name);

@@ -16,31 +16,12 @@
 #include "dataprep/ui/topography_editor.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/number_text.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
-
-namespace {
-
-QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool checkable = false) {
-  QAction* action = menu->addAction(caption);
-  action->setObjectName(name);
-  action->setCheckable(checkable);
-  return action;
-}
-
-// The submenu of a menu by object name, made when it does not exist yet (other
-// commands share it).
-QMenu* SubMenu(QMenu* menu, const char* name, const char* caption) {
-  if (auto* existing = menu->findChild<QMenu*>(name, Qt::FindDirectChildrenOnly)) return existing;
-  QMenu* sub = menu->addMenu(caption);
-  sub->setObjectName(name);
-  return sub;
-}
-
-}  // namespace
 
 void RegisterDataEditWindows() {
   RegisterWindowFactory("Tfiltf", [] { return new Tfiltf; });

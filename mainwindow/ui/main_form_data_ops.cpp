@@ -14,6 +14,7 @@
 #include "dataprep/ui/channel_table_dialog.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
@@ -26,13 +27,6 @@ namespace qv {
 
 namespace {
 
-QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool checkable = false) {
-  QAction* action = menu->addAction(caption);
-  action->setObjectName(name);
-  action->setCheckable(checkable);
-  return action;
-}
-
 // A menu of the bar by its caption; made before "Help" when there is none.
 QMenu* BarMenu(QMenuBar* bar, const QString& caption) {
   QAction* help = nullptr;
@@ -43,14 +37,6 @@ QMenu* BarMenu(QMenuBar* bar, const QString& caption) {
   auto* menu = new QMenu(caption, bar);
   bar->insertMenu(help, menu);
   return menu;
-}
-
-// A submenu by its object name; made when there is none.
-QMenu* SubMenu(QMenu* menu, const char* name, const char* caption) {
-  if (auto* found = menu->findChild<QMenu*>(name, Qt::FindDirectChildrenOnly)) return found;
-  QMenu* sub = menu->addMenu(caption);
-  sub->setObjectName(name);
-  return sub;
 }
 
 // The pseudosection view needs positions to lay the records out on.

@@ -25,15 +25,6 @@ bool OpenWithDesktop(const std::string& absolutePath) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(absolutePath)));
 }
 
-QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool checkable = false,
-                 int tag = 0) {
-  QAction* action = menu->addAction(caption);
-  action->setObjectName(name);
-  action->setCheckable(checkable);
-  if (tag != 0) SetActionTag(action, tag);
-  return action;
-}
-
 }  // namespace
 
 bool (*TMainForm::OpenDocument)(const std::string& absolutePath) = &OpenWithDesktop;

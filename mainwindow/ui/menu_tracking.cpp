@@ -76,4 +76,19 @@ bool MenuTracker::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
+QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool checkable, int tag) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(name);
+  action->setCheckable(checkable);
+  if (tag != 0) SetActionTag(action, tag);
+  return action;
+}
+
+QMenu* SubMenu(QMenu* menu, const char* name, const char* caption) {
+  if (auto* existing = menu->findChild<QMenu*>(name, Qt::FindDirectChildrenOnly)) return existing;
+  QMenu* sub = menu->addMenu(caption);
+  sub->setObjectName(name);
+  return sub;
+}
+
 }  // namespace qv

@@ -18,6 +18,13 @@ inline constexpr int StayOpenTag = 999;
 void SetActionTag(QAction* action, int tag);
 int ActionTag(const QAction* action);
 
+// A menu item under its object name (the name the handlers and tests find it by).
+QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool checkable = false,
+                 int tag = 0);
+// The submenu of `menu` by object name, made when there is none yet (commands of several
+// files share one, such as Extra > "Array converting").
+QMenu* SubMenu(QMenu* menu, const char* name, const char* caption);
+
 class MenuTracker : public QObject {
   Q_OBJECT
 
