@@ -72,7 +72,12 @@ bool LoadFlatnessReference(TMainForm& form, const std::string& path) {
   const bool ip = form.view.ParamMode == 1;
   for (arofdoubleM& column : grid)
     for (double& v : column) {
-      if (!std::isfinite(v) || (!ip && v <= 0.0)) return false;
+      if (!std::isfinite(v) || (!ip && v <= 0.0)) {
+        platform::ShowMessage(path + ": the model holds a value that is not a " +
+                              (ip ? "number" : "positive resistivity") +
+                              "; the flatness filter was not loaded.");
+        return false;
+      }
       v = ip ? calc.IPToModel(v) : calc.ResToModel(v);
     }
   form.inversionMenus.FlatnessFilterGrid = std::move(grid);

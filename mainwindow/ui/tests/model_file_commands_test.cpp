@@ -146,11 +146,23 @@ TEST_F(ModelFileCommandsTest, FlatnessFilterIsTheSavedModelInTheInversionsParame
   std::ofstream(PathOf("bad.mod2d")) << "x_grid:\n0 1 2\nz_grid:\n0 1\nparamvalues 1 :\n5\n";
   file = PathOf("bad.mod2d");
   form->InversionMenus1->Loadflatnessfilter1->trigger();
-  TInversionMenus::ChooseFlatnessFilterFile = previous;
-  TMainForm::ChooseModelParameter = previousChooser;
   ASSERT_FALSE(messages.Messages().empty());
   EXPECT_NE(messages.Messages().back().find("bad.mod2d"), std::string::npos);
   EXPECT_NEAR(form->inversionMenus.FlatnessFilterGrid[0][0], std::log(rho[0][0]), 1e-9);
+  // A resistivity that is not positive: said, and the loaded model kept.
+  std::string text = ReadText(PathOf("reference.mod2d"));
+  const std::size_t values = text.find('\n', text.find("paramvalues 1 :"));
+  ASSERT_NE(values, std::string::npos);
+  const std::size_t first = text.find_first_not_of(" \t", values + 1);
+  text.replace(first, text.find_first_of(" \t\r\n", first) - first, "0");
+  std::ofstream(PathOf("zero.mod2d"), std::ios::binary) << text;
+  file = PathOf("zero.mod2d");
+  form->InversionMenus1->Loadflatnessfilter1->trigger();
+  EXPECT_NE(messages.Messages().back().find("zero.mod2d"), std::string::npos);
+  EXPECT_NE(messages.Messages().back().find("not a positive resistivity"), std::string::npos);
+  EXPECT_NEAR(form->inversionMenus.FlatnessFilterGrid[0][0], std::log(rho[0][0]), 1e-9);
+  TInversionMenus::ChooseFlatnessFilterFile = previous;
+  TMainForm::ChooseModelParameter = previousChooser;
 }
 
 TEST_F(ModelFileCommandsTest, ModelWithItsMeshReplacesTheMesh) {
