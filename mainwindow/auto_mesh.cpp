@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "modeltools/mesh_nodes.h"
 #include "sections/model_section_data.h"
 #include "state/main_state.h"
 
@@ -21,37 +22,11 @@ constexpr double kGrowthLast = 1.15;
 constexpr int kMaxFitPasses = 2000;
 constexpr double kSameNode = 1e-5;
 
-double Round(double x) {
-  return std::isnan(x) ? 0.0 : std::nearbyint(x);
-}
-
 // The total thickness of n layers from t growing by g.
 double LayeredDepth(int n, double t, double g) {
   double sum = 0.0, term = 1.0;
   for (int k = 0; k < n; ++k, term *= g) sum += term;
   return t * sum;
-}
-
-// The lower middle element of the sorted values; 0 for none.
-double MedianValue(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  return values[(values.size() - 1) / 2];
-}
-
-std::vector<double> Widths(const std::vector<double>& nodes) {
-  std::vector<double> widths;
-  for (std::size_t i = 1; i < nodes.size(); ++i) widths.push_back(nodes[i] - nodes[i - 1]);
-  return widths;
-}
-
-// Appends value unless an element lies closer than tolerance (one at exactly the
-// tolerance does not block).
-void AddUniqueNode(std::vector<double>& list, double tolerance, double value) {
-  if (value == NoValue) return;
-  for (const double v : list)
-    if (std::abs(v - value) < tolerance) return;
-  list.push_back(value);
 }
 
 }  // namespace
@@ -120,39 +95,14 @@ bool AutomaticMeshSettings(double minPseudoDepth, double maxPseudoDepth, int lev
 }
 
 arofdoubleM MeshXNodes(const arofdoubleM& electrodeX, int minCells, int maxAdditional) {
-  std::vector<double> nodes(electrodeX.begin(), electrodeX.end());
-  if (nodes.size() < 2) return arofdoubleM::FromVector(nodes);
-
-  // Refinement towards the median spacing.
-  const double gap =
-      (nodes.back() - nodes.front()) / static_cast<double>(electrodeX.Length()) * 0.0001;
-  std::vector<double> wide;
-  for (const double w : Widths(nodes))
-    if (std::abs(w) > gap) wide.push_back(w);
-  const double step = MedianValue(wide);
-  std::vector<double> refined{nodes.front()};
-  for (std::size_t i = 1; i < nodes.size(); ++i) {
-    const double x = nodes[i - 1], w = nodes[i] - x;
-    if (w > gap && step > 0.0) {
-      const int k = static_cast<int>(std::min(Round(w / step), double(maxAdditional)));
-      for (int j = 1; j < k; ++j) refined.push_back(x + j * w / k);
-    }
-    refined.push_back(nodes[i]);
-  }
-
-  // minCells extra nodes in every interval.
-  std::vector<double> divided{refined.front()};
-  for (std::size_t i = 1; i < refined.size(); ++i) {
-    const double x = refined[i - 1], w = refined[i] - x;
-    for (int j = 1; j <= minCells; ++j) divided.push_back(x + w * j / (minCells + 1));
-    divided.push_back(refined[i]);
-  }
-
-  // No node closer than 5 % of the median spacing to an earlier one.
-  const double tolerance = 0.05 * MedianValue(Widths(divided));
-  std::vector<double> kept;
-  for (const double x : divided) AddUniqueNode(kept, tolerance, x);
-  return arofdoubleM::FromVector(kept);
+  // The mesh constructor's defaults: refinement towards the median spacing, the fields
+  // at the electrode ends.
+  MeshConstructorSettings settings;
+  settings.RegularHorizontal = true;
+  settings.MinCellsBetweenElectrodes = minCells;
+  settings.MaxAdditionalNumber = maxAdditional;
+  const std::vector<double> e(electrodeX.begin(), electrodeX.end());
+  return arofdoubleM::FromVector(BuildHorizontalNodes(settings, e, false).XNodes);
 }
 
 arofboolM ElectrodeNodeFlags(const arofdoubleM& xNodes, const arofdoubleM& electrodeX) {
@@ -164,15 +114,8 @@ arofboolM ElectrodeNodeFlags(const arofdoubleM& xNodes, const arofdoubleM& elect
 }
 
 arofdoubleM MeshDepthNodes(int n, double h, double q) {
-  arofdoubleM z{0.0};
-  if (n < 1) return z;
-  z.Append(h);
-  double thickness = h;
-  for (int k = 1; k < n; ++k) {
-    thickness *= q;
-    z.Append(z.back() + thickness);
-  }
-  return z;
+  if (n < 1) return arofdoubleM{0.0};
+  return arofdoubleM::FromVector(LayeredDepthNodes(n, h, q));
 }
 
 bool BuildAutomaticMesh(MainState& state, ModelSectionData& section) {

@@ -13,6 +13,9 @@ constexpr double kSameNode = 1e-5;
 // A refinement step from outside (a tiny ZStep, a stray median) must not ask for
 // millions of nodes: no interval is cut into more parts than this.
 constexpr int kMaxPartsPerInterval = 1000;
+// The automatic mesh may fit more layers than the dialog's field offers; a count from
+// outside is still bounded.
+constexpr int kMaxLayeredNodes = 10000;
 
 bool IsSet(double v) {
   return v != NoValue && std::isfinite(v);
@@ -146,7 +149,7 @@ HorizontalNodes BuildHorizontalNodes(const MeshConstructorSettings& s,
 }
 
 std::vector<double> LayeredDepthNodes(int n, double h, double q) {
-  n = std::clamp(n, 1, kMaxLayerCount);
+  n = std::clamp(n, 1, kMaxLayeredNodes);
   std::vector<double> z{0.0, h};
   double thickness = h;
   for (int k = 1; k < n; ++k) {
