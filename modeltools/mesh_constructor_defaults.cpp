@@ -1,0 +1,103 @@
+#include "modeltools/mesh_constructor_defaults.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "modeltools/mesh_growth_factor.h"
+#include "numeric/number_text.h"
+#include "platform/messages.h"
+
+namespace qv {
+
+namespace {
+
+void Refuse(const char* reason) {
+  platform::ShowMessage(std::string("The mesh cannot be built: ") + reason,
+                        platform::MessageKind::Warning);
+}
+
+}  // namespace
+
+bool MeshConstructorDefaults(const MeshDefaultsInput& in, MeshConstructorSettings& s) {
+  std::vector<double> positions = in.ElectrodePositions;
+  int minCells = s.MinCellsBetweenElectrodes;
+  if (in.Auto) {
+    minCells = in.BoreholeSurvey && positions.size() <= 4 ? 10 : 1;
+    // One borehole column: the mesh spans a fifth of the deepest electrode either side.
+    if (in.BoreholeSurvey && positions.size() == 1) {
+      double h = 0.0;
+      for (const double z : in.FreeElectrodeDepths)
+        if (std::isfinite(z)) h = std::max(h, std::abs(z));
+      const double x0 = positions.front();
+      if (h > 0.0) positions = {x0 - 0.2 * h, x0, x0 + 0.2 * h};
+    }
+  }
+  if (in.LevelDepths.empty()) return false;
+  if (positions.size() < 2) {
+    Refuse("fewer than two electrode positions.");
+    return false;
+  }
+  const auto& z = in.SectionZNodes;
+  if (!in.Auto && (z.size() < 3 || !(z[1] > 0.0) || in.SectionXNodes.size() < 2)) {
+    Refuse("the model section has too few depth nodes or no first layer.");
+    return false;
+  }
+
+  s.ElectrodeX = positions;
+  s.MinCellsBetweenElectrodes = minCells;
+  if (!in.Auto) {
+    const auto& x = in.SectionXNodes;
+    s.RegularByCount = in.CalcRegularMesh;
+    if (in.CalcRegularMesh) {
+      s.RegularNodeCount =
+          std::clamp(static_cast<int>(x.size()), kMinRegularNodeCount, kMaxRegularNodeCount);
+      s.MinimumText = FormatValue(x.front(), 1, true);
+      s.MaximumText = FormatValue(x.back(), 1, true);
+    }
+  }
+  s.MaxDepth = in.LevelDepths.back();
+  const int levels = std::max(in.LevelCount, 0);
+  if (in.Auto) {
+    double t = in.MinPseudoDepth;
+    if (t != NoValue) {
+      int n = std::clamp(2 * levels, 15, 30);
+      const double D = in.MaxPseudoDepth;
+      double g = FitMeshGrowthFactor(n, t, D, 1.1);
+      if (g <= 1.07 && t > 1.0) {
+        t *= 0.66;
+        g = FitMeshGrowthFactor(n, t, D, g);
+      }
+      if (g <= 1.08 && t > 1.0) {
+        t *= 0.8;
+        g = FitMeshGrowthFactor(n, t, D, g);
+      }
+      s.LayerCount = n;
+      s.DoubledLayerCount = 2 * n;
+      s.FirstLayerHeight = t;
+      s.ThicknessFactor = g;
+      s.MaxDepth = 1.5 * D;
+    } else {
+      const int n = std::clamp(static_cast<int>(std::nearbyint(1.5 * levels)), 15, 30);
+      double sum = 0.0, term = 1.0;
+      for (int k = 0; k < n; ++k, term *= 1.1) sum += term;
+      const double h = 0.4 * s.MaxDepth / sum;
+      s.LayerCount = n;
+      s.DoubledLayerCount = 2 * n;
+      s.FirstLayerHeight = h != 0.0 && std::isfinite(h) ? h : 1.0;
+      s.ThicknessFactor = 1.1;
+    }
+  } else {
+    const int n = static_cast<int>(z.size()) - 1;
+    s.LayerCount = n;
+    s.DoubledLayerCount = 2 * n;
+    s.FirstLayerHeight = z[1];
+    s.ThicknessFactor = (z[2] - z[1]) / z[1];
+    const std::size_t xs = in.SectionXNodes.size(), ps = positions.size();
+    s.RegularHorizontal = xs % ps != 0;
+    s.MinCellsBetweenElectrodes = std::max(
+        0, static_cast<int>(std::nearbyint(static_cast<double>(xs) / static_cast<double>(ps))) - 1);
+  }
+  return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "numeric/arrays.h"
+
+// The layered depth settings of a new mesh, fitted to the pseudo-depths of the data.
+namespace qv {
+
+// The growth factor g of n layers whose first is t thick and whose total thickness
+// t (1 + g + ... + g^(n-1)) comes within 1 % of D: g runs from 1.05 in steps of 0.001;
+// a pass without a match below 1.15 makes the layers thinner or fewer (too deep at 1.15)
+// or thicker or more (too shallow) and the search repeats. The result lies in
+// 1.05 .. 1.149; n and t may change. Input that no pass fits within 1 % ends with the
+// closest fit met. t = 0 (or a t or D that is not positive) changes nothing and returns
+// `g` unchanged.
+double FitMeshGrowthFactor(int& n, double& t, double D, double g);
+
+// The automatic settings from the pseudo-depth range [t, D] of the data and their
+// number of pseudosection levels.
+struct AutoMeshSettings {
+  int LayerCount = 15;
+  double FirstThickness = 1.0;
+  double Growth = 1.1;
+  double MaxDepth = 0.0;
+  int MinCellsBetweenElectrodes = 1;
+};
+// False when the pseudo-depths are not known (too few records): no mesh is built then.
+bool AutomaticMeshSettings(double minPseudoDepth, double maxPseudoDepth, int levels,
+                           AutoMeshSettings& settings);
+
+}  // namespace qv
