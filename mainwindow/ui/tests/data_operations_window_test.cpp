@@ -243,8 +243,9 @@ TEST_F(DataOperationsWindow, OnAFlatDryLineTheTrueApparentResistivityIsKTimesR) 
     for (int j = 0; j < ReceiverCount(s); ++j, ++q) {
       EXPECT_NEAR(s.appObs[j] / (numericalK[q] * s.resObs[j]), 1.0, 1e-6) << q;
       EXPECT_NEAR(s.receivers[j].geomFactor / numericalK[q], 1.0, 1e-6) << q;
-      if (std::abs(s.mX[j] - s.nX[j]) >= 15)
+      if (std::abs(s.mX[j] - s.nX[j]) >= 15) {
         EXPECT_NEAR(s.appObs[j] / (FlatFactor(s, j) * s.resObs[j]), 1.0, 0.02) << q;
+      }
     }
 }
 
