@@ -18,6 +18,8 @@
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/number_text.h"
+#include "presentation/ui/misfit_form.h"
+#include "presentation/ui/weights_form.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -46,6 +48,8 @@ void RegisterDataEditWindows() {
   RegisterWindowFactory("Tfiltf", [] { return new Tfiltf; });
   RegisterWindowFactory("Ttmedfrm", [] { return new Ttmedfrm; });
   RegisterWindowFactory("Trmtfrm", [] { return new Trmtfrm; });
+  RegisterWindowFactory("Trmsfrm", [] { return new Trmsfrm; });
+  RegisterWindowFactory("Tweifrm", [] { return new Tweifrm; });
 }
 
 // ---- The window's side of the host
