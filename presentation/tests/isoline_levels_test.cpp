@@ -61,7 +61,7 @@ TEST(UserIsolines, TwoClicksNearOneLevelLeaveOneAtTheSecondValue) {
   ASSERT_EQ(isolines.size(), 1u);
   EXPECT_EQ(isolines[0], 4.8);
   AddUserIsoline({}, isolines, 9, false);  // no levels: the click is ignored
-  EXPECT_EQ(isolines.size(), 1u);
+  EXPECT_EQ(isolines, (std::vector<double>{4.8}));
 }
 
 TEST(UserIsolines, LevelIndexesSortTheIsolinesAlong) {
