@@ -6,7 +6,7 @@
 namespace qv {
 namespace {
 
-// The line through the first two points of each piece, as slope and intercept.
+// The line through two points, as slope and intercept.
 void ExpectLine(const CrossPlotPoint& a, const CrossPlotPoint& b, double slope, double offset) {
   EXPECT_NEAR((b.y - a.y) / (b.x - a.x), slope, 1e-12);
   EXPECT_NEAR(a.y - slope * a.x, offset, 1e-12);

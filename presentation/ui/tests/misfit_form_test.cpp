@@ -19,7 +19,7 @@ class MisfitFormTest : public ::testing::Test {
     form.Prepare(points, {10, 20, 40, 80}, {11, 18, 45, 70}, 10, false, false);
   }
 
-  // The slope of the piece of the cross-plot's lines that starts at point i.
+  // The slope of the cross-plot line that starts at point i.
   double Slope(int i) const {
     const auto& s = *form.Series3;
     return (s.Y(i + 1) - s.Y(i)) / (s.X(i + 1) - s.X(i));
