@@ -19,6 +19,8 @@
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/number_text.h"
+#include "presentation/ui/misfit_form.h"
+#include "presentation/ui/weights_form.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -27,6 +29,8 @@ void RegisterDataEditWindows() {
   RegisterWindowFactory("Tfiltf", [] { return new Tfiltf; });
   RegisterWindowFactory("Ttmedfrm", [] { return new Ttmedfrm; });
   RegisterWindowFactory("Trmtfrm", [] { return new Trmtfrm; });
+  RegisterWindowFactory("Trmsfrm", [] { return new Trmsfrm; });
+  RegisterWindowFactory("Tweifrm", [] { return new Tweifrm; });
 }
 
 // ---- The window's side of the host

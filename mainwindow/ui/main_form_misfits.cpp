@@ -15,6 +15,8 @@
 #include "numeric/number_text.h"
 #include "platform/chart/line_series.h"
 #include "platform/messages.h"
+#include "presentation/ui/misfit_form.h"
+#include "presentation/ui/weights_form.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -72,13 +74,21 @@ void TMainForm::Removedatawithbigmisfit1Click() {
   if (points.empty()) return;
   const bool withIP = view.ParamMode == 0 && raw.HasIP;
 
-  // The misfit window comes with the data editor; until then the threshold is asked.
-  const std::string shown = FormatValue(proposed, 0, true);
-  const std::optional<std::string> answer =
-      platform::InputBox("Misfit of records", "Remove records with a misfit above, %", shown);
-  if (!answer) return;
-  const double threshold = StrToValue(*answer);
-  if (threshold == NoValue) return;
+  auto* window = qobject_cast<Trmsfrm*>(ProgramWindow("Trmsfrm"));
+  if (!window) return;
+  // The points hold only records with both values, so the indexes are in range.
+  std::vector<double> observed, calculated;
+  for (const MisfitPoint& p : points) {
+    const source& s = data.Sources[p.source];
+    const bool ip = view.ParamMode == 1;
+    observed.push_back(ip ? s.appObs[p.receiver] : s.resObs[p.receiver]);
+    calculated.push_back(ip ? s.appCalc[p.receiver] : s.dvCalc[p.receiver]);
+  }
+  window->Prepare(points, observed, calculated, proposed, view.ParamMode == 1, withIP);
+  window->setResult(QDialog::Rejected);
+  if (ShowModalWindow) ShowModalWindow(*window);
+  if (window->result() != QDialog::Accepted) return;
+  const double threshold = window->Threshold();
 
   const int removed =
       RemoveRecordsAboveThreshold(data.Sources, misfits, threshold, view.ParamMode, withIP);
@@ -107,10 +117,22 @@ void TMainForm::Getsyntheticforbigmisfit1Click() {
 }
 
 void TMainForm::Setuserweights1Click() {
-  // The weights window comes with the data editor: its stand-in says what it will hold
-  // and never closes with OK, so no weight changes.
-  if (QWidget* weights = ProgramWindow("Tweifrm"); weights && ShowModalWindow)
-    ShowModalWindow(*weights);
+  auto* window = qobject_cast<Tweifrm*>(ProgramWindow("Tweifrm"));
+  if (!window) return;
+  std::vector<WeightItem> items = CollectWeightItems(data.Sources);
+
+  window->WeightPoints.clear();
+  for (const WeightItem& item : items)
+    window->WeightPoints.push_back(
+        {item.K, 0.0, item.value, item.weight, item.weight, item.current});
+  window->setResult(QDialog::Rejected);
+  if (ShowModalWindow) ShowModalWindow(*window);
+  if (window->result() != QDialog::Accepted) return;
+  for (size_t i = 0; i < items.size() && i < window->WeightPoints.size(); ++i)
+    items[i].newWeight = window->WeightPoints[i].newWeight;
+  ApplyWeightItems(data.Sources, items);
+  display.PseudoSectionRebuild[0] = true;
+  DrawData(true);
 }
 
 void TMainForm::Calculatetrueappres1Click() {

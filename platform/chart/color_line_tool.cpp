@@ -63,6 +63,7 @@ bool ChartColorLineTool::MouseMove(const QMouseEvent& event) {
 bool ChartColorLineTool::MouseRelease(const QMouseEvent&) {
   const bool was = dragging_;
   dragging_ = false;
+  if (was && OnEndDragLine) OnEndDragLine(*this);
   return was;
 }
 

@@ -22,6 +22,8 @@ class ChartColorLineTool : public ChartTool {
   int GrabDistance = 3;
   // Called while the line is dragged, after Value changed.
   std::function<void(ChartColorLineTool&)> OnDragLine;
+  // Called once when the mouse releases a dragged line.
+  std::function<void(ChartColorLineTool&)> OnEndDragLine;
 
   bool Dragging() const { return dragging_; }
   // The line's pixel position along its axis (valid after the chart's layout).

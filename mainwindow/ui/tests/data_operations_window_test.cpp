@@ -15,6 +15,8 @@
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/array_helpers.h"
 #include "platform/chart/chart_export.h"
+#include "presentation/ui/misfit_form.h"
+#include "presentation/ui/weights_form.h"
 #include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -31,6 +33,8 @@ class DataOperationsWindow : public testing::MainFormTest {
     plain_ = platform::SetChartTextDrawer(&markup_);
     ClearWindowFactories();
     RegisterWindowFactory("Tchfrm", [] { return new Tchfrm; });
+    RegisterWindowFactory("Trmsfrm", [] { return new Trmsfrm; });
+    RegisterWindowFactory("Tweifrm", [] { return new Tweifrm; });
     CreateProgramWindows();
     previous_ = TMainForm::ShowModalWindow;
   }
@@ -173,25 +177,79 @@ TEST_F(DataOperationsWindow, TheRoundingStepIsTakenOnlyFromPointOneTo500) {
 
 // ---- Misfits and the record mask
 
+// How the misfit window is closed: the threshold typed, with OK or without.
+const char* typedThreshold = "";
+bool acceptMisfits = false;
+
 TEST_F(DataOperationsWindow, RecordsAboveTheThresholdLoseTheirValuesAndAreCounted) {
   OpenExample("dipole_dipole_topography.qvd");
   const int records = DatumCount(form->data.Sources);
-  messages.InputNext("1000000");
+  auto present = [&] {
+    int n = 0;
+    for (const source& s : form->data.Sources)
+      for (const double r : s.resObs) n += r != NoValue;
+    return n;
+  };
+  TMainForm::ShowModalWindow = [](QWidget& window) {
+    auto& misfits = static_cast<Trmsfrm&>(window);
+    EXPECT_EQ(misfits.windowTitle(), "Misfit of records");
+    EXPECT_GT(misfits.Series1->Count(), 0);
+    EXPECT_EQ(misfits.Series1->Count(), misfits.PointSeries1->Count());
+    EXPECT_EQ(misfits.Edit1->text().toDouble(), misfits.Threshold());
+    misfits.Edit1->setText(typedThreshold);
+    misfits.done(acceptMisfits ? QDialog::Accepted : QDialog::Rejected);
+  };
+  // Closed without "Apply&&exit": nothing goes.
+  typedThreshold = "0";
+  acceptMisfits = false;
   form->Removedatawithbigmisfit1Click();
-  EXPECT_TRUE(messages.Messages().empty());
-  int present = 0;
-  for (const source& s : form->data.Sources)
-    for (const double r : s.resObs) present += r != NoValue;
-  EXPECT_EQ(present, records);
+  EXPECT_EQ(present(), records);
+  // Above 100 the edit refuses the text and the threshold proposed stays.
+  typedThreshold = "1000000";
+  acceptMisfits = true;
+  form->Removedatawithbigmisfit1Click();
+  const int afterProposed = present();
+  EXPECT_LE(afterProposed, records);
 
-  messages.InputNext("0");
+  typedThreshold = "0";
   form->Removedatawithbigmisfit1Click();
-  present = 0;
+  ASSERT_FALSE(messages.Messages().empty());
+  EXPECT_EQ(messages.Messages().back(),
+            std::to_string(afterProposed - present()) + " records removed");
+  EXPECT_GT(afterProposed - present(), 0);
+}
+
+TEST_F(DataOperationsWindow, UserWeightsComeBackFromTheWeightsWindowAfterOk) {
+  OpenExample("dipole_dipole_topography.qvd");
+  TMainForm::ShowModalWindow = [](QWidget& window) {
+    auto& weights = static_cast<Tweifrm&>(window);
+    weights.PrepareWeights();
+    weights.ChartTool1->Value = 1e30;  // far above every voltage: weights near 0
+    weights.ApplyThreshold();
+
+    weights.done(acceptMisfits ? QDialog::Accepted : QDialog::Rejected);
+  };
+  auto weights = [&] {
+    std::vector<double> all;
+    for (const source& s : form->data.Sources)
+      for (int j = 0; j < ReceiverCount(s); ++j) all.push_back(s.receivers[j].ipWeight);
+    return all;
+  };
+  const std::vector<double> before = weights();
+  acceptMisfits = false;
+  form->Setuserweights1Click();
+  EXPECT_EQ(weights(), before);
+  acceptMisfits = true;
+  form->Setuserweights1Click();
+  int lowered = 0;
   for (const source& s : form->data.Sources)
-    for (const double r : s.resObs) present += r != NoValue;
-  ASSERT_EQ(messages.Messages().size(), 1u);
-  EXPECT_EQ(messages.Messages()[0], std::to_string(records - present) + " records removed");
-  EXPECT_GT(records - present, 0);
+    for (int j = 0; j < ReceiverCount(s); ++j) {
+      lowered += s.receivers[j].ipWeight < 0.01;
+      if (j < s.weight.Length()) {
+        EXPECT_EQ(s.weight[j], s.receivers[j].ipWeight);
+      }
+    }
+  EXPECT_GT(lowered, 0);
 }
 
 TEST_F(DataOperationsWindow, TheCalculationObjectTakesTheWindowsRecordMask) {
