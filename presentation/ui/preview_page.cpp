@@ -36,6 +36,11 @@ QSize RenderSize(const PreviewItem& item, const QSize& target) {
 
 }  // namespace
 
+ChartPreviewSettings& PreviewSettings() {
+  static ChartPreviewSettings settings;
+  return settings;
+}
+
 PendingPictureRequest& PendingPicture() {
   static PendingPictureRequest request;
   return request;
@@ -105,7 +110,7 @@ void TTeePreviewPanel::PrintItem(QPainter& painter, PreviewItem& item, const QRe
     return;
   }
   if (!item.chart) return;
-  if (PrintAsMetafile && item.ItemKind != kItemBitmapChart && !AsBitmap) {
+  if (PreviewSettings().PrintAsMetafile && item.ItemKind != kItemBitmapChart && !AsBitmap) {
     item.chart->SetPrinting(true);
     painter.save();
     painter.setClipRect(rect);
@@ -236,6 +241,15 @@ void TTeePreviewPanel::mousePressEvent(QMouseEvent* event) {
         update();
         break;
       }
+    }
+  }
+  if (event->button() == Qt::RightButton && Panel() && Panel()->ItemKind == kItemPlaceholder &&
+      OnPlaceholderMenu) {
+    const PageRect& r = Panel()->DrawnRect;
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+      PendingPicture().PendingPictureKind = -1;
+      PendingPicture().PendingItemIndex = 0;
+      OnPlaceholderMenu(event->globalPosition().toPoint());
     }
   }
   if (event->button() != Qt::LeftButton) return;

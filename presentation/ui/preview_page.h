@@ -56,6 +56,18 @@ struct PendingPictureRequest {
 };
 PendingPictureRequest& PendingPicture();
 
+// The preview settings of the whole program, kept between preview windows.
+struct ChartPreviewSettings {
+  // Charts print as vectors (in place of metafiles) rather than through a bitmap.
+  bool PrintAsMetafile = false;
+  // The resolution stamped into pictures saved from the preview.
+  int PreviewSaveDpi = 300;
+  bool PreviewLandscape = true;
+  // The map of the survey line for a placeholder, when the line has coordinates.
+  std::function<QImage(int width, int height)> MapPictureProvider;
+};
+ChartPreviewSettings& PreviewSettings();
+
 class TTeePreviewPanel : public QWidget {
  public:
   explicit TTeePreviewPanel(QWidget* parent = nullptr);
@@ -71,14 +83,14 @@ class TTeePreviewPanel : public QWidget {
   QColor PaperColor = Qt::white;
   QColor ShadowColor = Qt::gray;
   int ShadowSize = 4;
-  // Paint charts as vectors when printing (otherwise through a bitmap).
-  bool PrintAsMetafile = true;
   std::string Title;
   // The printer page in printer pixels; the screen's size until the owner sets it.
   QSize PageSize;
 
   std::function<void(PreviewItem&, bool disableProportional, const PageMargins&)> OnChangeMargins;
   std::function<void(PreviewItem&)> OnBeforePictureDraw;
+  // A right click on a placeholder: the window opens its picture menu at `at` (global).
+  std::function<void(const QPoint& at)> OnPlaceholderMenu;
 
   PreviewItem* Panel() const { return Items.empty() ? nullptr : Items.front(); }
   PageRect PaperRect() const;
