@@ -31,10 +31,12 @@
 #include "platform/chart/line_series.h"
 #include "platform/settings_file.h"
 #include "platform/ui/child_process.h"
+#include "presentation/ui/chart_preview.h"
 #include "presentation/ui/pseudo_section_popup.h"
 #include "presentation/ui/record_highlight.h"
 #include "presentation/ui/section_clipping.h"
 #include "presentation/ui/summary_plots.h"
+#include "sections/ui/chart_preview_opener.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -57,6 +59,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
   hosts_ = std::make_unique<MainFormHosts>(*this);
   popupCommands_ = std::make_unique<PseudoSectionPopupCommands>(services.ScripterPath);
   InstallPseudoSectionCommands(popupCommands_.get());
+  InstallChartPreviewOpener([this](platform::Chart& chart) { ShowChartPreview(this, chart); });
   BuildPanes();
   Panes.observed = PseudoSection2d1;
   Panes.calculated = PseudoSection2d2;
@@ -86,6 +89,7 @@ TMainForm::~TMainForm() {
   qApp->removeEventFilter(this);
   if (&CurrentPseudoSectionCommands() == popupCommands_.get())
     InstallPseudoSectionCommands(nullptr);
+  InstallChartPreviewOpener(nullptr);
   // The electrode marks go back to the model section, which owns them.
   TModelSection2d1->ElectrodeSeries->SetChart(TModelSection2d1);
   // The calculation object's workers are joined before the window goes.

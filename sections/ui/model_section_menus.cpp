@@ -3,6 +3,7 @@
 
 #include "sections/section_captions.h"
 #include "sections/ui/cell_setup.h"
+#include "sections/ui/chart_preview_opener.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/model_setup.h"
 
@@ -75,10 +76,10 @@ void TTModelSection2d::BuildMenus() {
   add(CommonMenu, ModelText::ZoomScroll, [this] {
     HandleCommonMenu(CommonCommand::ZoomScroll);
   })->setCheckable(true);
-  // The chart preview window is not there yet.
-  add(CommonMenu, ModelText::PrintPreview, [this] {
-    HandleCommonMenu(CommonCommand::PrintPreview);
-  })->setEnabled(false);
+  QAction* printPreview = add(CommonMenu, ModelText::PrintPreview,
+                              [this] { HandleCommonMenu(CommonCommand::PrintPreview); });
+  connect(CommonMenu, &QMenu::aboutToShow, this,
+          [printPreview] { printPreview->setEnabled(bool(CurrentChartPreviewOpener())); });
 
   ColorBarMenu = new QMenu(this);
   const auto bar = [&](ModelText text, ColorBarCommand command) {
@@ -243,6 +244,7 @@ void TTModelSection2d::HandleCommonMenu(CommonCommand command) {
       Panning = ZoomEnabled ? platform::PanMode::Both : platform::PanMode::None;
       break;
     case CommonCommand::PrintPreview:
+      if (CurrentChartPreviewOpener()) CurrentChartPreviewOpener()(*this);
       break;
   }
   DrawCells();

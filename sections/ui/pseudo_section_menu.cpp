@@ -1,5 +1,6 @@
 #include <QCursor>
 
+#include "sections/ui/chart_preview_opener.h"
 #include "sections/ui/pseudo_section.h"
 #include "sections/ui/pseudo_section_commands.h"
 
@@ -15,8 +16,7 @@ void TPseudoSection2d::UpdatePopupMenu(TPseudoSection2d* sender) {
   MenuItem(SectionMenuItem::DisplayColorBar)->setChecked(ColorBarVisible);
   MenuItem(SectionMenuItem::Default)->setVisible(false);
   MenuItem(SectionMenuItem::DrawInSurfer)->setVisible(!GridMode);
-  // The chart preview window is not there yet.
-  MenuItem(SectionMenuItem::PrintPreview)->setEnabled(false);
+  MenuItem(SectionMenuItem::PrintPreview)->setEnabled(bool(CurrentChartPreviewOpener()));
   CancelMouse = true;
   SectionMenu->popup(mapToGlobal(lastMouse_.toPoint()));
   if (sender) MenuTarget = sender;
@@ -60,7 +60,8 @@ void TPseudoSection2d::PopupCommand(int index) {
       CurrentPseudoSectionCommands().Setup(*this);
       break;
     case SectionMenuItem::PrintPreview:
-      MenuTarget = this;  // the preview itself comes with the chart preview window
+      MenuTarget = this;
+      if (CurrentChartPreviewOpener()) CurrentChartPreviewOpener()(*this);
       break;
     case SectionMenuItem::SavePicture:
       CurrentPseudoSectionCommands().SavePicture(*this);

@@ -5,6 +5,7 @@
 #include "numeric/number_text.h"
 #include "platform/chart/chart_export.h"
 #include "sections/pseudo_image.h"
+#include "sections/ui/chart_preview_opener.h"
 #include "sections/ui/picture_settings_dialog.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -195,6 +196,23 @@ TEST_F(SectionFixture, MenuCommandsSwitchTheDisplayAndReport) {
   section.PopupCommand(static_cast<int>(SectionMenuItem::SmoothMode));
   EXPECT_FALSE(section.SmoothMode);
   EXPECT_TRUE(section.ImageTool->Picture().isNull());
+}
+
+TEST_F(SectionFixture, PrintPreviewOpensThroughTheInstalledOpener) {
+  const QRect plot = section.PlotRect();
+  RightClick(QPointF(plot.left() - 10, plot.center().y()));
+  EXPECT_FALSE(section.MenuItem(SectionMenuItem::PrintPreview)->isEnabled());
+  section.SectionMenu->hide();
+
+  platform::Chart* previewed = nullptr;
+  const ChartPreviewOpener before =
+      InstallChartPreviewOpener([&](platform::Chart& chart) { previewed = &chart; });
+  RightClick(QPointF(plot.left() - 10, plot.center().y()));
+  EXPECT_TRUE(section.MenuItem(SectionMenuItem::PrintPreview)->isEnabled());
+  section.SectionMenu->hide();
+  section.PopupCommand(static_cast<int>(SectionMenuItem::PrintPreview));
+  EXPECT_EQ(previewed, &section);
+  InstallChartPreviewOpener(before);
 }
 
 TEST_F(SectionFixture, LogarithmicBottomAxisPlotsTheLogarithmButKeepsTheRawCorners) {

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "presentation/ui/preview_page.h"
+
+class QCheckBox;
+class QComboBox;
+class QMenu;
+class QPrinter;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+
+// The print-preview window around the page: printer and its setup, orientation, the
+// current item's margins, detail and proportional layout, printing, saving the page as a
+// picture, and the picture menu of placeholders.
+
+namespace qv {
+
+class TChartPreview : public QDialog {
+ public:
+  explicit TChartPreview(QWidget* parent = nullptr);
+  ~TChartPreview() override;
+
+  TTeePreviewPanel* TeePreviewPanel1 = nullptr;
+  QComboBox* CBPrinters = nullptr;
+  QPushButton* BSetupPrinter = nullptr;
+  QPushButton* BPrint = nullptr;
+  QCheckBox* CheckBox2 = nullptr;  // print as metafile
+  QPushButton* Button1 = nullptr;  // Save
+  QRadioButton* Portrait = nullptr;
+  QRadioButton* Landscape = nullptr;
+  QSpinBox* UDTopMa = nullptr;
+  QSpinBox* UDLeftMa = nullptr;
+  QSpinBox* UDBotMa = nullptr;
+  QSpinBox* UDRightMa = nullptr;
+  QSlider* Resolution = nullptr;
+  QPushButton* BReset = nullptr;
+  QCheckBox* ShowMargins = nullptr;
+  QCheckBox* CBProp = nullptr;
+  QCheckBox* CheckBox1 = nullptr;  // Smooth
+  QMenu* PopupMenu1 = nullptr;
+  // Called after the picture menu chose a picture.
+  std::function<void()> PictureCallback;
+
+  // The printer the page is laid out for and printed on ("PDF file" writes a PDF).
+  QPrinter& Printer() { return *printer_; }
+  // Takes the current item's settings into the controls.
+  void PrepareShow();
+  // The page's paper as shown, encoded as BMP or PNG by the extension, stamped with the
+  // save resolution, and written in one piece. False (with a message) when it fails.
+  bool SavePage(const QString& fileName);
+  void ChoosePicture(int kind);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void done(int result) override;
+
+ private:
+  void FillPrinters();
+  void PrinterChosen(int index);
+  void ApplyOrientation();
+  void RefreshMargins();
+  void MarginEdited(QSpinBox* edit, int& margin, int opposite);
+  void PageMarginsChanged(bool disableProportional, const PageMargins& margins);
+  void SaveClicked();
+  void PrintClicked();
+
+  std::unique_ptr<QPrinter> printer_;
+  PageMargins openingMargins_;
+  bool updating_ = true;
+  bool suppressProportional_ = false;
+};
+
+// The preview of one chart, shown modally.
+void ShowChartPreview(QWidget* owner, platform::Chart& chart);
+
+}  // namespace qv

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/chart/chart.h"
+#include "platform/chart/line_series.h"
+#include "presentation/ui/chart_preview.h"
+
+namespace qv {
+namespace {
+
+struct ChartPreviewTest : ::testing::Test {
+  ChartPreviewTest() {
+    chart.resize(400, 300);
+    auto* line = new platform::LineSeries(&chart);
+    for (int i = 0; i < 10; ++i) line->AddXY(i, i * i);
+    item.chart = &chart;
+    item.PrintMargins = PageMargins{10, 10, 10, 10};
+    item.PrintProportional = false;
+    preview.TeePreviewPanel1->Items = {&item};
+    preview.PrepareShow();
+    preview.show();
+  }
+
+  platform::Chart chart;
+  PreviewItem item;
+  TChartPreview preview;
+};
+
+TEST_F(ChartPreviewTest, MarginEditsThatMeetTheOppositeSideAreUndone) {
+  preview.UDLeftMa->setValue(30);
+  EXPECT_EQ(item.PrintMargins.left, 30);
+  EXPECT_TRUE(preview.BReset->isEnabled());
+  preview.UDRightMa->setValue(45);
+  preview.UDLeftMa->setValue(60);  // 60 + 45 passes the paper
+  EXPECT_EQ(preview.UDLeftMa->value(), 30);
+  EXPECT_EQ(item.PrintMargins.left, 30);
+}
+
+TEST_F(ChartPreviewTest, ADragOnThePageUnticksProportional) {
+  item.PrintProportional = true;
+  preview.CBProp->setChecked(true);
+  TTeePreviewPanel& page = *preview.TeePreviewPanel1;
+  page.repaint();
+  const PageRect r = page.ItemRect(&item);
+  const QPoint inside((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  QTest::mousePress(&page, Qt::LeftButton, {}, inside);
+  QTest::mouseMove(&page, inside + QPoint(-3, 4));
+  QTest::mouseRelease(&page, Qt::LeftButton, {}, inside + QPoint(-3, 4));
+  EXPECT_FALSE(preview.CBProp->isChecked());
+  EXPECT_FALSE(item.PrintProportional);
+  EXPECT_EQ(preview.UDLeftMa->value(), item.PrintMargins.left);
+}
+
+TEST_F(ChartPreviewTest, SavedPagesArePngOrBmpWithTheSaveResolution) {
+  QTemporaryDir dir;
+  const QString png = dir.filePath("page.png");
+  const QString bmp = dir.filePath("page.bmp");
+  ASSERT_TRUE(preview.SavePage(png));
+  ASSERT_TRUE(preview.SavePage(bmp));
+  EXPECT_EQ(QImageReader(png).format(), "png");
+  QImageReader reader(bmp);
+  EXPECT_EQ(reader.format(), "bmp");
+  const QImage image = reader.read();
+  EXPECT_EQ(image.dotsPerMeterX(), 11811);
+  const PageRect paper = preview.TeePreviewPanel1->PaperRect();
+  EXPECT_EQ(image.size(), QSize(paper.Width(), paper.Height()));
+  // Only the finished file is there: no temporary under the final name or beside it.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(ChartPreviewTest, CompassFromTheMenuGoesIntoThePlaceholder) {
+  PreviewItem placeholder;
+  placeholder.IsPicture = true;
+  placeholder.ItemKind = kItemPlaceholder;
+  placeholder.DrawnRect = PageRect{150, 50, 350, 150};
+  preview.TeePreviewPanel1->Items = {&placeholder, &item};
+  PendingPicture() = PendingPictureRequest{};
+  preview.PictureCallback = [this] { preview.TeePreviewPanel1->ApplyOverlayPicture(); };
+  preview.ChoosePicture(3);
+  EXPECT_EQ(placeholder.Picture.size(), QSize(37, 49));
+  EXPECT_FALSE(placeholder.StretchPicture);
+  // No map source: the map command does nothing.
+  preview.ChoosePicture(9);
+  EXPECT_EQ(PendingPicture().PendingPictureKind, 3);
+}
+
+TEST_F(ChartPreviewTest, ClosingRemovesTheMapSource) {
+  PreviewSettings().MapPictureProvider = [](int w, int h) {
+    return QImage(w, h, QImage::Format_RGB32);
+  };
+  preview.close();
+  EXPECT_FALSE(PreviewSettings().MapPictureProvider);
+}
+
+}  // namespace
+}  // namespace qv
