@@ -58,23 +58,13 @@ bool MeshConstructorDefaults(const MeshDefaultsInput& in, MeshConstructorSetting
   s.MaxDepth = in.LevelDepths.back();
   const int levels = std::max(in.LevelCount, 0);
   if (in.Auto) {
-    double t = in.MinPseudoDepth;
-    if (t != NoValue) {
-      int n = std::clamp(2 * levels, 15, 30);
+    if (in.MinPseudoDepth != NoValue) {
       const double D = in.MaxPseudoDepth;
-      double g = FitMeshGrowthFactor(n, t, D, 1.1);
-      if (g <= 1.07 && t > 1.0) {
-        t *= 0.66;
-        g = FitMeshGrowthFactor(n, t, D, g);
-      }
-      if (g <= 1.08 && t > 1.0) {
-        t *= 0.8;
-        g = FitMeshGrowthFactor(n, t, D, g);
-      }
-      s.LayerCount = n;
-      s.DoubledLayerCount = 2 * n;
-      s.FirstLayerHeight = t;
-      s.ThicknessFactor = g;
+      const FittedLayers fit = FitLayersToPseudoDepths(levels, in.MinPseudoDepth, D);
+      s.LayerCount = fit.n;
+      s.DoubledLayerCount = 2 * fit.n;
+      s.FirstLayerHeight = fit.t;
+      s.ThicknessFactor = fit.g;
       s.MaxDepth = 1.5 * D;
     } else {
       const int n = std::clamp(static_cast<int>(std::nearbyint(1.5 * levels)), 15, 30);

@@ -63,14 +63,8 @@ double FitMeshGrowthFactor(int& n, double& t, double D, double g) {
   return bestG;
 }
 
-bool AutomaticMeshSettings(double minPseudoDepth, double maxPseudoDepth, int levels,
-                           AutoMeshSettings& settings) {
-  if (minPseudoDepth == NoValue || maxPseudoDepth == NoValue || !(minPseudoDepth > 0.0) ||
-      !(maxPseudoDepth > 0.0))
-    return false;
+FittedLayers FitLayersToPseudoDepths(int levels, double t, double D) {
   int n = std::clamp(2 * levels, 15, 30);
-  double t = minPseudoDepth;
-  const double D = maxPseudoDepth;
   double g = FitMeshGrowthFactor(n, t, D, 1.1);
   if (g <= 1.07 && t > 1.0) {
     t *= 0.66;
@@ -80,10 +74,19 @@ bool AutomaticMeshSettings(double minPseudoDepth, double maxPseudoDepth, int lev
     t *= 0.8;
     g = FitMeshGrowthFactor(n, t, D, g);
   }
-  settings.LayerCount = n;
-  settings.FirstThickness = t;
-  settings.Growth = g;
-  settings.MaxDepth = 1.5 * D;
+  return {n, t, g};
+}
+
+bool AutomaticMeshSettings(double minPseudoDepth, double maxPseudoDepth, int levels,
+                           AutoMeshSettings& settings) {
+  if (minPseudoDepth == NoValue || maxPseudoDepth == NoValue || !(minPseudoDepth > 0.0) ||
+      !(maxPseudoDepth > 0.0))
+    return false;
+  const FittedLayers fit = FitLayersToPseudoDepths(levels, minPseudoDepth, maxPseudoDepth);
+  settings.LayerCount = fit.n;
+  settings.FirstThickness = fit.t;
+  settings.Growth = fit.g;
+  settings.MaxDepth = 1.5 * maxPseudoDepth;
   settings.MinCellsBetweenElectrodes = 1;
   return true;
 }

@@ -14,6 +14,16 @@ namespace qv {
 // `g` unchanged.
 double FitMeshGrowthFactor(int& n, double& t, double D, double g);
 
+// The layers fitted to the pseudo-depths t .. D of `levels` pseudosection levels: from
+// 2 x levels layers (15 .. 30), a first layer of t and g = 1.1, the first layer made
+// thinner twice while the fit stays near 1.07; n, t and g are the result.
+struct FittedLayers {
+  int n = 15;
+  double t = 1.0;
+  double g = 1.1;
+};
+FittedLayers FitLayersToPseudoDepths(int levels, double t, double D);
+
 // The automatic settings from the pseudo-depth range [t, D] of the data and their
 // number of pseudosection levels.
 struct AutoMeshSettings {

@@ -71,6 +71,17 @@ class WindowPresetCommands : public PresetHost {
   TMainForm& form_;
 };
 
+// A preset on the model section's grids, through the test's commands when set.
+template <typename Preset>
+void RunOnModel(TMainForm& form, PresetHost* commands, Preset preset) {
+  WindowPresetCommands own(form);
+  PresetHost& host = commands ? *commands : own;
+  TTModelSection2d& section = *form.TModelSection2d1;
+  section.MergeValueLayers();
+  if (section.ValueLayers.IsEmpty()) return;
+  preset(PresetGrids{section.ValueLayers[0], section.OtherValues}, host);
+}
+
 }  // namespace
 
 bool TInversionMenus::PresetMayStart() const {
@@ -80,23 +91,17 @@ bool TInversionMenus::PresetMayStart() const {
 
 void TInversionMenus::stable11Click() {
   if (!PresetMayStart()) return;
-  WindowPresetCommands own(form_);
-  PresetHost& host = PresetCommands ? *PresetCommands : own;
-  TTModelSection2d& section = *form_.TModelSection2d1;
-  section.MergeValueLayers();
-  if (section.ValueLayers.IsEmpty()) return;
-  RunStableSteps(form_, PresetGrids{section.ValueLayers[0], section.OtherValues}, host);
-  host.RefreshModel();
+  RunOnModel(form_, PresetCommands, [this](const PresetGrids& grids, PresetHost& host) {
+    RunStableSteps(form_, grids, host);
+    host.RefreshModel();
+  });
 }
 
 void TInversionMenus::PCsuppress1Click() {
   if (!PresetMayStart()) return;
-  WindowPresetCommands own(form_);
-  PresetHost& host = PresetCommands ? *PresetCommands : own;
-  TTModelSection2d& section = *form_.TModelSection2d1;
-  section.MergeValueLayers();
-  if (section.ValueLayers.IsEmpty()) return;
-  RunPCSuppress(form_, PresetGrids{section.ValueLayers[0], section.OtherValues}, host);
+  RunOnModel(form_, PresetCommands, [this](const PresetGrids& grids, PresetHost& host) {
+    RunPCSuppress(form_, grids, host);
+  });
 }
 
 }  // namespace qv
