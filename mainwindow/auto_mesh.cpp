@@ -14,7 +14,7 @@ namespace qv {
 arofdoubleM MeshXNodes(const arofdoubleM& electrodeX, int minCells, int maxAdditional) {
   // The mesh constructor's defaults: refinement towards the median spacing, the fields
   // at the electrode ends.
-  MeshConstructorSettings settings;
+  MeshConstructorState settings;
   settings.RegularHorizontal = true;
   settings.MinCellsBetweenElectrodes = minCells;
   settings.MaxAdditionalNumber = maxAdditional;

@@ -25,7 +25,7 @@ void ResetInversionSettings(MainState& st, int modelLayers) {
   inv.SecondaryPotential = false;
   inv.FlatnessRatio = 0.5;
   inv.StoredSwitch = false;
-  if (st.kept.meshConstructor.Exists) st.kept.meshConstructor.CheckBox2 = true;
+  if (st.meshConstructor.Exists) st.meshConstructor.RegularHorizontal = true;
   if (st.flags.HasData) {
     inv.GroupCells = true;
     inv.LayerGroups = DefaultLayerGroups(modelLayers);

@@ -42,7 +42,7 @@ void WriteTicksAndViewer(RealWriter& out, const MainState& st) {
   const DisplayKept& d = st.kept.display;
   const DisplayTicks& t = d.ticks;
   const Viewer3DState& v = d.viewer3d;
-  const MeshConstructorState& mesh = st.kept.meshConstructor;
+  const MeshConstructorState& mesh = st.meshConstructor;
   out.Int(d.terms.CrossGradientDownOffLayers);  // 9
   out.Bool(st.inversionMenus.Wholemodelinv1);
   out.Bool(t.BGimage1);
@@ -79,7 +79,7 @@ void ReadTicksAndViewer(RealReader& in, MainState& st) {
   DisplayKept& d = st.kept.display;
   DisplayTicks& t = d.ticks;
   Viewer3DState& v = d.viewer3d;
-  MeshConstructorState& mesh = st.kept.meshConstructor;
+  MeshConstructorState& mesh = st.meshConstructor;
   d.terms.CrossGradientDownOffLayers = in.Int();
   st.inversionMenus.Wholemodelinv1 = in.Bool();  // the second copy decides
   t.BGimage1 = in.Bool();

@@ -14,68 +14,71 @@ constexpr std::int32_t kStrikeTag = 555;
 constexpr std::int32_t kMeshConstructorTag = 333;
 constexpr std::int32_t kDataXTag = 33;
 
+// The window's settings and nodes. Items 26 and 32 hold the controls of items 21 and
+// 15 (the node-count box and "Intermediate nodes"): one field each, the control read
+// last as the window's restored controls decide.
 void WriteMeshConstructor(RealWriter& out, const MeshConstructorState& m) {
-  out.Bool(m.XNodesEdited);  // 6
-  out.Bool(m.DepthNodesEdited);
+  out.Bool(m.HorizontalEdited);  // 6
+  out.Bool(m.VerticalEdited);
   out.Real(m.StartResistivity);  // 8 .. 12
   out.Real(m.StartPolarizability);
-  out.Real(m.ThicknessGrowth);
-  out.Real(m.FirstThickness);
+  out.Real(m.ThicknessFactor);
+  out.Real(m.FirstLayerHeight);
   out.Real(m.MaxDepth);
   out.Int(m.LayerCount);  // 13 .. 15
-  out.Int(m.SecondCount);
+  out.Int(m.DoubledLayerCount);
   out.Int(m.MinCellsBetweenElectrodes);
-  out.Reals(m.ElectrodePositions);  // 16 .. 19
-  out.Reals(m.XNodes);
-  out.Reals(m.DepthNodes);
-  out.Bools(m.NodeFlags);
+  out.Reals(arofdoubleM::FromVector(m.ElectrodeX));  // 16 .. 19
+  out.Reals(arofdoubleM::FromVector(m.XNodes));
+  out.Reals(arofdoubleM::FromVector(m.ZNodes));
+  out.Bools(arofboolM::FromVector(m.ElectrodeNodeFlags));
   out.Bool(m.ReservedFlag);  // 20 .. 25
+  out.Bool(m.RegularByCount);
+  out.Int(m.RegularNodeCount);
+  out.Real(m.XStep);
+  out.Real(m.ZStep);
+  out.Bytes(m.SettingsFileName);
+  out.Bool(m.RegularByCount);  // 26 .. 34
+  out.Bool(m.InElec);
+  out.Bool(m.RegularVertical);
+  out.Bool(m.FileInUse);
   out.Bool(m.RegularHorizontal);
-  out.Int(m.HorizontalNodes);
-  out.Real(m.HorizontalStep);
-  out.Real(m.FixedCellWidth);
-  out.Bytes(m.NodesFile);
-  out.Bool(m.CheckBox2);  // 26 .. 34
-  out.Bool(m.CheckBox3);
-  out.Bool(m.CheckBox5);
-  out.Bool(m.CheckBox4);
-  out.Bool(m.CheckBox1);
-  out.Int(m.SpinEdit1);
-  out.Int(m.SpinEdit2);
-  out.Bytes(m.Edit1);
-  out.Bytes(m.Edit2);
+  out.Int(m.NodesNumberField);
+  out.Int(m.MinCellsBetweenElectrodes);
+  out.Bytes(m.MinimumText);
+  out.Bytes(m.MaximumText);
 }
 
 void ReadMeshConstructor(RealReader& in, MeshConstructorState& m) {
-  m.XNodesEdited = in.Bool();
-  m.DepthNodesEdited = in.Bool();
+  m.HorizontalEdited = in.Bool();
+  m.VerticalEdited = in.Bool();
   m.StartResistivity = in.Real();
   m.StartPolarizability = in.Real();
-  m.ThicknessGrowth = in.Real();
-  m.FirstThickness = in.Real();
+  m.ThicknessFactor = in.Real();
+  m.FirstLayerHeight = in.Real();
   m.MaxDepth = in.Real();
   m.LayerCount = in.Int();
-  m.SecondCount = in.Int();
+  m.DoubledLayerCount = in.Int();
   m.MinCellsBetweenElectrodes = in.Int();
-  m.ElectrodePositions = in.Reals();
-  m.XNodes = in.Reals();
-  m.DepthNodes = in.Reals();
-  m.NodeFlags = in.Bools();
+  m.ElectrodeX = in.Reals().ToVector();
+  m.XNodes = in.Reals().ToVector();
+  m.ZNodes = in.Reals().ToVector();
+  m.ElectrodeNodeFlags = in.Bools().ToVector();
   m.ReservedFlag = in.Bool();
+  m.RegularByCount = in.Bool();
+  m.RegularNodeCount = in.Int();
+  m.XStep = in.Real();
+  m.ZStep = in.Real();
+  m.SettingsFileName = in.Bytes();
+  m.RegularByCount = in.Bool();
+  m.InElec = in.Bool();
+  m.RegularVertical = in.Bool();
+  m.FileInUse = in.Bool();
   m.RegularHorizontal = in.Bool();
-  m.HorizontalNodes = in.Int();
-  m.HorizontalStep = in.Real();
-  m.FixedCellWidth = in.Real();
-  m.NodesFile = in.Bytes();
-  m.CheckBox2 = in.Bool();
-  m.CheckBox3 = in.Bool();
-  m.CheckBox5 = in.Bool();
-  m.CheckBox4 = in.Bool();
-  m.CheckBox1 = in.Bool();
-  m.SpinEdit1 = in.Int();
-  m.SpinEdit2 = in.Int();
-  m.Edit1 = in.Bytes();
-  m.Edit2 = in.Bytes();
+  m.NodesNumberField = in.Int();
+  m.MinCellsBetweenElectrodes = in.Int();
+  m.MinimumText = in.Bytes();
+  m.MaximumText = in.Bytes();
 }
 
 void WriteTopoReference(RealWriter& out, const TopoReference& r) {
@@ -114,10 +117,10 @@ void WriteSettingsBlock(RealWriter& out, const MainState& st, const ProjectWrite
   out.Real(st.display.IPUnitFactor);  // 1
   out.Int(kStrikeTag);
   out.Real(st.frame.Strike);
-  out.Bytes(k.MeshSettingsText);  // 4
-  if (k.meshConstructor.Exists) {
+  out.Bytes(st.meshConstructor.MeshSettingsText);  // 4
+  if (st.meshConstructor.Exists) {
     out.Int(kMeshConstructorTag);
-    WriteMeshConstructor(out, k.meshConstructor);
+    WriteMeshConstructor(out, st.meshConstructor);
   } else {
     out.Real(0.0);
   }
@@ -268,12 +271,13 @@ void ReadSettingsBlock(RealReader& in, MainState& st, const ProjectReadContext& 
   if (unit != 1.0 && unit != 10.0) unit = 1.0;
   // 2, 3: an old layout has no strike; its first real is dropped.
   st.frame.Strike = ReadFramingTag(in, context, kStrikeTag) ? in.Real() : 0.0;
-  k.MeshSettingsText = version >= 140 ? in.Bytes() : std::string();  // 4
+  MeshConstructorState& mesh = st.meshConstructor;
+  mesh.MeshSettingsText = version >= 140 ? in.Bytes() : std::string();  // 4
   if (ReadFramingTag(in, context, kMeshConstructorTag,
                      0)) {  // 5: else the window keeps what it has
-    k.meshConstructor.Exists = true;
-    k.MeshSettingsKept = true;
-    ReadMeshConstructor(in, k.meshConstructor);
+    mesh.Exists = true;
+    mesh.MeshSettingsKept = true;
+    ReadMeshConstructor(in, mesh);
   }
   if (ReadFramingTag(in, context, kDataXTag)) {  // 35
     st.prep.DataXMode = in.Int();

@@ -18,7 +18,7 @@ void Refuse(const char* reason) {
 
 }  // namespace
 
-bool MeshConstructorDefaults(const MeshDefaultsInput& in, MeshConstructorSettings& s) {
+bool MeshConstructorDefaults(const MeshDefaultsInput& in, MeshConstructorState& s) {
   std::vector<double> positions = in.ElectrodePositions;
   int minCells = s.MinCellsBetweenElectrodes;
   if (in.Auto) {

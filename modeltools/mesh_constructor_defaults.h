@@ -25,6 +25,6 @@ struct MeshDefaultsInput {
 // Fills the settings (and their electrode positions). False leaves the mesh as it is:
 // without level depths silently; with fewer than two electrode positions, or a
 // section of fewer than three depth nodes or a zero first depth, after a message.
-bool MeshConstructorDefaults(const MeshDefaultsInput& in, MeshConstructorSettings& settings);
+bool MeshConstructorDefaults(const MeshDefaultsInput& in, MeshConstructorState& settings);
 
 }  // namespace qv

@@ -84,7 +84,7 @@ double MedianValue(std::vector<double> values) {
   return values[(values.size() - 1) / 2];
 }
 
-HorizontalNodes BuildHorizontalNodes(const MeshConstructorSettings& s,
+HorizontalNodes BuildHorizontalNodes(const MeshConstructorState& s,
                                      const std::vector<double>& electrodeXPositions,
                                      bool includeExtended) {
   HorizontalNodes out;
@@ -164,7 +164,7 @@ double LayeredBottomDepth(int n, double h, double q) {
   return LayeredDepthNodes(n, h, q).back();
 }
 
-std::vector<double> BuildVerticalNodes(MeshConstructorSettings& s,
+std::vector<double> BuildVerticalNodes(MeshConstructorState& s,
                                        const std::vector<double>& buriedDepths,
                                        bool includeExtended, const std::vector<double>& fileXNodes,
                                        const std::vector<double>& fileDepths) {

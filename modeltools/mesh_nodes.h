@@ -24,7 +24,7 @@ struct HorizontalNodes {
 
 // electrodeXPositions: the sorted electrode positions of the survey (at least two for
 // a mesh from the electrodes); includeExtended: the "Include extended nodes" option.
-HorizontalNodes BuildHorizontalNodes(const MeshConstructorSettings& settings,
+HorizontalNodes BuildHorizontalNodes(const MeshConstructorState& settings,
                                      const std::vector<double>& electrodeXPositions,
                                      bool includeExtended);
 
@@ -35,7 +35,7 @@ std::vector<double> LayeredDepthNodes(int n, double h, double q);
 // mesh settings file chosen in the dialog (used when it and fileXNodes hold at least
 // three numbers). Switches "In elec" and the vertical regular mesh off when there is no
 // buried electrode.
-std::vector<double> BuildVerticalNodes(MeshConstructorSettings& settings,
+std::vector<double> BuildVerticalNodes(MeshConstructorState& settings,
                                        const std::vector<double>& buriedDepths,
                                        bool includeExtended,
                                        const std::vector<double>& fileXNodes = {},

@@ -70,7 +70,7 @@ void TakeStep(double v, double lower, double upper, double& field) {
 
 }  // namespace
 
-std::string MeshSettingsFileText(const MeshConstructorSettings& s,
+std::string MeshSettingsFileText(const MeshConstructorState& s,
                                  const std::vector<double>& xNodes,
                                  const std::vector<double>& zNodes) {
   auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
@@ -84,7 +84,7 @@ std::string MeshSettingsFileText(const MeshConstructorSettings& s,
   return text;
 }
 
-MeshSettingsFileNodes ReadMeshSettingsFileText(std::string_view text, MeshConstructorSettings& s) {
+MeshSettingsFileNodes ReadMeshSettingsFileText(std::string_view text, MeshConstructorState& s) {
   const std::vector<std::string_view> lines = Lines(text);
   MeshSettingsFileNodes out;
   if (lines.size() >= 2) {

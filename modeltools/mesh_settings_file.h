@@ -10,7 +10,7 @@
 // depth nodes on one led by "Z", and a line of the settings.
 namespace qv {
 
-std::string MeshSettingsFileText(const MeshConstructorSettings& settings,
+std::string MeshSettingsFileText(const MeshConstructorState& settings,
                                  const std::vector<double>& xNodes,
                                  const std::vector<double>& zNodes);
 
@@ -25,6 +25,6 @@ struct MeshSettingsFileNodes {
 // Reads the file's text; the settings line is taken when it holds at least six
 // numbers, each value only within its control's range.
 MeshSettingsFileNodes ReadMeshSettingsFileText(std::string_view text,
-                                               MeshConstructorSettings& settings);
+                                               MeshConstructorState& settings);
 
 }  // namespace qv

@@ -56,7 +56,7 @@ void TakeStep(std::string_view text, double lower, double upper, double& field) 
 
 // The Minimum and Maximum texts; a number that differs from the shown electrode end
 // moves that end.
-void TakeEnd(std::string_view text, std::string& field, MeshConstructorSettings& s, bool first) {
+void TakeEnd(std::string_view text, std::string& field, MeshConstructorState& s, bool first) {
   const double v = Number(text);
   if (v == NoValue || std::abs(v) > kMaxPosition) return;
   field = std::string(text);
@@ -67,7 +67,7 @@ void TakeEnd(std::string_view text, std::string& field, MeshConstructorSettings&
 
 }  // namespace
 
-std::string MeshSettingsText(const MeshConstructorSettings& s) {
+std::string MeshSettingsText(const MeshConstructorState& s) {
   const std::string items[] = {
       RealText(s.ThicknessFactor),
       RealText(s.FirstLayerHeight),
@@ -97,7 +97,7 @@ std::string MeshSettingsText(const MeshConstructorSettings& s) {
   return line;
 }
 
-void ApplyMeshSettingsText(std::string_view line, MeshConstructorSettings& s) {
+void ApplyMeshSettingsText(std::string_view line, MeshConstructorState& s) {
   const std::vector<std::string_view> it = SplitAtBlanks(line);
   const std::size_t n = it.size();
   if (n == 0) return;

@@ -9,12 +9,12 @@
 // restored on the next run).
 namespace qv {
 
-std::string MeshSettingsText(const MeshConstructorSettings& settings);
+std::string MeshSettingsText(const MeshConstructorState& settings);
 
 // Restores the settings from a line; an empty line changes nothing, a short one leaves
 // the fields of its missing items as they are. A value outside its control's range
 // (or not a number) is not taken; a step outside its bounds becomes not set. The file
 // name of item 16 is never taken: only a file chosen in the dialog is read.
-void ApplyMeshSettingsText(std::string_view line, MeshConstructorSettings& settings);
+void ApplyMeshSettingsText(std::string_view line, MeshConstructorState& settings);
 
 }  // namespace qv

@@ -10,52 +10,13 @@
 #include "state/kept_models.h"
 
 // State that the project file saves and restores but that no window or subsystem of the
-// program reads yet: the mesh constructor window's settings, menu ticks not mirrored
+// program reads yet: menu ticks not mirrored
 // elsewhere, the calculation object's kept settings and tables, the boreholes and the
 // a-priori boundary lines. The file's fields are kept here item by item, so that a
 // project reopens exactly; each group moves to its owner when that owner is built (the
 // owner then reads and writes the same fields). Defaults are those of a fresh program.
 
 namespace qv {
-
-// The "Mesh constructor" window's settings. `Exists` stands for the window having been
-// created: only then does a project carry the block.
-struct MeshConstructorState {
-  bool Exists = false;
-  bool XNodesEdited = false;
-  bool DepthNodesEdited = false;
-  double StartResistivity = 0.0;
-  double StartPolarizability = 0.0;
-  double ThicknessGrowth = 0.0;
-  double FirstThickness = 0.0;  // "Start height"
-  double MaxDepth = 0.0;
-  std::int32_t LayerCount = 0;
-  std::int32_t SecondCount = 0;  // twice the layer count
-  std::int32_t MinCellsBetweenElectrodes = 0;
-  arofdoubleM ElectrodePositions;  // the positions the horizontal nodes were built on
-  arofdoubleM XNodes;
-  arofdoubleM DepthNodes;
-  arofboolM NodeFlags;
-  bool ReservedFlag = false;
-  bool RegularHorizontal = false;
-  std::int32_t HorizontalNodes = 50;
-  double HorizontalStep = NoValue;  // shown as "st="; NoValue none
-  double FixedCellWidth = NoValue;  // NoValue: derived from the electrode spacing
-  std::string NodesFile;            // nodes file of the "file" option
-  // The window's controls.
-  bool CheckBox2 = false;       // regular mesh between minimum and maximum
-  bool CheckBox3 = false;       // "In elec"
-  bool CheckBox5 = false;       // regular mesh for the borehole case
-  bool CheckBox4 = false;       // "file"
-  bool CheckBox1 = false;       // regular horizontal spacing
-  std::int32_t SpinEdit1 = 50;  // horizontal nodes number
-  std::int32_t SpinEdit2 = 0;   // minimum cells between two electrodes
-  std::string Edit1;            // x of the first electrode
-  std::string Edit2;            // x of the last electrode
-  // "Max additional number": the most additional cells between two electrodes of the
-  // regular mesh.
-  std::int32_t MaxAdditionalNumber = 5;
-};
 
 // Menu ticks of the main window that no state field mirrors yet (named after the menu
 // item; the comment gives the caption).
@@ -122,15 +83,10 @@ struct BoundaryLine {
 };
 
 struct KeptState {
-  MeshConstructorState meshConstructor;
   MenuTicks menus;
   CalcObjectState calc;
   CreateSurveySettings createSurvey;
 
-  // The mesh constructor's settings as one text line, and whether the next
-  // construction starts from them rather than from the data.
-  std::string MeshSettingsText;
-  bool MeshSettingsKept = false;
   std::int32_t MaxIterNext = 5;  // "Max iter numb for next"
   std::int32_t UtmZone = 0;      // negative in the southern hemisphere
   double StoredNumber = 0.0;

@@ -8,6 +8,7 @@
 #include "engine/survey_records.h"
 #include "state/inversion_menus.h"
 #include "state/kept_state.h"
+#include "state/mesh_constructor_state.h"
 #include "state/model_section_state.h"
 #include "state/model_slots.h"
 #include "state/noise_settings.h"
@@ -52,6 +53,8 @@ struct StateFlags {
   // A data set or a model has been opened or created (never cleared): the model views
   // have something to show.
   bool SurveyReady = false;
+  // 1 while a script is recorded, 2 while one is played back (0: no script).
+  std::int32_t ScriptMode = 0;
 };
 
 // View settings of the main window that the data preparation reads or decides.
@@ -215,6 +218,8 @@ struct MainState {
   ModelSlotArray ModelSlots;
   // The model section's model (the window's section holds it while the window runs).
   ModelSectionState modelSection;
+  // The "Mesh constructor" window's settings and nodes.
+  MeshConstructorState meshConstructor;
   OtherMethodStores methods;
   arofstrM ProjectInfo;  // project information texts (instrument name, notes)
   // What only the project file keeps so far (kept_state.h).

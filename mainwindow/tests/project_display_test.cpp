@@ -189,7 +189,7 @@ TEST_F(ProjectDisplay, ReadingRules) {
   MainState noWindow;
   noWindow.kept.display.picture.Placement = {9.0, 9.0, 9.0, 9.0};
   ReadDisplay(block, noWindow, 157);
-  EXPECT_EQ(noWindow.kept.meshConstructor.MaxAdditionalNumber, 5);
+  EXPECT_EQ(noWindow.meshConstructor.MaxAdditionalNumber, 5);
   EXPECT_EQ(noWindow.kept.display.picture.Placement[0], 9.0);
   EXPECT_EQ(noWindow.kept.display.picture.FileName, "pictures/bg.png");
   const Viewer3DState& v = noWindow.kept.display.viewer3d;
@@ -199,9 +199,9 @@ TEST_F(ProjectDisplay, ReadingRules) {
   EXPECT_TRUE(v.PaletteStepped);
   EXPECT_TRUE(v.HookInstalled);
   MainState window;
-  window.kept.meshConstructor.Exists = true;
+  window.meshConstructor.Exists = true;
   ReadDisplay(block, window, 157);
-  EXPECT_EQ(window.kept.meshConstructor.MaxAdditionalNumber, 7);
+  EXPECT_EQ(window.meshConstructor.MaxAdditionalNumber, 7);
   // The stepped flag is written negated.
   EXPECT_EQ(block[viewer + 28], 0.0);
 

@@ -127,8 +127,8 @@ TEST_F(ProjectFile, RoundTripReproducesEveryField) {
   EXPECT_EQ(opened.kept.BoundaryLines[0].seriesText, "color=red");
   EXPECT_EQ(opened.kept.BoundaryLines[1].points[0].im, 6.5);
   EXPECT_EQ(opened.raw.ChannelList[0].Name, "chargeability");
-  EXPECT_EQ(opened.kept.meshConstructor.Edit2, "99");
-  EXPECT_TRUE(opened.kept.MeshSettingsKept);
+  EXPECT_EQ(opened.meshConstructor.MaximumText, "99");
+  EXPECT_TRUE(opened.meshConstructor.MeshSettingsKept);
 
   // The electrode at x = 3.0 is stored as 2.0: the count 6, then xRead 3.0, then x / 1.5.
   const std::vector<double> reals = ToReals(saved);
@@ -263,10 +263,10 @@ TEST_F(OldVersions, ItemsAbsentFromOldFilesTakeTheirDefaults) {
     SCOPED_TRACE(e.version);
     const std::vector<double> file = FileOfVersion(reals, e.version);
     MainState opened;
-    opened.kept.MeshSettingsText = "from before";
+    opened.meshConstructor.MeshSettingsText = "from before";
     opened.kept.menus.Gravitydata1 = opened.kept.menus.IPdata1 = true;
     ASSERT_EQ(OpenProjectB(opened, Write("old.qvd", ToBytes(file))), readresult::Project);
-    EXPECT_EQ(opened.kept.MeshSettingsText, "");
+    EXPECT_EQ(opened.meshConstructor.MeshSettingsText, "");
     EXPECT_EQ(opened.kept.UtmZone, e.utmZone);
     EXPECT_EQ(opened.joint.WeightGravity, e.gravityWeight);
     EXPECT_EQ(opened.kept.menus.Gravitydata1, e.methodTicks);
@@ -295,25 +295,25 @@ TEST_F(OldVersions, OldLayoutsBehindTheTags) {
   MainState opened;
   opened.prep.DataXMode = 2;
   opened.display.GraphSmoothness = 7;
-  opened.kept.meshConstructor.Exists = true;
-  opened.kept.meshConstructor.LayerCount = 12;
+  opened.meshConstructor.Exists = true;
+  opened.meshConstructor.LayerCount = 12;
   ASSERT_EQ(OpenProjectB(opened, Write("tags.qvd", ToBytes(reals))), readresult::Project);
   EXPECT_EQ(opened.frame.Strike, 0.0);
   EXPECT_EQ(opened.prep.DataXMode, 2);
   EXPECT_EQ(opened.display.GraphSmoothness, 7);
-  EXPECT_TRUE(opened.kept.meshConstructor.Exists);
-  EXPECT_EQ(opened.kept.meshConstructor.LayerCount, 12);
-  EXPECT_FALSE(opened.kept.MeshSettingsKept);
+  EXPECT_TRUE(opened.meshConstructor.Exists);
+  EXPECT_EQ(opened.meshConstructor.LayerCount, 12);
+  EXPECT_FALSE(opened.meshConstructor.MeshSettingsKept);
 
   // With the block the window comes into being with the file's settings.
   MainState withWindow;
-  withWindow.kept.meshConstructor.Exists = true;
-  withWindow.kept.meshConstructor.LayerCount = 9;
+  withWindow.meshConstructor.Exists = true;
+  withWindow.meshConstructor.LayerCount = 9;
   MainState fresh;
   ASSERT_EQ(OpenProjectB(fresh, Write("mesh.qvd", Project(withWindow))), readresult::Project);
-  EXPECT_TRUE(fresh.kept.meshConstructor.Exists);
-  EXPECT_TRUE(fresh.kept.MeshSettingsKept);
-  EXPECT_EQ(fresh.kept.meshConstructor.LayerCount, 9);
+  EXPECT_TRUE(fresh.meshConstructor.Exists);
+  EXPECT_TRUE(fresh.meshConstructor.MeshSettingsKept);
+  EXPECT_EQ(fresh.meshConstructor.LayerCount, 9);
 }
 
 // Boreholes before version 156 have no x, y, z; a borehole without the presence tag has

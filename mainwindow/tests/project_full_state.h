@@ -238,7 +238,7 @@ inline void FillDisplay(MainState& st) {
   t.Invertrhoeta1 = t.ransparent1 = t.invertwater1 = t.Axisbehind1 = true;
   st.prep.AM21 = true;
   st.prep.MN21 = false;
-  st.kept.meshConstructor.MaxAdditionalNumber = 7;
+  st.meshConstructor.MaxAdditionalNumber = 7;
   st.kept.models.layered.ParameterChoice = 2;
   Viewer3DState& v = d.viewer3d;
   v.SectionNames = arofstrM{"line 1.sec", "\xd0\xbb\xd0\xb8\xd0\xbd\xd0\xb8\xd1\x8f.sec"};

@@ -25,7 +25,7 @@ TEST_F(MeshDefaults, NoLevelDepthsLeaveTheMesh) {
   MeshDefaultsInput in;
   in.Auto = true;
   in.ElectrodePositions = {0, 1, 2};
-  MeshConstructorSettings s;
+  MeshConstructorState s;
   s.LayerCount = 7;
   EXPECT_FALSE(MeshConstructorDefaults(in, s));
   EXPECT_EQ(s.LayerCount, 7);
@@ -40,7 +40,7 @@ TEST_F(MeshDefaults, OneBoreholeColumnSpansAFifthOfItsDepth) {
   in.FreeElectrodeDepths = {2, 10, 6};
   in.LevelDepths = {1, 2, 3};
   in.LevelCount = 3;
-  MeshConstructorSettings s;
+  MeshConstructorState s;
   ASSERT_TRUE(MeshConstructorDefaults(in, s));
   EXPECT_THAT(s.ElectrodeX, ElementsAre(3, 5, 7));
   EXPECT_EQ(s.MinCellsBetweenElectrodes, 10);
@@ -56,7 +56,7 @@ TEST_F(MeshDefaults, LayerCountFollowsTheLevelsWithinBounds) {
   in.LevelDepths = {1, 5, 10};
   for (const auto& [levels, expected] : {std::pair{2, 15}, std::pair{12, 18}, std::pair{40, 30}}) {
     in.LevelCount = levels;
-    MeshConstructorSettings s;
+    MeshConstructorState s;
     ASSERT_TRUE(MeshConstructorDefaults(in, s));
     EXPECT_EQ(s.LayerCount, expected) << levels;
     EXPECT_EQ(s.DoubledLayerCount, 2 * expected);
@@ -68,7 +68,7 @@ TEST_F(MeshDefaults, LayerCountFollowsTheLevelsWithinBounds) {
   // With pseudo-depths the factor is fitted and the mesh reaches 1.5 times the deepest.
   in.MinPseudoDepth = 0.5;
   in.MaxPseudoDepth = 10;
-  MeshConstructorSettings s;
+  MeshConstructorState s;
   ASSERT_TRUE(MeshConstructorDefaults(in, s));
   EXPECT_GE(s.ThicknessFactor, 1.05);
   EXPECT_LT(s.ThicknessFactor, 1.15);
@@ -81,7 +81,7 @@ TEST_F(MeshDefaults, FromTheSectionAndItsFaults) {
   in.LevelDepths = {1, 2};
   in.SectionXNodes = {0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4};
   in.SectionZNodes = {0, 1, 2.5, 4.5};
-  MeshConstructorSettings s;
+  MeshConstructorState s;
   ASSERT_TRUE(MeshConstructorDefaults(in, s));
   EXPECT_EQ(s.LayerCount, 3);
   EXPECT_EQ(s.FirstLayerHeight, 1.0);
@@ -100,9 +100,9 @@ TEST_F(MeshDefaults, FromTheSectionAndItsFaults) {
     bad.SectionXNodes = x;
     bad.SectionZNodes = z;
     bad.ElectrodePositions = p;
-    MeshConstructorSettings untouched;
+    MeshConstructorState untouched;
     EXPECT_FALSE(MeshConstructorDefaults(bad, untouched));
-    EXPECT_EQ(untouched.LayerCount, MeshConstructorSettings{}.LayerCount);
+    EXPECT_EQ(untouched.LayerCount, MeshConstructorState{}.LayerCount);
   }
   EXPECT_EQ(messages_.Messages().size(), 3u);
 }

@@ -14,9 +14,9 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::Pointwise;
 
-MeshConstructorSettings Horizontal(std::vector<double> electrodes, const char* min, const char* max,
+MeshConstructorState Horizontal(std::vector<double> electrodes, const char* min, const char* max,
                                    int intermediate) {
-  MeshConstructorSettings s;
+  MeshConstructorState s;
   s.ElectrodeX = std::move(electrodes);
   s.MinimumText = min;
   s.MaximumText = max;
@@ -49,7 +49,7 @@ TEST(MeshHorizontalNodes, FollowTheElectrodesAndTheFieldEnds) {
   }
   {  // the refinement is bounded by the additional-number limit
     const std::vector<double> wide{0, 1, 2, 7};
-    MeshConstructorSettings s = Horizontal(wide, "0", "7", 0);
+    MeshConstructorState s = Horizontal(wide, "0", "7", 0);
     s.MaxAdditionalNumber = 2;
     EXPECT_THAT(BuildHorizontalNodes(s, wide, false).XNodes,
                 Pointwise(DoubleNear(1e-12), std::vector<double>{0, 1, 2, 4.5, 7}));
@@ -58,7 +58,7 @@ TEST(MeshHorizontalNodes, FollowTheElectrodesAndTheFieldEnds) {
 
 TEST(MeshHorizontalNodes, SnapToTheStep) {
   const std::vector<double> e{0, 1.2, 2.9, 5};
-  MeshConstructorSettings s = Horizontal(e, "0", "5", 0);
+  MeshConstructorState s = Horizontal(e, "0", "5", 0);
   s.XStep = 2;
   const HorizontalNodes h = BuildHorizontalNodes(s, e, false);
   // 0, 2 (from 1.2), 2.9 snaps to 2 again and is dropped, 5; the step then cuts 2..5
@@ -69,7 +69,7 @@ TEST(MeshHorizontalNodes, SnapToTheStep) {
 
 TEST(MeshHorizontalNodes, RegularGridByCount) {
   const std::vector<double> e{0, 1, 2, 3, 4};
-  MeshConstructorSettings s = Horizontal(e, "10", "5", 0);
+  MeshConstructorState s = Horizontal(e, "10", "5", 0);
   s.RegularByCount = true;
   s.RegularNodeCount = 5;
   HorizontalNodes h = BuildHorizontalNodes(s, e, false);
@@ -90,7 +90,7 @@ TEST(MeshHorizontalNodes, ExtendedNodesReachOneSpacingBeyond) {
 
 TEST(MeshHorizontalNodes, HostileSettingsStayBounded) {
   const std::vector<double> e{0, 1, 2, 3, 4};
-  MeshConstructorSettings s = Horizontal(e, "0", "4", 1000000000);
+  MeshConstructorState s = Horizontal(e, "0", "4", 1000000000);
   s.MaxAdditionalNumber = 1000000000;
   s.XStep = 1e-9;
   const HorizontalNodes h = BuildHorizontalNodes(s, e, false);
@@ -99,7 +99,7 @@ TEST(MeshHorizontalNodes, HostileSettingsStayBounded) {
 }
 
 TEST(MeshVerticalNodes, LayeredGrowAndBoreholesSetTheNodes) {
-  MeshConstructorSettings s;
+  MeshConstructorState s;
   s.LayerCount = 3;
   s.FirstLayerHeight = 1;
   s.ThicknessFactor = 1.1;
@@ -121,14 +121,14 @@ TEST(MeshVerticalNodes, LayeredGrowAndBoreholesSetTheNodes) {
 }
 
 TEST(MeshVerticalNodes, TinyStepIsBounded) {
-  MeshConstructorSettings s;
+  MeshConstructorState s;
   s.InElec = true;
   s.ZStep = 1e-9;
   EXPECT_LE(BuildVerticalNodes(s, {2, 6}, false).size(), 100000u);
 }
 
 TEST(MeshVerticalNodes, ChosenFileImposesTheDepths) {
-  MeshConstructorSettings s;
+  MeshConstructorState s;
   s.LayerCount = 3;
   EXPECT_THAT(BuildVerticalNodes(s, {}, false, {0, 1, 2}, {5, 0, 2}), ElementsAre(0, 2, 5));
   EXPECT_EQ(BuildVerticalNodes(s, {}, false, {0, 1}, {5, 0, 2}).size(), 4u);

@@ -13,7 +13,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 TEST(MeshSettingsFile, WrittenFileReadsBack) {
-  MeshConstructorSettings s;
+  MeshConstructorState s;
   s.ThicknessFactor = 1.1;
   s.FirstLayerHeight = 0.5;
   s.LayerCount = 12;
@@ -25,7 +25,7 @@ TEST(MeshSettingsFile, WrittenFileReadsBack) {
   EXPECT_THAT(text, HasSubstr("X 0 1.25000 2.50000\nZ 0 0.50000 1.05000 1.65500\n"));
   EXPECT_THAT(text, HasSubstr(" 1.10000000000000E+0000"));
 
-  MeshConstructorSettings back;
+  MeshConstructorState back;
   const MeshSettingsFileNodes nodes = ReadMeshSettingsFileText(text, back);
   EXPECT_TRUE(nodes.Usable);
   EXPECT_THAT(nodes.ZNodes, ElementsAre(0, 0.5, 1.05, 1.655));
@@ -52,7 +52,7 @@ TEST(MeshSettingsFile, HostileFilesLeaveEveryFieldInRange) {
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
-    MeshConstructorSettings s;
+    MeshConstructorState s;
     const MeshSettingsFileNodes nodes = ReadMeshSettingsFileText(text, s);
     EXPECT_TRUE(!nodes.Usable || (nodes.XNodes.size() >= 3 && nodes.ZNodes.size() >= 3));
     EXPECT_GE(s.ThicknessFactor, kMinThicknessFactor);
@@ -66,7 +66,7 @@ TEST(MeshSettingsFile, HostileFilesLeaveEveryFieldInRange) {
     EXPECT_TRUE(s.XStep == NoValue || (s.XStep >= kMinXStep && s.XStep <= kMaxXStep));
     EXPECT_TRUE(s.ZStep == NoValue || (s.ZStep >= kMinZStep && s.ZStep <= kMaxZStep));
   }
-  MeshConstructorSettings s;
+  MeshConstructorState s;
   EXPECT_FALSE(ReadMeshSettingsFileText("X 1 2\nZ 0 1 2\n", s).Usable);
 }
 

@@ -10,8 +10,8 @@
 namespace qv {
 namespace {
 
-MeshConstructorSettings Typical() {
-  MeshConstructorSettings s;
+MeshConstructorState Typical() {
+  MeshConstructorState s;
   s.ThicknessFactor = 1.123;
   s.FirstLayerHeight = 0.75;
   s.MaxDepth = 42.5;
@@ -32,10 +32,10 @@ MeshConstructorSettings Typical() {
 }
 
 TEST(MeshSettingsLine, WriteReadWriteIsIdentical) {
-  const MeshConstructorSettings s = Typical();
+  const MeshConstructorState s = Typical();
   const std::string line = MeshSettingsText(s);
   EXPECT_EQ(line, "1.123 0.75 42.5 17 34 2 0 80 2.5 123456789 1 1 0 17 0 47.5 7");
-  MeshConstructorSettings back;
+  MeshConstructorState back;
   back.ElectrodeX = s.ElectrodeX;
   ApplyMeshSettingsText(line, back);
   EXPECT_EQ(MeshSettingsText(back), line);
@@ -45,7 +45,7 @@ TEST(MeshSettingsLine, WriteReadWriteIsIdentical) {
 }
 
 TEST(MeshSettingsLine, TypedEndsMoveTheElectrodeEnds) {
-  MeshConstructorSettings s;
+  MeshConstructorState s;
   s.ElectrodeX = {0, 1, 2};
   ApplyMeshSettingsText("1.1 1 10 15 30 1 0 50 123456789 123456789 0 1 1 15 -3 8.5 5", s);
   EXPECT_EQ(s.ElectrodeX.front(), -3.0);
@@ -65,7 +65,7 @@ TEST(MeshSettingsLine, HostileLinesLeaveEveryFieldInRange) {
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);
-    MeshConstructorSettings s;
+    MeshConstructorState s;
     s.ElectrodeX = {0, 1, 2, 3, 4};
     ApplyMeshSettingsText(line, s);
     EXPECT_GE(s.ThicknessFactor, kMinThicknessFactor);
