@@ -25,6 +25,7 @@
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QDialog;
 class QMenu;
 class QMouseEvent;
 class QProgressBar;
@@ -59,6 +60,9 @@ class StatusPanel;
 class TPseudoSection2d;
 class TTModelSection2d;
 class Tripifrm;
+class TModConstr;
+class Tredeskrform;
+struct MeshConstructorSurvey;
 
 // How the main window starts: its settings file and the command-line arguments.
 struct MainFormOptions {
@@ -534,6 +538,30 @@ class TMainForm : public QMainWindow, public MainState {
   // The DOI index and deviation grids of the current model, from two short inversions of
   // its own synthetic data; data, model and settings are as before afterwards.
   void getdoiindexes();
+
+  // ---- Model tools (main_form_model_tools.cpp)
+  QAction* Newmodel2 = nullptr;           // "Mesh constructor"
+  QAction* Set1Dmodel1 = nullptr;         // "Set 1D model"
+  QAction* Cellssummarzation1 = nullptr;  // "Model smooth/raster"
+  // The "Model" menu with the three items.
+  void BuildModelToolMenus();
+  // The mesh constructor: a new mesh for new data (automatic: applied however the
+  // window closes) or an edit of the current one (applied after "Apply"). True when a
+  // mesh was laid.
+  bool RunMeshConstructor(bool automatic, bool show);
+  void Newmodel2Click();
+  void Set1Dmodel1Click();
+  void Cellssummarzation1Click();
+  // What the mesh constructor reads of the survey.
+  MeshConstructorSurvey MeshSurvey() const;
+  // Created on first use and kept.
+  std::unique_ptr<TModConstr> MeshConstructorForm;
+  std::unique_ptr<Tredeskrform> redeskrform;
+  // Runs a model-tool dialog modally; true when it ended with OK. Replaceable for tests
+  // and for runs that nobody watches (ApplyAtOnce: the mesh constructor is applied as
+  // it stands, the other dialogs are cancelled).
+  static bool (*RunModelToolDialog)(QDialog& dialog);
+  static bool ApplyAtOnce(QDialog& dialog);
 
   // The interface text with the given identifier in the current language.
   std::string LocalText(std::string_view id, std::string_view english) const;

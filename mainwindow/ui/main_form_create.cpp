@@ -26,6 +26,8 @@
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/resolution_cursor.h"
 #include "mainwindow/ui/status_panel.h"
+#include "modeltools/ui/mesh_constructor_form.h"
+#include "modeltools/ui/model_operations_form.h"
 #include "numeric/number_text.h"
 #include "platform/chart/cursor_tool.h"
 #include "platform/chart/line_series.h"

@@ -4,7 +4,6 @@
 
 #include "engine/res_forward_invers.h"
 #include "engine/sensitivity_section.h"
-#include "mainwindow/auto_mesh.h"
 #include "mainwindow/file_model.h"
 #include "mainwindow/import_questions.h"
 #include "mainwindow/model_section_transfer.h"
@@ -49,6 +48,8 @@ void MainFormHosts::ClearForNewLoad() {
 void MainFormHosts::MarkDataLoaded(const arofcomplexM& topographyAsRead) {
   PrepareDataContext::MarkDataLoaded(topographyAsRead);
   form_.flags.SurveyReady = true;
+  // New data build their mesh from their own settings, not from the last construction.
+  form_.meshConstructor.MeshSettingsKept = false;
 }
 
 void MainFormHosts::SetResistivityMode() {
@@ -68,11 +69,13 @@ void MainFormHosts::ClearPseudoSectionLimits() {
   form_.PseudoSection2d1->FixedLevels = false;
 }
 
-void MainFormHosts::RunMeshConstructor(bool, bool) {
-  // The automatic mesh of the mesh constructor, fitted to the records' pseudo-depths.
+void MainFormHosts::RunMeshConstructor(bool automatic, bool show) {
+  // The mesh constructor's defaults come from the records' pseudo-depths; a new survey
+  // (opened or created) starts from them.
   PrepareDataContext::ComputePseudoDepths();
+  if (automatic) form_.meshConstructor.MeshSettingsKept = false;
   // Data that give no mesh leave no model of the data shown before.
-  if (!BuildAutomaticMesh(form_, *form_.TModelSection2d1)) {
+  if (!form_.RunMeshConstructor(automatic, show)) {
     ClearModelView(form_, form_.Panes);
     form_.ShowStatus(6, {});  // no RMS without a model
   }

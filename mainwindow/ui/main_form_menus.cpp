@@ -96,6 +96,7 @@ void TMainForm::BuildMenus() {
   });
   connect(Pseudo1, &QMenu::aboutToShow, this, [this] { Display1Click(); });
   BuildDataEditMenus();  // the Topography menu follows Extra
+  BuildModelToolMenus();
 
   QMenu* inversion = bar->addMenu("Inversion");
   Forwardproblem1 = AddItem(inversion, "Forwardproblem1", "Forward problem");

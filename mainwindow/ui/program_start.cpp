@@ -135,6 +135,8 @@ int RunQuarvelin(int argc, char** argv) {
       options.quitAfterLoad ? static_cast<platform::MessageHandler&>(console) : dialogs);
   QtQueryPresenter queries;
   if (!options.quitAfterLoad) InstallQueryPresenter(&queries);
+  // Nobody answers the model tools' dialogs: the mesh constructor lays its mesh as is.
+  if (options.quitAfterLoad) TMainForm::RunModelToolDialog = &TMainForm::ApplyAtOnce;
 
   RegisterProgramWindows(options);
   LoadWatch watch;

@@ -1,0 +1,117 @@
+// The model tools of the main window: the "Mesh constructor" and its driver, "Set 1D
+// model" (the start model with limits) and "Model smooth/raster". The dialogs are
+// modeltools/ui's; the Qt-free parts of the driver are mainwindow/mesh_constructor_driver.
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "mainwindow/mesh_constructor_driver.h"
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/menu_tracking.h"
+#include "modeltools/ui/mesh_constructor_form.h"
+#include "modeltools/ui/model_operations_form.h"
+#include "sections/ui/model_section.h"
+
+namespace qv {
+
+namespace {
+
+bool ExecModelToolDialog(QDialog& dialog) {
+  return dialog.exec() == QDialog::Accepted;
+}
+
+// The "Mesh mode" button is down: neither the polygon chart nor the layered model.
+bool InMeshMode(const TMainForm& form) {
+  return !form.PolygonChartVisible && !form.TModelSection2d1->LayeredMode;
+}
+
+}  // namespace
+
+bool (*TMainForm::RunModelToolDialog)(QDialog& dialog) = &ExecModelToolDialog;
+
+bool TMainForm::ApplyAtOnce(QDialog& dialog) {
+  dialog.show();
+  if (auto* mesh = qobject_cast<TModConstr*>(&dialog)) {
+    mesh->abcPicBtn1Click();
+    return true;
+  }
+  dialog.reject();
+  return false;
+}
+
+void TMainForm::BuildModelToolMenus() {
+  QMenu* model = new QMenu("Model", menuBar());
+  model->setObjectName("Model1");
+  menuBar()->addMenu(model);
+  Newmodel2 = AddItem(model, "Newmodel2", "Mesh constructor");
+  Set1Dmodel1 = AddItem(model, "Set1Dmodel1", "Set 1D model");
+  Cellssummarzation1 = AddItem(model, "Cellssummarzation1", "Model smooth/raster");
+  connect(model, &QMenu::aboutToShow, this,
+          [this] { Set1Dmodel1->setVisible(InMeshMode(*this)); });
+  connect(Newmodel2, &QAction::triggered, this, [this] { Newmodel2Click(); });
+  connect(Set1Dmodel1, &QAction::triggered, this, [this] { Set1Dmodel1Click(); });
+  connect(Cellssummarzation1, &QAction::triggered, this, [this] { Cellssummarzation1Click(); });
+}
+
+MeshConstructorSurvey TMainForm::MeshSurvey() const {
+  MeshConstructorSurvey s;
+  const arofdoubleM& positions =
+      lists.MeshElectrodePositions.IsEmpty() ? lists.ElectrodeXPositions : lists.MeshElectrodePositions;
+  s.ElectrodeXPositions = positions.ToVector();
+  s.ActiveElectrodeXPositions = lists.ElectrodeXPositions.ToVector();
+  for (const elecrec& e : data.Electrodes)
+    s.Electrodes.push_back({e.x, e.onSurface ? 0.0 : e.depth, e.kind == RemoteElectrodeKind,
+                            e.onSurface});
+  s.BoreholeSurvey = flags.BoreholeSurvey;
+  s.HasIP = raw.HasIP;
+  s.IPUnitFactor = display.IPUnitFactor;
+  s.ScriptMode = flags.ScriptMode;
+  return s;
+}
+
+bool TMainForm::RunMeshConstructor(bool automatic, bool show) {
+  if (!MeshConstructorForm) MeshConstructorForm = std::make_unique<TModConstr>(meshConstructor);
+  TModConstr& dialog = *MeshConstructorForm;
+  dialog.Survey = MeshSurvey();
+  if (!PrepareMeshConstruction(*this, *TModelSection2d1, automatic)) return false;
+  dialog.CheckBox2Click();
+  dialog.ShowSettings();
+  if (flags.ScriptMode == 2) {
+    // Played back: shown and closed at once, and applied.
+    dialog.ShowBottomDepth();
+    dialog.show();
+    dialog.accept();
+  } else if (!show) {
+    return false;
+  } else if (!RunModelToolDialog(dialog) && !automatic) {
+    return false;
+  }
+  return ApplyMeshConstruction(*this, *TModelSection2d1, automatic);
+}
+
+void TMainForm::Newmodel2Click() {
+  if (!flags.HasModel || !InMeshMode(*this)) return;
+  if (!RunMeshConstructor(false, true)) return;
+  RefreshModelView();
+  DrawData(true);
+  DrawData(false);
+}
+
+void TMainForm::Set1Dmodel1Click() {}
+
+void TMainForm::Cellssummarzation1Click() {
+  if (!flags.HasModel) return;
+  if (!redeskrform) redeskrform = std::make_unique<Tredeskrform>();
+  Tredeskrform& dialog = *redeskrform;
+  const bool ip = view.ParamMode == 1;
+  dialog.TModelSection2d1->DisplayFactor = ip ? display.IPUnitFactor : 1.0;
+  dialog.ShowModelSection(*TModelSection2d1, !ip);
+  RunModelToolDialog(dialog);
+  TModelSection2d1->SaveHistoryState();
+  TModelSection2d1->RepaintImage();
+}
+
+}  // namespace qv
