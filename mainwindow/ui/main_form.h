@@ -651,6 +651,10 @@ class TMainForm : public QMainWindow, public MainState {
 // electrodes) with the program's windows.
 void RegisterDataEditWindows();
 
+// Registers the model tools' window of the program's windows ("Start model and
+// constraints").
+void RegisterModelToolWindows();
+
 // The main window, once it exists.
 extern TMainForm* MainForm;
 

@@ -7,12 +7,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <algorithm>
 
 #include "mainwindow/mesh_constructor_driver.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "modeltools/ui/mesh_constructor_form.h"
 #include "modeltools/ui/model_operations_form.h"
+#include "modeltools/ui/start_model_form.h"
+#include "mainwindow/ui/window_registry.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -100,7 +103,53 @@ void TMainForm::Newmodel2Click() {
   DrawData(false);
 }
 
-void TMainForm::Set1Dmodel1Click() {}
+void RegisterModelToolWindows() {
+  RegisterWindowFactory("Tconstrfrm", [] { return new Tconstrfrm; });
+}
+
+void TMainForm::Set1Dmodel1Click() {
+  auto* dialog = qobject_cast<Tconstrfrm*>(ProgramWindow("Tconstrfrm"));
+  TTModelSection2d& section = *TModelSection2d1;
+  if (!dialog || section.ValueLayers.Length() == 0 || section.ZNodes.Length() < 2) return;
+  const bool ip = view.ParamMode == 1;
+  StartModelTable& t = dialog->Table;
+  t.MinLimit = ip ? 0.0 : 0.001;
+  t.MaxLimit = ip ? 100.0 : 1000000.0;
+  t.LogScale = !ip;
+  t.DefaultLimit = ip ? 10.0 : 100.0;
+  const ararofdoubleM& grid = section.ValueLayers[0];
+  t.ModelGrid.clear();
+  for (const arofdoubleM& column : grid) t.ModelGrid.push_back(column.ToVector());
+  t.ModelDepths = section.ZNodes.ToVector();
+  dialog->LoadFromModel();
+  dialog->ShowMinColumn();
+  dialog->ShowMaxColumn();
+  dialog->ShowValueColumn();
+  dialog->ShowThicknessColumn();
+  dialog->ShowDepthColumn();
+  dialog->DrawConstraints();
+  if (!RunModelToolDialog(*dialog)) return;
+
+  // Every column takes the layers, and every cell their limits.
+  const int rows = std::min<int>(static_cast<int>(t.RowValues.size()), section.ZNodes.Length() - 1);
+  ararofcomplexM& bounds = section.ModelSectionData::Bounds;
+  if (bounds.Length() != grid.Length()) bounds = ararofcomplexM(grid.Length());
+  for (int c = 0; c < grid.Length(); ++c) {
+    if (bounds[c].Length() != grid[c].Length()) bounds[c] = arofcomplexM(grid[c].Length(), complex{0.0, 0.0});
+    for (int j = 0; j < std::min(rows, grid[c].Length()); ++j) {
+      grid[c][j] = t.RowValues[j];
+      bounds[c][j] = complex{t.RowLimits[j].first, t.RowLimits[j].second};
+    }
+  }
+  if (t.LimitRange.first < 1e20) {
+    double& lower = ip ? startModel.minres1 : startModel.minres0;
+    double& upper = ip ? startModel.maxres1 : startModel.maxres0;
+    lower = std::min(lower, t.LimitRange.first);
+    upper = std::max(upper, t.LimitRange.second);
+  }
+  flags.ModelChanged = true;
+  RefreshModelView();
+}
 
 void TMainForm::Cellssummarzation1Click() {
   if (!flags.HasModel) return;
