@@ -95,12 +95,16 @@ TModConstr::TModConstr(MeshConstructorState& state, QWidget* parent)
     : QDialog(parent), State(state) {
   setObjectName("ModConstr");
   setWindowTitle("Mesh constructor");
-  // FormCreate: a new window starts without steps, with 50 nodes and 5 additional parts.
-  State.RegularByCount = false;
-  State.RegularNodeCount = 50;
-  State.XStep = NoValue;
+  // FormCreate: a new window starts without steps, with 50 nodes and 5 additional parts;
+  // settings a project restored before the window existed stay.
+  if (!State.Exists) {
+    State.RegularByCount = false;
+    State.RegularNodeCount = 50;
+    State.XStep = NoValue;
+    State.MaxAdditionalNumber = 5;
+  }
   State.ZStep = NoValue;
-  State.MaxAdditionalNumber = 5;
+  State.Exists = true;
 
   PageControl1 = new QTabWidget;
   TabSheet1 = new QWidget;
@@ -359,8 +363,12 @@ void TModConstr::ShowHorizontalNodes() {
 void TModConstr::ShowVerticalNodes() {
   if (State.ZNodes.empty()) return;
   const int layers = static_cast<int>(State.ZNodes.size()) - 1;
-  // The layered nodes keep their own count; the borehole nodes show theirs.
-  if (State.InElec) ShowLayersNumber(layers);
+  // The layered nodes keep their own count and bottom; the borehole nodes show theirs.
+  if (!State.InElec) {
+    ShowBottomDepth();
+    return;
+  }
+  ShowLayersNumber(layers);
   Edit4->setText(ValueText(State.ZNodes.back(), 1));
 }
 
