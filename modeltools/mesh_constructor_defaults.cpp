@@ -58,7 +58,11 @@ bool MeshConstructorDefaults(const MeshDefaultsInput& in, MeshConstructorState& 
   s.MaxDepth = in.LevelDepths.back();
   const int levels = std::max(in.LevelCount, 0);
   if (in.Auto) {
-    if (in.MinPseudoDepth != NoValue) {
+    // A first pseudo-depth of 0 would fit no layers (every depth node at 0): as not known.
+    const bool fitted = in.MinPseudoDepth != NoValue && in.MinPseudoDepth > 0.0 &&
+                        in.MaxPseudoDepth != NoValue && in.MaxPseudoDepth > 0.0 &&
+                        std::isfinite(in.MinPseudoDepth) && std::isfinite(in.MaxPseudoDepth);
+    if (fitted) {
       const double D = in.MaxPseudoDepth;
       const FittedLayers fit = FitLayersToPseudoDepths(levels, in.MinPseudoDepth, D);
       s.LayerCount = fit.n;

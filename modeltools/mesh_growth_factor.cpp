@@ -77,18 +77,4 @@ FittedLayers FitLayersToPseudoDepths(int levels, double t, double D) {
   return {n, t, g};
 }
 
-bool AutomaticMeshSettings(double minPseudoDepth, double maxPseudoDepth, int levels,
-                           AutoMeshSettings& settings) {
-  if (minPseudoDepth == NoValue || maxPseudoDepth == NoValue || !(minPseudoDepth > 0.0) ||
-      !(maxPseudoDepth > 0.0))
-    return false;
-  const FittedLayers fit = FitLayersToPseudoDepths(levels, minPseudoDepth, maxPseudoDepth);
-  settings.LayerCount = fit.n;
-  settings.FirstThickness = fit.t;
-  settings.Growth = fit.g;
-  settings.MaxDepth = 1.5 * maxPseudoDepth;
-  settings.MinCellsBetweenElectrodes = 1;
-  return true;
-}
-
 }  // namespace qv

@@ -24,17 +24,4 @@ struct FittedLayers {
 };
 FittedLayers FitLayersToPseudoDepths(int levels, double t, double D);
 
-// The automatic settings from the pseudo-depth range [t, D] of the data and their
-// number of pseudosection levels.
-struct AutoMeshSettings {
-  int LayerCount = 15;
-  double FirstThickness = 1.0;
-  double Growth = 1.1;
-  double MaxDepth = 0.0;
-  int MinCellsBetweenElectrodes = 1;
-};
-// False when the pseudo-depths are not known (too few records): no mesh is built then.
-bool AutomaticMeshSettings(double minPseudoDepth, double maxPseudoDepth, int levels,
-                           AutoMeshSettings& settings);
-
 }  // namespace qv

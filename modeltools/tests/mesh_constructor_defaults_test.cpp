@@ -73,6 +73,14 @@ TEST_F(MeshDefaults, LayerCountFollowsTheLevelsWithinBounds) {
   EXPECT_GE(s.ThicknessFactor, 1.05);
   EXPECT_LT(s.ThicknessFactor, 1.15);
   EXPECT_EQ(s.MaxDepth, 15.0);
+
+  // A first pseudo-depth of 0 fits no layers: the layers then follow the levels.
+  in.MinPseudoDepth = 0.0;
+  MeshConstructorState zero;
+  ASSERT_TRUE(MeshConstructorDefaults(in, zero));
+  EXPECT_GT(zero.FirstLayerHeight, 0.0);
+  EXPECT_EQ(zero.ThicknessFactor, 1.1);
+  EXPECT_EQ(zero.MaxDepth, 10.0);
 }
 
 TEST_F(MeshDefaults, FromTheSectionAndItsFaults) {
