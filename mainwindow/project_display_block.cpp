@@ -100,7 +100,8 @@ void ReadTicksAndViewer(RealReader& in, MainState& st) {
   t.writepointsoutofcut1 = in.Bool();
   t.invertwater1 = in.Bool();
   const std::int32_t maxAdditional = in.Int();  // 28: only an existing window takes it
-  if (mesh.Exists) mesh.MaxAdditionalNumber = maxAdditional;
+  if (mesh.Exists && maxAdditional >= 0 && maxAdditional <= 20)
+    mesh.MaxAdditionalNumber = maxAdditional;
   t.Usebackgroundresistivity1 = in.Bool();
   st.kept.models.layered.ParameterChoice = in.Int();
   t.Axisbehind1 = in.Bool();

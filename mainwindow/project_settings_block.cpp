@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mainwindow/project_blocks.h"
+#include "modeltools/mesh_settings_line.h"
 #include "state/main_state.h"
 
 namespace qv {
@@ -79,6 +80,8 @@ void ReadMeshConstructor(RealReader& in, MeshConstructorState& m) {
   m.MinCellsBetweenElectrodes = in.Int();
   m.MinimumText = in.Bytes();
   m.MaximumText = in.Bytes();
+  // The window takes from a file only what its controls accept.
+  ConfineMeshSettings(m);
 }
 
 void WriteTopoReference(RealWriter& out, const TopoReference& r) {

@@ -124,4 +124,28 @@ void ApplyMeshSettingsText(std::string_view line, MeshConstructorState& s) {
   if (n >= 18) TakeInt(it[17], 0, kMaxAdditionalLimit, s.MaxAdditionalNumber);
 }
 
+void ConfineMeshSettings(MeshConstructorState& s) {
+  const MeshConstructorState fresh;
+  auto real = [](double& v, double lo, double hi, double fallback) {
+    if (!(v >= lo && v <= hi)) v = fallback;
+  };
+  auto whole = [](int& v, int lo, int hi, int fallback) {
+    if (v < lo || v > hi) v = fallback;
+  };
+  real(s.StartResistivity, 0.001, 100000.0, fresh.StartResistivity);
+  real(s.StartPolarizability, 0.0, 80.0, fresh.StartPolarizability);
+  real(s.ThicknessFactor, kMinThicknessFactor, kMaxThicknessFactor, fresh.ThicknessFactor);
+  real(s.FirstLayerHeight, kMinFirstLayerHeight, kMaxFirstLayerHeight, fresh.FirstLayerHeight);
+  real(s.MaxDepth, 0.0, kMaxPosition, fresh.MaxDepth);
+  whole(s.LayerCount, kMinLayerCount, kMaxLayerCount, fresh.LayerCount);
+  whole(s.DoubledLayerCount, 0, 2 * kMaxLayerCount, fresh.DoubledLayerCount);
+  whole(s.MinCellsBetweenElectrodes, 0, kMaxMinCells, fresh.MinCellsBetweenElectrodes);
+  whole(s.RegularNodeCount, kMinRegularNodeCount, kMaxRegularNodeCount, fresh.RegularNodeCount);
+  whole(s.NodesNumberField, 0, 50000, fresh.NodesNumberField);
+  whole(s.VerticalIntermediateNodes, 0, kMaxVerticalIntermediate, fresh.VerticalIntermediateNodes);
+  whole(s.MaxAdditionalNumber, 0, kMaxAdditionalLimit, fresh.MaxAdditionalNumber);
+  if (s.XStep != NoValue && !(s.XStep >= kMinXStep && s.XStep <= kMaxXStep)) s.XStep = NoValue;
+  if (s.ZStep != NoValue && !(s.ZStep >= kMinZStep && s.ZStep <= kMaxZStep)) s.ZStep = NoValue;
+}
+
 }  // namespace qv

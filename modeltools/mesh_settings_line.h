@@ -17,4 +17,9 @@ std::string MeshSettingsText(const MeshConstructorState& settings);
 // name of item 16 is never taken: only a file chosen in the dialog is read.
 void ApplyMeshSettingsText(std::string_view line, MeshConstructorState& settings);
 
+// Every setting brought back into its control's range (a value outside it, or not a
+// number, takes the fresh window's; a step outside its bounds is not set): for a record
+// read from a project file.
+void ConfineMeshSettings(MeshConstructorState& settings);
+
 }  // namespace qv

@@ -314,6 +314,31 @@ TEST_F(OldVersions, OldLayoutsBehindTheTags) {
   EXPECT_TRUE(fresh.meshConstructor.Exists);
   EXPECT_TRUE(fresh.meshConstructor.MeshSettingsKept);
   EXPECT_EQ(fresh.meshConstructor.LayerCount, 9);
+
+  // A damaged block: every setting back within its control's range.
+  MeshConstructorState& m = withWindow.meshConstructor;
+  m.FirstLayerHeight = std::numeric_limits<double>::quiet_NaN();
+  m.ThicknessFactor = 0.0;
+  m.LayerCount = -4;
+  m.RegularNodeCount = 1000000000;
+  m.MinCellsBetweenElectrodes = 1;
+  m.XStep = 1e-9;
+  m.ZStep = 1e9;
+  m.StartResistivity = -1.0;
+  m.MaxAdditionalNumber = 1000000;
+  MainState damaged;
+  ASSERT_EQ(OpenProjectB(damaged, Write("damaged.qvd", Project(withWindow))), readresult::Project);
+  const MeshConstructorState& d = damaged.meshConstructor;
+  const MeshConstructorState defaults;
+  EXPECT_EQ(d.FirstLayerHeight, defaults.FirstLayerHeight);
+  EXPECT_EQ(d.ThicknessFactor, defaults.ThicknessFactor);
+  EXPECT_EQ(d.LayerCount, defaults.LayerCount);
+  EXPECT_EQ(d.RegularNodeCount, defaults.RegularNodeCount);
+  EXPECT_EQ(d.MinCellsBetweenElectrodes, 1);
+  EXPECT_EQ(d.XStep, NoValue);
+  EXPECT_EQ(d.ZStep, NoValue);
+  EXPECT_EQ(d.StartResistivity, defaults.StartResistivity);
+  EXPECT_EQ(d.MaxAdditionalNumber, 5);
 }
 
 // Boreholes before version 156 have no x, y, z; a borehole without the presence tag has
