@@ -123,6 +123,15 @@ TEST(ResetInversionSettings, PutsTheDefaultsAndGroupsOnlyWithData) {
   EXPECT_TRUE(st.inversion.GroupCells);
   EXPECT_EQ(WidthsOf(st.inversion.LayerGroups), (std::vector<int>{1, 2, 2, 2}));
   EXPECT_EQ(IndexesOf(st.inversion.LayerGroups), (std::vector<int>{0, 1, 2, 3}));
+
+  // The mesh constructor's horizontal "Regular mesh" is ticked once the window exists.
+  st.meshConstructor.RegularHorizontal = false;
+  ResetInversionSettings(st, 4);
+  EXPECT_FALSE(st.meshConstructor.RegularHorizontal);
+  st.meshConstructor.Exists = true;
+  ResetInversionSettings(st, 4);
+  EXPECT_TRUE(st.meshConstructor.RegularHorizontal);
+  EXPECT_FALSE(st.meshConstructor.RegularByCount);
 }
 
 }  // namespace

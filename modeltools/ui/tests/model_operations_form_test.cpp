@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "modeltools/ui/model_operations_form.h"
+#include "platform/chart/chart_export.h"
 #include "sections/ui/model_section.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,10 @@ TEST_F(ModelOperationsForm, BlocksOfTwoClassesTakeTheGeometricMeanOfEachSide) {
     EXPECT_NEAR(Preview(0, j), std::sqrt(200.0), 1e-6);
     EXPECT_NEAR(Preview(5, j), std::sqrt(2e6), 1e-4);
   }
+  form.resize(700, 360);
+  form.TModelSection2d1->RepaintImage();
+  platform::RenderChartImage(*form.TModelSection2d1, {640, 300})
+      .save(QString(QV_BINARY_DIR) + "/model_blocks_preview.png");
   // Start layer 3: the three top rows keep the model's values.
   form.SpinEdit2->setValue(3);
   EXPECT_EQ(Preview(0, 1), 20.0);
