@@ -41,8 +41,8 @@ void ThicknessesFromDepths(StartModelTable& t) {
 }
 
 void SetFromModelProfile(StartModelTable& t, bool spread) {
-  const std::size_t rows = std::min(t.ProfileMean.size(),
-                                    t.ModelDepths.empty() ? 0 : t.ModelDepths.size() - 1);
+  const std::size_t rows =
+      std::min(t.ProfileMean.size(), t.ModelDepths.empty() ? 0 : t.ModelDepths.size() - 1);
   if (rows == 0) return;
   t.LayerTops.assign(t.ModelDepths.begin(), t.ModelDepths.begin() + static_cast<long>(rows));
   t.LayerValue.assign(t.ProfileMean.begin(), t.ProfileMean.begin() + static_cast<long>(rows));
@@ -151,8 +151,9 @@ bool ValidateLayerCell(StartModelTable& t, int row, LayerColumn column, std::str
         return true;
       }
       const bool lower = column == LayerColumn::Lower;
-      const double v = lower ? StrToValue(text, t.MinLimit, std::min(t.LayerValue[k], t.MaxLimit), true)
-                             : StrToValue(text, std::max(t.LayerValue[k], t.MinLimit), t.MaxLimit, true);
+      const double v =
+          lower ? StrToValue(text, t.MinLimit, std::min(t.LayerValue[k], t.MaxLimit), true)
+                : StrToValue(text, std::max(t.LayerValue[k], t.MinLimit), t.MaxLimit, true);
       if (v == NoValue) return false;
       (lower ? t.LayerLower[k] : t.LayerUpper[k]) = v;
       return true;

@@ -48,7 +48,8 @@ enum class StairCurve { Value, Lower, Upper };
 std::vector<StairPoint> StaircaseCurve(const StartModelTable& table, StairCurve curve);
 
 // The limits a drag of a curve's layer point must stay strictly inside.
-std::pair<double, double> ValueDragBounds(const StartModelTable& table, StairCurve curve, int layer);
+std::pair<double, double> ValueDragBounds(const StartModelTable& table, StairCurve curve,
+                                          int layer);
 // A dragged value or boundary depth, taken when strictly inside its bounds.
 bool DragValue(StartModelTable& table, StairCurve curve, int layer, double value);
 bool DragBoundary(StartModelTable& table, int boundary, double depth, double depthAxisMaximum);

@@ -26,9 +26,9 @@ struct MeshConstructorState {
   double FirstLayerHeight = 1.0;  // "Start height"
   double MaxDepth = 0.0;
   int LayerCount = 15;
-  int DoubledLayerCount = 30;          // twice the layer count as the caller set it
-  int MinCellsBetweenElectrodes = 1;   // "Intermediate nodes" (horizontal)
-  bool RegularByCount = false;         // a regular grid of RegularNodeCount nodes
+  int DoubledLayerCount = 30;         // twice the layer count as the caller set it
+  int MinCellsBetweenElectrodes = 1;  // "Intermediate nodes" (horizontal)
+  bool RegularByCount = false;        // a regular grid of RegularNodeCount nodes
   int RegularNodeCount = 50;
   int NodesNumberField = 50;      // the "Nodes number" field as last shown
   double XStep = NoValue;         // NoValue: not set

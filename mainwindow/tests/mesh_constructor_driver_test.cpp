@@ -38,8 +38,8 @@ TEST_F(MeshConstructorDriver, AnEditStartsFromTheSectionAndKeepsWhatWasNotEdited
   EXPECT_EQ(m.LayerCount, 3);
   EXPECT_EQ(m.FirstLayerHeight, 0.5);
   EXPECT_NEAR(m.ThicknessFactor, 1.2, 1e-12);  // (z2 - z1) / z1
-  EXPECT_EQ(m.MinCellsBetweenElectrodes, 1);  // round(11 / 6) - 1
-  EXPECT_TRUE(m.RegularHorizontal);           // 11 nodes are no multiple of 6
+  EXPECT_EQ(m.MinCellsBetweenElectrodes, 1);   // round(11 / 6) - 1
+  EXPECT_TRUE(m.RegularHorizontal);            // 11 nodes are no multiple of 6
   EXPECT_EQ(m.MaxDepth, 6.0);
   EXPECT_EQ(m.StartResistivity, 42.0);
 

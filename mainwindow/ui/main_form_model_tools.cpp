@@ -12,10 +12,10 @@
 #include "mainwindow/mesh_constructor_driver.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/mesh_constructor_form.h"
 #include "modeltools/ui/model_operations_form.h"
 #include "modeltools/ui/start_model_form.h"
-#include "mainwindow/ui/window_registry.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -52,8 +52,7 @@ void TMainForm::BuildModelToolMenus() {
   Newmodel2 = AddItem(model, "Newmodel2", "Mesh constructor");
   Set1Dmodel1 = AddItem(model, "Set1Dmodel1", "Set 1D model");
   Cellssummarzation1 = AddItem(model, "Cellssummarzation1", "Model smooth/raster");
-  connect(model, &QMenu::aboutToShow, this,
-          [this] { Set1Dmodel1->setVisible(InMeshMode(*this)); });
+  connect(model, &QMenu::aboutToShow, this, [this] { Set1Dmodel1->setVisible(InMeshMode(*this)); });
   connect(Newmodel2, &QAction::triggered, this, [this] { Newmodel2Click(); });
   connect(Set1Dmodel1, &QAction::triggered, this, [this] { Set1Dmodel1Click(); });
   connect(Cellssummarzation1, &QAction::triggered, this, [this] { Cellssummarzation1Click(); });
@@ -61,13 +60,14 @@ void TMainForm::BuildModelToolMenus() {
 
 MeshConstructorSurvey TMainForm::MeshSurvey() const {
   MeshConstructorSurvey s;
-  const arofdoubleM& positions =
-      lists.MeshElectrodePositions.IsEmpty() ? lists.ElectrodeXPositions : lists.MeshElectrodePositions;
+  const arofdoubleM& positions = lists.MeshElectrodePositions.IsEmpty()
+                                     ? lists.ElectrodeXPositions
+                                     : lists.MeshElectrodePositions;
   s.ElectrodeXPositions = positions.ToVector();
   s.ActiveElectrodeXPositions = lists.ElectrodeXPositions.ToVector();
   for (const elecrec& e : data.Electrodes)
-    s.Electrodes.push_back({e.x, e.onSurface ? 0.0 : e.depth, e.kind == RemoteElectrodeKind,
-                            e.onSurface});
+    s.Electrodes.push_back(
+        {e.x, e.onSurface ? 0.0 : e.depth, e.kind == RemoteElectrodeKind, e.onSurface});
   s.BoreholeSurvey = flags.BoreholeSurvey;
   s.HasIP = raw.HasIP;
   s.IPUnitFactor = display.IPUnitFactor;
@@ -135,7 +135,8 @@ void TMainForm::Set1Dmodel1Click() {
   ararofcomplexM& bounds = section.ModelSectionData::Bounds;
   if (bounds.Length() != grid.Length()) bounds = ararofcomplexM(grid.Length());
   for (int c = 0; c < grid.Length(); ++c) {
-    if (bounds[c].Length() != grid[c].Length()) bounds[c] = arofcomplexM(grid[c].Length(), complex{0.0, 0.0});
+    if (bounds[c].Length() != grid[c].Length())
+      bounds[c] = arofcomplexM(grid[c].Length(), complex{0.0, 0.0});
     for (int j = 0; j < std::min(rows, grid[c].Length()); ++j) {
       grid[c][j] = t.RowValues[j];
       bounds[c][j] = complex{t.RowLimits[j].first, t.RowLimits[j].second};

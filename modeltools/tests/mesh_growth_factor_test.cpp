@@ -49,8 +49,7 @@ TEST(MeshGrowthFactor, LayerCountsStayWithin15And30) {
   const FittedLayers many = FitLayersToPseudoDepths(40, 0.05, 10.0);
   EXPECT_EQ(few.n, 15);
   EXPECT_EQ(many.n, 30);
-  for (const FittedLayers& s : {few, many})
-    EXPECT_NEAR(Bottom(s.n, s.t, s.g) / 10.0, 1.0, 0.01);
+  for (const FittedLayers& s : {few, many}) EXPECT_NEAR(Bottom(s.n, s.t, s.g) / 10.0, 1.0, 0.01);
 }
 
 // The automatic mesh's horizontal defaults: refinement towards the median spacing and

@@ -63,17 +63,17 @@ TEST(StartModelLayers, TypedCellsAreTakenOnlyWithinTheirBounds) {
     bool taken;
   };
   const Case cases[] = {
-      {1, LayerColumn::Top, "1", false},         // the first top stays 0
-      {2, LayerColumn::Top, "0.005", false},     // not below the previous top + 0.01
-      {2, LayerColumn::Top, "4.995", false},     // not beyond the next top - 0.01
-      {2, LayerColumn::Top, "3", true},          //
-      {3, LayerColumn::Thickness, "4", false},   // the last layer has none
+      {1, LayerColumn::Top, "1", false},        // the first top stays 0
+      {2, LayerColumn::Top, "0.005", false},    // not below the previous top + 0.01
+      {2, LayerColumn::Top, "4.995", false},    // not beyond the next top - 0.01
+      {2, LayerColumn::Top, "3", true},         //
+      {3, LayerColumn::Thickness, "4", false},  // the last layer has none
       {1, LayerColumn::Thickness, "0.001", false},
       {1, LayerColumn::Thickness, "1,5", true},  // a comma is the decimal point
       {2, LayerColumn::Value, "2000000", false},
-      {1, LayerColumn::Lower, "15", false},      // above the value
-      {1, LayerColumn::Upper, "8", false},       // below the value
-      {1, LayerColumn::Lower, "abc", true},      // no number: no limits
+      {1, LayerColumn::Lower, "15", false},  // above the value
+      {1, LayerColumn::Upper, "8", false},   // below the value
+      {1, LayerColumn::Lower, "abc", true},  // no number: no limits
   };
   for (const Case& c : cases) {
     StartModelTable t = ThreeLayers();

@@ -61,8 +61,9 @@ bool ReadSmallFile(const std::string& fileName, std::string& text) {
 
 bool DefaultChooseMeshFile(QWidget& parent, bool save, std::string& fileName) {
   const QString filter = "Mesh files (*.txt)";
-  const QString name = save ? QFileDialog::getSaveFileName(&parent, "Save mesh settings", {}, filter)
-                            : QFileDialog::getOpenFileName(&parent, "Open mesh settings", {}, filter);
+  const QString name =
+      save ? QFileDialog::getSaveFileName(&parent, "Save mesh settings", {}, filter)
+           : QFileDialog::getOpenFileName(&parent, "Open mesh settings", {}, filter);
   if (name.isEmpty()) return false;
   fileName = Std(name);
   return true;
@@ -253,12 +254,13 @@ TModConstr::TModConstr(MeshConstructorState& state, QWidget* parent)
       if (filling_) return;
       const double value = StrToValue(Std(e->text()));
       const double lo = e == Edit6 ? 0.001 : e == Edit5 ? kMinThicknessFactor : 0.0;
-      const double hi = e == Edit6 ? 100000.0 : e == Edit5 ? kMaxThicknessFactor
-                                                           : 80.0 * Survey.IPUnitFactor;
+      const double hi = e == Edit6   ? 100000.0
+                        : e == Edit5 ? kMaxThicknessFactor
+                                     : 80.0 * Survey.IPUnitFactor;
       if (value == NoValue || value < lo || value > hi) ShowSettings();
     });
   connect(SpinEdit3, &QSpinBox::valueChanged, this, [this] {
-    if (!filling_) SpinEdit3Change(SpinEdit3->hasFocus() || Shown());
+    if (!filling_) SpinEdit3Change(true);
   });
   connect(SpinEdit2, &QSpinBox::valueChanged, this, [this] {
     if (!filling_) SpinEdit2Change(true);
@@ -328,8 +330,8 @@ void TModConstr::ShowSettings() {
 }
 
 void TModConstr::ShowBottomDepth() {
-  Edit4->setText(
-      ValueText(LayeredBottomDepth(State.LayerCount, State.FirstLayerHeight, State.ThicknessFactor), 0));
+  Edit4->setText(ValueText(
+      LayeredBottomDepth(State.LayerCount, State.FirstLayerHeight, State.ThicknessFactor), 0));
   Label1->setText(State.XStep != NoValue ? "st=" + ValueText(State.XStep, 0) : QString());
 }
 
@@ -339,7 +341,8 @@ void TModConstr::ShowNodesNumber(int count) {
   filling_ = false;
   State.NodesNumberField = count;
   // The field's value is the grid's count the next time it is switched on.
-  if (count >= kMinRegularNodeCount && count <= kMaxRegularNodeCount) State.RegularNodeCount = count;
+  if (count >= kMinRegularNodeCount && count <= kMaxRegularNodeCount)
+    State.RegularNodeCount = count;
 }
 
 void TModConstr::ShowLayersNumber(int count) {

@@ -54,28 +54,28 @@ class TModConstr : public QDialog {
 
   // ---- Controls
   QTabWidget* PageControl1;
-  QWidget* TabSheet1;  // "Settings"
-  QWidget* TabSheet2;  // "Preview"
-  QLineEdit* Edit6;    // "Start resistivity"
-  QLineEdit* Edit7;    // "Start polarizability"
-  QLabel* Label7;      // its label
-  QGroupBox* GroupBox1;  // "Mesh nodes"
-  QLineEdit* Edit3;      // "Start height"
-  QLineEdit* Edit4;      // "Maximal depth" (read only)
-  QSpinBox* SpinEdit3;   // "Layers number"
-  QLabel* Label5;        // " Incremental factor" / " Intermediate nodes"
-  QLineEdit* Edit5;      // "Incremental factor"
-  QSpinBox* SpinEdit4;   // vertical "Intermediate nodes"
-  QCheckBox* CheckBox3;  // "In elec"
-  QCheckBox* CheckBox5;  // vertical "Regular mesh"
-  QLineEdit* Edit1;      // "Minimum"
-  QLineEdit* Edit2;      // "Maximum"
-  QSpinBox* SpinEdit1;   // "Nodes number"
-  QCheckBox* CheckBox2;  // regular grid by count
-  QSpinBox* SpinEdit2;   // horizontal "Intermediate nodes"
-  QCheckBox* CheckBox1;  // horizontal "Regular mesh"
-  QLabel* Label1;        // "st=" and the step
-  QCheckBox* CheckBox4;  // "file"
+  QWidget* TabSheet1;         // "Settings"
+  QWidget* TabSheet2;         // "Preview"
+  QLineEdit* Edit6;           // "Start resistivity"
+  QLineEdit* Edit7;           // "Start polarizability"
+  QLabel* Label7;             // its label
+  QGroupBox* GroupBox1;       // "Mesh nodes"
+  QLineEdit* Edit3;           // "Start height"
+  QLineEdit* Edit4;           // "Maximal depth" (read only)
+  QSpinBox* SpinEdit3;        // "Layers number"
+  QLabel* Label5;             // " Incremental factor" / " Intermediate nodes"
+  QLineEdit* Edit5;           // "Incremental factor"
+  QSpinBox* SpinEdit4;        // vertical "Intermediate nodes"
+  QCheckBox* CheckBox3;       // "In elec"
+  QCheckBox* CheckBox5;       // vertical "Regular mesh"
+  QLineEdit* Edit1;           // "Minimum"
+  QLineEdit* Edit2;           // "Maximum"
+  QSpinBox* SpinEdit1;        // "Nodes number"
+  QCheckBox* CheckBox2;       // regular grid by count
+  QSpinBox* SpinEdit2;        // horizontal "Intermediate nodes"
+  QCheckBox* CheckBox1;       // horizontal "Regular mesh"
+  QLabel* Label1;             // "st=" and the step
+  QCheckBox* CheckBox4;       // "file"
   QToolButton* SpeedButton1;  // "Open mesh settings"
   QToolButton* SpeedButton2;  // "Save mesh settings"
   QPushButton* abcPicBtn1;    // "Apply"

@@ -81,12 +81,12 @@ void Tredeskrform::ShowModelSection(TTModelSection2d& section, bool resistivity)
   Resistivity = resistivity;
   TTModelSection2d& p = *TModelSection2d1;
   arofcomplexM topography(std::min(section.TopoX.Length(), section.TopoZ.Length()));
-  for (int i = 0; i < topography.Length(); ++i) topography[i] = {section.TopoX[i], section.TopoZ[i]};
+  for (int i = 0; i < topography.Length(); ++i)
+    topography[i] = {section.TopoX[i], section.TopoZ[i]};
   p.ReferenceElevation = section.ReferenceElevation;
   p.XNodeFixed = arofboolM::FromVector(section.XNodeFixed.ToVector());
   p.SetMesh(arofdoubleM::FromVector(section.XNodes.ToVector()),
-            arofdoubleM::FromVector(section.ZNodes.ToVector()), topography,
-            section.HalfspaceValue);
+            arofdoubleM::FromVector(section.ZNodes.ToVector()), topography, section.HalfspaceValue);
   if (section.ValueLayers.Length() > 0) p.ValueLayers[0] = DeepCopy(section.ValueLayers[0]);
   p.ModelSectionData::Bounds = section.ModelSectionData::Bounds;
   section.Palette.AssignTo(p.Palette);

@@ -35,7 +35,7 @@ class Tredeskrform : public QDialog {
   QSpinBox* SpinEdit1;
   QLabel* Label2;  // "End layer" / "Start layer"
   QSpinBox* SpinEdit2;
-  QCheckBox* CheckBox1;      // "PCM filter"
+  QCheckBox* CheckBox1;       // "PCM filter"
   QToolButton* SpeedButton1;  // applies the preview to the model
 
   // Copies the section (mesh, topography, limits, values, colour scale and display

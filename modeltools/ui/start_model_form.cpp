@@ -98,7 +98,8 @@ Tconstrfrm::Tconstrfrm(QWidget* parent) : QDialog(parent) {
     return b;
   };
   SpeedButton1 = button("SpeedButton1", "Apply", "Apply the layers to the model");
-  SpeedButton2 = button("SpeedButton2", "Model, spread", "Layers of the model rows, limits of their spread");
+  SpeedButton2 =
+      button("SpeedButton2", "Model, spread", "Layers of the model rows, limits of their spread");
   SpeedButton3 = button("SpeedButton3", "Model, extremes",
                         "Layers of the model rows, limits of their extremes");
 
@@ -151,7 +152,8 @@ void Tconstrfrm::LoadFromModel() {
   Chart1->BottomAxis().SetAutomatic(true);
   Chart1->BottomAxis().Logarithmic = Table.LogScale;
   double lo = 1e300, hi = -1e300;
-  for (const auto* list : {&Table.ProfileMin, &Table.ProfileLow, &Table.ProfileMax, &Table.ProfileHigh})
+  for (const auto* list :
+       {&Table.ProfileMin, &Table.ProfileLow, &Table.ProfileMax, &Table.ProfileHigh})
     for (const double v : *list)
       if (v != NoValue && std::isfinite(v)) {
         lo = std::min(lo, v);
@@ -176,7 +178,6 @@ void Tconstrfrm::SetRowCount(int layers) {
       }
       item->setTextAlignment(Qt::AlignCenter);
       Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-      Table.TableLayerCount = std::max(Table.TableLayerCount, 0);
       if (CanEditLayerCell(Table, r + 1, static_cast<LayerColumn>(c))) flags |= Qt::ItemIsEditable;
       item->setFlags(flags);
     }
@@ -238,8 +239,7 @@ void Tconstrfrm::PasteColumn() {
   const int column = AdvStringGrid1->currentColumn();
   const int start = std::max(AdvStringGrid1->currentRow(), 0);
   if (column < 0) return;
-  const QStringList lines =
-      QApplication::clipboard()->text().split('\n', Qt::KeepEmptyParts);
+  const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::KeepEmptyParts);
   const int rows = AdvStringGrid1->rowCount();
   // Only this column takes the paste, and no row beyond the table's.
   for (int i = 0; i < lines.size() && start + i < rows; ++i) {

@@ -84,8 +84,7 @@ TEST_F(MeshConstructorForm, ShowingBuildsTheNodesAndTheFieldsFollowTheUser) {
   Type(form->Edit1, "1");
   Type(form->Edit2, "6");
   EXPECT_EQ(state.XNodes, (std::vector<double>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(state.ElectrodeNodeFlags,
-            (std::vector<bool>{true, true, true, true, false, false}));
+  EXPECT_EQ(state.ElectrodeNodeFlags, (std::vector<bool>{true, true, true, true, false, false}));
 
   // A factor the field refuses brings the stored one back when the field is left.
   Type(form->Edit5, "0.1");

@@ -34,7 +34,7 @@ class ModelOperationsForm : public ::testing::Test {
 
 TEST_F(ModelOperationsForm, BlocksOfTwoClassesTakeTheGeometricMeanOfEachSide) {
   EXPECT_EQ(form.SpinEdit2->value(), 4);  // "End layer": every row
-  form.ComboBox1->setCurrentIndex(0);  // "Blocks"
+  form.ComboBox1->setCurrentIndex(0);     // "Blocks"
   EXPECT_EQ(form.SpinEdit2->value(), 0);
   form.SpinEdit1->setValue(2);
   for (int j = 0; j < 4; ++j) {
