@@ -352,7 +352,7 @@ void TModConstr::ShowLayersNumber(int count) {
   State.LayerCount = SpinEdit3->value();
 }
 
-void TModConstr::ShowHorizontalNodes() {
+void TModConstr::ShowNodeEnds() {
   if (State.XNodes.empty()) return;
   filling_ = true;
   State.MinimumText = FormatValue(State.XNodes.front(), 1, true);
@@ -360,6 +360,11 @@ void TModConstr::ShowHorizontalNodes() {
   Edit1->setText(Text(State.MinimumText));
   Edit2->setText(Text(State.MaximumText));
   filling_ = false;
+}
+
+void TModConstr::ShowHorizontalNodes() {
+  if (State.XNodes.empty()) return;
+  ShowNodeEnds();
   ShowNodesNumber(static_cast<int>(State.XNodes.size()));
 }
 
@@ -443,19 +448,19 @@ void TModConstr::Edit7Change() {
 }
 
 void TModConstr::Edit3Change(bool byUser) {
-  if (filling_) return;
-  const double v = StrToValue(Std(Edit3->text()));
-  if (v == NoValue || v < kMinFirstLayerHeight || v > kMaxFirstLayerHeight) return;
-  State.FirstLayerHeight = v;
-  ShowBottomDepth();
-  if (byUser) State.VerticalEdited = true;
+  TakeLayerField(*Edit3, kMinFirstLayerHeight, kMaxFirstLayerHeight, State.FirstLayerHeight,
+                 byUser);
 }
 
 void TModConstr::Edit5Change(bool byUser) {
+  TakeLayerField(*Edit5, kMinThicknessFactor, kMaxThicknessFactor, State.ThicknessFactor, byUser);
+}
+
+void TModConstr::TakeLayerField(QLineEdit& edit, double lo, double hi, double& field, bool byUser) {
   if (filling_) return;
-  const double v = StrToValue(Std(Edit5->text()));
-  if (v == NoValue || v < kMinThicknessFactor || v > kMaxThicknessFactor) return;
-  State.ThicknessFactor = v;
+  const double v = StrToValue(Std(edit.text()));
+  if (v == NoValue || v < lo || v > hi) return;
+  field = v;
   ShowBottomDepth();
   if (byUser) State.VerticalEdited = true;
 }
@@ -501,36 +506,28 @@ void TModConstr::SpinEdit1Change() {
   State.RegularNodeCount = n;
   if (!Shown()) return;
   BuildHorizontalNodes();
-  if (!State.XNodes.empty()) {
-    filling_ = true;
-    State.MinimumText = FormatValue(State.XNodes.front(), 1, true);
-    State.MaximumText = FormatValue(State.XNodes.back(), 1, true);
-    Edit1->setText(Text(State.MinimumText));
-    Edit2->setText(Text(State.MaximumText));
-    filling_ = false;
-  }
+  ShowNodeEnds();
   State.HorizontalEdited = true;
 }
 
 void TModConstr::Edit1Change() {
-  if (!Shown()) return;
-  const double upper = StrToValue(Std(Edit2->text()));
-  const double v = StrToValue(Std(Edit1->text()));
-  if (v == NoValue || v < -kMaxPosition || (upper != NoValue && v > upper)) return;
-  State.MinimumText = Std(Edit1->text());
-  if (!State.ElectrodeX.empty()) State.ElectrodeX.front() = v;
-  BuildHorizontalNodes();
-  ShowNodesNumber(static_cast<int>(State.XNodes.size()));
-  State.HorizontalEdited = true;
+  TakeRangeEnd(true);
 }
 
 void TModConstr::Edit2Change() {
+  TakeRangeEnd(false);
+}
+
+void TModConstr::TakeRangeEnd(bool first) {
   if (!Shown()) return;
-  const double lower = StrToValue(Std(Edit1->text()));
-  const double v = StrToValue(Std(Edit2->text()));
-  if (v == NoValue || v > kMaxPosition || (lower != NoValue && v < lower)) return;
-  State.MaximumText = Std(Edit2->text());
-  if (!State.ElectrodeX.empty()) State.ElectrodeX.back() = v;
+  QLineEdit* edit = first ? Edit1 : Edit2;
+  const double other = StrToValue(Std((first ? Edit2 : Edit1)->text()));
+  const double v = StrToValue(Std(edit->text()));
+  // The minimum not above the maximum, both within the positions a line can have.
+  if (v == NoValue || std::abs(v) > kMaxPosition) return;
+  if (other != NoValue && (first ? v > other : v < other)) return;
+  (first ? State.MinimumText : State.MaximumText) = Std(edit->text());
+  if (!State.ElectrodeX.empty()) (first ? State.ElectrodeX.front() : State.ElectrodeX.back()) = v;
   BuildHorizontalNodes();
   ShowNodesNumber(static_cast<int>(State.XNodes.size()));
   State.HorizontalEdited = true;

@@ -133,6 +133,12 @@ class TModConstr : public QDialog {
   // The depths of the buried electrodes (0 first), without repeats.
   std::vector<double> BuriedDepths() const;
   void ShowHorizontalNodes();
+  // Minimum and Maximum := the first and last x node.
+  void ShowNodeEnds();
+  // A typed Minimum (first) or Maximum moves that end of the electrode positions.
+  void TakeRangeEnd(bool first);
+  // A typed layered setting within [lo, hi] into `field`.
+  void TakeLayerField(QLineEdit& edit, double lo, double hi, double& field, bool byUser);
   void ShowVerticalNodes();
   void ShowNodesNumber(int count);
   void ShowLayersNumber(int count);
