@@ -48,7 +48,7 @@ struct GddColumns {
   int current = -1;
   int selfPotential = -1;
   std::array<int, kWindowSlots + 1> window{};  // slot n: the column of window n
-  bool c1LineColumn = false;                   // "linetx" or "linetx1" itself
+  bool lineAsY = false;                        // the lines are the electrodes' y
 
   int LargestColumn() const {
     int largest = std::max({array, vp, vpError, m, mError, current, selfPotential});
@@ -99,9 +99,11 @@ GddColumns GddHeader(const Fields& fields, int lineNo, ReaderLog& log) {
       }
     }
   }
-  c.c1LineColumn = c.line[0] >= 0;
   if (c.line[1] < 0) c.line[1] = c.line[0];
   if (c.line[3] < 0) c.line[3] = c.line[2];
+  // A line is a y only where both the transmitter and the receiver give theirs: read
+  // as 0, the other's y would put its electrodes off the line by the line number.
+  c.lineAsY = c.line[1] >= 0 && c.line[3] >= 0;
   return c;
 }
 
@@ -208,7 +210,7 @@ class GddConverter {
   void UseColumns(HandOffTable& table) const {
     for (int e = 0; e < 4; ++e) {
       if (c_.x[e] >= 0) table.Use(C1 + e);
-      if (c_.x[e] >= 0 && c_.line[e] >= 0) table.Use(C1y + e);
+      if (c_.x[e] >= 0 && c_.lineAsY) table.Use(C1y + e);
     }
     table.Use(Res);
     table.Use(Current);
@@ -268,8 +270,8 @@ class GddConverter {
       const std::string& f = fields[static_cast<std::size_t>(c_.x[e])];
       if (IsDummyField(f) || (e == 0 && remoteRow)) continue;
       x[e] = FieldNumber(f);
-      if (c_.line[e] >= 0) y[e] = FieldNumber(fields[static_cast<std::size_t>(c_.line[e])]);
-      if (x[e] == NoValue || (c_.line[e] >= 0 && y[e] == NoValue)) {
+      if (c_.lineAsY) y[e] = FieldNumber(fields[static_cast<std::size_t>(c_.line[e])]);
+      if (x[e] == NoValue || (c_.lineAsY && y[e] == NoValue)) {
         values_.Note(lineNo, "the position or line of " + std::string(kElectrodeNames[e]) +
                                  " is not a number; left out");
         return;
@@ -289,7 +291,7 @@ class GddConverter {
     table.NewRow();
     for (int e = 0; e < 4; ++e) {
       table.SetNumber(C1 + e, x[e]);
-      if (c_.line[e] >= 0 && c_.x[e] >= 0)
+      if (c_.lineAsY && c_.x[e] >= 0)
         table.SetNumber(C1y + e, y[e] == NoValue ? NoValue : std::fabs(y[e]));
     }
     const double vp = FieldNumber(fields[static_cast<std::size_t>(c_.vp)]);

@@ -9,8 +9,8 @@
 
 #include "dataio/data_table_reader.h"
 #include "dataio/reader_table.h"
-#include "dataio/reading_acceptance.h"
 #include "dataio/readers/tests/reader_test_support.h"
+#include "dataio/reading_acceptance.h"
 
 namespace qv {
 namespace {
@@ -78,11 +78,10 @@ TEST_F(MeterReaderTest, OmegaFieldsOfWordsInfinityAndSelfPotential) {
   // A remark of two words is one field; 9999 is an electrode at infinity; the
   // self-potential is taken from M to N (M right of N turns its sign); window m25 is
   // no window of the meter.
-  const std::string path = Write(
-      "o.txt",
-      "spa.1 spa.2 spa.3 spa.4 note vp in sp m25\n"
-      "0 9999 10 20 high gain 50 100 3 7\n"
-      "0 -10000 20 10 ok 50 100 3 7\n");
+  const std::string path = Write("o.txt",
+                                 "spa.1 spa.2 spa.3 spa.4 note vp in sp m25\n"
+                                 "0 9999 10 20 high gain 50 100 3 7\n"
+                                 "0 -10000 20 10 ok 50 100 3 7\n");
   const MeterConversion c = Omega({path});
   ASSERT_TRUE(c.converted) << log_;
   EXPECT_EQ(TokensOfLine(c.text, 1).at(1), "*");
@@ -172,7 +171,8 @@ TEST_F(MeterReaderTest, DamagedOmegaAndSkalaFiles) {
   valueWord.replace(valueWord.find("50 100 12 5 4\n2"), 3, "5O ");
   const DamageCase omegaCases[] = {
       {"truncated", omega.substr(0, omega.size() - 12), 0, 2, "line 4: 5 fields"},
-      {"word in a position", word, 0, 2, "line 3: the position of A \"x\" is not a number; left out"},
+      {"word in a position", word, 0, 2,
+       "line 3: the position of A \"x\" is not a number; left out"},
       {"word in a value", valueWord, 0, 2, "line 3: the voltage \"5o\" is not a number; left out"},
       {"short row", omega + "3 33 13\n", 0, 3, "line 5: 3 fields"},
       {"zero current", omega + "3 33 13 23 50 0 12 5 4\n", 0, 3,
@@ -181,9 +181,10 @@ TEST_F(MeterReaderTest, DamagedOmegaAndSkalaFiles) {
        "line 5: the chargeability \"n/a\" is not a number; read as missing"},
       {"window 25", "spa.1 spa.2 spa.3 spa.4 vp in m25\n0 30 10 20 50 100 4 0\n", 0, 1,
        "line 1: the window column \"m25\""},
-      {"CR LF and byte order mark", "\xEF\xBB\xBF" + testing::WithLineEnds(omega, "\r\n"), 0, 3, ""},
-      {"Latin-1", "spa.1 spa.2 spa.3 spa.4 r\xE9marque vp in\n0 30 10 20 d\xE9j\xE0 50 100 9\n", 0, 1,
+      {"CR LF and byte order mark", "\xEF\xBB\xBF" + testing::WithLineEnds(omega, "\r\n"), 0, 3,
        ""},
+      {"Latin-1", "spa.1 spa.2 spa.3 spa.4 r\xE9marque vp in\n0 30 10 20 d\xE9j\xE0 50 100 9\n", 0,
+       1, ""},
       {"no electrode column", "a b c d vp in m dev.\n0 30 10 20 50 100 12 5\n", -1, 0,
        "line 1: the header needs a column spa.1 or spa.2"},
       {"no current", "spa.1 spa.2 spa.3 spa.4 vp m dev. x\n0 30 10 20 50 12 5 4\n", -1, 0,
@@ -210,7 +211,8 @@ TEST_F(MeterReaderTest, DamagedOmegaAndSkalaFiles) {
   const DamageCase skalaCases[] = {
       {"truncated", skala.substr(0, skala.size() - 14), 0, 1, "line 3: 5 fields"},
       {"short row", skala + "4,5\n", 0, 2, "line 4: 2 fields"},
-      {"CR LF and byte order mark", "\xEF\xBB\xBF" + testing::WithLineEnds(skala, "\r\n"), 0, 2, ""},
+      {"CR LF and byte order mark", "\xEF\xBB\xBF" + testing::WithLineEnds(skala, "\r\n"), 0, 2,
+       ""},
       {"no voltage", "A,B,M,N,I,Q,x,y\n0,30,10,20,100,0.01,1,2\n", -1, 0, "no column U"},
   };
   for (const DamageCase& c : skalaCases) {

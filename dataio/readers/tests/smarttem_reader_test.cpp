@@ -46,8 +46,8 @@ std::string Row(int record, double a, double m, double n, double vp) {
 
 std::string TemFile(const std::string& config, const std::vector<std::string>& rows,
                     const std::string& ends = "TimesEnd = 10, 20, 40\n") {
-  std::string text = "SmartTEM-24 IP\nConfig = " + config + "\nTimesStart = 0, 10, 20\n" + ends +
-                     kHeader;
+  std::string text =
+      "SmartTEM-24 IP\nConfig = " + config + "\nTimesStart = 0, 10, 20\n" + ends + kHeader;
   for (const std::string& r : rows) text += r;
   return text;
 }
@@ -87,9 +87,8 @@ TEST_F(SmartTemReaderTest, PolePoleApparentResistivityAndTimes) {
   const SmartTemConversion c = Convert({Write("q.ip", text)});
   ASSERT_TRUE(c.converted) << log_;
   EXPECT_EQ(TokensOfLine(c.text, 0).at(9), "ro_a");
-  EXPECT_EQ(TokensOfLine(c.text, 1),
-            (Strings{"0", "999", "10", "*", "0", "5", "0", "*", "100", "314", "3", "1", "2", "3",
-                     "4"}));
+  EXPECT_EQ(TokensOfLine(c.text, 1), (Strings{"0", "999", "10", "*", "0", "5", "0", "*", "100",
+                                              "314", "3", "1", "2", "3", "4"}));
 }
 
 TEST_F(SmartTemReaderTest, SeveralFilesShareOneHeaderEachWithItsShift) {
