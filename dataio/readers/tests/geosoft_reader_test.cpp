@@ -129,6 +129,19 @@ TEST_F(GeosoftReaderTest, NorthOnlyPoleDipoleAndOneElevation) {
   EXPECT_EQ(SplitTextLines(c.text).size(), 3u);  // no "topo" block
 }
 
+// The windows follow their numbers, from the smallest (0 here), whatever the order of
+// their columns.
+TEST_F(GeosoftReaderTest, WindowsFollowTheirNumbers) {
+  const std::string text =
+      Line({"c1x", "c2x", "p1x", "p2x", "i", "vp", "ip[2]", "ip[1]", "ip[0]"}) +
+      Line({"0", "30", "10", "20", "100", "50", "3", "2", "1"});
+  messages_.AnswerNext(platform::Answer::Yes);
+  const GeosoftConversion c = Convert(Write("w.dat", text));
+  EXPECT_EQ(TokensOfLine(c.text, 0),
+            (Strings{"c1", "c2", "p1", "p2", "res", "current", "ipi1", "ipi2", "ipi3"}));
+  ExpectNumbers(c.text, 1, {0, 30, 10, 20, 0.5, 100, 0.1, 0.2, 0.3});
+}
+
 TEST_F(GeosoftReaderTest, DamagedFiles) {
   const std::string good = MainFile() + Reading("3", "20", "103") + Reading("4", "10", "104");
   std::string word = good;
@@ -141,7 +154,8 @@ TEST_F(GeosoftReaderTest, DamagedFiles) {
     const char* message;
   };
   const Case cases[] = {
-      {"truncated", good.substr(0, good.size() - 60), 0, 3, "line 8: 14 fields, the columns read need 24"},
+      {"truncated", good.substr(0, good.size() - 60), 0, 3,
+       "line 8: 14 fields, the columns read need 24"},
       {"word in a position", word, 0, 3, "line 7: a coordinate of C1 is not a number"},
       {"short row", good + "1 2 3\n", 0, 4, "line 9: 3 fields"},
       {"zero current", good + Line({"5", "5", "30", "10", "20", "1", "1", "1", "0", "7", "1", "1",

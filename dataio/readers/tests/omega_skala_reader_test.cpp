@@ -154,6 +154,20 @@ TEST_F(MeterReaderTest, SkalaTimeLapseSeriesAndJoinedFiles) {
   EXPECT_EQ(raw_.RawDataTable[1][rawcol::FirstChannel + 1], 0.4);
 }
 
+// Resistances keep their sign, so that the acceptance rule of every reader judges them:
+// negative where the electrodes' factor is positive is left out and counted, negative
+// with M and N given the other way round is a reading.
+TEST_F(MeterReaderTest, NegativeReadingsAreJudgedByTheirGeometry) {
+  const std::string path =
+      Write("n.txt", kOmegaHeader + "0 30 10 20 50 100 12 5 4\n" + "0 30 10 20 -50 100 12 5 4\n" +
+                         "0 30 20 10 -50 100 12 5 4\n");
+  Select({path}, openfilter::Omega);
+  ASSERT_EQ(ReadOmegaFile(session_, path), readresult::Data);
+  ASSERT_EQ(raw_.RawDataTable.Length(), 2);
+  EXPECT_EQ(raw_.RawDataTable[1][rawcol::Resistance], -0.5);
+  EXPECT_EQ(raw_.LeftOut.unexplainedSign, 1);
+}
+
 struct DamageCase {
   const char* name;
   std::string bytes;
