@@ -143,6 +143,10 @@ class ImportContext {
   // and B to the GPS receiver, the echo sounder and the water-resistivity meter, in
   // that order; a text that is not a number counts as 0.
   virtual std::array<double, 3> AskDistancesFromMidpoint() { return {0.0, 0.0, 0.0}; }
+  // "Select line": `entries` ("all data", then the survey lines of the file) in the
+  // window of that name; the index of the entry the user leaves selected. Without a
+  // window, as in a batch run, entry 0: all data.
+  virtual int SelectLine(const std::vector<std::string>& entries) { return 0; }
   // "AGI data file settings": true for the XYZ layout (three coordinates per
   // electrode), false for XY. The window shows buttons captioned "XY" and "XYZ"; here
   // the question goes through the message handler, whose buttons are Yes and No, so a

@@ -2,11 +2,15 @@
 
 #include "dataio/readers/abem_amp_reader.h"
 #include "dataio/readers/ares_reader.h"
+#include "dataio/readers/gdd_reader.h"
+#include "dataio/readers/geosoft_reader.h"
+#include "dataio/readers/omega_skala_reader.h"
 #include "dataio/readers/profiler_file.h"
 #include "dataio/readers/qxm_reader.h"
 #include "dataio/readers/res2dinv_general_array.h"
 #include "dataio/readers/res2dinv_reader.h"
 #include "dataio/readers/sens2dinv_reader.h"
+#include "dataio/readers/smarttem_reader.h"
 #include "dataio/readers/supersting_reader.h"
 #include "dataio/readers/terrameter_reader.h"
 #include "dataio/readers/urf_reader.h"
@@ -24,6 +28,11 @@ void RegisterInstrumentReaders(ReaderRegistry& readers) {
   readers.Set(ReaderId::Res2dInv, ReadRes2dInvFile);
   readers.Set(ReaderId::Qxm, ReadQxmFile);
   readers.Set(ReaderId::Sens2dInv, ReadSens2dInvFile);
+  readers.Set(ReaderId::Omega, ReadOmegaFile);
+  readers.Set(ReaderId::Skala, ReadSkalaCsv);
+  readers.Set(ReaderId::SmartTem, ReadSmartTemIpFile);
+  readers.Set(ReaderId::Gdd, OpenGDDFile);
+  readers.Set(ReaderId::Geosoft, OpenGeosoftFile);
 }
 
 }  // namespace qv

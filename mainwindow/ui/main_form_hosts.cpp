@@ -1,13 +1,16 @@
 #include "mainwindow/ui/main_form_hosts.h"
 
 #include <QComboBox>
+#include <algorithm>
 
+#include "dataio/ui/line_select_window.h"
 #include "engine/res_forward_invers.h"
 #include "engine/sensitivity_section.h"
 #include "mainwindow/file_model.h"
 #include "mainwindow/import_questions.h"
 #include "mainwindow/model_section_transfer.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/window_registry.h"
 #include "platform/messages.h"
 #include "presentation/res2dinv_model.h"
 #include "presentation/ui/model_view.h"
@@ -145,6 +148,15 @@ void MainFormHosts::RepaintModelViews() {
 
 std::array<double, 3> MainFormHosts::AskDistancesFromMidpoint() {
   return qv::AskDistancesFromMidpoint();
+}
+
+int MainFormHosts::SelectLine(const std::vector<std::string>& entries) {
+  auto* window = qobject_cast<Tlnsel*>(ProgramWindow("Tlnsel"));
+  if (!window || ImportContext::ScriptRunMode() == 2) return 0;
+  window->Fill(entries);
+  window->PlaceAtCentreOf(form_);
+  if (TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(*window);
+  return std::max(window->SelectedIndex(), 0);
 }
 
 void MainFormHosts::PrepareCalculation() {

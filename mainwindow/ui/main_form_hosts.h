@@ -42,6 +42,8 @@ class MainFormHosts : public DataEditHost,
   void ArrangeDataViews() override;
   void ShowProjectModel(const arofcomplexM& topography) override;
   std::array<double, 3> AskDistancesFromMidpoint() override;
+  // The "Select line" window, shown modally at the centre of the main window.
+  int SelectLine(const std::vector<std::string>& entries) override;
   // The model block of a Res2dInv inversion file into the hand-off, and the model read
   // with the data onto the model section.
   bool readres2dmod(const std::string& fileName, RawImport& raw) override;

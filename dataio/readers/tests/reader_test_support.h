@@ -32,6 +32,13 @@ class ReaderHost : public RecordingHost {
     ++distanceQuestions;
     return distances;
   }
+  // "Select line": the lists shown and the index chosen.
+  std::vector<std::vector<std::string>> lineLists;
+  int lineChoice = 0;
+  int SelectLine(const std::vector<std::string>& entries) override {
+    lineLists.push_back(entries);
+    return lineChoice;
+  }
   bool AskAgiLayoutXYZ() override {
     ++layoutQuestions;
     if (layoutAnswers.empty()) return false;
