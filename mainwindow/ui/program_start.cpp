@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "dataio/ui/tollimar_export_window.h"
 #include "dataprep/ui/channel_table_dialog.h"
 #include "dataprep/ui/noise_settings_dialog.h"
 #include "engine/survey_records.h"
@@ -63,6 +64,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterWindowFactory("Tdistrfrm", [] { return new Tdistrfrm; });
   RegisterWindowFactory("Tmmfrm", [] { return new Tmmfrm; });
   RegisterWindowFactory("Tcontsetfrm", [] { return new Tcontsetfrm; });
+  RegisterWindowFactory("TForm5", [] { return new TForm5; });
 }
 
 // With --quit-after-load: the result of the command-line open, then the end. The open
