@@ -75,33 +75,36 @@ TEST(SoundingConversion, PoleDipolePointsMeasuredOneWayVanishWhenBothWaysAreMerg
   EXPECT_DOUBLE_EQ(apart.Soundings[0].Position, 2.4);
 }
 
-// Symmetric soundings at 0 and 10 m with one geometry each, of 10 and 1000 ohm m, on
-// electrodes at -5 -1 1 5 9 11 15 m.
-SoundingRows TwoSoundings(const elecarray&) {
-  return {Row(0, 3, 1, 2, 10), Row(3, 6, 4, 5, 1000)};
+// Symmetric soundings at 0 and 10 m with one geometry each, of 10 and 1000 ohm m, and
+// one between them at 5 m whose reading is missing.
+SoundingRows ThreeSoundings() {
+  return {Row(0, 5, 1, 3, 10), Row(5, 10, 7, 9, 1000), Row(2, 8, 4, 6, NoValue)};
 }
 
 TEST(SoundingConversion, LateralWindowWeighsNeighboursByInverseDistance) {
-  const elecarray el = ElectrodesAt({-5, -1, 1, 5, 9, 11, 15});
+  const elecarray el = ElectrodesAt({-5, -1, 0, 1, 4, 5, 6, 9, 10, 11, 15});
   SoundingOptions o = Page(SoundingPage::SchlumbergerWenner);
-  const SoundingSet plain = ConvertToSoundings(TwoSoundings(el), el, {}, o);
-  ASSERT_EQ(plain.Soundings.size(), 2u);
+  const SoundingSet plain = ConvertToSoundings(ThreeSoundings(), el, {}, o);
+  ASSERT_EQ(plain.Soundings.size(), 3u);
   ASSERT_EQ(plain.Geometries.size(), 1u);
   EXPECT_EQ(OnlyValue(plain, 0), 10.0);  // window 0: as measured
-  EXPECT_EQ(OnlyValue(plain, 1), 1000.0);
+  EXPECT_EQ(OnlyValue(plain, 1), NoValue);
+  EXPECT_EQ(OnlyValue(plain, 2), 1000.0);
 
+  // The missing reading between them takes no part.
   o.Window = 20.0;
-  const SoundingSet smooth = ConvertToSoundings(TwoSoundings(el), el, {}, o);
+  const SoundingSet smooth = ConvertToSoundings(ThreeSoundings(), el, {}, o);
   // exp((10 ln 10 + ln 1000 / 10.1) / (10 + 1 / 10.1)) and the mirror.
   const double w = 1.0 / 10.1;
   EXPECT_NEAR(OnlyValue(smooth, 0),
               std::exp((10 * std::log(10.0) + w * std::log(1000.0)) / (10 + w)), 1e-9);
   EXPECT_NEAR(OnlyValue(smooth, 0), 10.46, 0.005);
-  EXPECT_NEAR(OnlyValue(smooth, 1), 955.9, 0.05);
+  EXPECT_NEAR(OnlyValue(smooth, 2), 955.9, 0.05);
+  EXPECT_NEAR(OnlyValue(smooth, 1), 100.0, 1e-9);  // equal weights of both sides
 
   // A window narrower than the gap changes nothing.
   o.Window = 19.0;
-  EXPECT_DOUBLE_EQ(OnlyValue(ConvertToSoundings(TwoSoundings(el), el, {}, o), 0), 10.0);
+  EXPECT_DOUBLE_EQ(OnlyValue(ConvertToSoundings(ThreeSoundings(), el, {}, o), 0), 10.0);
 }
 
 TEST(SoundingConversion, PointMergedIntoANeighboursGeometryKeepsItsValueInThatSlot) {
