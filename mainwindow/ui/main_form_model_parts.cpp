@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include "dataio/text_filters.h"
 #include "dataio/ui/tollimar_export_window.h"
@@ -165,8 +166,11 @@ bool AskLogRange(TMainForm& form) {
   const auto follow = [&form] { form.SyncLogBand(); };
   const QMetaObject::Connection c1 = QObject::connect(range->Edit1, &QLineEdit::textEdited, follow);
   const QMetaObject::Connection c2 = QObject::connect(range->Edit2, &QLineEdit::textEdited, follow);
+  // Another opener's notification must not hear the distances.
+  const std::function<void(Tmmfrm&)> kept = std::exchange(range->OnMinMaxChange, nullptr);
   range->setResult(QDialog::Rejected);
   TMainForm::ShowModalWindow(*range);
+  range->OnMinMaxChange = kept;
   QObject::disconnect(c1);
   QObject::disconnect(c2);
   delete form.LogBand;

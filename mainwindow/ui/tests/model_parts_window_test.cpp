@@ -253,8 +253,14 @@ TEST_F(ModelPartsWindow, OneDLogsTakeTheTypedRangeShownAsABandOverTheModel) {
   typedMinimum = QString::number((s.XNodes[4] + s.XNodes[5]) / 2);
   typedMaximum = QString::number((s.XNodes[6] + s.XNodes[7]) / 2);
   TMainForm::ShowModalWindow = &TypeRange;
+  // Another opener's notification of the range window hears nothing of the distances.
+  static int heard = 0;
+  auto* range = qobject_cast<Tmmfrm*>(ProgramWindow("Tmmfrm"));
+  range->OnMinMaxChange = [](Tmmfrm&) { ++heard; };
   chosen = PathOf("log");
   MenuItem(*form, "Extract1d1")->trigger();
+  EXPECT_EQ(heard, 0);
+  EXPECT_TRUE(range->OnMinMaxChange);
   EXPECT_EQ(rangeSeen.caption, "Set min/max distanse, m");
   EXPECT_EQ(rangeSeen.minimum, rangeSeen.maximum);  // both at the chart's centre
   EXPECT_EQ(form->LogBand, nullptr);                // gone after the dialog
