@@ -193,5 +193,16 @@ TEST_F(SheetExportTest, LayeredModelSpreadsAOneNodeLayerOverEveryPosition) {
   EXPECT_EQ(Text(ReadWorkbook(PathOf("layers.xlsx")), "D1"), "'lay'");
 }
 
+TEST_F(SheetExportTest, TableBeyondWhatASheetHoldsIsRefusedByName) {
+  SheetTable t;
+  t.Set(16384, 0, "1");  // one column more than a sheet has
+  EXPECT_FALSE(SaveSheetWorkbook(t, PathOf("wide.xlsx"), false));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("wide.xlsx")));
+  ASSERT_FALSE(messages_.Log().empty());
+  EXPECT_NE(messages_.Log().back().text.find("wide.xlsx"), std::string::npos);
+  // The text form has no such bound.
+  EXPECT_TRUE(SaveSheetText(t, PathOf("wide.txt"), ','));
+}
+
 }  // namespace
 }  // namespace qv
