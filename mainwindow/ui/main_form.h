@@ -40,6 +40,7 @@ namespace qv {
 namespace platform {
 class Chart;
 class ChartAxis;
+class ChartColorBandTool;
 class ChartCursorTool;
 class ChartSeries;
 class ChildProcess;
@@ -562,6 +563,28 @@ class TMainForm : public QMainWindow, public MainState {
   // it stands, the other dialogs are cancelled).
   static bool (*RunModelToolDialog)(QDialog& dialog);
   static bool ApplyAtOnce(QDialog& dialog);
+  // ---- Soundings for the 1D program and model parts as text (main_form_model_parts.cpp):
+  // "Options" > "Import/Export" > "Convert to VES (Tollimar)" and "Model parts".
+  QAction* ConverttoTollimar1 = nullptr;
+  QAction* Saveselection1 = nullptr;
+  QAction* Loadselection1 = nullptr;
+  QAction* Extract1d1 = nullptr;
+  QAction* Load1dlog1 = nullptr;
+  void AddModelPartItems();
+  void ConverttoTollimar1Click();
+  void Saveselection1Click();
+  void Loadselection1Click();
+  void Extract1d1Click();
+  void Load1dlog1Click();
+  // The 1D log of the columns between the range dialog's distances, and such a log built
+  // into them (LogRange).
+  void ExtractLog(const std::string& fileName);
+  bool LoadLog(const std::string& fileName);
+  // The band of the range on the shown model chart follows the range dialog's fields.
+  void SyncLogBand();
+  // The range of the last range dialog (minimum, maximum).
+  std::pair<double, double> LogRange{NoValue, NoValue};
+  platform::ChartColorBandTool* LogBand = nullptr;
 
   // The interface text with the given identifier in the current language.
   std::string LocalText(std::string_view id, std::string_view english) const;

@@ -163,6 +163,7 @@ void TMainForm::BuildMenus() {
   bind(Checkforupdates1, &TMainForm::Checkforupdates1Click);
   bind(Sendmessagetous1, &TMainForm::Sendmessagetous1Click);
   BuildDataOperationMenus();
+  AddModelPartItems();
 }
 
 void TMainForm::SyncMenuChecks() {

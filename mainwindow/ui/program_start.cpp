@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dataio/ui/line_select_window.h"
+#include "dataio/ui/tollimar_export_window.h"
 #include "dataprep/ui/channel_table_dialog.h"
 #include "dataprep/ui/noise_settings_dialog.h"
 #include "engine/survey_records.h"
@@ -66,6 +67,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterWindowFactory("Tmmfrm", [] { return new Tmmfrm; });
   RegisterWindowFactory("Tcontsetfrm", [] { return new Tcontsetfrm; });
   RegisterWindowFactory("Tlnsel", [] { return new Tlnsel; });
+  RegisterWindowFactory("TForm5", [] { return new TForm5; });
 }
 
 // With --quit-after-load: the result of the command-line open, then the end. The open

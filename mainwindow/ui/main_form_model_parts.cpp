@@ -1,0 +1,219 @@
+// "Options" > "Import/Export": the data set as soundings for the 1D program ("Convert
+// to VES (Tollimar)") and the model parts moved as text ("Model parts": selections and
+// 1D logs). The work is in dataio/ and presentation/; here the menus, the dialogs, the
+// range band on the model chart and the redraw.
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <utility>
+
+#include "dataio/text_filters.h"
+#include "dataio/ui/tollimar_export_window.h"
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/window_registry.h"
+#include "numeric/number_text.h"
+#include "platform/chart/color_band_tool.h"
+#include "platform/file_replace.h"
+#include "presentation/model_parts.h"
+#include "presentation/parameter_grids.h"
+#include "presentation/sounding_rows.h"
+#include "presentation/ui/min_max_form.h"
+#include "sections/ui/model_section.h"
+#include "sections/ui/pseudo_section.h"
+
+namespace qv {
+
+namespace {
+
+// Model-part files are a few lines per cell or row; anything far larger is not one.
+constexpr std::streamoff kLargestPartFile = 64 << 20;
+
+std::optional<std::string> ReadPartFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > kLargestPartFile) return std::nullopt;
+  in.seekg(0);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The top-level menu of that object name, made before "Help" when there is none yet.
+QMenu* BarMenu(QMenuBar* bar, const char* name, const char* caption) {
+  if (auto* existing = bar->findChild<QMenu*>(name, Qt::FindDirectChildrenOnly)) return existing;
+  auto* menu = new QMenu(caption, bar);
+  menu->setObjectName(name);
+  QAction* before = nullptr;
+  for (QAction* action : bar->actions())
+    if (action->menu() && action->menu()->title() == "Help") before = action;
+  bar->insertMenu(before, menu);
+  return menu;
+}
+
+}  // namespace
+
+void TMainForm::AddModelPartItems() {
+  QMenu* options = BarMenu(menuBar(), "Options1", "Options");
+  QMenu* importExport = SubMenu(options, "ImportExport1", "Import/Export");
+  ConverttoTollimar1 = AddItem(importExport, "ConverttoTollimar1", "Convert to VES (Tollimar)");
+  QMenu* parts = SubMenu(importExport, "Modelparts1", "Model parts");
+  Saveselection1 = AddItem(parts, "Saveselection1", "Save selection");
+  Saveselection1->setToolTip("Save selected part of model(mesh mode) to text file.");
+  Loadselection1 = AddItem(parts, "Loadselection1", "Load selection");
+  Loadselection1->setToolTip("Load selection from text file(mesh mode)");
+  Extract1d1 = AddItem(parts, "Extract1d1", "Extract 1d log");
+  Extract1d1->setToolTip("Export 1D model for specified  position to text file.");
+  Load1dlog1 = AddItem(parts, "Load1dlog1", "Load 1d log");
+  Load1dlog1->setToolTip("Import and build in 1D log file to current model.");
+  connect(ConverttoTollimar1, &QAction::triggered, this, [this] { ConverttoTollimar1Click(); });
+  connect(Saveselection1, &QAction::triggered, this, [this] { Saveselection1Click(); });
+  connect(Loadselection1, &QAction::triggered, this, [this] { Loadselection1Click(); });
+  connect(Extract1d1, &QAction::triggered, this, [this] { Extract1d1Click(); });
+  connect(Load1dlog1, &QAction::triggered, this, [this] { Load1dlog1Click(); });
+}
+
+// ---- Soundings
+
+void TMainForm::ConverttoTollimar1Click() {
+  auto* window = qobject_cast<TForm5*>(ProgramWindow("TForm5"));
+  if (!window) return;
+  // The rows are replaced, not added to: a second use must not count every reading
+  // twice.
+  window->Rows = SoundingRowsOfDataSet(data.Sources, view.ParamMode, raw.HasIP);
+  window->Electrodes = data.Electrodes;
+  window->TopoPoints = raw.TopoPoints;
+  SoundingFileContext& c = window->Context;
+  c.HasIP = raw.HasIP;
+  c.WaterValue = raw.WaterLevel;
+  c.GeoCoords = raw.GeoCoords;
+  const TTModelSection2d& section = *TModelSection2d1;
+  c.Model = {};
+  if (section.LastColumn >= 0) {
+    c.Model.XNodes = CopyDoubles(section.XNodes);
+    c.Model.ZNodes = CopyDoubles(section.ZNodes);
+    c.Model.Rho = ParameterGrid(section, view.ParamMode, kResistivity);
+    if (raw.HasIP) c.Model.Eta = ParameterGrid(section, view.ParamMode, kPolarizability);
+  }
+  window->SetPage(SoundingPageOfRows(window->Rows, raw.WaterLevel));
+  if (ShowModalWindow) ShowModalWindow(*window);
+}
+
+// ---- Selections
+
+void TMainForm::Saveselection1Click() {
+  if (TModelSection2d1->LastColumn < 0) return;
+  ModelFileDialog dialog{"Selection files (*.sel)", 1, {}, true};
+  if (!RunModelFileDialog || !RunModelFileDialog(*this, dialog)) return;
+  const std::string text = SelectionText(*TModelSection2d1);
+  if (text.empty()) return;
+  platform::WriteFileReplacing(ChangeExtension(dialog.fileName, ".sel"), text);
+}
+
+void TMainForm::Loadselection1Click() {
+  if (TModelSection2d1->LastColumn < 0) return;
+  ModelFileDialog dialog{"Selection files (*.sel)", 1, {}, false};
+  if (!RunModelFileDialog || !RunModelFileDialog(*this, dialog)) return;
+  const std::optional<std::string> text = ReadPartFile(dialog.fileName);
+  if (!text || LoadSelectionText(*TModelSection2d1, *text) == 0) return;
+  flags.ModelChanged = true;
+  RefreshModelView();
+}
+
+// ---- 1D logs
+
+namespace {
+
+// The model chart shown: the model section, or the contour view in its place.
+platform::Chart& ShownModelChart(TMainForm& form) {
+  if (form.ModelPane && form.ModelPane->currentWidget() == form.PseudoSection2d3)
+    return *form.PseudoSection2d3;
+  return *form.TModelSection2d1;
+}
+
+}  // namespace
+
+void TMainForm::SyncLogBand() {
+  auto* range = qobject_cast<Tmmfrm*>(ProgramWindow("Tmmfrm"));
+  if (!LogBand || !range) return;
+  const double a = StrToValue(range->Edit1->text().toStdString());
+  const double b = StrToValue(range->Edit2->text().toStdString());
+  if (a == NoValue || b == NoValue) return;
+  LogBand->SetRange(a, b);
+}
+
+namespace {
+
+// The range dialog with the band over the shown model chart; false when cancelled or
+// when a field holds no number.
+bool AskLogRange(TMainForm& form) {
+  auto* range = qobject_cast<Tmmfrm*>(ProgramWindow("Tmmfrm"));
+  if (!range || !TMainForm::ShowModalWindow) return false;
+  platform::Chart& chart = ShownModelChart(form);
+  const platform::ChartAxis& axis = chart.BottomAxis();
+  const std::string centre = FormatValue((axis.Minimum() + axis.Maximum()) / 2.0, 1, false);
+  range->setWindowTitle("Set min/max distanse, m");
+  range->Edit1->setText(QString::fromStdString(centre));
+  range->Edit2->setText(QString::fromStdString(centre));
+  form.LogBand = new platform::ChartColorBandTool(&chart, platform::AxisPosition::Bottom);
+  form.LogBand->Transparency = 50;
+  form.SyncLogBand();
+  const auto follow = [&form] { form.SyncLogBand(); };
+  const QMetaObject::Connection c1 = QObject::connect(range->Edit1, &QLineEdit::textEdited, follow);
+  const QMetaObject::Connection c2 = QObject::connect(range->Edit2, &QLineEdit::textEdited, follow);
+  // Another opener's notification must not hear the distances.
+  const std::function<void(Tmmfrm&)> kept = std::exchange(range->OnMinMaxChange, nullptr);
+  range->setResult(QDialog::Rejected);
+  TMainForm::ShowModalWindow(*range);
+  range->OnMinMaxChange = kept;
+  QObject::disconnect(c1);
+  QObject::disconnect(c2);
+  delete form.LogBand;
+  form.LogBand = nullptr;
+  chart.Invalidate();
+  if (range->result() != QDialog::Accepted) return false;
+  const double a = StrToValue(range->Edit1->text().toStdString());
+  const double b = StrToValue(range->Edit2->text().toStdString());
+  if (a == NoValue || b == NoValue) return false;
+  form.LogRange = {a, b};
+  return true;
+}
+
+}  // namespace
+
+void TMainForm::ExtractLog(const std::string& fileName) {
+  const std::string text = ExtractLogText(*TModelSection2d1, LogRange.first, LogRange.second);
+  if (!text.empty()) platform::WriteFileReplacing(fileName, text);
+}
+
+bool TMainForm::LoadLog(const std::string& fileName) {
+  const std::optional<std::string> text = ReadPartFile(fileName);
+  if (!text || !LoadLogText(*TModelSection2d1, *text, LogRange.first, LogRange.second))
+    return false;
+  TModelSection2d1->DrawCells();
+  return true;
+}
+
+void TMainForm::Extract1d1Click() {
+  if (TModelSection2d1->LastColumn < 0 || !AskLogRange(*this)) return;
+  ModelFileDialog dialog{"Text files (*.txt)", 1, {}, true};
+  if (!RunModelFileDialog || !RunModelFileDialog(*this, dialog)) return;
+  ExtractLog(ChangeExtension(dialog.fileName, ".txt"));
+}
+
+void TMainForm::Load1dlog1Click() {
+  if (TModelSection2d1->LastColumn < 0 || !AskLogRange(*this)) return;
+  ModelFileDialog dialog{"Text files (*.txt)", 1, {}, false};
+  if (!RunModelFileDialog || !RunModelFileDialog(*this, dialog)) return;
+  if (!LoadLog(dialog.fileName)) return;
+  TModelSection2d1->SaveHistoryState();
+  flags.ModelChanged = true;
+  RefreshModelView();
+}
+
+}  // namespace qv
