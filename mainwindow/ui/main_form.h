@@ -622,6 +622,8 @@ class TMainForm : public QMainWindow, public MainState {
 // Registers the data editing dialogs (data filter, topography editor, remote
 // electrodes) with the program's windows.
 void RegisterDataEditWindows();
+// The data editor, the topography editor and the isolines window.
+void RegisterModelToolWindows();
 
 // The main window, once it exists.
 extern TMainForm* MainForm;

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "modeltools/field_display_grid.h"
 #include "numeric/number_text.h"
@@ -320,6 +321,7 @@ void TEditForm::FillGrid() {
   AdvStringGrid1->setColumnWidth(editcol::Number, 34);
   AdvStringGrid1->setUpdatesEnabled(true);
   PlaceWeightColumnBox();
+  signature_ = DataSignature();
   filling_ = false;
 }
 
@@ -344,6 +346,7 @@ void TEditForm::RecordChanged(int s, int r) {
   Host->ShowRecordGraph(s, r);
   Host->ShowRecordGraphAt(s, r);
   --ownChanges_;
+  signature_ = DataSignature();
 }
 
 void TEditForm::PickRow(int row) {
@@ -391,6 +394,7 @@ void TEditForm::CheckAll() {
   Host->DrawData(false);
   Host->DrawData(true);
   --ownChanges_;
+  signature_ = DataSignature();
 }
 
 bool TEditForm::EditCell(int row, int column, const QString& text) {
@@ -413,6 +417,7 @@ bool TEditForm::EditCell(int row, int column, const QString& text) {
       Host->ShowRecordGraphAt(s, r);
       --ownChanges_;
     }
+    signature_ = DataSignature();
     return true;
   }
   if (column != editcol::Apparent && column != editcol::Resistance) return false;
@@ -490,8 +495,35 @@ void TEditForm::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
+std::size_t TEditForm::DataSignature() const {
+  const MainState* st = State();
+  if (!st) return 0;
+  std::size_t h = 1469598103934665603ull;
+  auto mix = [&h](double v) {
+    h ^= std::hash<double>{}(v);
+    h *= 1099511628211ull;
+  };
+  for (const source& rec : st->data.Sources) {
+    mix(rec.aIndex);
+    mix(rec.bIndex);
+    for (int r = 0; r < rec.receivers.Length(); ++r) {
+      mix(r < rec.mIndex.Length() ? rec.mIndex[r] : -2);
+      mix(r < rec.nIndex.Length() ? rec.nIndex[r] : -2);
+      mix(rec.receivers[r].activeRes);
+      mix(r < rec.appObs.Length() ? rec.appObs[r] : -2);
+      mix(r < rec.resObs.Length() ? rec.resObs[r] : -2);
+      mix(r < rec.weight.Length() ? rec.weight[r] : -2);
+    }
+  }
+  mix(st->view.ParamMode);
+  mix(st->display.DataType);
+  mix(st->flags.HasData);
+  return h;
+}
+
 void TEditForm::DataSetChanged() {
-  if (ownChanges_ == 0 && isVisible() && !FieldDisplayActive) FillGrid();
+  if (ownChanges_ == 0 && isVisible() && !FieldDisplayActive && DataSignature() != signature_)
+    FillGrid();
 }
 
 // ---- The field display

@@ -137,6 +137,10 @@ class TEditForm : public QDialog {
   void ShowFieldPicture(bool fill);
   void RecordChanged(int source, int receiver);
 
+  // What the grid was filled from: the records, their electrodes, flags, values and
+  // weights.
+  std::size_t DataSignature() const;
+  std::size_t signature_ = 0;
   bool filling_ = false;
   int ownChanges_ = 0;
   int sortColumn_ = -1;
