@@ -31,8 +31,7 @@ ararofdoubleM SensitivityNodeGrid(const elecarray& electrodes, const source& rec
     return {};
   complex a, b, m, n;
   if (record.aIndex == NoElectrode || !ElectrodePoint(electrodes, record.aIndex, a) ||
-      !ElectrodePoint(electrodes, record.bIndex, b) ||
-      record.mIndex[receiver] == NoElectrode ||
+      !ElectrodePoint(electrodes, record.bIndex, b) || record.mIndex[receiver] == NoElectrode ||
       !ElectrodePoint(electrodes, record.mIndex[receiver], m) ||
       !ElectrodePoint(electrodes, record.nIndex[receiver], n))
     return {};

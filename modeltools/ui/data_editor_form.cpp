@@ -64,8 +64,8 @@ class EditorDelegate : public QStyledItemDelegate {
     }
     const QRect rect = option.rect;
     painter->fillRect(rect, Qt::white);
-    const auto pixels = DecayCellPolyline(form_.DecayPairs(s, r),
-                                          {rect.left(), rect.bottom(), rect.width(), rect.height()});
+    const auto pixels = DecayCellPolyline(
+        form_.DecayPairs(s, r), {rect.left(), rect.bottom(), rect.width(), rect.height()});
     if (pixels.size() < 2) return;
     QPolygon line;
     for (const auto& [x, y] : pixels) line.append(QPoint(x, y));
@@ -145,7 +145,8 @@ TEditForm::TEditForm(QWidget* parent) : QDialog(parent) {
   PseudoSection2dn1->LabelsDisabled = true;
 
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { FillGrid(); });
-  connect(WeightColumnBox, &QComboBox::activated, this, [this](int item) { ChooseWeightColumn(item); });
+  connect(WeightColumnBox, &QComboBox::activated, this,
+          [this](int item) { ChooseWeightColumn(item); });
   connect(header, &QHeaderView::sectionClicked, this, [this](int column) { SortByColumn(column); });
   connect(header, &QHeaderView::geometriesChanged, this, [this] { PlaceWeightColumnBox(); });
   connect(header, &QHeaderView::sectionResized, this, [this] { PlaceWeightColumnBox(); });
@@ -247,9 +248,15 @@ void TEditForm::WriteWeightCell(int row, int s, int r) {
   const grpar& g = rec.receivers[r];
   double v = NoValue;
   switch (WeightColumnBox->currentIndex()) {
-    case 1: v = g.current; break;
-    case 2: v = g.selfPotential; break;
-    default: v = r < rec.weight.Length() ? rec.weight[r] : NoValue; break;
+    case 1:
+      v = g.current;
+      break;
+    case 2:
+      v = g.selfPotential;
+      break;
+    default:
+      v = r < rec.weight.Length() ? rec.weight[r] : NoValue;
+      break;
   }
   SetCellText(row, editcol::Weight, Number(v), v);
 }
@@ -267,8 +274,15 @@ void TEditForm::FillGrid() {
   }
   WeightColumnBox->setCurrentIndex(0);
   const bool ip = st && st->view.ParamMode == 1;
-  QStringList headers{"", "Used", "C1", "C2", "P1", "P2", ip ? QString::fromUtf8("ηa") : QString::fromUtf8("ρa"),
-                      DecayCells() ? "Decay" : "R", "weight"};
+  QStringList headers{"",
+                      "Used",
+                      "C1",
+                      "C2",
+                      "P1",
+                      "P2",
+                      ip ? QString::fromUtf8("ηa") : QString::fromUtf8("ρa"),
+                      DecayCells() ? "Decay" : "R",
+                      "weight"};
   Cells->setHorizontalHeaderLabels(headers);
   if (!st) {
     AdvStringGrid1->setUpdatesEnabled(true);
@@ -283,10 +297,14 @@ void TEditForm::FillGrid() {
     if (electrode < 0 || electrode >= el.Length()) return NoValue;
     const elecrec& e = el[electrode];
     switch (choice) {
-      case 1: return e.x;
-      case 3: return e.depth;
-      case 4: return e.topoAtX - e.depth;
-      default: return e.xRead;
+      case 1:
+        return e.x;
+      case 3:
+        return e.depth;
+      case 4:
+        return e.topoAtX - e.depth;
+      default:
+        return e.xRead;
     }
   };
   const bool editable = st->flags.HasData && !FieldDisplayActive;
@@ -332,10 +350,14 @@ bool TEditForm::CellEditable(int row, int column) const {
   const bool ip = st->view.ParamMode == 1;
   switch (column) {
     case editcol::Used:
-    case editcol::Weight: return true;
-    case editcol::Apparent: return st->display.DataType == 0;
-    case editcol::Resistance: return st->display.DataType == 1 && !ip;
-    default: return false;
+    case editcol::Weight:
+      return true;
+    case editcol::Apparent:
+      return st->display.DataType == 0;
+    case editcol::Resistance:
+      return st->display.DataType == 1 && !ip;
+    default:
+      return false;
   }
 }
 
@@ -453,7 +475,7 @@ void TEditForm::ChooseWeightColumn(int item) {
 void TEditForm::SortByColumn(int column) {
   if (column == editcol::Weight || column < 0 || column >= editcol::Count) return;
   sortOrder_ = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                          : Qt::AscendingOrder;
+                                                                         : Qt::AscendingOrder;
   sortColumn_ = column;
   filling_ = true;
   Cells->sort(column, sortOrder_);
@@ -561,7 +583,8 @@ void TEditForm::BeginFieldDisplay() {
 }
 
 void TEditForm::EndFieldDisplay() {
-  TTModelSection2d* section = fieldTool_ ? qobject_cast<TTModelSection2d*>(fieldTool_->ParentChart()) : nullptr;
+  TTModelSection2d* section =
+      fieldTool_ ? qobject_cast<TTModelSection2d*>(fieldTool_->ParentChart()) : nullptr;
   delete fieldTool_.data();
   delete fieldCorners_.data();
   if (section) section->Invalidate();
@@ -598,7 +621,8 @@ void TEditForm::DrawField(int s, int r) {
 }
 
 void TEditForm::ShowFieldPicture(bool fill) {
-  TTModelSection2d* section = fieldTool_ ? qobject_cast<TTModelSection2d*>(fieldTool_->ParentChart()) : nullptr;
+  TTModelSection2d* section =
+      fieldTool_ ? qobject_cast<TTModelSection2d*>(fieldTool_->ParentChart()) : nullptr;
   if (!section) return;
   TPseudoSection2d& renderer = *PseudoSection2dn1;
   renderer.resize(section->size());
@@ -619,8 +643,8 @@ void TEditForm::ShowFieldPicture(bool fill) {
     fieldCorners_->AddXY(renderer.CornerSeries->X(i), renderer.CornerSeries->Y(i));
   fieldCorners_->EndUpdate();
   const QRect rect = renderer.ImageTool->ImageRect().toAlignedRect();
-  fieldTool_->SetPicture(rect.isEmpty() ? QImage()
-                                        : renderer.RenderVectorImage(rect.size(), rect.topLeft(), 1.0));
+  fieldTool_->SetPicture(
+      rect.isEmpty() ? QImage() : renderer.RenderVectorImage(rect.size(), rect.topLeft(), 1.0));
   section->Invalidate();
 }
 

@@ -25,7 +25,7 @@ class Ttpedit : public QDialog {
   explicit Ttpedit(QWidget* parent = nullptr);
 
   platform::Chart* Chart1;
-  platform::LineSeries* Series1;  // x along the line, y the elevation
+  platform::LineSeries* Series1;          // x along the line, y the elevation
   platform::ChartCursorTool* ChartTool1;  // the selection brush
   QToolButton* LinearButton;
   QToolButton* SplineButton;

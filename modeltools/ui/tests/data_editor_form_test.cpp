@@ -32,6 +32,7 @@ class FakeHost : public DataEditorHost {
     ++potentialGrids;
     const TTModelSection2d& m = *section;
     grid = MakeMatrix<arofdoubleM>(m.XNodes.Length(), m.ZNodes.Length());
+    if (zeroField) return true;
     auto term = [&](int e, double x, double z) {
       if (e < 0) return 0.0;
       const double dx = x - st.data.Electrodes[e].x, dz = z - st.data.Electrodes[e].zModel;
@@ -51,6 +52,7 @@ class FakeHost : public DataEditorHost {
   std::pair<int, int> shown{-1, -1}, shownAt{-1, -1};
   int markersCleared = 0;
   int potentialGrids = 0;
+  bool zeroField = false;
 };
 
 // Two sources of three receivers on electrodes 0 .. 10 m apart: a dipole-dipole one
@@ -335,6 +337,15 @@ TEST_F(FieldDisplay, ThePotentialOfOnePairIsDrawnOnceAsIsolinesOverTheModel) {
   EXPECT_FALSE(form.BitBtn1->isVisibleTo(&form));
 }
 
+TEST_F(FieldDisplay, AFieldWithoutValuesDrawsNothing) {
+  host.zeroField = true;
+  ClickRow(0);
+  EXPECT_EQ(host.potentialGrids, 1);
+  ASSERT_NE(form.FieldTool(), nullptr);
+  EXPECT_TRUE(form.FieldTool()->Picture().isNull());
+  EXPECT_TRUE(form.PseudoSection2dn1->GridValues.IsEmpty());
+}
+
 TEST_F(FieldDisplay, EverySensitivityPickRedrawsAndColourContoursFillTheBands) {
   form.DrawMode.DrawSensitivity = true;
   form.DrawMode.DrawContours = true;
@@ -351,8 +362,8 @@ TEST_F(FieldDisplay, EverySensitivityPickRedrawsAndColourContoursFillTheBands) {
     for (int y = 0; y < picture.height(); y += 4)
       if (qAlpha(picture.pixel(x, y)) > 0) ++opaque;
   EXPECT_GT(opaque, (picture.width() / 4) * (picture.height() / 4) / 2);
-  platform::RenderChartImage(section)
-      .save(QString(QV_BINARY_DIR) + "/field-display-sensitivity.png", "PNG");
+  platform::RenderChartImage(section).save(
+      QString(QV_BINARY_DIR) + "/field-display-sensitivity.png", "PNG");
 }
 
 }  // namespace

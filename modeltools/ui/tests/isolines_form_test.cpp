@@ -26,7 +26,8 @@ struct IsolinesForm : ::testing::Test {
     form.Chart1->UpdateLayout();
   }
   QPoint At(double v) const {
-    return QPoint(qRound(form.Chart1->BottomAxis().ValueToPixel(v)), form.Chart1->PlotRect().center().y());
+    return QPoint(qRound(form.Chart1->BottomAxis().ValueToPixel(v)),
+                  form.Chart1->PlotRect().center().y());
   }
   Tcntfrm form;
 };
