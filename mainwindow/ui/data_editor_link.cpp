@@ -15,6 +15,14 @@ DataEditorLink::DataEditorLink(TMainForm& form) : QObject(&form), form_(form) {
   setObjectName("DataEditorLink");
 }
 
+DataEditorLink::~DataEditorLink() {
+  auto* editor = qobject_cast<TEditForm*>(ProgramWindow("TEditForm"));
+  if (editor && editor->Host == this) {
+    editor->EndFieldDisplay();
+    editor->Host = nullptr;
+  }
+}
+
 DataEditorLink& DataEditorLink::Of(TMainForm& form) {
   if (auto* link = form.findChild<DataEditorLink*>("DataEditorLink", Qt::FindDirectChildrenOnly))
     return *link;

@@ -16,6 +16,8 @@ class TMainForm;
 class DataEditorLink : public QObject, public DataEditorHost, public EditorDrawHost {
  public:
   explicit DataEditorLink(TMainForm& form);
+  // The editor outlives the window in no state that reaches it.
+  ~DataEditorLink() override;
   // The window's link, made on first use.
   static DataEditorLink& Of(TMainForm& form);
 

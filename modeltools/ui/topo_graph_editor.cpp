@@ -125,6 +125,8 @@ void Ttpedit::showEvent(QShowEvent* event) {
   Chart1->LeftAxis().SetAutomatic(false);
   DraggedPoint = -1;
   SetBrushActive(false);
+  // The keys go to the chart: Alt switches the brush there.
+  Chart1->setFocus();
   Chart1->Invalidate();
 }
 
