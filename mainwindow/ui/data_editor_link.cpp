@@ -99,6 +99,7 @@ void OpenDataEditor(TMainForm& form) {
   TEditForm* editor = DataEditorLink::Of(form).Editor();
   if (!editor) return;
   editor->FillGrid();
+  if (!editor->isVisible()) editor->move(form.geometry().center() - editor->rect().center());
   editor->show();
   editor->raise();
 }

@@ -308,14 +308,16 @@ void TEditForm::FillGrid() {
     }
   };
   const bool editable = st->flags.HasData && !FieldDisplayActive;
-  int row = 0;
   for (int s = 0; s < sources.Length(); ++s) {
     const source& rec = sources[s];
     const int receivers =
         std::min({rec.receivers.Length(), rec.mIndex.Length(), rec.nIndex.Length()});
-    for (int r = 0; r < receivers; ++r, ++row) {
+    for (int r = 0; r < receivers; ++r) {
+      const int flat = RecordToFlatIndex(sources, s, r);
+      if (flat < 0) continue;
+      const int row = Cells->rowCount();
       Cells->insertRow(row);
-      SetCellText(row, editcol::Number, QString::number(row + 1), row + 1);
+      SetCellText(row, editcol::Number, QString::number(flat + 1), flat + 1);
       SetCellText(row, editcol::Used, {}, rec.receivers[r].activeRes ? 1 : 0);
       QStandardItem* used = Cells->item(row, editcol::Used);
       used->setCheckable(editable);

@@ -182,6 +182,22 @@ bool Ttpedit::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void Ttpedit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Alt) {
+    SetBrushActive(true);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void Ttpedit::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Alt) {
+    SetBrushActive(false);
+    return;
+  }
+  QDialog::keyReleaseEvent(event);
+}
+
 void Ttpedit::MouseDown(QMouseEvent& event) {
   const bool shift = event.modifiers() & Qt::ShiftModifier;
   const QPointF at = event.position();

@@ -52,6 +52,9 @@ class Ttpedit : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Alt over the other controls of the window.
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   void ShowPoints(const std::vector<TopoPoint>& points);
