@@ -171,6 +171,13 @@ TEditForm::TEditForm(QWidget* parent) : QDialog(parent) {
 }
 
 TEditForm::~TEditForm() {
+  // Hiding the children while the dialog goes must not reach the handlers of a form
+  // that is no longer whole.
+  for (QObject* sender : std::initializer_list<QObject*>{AdvStringGrid1->horizontalHeader(),
+                                                         AdvStringGrid1->selectionModel(), Cells,
+                                                         ComboBox1, WeightColumnBox, BitBtn1})
+    QObject::disconnect(sender, nullptr, this, nullptr);
+  AdvStringGrid1->horizontalHeader()->viewport()->removeEventFilter(this);
   EndFieldDisplay();
 }
 
