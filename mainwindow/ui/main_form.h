@@ -673,9 +673,8 @@ class TMainForm : public QMainWindow, public MainState {
 // Registers the data editing dialogs (data filter, topography editor, remote
 // electrodes) with the program's windows.
 void RegisterDataEditWindows();
-
-// Registers the model tools' window of the program's windows ("Start model and
-// constraints").
+// Registers the model tools' windows with the program's windows: "Start model and
+// constraints", the data editor, the topography editor and the isolines window.
 void RegisterModelToolWindows();
 
 // The main window, once it exists.

@@ -14,6 +14,7 @@
 #include "mainwindow/axis_settings.h"
 #include "mainwindow/config_file.h"
 #include "mainwindow/project_file.h"
+#include "mainwindow/ui/data_editor_link.h"
 #include "mainwindow/ui/file_menu_opens.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
@@ -83,6 +84,7 @@ void TMainForm::Openfile1Click() {
 
 void TMainForm::DrawData(bool observed, bool keepCurves) {
   qv::DrawData(*this, Panes, observed, keepCurves);
+  if (observed) DataEditorSeesDataChange(*this);
 }
 
 void TMainForm::SyncCalculatedSection() {

@@ -62,6 +62,7 @@ class MainFormHosts : public DataEditHost,
   bool ShowDataFilter(FilterEdits& edits) override;
   bool EditTopographyTable(TopographyTable& table) override;
   void EditRemoteElectrodes(RemoteElectrodeTable& table) override;
+  bool EditTopographyGraphically(arofcomplexM& points) override;
 
   // ---- CuttingHost
   void RepaintModelViews() override;

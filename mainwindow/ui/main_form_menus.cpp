@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "mainwindow/program_files.h"
+#include "mainwindow/ui/data_editor_link.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
@@ -97,6 +98,7 @@ void TMainForm::BuildMenus() {
   connect(Pseudo1, &QMenu::aboutToShow, this, [this] { Display1Click(); });
   BuildDataEditMenus();  // the Topography menu follows Extra
   BuildModelToolMenus();
+  BuildFieldDisplayMenu(*this);
 
   QMenu* inversion = bar->addMenu("Inversion");
   Forwardproblem1 = AddItem(inversion, "Forwardproblem1", "Forward problem");
@@ -294,11 +296,7 @@ void TMainForm::Quality1Click() {
 // ---- Windows and files
 
 void TMainForm::SpeedButton5Click() {
-  if (!flags.HasData && !flags.HasModel) return;
-  if (QWidget* editor = ProgramWindow("TEditForm")) {
-    editor->show();
-    editor->raise();
-  }
+  OpenDataEditor(*this);
 }
 
 void TMainForm::Exit1Click() {

@@ -13,9 +13,12 @@
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
+#include "modeltools/ui/data_editor_form.h"
+#include "modeltools/ui/isolines_form.h"
 #include "modeltools/ui/mesh_constructor_form.h"
 #include "modeltools/ui/model_operations_form.h"
 #include "modeltools/ui/start_model_form.h"
+#include "modeltools/ui/topo_graph_editor.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -105,6 +108,9 @@ void TMainForm::Newmodel2Click() {
 
 void RegisterModelToolWindows() {
   RegisterWindowFactory("Tconstrfrm", [] { return new Tconstrfrm; });
+  RegisterWindowFactory("TEditForm", [] { return new TEditForm; });
+  RegisterWindowFactory("Ttpedit", [] { return new Ttpedit; });
+  RegisterWindowFactory("Tcntfrm", [] { return new Tcntfrm; });
 }
 
 void TMainForm::Set1Dmodel1Click() {

@@ -23,6 +23,11 @@ void ChartCursorTool::DrawOverSeries(QPainter& painter) {
   const double px = chart->Axis(HorizAxis).ValueToPixel(x_);
   const double py = chart->Axis(VertAxis).ValueToPixel(y_);
   painter.setPen(Pen.ToQPen());
+  if (Style == CursorStyle::Circle) {
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(px, py), Radius, Radius);
+    return;
+  }
   const double s = Size;
   if (Style != CursorStyle::Horizontal) {
     painter.drawLine(QPointF(px, s > 0 ? py - s : plot.top()),
@@ -32,6 +37,17 @@ void ChartCursorTool::DrawOverSeries(QPainter& painter) {
     painter.drawLine(QPointF(s > 0 ? px - s : plot.left(), py),
                      QPointF(s > 0 ? px + s : plot.right(), py));
   }
+}
+
+QPointF ChartCursorTool::Pixel() const {
+  const Chart* chart = ParentChart();
+  if (!chart) return {};
+  return {chart->Axis(HorizAxis).ValueToPixel(x_), chart->Axis(VertAxis).ValueToPixel(y_)};
+}
+
+bool ChartCursorTool::CircleContains(const QPointF& center, const QPointF& pixel) const {
+  const double dx = pixel.x() - center.x(), dy = pixel.y() - center.y();
+  return dx * dx + dy * dy <= static_cast<double>(Radius) * Radius;
 }
 
 bool ChartCursorTool::MouseMove(const QMouseEvent& event) {

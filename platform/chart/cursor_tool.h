@@ -10,7 +10,8 @@
 // follows the mouse or sits at given axis values.
 namespace qv::platform {
 
-enum class CursorStyle { Vertical = 0, Horizontal = 1, Both = 2 };
+// Circle: a circle of Radius pixels round the point (a brush that follows the mouse).
+enum class CursorStyle { Vertical = 0, Horizontal = 1, Both = 2, Circle = 3 };
 
 class ChartCursorTool : public ChartTool {
  public:
@@ -21,6 +22,7 @@ class ChartCursorTool : public ChartTool {
   bool FollowMouse = true;
   // Half length of the lines in pixels; 0 draws them across the whole plot.
   int Size = 0;
+  int Radius = 10;  // pixels, Circle style
   AxisPosition HorizAxis = AxisPosition::Bottom;
   AxisPosition VertAxis = AxisPosition::Left;
 
@@ -28,6 +30,11 @@ class ChartCursorTool : public ChartTool {
   double YValue() const { return y_; }
   void SetPosition(double x, double y);
   bool Placed() const { return placed_; }
+  // The cursor's point in pixels of the last layout.
+  QPointF Pixel() const;
+  // Circle style: whether `pixel` lies within the radius of the cursor's point (on the
+  // circle included).
+  bool CircleContains(const QPointF& center, const QPointF& pixel) const;
 
   // Called when the cursor moved.
   std::function<void(ChartCursorTool&)> OnChange;

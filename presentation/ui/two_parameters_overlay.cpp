@@ -26,10 +26,12 @@ ararofdoubleM OtherCellsShown(const ararofdoubleM& cells, bool polarizability, d
   return shown;
 }
 
+}  // namespace
+
 // The axes' settings (direction, scale) of the contour chart. Their ranges stay
 // automatic: the picture covers the section's extent on either chart and is stretched
 // from one to the other, so only a picture no larger than the renderer is needed.
-void CopyAxes(const platform::Chart& from, platform::Chart& to) {
+void CopySectionAxes(const platform::Chart& from, platform::Chart& to) {
   for (platform::AxisPosition position :
        {platform::AxisPosition::Left, platform::AxisPosition::Top, platform::AxisPosition::Right,
         platform::AxisPosition::Bottom}) {
@@ -41,8 +43,6 @@ void CopyAxes(const platform::Chart& from, platform::Chart& to) {
   to.MarginRight = from.MarginRight;
   to.MarginBottom = from.MarginBottom;
 }
-
-}  // namespace
 
 TwoParametersOverlay::TwoParametersOverlay() = default;
 
@@ -145,7 +145,7 @@ void TwoParametersOverlay::RenderPicture() {
   if (!renderer_ || !contour_ || !tool_ || renderer_->GridValues.IsEmpty()) return;
   TPseudoSection2d& renderer = *renderer_;
   renderer.resize(contour_->size());
-  CopyAxes(*contour_, renderer);
+  CopySectionAxes(*contour_, renderer);
   renderer.PointCount = 1;
   renderer.RebuildSection(true);
   renderer.UpdateColorScaleLimits();

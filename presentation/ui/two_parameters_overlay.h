@@ -20,6 +20,10 @@ struct MainState;
 struct MainPanes;
 class TPseudoSection2d;
 
+// The axes' settings (direction, scale) and margins of `from` given to a hidden renderer;
+// its ranges stay automatic, as its picture is stretched over the section's extent.
+void CopySectionAxes(const platform::Chart& from, platform::Chart& to);
+
 class TwoParametersOverlay {
  public:
   TwoParametersOverlay();
