@@ -110,7 +110,7 @@ TEST(ModelGridTable, NodeValuesFromTheFourCellsAroundEachNode) {
   EXPECT_NEAR(Number(Fields(lines[5])[3]), 100.0, 1e-9);
   EXPECT_EQ(lines[1].substr(0, 6), "0\t0\t1\t");
   EXPECT_NEAR(Number(Fields(lines[1])[3]), 10.0, 1e-9);
-  EXPECT_EQ(lines[9].substr(0, 10), "20\t-10\t3\t");
+  EXPECT_EQ(lines[9].substr(0, 9), "20\t-10\t3\t");
   EXPECT_NEAR(Number(Fields(lines[9])[3]), 1000.0, 1e-9);
 }
 
