@@ -27,8 +27,8 @@ std::string Number(double value) {
 }
 
 std::string ColorText(std::int32_t color) {
-  return "\"R" + std::to_string(color & 0xFF) + " G" + std::to_string((color >> 8) & 0xFF) +
-         " B" + std::to_string((color >> 16) & 0xFF) + "\" ";
+  return "\"R" + std::to_string(color & 0xFF) + " G" + std::to_string((color >> 8) & 0xFF) + " B" +
+         std::to_string((color >> 16) & 0xFF) + "\" ";
 }
 
 std::int32_t ColorAt(const arofintM& colors, int i) {
@@ -109,7 +109,8 @@ std::string ModelGridTableText(const ModelGridExport& m) {
   for (int i = 0; i < nx; ++i) {
     const double x = m.X[i];
     PlanPoint plan;
-    if (geo) plan = PolylinePointAt(m.GeoCoords, xLast != xFirst ? (x - xFirst) / (xLast - xFirst) : 0.0);
+    if (geo)
+      plan = PolylinePointAt(m.GeoCoords, xLast != xFirst ? (x - xFirst) / (xLast - xFirst) : 0.0);
     for (int j = 0; j < nz; ++j) {
       const double depth = m.NodeDepth[i][j];
       if (!m.KeptArea.IsEmpty() && !kept.Contains(x, depth)) continue;
@@ -164,7 +165,8 @@ std::string GridLevelFileName(const std::string& fileName, bool logarithmic) {
 bool ExportModelForSurfer(const std::string& fileName, const ModelGridExport& m) {
   bool written = WriteNamed(fileName, ModelGridTableText(m));
   if (m.WriteBlanking)
-    written = WriteNamed(GridBlankingFileName(fileName), BlankingOutlineText(m.Blanking, m.VerticalShift)) &&
+    written = WriteNamed(GridBlankingFileName(fileName),
+                         BlankingOutlineText(m.Blanking, m.VerticalShift)) &&
               written;
   written = WriteNamed(GridElectrodeFileName(fileName), ElectrodeFileText(m)) && written;
   written = WriteNamed(GridLevelFileName(fileName, false), ModelLevelFileText(m, false)) && written;

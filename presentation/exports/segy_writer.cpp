@@ -91,7 +91,8 @@ std::string SegyFileBytes(const SegyModel& m, const SegyOptions& o, std::string&
     return {};
   }
   double deepest = 0.0;
-  for (int j = 0; j < traces; ++j) deepest = std::max(deepest, std::floor(m.LevelZ[levels - 1][j] / s));
+  for (int j = 0; j < traces; ++j)
+    deepest = std::max(deepest, std::floor(m.LevelZ[levels - 1][j] / s));
   if (!(deepest + 1.0 <= kMaxCount)) {
     error = "A depth step of " + std::to_string(s) + " m gives more than " +
             std::to_string(kMaxCount) + " samples per trace; choose a larger step.";
@@ -137,17 +138,20 @@ std::string SegyFileBytes(const SegyModel& m, const SegyOptions& o, std::string&
       }
       // A value without a logarithm (a negative chargeability) is written as 0.
       if (o.Logarithms && value != 0.0) value = value > 0.0 ? std::log10(value) : 0.0;
-      Put<float>(bytes, start + kTraceHeader + 4 * static_cast<size_t>(k), static_cast<float>(value));
+      Put<float>(bytes, start + kTraceHeader + 4 * static_cast<size_t>(k),
+                 static_cast<float>(value));
     }
   }
   return bytes;
 }
 
-bool WriteSegyFile(const std::string& fileName, const SegyModel& model, const SegyOptions& options) {
+bool WriteSegyFile(const std::string& fileName, const SegyModel& model,
+                   const SegyOptions& options) {
   std::string error;
   const std::string bytes = SegyFileBytes(model, options, error);
   if (bytes.empty()) {
-    platform::ShowMessage(error + " " + fileName + " was not written.", platform::MessageKind::Error);
+    platform::ShowMessage(error + " " + fileName + " was not written.",
+                          platform::MessageKind::Error);
     return false;
   }
   return platform::WriteFileReplacing(fileName, bytes);

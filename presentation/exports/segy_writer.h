@@ -21,9 +21,9 @@ namespace qv {
 class ModelSectionData;
 
 struct SegyOptions {
-  double Step = 0.1;          // depth step between samples, metres
-  bool Logarithms = false;    // samples are decimal logarithms of the cell values
-  bool XYCoordinates = false; // trace coordinates from the line on the map
+  double Step = 0.1;           // depth step between samples, metres
+  bool Logarithms = false;     // samples are decimal logarithms of the cell values
+  bool XYCoordinates = false;  // trace coordinates from the line on the map
 };
 
 struct SegyModel {
@@ -31,8 +31,8 @@ struct SegyModel {
   // [level][trace]: the mesh coordinate of each z level at each trace position, minus
   // the depth axis' label shift.
   ararofdoubleM LevelZ;
-  arofdoubleM TraceX;      // the trace positions
-  ararofdoubleM Cells;     // the shown parameter's cell values [column][row]
+  arofdoubleM TraceX;   // the trace positions
+  ararofdoubleM Cells;  // the shown parameter's cell values [column][row]
   std::vector<PlanPoint> GeoCoords;
 };
 

@@ -180,7 +180,7 @@ TEST(ModelGridExport, InIPModeEachColumnKeepsItsParameter) {
   w.st.view.ParamMode = 1;
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 2; ++r) {
-      w.section.ValueLayers[0][c][r] = 2.0;    // per cent
+      w.section.ValueLayers[0][c][r] = 2.0;  // per cent
       w.section.OtherValues[c][r] = 1000.0;  // ohm m
     }
   const ModelGridExport m = ModelGridExportOf(w.st, w.section, w.contour, w.host);
@@ -237,7 +237,8 @@ TEST(ModelGridExport, ElectrodeAndLevelFiles) {
   const auto log = Lines(ModelLevelFileText(m, true));
   EXPECT_EQ(log[3].substr(0, 23), DefaultRealText(2.0));
   w.contour.IsolinesVisible = false;
-  const auto hidden = Lines(ModelLevelFileText(ModelGridExportOf(w.st, w.section, w.contour, w.host), false));
+  const auto hidden =
+      Lines(ModelLevelFileText(ModelGridExportOf(w.st, w.section, w.contour, w.host), false));
   EXPECT_NE(hidden[3].find("\"R6 G5 B4\" \"Invisible\" 0 \"R0 G255 B0\""), std::string::npos);
 }
 
@@ -273,8 +274,8 @@ TEST(ModelSurferScript, GridSizeLevelsAndTheMapName) {
   contour.LevelVisible = arofboolM{true, false, true};
   contour.IsolinesVisible = false;
   const ModelSurferFiles files{"/p/tmp.dat", "/p/tmp.bln", "/p/tmp.lvl", "/p/tmp.grd"};
-  const auto script = ModelSurferScript(contour, files, 20, 300, 3,
-                                        "Quarvelin [a\"b.qvd]\"\r\nSet x = 1");
+  const auto script =
+      ModelSurferScript(contour, files, 20, 300, 3, "Quarvelin [a\"b.qvd]\"\r\nSet x = 1");
   ASSERT_TRUE(script);
   const auto lines = Lines(*script);
   EXPECT_EQ(lines.front(), "Sub Main");
@@ -289,10 +290,11 @@ TEST(ModelSurferScript, GridSizeLevelsAndTheMapName) {
   // The caption stays one string on one line: its quotes doubled.
   EXPECT_EQ(count("ContourMap.name=\"Quarvelin [a\"\"b.qvd]\"\"Set x = 1\""), 1);
   EXPECT_EQ(count("Set x"), 1);
-  EXPECT_EQ(count("Set  Map1=Plot1.Shapes.AddBaseMap(\"/p/tmp.bln\",\"Defaults=1,AreasToCurves=0\")"),
-            1);
-  const auto name = std::find_if(lines.begin(), lines.end(),
-                                 [](const std::string& l) { return l.rfind("ContourMap.name", 0) == 0; });
+  EXPECT_EQ(
+      count("Set  Map1=Plot1.Shapes.AddBaseMap(\"/p/tmp.bln\",\"Defaults=1,AreasToCurves=0\")"), 1);
+  const auto name = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("ContourMap.name", 0) == 0;
+  });
   ASSERT_NE(name, lines.end());
   EXPECT_EQ(*(name - 1), "ContourMap.ShowColorScale=false");
   EXPECT_EQ((name + 1)->rfind("ContourMap.Levels.LoadFile(\"/p/tmp.lvl\")", 0), 0u);

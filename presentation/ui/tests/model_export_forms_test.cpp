@@ -61,17 +61,19 @@ TEST_F(SegyFormTest, OkWritesTheFileThatSegyioReads) {
   EXPECT_FALSE(form.isVisible());  // written: the dialog closes
 
   QProcess python;
-  python.start(kPython, {"-c",
-                         "import sys, segyio\n"
-                         "with segyio.open(sys.argv[1], ignore_geometry=True, endian='little') as f:\n"
-                         "  print(f.tracecount, int(f.format), len(f.samples),\n"
-                         "        f.header[2][segyio.TraceField.GroupX], f.bin[segyio.BinField.Interval],\n"
-                         "        ' '.join('%g' % v for v in f.trace[2]))\n",
-                         file});
+  python.start(kPython,
+               {"-c",
+                "import sys, segyio\n"
+                "with segyio.open(sys.argv[1], ignore_geometry=True, endian='little') as f:\n"
+                "  print(f.tracecount, int(f.format), len(f.samples),\n"
+                "        f.header[2][segyio.TraceField.GroupX], f.bin[segyio.BinField.Interval],\n"
+                "        ' '.join('%g' % v for v in f.trace[2]))\n",
+                file});
   ASSERT_TRUE(python.waitForFinished(30000));
   ASSERT_EQ(python.exitCode(), 0) << "python3-segyio missing? run scripts/install-deps.sh\n"
                                   << python.readAllStandardError().toStdString();
-  EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(), "4 5 6 20 1000 11 11 11 12 12 12");
+  EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(),
+            "4 5 6 20 1000 11 11 11 12 12 12");
 }
 
 TEST_F(SegyFormTest, CancelAndAnUnusableStepWriteNothing) {
