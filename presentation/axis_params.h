@@ -9,7 +9,7 @@
 // One chart axis as a line with the texts of its tick labels, so that an export that
 // draws without the chart (the DXF writers) can draw the axis again: the main window's
 // `AxisParams`. The caller sets `kind` and `chart`, then calls `Getaxparams`
-// (presentation/ui/axis_params.h, or the main window's method of that name, which
+// (presentation/ui/axis_reading.h, or the main window's method of that name, which
 // works on its own `AxisParams`); the line and the labels are filled in.
 //
 // Coordinates are the chart's axis values (x along the bottom axis, z along the left

@@ -65,9 +65,10 @@ void TMainForm::BuildExportMenus() {
   ImportExport1 = SubMenu(options, "ImportExport1", "Import/Export");
   DrawinSurfer1 = AddItem(ImportExport1, "DrawinSurfer1", "Direct drawing in Surfer");
   ExportmodeltoSEGY1 = AddItem(ImportExport1, "ExportmodeltoSEGY1", "Export model to SEG-Y");
-  // The drawing is of the mesh model.
-  connect(options, &QMenu::aboutToShow, this,
-          [this] { DrawinSurfer1->setEnabled(!PolygonChartVisible); });
+  // The drawing is of the mesh model: neither the polygon nor the layered model.
+  connect(options, &QMenu::aboutToShow, this, [this] {
+    DrawinSurfer1->setEnabled(!PolygonChartVisible && !TModelSection2d1->LayeredMode);
+  });
   connect(DrawinSurfer1, &QAction::triggered, this, [this] { DrawinSurfer1Click(); });
   connect(ExportmodeltoSEGY1, &QAction::triggered, this, [this] { ExportmodeltoSEGY1Click(); });
 }
