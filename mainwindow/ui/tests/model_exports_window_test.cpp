@@ -132,6 +132,16 @@ TEST_F(ModelExportsWindowTest, WithoutARunnerOneMessageAndNothingStarted) {
   EXPECT_EQ(form->ModelPane->currentWidget(), form->PseudoSection2d3);
 }
 
+TEST_F(ModelExportsWindowTest, TheSmoothViewComesBackSmooth) {
+  form->TModelSection2d1->SmoothMode = true;
+  form->RefreshModelView();
+  MenuItem("DrawinSurfer1")->trigger();  // no runner: the message, nothing started
+  EXPECT_EQ(messages.Count("Surfer not found !"), 1);
+  EXPECT_EQ(form->display.ModelType, 1);
+  EXPECT_TRUE(form->TModelSection2d1->SmoothMode);
+  EXPECT_EQ(form->ModelPane->currentWidget(), form->TModelSection2d1);
+}
+
 TEST_F(ModelExportsWindowTest, GridFileOfTheSaveCommand) {
   form->Contoursection1Click();  // the contour view gives the levels
   form->cut.Mode = CutMode::NoCutting;
