@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 libqt6opengl6-dev qt6-base-dev-tools
   xvfb xauth locales
   libxlsxwriter-dev python3-openpyxl
+  python3-segyio
 )
 
 as_root=()

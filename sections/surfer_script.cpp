@@ -24,7 +24,7 @@ std::optional<std::string> SurferScriptText(const SurferScriptInput& in) {
   for (const std::string* path : {&in.LevelFile, &in.BlankingFile, &in.DataFile, &in.GridFile})
     if (!Quotable(*path)) return std::nullopt;
   std::string s;
-  auto line = [&s](const std::string& text) { s += text + "\n"; };
+  auto line = [&s, &in](const std::string& text) { s += text + in.LineEnd; };
   for (const char* text :
        {"Sub Main", "Dim SurferApp As Object", "Dim Plot1 As Object", "On Error GoTo createnew",
         "Set SurferApp = GetObject(, \"Surfer.Application\")", "On Error GoTo 0", "GoTo skipnew",
@@ -43,6 +43,7 @@ std::optional<std::string> SurferScriptText(const SurferScriptInput& in) {
                            "Set ContourMap=map.OverLays.Item(1)", "ContourMap.SmoothContours=4",
                            "ContourMap.FillContours=false", "ContourMap.ShowColorScale=false"})
     line(text);
+  if (in.MapName) line("ContourMap.name=" + Quoted(*in.MapName));
   line("ContourMap.Levels.LoadFile(" + Quoted(in.LevelFile) + ")");
   const int levelCount = in.IntervalColors.Length() - 1;
   const int lastLine = in.IsolineColors.High();

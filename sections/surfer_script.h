@@ -25,6 +25,11 @@ struct SurferScriptInput {
   arofintM IsolineColors;
   arofboolM LevelVisible;
   bool IsolinesVisible = true;
+  // The contour map's name line ("ContourMap.name=...") after the colour-scale switch;
+  // none without it. The text goes between double quotes as it stands.
+  std::optional<std::string> MapName;
+  // What ends every line of the script.
+  std::string LineEnd = "\n";
 };
 
 // "RGB(<red>,<green>,<blue>)" of a colour R + 256·G + 65536·B.

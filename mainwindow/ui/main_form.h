@@ -17,6 +17,7 @@
 #include "mainwindow/save_data.h"
 #include "mainwindow/synthetic_survey_command.h"
 #include "mainwindow/web_server.h"
+#include "presentation/axis_params.h"
 #include "presentation/ui/data_graph_curves.h"
 #include "presentation/ui/main_panes.h"
 #include "presentation/ui/two_parameters_overlay.h"
@@ -64,6 +65,7 @@ class Tripifrm;
 class TModConstr;
 class Tredeskrform;
 struct MeshConstructorSurvey;
+class Tsgyfrm;
 
 // How the main window starts: its settings file and the command-line arguments.
 struct MainFormOptions {
@@ -235,6 +237,43 @@ class TMainForm : public QMainWindow, public MainState {
   static bool (*RunModelFileDialog)(TMainForm& form, ModelFileDialog& dialog);
   static int (*ChooseModelParameter)(TMainForm& form, const std::vector<std::string>& names);
   static void (*EditLayerTable)(TMainForm& form, std::vector<std::vector<std::string>>& cells);
+
+  // ---- Model exports (main_form_exports.cpp): the grid table, the drawing in the
+  // contouring program, SEG-Y; axis parameters and same-scale windows for other windows
+  QMenu* ImportExport1 = nullptr;           // Options > "Import/Export"
+  QAction* DrawinSurfer1 = nullptr;         // "Direct drawing in Surfer"
+  QAction* ExportmodeltoSEGY1 = nullptr;    // "Export model to SEG-Y"
+  Tsgyfrm* sgyfrm = nullptr;                // "SegY export", made on first use
+  // The axis read by Getaxparams: the caller sets kind and chart.
+  axparams AxisParams;
+  void BuildExportMenus();
+  // "Grid file [*.dat]": the grid table and the files beside it; true when all were
+  // written.
+  bool ExportModelForSurfer(const std::string& fileName);
+  void DrawinSurfer1Click();
+  void RunSurfer();
+  // The cutting polygon as the contouring program's blanking file.
+  bool SaveCuttingBln(const std::string& fileName);
+  // The direct route, which this system does not have: "Surfer not found !", the script
+  // runner asked for when none is known, then the script route.
+  void CreatePostMap(int columns, int rows, const std::string& dataFile,
+                     const std::string& blankingFile, const std::string& levelFile, int zColumn);
+  // "tmp.bas" in the private folder and the script runner started on it; false (after a
+  // message) when either fails.
+  bool CreatePostMapSCR(int columns, int rows, const std::string& dataFile,
+                        const std::string& blankingFile, const std::string& levelFile,
+                        int zColumn);
+  void ExportmodeltoSEGY1Click();
+  void Getaxparams();
+  // Sizes the window holding `chart` to the model section's scale: both axes, or the
+  // horizontal one only.
+  void samescale(platform::Chart& chart);
+  void samescalex(platform::Chart& chart);
+  // Replaceable for tests: the open dialog for the script runner (empty: cancelled).
+  static std::string (*AskScripterPath)(TMainForm& form);
+  // The script recorder's step of a command (code 6: "Direct drawing in Surfer"); unset
+  // while no script is being recorded.
+  std::function<void(int code)> RecordScriptStep;
 
   // ---- Settings and closing (main_form_settings.cpp)
   QMenu* Recent1 = nullptr;  // "Recent" of the File menu

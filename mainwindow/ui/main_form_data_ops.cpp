@@ -27,18 +27,6 @@ namespace qv {
 
 namespace {
 
-// A menu of the bar by its caption; made before "Help" when there is none.
-QMenu* BarMenu(QMenuBar* bar, const QString& caption) {
-  QAction* help = nullptr;
-  for (QAction* action : bar->actions()) {
-    if (action->menu() && action->text() == caption) return action->menu();
-    if (action->text() == "Help") help = action;
-  }
-  auto* menu = new QMenu(caption, bar);
-  bar->insertMenu(help, menu);
-  return menu;
-}
-
 // The pseudosection view needs positions to lay the records out on.
 bool PseudoSectionPossible(const MainState& st) {
   double lo = NoValue, hi = -NoValue;
@@ -55,7 +43,7 @@ bool PseudoSectionPossible(const MainState& st) {
 
 void TMainForm::BuildDataOperationMenus() {
   QMenuBar* bar = menuBar();
-  QMenu* file = BarMenu(bar, "File");
+  QMenu* file = BarMenu(bar, "File1", "File");
   Changearray1 = AddItem(file, "Changearray1", "Change electrodes array");
   CreateBHsurvey1 = AddItem(file, "CreateBHsurvey1", "Create CBH survey");
   // Only a synthetic survey without observed data has an array to exchange.
@@ -63,7 +51,7 @@ void TMainForm::BuildDataOperationMenus() {
     Changearray1->setEnabled(flags.SyntheticSurvey && !flags.HasData && flags.HasModel);
   });
 
-  QMenu* extra = BarMenu(bar, "Extra");
+  QMenu* extra = BarMenu(bar, "Extra1", "Extra");
   QMenu* converting = SubMenu(extra, "Arrayconverting1", "Array converting");
   ConvertAMNMNBAMNB1 = AddItem(converting, "ConvertAMNMNBAMNB1", "Convert AMN&&MNB -> AMNB");
   ConvertAMNMNBAMNA1 = AddItem(converting, "ConvertAMNMNBAMNA1", "Convert AMN&&MNB -> AMNA");
@@ -75,7 +63,7 @@ void TMainForm::BuildDataOperationMenus() {
       AddItem(extra, "Getsyntheticforbigmisfit1", "Copy calculated to measured");
   Setuserweights1 = AddItem(extra, "Setuserweights1", "Set user weights");
 
-  QMenu* options = BarMenu(bar, "Options");
+  QMenu* options = BarMenu(bar, "Options1", "Options");
   ABMNnorming1 = AddItem(options, "ABMNnorming1", "V/AB/MN norming", true);
   Invertvisible1 = AddItem(options, "Invertvisible1", "Invert only visible data", true);
   Removeduplicates1 = AddItem(options, "Removeduplicates1", "Remove duplicates", true);

@@ -113,12 +113,7 @@ class MainFormSaveHost : public SaveHost {
     return chart && form_.SaveToMF(fileName, *chart);
   }
   bool SaveGridFiles(const std::string& fileName) override {
-    // The grid writers of the model are not part of the program yet: say so rather
-    // than let the command look done.
-    platform::ShowMessage(
-        "Grid files of the model cannot be written yet; " + fileName + " was not written.",
-        platform::MessageKind::Warning);
-    return false;
+    return form_.ExportModelForSurfer(fileName);
   }
   void SaveModelTextFile(const std::string& fileName) override { form_.SaveModelText(fileName); }
   void SetCaption(std::string_view caption) override {

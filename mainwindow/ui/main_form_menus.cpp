@@ -166,6 +166,7 @@ void TMainForm::BuildMenus() {
   bind(Sendmessagetous1, &TMainForm::Sendmessagetous1Click);
   BuildDataOperationMenus();
   AddModelPartItems();
+  BuildExportMenus();
 }
 
 void TMainForm::SyncMenuChecks() {

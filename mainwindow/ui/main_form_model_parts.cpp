@@ -44,18 +44,6 @@ std::optional<std::string> ReadPartFile(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The top-level menu of that object name, made before "Help" when there is none yet.
-QMenu* BarMenu(QMenuBar* bar, const char* name, const char* caption) {
-  if (auto* existing = bar->findChild<QMenu*>(name, Qt::FindDirectChildrenOnly)) return existing;
-  auto* menu = new QMenu(caption, bar);
-  menu->setObjectName(name);
-  QAction* before = nullptr;
-  for (QAction* action : bar->actions())
-    if (action->menu() && action->menu()->title() == "Help") before = action;
-  bar->insertMenu(before, menu);
-  return menu;
-}
-
 }  // namespace
 
 void TMainForm::AddModelPartItems() {

@@ -91,4 +91,20 @@ QMenu* SubMenu(QMenu* menu, const char* name, const char* caption) {
   return sub;
 }
 
+QMenu* BarMenu(QMenuBar* bar, const char* name, const char* caption) {
+  if (auto* existing = bar->findChild<QMenu*>(name, Qt::FindDirectChildrenOnly)) return existing;
+  QAction* help = nullptr;
+  for (QAction* action : bar->actions()) {
+    if (action->menu() && action->text() == caption) {
+      action->menu()->setObjectName(name);
+      return action->menu();
+    }
+    if (action->menu() && action->text() == "Help") help = action;
+  }
+  auto* menu = new QMenu(caption, bar);
+  menu->setObjectName(name);
+  bar->insertMenu(help, menu);
+  return menu;
+}
+
 }  // namespace qv

@@ -24,6 +24,10 @@ QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool checka
 // The submenu of `menu` by object name, made when there is none yet (commands of several
 // files share one, such as Extra > "Array converting").
 QMenu* SubMenu(QMenu* menu, const char* name, const char* caption);
+// The top-level menu of the bar by object name or, failing that, by caption; made before
+// "Help" (which stays last) when there is none yet. Commands of several files share one,
+// such as "Options".
+QMenu* BarMenu(QMenuBar* bar, const char* name, const char* caption);
 
 class MenuTracker : public QObject {
   Q_OBJECT

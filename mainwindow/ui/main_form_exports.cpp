@@ -1,0 +1,210 @@
+// The model exports of the main window: "Grid file [*.dat]" of the save dialog, the
+// drawing of the contour view by the contouring program ("Direct drawing in Surfer")
+// and "Export model to SEG-Y"; and the axis parameters and same-scale sizing that
+// other windows and the DXF exports ask of the main window. The files are written in
+// presentation/exports/; here the views, the dialogs and the outside program.
+//
+// The contouring program cannot be driven directly on this system: its exchange files
+// and its script go to the private folder, and its script runner (settings key "spath")
+// is started on the script, by absolute path with "-x" and the script's path, detached.
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/menu_tracking.h"
+#include "platform/file_replace.h"
+#include "platform/messages.h"
+#include "platform/private_folder.h"
+#include "platform/ui/script_runner.h"
+#include "presentation/cutting_polygon.h"
+#include "presentation/exports/blanking_files.h"
+#include "presentation/exports/model_grid_export.h"
+#include "presentation/exports/model_surfer.h"
+#include "presentation/exports/segy_writer.h"
+#include "presentation/ui/axis_reading.h"
+#include "presentation/ui/segy_form.h"
+#include "sections/ui/model_section.h"
+#include "sections/ui/pseudo_section.h"
+
+namespace qv {
+
+namespace {
+
+std::string AskScripterPathWindow(TMainForm& form) {
+  return QFileDialog::getOpenFileName(&form, QString(), QString(),
+                                      "Surfer scripter (Scripter.exe Scripter);;All files (*)")
+      .toStdString();
+}
+
+// The depth axis' label shift as the exports take it: only with "Absolute coordinates".
+double ExportShift(const MainState& state) {
+  return state.view.AbsoluteCoordinates ? state.frame.VerticalLabelShift : 0.0;
+}
+
+}  // namespace
+
+std::string (*TMainForm::AskScripterPath)(TMainForm&) = &AskScripterPathWindow;
+
+void TMainForm::BuildExportMenus() {
+  QMenuBar* bar = menuBar();
+  QMenu* options = BarMenu(bar, "Options1", "Options");
+  ImportExport1 = SubMenu(options, "ImportExport1", "Import/Export");
+  DrawinSurfer1 = AddItem(ImportExport1, "DrawinSurfer1", "Direct drawing in Surfer");
+  ExportmodeltoSEGY1 = AddItem(ImportExport1, "ExportmodeltoSEGY1", "Export model to SEG-Y");
+  // The drawing is of the mesh model: neither the polygon nor the layered model.
+  connect(options, &QMenu::aboutToShow, this, [this] {
+    DrawinSurfer1->setEnabled(!PolygonChartVisible && !TModelSection2d1->LayeredMode);
+  });
+  connect(DrawinSurfer1, &QAction::triggered, this, [this] { DrawinSurfer1Click(); });
+  connect(ExportmodeltoSEGY1, &QAction::triggered, this, [this] { ExportmodeltoSEGY1Click(); });
+}
+
+// ---- Grid table
+
+bool TMainForm::ExportModelForSurfer(const std::string& fileName) {
+  if (PolygonChartVisible || TModelSection2d1->LayeredMode) {
+    // The polygon and layered models have grid exports of their own, not built yet.
+    platform::ShowMessage("Grid files of the polygon or layered model cannot be written yet; " +
+                              fileName + " was not written.",
+                          platform::MessageKind::Warning);
+    return false;
+  }
+  return qv::ExportModelForSurfer(
+      fileName, ModelGridExportOf(*this, *TModelSection2d1, *PseudoSection2d3, *hosts_));
+}
+
+// ---- The contouring program
+
+bool TMainForm::SaveCuttingBln(const std::string& fileName) {
+  const arofcomplexM polygon = GetCuttingPolygon(*this, *TModelSection2d1, *hosts_);
+  return platform::WriteFileReplacing(fileName, CuttingBlnText(polygon, ExportShift(*this)));
+}
+
+void TMainForm::DrawinSurfer1Click() {
+  // The view to come back to: 0 none (contour), 1 smooth, 2 block; -1 not switched.
+  int view = -1;
+  if (!PseudoSection2d3->isVisible()) {
+    view = display.ModelType == 1 ? (TModelSection2d1->SmoothMode ? 1 : 2) : 0;
+    Contoursection1Click();
+  }
+  RunSurfer();
+  if (view == 2) {
+    Blocksection1Click();
+  } else if (view == 1) {
+    Blocksection1Click();
+    TModelSection2d1->SmoothMode = true;
+    TModelSection2d1->RebuildColorLookup();
+    RefreshModelView();
+  }
+  SyncMenuChecks();
+  if (RecordScriptStep) RecordScriptStep(6);
+}
+
+void TMainForm::RunSurfer() {
+  if (!PseudoSection2d3->isVisible()) return;
+  const std::string& folder = platform::PrivateFolder();
+  if (folder.empty()) {
+    platform::ShowMessage("No private folder for the contouring program's files.",
+                          platform::MessageKind::Error);
+    return;
+  }
+  const std::string blanking = folder + "tmp.bln", levels = folder + "tmp.lvl",
+                    data = folder + "tmp.dat";
+  if (!SaveCuttingBln(blanking) || !PseudoSection2d3->SaveLevelsFile(levels) ||
+      !PseudoSection2d3->ExportXYZ(data))
+    return;
+  const int columns = SurferModelColumns(TModelSection2d1->LastColumn + 1);
+  const int rows = SurferModelRows(TModelSection2d1->LastRow + 1);
+  if (platform::IsExistingFile(services.ScripterPath))
+    CreatePostMapSCR(columns, rows, data, blanking, levels, 3);
+  else
+    CreatePostMap(columns, rows, data, blanking, levels, 3);
+}
+
+void TMainForm::CreatePostMap(int columns, int rows, const std::string& dataFile,
+                              const std::string& blankingFile, const std::string& levelFile,
+                              int zColumn) {
+  platform::ShowMessage("Surfer not found !", platform::MessageKind::Error);
+  if (!platform::IsExistingFile(services.ScripterPath)) {
+    const std::string chosen = AskScripterPath ? AskScripterPath(*this) : std::string();
+    if (!chosen.empty()) services.ScripterPath = chosen;
+  }
+  if (platform::IsExistingFile(services.ScripterPath))
+    CreatePostMapSCR(columns, rows, dataFile, blankingFile, levelFile, zColumn);
+}
+
+bool TMainForm::CreatePostMapSCR(int columns, int rows, const std::string& dataFile,
+                                 const std::string& blankingFile, const std::string& levelFile,
+                                 int zColumn) {
+  const ModelSurferFiles files{dataFile, blankingFile, levelFile,
+                               platform::PrivateFolder() + "tmp.grd"};
+  const auto script = ModelSurferScript(*PseudoSection2d3, files, columns, rows, zColumn,
+                                        windowTitle().toStdString());
+  if (!script) {
+    platform::ShowMessage(
+        "The folder of the contouring program's files cannot be named in its script: " +
+            platform::PrivateFolder(),
+        platform::MessageKind::Error);
+    return false;
+  }
+  std::string error;
+  const auto path = platform::WritePrivateFile("tmp.bas", *script, &error);
+  if (!path) {
+    platform::ShowMessage("The script tmp.bas could not be written: " + error,
+                          platform::MessageKind::Error);
+    return false;
+  }
+  error = platform::StartScriptRunner(services.ScripterPath, *path);
+  if (!error.empty()) {
+    platform::ShowMessage("Surfer not found ! " + error, platform::MessageKind::Error);
+    return false;
+  }
+  return true;
+}
+
+// ---- SEG-Y
+
+void TMainForm::ExportmodeltoSEGY1Click() {
+  if (!sgyfrm) {
+    sgyfrm = new Tsgyfrm(this);
+    sgyfrm->Model = [this] {
+      return SegyModelOf(*TModelSection2d1, view.ParamMode, ExportShift(*this), raw.GeoCoords);
+    };
+  }
+  if (ShowModalWindow) ShowModalWindow(*sgyfrm);
+}
+
+// ---- Axis parameters and same scale
+
+void TMainForm::Getaxparams() {
+  qv::Getaxparams(AxisParams);
+}
+
+namespace {
+
+// The main section other windows are scaled to: the model section, else the contour
+// view, whichever shows; none when neither does.
+platform::Chart* ReferenceSection(TMainForm& form) {
+  if (form.TModelSection2d1->isVisible()) return form.TModelSection2d1;
+  if (form.PseudoSection2d3->isVisible()) return form.PseudoSection2d3;
+  return nullptr;
+}
+
+}  // namespace
+
+void TMainForm::samescale(platform::Chart& chart) {
+  if (platform::Chart* reference = ReferenceSection(*this))
+    MatchChartScale(*reference, chart, *chart.window(), true);
+}
+
+void TMainForm::samescalex(platform::Chart& chart) {
+  if (platform::Chart* reference = ReferenceSection(*this))
+    MatchChartScale(*reference, chart, *chart.window(), false);
+}
+
+}  // namespace qv
