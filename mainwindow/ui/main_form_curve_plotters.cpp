@@ -1,5 +1,6 @@
 // The curve plotters of the data graphs: their defaults and settings, "Graphics setup"
-// from the menu, and their texts in the project.
+// from the menu, and their texts in the project. The state's copy of the texts follows
+// the plotters: after the settings are read, after every setup and after a project.
 
 #include <QAction>
 #include <QMenu>
@@ -34,6 +35,9 @@ void TMainForm::CreateCurvePlotters() {
   ObsGraphs.Chart = PseudoSection2d1;
   CalcGraphs.SetDefaults();
   ObsGraphs.SetDefaults();
+  // The state the project keeps follows every change of the setup.
+  CalcGraphs.OnSetupClosed = [this] { KeepCurvePlotters(); };
+  ObsGraphs.OnSetupClosed = [this] { KeepCurvePlotters(); };
 }
 
 void TMainForm::LoadCurvePlotterSettings() {
@@ -55,6 +59,7 @@ void TMainForm::KeepCurvePlotters() {
 void TMainForm::ApplyProjectCurvePlotters() {
   ApplyTexts(kept.display.ObsGraphs, ObsGraphs);
   ApplyTexts(kept.display.CalcGraphs, CalcGraphs);
+  KeepCurvePlotters();
 }
 
 void TMainForm::AddCurvePlotterItems(QMenu* menu) {

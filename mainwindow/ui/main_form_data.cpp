@@ -100,8 +100,6 @@ void TMainForm::RefreshModelView() {
 
 void TMainForm::StoreSectionScales() {
   qv::StoreSectionScales(*this, Panes);
-  // Saving and opening store the view state first; the curve plotters' is part of it.
-  KeepCurvePlotters();
 }
 
 void TMainForm::RestoreSectionScales() {

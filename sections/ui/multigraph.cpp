@@ -102,6 +102,14 @@ void multigraph::ClearSeries() {
 }
 
 void multigraph::SetCurveCount() {
+  Rebuild(true);
+}
+
+void multigraph::RestyleSeries() {
+  Rebuild(false);
+}
+
+void multigraph::Rebuild(bool clear) {
   {
     platform::ScopedRepaintSuppression quiet;
     const size_t count = static_cast<size_t>(std::max(0, CurveCount));
@@ -109,7 +117,7 @@ void multigraph::SetCurveCount() {
       delete Series.back().data();
       Series.pop_back();
     }
-    ClearSeries();
+    if (clear) ClearSeries();
     Series.resize(count);
     BuildColors();
     for (size_t i = 0; i < count; ++i) {
@@ -138,6 +146,7 @@ void multigraph::ShowSetup() {
   form.SetGraph(this);
   form.LoadFromGraph();
   RunSetupForm(form);
+  if (OnSetupClosed) OnSetupClosed();
 }
 
 void multigraph::ShowSeriesSetup(platform::ChartSeries& series) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ class multigraph : public MultigraphParams, public platform::SeriesOwner {
   std::vector<QPointer<platform::LineSeries>> Series;
   // Whether the chart shows its legend while it shows the curves.
   bool LegendVisible = false;
+  // Called when "Graphics setup" of this plotter has closed.
+  std::function<void()> OnSetupClosed;
 
   // The default colours and switches, the style of the template curve as
   // `DefaultSeriesStyle` and `SeriesStyle`, and `DefaultParams`.
@@ -50,6 +53,9 @@ class multigraph : public MultigraphParams, public platform::SeriesOwner {
   // Makes `Series` match `CurveCount` (surplus curves freed, the last first; missing
   // ones made) and gives every curve the style, its title and its colours.
   void SetCurveCount();
+  // The same without emptying the curves: the setup form restyles the curves on screen
+  // with their points, which their owner would otherwise have to draw again.
+  void RestyleSeries();
   // "Graphics setup" for this plotter, modal.
   void ShowSetup();
   // The chart's hook: "Graphics setup" of the plotter that owns the series, if any.
@@ -65,6 +71,9 @@ class multigraph : public MultigraphParams, public platform::SeriesOwner {
 
   // Runs the setup form modally; tests replace it to drive the form.
   static void (*RunSetupForm)(TsetMG& form);
+
+ private:
+  void Rebuild(bool clear);
 };
 
 }  // namespace qv

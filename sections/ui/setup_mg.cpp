@@ -181,14 +181,14 @@ void TsetMG::ControlChanged() {
   if (loading_ || !isVisible() || !graph_) return;
   ApplyEnabling();
   StoreToGraph();
-  graph_->SetCurveCount();
+  graph_->RestyleSeries();
 }
 
 void TsetMG::DefaultClick() {
   if (!graph_) return;
   graph_->ParamsFromText(graph_->DefaultParams);
   graph_->SeriesStyle = graph_->DefaultSeriesStyle;
-  graph_->SetCurveCount();
+  graph_->RestyleSeries();
   LoadFromGraph();
   ApplyEnabling();
 }
@@ -202,11 +202,11 @@ void TsetMG::OptionsClick() {
   graph_->PointerBorder = first.Pointer.pen.color;
   graph_->SeriesStyle = platform::SeriesStyleToText(first);
   LoadFromGraph();
-  graph_->SetCurveCount();
+  graph_->RestyleSeries();
 }
 
 void TsetMG::CloseClick() {
-  if (graph_) graph_->SetCurveCount();
+  if (graph_) graph_->RestyleSeries();
   accept();
 }
 

@@ -18,7 +18,8 @@ class ColorComboBox;
 }
 
 // "Graphics setup": the colour rule and style of a curve plotter. Every change of a
-// control, once the form is shown, goes to the plotter and its curves at once.
+// control, once the form is shown, goes to the plotter and its curves at once; the
+// curves keep their points.
 
 namespace qv {
 

@@ -279,7 +279,7 @@ TEST_F(MultigraphTest, ADoubleClickOnACurveOpensTheSetupOfItsPlotter) {
   EXPECT_EQ(opened, nullptr);
 }
 
-TEST_F(MultigraphTest, ClosingTheFormRebuildsTheCurves) {
+TEST_F(MultigraphTest, TheFormRestylesTheCurvesWithTheirPoints) {
   Curves(3);
   FillCurves();
   TsetMG form;
@@ -289,7 +289,10 @@ TEST_F(MultigraphTest, ClosingTheFormRebuildsTheCurves) {
   form.CloseButton->click();
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(graph.Series.size(), 3u);
-  EXPECT_EQ(graph.Series[0]->Count(), 0);  // emptied for the owner to refill
+  EXPECT_EQ(graph.Series[0]->Count(), 8);
+  // The owner's rebuild empties them for its new points.
+  graph.SetCurveCount();
+  EXPECT_EQ(graph.Series[0]->Count(), 0);
 }
 
 // The data graphs in a changed style: stepped palette of four steps, yellow pointers,
