@@ -92,6 +92,9 @@ TsetMG::TsetMG(QWidget* parent) : QDialog(parent) {
   auto* buttons = new QHBoxLayout;
   DefaultButton = new QPushButton("Default");
   CloseButton = new QPushButton("Close");
+  // Enter closes the form; it does not throw the user's colours away.
+  DefaultButton->setAutoDefault(false);
+  CloseButton->setDefault(true);
   buttons->addWidget(DefaultButton);
   buttons->addStretch(1);
   buttons->addWidget(CloseButton);

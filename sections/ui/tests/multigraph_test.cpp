@@ -222,6 +222,8 @@ TEST_F(MultigraphTest, TheFormEnablesItsControlsByTheColourMode) {
   EXPECT_TRUE(form.abcColorComboBox5->isEnabled());
   EXPECT_TRUE(graph.ApplyLineColor);
 
+  form.grab().save(QString(QV_BINARY_DIR) + "/graphics-setup.png");
+
   // "Default" brings back the defaults' line and style.
   graph.SeriesStyle.clear();
   form.DefaultButton->click();
