@@ -434,9 +434,9 @@ void TInversionMenus::Notsuppress1Click() {
 
 void TInversionMenus::Errorgates1Click() {
   form_.display.Errorgates1 = !form_.display.Errorgates1;
-  for (platform::LineSeries* curve : form_.ObsGraphs.curves)
+  for (platform::LineSeries* curve : form_.ObsGraphs.Series)
     curve->ErrorGates = form_.display.Errorgates1;
-  if (form_.ObsGraphs.chart) form_.ObsGraphs.chart->update();
+  if (form_.ObsGraphs.Chart) form_.ObsGraphs.Chart->update();
   SyncTicks();
 }
 

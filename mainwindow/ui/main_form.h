@@ -18,7 +18,7 @@
 #include "mainwindow/synthetic_survey_command.h"
 #include "mainwindow/web_server.h"
 #include "presentation/axis_params.h"
-#include "presentation/ui/data_graph_curves.h"
+#include "sections/ui/multigraph.h"
 #include "presentation/ui/main_panes.h"
 #include "presentation/ui/two_parameters_overlay.h"
 #include "state/main_state.h"
@@ -113,8 +113,8 @@ class TMainForm : public QMainWindow, public MainState {
   platform::LineSeries* OverlaySeries = nullptr;      // the calculated curve over the observed
   platform::PointSeries* ModelPointSeries = nullptr;  // crosses on the model section
   platform::LineSeries* BoundaryDrawSeries = nullptr;
-  DataGraphCurves ObsGraphs;
-  DataGraphCurves CalcGraphs;
+  multigraph ObsGraphs;
+  multigraph CalcGraphs;
 
   // ---- Menu items (named as the program names them)
   QMenu* AdvancedMenu = nullptr;  // hidden until Alt+Ctrl+P
@@ -139,6 +139,8 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* Context1 = nullptr;
   QMenu* Pseudo1 = nullptr;  // "Pseudo": the pseudosection view's options
   QMenu* Graphs1 = nullptr;  // "Graphs": the kinds of graphs
+  QAction* Graphicssetup1 = nullptr;      // "Observed graphics": setup of ObsGraphs
+  QAction* Calculategraphics1 = nullptr;  // "Calculated graphics": setup of CalcGraphs
   QAction* Pseudosection1 = nullptr;
   QAction* Graphicsplot1 = nullptr;
   QAction* IsoPP1 = nullptr;
@@ -422,6 +424,16 @@ class TMainForm : public QMainWindow, public MainState {
   void UpdateDataMenuChecks();
   void Pseudosection1Click();
   void Graphicsplot1Click();
+  // "Graphics setup" of the observed and of the calculated curve plotter.
+  void Graphicssetup1Click();
+  void Calculategraphics1Click();
+  // The preview of a section's chart, saving at the "Print resolution" of "Picture
+  // settings" (main_form_print_preview.cpp).
+  void ShowSectionPreview(platform::Chart& chart);
+  // The curve plotters' texts into the state the project keeps, and back from a project
+  // just read (main_form_curve_plotters.cpp).
+  void KeepCurvePlotters();
+  void ApplyProjectCurvePlotters();
   void IsoPP1Click();
   void Contoursection1Click();
   void Blocksection1Click();
@@ -664,14 +676,19 @@ class TMainForm : public QMainWindow, public MainState {
   // the surface clip of background pictures (clipar, unclipar).
   void BindModelViewClipping();
   // The series value under the mouse on the chart's first curve, as the status shows it.
-  void ShowGraphPosition(const DataGraphCurves& graphs, QPoint position);
-  void HighlightCurve(DataGraphCurves& graphs, int curve);
+  void ShowGraphPosition(const multigraph& graphs, QPoint position);
+  void HighlightCurve(multigraph& graphs, int curve);
   // Keeps an axis at its range (until ReleaseHighlight).
   void HoldAxis(platform::ChartAxis& axis);
   void ReleaseHighlight();
   void DragClickedPoint(QPoint position);
   void SwitchMode(int mode);
   void SaveChartViewState();
+  // The two curve plotters on the data charts with their defaults, their settings.
+  void CreateCurvePlotters();
+  void LoadCurvePlotterSettings();
+  void SaveCurvePlotterSettings();
+  void AddCurvePlotterItems(QMenu* menu);
   void CreateRecentFilesMenu();
   void RunStartUpdateRule();
   void StartNews();

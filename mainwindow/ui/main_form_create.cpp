@@ -61,7 +61,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
   hosts_ = std::make_unique<MainFormHosts>(*this);
   popupCommands_ = std::make_unique<PseudoSectionPopupCommands>(services.ScripterPath);
   InstallPseudoSectionCommands(popupCommands_.get());
-  InstallChartPreviewOpener([this](platform::Chart& chart) { ShowChartPreview(this, chart); });
+  InstallChartPreviewOpener([this](platform::Chart& chart) { ShowSectionPreview(chart); });
   BuildPanes();
   Panes.observed = PseudoSection2d1;
   Panes.calculated = PseudoSection2d2;
@@ -309,8 +309,7 @@ void TMainForm::FormCreate() {
   // 10.
   view.DisplayEveryN = 1;
   // 11. The curve sets of the two data charts.
-  ObsGraphs.chart = PseudoSection2d1;
-  CalcGraphs.chart = PseudoSection2d2;
+  CreateCurvePlotters();
   FindRecordOfPoint = [this](const platform::ChartSeries& series, int index) {
     const auto* curve = dynamic_cast<const platform::LineSeries*>(&series);
     int s = -1, r = -1, flat = -1;
@@ -379,6 +378,7 @@ void TMainForm::FormCreate() {
   // 23. The view state of the charts.
   PseudoSection2d1->LoadColorScaleSettings("Quarvelin_ps");
   PseudoSection2d2->LoadColorScaleSettings("Quarvelin_ps");
+  LoadCurvePlotterSettings();
 
   // 24. These views always start the same way.
   display.ModelType = 1;

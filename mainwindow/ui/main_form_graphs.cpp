@@ -14,19 +14,19 @@ void TMainForm::HoldAxis(platform::ChartAxis& axis) {
   axis.SetMinMax(axis.Minimum(), axis.Maximum());
 }
 
-void TMainForm::HighlightCurve(DataGraphCurves& graphs, int curve) {
+void TMainForm::HighlightCurve(multigraph& graphs, int curve) {
   CurveHighlight = true;
   // The axes keep their range while one curve is shown.
-  for (platform::Chart* chart : {ObsGraphs.chart, CalcGraphs.chart}) {
+  for (platform::Chart* chart : {ObsGraphs.Chart, CalcGraphs.Chart}) {
     if (!chart) continue;
     HoldAxis(chart->LeftAxis());
     if (flags.BoreholeSurvey) HoldAxis(chart->BottomAxis());
   }
   keptVisibility_.clear();
-  auto showOnly = [this, curve](DataGraphCurves& set) {
-    for (int i = 0; i < static_cast<int>(set.curves.size()); ++i) {
-      keptVisibility_.emplace_back(set.curves[i], set.curves[i]->Active);
-      set.curves[i]->Active = i == curve;
+  auto showOnly = [this, curve](multigraph& set) {
+    for (int i = 0; i < static_cast<int>(set.Series.size()); ++i) {
+      keptVisibility_.emplace_back(set.Series[i], set.Series[i]->Active);
+      set.Series[i]->Active = i == curve;
     }
   };
   showOnly(CalcGraphs);
@@ -34,13 +34,13 @@ void TMainForm::HighlightCurve(DataGraphCurves& graphs, int curve) {
   // The calculated curve of the same reading, over the observed one.
   if (&graphs == &ObsGraphs && OverlaySeries) {
     OverlaySeries->Clear();
-    if (curve >= 0 && curve < static_cast<int>(CalcGraphs.curves.size())) {
-      const platform::LineSeries& calculated = *CalcGraphs.curves[curve];
+    if (curve >= 0 && curve < static_cast<int>(CalcGraphs.Series.size())) {
+      const platform::LineSeries& calculated = *CalcGraphs.Series[curve];
       for (int i = 0; i < calculated.Count(); ++i)
         OverlaySeries->AddXY(calculated.X(i), calculated.Y(i));
     }
   }
-  for (platform::Chart* chart : {ObsGraphs.chart, CalcGraphs.chart})
+  for (platform::Chart* chart : {ObsGraphs.Chart, CalcGraphs.Chart})
     if (chart) chart->Invalidate();
 }
 
@@ -92,7 +92,7 @@ void TMainForm::ReleaseHighlight() {
   // its selection).
   PseudoSection2d1->MarkerSeries->Clear();
   PseudoSection2d2->MarkerSeries->Clear();
-  for (platform::Chart* chart : {ObsGraphs.chart, CalcGraphs.chart})
+  for (platform::Chart* chart : {ObsGraphs.Chart, CalcGraphs.Chart})
     if (chart) chart->Invalidate();
 }
 
@@ -105,9 +105,9 @@ void TMainForm::Chart2MouseUp() {
   ReleaseHighlight();
 }
 
-void TMainForm::ShowGraphPosition(const DataGraphCurves& graphs, QPoint position) {
-  if (graphs.curves.empty()) return;
-  const platform::LineSeries& first = *graphs.curves.front();
+void TMainForm::ShowGraphPosition(const multigraph& graphs, QPoint position) {
+  if (graphs.Series.empty()) return;
+  const platform::LineSeries& first = *graphs.Series.front();
   ShowStatus(1, FormatValue(first.PixelToX(position.x()), 0, true) + " " +
                     FormatValue(first.PixelToY(position.y()), 0, true));
 }
@@ -127,15 +127,15 @@ void TMainForm::DragClickedPoint(QPoint position) {
 void TMainForm::Chart1MouseMove(QPoint position, Qt::KeyboardModifiers modifiers) {
   LastMouseX = position.x();
   LastMouseY = position.y();
-  if (ObsGraphs.chart && ObsGraphs.chart->Legend.visible && !ObsGraphs.chart->hasFocus() &&
-      !ObsGraphs.chart->PlotRect().contains(position))
-    ObsGraphs.chart->setFocus();  // the legend's check boxes take the keys
+  if (ObsGraphs.Chart && ObsGraphs.Chart->Legend.visible && !ObsGraphs.Chart->hasFocus() &&
+      !ObsGraphs.Chart->PlotRect().contains(position))
+    ObsGraphs.Chart->setFocus();  // the legend's check boxes take the keys
   ShowGraphPosition(ObsGraphs, position);
   if (ValueDragArmed && (modifiers & Qt::ControlModifier)) DragClickedPoint(position);
 }
 
 void TMainForm::Chart2MouseMove(QPoint position) {
-  if (CalcGraphs.curves.empty()) return;
+  if (CalcGraphs.Series.empty()) return;
   ShowGraphPosition(CalcGraphs, position);
   ValueDragArmed = false;
 }

@@ -131,6 +131,8 @@ void MainFormHosts::RefreshPseudoSections() {
 }
 
 void MainFormHosts::ShowProjectModel(const arofcomplexM&) {
+  // The project's curve styles, before its data are drawn.
+  form_.ApplyProjectCurvePlotters();
   // The project's model, draped under the project's topography (the state's).
   ApplyModelSection(form_, *form_.TModelSection2d1);
   form_.flags.HasModel = form_.TModelSection2d1->CellCount > 0;

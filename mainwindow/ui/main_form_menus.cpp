@@ -71,6 +71,7 @@ void TMainForm::BuildMenus() {
   IsoPsZ1 = AddItem(Graphs1, "IsoPsZ1", "Iso-CC graphics", true);
   IsoSource1 = AddItem(Graphs1, "IsoSource1", "Iso-PsZ graphics", true);
   IsoPP1 = AddItem(Graphs1, "IsoPP1", "Iso-PP graphics", true);
+  AddCurvePlotterItems(Graphs1);
   QMenu* model = viewMenu->addMenu("Model pane");
   Contoursection1 = AddItem(model, "Contoursection1", "Contour-section", true);
   Blocksection1 = AddItem(model, "Blocksection1", "Block-section", true);

@@ -55,10 +55,10 @@ class WindowTrialForward : public TrialForward {
 
 arofboolM TMainForm::GetArrayofHidden() const {
   std::vector<int> shown;
-  for (const platform::LineSeries* curve : ObsGraphs.curves) {
+  for (const platform::LineSeries* curve : ObsGraphs.Series) {
     if (!curve || !curve->Active) continue;
     for (int i = 0; i < curve->Count(); ++i)
-      shown.push_back(DataGraphCurves::RecordNumber(*curve, i));
+      shown.push_back(multigraph::RecordNumber(*curve, i));
   }
   return qv::GetArrayofHidden(*this, shown);
 }

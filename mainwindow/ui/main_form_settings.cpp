@@ -114,7 +114,7 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
 void TMainForm::SaveChartViewState() {
   TModelSection2d1->SaveColorScaleSettings(kModelSectionKey);
   PseudoSection2d1->SaveColorScaleSettings(kPseudoSectionKey);
-  // The curve plotters keep no settings of their own yet.
+  SaveCurvePlotterSettings();
   SaveAxisSettings(kAllAxesKey);
 
   platform::SettingsFile file(options_.settingsFileName);

@@ -261,4 +261,17 @@ void Chart::mouseReleaseEvent(QMouseEvent* event) {
   if (OnMouseUp) OnMouseUp(*event);
 }
 
+void Chart::mouseDoubleClickEvent(QMouseEvent* event) {
+  ChartSeries* series = OnSeriesSetup ? SeriesAt(event->position()) : nullptr;
+  if (!series) {
+    mousePressEvent(event);
+    return;
+  }
+  // The settings open in place of a zoom or pan, which the press of the click began.
+  const bool wasZooming = drag_ == Drag::Zoom;
+  drag_ = Drag::None;
+  if (wasZooming) update();
+  OnSeriesSetup(*series);
+}
+
 }  // namespace qv::platform

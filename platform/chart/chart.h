@@ -103,6 +103,8 @@ class Chart : public QWidget {
   std::function<void(QMouseEvent&)> OnMouseUp;
   // A press on a series: the series under the mouse and the index of its point.
   std::function<void(ChartSeries&, int index, QMouseEvent&)> OnClickSeries;
+  // A double click on a series: its owner may open the settings of the series.
+  std::function<void(ChartSeries&)> OnSeriesSetup;
   std::function<void()> OnZoom;
   std::function<void()> OnUndoZoom;
   std::function<void()> OnScroll;
@@ -143,6 +145,7 @@ class Chart : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   friend class ChartSeries;

@@ -24,6 +24,7 @@
 #include "platform/chart/chart.h"
 #include "platform/file_replace.h"
 #include "platform/messages.h"
+#include "sections/bitmap_resolution.h"
 #include "sections/ui/picture_files.h"
 
 namespace qv {
@@ -46,7 +47,20 @@ PageMargins ProportionalMargins(const PageRect& paper, int w, int h) {
   return MarginsFromRect(paper, r);
 }
 
+QStringList QtPrinterNames() {
+  QStringList names;
+  for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) names << info.printerName();
+  return names;
+}
+
+QString QtDefaultPrinterName() {
+  return QPrinterInfo::defaultPrinter().printerName();
+}
+
 }  // namespace
+
+QStringList (*TChartPreview::SystemPrinterNames)() = &QtPrinterNames;
+QString (*TChartPreview::DefaultPrinterName)() = &QtDefaultPrinterName;
 
 TChartPreview::TChartPreview(QWidget* parent)
     : QDialog(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
@@ -187,17 +201,21 @@ TChartPreview::~TChartPreview() = default;
 
 void TChartPreview::FillPrinters() {
   CBPrinters->clear();
-  for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
-    CBPrinters->addItem(info.printerName());
+  CBPrinters->addItems(SystemPrinterNames());
   CBPrinters->addItem(kPdfPrinter);
-  const QString current = QPrinterInfo::defaultPrinter().printerName();
-  const int index = current.isEmpty() ? CBPrinters->count() - 1 : CBPrinters->findText(current);
+  // The printer of the last preview while it is still there, else the default one.
+  int index = CBPrinters->findText(QString::fromStdString(PreviewSettings().CurrentPrinter));
+  if (index < 0) {
+    const QString fallback = DefaultPrinterName();
+    index = fallback.isEmpty() ? CBPrinters->count() - 1 : CBPrinters->findText(fallback);
+  }
   CBPrinters->setCurrentIndex(std::max(0, index));
   PrinterChosen(CBPrinters->currentIndex());
 }
 
 void TChartPreview::PrinterChosen(int index) {
   const QString name = CBPrinters->itemText(index);
+  PreviewSettings().CurrentPrinter = name.toStdString();
   if (name == kPdfPrinter) {
     printer_->setOutputFormat(QPrinter::PdfFormat);
     if (printer_->outputFileName().isEmpty()) printer_->setOutputFileName("preview.pdf");
@@ -295,7 +313,7 @@ bool TChartPreview::SavePage(const QString& fileName) {
           .toImage()
           .convertToFormat(QImage::Format_RGB32);
   QImage page = shot;
-  const int dotsPerMetre = static_cast<int>(std::lround(PreviewSettings().PreviewSaveDpi / 0.0254));
+  const int dotsPerMetre = PixelsPerMetre(PreviewSettings().PreviewSaveDpi);
   page.setDotsPerMeterX(dotsPerMetre);
   page.setDotsPerMeterY(dotsPerMetre);
   QByteArray bytes;

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -56,6 +57,10 @@ class TChartPreview : public QDialog {
   // save resolution, and written in one piece. False (with a message) when it fails.
   bool SavePage(const QString& fileName);
   void ChoosePicture(int kind);
+
+  // The system's printers and its default printer; tests replace them.
+  static QStringList (*SystemPrinterNames)();
+  static QString (*DefaultPrinterName)();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

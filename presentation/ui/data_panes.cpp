@@ -8,7 +8,7 @@
 #include "platform/chart/repaint_switch.h"
 #include "presentation/data_graph_points.h"
 #include "presentation/pseudo_points.h"
-#include "presentation/ui/data_graph_curves.h"
+#include "sections/ui/multigraph.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 #include "state/main_state.h"
@@ -69,7 +69,7 @@ void SpanModelNodes(TPseudoSection2d& chart, const TTModelSection2d& model) {
 
 void DrawPseudoSection(MainState& st, MainPanes& panes, bool observed) {
   TPseudoSection2d& chart = observed ? *panes.observed : *panes.calculated;
-  DataGraphCurves& graphs = observed ? *panes.obsGraphs : *panes.calcGraphs;
+  multigraph& graphs = observed ? *panes.obsGraphs : *panes.calcGraphs;
   const TTModelSection2d& model = *panes.model;
   graphs.SetActive(false);
 
@@ -122,9 +122,9 @@ void DrawPseudoSection(MainState& st, MainPanes& panes, bool observed) {
   chart.Invalidate();
 }
 
-void FillCurves(DataGraphCurves& graphs, const std::vector<GraphCurve>& curves) {
-  for (size_t c = 0; c < curves.size() && c < graphs.curves.size(); ++c) {
-    platform::LineSeries& series = *graphs.curves[c];
+void FillCurves(multigraph& graphs, const std::vector<GraphCurve>& curves) {
+  for (size_t c = 0; c < curves.size() && c < graphs.Series.size(); ++c) {
+    platform::LineSeries& series = *graphs.Series[c];
     const int upper = series.FindValueList(kStdErrorList);
     const int lower = upper < 0 ? -1 : series.FindValueList(kStdErrorList, upper + 1);
     const int record = series.FindValueList(kRecordList);
@@ -144,17 +144,18 @@ void FillCurves(DataGraphCurves& graphs, const std::vector<GraphCurve>& curves) 
 
 // The curves made anew: count, colours, error gates and partners.
 void RebuildCurves(const MainState& st, MainPanes& panes, bool observed, int count) {
-  DataGraphCurves& graphs = observed ? *panes.obsGraphs : *panes.calcGraphs;
-  graphs.SetCurveCount(count);
+  multigraph& graphs = observed ? *panes.obsGraphs : *panes.calcGraphs;
+  graphs.CurveCount = count;
+  graphs.SetCurveCount();
   graphs.SetActive(true);
-  for (platform::LineSeries* curve : graphs.curves)
+  for (platform::LineSeries* curve : graphs.Series)
     curve->ErrorGates = observed && st.display.Errorgates1;
   // The legend's check box shows or hides a curve on both panes.
   if (st.flags.HasData && !observed) {
-    DataGraphCurves& upper = *panes.obsGraphs;
-    for (size_t i = 0; i < graphs.curves.size() && i < upper.curves.size(); ++i) {
-      graphs.curves[i]->Partner = upper.curves[i];
-      upper.curves[i]->Partner = graphs.curves[i];
+    multigraph& upper = *panes.obsGraphs;
+    for (size_t i = 0; i < graphs.Series.size() && i < upper.Series.size(); ++i) {
+      graphs.Series[i]->Partner = upper.Series[i];
+      upper.Series[i]->Partner = graphs.Series[i];
     }
   }
 }
@@ -179,11 +180,11 @@ void PrepareGraphChart(const MainState& st, MainPanes& panes, bool observed, boo
 
 void DrawGraphs(MainState& st, MainPanes& panes, bool observed, bool keepCurves) {
   TPseudoSection2d& chart = observed ? *panes.observed : *panes.calculated;
-  DataGraphCurves& graphs = observed ? *panes.obsGraphs : *panes.calcGraphs;
+  multigraph& graphs = observed ? *panes.obsGraphs : *panes.calcGraphs;
   PrepareGraphChart(st, panes, observed, true);
   SpanModelNodes(chart, *panes.model);
   if (!keepCurves) RebuildCurves(st, panes, observed, GraphCurveCount(st));
-  graphs.RepaintSeries();
+  graphs.ClearSeries();
   FillCurves(graphs, CollectGraphCurves(st, observed, DataViewOptionsOf(st)));
   chart.Invalidate();
 }
@@ -207,7 +208,7 @@ bool WholeDecades(const std::vector<GraphCurve>& curves, double& low, double& hi
 
 void DrawResistanceGeometry(MainState& st, MainPanes& panes, bool observed) {
   TPseudoSection2d& chart = observed ? *panes.observed : *panes.calculated;
-  DataGraphCurves& graphs = observed ? *panes.obsGraphs : *panes.calcGraphs;
+  multigraph& graphs = observed ? *panes.obsGraphs : *panes.calcGraphs;
   PrepareGraphChart(st, panes, observed, false);
   chart.Title.text = observed ? "Observed resistance data" : "Calculated resistance data";
   chart.LeftAxis().Title.text = kResistanceCaption;
@@ -238,8 +239,8 @@ void DrawResistanceGeometry(MainState& st, MainPanes& panes, bool observed) {
     chart.BottomAxis().SetMinMax(upper.BottomAxis().Minimum(), upper.BottomAxis().Maximum());
   }
   RebuildCurves(st, panes, observed, static_cast<int>(curves.size()));
-  for (platform::LineSeries* curve : graphs.curves) curve->LineVisible = false;
-  graphs.RepaintSeries();
+  for (platform::LineSeries* curve : graphs.Series) curve->LineVisible = false;
+  graphs.ClearSeries();
   FillCurves(graphs, curves);
   chart.Invalidate();
 }

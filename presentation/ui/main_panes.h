@@ -12,7 +12,7 @@ namespace qv {
 
 class TPseudoSection2d;
 class TTModelSection2d;
-struct DataGraphCurves;
+class multigraph;
 class TwoParametersOverlay;
 
 struct MainPanes {
@@ -20,8 +20,8 @@ struct MainPanes {
   TPseudoSection2d* calculated = nullptr;  // lower data pane (PseudoSection2d2)
   TPseudoSection2d* contour = nullptr;     // contour view of the model (PseudoSection2d3)
   TTModelSection2d* model = nullptr;       // the model section (TModelSection2d1)
-  DataGraphCurves* obsGraphs = nullptr;
-  DataGraphCurves* calcGraphs = nullptr;
+  multigraph* obsGraphs = nullptr;
+  multigraph* calcGraphs = nullptr;
   // The other parameter's isolines over the contour view; none: never shown.
   TwoParametersOverlay* overlay = nullptr;
   // The interface text of an identifier in the program's language; the English text

@@ -63,6 +63,9 @@ struct ChartPreviewSettings {
   // The resolution stamped into pictures saved from the preview.
   int PreviewSaveDpi = 300;
   bool PreviewLandscape = true;
+  // The printer chosen last, which the next preview window selects again; empty: the
+  // system's default printer.
+  std::string CurrentPrinter;
   // The map of the survey line for a placeholder, when the line has coordinates.
   std::function<QImage(int width, int height)> MapPictureProvider;
 };

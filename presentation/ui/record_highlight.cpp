@@ -6,7 +6,7 @@
 #include "presentation/data_values.h"
 #include "presentation/pseudo_points.h"
 #include "presentation/record_picking.h"
-#include "presentation/ui/data_graph_curves.h"
+#include "sections/ui/multigraph.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 #include "state/main_state.h"
@@ -65,7 +65,7 @@ std::vector<std::pair<TPseudoSection2d*, bool>> ShownPanes(const MainState& st,
 
 bool FindRecordOfPoint(const MainState& st, const platform::LineSeries& curve, int index,
                        int& source, int& receiver, int& flat) {
-  flat = DataGraphCurves::RecordNumber(curve, index);
+  flat = multigraph::RecordNumber(curve, index);
   if (FlatIndexToRecord(st.data.Sources, flat, source, receiver)) return true;
   source = receiver = flat = -1;
   return false;
@@ -140,7 +140,7 @@ void ShowRecordGraphAt(const MainState& st, MainPanes& panes, int s, int r, bool
 int EditWeightsAt(MainState& st, MainPanes& panes, const QPointF& pixel, double radius,
                   bool leftButton, bool ctrl) {
   std::set<std::pair<int, int>> records;
-  for (platform::LineSeries* curve : panes.obsGraphs->curves) {
+  for (platform::LineSeries* curve : panes.obsGraphs->Series) {
     if (!curve->Active) continue;
     for (int i = 0; i < curve->Count(); ++i) {
       const QPointF p = curve->ToPixel(curve->X(i), curve->Y(i));

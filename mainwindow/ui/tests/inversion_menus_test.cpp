@@ -212,12 +212,13 @@ TEST_F(InversionMenusTest, UndoButtonGoesBackWithTheLeftButtonAndForwardWithTheR
 }
 
 TEST_F(InversionMenusTest, ErrorGatesShowOnTheObservedCurves) {
-  form->ObsGraphs.SetCurveCount(2);
+  form->ObsGraphs.CurveCount = 2;
+  form->ObsGraphs.SetCurveCount();
   menus->Errorgates1->trigger();
   EXPECT_TRUE(form->display.Errorgates1);
-  for (const platform::LineSeries* curve : form->ObsGraphs.curves) EXPECT_TRUE(curve->ErrorGates);
+  for (const platform::LineSeries* curve : form->ObsGraphs.Series) EXPECT_TRUE(curve->ErrorGates);
   menus->Errorgates1->trigger();
-  EXPECT_FALSE(form->ObsGraphs.curves[0]->ErrorGates);
+  EXPECT_FALSE(form->ObsGraphs.Series[0]->ErrorGates);
   EXPECT_FALSE(menus->Errorgates1->isChecked());
 }
 

@@ -35,8 +35,8 @@ class DataGraphs : public MainFormTest {
         observed->AddXY(i, 10.0 * (k + 1) + i);
         calculated->AddXY(i, 11.0 * (k + 1) + i);
       }
-      form->ObsGraphs.curves.push_back(observed);
-      form->CalcGraphs.curves.push_back(calculated);
+      form->ObsGraphs.Series.push_back(observed);
+      form->CalcGraphs.Series.push_back(calculated);
     }
     form->FindRecordOfPoint = [this](const platform::ChartSeries& s, int) {
       const int curve = form->ObsGraphs.IndexOf(&s);
@@ -47,8 +47,8 @@ class DataGraphs : public MainFormTest {
     form->PseudoSection2d2->Legend.checkBoxes = false;
     form->PseudoSection2d1->UpdateLayout();
   }
-  platform::LineSeries& Observed(int k) { return *form->ObsGraphs.curves[k]; }
-  platform::LineSeries& Calculated(int k) { return *form->CalcGraphs.curves[k]; }
+  platform::LineSeries& Observed(int k) { return *form->ObsGraphs.Series[k]; }
+  platform::LineSeries& Calculated(int k) { return *form->CalcGraphs.Series[k]; }
 };
 
 TEST_F(DataGraphs, ClickedCurveIsShownAloneWhileTheButtonIsHeld) {

@@ -80,7 +80,7 @@ TEST_F(ViewsTest, EveryPaneShowsItsSection) {
   EXPECT_EQ(form->ModelPane->currentWidget(), form->PseudoSection2d3);
   form->Graphicsplot1Click();
   EXPECT_EQ(form->view.DataPlotType, 1);
-  EXPECT_EQ(form->ObsGraphs.curves.size(), 5u);
+  EXPECT_EQ(form->ObsGraphs.Series.size(), 5u);
   const QImage contour = Grab("mainwindow_views_contour_graphs.png");
   EXPECT_GT(Colours(contour, form->PseudoSection2d3), 10);
   EXPECT_GT(Colours(contour, form->PseudoSection2d1), 4);  // the curves
@@ -120,10 +120,10 @@ TEST_F(ViewsTest, ASecondClickOnTheShownViewChangesNothing) {
   EXPECT_EQ(form->scales.GraphColorBar[0][0], stored);
   EXPECT_EQ(form->PseudoSection2d1->LevelCount, 9);
   form->Graphicsplot1Click();
-  const size_t curves = form->ObsGraphs.curves.size();
+  const size_t curves = form->ObsGraphs.Series.size();
   const std::string axis = form->scales.GraphAxis[0][0];
   form->Graphicsplot1Click();
-  EXPECT_EQ(form->ObsGraphs.curves.size(), curves);
+  EXPECT_EQ(form->ObsGraphs.Series.size(), curves);
   EXPECT_EQ(form->scales.GraphAxis[0][0], axis);
   // The menus follow the view.
   form->UpdateDataMenuChecks();

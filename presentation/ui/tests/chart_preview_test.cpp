@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -98,6 +99,51 @@ TEST_F(ChartPreviewTest, ClosingRemovesTheMapSource) {
   };
   preview.close();
   EXPECT_FALSE(PreviewSettings().MapPictureProvider);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+QStringList TwoPrinters() {
+  return {"Office A", "Office B"};
+}
+QString FirstPrinter() {
+  return "Office A";
+}
+
+// The printer chosen in one preview is the one the next preview starts with, while it
+// is still there.
+TEST(ChartPreviewPrinters, TheLastChosenPrinterIsSelectedAgain) {
+  const auto names = TChartPreview::SystemPrinterNames;
+  const auto fallback = TChartPreview::DefaultPrinterName;
+  TChartPreview::SystemPrinterNames = &TwoPrinters;
+  TChartPreview::DefaultPrinterName = &FirstPrinter;
+  PreviewSettings().CurrentPrinter.clear();
+  {
+    TChartPreview first;
+    first.PrepareShow();
+    EXPECT_EQ(first.CBPrinters->currentText(), "Office A");
+    const int pdf = first.CBPrinters->findText("PDF file");
+    first.CBPrinters->setCurrentIndex(pdf);
+    emit first.CBPrinters->activated(pdf);
+  }
+  {
+    TChartPreview second;
+    second.PrepareShow();
+    EXPECT_EQ(second.CBPrinters->currentText(), "PDF file");
+  }
+  PreviewSettings().CurrentPrinter = "Gone away";
+  {
+    TChartPreview third;
+    third.PrepareShow();
+    EXPECT_EQ(third.CBPrinters->currentText(), "Office A");
+  }
+  TChartPreview::SystemPrinterNames = names;
+  TChartPreview::DefaultPrinterName = fallback;
+  PreviewSettings().CurrentPrinter.clear();
 }
 
 }  // namespace

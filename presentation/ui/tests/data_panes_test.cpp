@@ -77,22 +77,22 @@ TEST_F(PanesTest, GraphsCarryRecordNumbersGatesAndPartners) {
   st.display.Errorgates1 = true;
   DrawData(st, panes, true);
   DrawData(st, panes, false);
-  ASSERT_EQ(obsGraphs.curves.size(), 5u);
-  ASSERT_EQ(calcGraphs.curves.size(), 5u);
+  ASSERT_EQ(obsGraphs.Series.size(), 5u);
+  ASSERT_EQ(calcGraphs.Series.size(), 5u);
   EXPECT_FALSE(observed.ImageTool->Active);
   EXPECT_EQ(observed.PointSeries->Count(), 0);
-  const platform::LineSeries& curve = *obsGraphs.curves[1];
+  const platform::LineSeries& curve = *obsGraphs.Series[1];
   ASSERT_EQ(curve.Count(), 3);
-  EXPECT_EQ(DataGraphCurves::RecordNumber(curve, 0), 3);
+  EXPECT_EQ(multigraph::RecordNumber(curve, 0), 3);
   EXPECT_EQ(curve.Y(0), 110.0);
   EXPECT_TRUE(curve.ErrorGates);
   double upper = 0, lower = 0;
   ASSERT_TRUE(curve.ErrorBounds(0, upper, lower));
   EXPECT_GT(upper, 110.0);
   EXPECT_LT(lower, 110.0);
-  EXPECT_FALSE(calcGraphs.curves[1]->ErrorGates);
-  EXPECT_EQ(calcGraphs.curves[1]->Partner, obsGraphs.curves[1]);
-  EXPECT_EQ(obsGraphs.curves[1]->Partner, calcGraphs.curves[1]);
+  EXPECT_FALSE(calcGraphs.Series[1]->ErrorGates);
+  EXPECT_EQ(calcGraphs.Series[1]->Partner, obsGraphs.Series[1]);
+  EXPECT_EQ(obsGraphs.Series[1]->Partner, calcGraphs.Series[1]);
   EXPECT_EQ(observed.LeftAxis().Title.text, "<font name=symbol>r<font name=arial size=-3>a");
   // The electrode marks are drawn last.
   EXPECT_EQ(observed.Series(observed.SeriesCount() - 1), observed.MarkerSeries);
@@ -101,15 +101,15 @@ TEST_F(PanesTest, GraphsCarryRecordNumbersGatesAndPartners) {
   // A record of another kind breaks its curve: kinds in order, the line broken between.
   st.data.Sources[1].receivers[0].arrayKind = 5;
   DrawData(st, panes, true);
-  const platform::LineSeries& sorted = *obsGraphs.curves[1];
-  EXPECT_EQ(DataGraphCurves::RecordNumber(sorted, 2), 3);
+  const platform::LineSeries& sorted = *obsGraphs.Series[1];
+  EXPECT_EQ(multigraph::RecordNumber(sorted, 2), 3);
   EXPECT_EQ(sorted.PointColor(1), platform::kColorNone);
   EXPECT_NE(sorted.PointColor(0), platform::kColorNone);
 
   // Back in the pseudosection the curves give way and the data points are back.
   st.view.DataPlotType = 0;
   DrawData(st, panes, true);
-  EXPECT_FALSE(obsGraphs.curves[0]->Active);
+  EXPECT_FALSE(obsGraphs.Series[0]->Active);
   EXPECT_TRUE(observed.ImageTool->Active);
   EXPECT_TRUE(observed.PointSeries->Active);
   EXPECT_EQ(observed.PointSeries->Count(), 15);
@@ -121,10 +121,10 @@ TEST_F(PanesTest, ABoreholeSurveyShowsResistanceAgainstGeometricFactor) {
   DrawData(st, panes, true);
   EXPECT_EQ(observed.Title.text, "Observed resistance data");
   EXPECT_TRUE(observed.BottomAxis().Logarithmic);
-  ASSERT_EQ(obsGraphs.curves.size(), 5u);
-  EXPECT_FALSE(obsGraphs.curves[0]->LineVisible);
-  EXPECT_EQ(obsGraphs.curves[0]->X(0), 40.0);
-  EXPECT_EQ(obsGraphs.curves[0]->Y(0), 10.0);
+  ASSERT_EQ(obsGraphs.Series.size(), 5u);
+  EXPECT_FALSE(obsGraphs.Series[0]->LineVisible);
+  EXPECT_EQ(obsGraphs.Series[0]->X(0), 40.0);
+  EXPECT_EQ(obsGraphs.Series[0]->Y(0), 10.0);
   EXPECT_EQ(observed.BottomAxis().LabelText(0.25), "0.25");
   // Whole decades around the geometric factors (10 to 40).
   EXPECT_EQ(observed.BottomAxis().Minimum(), 10.0);
@@ -179,7 +179,7 @@ TEST_F(PanesTest, AltClicksOnTheObservedGraphsEditWeights) {
   st.data.Sources[0].weight[0] = 0.5;
   DrawData(st, panes, true);
   observed.UpdateLayout();
-  const platform::LineSeries& curve = *obsGraphs.curves[0];
+  const platform::LineSeries& curve = *obsGraphs.Series[0];
   const QPointF pixel = curve.ToPixel(curve.X(0), curve.Y(0));
   for (int i = 0; i < 5; ++i) EXPECT_EQ(EditWeightsAt(st, panes, pixel, 3.0, true, false), 1);
   EXPECT_NEAR(st.data.Sources[0].weight[0], 0.5 / std::pow(1.03, 5), 1e-12);

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/chart/chart_export.h"
-#include "presentation/ui/data_graph_curves.h"
+#include "sections/ui/multigraph.h"
 #include "presentation/ui/main_panes.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -81,8 +81,8 @@ class PanesTest : public ::testing::Test {
       chart->resize(700, 300);
       chart->show();
     }
-    obsGraphs.chart = &observed;
-    calcGraphs.chart = &calculated;
+    obsGraphs.Chart = &observed;
+    calcGraphs.Chart = &calculated;
     panes.observed = &observed;
     panes.calculated = &calculated;
     panes.contour = &contour;
@@ -102,7 +102,7 @@ class PanesTest : public ::testing::Test {
   MainState st;
   TPseudoSection2d observed, calculated, contour;
   TTModelSection2d model;
-  DataGraphCurves obsGraphs, calcGraphs;
+  multigraph obsGraphs, calcGraphs;
   MainPanes panes;
 };
 

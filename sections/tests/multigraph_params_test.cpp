@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "presentation/multigraph_params.h"
+#include "sections/multigraph_params.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "presentation/multigraph_params.h"
+#include "sections/multigraph_params.h"
 
 #include <algorithm>
 #include <cmath>
