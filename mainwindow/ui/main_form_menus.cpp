@@ -162,6 +162,7 @@ void TMainForm::BuildMenus() {
   bind(Checkforupdates1, &TMainForm::Checkforupdates1Click);
   bind(Sendmessagetous1, &TMainForm::Sendmessagetous1Click);
   BuildDataOperationMenus();
+  BuildSurveyInfoMenus();
 }
 
 void TMainForm::SyncMenuChecks() {

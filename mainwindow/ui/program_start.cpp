@@ -45,6 +45,7 @@ std::string OwnExecutablePath() {
 // The factories of the windows that exist; the rest get placeholders.
 void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterDataEditWindows();
+  RegisterSurveyInfoWindows();
   RegisterWindowFactory("TMainForm", [options] {
     MainFormOptions form;
     form.arguments = options.arguments;
