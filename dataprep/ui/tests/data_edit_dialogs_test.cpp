@@ -63,6 +63,7 @@ TEST(TopographyEditor, KeepsFixedXAndReadsTheGridBackWhateverTheResult) {
 TEST(RemoteElectrodesDialog, TheRoleColumnIsReadOnly) {
   Trmtfrm dialog;
   EXPECT_EQ(dialog.windowTitle(), "Remote electrodes");
+  EXPECT_EQ(dialog.AdvStringGrid1->horizontalHeaderItem(3)->text(), "type");
   RemoteElectrodeTable table;
   table.Rows = {{"1", "1000", "0", "B"}};
   WhenShown(dialog, [&] {
