@@ -21,6 +21,12 @@ bool PrepareDataContext::IsBoreholeSurvey() const {
 
 void PrepareDataContext::ClearForNewLoad() {
   state_.prep.ArrayReassign = arrayreassign::Automatic;
+  state_.water.WaterResistivityProfile = arofcomplexM();
+  state_.water.ResistivityProfileLoaded = false;
+}
+
+void PrepareDataContext::SetWaterResistivityProfile(const arofcomplexM& profile) {
+  state_.water.WaterResistivityProfile = profile.Clone();
 }
 
 void PrepareDataContext::MarkDataLoaded(const arofcomplexM& topographyAsRead) {

@@ -22,8 +22,8 @@ class PrepareDataContext : public ImportContext {
   int RecordCount() const override;
   bool IsBoreholeSurvey() const override;
   // Forgets the previous data set's array reassignment: a new file is classified
-  // automatically until the user reassigns it. A window that overrides it calls this
-  // first.
+  // automatically until the user reassigns it; the previous line's water resistivity
+  // profile goes too. A window that overrides it calls this first.
   void ClearForNewLoad() override;
   // Sets HasData. A window that overrides it calls this first.
   void MarkDataLoaded(const arofcomplexM& topographyAsRead) override;
@@ -37,6 +37,8 @@ class PrepareDataContext : public ImportContext {
   // The seventh text of ProjectInfo (the list grows to hold it).
   void SetInstrumentName(std::string_view name) override;
   void SwitchSecondaryPotentialOn() override;
+  // The water resistivity profile the file carried becomes the line's.
+  void SetWaterResistivityProfile(const arofcomplexM& profile) override;
 
  protected:
   MainState& state_;

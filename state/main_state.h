@@ -15,6 +15,7 @@
 #include "state/other_methods.h"
 #include "state/position_lists.h"
 #include "state/prep_settings.h"
+#include "state/project_information.h"
 #include "state/window_settings.h"
 
 // The working state of the program: the plain data that every subsystem reads and
@@ -222,6 +223,7 @@ struct MainState {
   MeshConstructorState meshConstructor;
   OtherMethodStores methods;
   arofstrM ProjectInfo;  // project information texts (instrument name, notes)
+  InformationTable Information;  // the print layouts' information table
   // What only the project file keeps so far (kept_state.h).
   KeptState kept;
 };

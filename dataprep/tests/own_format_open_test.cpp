@@ -77,6 +77,20 @@ TEST_F(OwnFormatOpenTest, ArrayReassignmentIsAutomaticAfterEveryOpen) {
   }
 }
 
+// A water resistivity profile belongs to the line it was loaded for; a file that brings
+// its own replaces it.
+TEST_F(OwnFormatOpenTest, OpeningAFileForgetsThePreviousWaterProfile) {
+  st_.water.WaterResistivityProfile = arofcomplexM{{0, 0.3}, {50, 0.4}};
+  st_.water.ResistivityProfileLoaded = true;
+  ASSERT_EQ(Open("wenner.qvd", WennerLine("ro_a", "100")), readresult::Data);
+  EXPECT_TRUE(st_.water.WaterResistivityProfile.IsEmpty());
+  EXPECT_FALSE(st_.water.ResistivityProfileLoaded);
+
+  context_.SetWaterResistivityProfile(arofcomplexM{{0, 2}, {10, 3}});
+  ASSERT_EQ(st_.water.WaterResistivityProfile.Length(), 2);
+  EXPECT_EQ(st_.water.WaterResistivityProfile[1].im, 3);
+}
+
 // "app.res" is the apparent resistivity: Wenner K = 2 pi a gives the resistance.
 TEST_F(OwnFormatOpenTest, AppResColumnIsTheApparentResistivity) {
   ASSERT_EQ(Open("appres.qvd", WennerLine("app.res", "100")), readresult::Data);

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "platform/ui/string_grid.h"
+
 namespace qv {
 
 namespace {
@@ -15,8 +17,11 @@ Trmtfrm::Trmtfrm(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Remote electrodes");
   AdvStringGrid1 = new QTableWidget(0, kColumns, this);
   AdvStringGrid1->setObjectName("AdvStringGrid1");
-  AdvStringGrid1->setHorizontalHeaderLabels({"N", "X", "Y", "Electrode"});
+  AdvStringGrid1->setHorizontalHeaderLabels({"#", "X", "Y", "type"});
   AdvStringGrid1->verticalHeader()->hide();
+  // The number is the grid's fixed column; the role letter is not the user's to change.
+  AdvStringGrid1->setItemDelegate(new platform::StringGridDelegate(
+      AdvStringGrid1, [](int, int column) { return column != 0 && column != kRoleColumn; }));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(AdvStringGrid1);
 }
@@ -27,8 +32,7 @@ void Trmtfrm::Load(const RemoteElectrodeTable& table) {
   for (int r = 0; r < AdvStringGrid1->rowCount(); ++r)
     for (int c = 0; c < kColumns; ++c) {
       auto* item = new QTableWidgetItem(QString::fromStdString(table.Rows[r][c]));
-      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      if (c == kRoleColumn) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+      if (c == 0 || c == kRoleColumn) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
       AdvStringGrid1->setItem(r, c, item);
     }
 }
@@ -36,10 +40,8 @@ void Trmtfrm::Load(const RemoteElectrodeTable& table) {
 void Trmtfrm::Store(RemoteElectrodeTable& table) const {
   table.Rows.resize(AdvStringGrid1->rowCount());
   for (int r = 0; r < AdvStringGrid1->rowCount(); ++r)
-    for (int c = 0; c < kColumns; ++c) {
-      const QTableWidgetItem* item = AdvStringGrid1->item(r, c);
-      table.Rows[r][c] = item ? item->text().toStdString() : std::string();
-    }
+    for (int c = 0; c < kColumns; ++c)
+      table.Rows[r][c] = platform::GridCellText(*AdvStringGrid1, r, c).toStdString();
 }
 
 void Trmtfrm::Run(RemoteElectrodeTable& table) {

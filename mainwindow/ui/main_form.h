@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -636,6 +637,24 @@ class TMainForm : public QMainWindow, public MainState {
   // The range of the last range dialog (minimum, maximum).
   std::pair<double, double> LogRange{NoValue, NoValue};
   platform::ChartColorBandTool* LogBand = nullptr;
+  // ---- Survey information and underwater options (main_form_survey_info.cpp)
+  QAction* Projectinformation1 = nullptr;
+  QMenu* Underwateroptions1 = nullptr;  // "Underwater options"
+  QAction* Waterlevel1 = nullptr;       // "water level"
+  QAction* tidecorrection1 = nullptr;   // "tide correction"
+  QAction* Loadresprofile1 = nullptr;   // "load res profile"
+  QAction* Roundforsourcewater1 = nullptr;  // "Round for sources(float)"
+  // "Project information" in File, "Round for sources(float)" and "Underwater options"
+  // in Options.
+  void BuildSurveyInfoMenus();
+  void Projectinformation1Click();
+  void Underwateroptions1Click();  // the group opens: the water level in its caption
+  void Waterlevel1Click();
+  void tidecorrection1Click();
+  void Loadresprofile1Click();
+  void Roundforsourcewater1Click();
+  // Replaceable for tests: the open dialog of "load res profile" (nullopt: cancelled).
+  static std::optional<std::string> (*ChooseWaterProfileFile)(TMainForm& form);
 
   // The interface text with the given identifier in the current language.
   std::string LocalText(std::string_view id, std::string_view english) const;
@@ -732,6 +751,8 @@ void RegisterDataEditWindows();
 // Registers the model tools' windows with the program's windows: "Start model and
 // constraints", the data editor, the topography editor and the isolines window.
 void RegisterModelToolWindows();
+// Registers "Project information" and "Line geometry" with the program's windows.
+void RegisterSurveyInfoWindows();
 
 // The main window, once it exists.
 extern TMainForm* MainForm;

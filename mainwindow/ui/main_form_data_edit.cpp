@@ -58,7 +58,9 @@ bool MainFormHosts::ShowDataFilter(FilterEdits& edits) {
 
 bool MainFormHosts::EditTopographyTable(TopographyTable& table) {
   auto* editor = qobject_cast<Ttmedfrm*>(ProgramWindow("Ttmedfrm"));
-  return editor && editor->Run(table, topoTools);
+  if (!editor) return false;
+  editor->UtmZone = &form_.kept.UtmZone;  // "Lon/Lat->UTM XY" sets the program's zone
+  return editor->Run(table, topoTools);
 }
 
 void MainFormHosts::EditRemoteElectrodes(RemoteElectrodeTable& table) {

@@ -48,6 +48,7 @@ std::string OwnExecutablePath() {
 void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterDataEditWindows();
   RegisterModelToolWindows();
+  RegisterSurveyInfoWindows();
   RegisterWindowFactory("TMainForm", [options] {
     MainFormOptions form;
     form.arguments = options.arguments;

@@ -43,7 +43,7 @@ TEST(TopographyEditor, KeepsFixedXAndReadsTheGridBackWhateverTheResult) {
   table.Rows = {{"1", "0", "5", "", ""}, {"2", "10", "6", "", ""}};
   TopographyTools tools;
   WhenShown(editor, [&] {
-    EXPECT_TRUE(editor.AdvStringGrid1->isColumnHidden(3));
+    EXPECT_EQ(editor.AdvStringGrid1->columnCount(), 3);
     editor.AdvStringGrid1->item(1, 2)->setText("7.5");
     editor.CheckBox1->setChecked(true);
     editor.abcToolbarButton1->setChecked(true);
@@ -53,9 +53,9 @@ TEST(TopographyEditor, KeepsFixedXAndReadsTheGridBackWhateverTheResult) {
   EXPECT_EQ(table.Rows[1][2], "7.5");
   EXPECT_TRUE(tools.FixedX);
   EXPECT_TRUE(tools.GeoColumnsShown);
-  EXPECT_FALSE(editor.AdvStringGrid1->isColumnHidden(3));
+  EXPECT_EQ(editor.AdvStringGrid1->columnCount(), 5);
 
-  WhenShown(editor, [&] { editor.OKButton->click(); });
+  WhenShown(editor, [&] { editor.Button1->click(); });
   EXPECT_TRUE(editor.Run(table, tools));
   EXPECT_TRUE(editor.CheckBox1->isChecked());
 }
@@ -63,6 +63,7 @@ TEST(TopographyEditor, KeepsFixedXAndReadsTheGridBackWhateverTheResult) {
 TEST(RemoteElectrodesDialog, TheRoleColumnIsReadOnly) {
   Trmtfrm dialog;
   EXPECT_EQ(dialog.windowTitle(), "Remote electrodes");
+  EXPECT_EQ(dialog.AdvStringGrid1->horizontalHeaderItem(3)->text(), "type");
   RemoteElectrodeTable table;
   table.Rows = {{"1", "1000", "0", "B"}};
   WhenShown(dialog, [&] {
