@@ -132,6 +132,8 @@ void HandOverSurvey(const MainState& st, const ModelSectionData& section,
   calc.secondaryScheme = st.inversion.SecondaryPotential;
   calc.bCurrentFactor = st.raw.NTermSign;
   calc.topoFlattening = section.TopoDecay;
+  // The section's one topography coefficient also places the a-priori boundaries.
+  calc.meshDeformation = section.TopoDecay;
   const InversionMenus& im = st.inversionMenus;
   calc.modelNorm = im.l2smooth1;
   calc.staticShiftMode = im.StaticShiftMode;
