@@ -6,6 +6,7 @@
 
 #include "dataio/raw_import.h"
 #include "engine/survey_records.h"
+#include "state/boundary_state.h"
 #include "state/inversion_menus.h"
 #include "state/kept_state.h"
 #include "state/model_section_state.h"
@@ -219,6 +220,7 @@ struct MainState {
   arofstrM ProjectInfo;  // project information texts (instrument name, notes)
   // What only the project file keeps so far (kept_state.h).
   KeptState kept;
+  BoundaryState boundaries;  // the a-priori boundary lines
 };
 
 }  // namespace qv
