@@ -73,8 +73,7 @@ class ExtendedGridSwap {
 }  // namespace
 
 double ResForwardInvers::GridNodeZ(int column, double d) const {
-  const double S =
-      gridTopo.IsEmpty() ? 0.0 : gridTopo[std::clamp(column, 0, gridTopo.High())];
+  const double S = gridTopo.IsEmpty() ? 0.0 : gridTopo[std::clamp(column, 0, gridTopo.High())];
   const double Zb = gridDepth.IsEmpty() ? 0.0 : gridDepth[gridDepth.High()];
   return NodeHeight(S, d, deepestSurface, Zb, meshDeformation, waterSurface);
 }
@@ -152,7 +151,7 @@ void ResForwardInvers::CalcBoundaryFactors() {
     const double qB = SideFactor(f[1], f[3], t[3], t[6]);
     const double qA = SideFactor(f[1], f[3], t[2], t[7]);
     BoundaryFactorList& list = factors[i];
-    const bool right = C < lastColumn, left = B > 0, below = E < lastRow, above = D > 0;
+    const bool right = C<lastColumn, left = B> 0, below = E<lastRow, above = D> 0;
     for (int r = D; r <= E; ++r) {
       if (right) AddBoundaryFactor(list, parameterAt(C + 1, r), qR);
       if (left) AddBoundaryFactor(list, parameterAt(B - 1, r), qL);
@@ -167,13 +166,17 @@ void ResForwardInvers::CalcBoundaryFactors() {
       return std::min({own, q1, q2});
     };
     if (above && left)
-      AddBoundaryFactor(list, parameterAt(B - 1, D - 1), cornerFactor(f[0], f[3], t[0], t[7], qL, qA));
+      AddBoundaryFactor(list, parameterAt(B - 1, D - 1),
+                        cornerFactor(f[0], f[3], t[0], t[7], qL, qA));
     if (below && right)
-      AddBoundaryFactor(list, parameterAt(C + 1, E + 1), cornerFactor(f[1], f[2], t[3], t[4], qB, qR));
+      AddBoundaryFactor(list, parameterAt(C + 1, E + 1),
+                        cornerFactor(f[1], f[2], t[3], t[4], qB, qR));
     if (above && right)
-      AddBoundaryFactor(list, parameterAt(C + 1, D - 1), cornerFactor(f[0], f[1], t[1], t[2], qA, qR));
+      AddBoundaryFactor(list, parameterAt(C + 1, D - 1),
+                        cornerFactor(f[0], f[1], t[1], t[2], qA, qR));
     if (below && left)
-      AddBoundaryFactor(list, parameterAt(B - 1, E + 1), cornerFactor(f[2], f[3], t[5], t[6], qB, qL));
+      AddBoundaryFactor(list, parameterAt(B - 1, E + 1),
+                        cornerFactor(f[2], f[3], t[5], t[6], qB, qL));
   }
 
   // The geometric mean of what each neighbour collected.

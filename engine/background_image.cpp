@@ -146,9 +146,9 @@ void ResForwardInvers::AnalyseBackgroundImage(const RgbPicture& picture, complex
     for (const IntPoint& cell : cells[p]) {
       const int c = cell.x - columnShift, r = cell.y - rowShift;
       if (c < 0 || c + 1 > lastXNode || r < 0 || r + 1 > lastZNode) continue;
-      Ring ring{arofcomplexM{complex{X[c], host_->NodeZ(c, r)}, complex{X[c + 1], host_->NodeZ(c + 1, r)},
-                             complex{X[c + 1], host_->NodeZ(c + 1, r + 1)},
-                             complex{X[c], host_->NodeZ(c, r + 1)}}};
+      Ring ring{arofcomplexM{
+          complex{X[c], host_->NodeZ(c, r)}, complex{X[c + 1], host_->NodeZ(c + 1, r)},
+          complex{X[c + 1], host_->NodeZ(c + 1, r + 1)}, complex{X[c], host_->NodeZ(c, r + 1)}}};
       for (const complex& k : ring.points) {
         bx0 = std::min(bx0, k.re);
         bx1 = std::max(bx1, k.re);
@@ -203,14 +203,18 @@ void ResForwardInvers::AnalyseBackgroundImage(const RgbPicture& picture, complex
       }
     if (samples.empty()) continue;
     double* w = &ImageWeights[kSlots * p];
-    w[kLeft] = WeightedMean(samples, {kLeftOnly, kLeftTop, kLeftBottom},
-                            [](const Sample& s) { return s.left; }, [](const Sample& s) { return s.dx; });
-    w[kRight] = WeightedMean(samples, {kRightOnly, kRightTop, kRightBottom},
-                             [](const Sample& s) { return s.right; }, [](const Sample& s) { return s.dx; });
-    w[kTop] = WeightedMean(samples, {kTopOnly, kLeftTop, kRightTop},
-                           [](const Sample& s) { return s.top; }, [](const Sample& s) { return s.dy; });
-    w[kBottom] = WeightedMean(samples, {kBottomOnly, kLeftBottom, kRightBottom},
-                              [](const Sample& s) { return s.bottom; }, [](const Sample& s) { return s.dy; });
+    w[kLeft] = WeightedMean(
+        samples, {kLeftOnly, kLeftTop, kLeftBottom}, [](const Sample& s) { return s.left; },
+        [](const Sample& s) { return s.dx; });
+    w[kRight] = WeightedMean(
+        samples, {kRightOnly, kRightTop, kRightBottom}, [](const Sample& s) { return s.right; },
+        [](const Sample& s) { return s.dx; });
+    w[kTop] = WeightedMean(
+        samples, {kTopOnly, kLeftTop, kRightTop}, [](const Sample& s) { return s.top; },
+        [](const Sample& s) { return s.dy; });
+    w[kBottom] = WeightedMean(
+        samples, {kBottomOnly, kLeftBottom, kRightBottom}, [](const Sample& s) { return s.bottom; },
+        [](const Sample& s) { return s.dy; });
     double sum = 0.0;
     for (const Sample& s : samples) sum += s.grey;
     w[kGrey] = sum / static_cast<double>(samples.size());

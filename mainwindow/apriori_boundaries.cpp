@@ -54,7 +54,9 @@ bool ReadNumberLine(std::string_view line, arofdoubleM& numbers, std::string& wh
     // pairs of x and z that follow.
     const bool numeric =
         std::all_of(field.begin(), field.end(),
-                    [](char c) { return std::string_view("0123456789+-.,eE").find(c) != std::string_view::npos; }) &&
+                    [](char c) {
+                      return std::string_view("0123456789+-.,eE").find(c) != std::string_view::npos;
+                    }) &&
         std::any_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (numeric && SplitToDoubles(field, 0).IsEmpty()) {
       why = "a number out of range";
@@ -148,8 +150,8 @@ bool ReadBoundaryFile(const std::string& fileName, const BoundaryLookCheck& look
     }
     const std::string& look = text[k + 1];
     if (look.size() > kLongestLook) {
-      error = Located(fileName, numberLine + 1, "a look longer than " +
-                                                    std::to_string(kLongestLook) + " characters");
+      error = Located(fileName, numberLine + 1,
+                      "a look longer than " + std::to_string(kLongestLook) + " characters");
       return false;
     }
     if (!look.empty() && lookReadable && !lookReadable(look)) {
@@ -158,7 +160,8 @@ bool ReadBoundaryFile(const std::string& fileName, const BoundaryLookCheck& look
     }
     BoundaryLine line;
     line.seriesText = look;
-    for (int i = 0; i + 1 < numbers.Length(); i += 2) line.points.Append(complex{numbers[i], numbers[i + 1]});
+    for (int i = 0; i + 1 < numbers.Length(); i += 2)
+      line.points.Append(complex{numbers[i], numbers[i + 1]});
     read.Append(std::move(line));
   }
   lines = read;

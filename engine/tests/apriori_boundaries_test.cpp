@@ -53,7 +53,9 @@ struct FilterPair {
       calc.ApplyAprioriBoundaries();
     }
   }
-  double Ratio(int i, int q) const { return WeightOf(withLines.calc, i, q) / WeightOf(plain.calc, i, q); }
+  double Ratio(int i, int q) const {
+    return WeightOf(withLines.calc, i, q) / WeightOf(plain.calc, i, q);
+  }
 };
 
 arofcomplexM Line(std::initializer_list<complex> points) {
@@ -147,7 +149,7 @@ TEST(AprioriBoundaries, SegmentCrossingRule) {
       // no crossing, from the other side it is one.
       {{0, 0}, {2, 0}, {1, 0}, {1, 1}, false},
       {{0, 0}, {2, 0}, {1, 0}, {1, -1}, true},
-      {{0, 0}, {1, 1}, {0, 1}, {1, 2}, false},   // parallel
+      {{0, 0}, {1, 1}, {0, 1}, {1, 2}, false},  // parallel
   };
   for (const Case& c : cases) EXPECT_EQ(SegmentsCross(c.a, c.b, c.c, c.d), c.cross);
   const complex x = LineIntersection({0, 0}, {2, 2}, {0, 2}, {2, 0});

@@ -57,7 +57,9 @@ struct ImageCalc {
     f.calc.ImageGuidedJoint = true;
   }
   ResForwardInvers& calc() { return f.calc; }
-  double W(int column, int row, int slot) { return calc().ImageWeights[5 * (4 * row + column) + slot]; }
+  double W(int column, int row, int slot) {
+    return calc().ImageWeights[5 * (4 * row + column) + slot];
+  }
 };
 
 constexpr int kLeft = 0, kRight = 1, kTop = 2, kBottom = 3, kGrey = 4;

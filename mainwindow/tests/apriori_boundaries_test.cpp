@@ -46,8 +46,7 @@ TEST(BoundaryFile, RoundTripKeepsPointsLooksAndOnePointLines) {
   ASSERT_TRUE(WriteBoundaryFile(file, lines));
   std::ifstream in(file, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(text.substr(0, 48),
-            " 5.00000000000000E-0001  1.25000000000000E+0000 ");
+  EXPECT_EQ(text.substr(0, 48), " 5.00000000000000E-0001  1.25000000000000E+0000 ");
   EXPECT_NE(text.find(" \r\nlook-a\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\n\r\nlook-c\r\n"), std::string::npos);
 
@@ -186,8 +185,8 @@ TEST(BoundarySmoothing, ContactKeepsItsContrastAlongABoundary) {
     return std::exp(sum / 10);
   };
   const double without = contrast(false), with = contrast(true);
-  std::printf("contrast across the contact (true 10): without line %.3f, with line %.3f\n",
-              without, with);
+  std::printf("contrast across the contact (true 10): without line %.3f, with line %.3f\n", without,
+              with);
   EXPECT_LT(without, 2.5);
   EXPECT_GT(with, 8.0);
 }

@@ -182,6 +182,10 @@ void MainFormHosts::LeaveSpecialModes(bool) {
   }
 }
 
+void MainFormHosts::ResetModelState(bool) {
+  form_.abcToolbarButton4Click();
+}
+
 void MainFormHosts::ArrangeDataViews() {
   // New data: the stored axes start automatic.
   form_.prepaxises();
