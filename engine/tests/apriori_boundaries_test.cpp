@@ -176,7 +176,7 @@ TEST(AprioriBoundaries, WholeModelGridIsRestored) {
   EXPECT_EQ(calc.gridX.data(), gridX.data());
   EXPECT_EQ(calc.gridDepth.data(), depth.data());
   EXPECT_EQ(calc.gridTopo[0], 0.5);
-  EXPECT_NEAR(WeightOf(calc, 1, 2) / (1.0 / std::sqrt(1.0)), 0.0625, 1e-12);
+  EXPECT_NEAR(WeightOf(calc, 1, 2), 0.0625, 1e-12);  // of a plain weight 1
 }
 
 TEST(AprioriBoundaries, GridNodeZFollowsTheSurfaceAndTheWater) {
