@@ -1,6 +1,7 @@
 #include "mainwindow/ui/main_form_hosts.h"
 
 #include <QComboBox>
+#include <QToolButton>
 
 #include "engine/res_forward_invers.h"
 #include "engine/sensitivity_section.h"
@@ -9,6 +10,7 @@
 #include "mainwindow/import_questions.h"
 #include "mainwindow/model_section_transfer.h"
 #include "mainwindow/ui/main_form.h"
+#include "platform/chart/line_series.h"
 #include "platform/messages.h"
 #include "presentation/res2dinv_model.h"
 #include "presentation/ui/model_view.h"
@@ -184,6 +186,12 @@ void MainFormHosts::LeaveSpecialModes(bool) {
 
 void MainFormHosts::ResetModelState(bool) {
   form_.abcToolbarButton4Click();
+  // The preparation then ends the boundary mode: the tool's looks and the lines left
+  // (those of a mode already off) follow it now.
+  form_.abcToolbarButton2->setChecked(false);
+  form_.abcToolbarButton3->setChecked(false);
+  form_.BoundaryDrawSeries->Active = false;
+  for (platform::LineSeries* line : form_.BoundaryLines) line->Active = false;
 }
 
 void MainFormHosts::ArrangeDataViews() {

@@ -292,3 +292,23 @@ TEST_F(BoundaryToolTest, PictureOfTwoLinesAndTheRubberBand) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(BoundaryToolTest, NewDataRemoveTheLinesOfTheModeAndEndIt) {
+  ModeOn();
+  Click(form->abcToolbarButton3);
+  ClickBlock(2.0, 1.0);
+  ClickBlock(18.0, 2.0, Qt::RightButton);
+  ASSERT_EQ(form->boundaries.Lines.Length(), 1);
+  ASSERT_GE(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"), 0);
+  EXPECT_TRUE(form->boundaries.Lines.IsEmpty());
+  EXPECT_TRUE(form->BoundaryLines.empty());
+  EXPECT_FALSE(form->flags.BoundaryMode);
+  EXPECT_FALSE(form->abcToolbarButton2->isChecked());
+  EXPECT_FALSE(form->BoundaryDrawing());
+}
+
+}  // namespace
+}  // namespace qv
