@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/background_picture.h"
 #include "numeric/arrays.h"
 
 // The main-window values and menu switches that the calculation reads while it runs.
@@ -58,6 +59,9 @@ struct CalcSettings {
   // A-priori boundaries: the points (x, z) in (re, im) of every user-drawn line.
   DynArray<arofcomplexM> BoundaryLines;
   bool BoundaryMode = false;  // apply them after the flatness filter is built
+  // The background picture of the image-guided inversion ("BG image"); no picture: the
+  // mode is switched off for the run.
+  BackgroundPlacement BackgroundImage;
 
   // Data-set weights of the joint inversion.
   double SeismicDataWeight = 1.0;

@@ -275,17 +275,19 @@ void FilterRules::BlockRow(int i) {
   }
 }
 
-// Image-guided links need the analysed background picture (ImageWeights). The picture
-// analysis is not part of the engine yet, so every run takes the ordinary filter, as it
-// does for a picture it cannot use.
-bool BackgroundImageUsable() {
-  return false;
-}
-
 }  // namespace
 
 void ResForwardInvers::BuildFlatnessFilter(bool) {
-  if (ImageGuidedJoint && !BackgroundImageUsable()) ImageGuidedJoint = false;
+  if (ImageGuidedJoint) {
+    // Image-guided links need the analysed background picture (ImageWeights); without a
+    // picture shown on a model view the run takes the ordinary filter.
+    const BackgroundPlacement& bg = settings_.BackgroundImage;
+    const bool shown = settings_.ModelSectionVisible || settings_.PseudoSectionVisible;
+    if (!shown || !bg.picture || !bg.picture->Valid())
+      ImageGuidedJoint = false;
+    else
+      AnalyseBackgroundImage(*bg.picture, bg.minCorner, bg.maxCorner);
+  }
   host_->ShowStatus("Constructing flatness filter");
 
   const arPoints& cells = cellMap.parameterCells;

@@ -173,8 +173,10 @@ bool ResForwardInvers::SetUpInversion() {
         if (c == 0 || c == lastColumn || r == map.High()) BorderCells[p] = true;
       }
   }
-  if (ModelTermOn()) BuildFlatnessFilter(false);
-  // The a-priori boundaries weaken the filter here once they are built.
+  if (ModelTermOn()) {
+    BuildFlatnessFilter(false);
+    ApplyAprioriBoundaries();
+  }
 
   if (!CalcForward(false)) return AbandonSetUp();
   if (crossGradientJoint && JointPartner == 3) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/background_picture.h"
 #include "engine/band_solver.h"
 #include "engine/bicgstab.h"
 #include "engine/calc_host.h"
@@ -424,6 +425,20 @@ class ResForwardInvers : public WavenumberSolverState {
   // the edge ties, the extension zone and the cut; every own link mirrored once. Shows
   // "Constructing flatness filter" and "Flatness filter done". The argument is not used.
   void BuildFlatnessFilter(bool unused);
+  // With BoundaryMode on: weakens the links of FlatnessFilter between parameters that a
+  // boundary line of the settings separates (CalcBoundaryFactors), on the extended grid
+  // in whole-model mode. Nothing otherwise; called right after BuildFlatnessFilter.
+  void ApplyAprioriBoundaries();
+  // The factors of every parameter towards its neighbours from the lines with at least
+  // two points, made symmetric and multiplied into the links; nothing without lines.
+  void CalcBoundaryFactors();
+  // z (section frame, down positive) of the point at relative depth d below grid line
+  // `column` of gridX / gridTopo (water rows for d < 0), with meshDeformation.
+  double GridNodeZ(int column, double d) const;
+  // The background picture's edge strengths and grey levels per parameter into
+  // ImageWeights (background_image.cpp); clears ImageGuidedJoint when the picture has
+  // too little contrast or cannot be placed.
+  void AnalyseBackgroundImage(const RgbPicture& picture, complex minCorner, complex maxCorner);
   // BuriedElectrodes and, when set, ElectrodeCells: the parameters whose mesh elements
   // hold an electrode. Only with surface layers (reducedTopRows) and some electrode off
   // the surface.

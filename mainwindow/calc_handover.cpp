@@ -1,6 +1,7 @@
 #include "mainwindow/calc_handover.h"
 
 #include "engine/res_forward_invers.h"
+#include "mainwindow/apriori_boundaries.h"
 #include "mainwindow/model_slot_copies.h"
 #include "numeric/array_helpers.h"
 #include "sections/model_section_data.h"
@@ -99,6 +100,8 @@ CalcSettings EngineSettings(const MainState& st, const ModelSectionData& section
   s.CuttingAngle = st.cut.Mode == CutMode::ByAngle ? st.cut.CuttingAngle : 0.0;
   s.Fittinginpercents1 = st.display.Fittinginpercents1;
   s.MTEffInversion = st.flags.MTEffInversion;
+  s.BoundaryLines = GetBoundaryPoints(st.boundaries.Lines);
+  s.BoundaryMode = st.flags.BoundaryMode;
   return s;
 }
 
@@ -132,6 +135,8 @@ void HandOverSurvey(const MainState& st, const ModelSectionData& section,
   calc.secondaryScheme = st.inversion.SecondaryPotential;
   calc.bCurrentFactor = st.raw.NTermSign;
   calc.topoFlattening = section.TopoDecay;
+  // The section's one topography coefficient also places the a-priori boundaries.
+  calc.meshDeformation = section.TopoDecay;
   const InversionMenus& im = st.inversionMenus;
   calc.modelNorm = im.l2smooth1;
   calc.staticShiftMode = im.StaticShiftMode;

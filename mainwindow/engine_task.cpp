@@ -2,6 +2,7 @@
 
 #include "engine/extended_grid.h"
 #include "engine/res_forward_invers.h"
+#include "mainwindow/apriori_boundaries.h"
 #include "numeric/exchange_codec.h"
 #include "platform/messages.h"
 #include "platform/private_folder.h"
@@ -17,14 +18,6 @@ bool HasTransverseOffsets(const MainState& st) {
   const arofdoubleM& offsets = st.crossline.CrosslineOffsets;
   return st.raw.HasYCoordinates || offsets.Length() > 1 ||
          (offsets.Length() == 1 && offsets[0] != 0.0);
-}
-
-// The a-priori boundary lines with at least two points, in their order.
-ararofcomplexM BoundaryPoints(const MainState& st) {
-  ararofcomplexM lines;
-  for (const BoundaryLine& line : st.kept.BoundaryLines)
-    if (line.points.Length() >= 2) lines.Append(line.points);
-  return lines;
 }
 
 bool FullModelStyle(std::int32_t style) {
@@ -113,7 +106,7 @@ std::optional<std::string> EncodeEngineTask(const MainState& st, const ResForwar
   w.Real(st.raw.WaterLevel);       // 8
   w.Real(st.frame.WaterSurfaceDepth);
   w.Flag(HasTransverseOffsets(st));                            // 9
-  w.PairGrid(BoundaryPoints(st));                              // 10
+  w.PairGrid(GetBoundaryPoints(st.boundaries.Lines));          // 10
   w.Real(calc.deepestSurface);                                 // 11
   w.Real(calc.topoFlattening);                                 // 12
   w.Flag(false);                                               // 13

@@ -411,8 +411,8 @@ source ReadSource(RealReader& in, int electrodeCount, int record) {
 void WriteDataSetBlock(RealWriter& out, const MainState& st, const ProjectWriteContext& context) {
   out.Int(st.kept.Boreholes.Length());  // 1, 2
   for (const carotagedata& b : st.kept.Boreholes) WriteBorehole(out, b);
-  out.Int(st.kept.BoundaryLines.Length());  // 3, 4
-  for (const BoundaryLine& line : st.kept.BoundaryLines) WriteBoundaryLine(out, line);
+  out.Int(st.boundaries.Lines.Length());  // 3, 4
+  for (const BoundaryLine& line : st.boundaries.Lines) WriteBoundaryLine(out, line);
   out.Int(st.data.Electrodes.Length());  // 5, 6
   for (const elecrec& e : st.data.Electrodes) WriteElectrode(out, e);
   out.Int(st.raw.ChannelList.Length());  // 7, 8
@@ -430,7 +430,7 @@ void ReadDataSetBlock(RealReader& in, MainState& st, const ProjectReadContext& c
 
   DynArray<BoundaryLine> lines(in.Count(1, kMaxListLength, "boundary lines"));
   for (BoundaryLine& line : lines) line = ReadBoundaryLine(in, version);
-  st.kept.BoundaryLines = lines;
+  st.boundaries.Lines = lines;
 
   elecarray electrodes(in.Count(kElectrodeReals, kMaxListLength, "electrodes"));
   for (int i = 0; i < electrodes.Length(); ++i) electrodes[i] = ReadElectrode(in, version, i);

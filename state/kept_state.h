@@ -10,11 +10,10 @@
 #include "state/kept_models.h"
 
 // State that the project file saves and restores but that no window or subsystem of the
-// program reads yet: menu ticks not mirrored
-// elsewhere, the calculation object's kept settings and tables, the boreholes and the
-// a-priori boundary lines. The file's fields are kept here item by item, so that a
-// project reopens exactly; each group moves to its owner when that owner is built (the
-// owner then reads and writes the same fields). Defaults are those of a fresh program.
+// program reads yet: menu ticks not mirrored elsewhere, the calculation object's kept
+// settings and tables and the boreholes. The file's fields are kept here item by item, so
+// that a project reopens exactly; each group moves to its owner when that owner is built
+// (the owner then reads and writes the same fields). Defaults are those of a fresh program.
 
 namespace qv {
 
@@ -76,12 +75,6 @@ struct carotagedata {
   double inclination = 0.0;  // degrees from the vertical
 };
 
-// One a-priori boundary line: the look of its chart series as text and its points.
-struct BoundaryLine {
-  std::string seriesText;
-  arofcomplexM points;  // (x, z)
-};
-
 struct KeptState {
   MenuTicks menus;
   CalcObjectState calc;
@@ -114,7 +107,6 @@ struct KeptState {
   arofdoubleM ReservedList;
 
   DynArray<carotagedata> Boreholes;
-  DynArray<BoundaryLine> BoundaryLines;
   // The stored settings records of resistivity [0] and polarizability [1] (200 reals
   // each, empty until stored).
   std::array<arofdoubleM, 2> ParamSettings;

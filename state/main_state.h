@@ -6,6 +6,7 @@
 
 #include "dataio/raw_import.h"
 #include "engine/survey_records.h"
+#include "state/boundary_state.h"
 #include "state/inversion_menus.h"
 #include "state/kept_state.h"
 #include "state/mesh_constructor_state.h"
@@ -226,6 +227,7 @@ struct MainState {
   InformationTable Information;  // the print layouts' information table
   // What only the project file keeps so far (kept_state.h).
   KeptState kept;
+  BoundaryState boundaries;  // the a-priori boundary lines
 };
 
 }  // namespace qv

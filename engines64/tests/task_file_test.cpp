@@ -53,8 +53,8 @@ TEST(TaskFile, EveryItemReachesItsEngineValue) {
   EXPECT_EQ(st.WeightsByDistance, 1);
   // The one-point boundary line is left out.
   ASSERT_EQ(st.AprioriLines.Length(), 2);
-  ExpectSamePairs(st.AprioriLines[0], f.state.kept.BoundaryLines[0].points, "10");
-  ExpectSamePairs(st.AprioriLines[1], f.state.kept.BoundaryLines[2].points, "10");
+  ExpectSamePairs(st.AprioriLines[0], f.state.boundaries.Lines[0].points, "10");
+  ExpectSamePairs(st.AprioriLines[1], f.state.boundaries.Lines[2].points, "10");
   EXPECT_EQ(st.MaxTopo, 0.625);
   EXPECT_EQ(st.TopoDamping, 0.4);
   EXPECT_EQ(st.Preconditioned, 0);

@@ -163,9 +163,9 @@ struct TaskFixture {
     state.view.ParamMode = 1;
     state.startModel.minres1 = 0.5;
     state.startModel.maxres1 = 40.0;
-    state.kept.BoundaryLines.Append({"a", arofcomplexM{{0.0, 1.0}, {2.0, 1.5}}});
-    state.kept.BoundaryLines.Append({"single point", arofcomplexM{{9.0, 9.0}}});
-    state.kept.BoundaryLines.Append({"b", arofcomplexM{{1.0, 2.0}, {2.0, 2.0}, {3.0, 2.5}}});
+    state.boundaries.Lines.Append({"a", arofcomplexM{{0.0, 1.0}, {2.0, 1.5}}});
+    state.boundaries.Lines.Append({"single point", arofcomplexM{{9.0, 9.0}}});
+    state.boundaries.Lines.Append({"b", arofcomplexM{{1.0, 2.0}, {2.0, 2.0}, {3.0, 2.5}}});
   }
 
   std::string Encode() {

@@ -156,7 +156,7 @@ TEST_F(ProjectDataSet, ZeroIPWeightTakesTheRecordsWeight) {
 TEST_F(ProjectDataSet, EmptyDataSetBlock) {
   MainState st = FilledState("e");
   st.kept.Boreholes = {};
-  st.kept.BoundaryLines = {};
+  st.boundaries.Lines = {};
   st.data = SurveyData{};
   st.raw.ChannelList = {};
   st.lists.RecordIndex = {};

@@ -124,8 +124,8 @@ TEST_F(ProjectFile, RoundTripReproducesEveryField) {
   EXPECT_EQ(opened.data.Electrodes[3].keptText, "e3");
   EXPECT_EQ(opened.kept.Boreholes[0].layerTexts[1], "sand");
   EXPECT_EQ(opened.kept.Boreholes[0].inclination, 15.0);
-  EXPECT_EQ(opened.kept.BoundaryLines[0].seriesText, "color=red");
-  EXPECT_EQ(opened.kept.BoundaryLines[1].points[0].im, 6.5);
+  EXPECT_EQ(opened.boundaries.Lines[0].seriesText, "color=red");
+  EXPECT_EQ(opened.boundaries.Lines[1].points[0].im, 6.5);
   EXPECT_EQ(opened.raw.ChannelList[0].Name, "chargeability");
   EXPECT_EQ(opened.meshConstructor.MaximumText, "99");
   EXPECT_TRUE(opened.meshConstructor.MeshSettingsKept);
@@ -350,7 +350,7 @@ TEST_F(OldVersions, DataSetItemsOfOldVersions) {
   b.x = 0.5125;
   b.inclination = 0.8125;
   st.kept.Boreholes = DynArray<carotagedata>{b};
-  st.kept.BoundaryLines = DynArray<BoundaryLine>{BoundaryLine{"a", arofcomplexM{{0.5, 0.75}}}};
+  st.boundaries.Lines = DynArray<BoundaryLine>{BoundaryLine{"a", arofcomplexM{{0.5, 0.75}}}};
   elecrec e;
   e.x = e.xRead = e.x0 = 4.5;
   st.data.Electrodes = elecarray{e};
@@ -387,9 +387,9 @@ TEST_F(OldVersions, DataSetItemsOfOldVersions) {
     EXPECT_EQ(read.y, NoValue);
     EXPECT_EQ(read.z, NoValue);
     EXPECT_EQ(read.inclination, 0.0);
-    ASSERT_EQ(opened.kept.BoundaryLines.Length(), 1);
-    EXPECT_EQ(opened.kept.BoundaryLines[0].seriesText, c.seriesText);
-    EXPECT_EQ(opened.kept.BoundaryLines[0].points[0].im, 0.75);
+    ASSERT_EQ(opened.boundaries.Lines.Length(), 1);
+    EXPECT_EQ(opened.boundaries.Lines[0].seriesText, c.seriesText);
+    EXPECT_EQ(opened.boundaries.Lines[0].points[0].im, 0.75);
     ASSERT_EQ(opened.data.Electrodes.Length(), 1);
     EXPECT_EQ(opened.data.Electrodes[0].x, c.electrodeX);
   }

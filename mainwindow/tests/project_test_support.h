@@ -300,7 +300,7 @@ inline MainState FilledState(const std::string& dataFileName) {
   carotagedata b2;
   b2.caption = "BH-2";
   k.Boreholes = DynArray<carotagedata>{b, b2};
-  k.BoundaryLines =
+  st.boundaries.Lines =
       DynArray<BoundaryLine>{BoundaryLine{"color=red", arofcomplexM{{1.0, 2.0}, {3.0, 4.0}}},
                              BoundaryLine{"", arofcomplexM{{5.0, 6.5}}}};
 

@@ -20,6 +20,7 @@
 #include "mainwindow/web_server.h"
 #include "presentation/axis_params.h"
 #include "sections/ui/multigraph.h"
+#include "numeric/polyline.h"
 #include "presentation/ui/main_panes.h"
 #include "presentation/ui/two_parameters_overlay.h"
 #include "state/main_state.h"
@@ -50,6 +51,7 @@ class LineSeries;
 class PointSeries;
 }  // namespace platform
 
+class BoundaryViewHost;
 class CalcControlHost;
 class MainFormHosts;
 class MenuTracker;
@@ -655,6 +657,50 @@ class TMainForm : public QMainWindow, public MainState {
   void Roundforsourcewater1Click();
   // Replaceable for tests: the open dialog of "load res profile" (nullopt: cancelled).
   static std::optional<std::string> (*ChooseWaterProfileFile)(TMainForm& form);
+  // ---- A-priori boundaries (main_form_boundaries.cpp)
+  // The floating tool window of the boundaries ("Set boundaries"), hidden at start, and
+  // its buttons: the mode (2), add or end a line (3, pressed while a line is drawn),
+  // remove all (4), save (5), load (6), smooth cells between boundaries (8).
+  QWidget* abcToolWindow1 = nullptr;
+  QToolButton* abcToolbarButton2 = nullptr;
+  QToolButton* abcToolbarButton3 = nullptr;
+  QToolButton* abcToolbarButton4 = nullptr;
+  QToolButton* abcToolbarButton5 = nullptr;
+  QToolButton* abcToolbarButton6 = nullptr;
+  QToolButton* abcToolbarButton8 = nullptr;
+  // One chart series per line of boundaries.Lines, in its order, on the chart of the
+  // current model view; the lines themselves are the state's.
+  std::vector<platform::LineSeries*> BoundaryLines;
+  // The isoline traced by a Ctrl+click on the contour view (created on first use).
+  platform::LineSeries* IsolineSeries = nullptr;
+  void Setboundaries1Click();
+  void abcToolbarButton2Click();
+  void abcToolbarButton3Click();
+  void abcToolbarButton4Click();
+  void abcToolbarButton5Click();
+  void abcToolbarButton6Click();
+  void abcToolbarButton8Click();
+  // The boundary lines and the rubber band onto the chart of the current model view
+  // (while the mode is on).
+  void ChangeBModelmode();
+  // The contour view's mouse-down: boundary points, isolines taken over as boundaries,
+  // and the isoline table on the clipboard.
+  void PseudoSection2d3MouseDown(QMouseEvent& event);
+  // The lines of at least two points, as the calculation and the engine task take them.
+  ararofcomplexM GetBoundaryPoints() const;
+  // The isoline as a text table on the clipboard; geo: its geographic points or none.
+  void CopyIsolineToClipboard(const arofcomplexM& polyline, const std::vector<PlanPoint>& geo,
+                              double value);
+  // "Add new boundary" is pressed: a line is being drawn (the last one).
+  bool BoundaryDrawing() const;
+  // The rubber band from the last point of the line being drawn to (x, z); false when
+  // there is no point to draw it from.
+  bool TrackBoundaryLine(double x, double z);
+  // Appends a point to the line being drawn; finish: a right click ends the line.
+  void AddBoundaryPoint(double x, double z, bool finish);
+  // The boundary files' dialog (the model files' dialog by default); replaceable for
+  // tests. False: cancelled.
+  static bool (*RunBoundaryFileDialog)(TMainForm& form, ModelFileDialog& dialog);
 
   // The interface text with the given identifier in the current language.
   std::string LocalText(std::string_view id, std::string_view english) const;
@@ -671,6 +717,11 @@ class TMainForm : public QMainWindow, public MainState {
  private:
   friend class MainFormHosts;
   void BuildPanes();
+  // The boundary tool window, its buttons and the hooks of the two model views.
+  void BuildBoundaryTools();
+  // The series of BoundaryLines made to match the state's lines.
+  void SyncBoundarySeries();
+  platform::Chart* CurrentModelChart() const;
   void BuildMenus();
   // The items of the data operations and options in the menus BuildMenus made.
   void BuildDataOperationMenus();
@@ -743,6 +794,8 @@ class TMainForm : public QMainWindow, public MainState {
   std::unique_ptr<Tripifrm> ownSummaryWindow_;
   // The dialogs and files of the pseudosections' popup menus.
   std::unique_ptr<PseudoSectionPopupCommands> popupCommands_;
+  // The model views' hooks of the boundary tool.
+  std::unique_ptr<BoundaryViewHost> boundaryHost_;
 };
 
 // Registers the data editing dialogs (data filter, topography editor, remote

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <algorithm>
+#include <QToolButton>
 
 #include "dataio/ui/line_select_window.h"
 #include "engine/res_forward_invers.h"
@@ -11,6 +12,7 @@
 #include "mainwindow/model_section_transfer.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/window_registry.h"
+#include "platform/chart/line_series.h"
 #include "platform/messages.h"
 #include "presentation/res2dinv_model.h"
 #include "presentation/ui/model_view.h"
@@ -197,6 +199,16 @@ void MainFormHosts::LeaveSpecialModes(bool) {
     pane->CornerSeries->Clear();
     pane->Invalidate();
   }
+}
+
+void MainFormHosts::ResetModelState(bool) {
+  form_.abcToolbarButton4Click();
+  // The preparation then ends the boundary mode: the tool's looks and the lines left
+  // (those of a mode already off) follow it now.
+  form_.abcToolbarButton2->setChecked(false);
+  form_.abcToolbarButton3->setChecked(false);
+  form_.BoundaryDrawSeries->Active = false;
+  for (platform::LineSeries* line : form_.BoundaryLines) line->Active = false;
 }
 
 void MainFormHosts::ArrangeDataViews() {

@@ -54,6 +54,8 @@ class MainFormHosts : public DataEditHost,
   void LeaveSpecialModes(bool clearPolygonModel) override;
   // Runs the data filter while "Show data filter" is ticked.
   void ReapplyDataFilter() override;
+  // Every a-priori boundary goes ("Remove all  boundaries", while the mode is on).
+  void ResetModelState(bool clearPolygonModel) override;
 
   // ---- DataEditHost
   ModelSectionData* ModelSection() override;

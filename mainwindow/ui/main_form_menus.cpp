@@ -104,6 +104,7 @@ void TMainForm::BuildMenus() {
   QMenu* inversion = bar->addMenu("Inversion");
   Forwardproblem1 = AddItem(inversion, "Forwardproblem1", "Forward problem");
   N64bitversion1 = AddItem(inversion, "N64bitversion1", "64 bit version", true);
+  Setboundaries1 = AddItem(inversion, "Setboundaries1", "Set boundaries");
 
   TimeLapseMenu = bar->addMenu("Time lapse/domain");
   TimeLapseMenu->setObjectName("TimeLapseMenu");
@@ -155,6 +156,7 @@ void TMainForm::BuildMenus() {
   bind(Electrodeeditor1, &TMainForm::SpeedButton5Click);
   bind(Forwardproblem1, &TMainForm::SpeedButton6Click);
   bind(N64bitversion1, &TMainForm::N64bitversion1Click);
+  bind(Setboundaries1, &TMainForm::Setboundaries1Click);
   bind(Context1, &TMainForm::Context1Click);
   bind(Savefile1, &TMainForm::Savefile1Click);
   bind(Newmodel1, &TMainForm::Newmodel1Click);

@@ -183,6 +183,7 @@ void TMainForm::Contoursection1Click() {
   RestoreSectionScales();
   RefreshModelView();
   Drawc();
+  ChangeBModelmode();
 }
 
 void TMainForm::Blocksection1Click() {
@@ -200,6 +201,7 @@ void TMainForm::Blocksection1Click() {
   RestoreSectionScales();
   RefreshModelView();
   Drawc();
+  ChangeBModelmode();
 }
 
 void TMainForm::Smoothcontours1Click() {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "mainwindow/ui/main_form.h"
+#include "sections/ui/model_section.h"
+#include "sections/ui/pseudo_section.h"
+
+// The main window's answers to its two model views for the a-priori boundary tool:
+// the block section's new-boundary clicks and rubber band, the contour view's rubber
+// band (main_form_boundaries.cpp holds the commands themselves).
+namespace qv {
+
+// What the two model views ask of the boundary tool.
+class BoundaryViewHost : public ModelSectionHost, public PseudoSectionHost {
+ public:
+  explicit BoundaryViewHost(TMainForm& form) : form_(form) {
+    form_.TModelSection2d1->Host = this;
+    form_.PseudoSection2d3->Host = this;
+  }
+  ~BoundaryViewHost() override {
+    if (form_.TModelSection2d1->Host == this) form_.TModelSection2d1->Host = nullptr;
+    if (form_.PseudoSection2d3->Host == this) form_.PseudoSection2d3->Host = nullptr;
+  }
+  BoundaryViewHost(const BoundaryViewHost&) = delete;
+  BoundaryViewHost& operator=(const BoundaryViewHost&) = delete;
+
+  // ---- The block section
+  bool NewBoundaryActive() const override {
+    return form_.flags.BoundaryMode && form_.BoundaryDrawing() && !form_.boundaries.Lines.IsEmpty();
+  }
+  void NewBoundaryRubberBand(double x, double z) override { form_.TrackBoundaryLine(x, z); }
+  void AddNewBoundaryPoint(double x, double z, bool finish) override {
+    form_.AddBoundaryPoint(x, z, finish);
+  }
+
+  // ---- The contour view
+  bool TrackBoundaryLine(TPseudoSection2d& section, double x, double z) override {
+    if (&section != form_.PseudoSection2d3 || !form_.flags.BoundaryMode || !form_.BoundaryDrawing())
+      return true;
+    return form_.TrackBoundaryLine(x, z);
+  }
+
+ private:
+  TMainForm& form_;
+};
+
+}  // namespace qv

@@ -1,0 +1,340 @@
+// The a-priori boundaries of the main window: the "Set boundaries" tool window, drawing
+// the lines over the model views with the mouse (or taking over an isoline of the
+// contour view), the ".bnd" files, the smoothing between boundaries, and the isoline
+// table the contour view puts on the clipboard outside the boundary mode.
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "dataprep/topography_operations.h"
+#include "mainwindow/apriori_boundaries.h"
+#include "mainwindow/boundary_smoothing.h"
+#include "mainwindow/ui/boundary_view_host.h"
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/main_form_hosts.h"
+#include "numeric/number_text.h"
+#include "platform/chart/line_series.h"
+#include "platform/chart/series_style_text.h"
+#include "platform/messages.h"
+#include "sections/ui/model_section.h"
+#include "sections/ui/pseudo_section.h"
+
+namespace qv {
+
+namespace {
+
+// The look of a new boundary line: point marks of one pixel, black, in drawing order.
+void NewBoundaryLook(platform::LineSeries& series) {
+  series.Pointer.visible = true;
+  series.Pointer.horizSize = 1;
+  series.Pointer.vertSize = 1;
+  series.Active = true;
+  series.Color = platform::kBlack;
+  series.XOrder = platform::ValueOrder::None;
+  series.ShowInLegend = false;
+}
+
+// A look text a boundary line's series can take.
+bool LookReadable(std::string_view look) {
+  platform::LineSeries scratch;
+  return platform::SeriesStyleFromText(scratch, look);
+}
+
+bool RunBoundaryFileDialogWindow(TMainForm& form, TMainForm::ModelFileDialog& dialog) {
+  return TMainForm::RunModelFileDialog && TMainForm::RunModelFileDialog(form, dialog);
+}
+
+QToolButton* ToolButton(QWidget* window, const char* name, const char* text, const char* hint,
+                        bool checkable) {
+  auto* button = new QToolButton(window);
+  button->setObjectName(name);
+  button->setText(text);
+  button->setToolTip(hint);
+  button->setCheckable(checkable);
+  button->setAutoRaise(true);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  window->layout()->addWidget(button);
+  return button;
+}
+
+}  // namespace
+
+bool (*TMainForm::RunBoundaryFileDialog)(TMainForm&,
+                                         ModelFileDialog&) = &RunBoundaryFileDialogWindow;
+
+void TMainForm::BuildBoundaryTools() {
+  abcToolWindow1 = new QWidget(this, Qt::Tool);
+  abcToolWindow1->setObjectName("abcToolWindow1");
+  abcToolWindow1->setWindowTitle("Boundaries");
+  auto* layout = new QVBoxLayout(abcToolWindow1);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(1);
+  abcToolbarButton2 = ToolButton(abcToolWindow1, "abcToolbarButton2", "Mode",
+                                 "Enable/Disable apriori boundaries mode\nBetter to use in "
+                                 "combination with Occam inversion, smoothness=median",
+                                 true);
+  abcToolbarButton3 = ToolButton(abcToolWindow1, "abcToolbarButton3", "Add",
+                                 "Add new boundary.\nUse left mouse button to add boundary node.\n"
+                                 "Right button to close current boundary.",
+                                 true);
+  abcToolbarButton4 = ToolButton(abcToolWindow1, "abcToolbarButton4", "Remove all",
+                                 "Remove all  boundaries", false);
+  abcToolbarButton5 =
+      ToolButton(abcToolWindow1, "abcToolbarButton5", "Save", "Save boundaries to file", false);
+  abcToolbarButton6 =
+      ToolButton(abcToolWindow1, "abcToolbarButton6", "Load", "Load boundaries from file", false);
+  abcToolbarButton8 = ToolButton(abcToolWindow1, "abcToolbarButton8", "Smooth",
+                                 "Smooth cells between boundaries", false);
+  abcToolWindow1->hide();
+  // The buttons' looks are the state they show: the handlers set them.
+  connect(abcToolbarButton2, &QToolButton::clicked, this, [this] { abcToolbarButton2Click(); });
+  connect(abcToolbarButton3, &QToolButton::clicked, this, [this] {
+    // The press toggles the look; the command decides it.
+    abcToolbarButton3->setChecked(!abcToolbarButton3->isChecked());
+    abcToolbarButton3Click();
+  });
+  connect(abcToolbarButton4, &QToolButton::clicked, this, [this] { abcToolbarButton4Click(); });
+  connect(abcToolbarButton5, &QToolButton::clicked, this, [this] { abcToolbarButton5Click(); });
+  connect(abcToolbarButton6, &QToolButton::clicked, this, [this] { abcToolbarButton6Click(); });
+  connect(abcToolbarButton8, &QToolButton::clicked, this, [this] { abcToolbarButton8Click(); });
+
+  boundaryHost_ = std::make_unique<BoundaryViewHost>(*this);
+  PseudoSection2d3->OnMouseDown = [this](QMouseEvent& event) { PseudoSection2d3MouseDown(event); };
+  BoundaryDrawSeries->Active = false;
+}
+
+platform::Chart* TMainForm::CurrentModelChart() const {
+  if (display.ModelType == 1) return TModelSection2d1;
+  return PseudoSection2d3;
+}
+
+bool TMainForm::BoundaryDrawing() const {
+  return abcToolbarButton3 && abcToolbarButton3->isChecked();
+}
+
+void TMainForm::SyncBoundarySeries() {
+  const DynArray<BoundaryLine>& lines = boundaries.Lines;
+  while (static_cast<int>(BoundaryLines.size()) > lines.Length()) {
+    delete BoundaryLines.back();
+    BoundaryLines.pop_back();
+  }
+  for (int i = 0; i < lines.Length(); ++i) {
+    if (i == static_cast<int>(BoundaryLines.size())) {
+      auto* series = new platform::LineSeries(CurrentModelChart());
+      series->setObjectName(QString("BoundaryLine%1").arg(i));
+      NewBoundaryLook(*series);
+      if (!lines[i].seriesText.empty()) platform::SeriesStyleFromText(*series, lines[i].seriesText);
+      series->XOrder = platform::ValueOrder::None;
+      BoundaryLines.push_back(series);
+    }
+    platform::LineSeries& series = *BoundaryLines[static_cast<std::size_t>(i)];
+    const arofcomplexM& points = lines[i].points;
+    bool same = series.Count() == points.Length();
+    for (int k = 0; same && k < points.Length(); ++k)
+      same = series.X(k) == points[k].re && series.Y(k) == points[k].im;
+    if (!same) {
+      series.BeginUpdate();
+      series.Clear();
+      for (const complex& p : points) series.AddXY(p.re, p.im);
+      series.EndUpdate();
+    }
+    series.Active = flags.BoundaryMode;
+  }
+}
+
+void TMainForm::Setboundaries1Click() {
+  if (!flags.HasData) return;
+  abcToolWindow1->move(std::max(0, x()), std::max(0, y()));
+  abcToolWindow1->show();
+}
+
+void TMainForm::abcToolbarButton2Click() {
+  flags.BoundaryMode = !flags.BoundaryMode;
+  SyncBoundarySeries();
+  for (platform::LineSeries* series : BoundaryLines) {
+    series->Active = flags.BoundaryMode;
+    series->Changed();
+  }
+  abcToolbarButton2->setChecked(flags.BoundaryMode);
+  BoundaryDrawSeries->Active = flags.BoundaryMode;
+  BoundaryDrawSeries->Changed();
+  ChangeBModelmode();
+}
+
+void TMainForm::ChangeBModelmode() {
+  if (!flags.BoundaryMode) return;
+  SyncBoundarySeries();
+  platform::Chart* chart = CurrentModelChart();
+  for (platform::LineSeries* series : BoundaryLines) series->SetChart(chart);
+  BoundaryDrawSeries->SetChart(chart);
+  BoundaryDrawSeries->Clear();
+  chart->Invalidate();
+}
+
+void TMainForm::abcToolbarButton3Click() {
+  if (!flags.BoundaryMode) {
+    abcToolbarButton3->setChecked(false);
+    return;
+  }
+  abcToolbarButton3->setChecked(!abcToolbarButton3->isChecked());
+  if (!abcToolbarButton3->isChecked()) {
+    // The line keeps its points; the rubber band goes.
+    BoundaryDrawSeries->Clear();
+    return;
+  }
+  BoundaryLine line;
+  platform::LineSeries look;
+  NewBoundaryLook(look);
+  line.seriesText = platform::SeriesStyleToText(look);
+  boundaries.Lines.Append(line);
+  SyncBoundarySeries();
+  BoundaryLines.back()->SetChart(CurrentModelChart());
+}
+
+void TMainForm::AddBoundaryPoint(double x, double z, bool finish) {
+  if (!flags.BoundaryMode || !BoundaryDrawing() || boundaries.Lines.IsEmpty()) return;
+  BoundaryLine& line = boundaries.Lines[boundaries.Lines.High()];
+  line.points.Append(complex{x, z});
+  SyncBoundarySeries();
+  if (!finish) return;
+  abcToolbarButton3Click();
+  FinishTopographyByMouse(*this, *hosts_, line.points);
+}
+
+bool TMainForm::TrackBoundaryLine(double x, double z) {
+  if (boundaries.Lines.IsEmpty()) return false;
+  const arofcomplexM& points = boundaries.Lines[boundaries.Lines.High()].points;
+  if (points.IsEmpty()) return false;
+  BoundaryDrawSeries->BeginUpdate();
+  BoundaryDrawSeries->Clear();
+  BoundaryDrawSeries->AddXY(points[points.High()].re, points[points.High()].im);
+  BoundaryDrawSeries->AddXY(x, z);
+  BoundaryDrawSeries->EndUpdate();
+  return true;
+}
+
+void TMainForm::abcToolbarButton4Click() {
+  if (!flags.BoundaryMode) return;
+  while (!BoundaryLines.empty()) {
+    delete BoundaryLines.back();
+    BoundaryLines.pop_back();
+  }
+  boundaries.Lines = DynArray<BoundaryLine>();
+  BoundaryDrawSeries->Clear();
+}
+
+void TMainForm::abcToolbarButton5Click() {
+  if (!flags.BoundaryMode) return;
+  ModelFileDialog dialog{"Boundary files (*.bnd)", 1, {}, true};
+  if (!RunBoundaryFileDialog || !RunBoundaryFileDialog(*this, dialog)) return;
+  const std::string fileName = BoundaryFileName(dialog.fileName);
+  WriteBoundaryFile(fileName, boundaries.Lines);
+}
+
+void TMainForm::abcToolbarButton6Click() {
+  if (!flags.BoundaryMode) return;
+  ModelFileDialog dialog{"Boundary files (*.bnd)", 1, {}, false};
+  if (!RunBoundaryFileDialog || !RunBoundaryFileDialog(*this, dialog)) return;
+  // The lines drawn so far give way only to a file read whole.
+  DynArray<BoundaryLine> read;
+  std::string error;
+  if (!ReadBoundaryFile(dialog.fileName, &LookReadable, read, error)) {
+    platform::ShowMessage(error, platform::MessageKind::Error);
+    return;
+  }
+  abcToolbarButton4Click();
+  boundaries.Lines = read;
+  ChangeBModelmode();
+}
+
+void TMainForm::abcToolbarButton8Click() {
+  if (!SmoothBetweenBoundaries(*TModelSection2d1, GetBoundaryPoints(), view.ParamMode == 0)) return;
+  RefreshModelView();
+}
+
+ararofcomplexM TMainForm::GetBoundaryPoints() const {
+  return qv::GetBoundaryPoints(boundaries.Lines);
+}
+
+void TMainForm::CopyIsolineToClipboard(const arofcomplexM& polyline,
+                                       const std::vector<PlanPoint>& geo, double value) {
+  const std::string text = IsolineClipboardText(polyline, geo, value, PseudoSection2d3->ValueFactor,
+                                                TModelSection2d1->LeftAxis().LabelOffset);
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void TMainForm::PseudoSection2d3MouseDown(QMouseEvent& event) {
+  TPseudoSection2d& section = *PseudoSection2d3;
+  const QPointF at = event.position();
+  const bool rightOnly = event.button() == Qt::RightButton && event.modifiers() == Qt::NoModifier;
+  if (rightOnly && !section.PlotRectF().contains(at)) {
+    section.HandleRightClick(event);
+    return;
+  }
+  const QPointF click = section.ImageTool->PixelToValue(at);
+  const bool ctrl = event.modifiers() & Qt::ControlModifier;
+  const double factor = section.ValueFactor;
+  // The traced isoline shown on the contour view with its value at the last point.
+  auto showIsoline = [&](const arofcomplexM& polyline, double label) {
+    if (!IsolineSeries) {
+      IsolineSeries = new platform::LineSeries(&section);
+      IsolineSeries->setObjectName("IsolineSeries");
+      IsolineSeries->ShowInLegend = false;
+    }
+    IsolineSeries->XOrder = platform::ValueOrder::None;
+    IsolineSeries->Color = platform::kBlack;
+    IsolineSeries->Marks.style = platform::MarkStyle::Label;
+    IsolineSeries->Marks.transparent = true;
+    IsolineSeries->Marks.font.name = "small fonts";
+    IsolineSeries->Marks.font.size = 7;
+    IsolineSeries->Marks.font.color = platform::kBlack;
+    IsolineSeries->Marks.frame.visible = false;
+    IsolineSeries->Marks.arrowLength = 0;
+    IsolineSeries->Marks.visible = true;
+    IsolineSeries->BeginUpdate();
+    IsolineSeries->Clear();
+    for (int i = 0; i < polyline.Length(); ++i)
+      IsolineSeries->AddXY(
+          polyline[i].re, polyline[i].im,
+          i == polyline.High() ? QString::fromStdString(FormatValue(label, 1, true)) : QString());
+    IsolineSeries->EndUpdate();
+    section.repaint();
+  };
+
+  if (flags.BoundaryMode && BoundaryDrawing()) {
+    if (boundaries.Lines.IsEmpty()) return;
+    if (!ctrl) {
+      AddBoundaryPoint(click.x(), click.y(), event.button() == Qt::RightButton);
+      return;
+    }
+    double value = 0.0;
+    arofcomplexM polyline;
+    section.TraceIsolineAtPoint(value, polyline, click.y(), click.x(), true);
+    if (polyline.Length() < 2) return;
+    showIsoline(polyline, value);
+    if (platform::AskYesNo("Use this boundary?")) {
+      boundaries.Lines[boundaries.Lines.High()].points = polyline.Clone();
+      SyncBoundarySeries();
+      abcToolbarButton3Click();
+    }
+    delete IsolineSeries;
+    IsolineSeries = nullptr;
+    section.Invalidate();
+    return;
+  }
+  if (!ctrl) return;
+  double value = 0.0;
+  arofcomplexM polyline;
+  section.TraceIsolineAtPoint(value, polyline, click.y(), click.x(), false);
+  if (polyline.Length() < 2) return;
+  showIsoline(polyline, value * factor);
+  const std::vector<PlanPoint> geo =
+      IsolineGeographicPoints(polyline, raw.GeoCoords, TModelSection2d1->XNodes);
+  CopyIsolineToClipboard(polyline, geo, value);
+}
+
+}  // namespace qv
