@@ -370,17 +370,9 @@ GddConversion ConvertGddFile(ImportContext& host, const std::string& fileName, R
 int OpenGDDFile(ImportSession& session, const std::string& fileName) {
   ReaderLog log(fileName);
   const GddConversion conversion = ConvertGddFile(session.host, fileName, log);
-  int result = readresult::Failed;
-  if (conversion.converted) {
-    result = ReadHandOff(session, conversion.text, log);
-    if (result == readresult::Failed) {
-      log.Fail("no line holds a usable reading");
-    } else {
-      session.raw.DataFileName = fileName;
-      session.host.SetInstrumentName("GDD");
-    }
-  }
-  log.Report(session, ReaderName(ReaderId::Gdd));
+  const int result = LoadConvertedText(session, fileName, conversion.converted, conversion.text,
+                                       log, ReaderName(ReaderId::Gdd));
+  if (result != readresult::Failed) session.host.SetInstrumentName("GDD");
   return result;
 }
 

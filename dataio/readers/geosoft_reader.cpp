@@ -406,16 +406,8 @@ GeosoftConversion ConvertGeosoftFile(ImportContext& host, const std::string& fil
 int OpenGeosoftFile(ImportSession& session, const std::string& fileName) {
   ReaderLog log(fileName);
   const GeosoftConversion conversion = ConvertGeosoftFile(session.host, fileName, log);
-  int result = readresult::Failed;
-  if (conversion.converted) {
-    result = ReadHandOff(session, conversion.text, log);
-    if (result == readresult::Failed)
-      log.Fail("no line holds a usable reading");
-    else
-      session.raw.DataFileName = fileName;
-  }
-  log.Report(session, ReaderName(ReaderId::Geosoft));
-  return result;
+  return LoadConvertedText(session, fileName, conversion.converted, conversion.text, log,
+                           ReaderName(ReaderId::Geosoft));
 }
 
 }  // namespace qv

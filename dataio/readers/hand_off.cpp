@@ -28,4 +28,18 @@ int ReadHandOff(ImportSession& session, const std::string& text, ReaderLog& log,
   return result;
 }
 
+int LoadConvertedText(ImportSession& session, const std::string& fileName, bool converted,
+                      const std::string& text, ReaderLog& log, std::string_view readerName) {
+  int result = readresult::Failed;
+  if (converted) {
+    result = ReadHandOff(session, text, log);
+    if (result == readresult::Failed)
+      log.Fail("no line holds a usable reading");
+    else
+      session.raw.DataFileName = fileName;
+  }
+  log.Report(session, readerName);
+  return result;
+}
+
 }  // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "dataio/import_context.h"
 #include "dataio/readers/reader_log.h"
@@ -22,5 +23,12 @@ inline constexpr const char* HandOffFileName = "tmp.tmp";
 // the user's files there.
 int ReadHandOff(ImportSession& session, const std::string& text, ReaderLog& log,
                 const char* name = HandOffFileName);
+
+// The end of a converting reader: when the file was converted, its text through
+// ReadHandOff; the data set is then named after `fileName` (not after the file loaded
+// before), or the log says no line held a usable reading. The log is reported under
+// `readerName` either way. Returns ReadHandOff's result, -1 when nothing was converted.
+int LoadConvertedText(ImportSession& session, const std::string& fileName, bool converted,
+                      const std::string& text, ReaderLog& log, std::string_view readerName);
 
 }  // namespace qv

@@ -404,17 +404,8 @@ int ReadMeterFiles(ImportSession& session, const std::string& fileName, ReaderId
   std::vector<std::string> names = session.dialog.files;
   if (names.empty()) names = {fileName};
   const MeterConversion conversion = convert(session.host, names, log);
-  int result = readresult::Failed;
-  if (conversion.converted) {
-    result = ReadHandOff(session, conversion.text, log);
-    // The data set is named after the file opened, not after the one loaded before.
-    if (result == readresult::Failed)
-      log.Fail("no line holds a usable reading");
-    else
-      session.raw.DataFileName = fileName;
-  }
-  log.Report(session, ReaderName(id));
-  return result;
+  return LoadConvertedText(session, fileName, conversion.converted, conversion.text, log,
+                           ReaderName(id));
 }
 
 }  // namespace

@@ -298,16 +298,8 @@ int ReadSmartTemIpFile(ImportSession& session, const std::string& fileName) {
   std::vector<std::string> names = session.dialog.files;
   if (names.empty()) names = {fileName};
   const SmartTemConversion conversion = ConvertSmartTemFiles(session.host, names, log);
-  int result = readresult::Failed;
-  if (conversion.converted) {
-    result = ReadHandOff(session, conversion.text, log);
-    if (result == readresult::Failed)
-      log.Fail("no line holds a usable reading");
-    else
-      session.raw.DataFileName = fileName;
-  }
-  log.Report(session, ReaderName(ReaderId::SmartTem));
-  return result;
+  return LoadConvertedText(session, fileName, conversion.converted, conversion.text, log,
+                           ReaderName(ReaderId::SmartTem));
 }
 
 }  // namespace qv
