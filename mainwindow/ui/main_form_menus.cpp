@@ -168,6 +168,7 @@ void TMainForm::BuildMenus() {
   BuildDataOperationMenus();
   AddModelPartItems();
   BuildExportMenus();
+  AddTableExportItems();
   BuildSurveyInfoMenus();
 }
 
