@@ -31,10 +31,7 @@ class Drawing {
   // Text with its baseline's left end at `at`; line breaks become blanks.
   void Text(Point at, double height, const std::string& text, std::int32_t color = kByLayer);
 
-  // The whole file.
-  std::string DxfText() const;
-
- private:
+  // What was drawn, in order (for previews of the drawing).
   struct Entity {
     enum class Kind { Polyline, Hatch, Line, Text } kind;
     std::string layer;
@@ -44,6 +41,12 @@ class Drawing {
     double height = 0.0;
     std::string text;
   };
+  const std::vector<Entity>& Entities() const { return entities_; }
+
+  // The whole file.
+  std::string DxfText() const;
+
+ private:
   std::string Current() const;
 
   std::vector<std::string> layers_;
