@@ -639,6 +639,11 @@ class TMainForm : public QMainWindow, public MainState {
   void Exportmodeltogeosoft1Click();
   void Exportdatato3D1Click();
   void ExporttoGrenwick1Click();
+  // "Export model to CAD (DXF)": the mesh model as a layered drawing at the scales of
+  // "Output scales".
+  QAction* ExportmodeltoCAD1 = nullptr;
+  void ExportmodeltoCAD1Click();
+  void savetodxf(const std::string& fileName);
   // The 1D log of the columns between the range dialog's distances, and such a log built
   // into them (LogRange).
   void ExtractLog(const std::string& fileName);

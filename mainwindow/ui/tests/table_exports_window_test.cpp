@@ -13,6 +13,8 @@
 #include "mainwindow/ui/line_geometry_window.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
+#include "platform/tests/dxf_read_back.h"
+#include "presentation/ui/cad_output_form.h"
 #include "presentation/ui/tests/panes_fixture.h"
 #include "sections/ui/model_section.h"
 
@@ -98,6 +100,37 @@ TEST_F(TableExportsWindow, EveryExportWritesItsFile) {
   EXPECT_EQ(ReadAll(dir_ / "line7.gwk").rfind("p1x p1z p2x p2z dV\r\ngeocoord ", 0), 0u);
   EXPECT_TRUE(fs::exists(dir_ / "line7.mod2d"));
   EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(TableExportsWindow, ModelToCadWritesTheDrawingAndRefusesBadScales) {
+  const int modelType = form->display.ModelType;
+  Trigger("ExportmodeltoCAD1");
+  EXPECT_EQ(modalShown, 1) << "the output scales are shown";
+  const std::string out = testing::ReadDxfBack(ReadAll(dir_ / "line7.dxf"));
+  EXPECT_NE(out.find("errors 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("layers 0 mesh contours isolines cutting colorbar boreholes\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("LWPOLYLINE mesh 000000 4.000 0.000 4 1\n"), std::string::npos) << out;
+  EXPECT_EQ(form->display.ModelType, modelType);
+
+  // A scale of 0: a message and no file.
+  fs::remove(dir_ / "line7.dxf");
+  auto* dialog = static_cast<Tcadoutp*>(form->findChild<QDialog*>("cadoutp"));
+  ASSERT_NE(dialog, nullptr);
+  dialog->Edit1->setText("0");
+  Trigger("ExportmodeltoCAD1");
+  EXPECT_FALSE(fs::exists(dir_ / "line7.dxf"));
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("line7.dxf"), std::string::npos);
+  dialog->Edit1->setText("1");
+
+  // A folder that cannot be written: a message naming the file, the views as they were.
+  chosen = "/proc/no_such_folder/line7";
+  Trigger("ExportmodeltoCAD1");
+  ASSERT_EQ(messages.Messages().size(), 2u);
+  EXPECT_NE(messages.Messages()[1].find("/proc/no_such_folder/line7.dxf"), std::string::npos);
+  EXPECT_EQ(form->display.ModelType, modelType);
 }
 
 }  // namespace
