@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libjpeg-dev libpng-dev libalglib-dev libcurl4-openssl-dev libssl-dev
   qt6-base-dev qt6-svg-dev libqt6svg6 libqt6opengl6-dev qt6-base-dev-tools
   xvfb xauth locales
+  python3-ezdxf
   libxlsxwriter-dev python3-openpyxl
   python3-segyio
 )

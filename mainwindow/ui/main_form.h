@@ -630,6 +630,22 @@ class TMainForm : public QMainWindow, public MainState {
   void Loadselection1Click();
   void Extract1d1Click();
   void Load1dlog1Click();
+  // Options > "Import/Export": the pseudosection table, the mapping program's columns
+  // and the files for the sibling 3D and self-potential programs.
+  QAction* ExportGRpseudosection1 = nullptr;
+  QAction* Exportmodeltogeosoft1 = nullptr;
+  QAction* Exportdatato3D1 = nullptr;
+  QAction* ExporttoGrenwick1 = nullptr;
+  void AddTableExportItems();
+  void ExportGRpseudosection1Click();
+  void Exportmodeltogeosoft1Click();
+  void Exportdatato3D1Click();
+  void ExporttoGrenwick1Click();
+  // "Export model to CAD (DXF)": the mesh model as a layered drawing at the scales of
+  // "Output scales".
+  QAction* ExportmodeltoCAD1 = nullptr;
+  void ExportmodeltoCAD1Click();
+  void savetodxf(const std::string& fileName);
   // The 1D log of the columns between the range dialog's distances, and such a log built
   // into them (LogRange).
   void ExtractLog(const std::string& fileName);

@@ -170,6 +170,7 @@ void TMainForm::BuildMenus() {
   BuildDataOperationMenus();
   AddModelPartItems();
   BuildExportMenus();
+  AddTableExportItems();
   BuildSurveyInfoMenus();
 }
 

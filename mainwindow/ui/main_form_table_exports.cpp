@@ -1,0 +1,194 @@
+// Options > "Import/Export": the pseudosection as a point table ("Export GR
+// pseudosection"), the model as the mapping program's columns ("Export model to
+// geosoft"), the data for the sibling 3D program ("Convert to 3D (Palomerix) ") and the
+// self-potential points with the model for the sibling self-potential program ("Export
+// to Grenwick"). The files are written in presentation/exports/; here the dialogs.
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "dataio/text_filters.h"
+#include "mainwindow/ui/line_geometry_window.h"
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/window_registry.h"
+#include "numeric/array_helpers.h"
+#include "numeric/number_text.h"
+#include "platform/file_replace.h"
+#include "platform/messages.h"
+#include "presentation/cutting_polygon.h"
+#include "presentation/exports/model_dxf.h"
+#include "presentation/exports/table_exports.h"
+#include "presentation/ui/axis_reading.h"
+#include "presentation/ui/cad_output_form.h"
+#include "sections/ui/model_section.h"
+#include "sections/ui/pseudo_section.h"
+
+namespace qv {
+
+namespace {
+
+// The save dialog with one filter; the chosen name with the filter's extension forced.
+// Empty when cancelled.
+std::string AskExportName(TMainForm& form, const char* filter, const char* extension) {
+  TMainForm::ModelFileDialog dialog{filter, 1, {}, true};
+  if (!TMainForm::RunModelFileDialog || !TMainForm::RunModelFileDialog(form, dialog) ||
+      dialog.fileName.empty())
+    return {};
+  return ChangeExtension(dialog.fileName, extension);
+}
+
+// A colour of the charts (R + 256 G + 65536 B) as 0xRRGGBB.
+std::int32_t Rgb(std::int32_t color) {
+  return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}
+
+// The numeric labels of one axis of `chart`.
+std::vector<double> AxisLabels(platform::Chart& chart, int kind) {
+  axparams params;
+  params.kind = kind;
+  params.chart = &chart;
+  Getaxparams(params);
+  std::vector<double> values;
+  for (const std::string& text : params.labels) {
+    const double v = StrToValue(text);
+    if (v != NoValue) values.push_back(v);
+  }
+  return values;
+}
+
+}  // namespace
+
+void TMainForm::AddTableExportItems() {
+  QMenu* options = BarMenu(menuBar(), "Options1", "Options");
+  QMenu* importExport = SubMenu(options, "ImportExport1", "Import/Export");
+  ExportGRpseudosection1 =
+      AddItem(importExport, "ExportGRpseudosection1", "Export GR pseudosection");
+  Exportmodeltogeosoft1 = AddItem(importExport, "Exportmodeltogeosoft1", "Export model to geosoft");
+  Exportdatato3D1 = AddItem(importExport, "Exportdatato3D1", "Convert to 3D (Palomerix) ");
+  ExporttoGrenwick1 = AddItem(importExport, "ExporttoGrenwick1", "Export to Grenwick");
+  ExportmodeltoCAD1 = AddItem(importExport, "ExportmodeltoCAD1", "Export model to CAD (DXF)");
+  connect(ExportmodeltoCAD1, &QAction::triggered, this, [this] { ExportmodeltoCAD1Click(); });
+  connect(ExportGRpseudosection1, &QAction::triggered, this,
+          [this] { ExportGRpseudosection1Click(); });
+  connect(Exportmodeltogeosoft1, &QAction::triggered, this,
+          [this] { Exportmodeltogeosoft1Click(); });
+  connect(Exportdatato3D1, &QAction::triggered, this, [this] { Exportdatato3D1Click(); });
+  connect(ExporttoGrenwick1, &QAction::triggered, this, [this] { ExporttoGrenwick1Click(); });
+}
+
+void TMainForm::ExportGRpseudosection1Click() {
+  const std::string name = AskExportName(*this, "XYZ file (*.xyz)", ".xyz");
+  if (name.empty()) return;
+  SavePseudoGrid(name, *this, TModelSection2d1->XNodes);
+}
+
+void TMainForm::Exportmodeltogeosoft1Click() {
+  const std::string name = AskExportName(*this, "DAT files (*.dat)", ".dat");
+  if (name.empty()) return;
+  const ModelGridExport model = GeosoftModelOf(*this, *TModelSection2d1, *hosts_);
+  const std::string stem = std::filesystem::path(name).stem().string();
+  const std::string lineName = platform::InputBox("Line name", "Line name", stem).value_or(stem);
+  ExportGeosoftModel(name, model, lineName);
+}
+
+void TMainForm::Exportdatato3D1Click() {
+  if (!flags.HasData) return;
+  const std::string name = AskExportName(*this, "Palomerix (*.qtv)", ".qtv");
+  if (name.empty()) return;
+  auto edit = [this](const std::vector<LineVertex>& vertices) {
+    auto* window = qobject_cast<Tgnfrm*>(ProgramWindow("Tgnfrm"));
+    if (!window || !ShowModalWindow) return vertices;
+    std::vector<LineGeometryPoint> points;
+    for (const LineVertex& v : vertices) points.push_back({v.d, v.X, v.Y});
+    window->Fill(points);
+    ShowModalWindow(*window);
+    std::vector<LineVertex> edited;
+    for (const LineGeometryPoint& p : window->ReadBack()) edited.push_back({p.Distance, p.X, p.Y});
+    return edited;
+  };
+  ExportDataTo3D(name, *this, TModelSection2d1->XNodes, edit);
+}
+
+void TMainForm::ExporttoGrenwick1Click() {
+  if (methods.SPPoints.IsEmpty()) return;
+  const std::string name = AskExportName(*this, "Grenwick files (*.gwk)", ".gwk");
+  if (name.empty()) return;
+  const TTModelSection2d& section = *TModelSection2d1;
+  const double shift = view.AbsoluteCoordinates ? frame.VerticalLabelShift : 0.0;
+  // The surface: the mesh z of the top node of every column.
+  arofdoubleM surface;
+  for (int i = 0; i < section.XNodes.Length(); ++i)
+    surface.Append(section.ZNodes.IsEmpty() ? 0.0 : section.NodeZ(i, 0));
+  if (!platform::WriteFileReplacing(
+          name, GwkText(methods.SPPoints, raw.GeoCoords, section.XNodes, surface, shift)))
+    return;
+  SaveModelTextInResistivity(ChangeExtension(name, ".mod2d"));
+}
+
+void TMainForm::ExportmodeltoCAD1Click() {
+  if (PolygonChartVisible || TModelSection2d1->LayeredMode || TModelSection2d1->LastColumn < 0)
+    return;
+  const std::string name = AskExportName(*this, "DXF files (*.dxf)", ".dxf");
+  if (name.empty()) return;
+  savetodxf(name);
+}
+
+void TMainForm::savetodxf(const std::string& fileName) {
+  static Tcadoutp* dialog = nullptr;
+  if (!dialog) dialog = new Tcadoutp(this);
+  if (ShowModalWindow) ShowModalWindow(*dialog);
+  const std::optional<DxfScales> scales =
+      DxfScalesOf(dialog->Edit1->text().toStdString(), dialog->Edit2->text().toStdString(),
+                  dialog->Edit3->text().toStdString());
+  if (!scales) {
+    platform::ShowMessage(
+        "The output scales must be positive numbers; " + fileName + " was not written.",
+        platform::MessageKind::Warning);
+    return;
+  }
+  TTModelSection2d& section = *TModelSection2d1;
+  ModelDxfInput in;
+  const int nx = section.XNodes.Length(), nz = section.ZNodes.Length();
+  in.X = CopyDoubles(section.XNodes);
+  in.NodeZ = ararofdoubleM(nx);
+  for (int i = 0; i < nx; ++i) {
+    in.NodeZ[i] = arofdoubleM(nz);
+    for (int j = 0; j < nz; ++j) in.NodeZ[i][j] = section.NodeZ(i, j);
+  }
+  if (!section.ValueLayers.IsEmpty()) {
+    const ararofdoubleM& cells = section.ValueLayers[0];
+    in.CellColors.resize(cells.Length());
+    for (int c = 0; c < cells.Length(); ++c)
+      for (int r = 0; r < cells[c].Length(); ++r)
+        in.CellColors[c].push_back(Rgb(section.ColorOfValue(cells[c][r])));
+  }
+  in.a = view.AbsoluteCoordinates ? frame.VerticalLabelShift : 0.0;
+  in.Cutting = GetCuttingPolygon(*this, section, *hosts_);
+  const TPseudoSection2d& contour = *PseudoSection2d3;
+  for (int i = 0; i < contour.Levels.Length(); ++i) {
+    in.Levels.Append(contour.Levels[i] * contour.ValueFactor);
+    in.LevelColors.push_back(
+        Rgb(i < contour.IntervalColors.Length() ? contour.IntervalColors[i] : 0));
+    in.LineColors.push_back(Rgb(i < contour.IsolineColors.Length() ? contour.IsolineColors[i] : 0));
+  }
+  in.LabelFactor = view.ParamMode == 1 && display.ParameterType == 0 ? display.IPUnitFactor : 1.0;
+  if (nx >= 2 && nz >= 2) {
+    in.XMin = section.XNodes[0];
+    in.XMax = section.XNodes[nx - 1];
+    for (int i = 0; i < nx; ++i) {
+      in.ZMin = std::min(in.ZMin, in.NodeZ[i][0]);
+      in.ZMax = std::max(in.ZMax, in.NodeZ[i][nz - 1]);
+    }
+  }
+  in.XLabels = AxisLabels(*PseudoSection2d3, 0);
+  in.ZLabels = AxisLabels(*PseudoSection2d3, 1);
+  platform::dxf::SaveDrawing(fileName, ModelDxfDrawing(in, *scales));
+}
+
+}  // namespace qv

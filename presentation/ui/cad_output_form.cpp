@@ -1,0 +1,26 @@
+#include "presentation/ui/cad_output_form.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+namespace qv {
+
+Tcadoutp::Tcadoutp(QWidget* parent) : QDialog(parent) {
+  setObjectName("cadoutp");
+  setWindowTitle("Output scales");
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(new QLabel("Vesk                         CAD"), 0, 0, 1, 3);
+  auto row = [&](int r, const char* label, const char* name) {
+    auto* edit = new QLineEdit("1");
+    edit->setObjectName(name);
+    grid->addWidget(new QLabel(label), r, 0);
+    grid->addWidget(edit, r, 1);
+    grid->addWidget(new QLabel("unit"), r, 2);
+    return edit;
+  };
+  Edit1 = row(1, "Horizontal scale      1 unit : ", "Edit1");
+  Edit2 = row(2, "Vertical scale          1 unit : ", "Edit2");
+  Edit3 = row(3, "Scale                      1 meter : ", "Edit3");
+}
+
+}  // namespace qv
