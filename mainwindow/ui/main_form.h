@@ -67,6 +67,13 @@ class TModConstr;
 class Tredeskrform;
 struct MeshConstructorSurvey;
 class Tsgyfrm;
+class Tbufffrm;
+// The answers of "Working with buffer".
+namespace BufferChoice {
+inline constexpr int None = 0;
+inline constexpr int ToBuffer = 1;
+inline constexpr int FromBuffer = 2;
+}  // namespace BufferChoice
 
 // How the main window starts: its settings file and the command-line arguments.
 struct MainFormOptions {
@@ -656,6 +663,23 @@ class TMainForm : public QMainWindow, public MainState {
   // Replaceable for tests: the open dialog of "load res profile" (nullopt: cancelled).
   static std::optional<std::string> (*ChooseWaterProfileFile)(TMainForm& form);
 
+  // ---- Model buffer (main_form_buffer.cpp)
+  QMenu* Buffer1 = nullptr;  // "Buffer"
+  std::array<QAction*, ModelSlotCount> BufferSlotItems{};  // "Model 1" .. "Model 5"
+  QAction* Openbuffer1 = nullptr;           // "Open"
+  QAction* Multisectionresults1 = nullptr;  // "Multi-section results"
+  QAction* Viewiterations1 = nullptr;       // "View iterations"
+  void BuildBufferMenus();
+  void Buffer1Click();  // the menu opens: slot names as captions, checks on filled slots
+  void BufferSlotClick(int slot);
+  // Fills the buffer sections window with the stored models; the number drawn.
+  int Drawbuff();
+  void ShowBufferWindowModally(int mode);
+  void BindBufferPaneClipping(TPseudoSection2d& pane);
+  Tbufffrm* BufferWindow() const;
+  // Replaceable for tests: "Working with buffer" for a filled slot (a BufferChoice).
+  static int (*ChooseBufferAction)(TMainForm& form, const std::string& slotName);
+
   // The interface text with the given identifier in the current language.
   std::string LocalText(std::string_view id, std::string_view english) const;
 
@@ -753,6 +777,8 @@ void RegisterDataEditWindows();
 void RegisterModelToolWindows();
 // Registers "Project information" and "Line geometry" with the program's windows.
 void RegisterSurveyInfoWindows();
+// Registers the buffer sections window with the program's windows.
+void RegisterBufferWindows();
 
 // The main window, once it exists.
 extern TMainForm* MainForm;

@@ -49,6 +49,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterDataEditWindows();
   RegisterModelToolWindows();
   RegisterSurveyInfoWindows();
+  RegisterBufferWindows();
   RegisterWindowFactory("TMainForm", [options] {
     MainFormOptions form;
     form.arguments = options.arguments;
