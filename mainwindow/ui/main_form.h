@@ -680,6 +680,11 @@ class TMainForm : public QMainWindow, public MainState {
   // Replaceable for tests: "Working with buffer" for a filled slot (a BufferChoice).
   static int (*ChooseBufferAction)(TMainForm& form, const std::string& slotName);
 
+  // ---- Resistance plot (main_form_overlays.cpp)
+  QAction* GResplot1 = nullptr;  // "G-Res plot" in View
+  void BuildOverlayMenus();
+  void GResplot1Click();
+
   // The interface text with the given identifier in the current language.
   std::string LocalText(std::string_view id, std::string_view english) const;
 
@@ -779,6 +784,8 @@ void RegisterModelToolWindows();
 void RegisterSurveyInfoWindows();
 // Registers the buffer sections window with the program's windows.
 void RegisterBufferWindows();
+// Registers the resistance plot ("K-Resistance plot") with the program's windows.
+void RegisterOverlayWindows();
 
 // The main window, once it exists.
 extern TMainForm* MainForm;

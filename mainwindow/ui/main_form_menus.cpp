@@ -170,6 +170,7 @@ void TMainForm::BuildMenus() {
   BuildExportMenus();
   BuildSurveyInfoMenus();
   BuildBufferMenus();
+  BuildOverlayMenus();
 }
 
 void TMainForm::SyncMenuChecks() {

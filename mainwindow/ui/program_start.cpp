@@ -50,6 +50,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterModelToolWindows();
   RegisterSurveyInfoWindows();
   RegisterBufferWindows();
+  RegisterOverlayWindows();
   RegisterWindowFactory("TMainForm", [options] {
     MainFormOptions form;
     form.arguments = options.arguments;

@@ -5,7 +5,9 @@
 
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
+#include "platform/chart/chart_text.h"
 #include "presentation/ui/buffer_sections.h"
+#include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -114,9 +116,12 @@ TEST_F(ModelBufferCommands, OpenFillsThePanesFromTheFirstWithOneColourScale) {
   }
   // The corner node repeats its cell, geometric means inside.
   EXPECT_NEAR(window->PseudoSection2d1->GridValues[0][0], form->ModelSlots[1].rho[0][0], 1e-9);
+  MarkupTextDrawer markup;  // the program's tagged captions, as at start
+  const platform::ChartTextDrawer* previousDrawer = platform::SetChartTextDrawer(&markup);
   window->resize(900, 600);
   QTest::qWait(20);
   window->grab().save(QString(QV_BINARY_DIR) + "/buffer-sections.png", "PNG");
+  platform::SetChartTextDrawer(previousDrawer);
 
   // Slot 5 restores though never shown.
   SetModel(2.0);
