@@ -80,4 +80,19 @@ arofcomplexM CreateFromDataCoverage(const ModelSectionData& section, const Asour
   return result;
 }
 
+arofcomplexM BuildUserCuttingLine(const arofcomplexM& points, int startSide, int endSide,
+                                  complex leftCorner, complex rightCorner) {
+  const int n = points.Length();
+  if (n == 0) return {};
+  const bool rightward = points[n - 1].re > points[0].re;
+  if (!rightward) std::swap(startSide, endSide);
+  std::vector<complex> line;
+  if (startSide == outlineside::Left) line.push_back(leftCorner);
+  for (int k = 0; k < n; ++k) line.push_back(points[rightward ? k : n - 1 - k]);
+  if (endSide == outlineside::Right) line.push_back(rightCorner);
+  arofcomplexM result(static_cast<int>(line.size()));
+  for (int k = 0; k < result.Length(); ++k) result[k] = line[k];
+  return result;
+}
+
 }  // namespace qv

@@ -18,4 +18,19 @@ class ModelSectionData;
 // Empty when no datum with an observed value and a pseudo-depth lies over the mesh.
 arofcomplexM CreateFromDataCoverage(const ModelSectionData& section, const Asource& sources);
 
+// Sides of the model outline a drawn line starts and ends on.
+namespace outlineside {
+inline constexpr int Left = 0;
+inline constexpr int Surface = 1;
+inline constexpr int Right = 2;
+}  // namespace outlineside
+
+// The line the user drew from a point on the outline (startSide) through `points` to
+// a point on the outline (endSide), stored left to right: reversed when it was drawn
+// leftward, begun with the left surface corner when it starts on the left side and
+// ended with the right surface corner when it ends on the right side. Empty for no
+// points.
+arofcomplexM BuildUserCuttingLine(const arofcomplexM& points, int startSide, int endSide,
+                                  complex leftCorner, complex rightCorner);
+
 }  // namespace qv

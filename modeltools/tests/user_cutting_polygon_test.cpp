@@ -87,5 +87,33 @@ TEST_F(CoverageTest, NoValidDatumGivesNothing) {
   EXPECT_TRUE(CreateFromDataCoverage(empty, sources).IsEmpty());
 }
 
+TEST(UserCuttingLine, IsStoredLeftToRightWithTheSurfaceCornersOfItsSides) {
+  const complex left{0.0, 0.5}, right{20.0, 1.5};
+  // Topography to topography, rightward: exactly the clicked points.
+  arofcomplexM line = BuildUserCuttingLine(arofcomplexM{{2, 0}, {5, 3}, {9, 0}},
+                                           outlineside::Surface, outlineside::Surface, left, right);
+  ASSERT_EQ(line.Length(), 3);
+  EXPECT_EQ(line[1].re, 5.0);
+  // Right side to left side: reversed, left corner first, right corner last.
+  line = BuildUserCuttingLine(arofcomplexM{{20, 4}, {10, 6}, {0, 3}}, outlineside::Right,
+                              outlineside::Left, left, right);
+  ASSERT_EQ(line.Length(), 5);
+  EXPECT_EQ(line[0].re, 0.0);
+  EXPECT_EQ(line[0].im, 0.5);
+  EXPECT_EQ(line[1].re, 0.0);
+  EXPECT_EQ(line[1].im, 3.0);
+  EXPECT_EQ(line[2].re, 10.0);
+  EXPECT_EQ(line[3].re, 20.0);
+  EXPECT_EQ(line[4].re, 20.0);
+  EXPECT_EQ(line[4].im, 1.5);
+  // Topography to the right side: only the right corner is added.
+  line = BuildUserCuttingLine(arofcomplexM{{3, 0}, {20, 2}}, outlineside::Surface,
+                              outlineside::Right, left, right);
+  ASSERT_EQ(line.Length(), 3);
+  EXPECT_EQ(line[0].re, 3.0);
+  EXPECT_EQ(line[2].im, 1.5);
+  EXPECT_TRUE(BuildUserCuttingLine({}, 0, 2, left, right).IsEmpty());
+}
+
 }  // namespace
 }  // namespace qv
