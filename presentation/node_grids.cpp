@@ -66,6 +66,13 @@ ararofdoubleM CellsToNodesUnweighted(const ararofdoubleM& cells, bool logarithmi
   return AverageAroundNodes(cells, columns, rows, logarithmic, [](int, int) { return 1.0; });
 }
 
+// The clamped four-cell mean gives every node the plain mean of the distinct cells that
+// touch it (a corner cell counted four times, edge cells twice each), which is what
+// the unweighted average computes.
+void CellGridToNodes(const ararofdoubleM& cells, bool geometric, ararofdoubleM& nodes) {
+  nodes = CellsToNodesUnweighted(cells, geometric);
+}
+
 bool createlar(const ararofdoubleM& cells, const arofdoubleM& x, const arofdoubleM& z,
                const arofdoubleM& surface, ararofdoubleM& grid, arofdoubleM& surfaceOut,
                arofdoubleM& zOut, arofdoubleM& xOut) {

@@ -19,6 +19,13 @@ ararofdoubleM CellsToNodes(const ararofdoubleM& cells, const arofdoubleM& x, con
 // The same without area weights: each node the plain mean of the cells touching it.
 ararofdoubleM CellsToNodesUnweighted(const ararofdoubleM& cells, bool logarithmic);
 
+// The node grid of the buffer sections: `nodes` gets (columns + 1) × (rows + 1) values,
+// each the mean of the four cells around the node with the indexes clamped into the
+// grid, so a corner node repeats its corner cell and an edge node is the mean of its
+// two cells; `geometric` takes the geometric mean. Empty for a grid that is not
+// rectangular.
+void CellGridToNodes(const ararofdoubleM& cells, bool geometric, ararofdoubleM& nodes);
+
 // Whether a [column][row] grid has `columns` columns of `rows` rows each.
 bool GridHasShape(const ararofdoubleM& grid, int columns, int rows);
 

@@ -447,7 +447,8 @@ void TInversionMenus::Inverseprocedure1Click() {
   const bool layered = form_.TModelSection2d1->LayeredMode;
   for (QAction* item : {Notsuppress1, SuppressPshift1, SuppressCstaticshift1})
     item->setEnabled(!layered);
-  if (auto* iterations = form_.findChild<QAction*>("Viewiterations1")) {
+  auto* iterations = form_.findChild<QAction*>("Viewiterations1");
+  if (iterations && form_.ForwardInvers) {
     const ariterrec& history = form_.ForwardInvers->IterHistory.lists[0];
     const TTModelSection2d& s = *form_.TModelSection2d1;
     const bool shaped = history.Length() >= 2 && history[0].grid.Length() == s.LastColumn + 1 &&

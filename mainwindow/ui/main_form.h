@@ -69,6 +69,13 @@ class TModConstr;
 class Tredeskrform;
 struct MeshConstructorSurvey;
 class Tsgyfrm;
+class Tbufffrm;
+// The answers of "Working with buffer".
+namespace BufferChoice {
+inline constexpr int None = 0;
+inline constexpr int ToBuffer = 1;
+inline constexpr int FromBuffer = 2;
+}  // namespace BufferChoice
 
 // How the main window starts: its settings file and the command-line arguments.
 struct MainFormOptions {
@@ -718,6 +725,28 @@ class TMainForm : public QMainWindow, public MainState {
   // tests. False: cancelled.
   static bool (*RunBoundaryFileDialog)(TMainForm& form, ModelFileDialog& dialog);
 
+  // ---- Model buffer (main_form_buffer.cpp)
+  QMenu* Buffer1 = nullptr;  // "Buffer"
+  std::array<QAction*, ModelSlotCount> BufferSlotItems{};  // "Model 1" .. "Model 5"
+  QAction* Openbuffer1 = nullptr;           // "Open"
+  QAction* Multisectionresults1 = nullptr;  // "Multi-section results"
+  QAction* Viewiterations1 = nullptr;       // "View iterations"
+  void BuildBufferMenus();
+  void Buffer1Click();  // the menu opens: slot names as captions, checks on filled slots
+  void BufferSlotClick(int slot);
+  // Fills the buffer sections window with the stored models; the number drawn.
+  int Drawbuff();
+  void ShowBufferWindowModally(int mode);
+  void BindBufferPaneClipping(TPseudoSection2d& pane);
+  Tbufffrm* BufferWindow() const;
+  // Replaceable for tests: "Working with buffer" for a filled slot (a BufferChoice).
+  static int (*ChooseBufferAction)(TMainForm& form, const std::string& slotName);
+
+  // ---- Resistance plot (main_form_overlays.cpp)
+  QAction* GResplot1 = nullptr;  // "G-Res plot" in View
+  void BuildOverlayMenus();
+  void GResplot1Click();
+
   // The interface text with the given identifier in the current language.
   std::string LocalText(std::string_view id, std::string_view english) const;
 
@@ -822,6 +851,10 @@ void RegisterDataEditWindows();
 void RegisterModelToolWindows();
 // Registers "Project information" and "Line geometry" with the program's windows.
 void RegisterSurveyInfoWindows();
+// Registers the buffer sections window with the program's windows.
+void RegisterBufferWindows();
+// Registers the resistance plot ("K-Resistance plot") with the program's windows.
+void RegisterOverlayWindows();
 
 // The main window, once it exists.
 extern TMainForm* MainForm;

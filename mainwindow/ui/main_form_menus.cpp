@@ -172,6 +172,8 @@ void TMainForm::BuildMenus() {
   BuildExportMenus();
   AddTableExportItems();
   BuildSurveyInfoMenus();
+  BuildBufferMenus();
+  BuildOverlayMenus();
 }
 
 void TMainForm::SyncMenuChecks() {

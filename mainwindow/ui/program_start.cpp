@@ -49,6 +49,8 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterDataEditWindows();
   RegisterModelToolWindows();
   RegisterSurveyInfoWindows();
+  RegisterBufferWindows();
+  RegisterOverlayWindows();
   RegisterWindowFactory("TMainForm", [options] {
     MainFormOptions form;
     form.arguments = options.arguments;

@@ -48,6 +48,27 @@ TEST(CellsToNodes, AreaWeightedMeansGeometricOrArithmetic) {
   EXPECT_NEAR(nodes[1][0], 505.0, 1e-9);
 }
 
+TEST(CellGridToNodes, CornersRepeatTheirCellEdgesAverageTheirTwoCells) {
+  // 3 columns of 2 cells; 10 and 1000 side by side in the first row.
+  const ararofdoubleM cells = Grid({{10.0, 4.0}, {1000.0, 16.0}, {1.0, 9.0}});
+  ararofdoubleM nodes;
+  CellGridToNodes(cells, true, nodes);
+  ASSERT_EQ(nodes.Length(), 4);
+  ASSERT_EQ(nodes[0].Length(), 3);
+  EXPECT_NEAR(nodes[0][0], 10.0, 1e-9);  // corners: their one cell
+  EXPECT_NEAR(nodes[3][2], 9.0, 1e-9);
+  EXPECT_NEAR(nodes[0][2], 4.0, 1e-9);
+  EXPECT_NEAR(nodes[1][0], 100.0, 1e-9);  // top edge between 10 and 1000, geometric
+  EXPECT_NEAR(nodes[0][1], std::sqrt(10.0 * 4.0), 1e-9);  // left edge
+  EXPECT_NEAR(nodes[1][1], std::pow(10.0 * 4.0 * 1000.0 * 16.0, 0.25), 1e-9);  // inside
+  CellGridToNodes(cells, false, nodes);
+  EXPECT_NEAR(nodes[1][0], 505.0, 1e-9);
+  EXPECT_NEAR(nodes[2][1], (1000.0 + 16.0 + 1.0 + 9.0) / 4, 1e-9);
+  // A ragged grid gives no nodes.
+  CellGridToNodes(Grid({{1.0}, {2.0, 3.0}}), false, nodes);
+  EXPECT_TRUE(nodes.IsEmpty());
+}
+
 TEST(CellsToNodes, AGridThatDoesNotFitTheNodesGivesNothing) {
   EXPECT_TRUE(
       CellsToNodes(Grid({{1.0}, {2.0}}), arofdoubleM{0, 1}, arofdoubleM{0, 1}, false).IsEmpty());

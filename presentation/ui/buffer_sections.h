@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "state/model_slots.h"
+
+// The buffer sections window ("Sections from buffer"): four contour panes side by
+// side, filled with the models stored in the buffer slots, or by the time-lapse, line
+// and iteration views that share the window (its display mode says which).
+
+namespace qv {
+
+class TGradPalette;
+class TPseudoSection2d;
+
+namespace buffermode {
+inline constexpr int StoredModels = 0;
+inline constexpr int TimeLapse = 1;
+inline constexpr int Lines = 2;
+inline constexpr int Iterations = 3;
+}  // namespace buffermode
+
+class Tbufffrm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Tbufffrm(QWidget* parent = nullptr);
+
+  TPseudoSection2d* PseudoSection2d1;
+  TPseudoSection2d* PseudoSection2d2;
+  TPseudoSection2d* PseudoSection2d3;
+  TPseudoSection2d* PseudoSection2d4;
+  std::array<TPseudoSection2d*, 4> Panes() const {
+    return {PseudoSection2d1, PseudoSection2d2, PseudoSection2d3, PseudoSection2d4};
+  }
+
+  int DisplayMode = buffermode::StoredModels;
+  // Set while the third and fourth panes show the average section and the mean misfit.
+  bool AveragePanes = false;
+  int StartIndex = 0;
+
+  // The caption of the display mode.
+  static const char* CaptionOf(int mode);
+  void HideAllPanes();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+};
+
+// The colours every pane takes over: the range and the palette of the main window's
+// visible model view.
+struct BufferColorSource {
+  const TGradPalette* palette = nullptr;
+  double low = 0.0;
+  double high = 1.0;
+};
+
+// What Drawbuff reads of the main window.
+struct BufferDrawInput {
+  const ModelSlotArray* models = nullptr;  // the five slots
+  int paramMode = 0;                       // 0 resistivity, 1 polarizability
+  double ipUnitFactor = 1.0;
+  bool smoothContours = false;
+  int smoothnessDegree = 0;
+  BufferColorSource colors;
+  double leftLabelOffset = 0.0;  // of the model section's left axis
+  double leftLabelFactor = 1.0;
+  // Binds the main window's after-draw handler and cutting clip to a pane; none:
+  // the pane is drawn uncut.
+  std::function<void(TPseudoSection2d&)> bindPane;
+};
+
+// Fills the panes from the first with the stored models of slots 1 to 4 (slot 5 is
+// never shown), hides the rest and shows the window when two or more were drawn.
+// Returns the number of models drawn.
+int Drawbuff(const BufferDrawInput& input, Tbufffrm& window);
+
+}  // namespace qv
