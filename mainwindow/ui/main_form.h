@@ -656,6 +656,16 @@ class TMainForm : public QMainWindow, public MainState {
   // Replaceable for tests: the open dialog of "load res profile" (nullopt: cancelled).
   static std::optional<std::string> (*ChooseWaterProfileFile)(TMainForm& form);
 
+  // ---- Display options and "Clear settings" (main_form_display_options.cpp)
+  QAction* ErorrClearsettings1 = nullptr;  // "Erorr!!! Clear settings"
+  void BuildDisplayOptionMenus();
+  void ErorrClearsettings1Click();
+  // Starts a program by absolute path with no arguments; replaceable for tests. True
+  // when started.
+  static bool (*StartProgram)(const std::string& absolutePath);
+  // The settings file was deleted by "Clear settings": closing writes nothing into it.
+  bool SettingsCleared = false;
+
   // The interface text with the given identifier in the current language.
   std::string LocalText(std::string_view id, std::string_view english) const;
 

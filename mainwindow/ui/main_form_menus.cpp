@@ -169,6 +169,7 @@ void TMainForm::BuildMenus() {
   AddModelPartItems();
   BuildExportMenus();
   BuildSurveyInfoMenus();
+  BuildDisplayOptionMenus();
 }
 
 void TMainForm::SyncMenuChecks() {
