@@ -9,6 +9,7 @@
 
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/model_edit_tools.h"
 #include "platform/messages.h"
 
 namespace qv {
@@ -24,9 +25,19 @@ bool StartDetached(const std::string& absolutePath) {
 bool (*TMainForm::StartProgram)(const std::string& absolutePath) = &StartDetached;
 
 void TMainForm::BuildDisplayOptionMenus() {
+  modtools = new Tmodtools(this);
+  modtools->SetSection(TModelSection2d1);
   QMenu* options = BarMenu(menuBar(), "Options1", "Options");
+  ModelEditortoolbar1 = AddItem(options, "ModelEditortoolbar1", "ModelEditor toolbar");
+  connect(ModelEditortoolbar1, &QAction::triggered, this, [this] { ModelEditortoolbar1Click(); });
   ErorrClearsettings1 = AddItem(options, "ErorrClearsettings1", "Erorr!!! Clear settings");
   connect(ErorrClearsettings1, &QAction::triggered, this, [this] { ErorrClearsettings1Click(); });
+}
+
+void TMainForm::ModelEditortoolbar1Click() {
+  modtools->move(geometry().topLeft());
+  modtools->show();
+  modtools->raise();
 }
 
 void TMainForm::ErorrClearsettings1Click() {
