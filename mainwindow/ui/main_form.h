@@ -26,6 +26,9 @@
 #include "state/main_state.h"
 
 class QAction;
+namespace qv {
+class Tmodtools;
+}
 class QActionGroup;
 class QComboBox;
 class QDialog;
@@ -46,6 +49,7 @@ class ChartAxis;
 class ChartColorBandTool;
 class ChartCursorTool;
 class ChartSeries;
+class ChartMarksTipTool;
 class ChildProcess;
 class LineSeries;
 class PointSeries;
@@ -746,6 +750,31 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* GResplot1 = nullptr;  // "G-Res plot" in View
   void BuildOverlayMenus();
   void GResplot1Click();
+
+  // ---- Display options and "Clear settings" (main_form_display_options.cpp)
+  QAction* ErorrClearsettings1 = nullptr;  // "Erorr!!! Clear settings"
+  QAction* ModelEditortoolbar1 = nullptr;  // "ModelEditor toolbar"
+  Tmodtools* modtools = nullptr;           // the tool window of the model section's modes
+  void ModelEditortoolbar1Click();
+  void BuildDisplayOptionMenus();
+  void ErorrClearsettings1Click();
+  // Starts a program by absolute path with no arguments; replaceable for tests. True
+  // when started.
+  static bool (*StartProgram)(const std::string& absolutePath);
+  // The settings file was deleted by "Clear settings": closing writes nothing into it.
+  bool SettingsCleared = false;
+
+  // ---- Tooltips of the data panes and hints of the main menu (main_form_hints.cpp)
+  platform::ChartMarksTipTool* ChartTool2 = nullptr;  // upper data pane
+  platform::ChartMarksTipTool* ChartTool3 = nullptr;  // lower data pane
+  void BuildTipsAndHints();
+  void ChartTool2GetText(platform::ChartSeries* series, int index, QString& text);
+  void ChartTool3GetText(platform::ChartSeries* series, int index, QString& text);
+  // Shows the hint of a main-menu item in "Help info"; an item without one changes
+  // nothing.
+  void ShowMenuHint(QAction* item);
+  // The hint of an item: its status tip, the hint table's, or one from its caption.
+  static std::string MenuItemHint(const QAction& item);
 
   // The interface text with the given identifier in the current language.
   std::string LocalText(std::string_view id, std::string_view english) const;

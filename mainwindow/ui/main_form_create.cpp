@@ -269,6 +269,7 @@ void TMainForm::FormCreate() {
   menuTracker_ = std::make_unique<MenuTracker>(
       menuBar(), [this](QAction* item, bool& handled) { MainMenuTrack(item, handled); });
   menuTracker_->TrackMenus();
+  BuildTipsAndHints();
 
   // 3. A point as the decimal separator of all number text, whatever the locale.
   SetProgramDecimalSeparator('.');

@@ -174,6 +174,7 @@ void TMainForm::BuildMenus() {
   BuildSurveyInfoMenus();
   BuildBufferMenus();
   BuildOverlayMenus();
+  BuildDisplayOptionMenus();
 }
 
 void TMainForm::SyncMenuChecks() {

@@ -88,6 +88,8 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
     CanClose = false;
     return;
   }
+  // After "Clear settings" the file stays deleted: the restarted program starts afresh.
+  if (SettingsCleared) return;
   StoreSectionScales();
   // The settings written are those of the resistivity view.
   const bool switched = view.ParamMode == 1;

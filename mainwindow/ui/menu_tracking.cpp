@@ -31,6 +31,11 @@ void MenuTracker::TrackMenus() {
     if (QMenu* menu = action->menu()) TrackMenu(menu);
 }
 
+void MenuTracker::SetHintHandler(HintHandler handler) {
+  hintHandler_ = std::move(handler);
+  menuBar_->installEventFilter(this);
+}
+
 void MenuTracker::TrackMenu(QMenu* menu) {
   if (!menu->property(kTrackedProperty).toBool()) {
     menu->setProperty(kTrackedProperty, true);
@@ -56,6 +61,21 @@ bool MenuTracker::RunKeepingOpen(QMenu* menu, QAction* item) {
 }
 
 bool MenuTracker::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && hintHandler_) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::RightButton) {
+      const QPoint at = mouse->position().toPoint();
+      QAction* item = nullptr;
+      if (auto* popup = qobject_cast<QMenu*>(watched))
+        item = popup->actionAt(at);
+      else if (watched == menuBar_)
+        item = menuBar_->actionAt(at);
+      if (item) {
+        hintHandler_(item);
+        return true;
+      }
+    }
+  }
   auto* menu = qobject_cast<QMenu*>(watched);
   if (!menu) return false;
   switch (event->type()) {

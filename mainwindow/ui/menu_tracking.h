@@ -40,6 +40,11 @@ class MenuTracker : public QObject {
   // Takes the popups of the menu bar under tracking, also those added later.
   void TrackMenus();
 
+  // A right-button release on an item of a tracked menu (or on a title of the menu bar)
+  // shows the item's hint through this handler instead of running the item.
+  using HintHandler = std::function<void(QAction* item)>;
+  void SetHintHandler(HintHandler handler);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -50,6 +55,7 @@ class MenuTracker : public QObject {
 
   QMenuBar* menuBar_;
   TrackHandler handler_;
+  HintHandler hintHandler_;
 };
 
 }  // namespace qv

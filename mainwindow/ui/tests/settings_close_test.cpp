@@ -339,5 +339,25 @@ TEST_F(SettingsClose, SendMessageIsOffWithoutAnEndpointAndPostsWhatItSays) {
   EXPECT_EQ(Settings().ReadString("messaging", "ed3"), "ann@example.org");
 }
 
+TEST_F(SettingsClose, ClearSettingsLeavesNoFileAndStartsTheProgramAgainByItsPath) {
+  Create("[common]\nIterNumb=3\n");
+  static std::vector<std::string> started;
+  started.clear();
+  const auto previous = TMainForm::StartProgram;
+  TMainForm::StartProgram = [](const std::string& path) {
+    started.push_back(path);
+    return true;
+  };
+  form->inversion.IterNumb = 20;
+  form->ErorrClearsettings1->trigger();
+  form.reset();  // the program ends
+  TMainForm::StartProgram = previous;
+  EXPECT_FALSE(fs::exists(settingsFile));
+  EXPECT_EQ(messages.Count("Reload software"), 1);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_TRUE(fs::path(started[0]).is_absolute());
+  EXPECT_TRUE(fs::equivalent(started[0], fs::read_symlink("/proc/self/exe")));
+}
+
 }  // namespace
 }  // namespace qv
