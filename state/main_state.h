@@ -16,6 +16,7 @@
 #include "state/position_lists.h"
 #include "state/prep_settings.h"
 #include "state/project_information.h"
+#include "state/script_state.h"
 #include "state/window_settings.h"
 
 // The working state of the program: the plain data that every subsystem reads and
@@ -226,6 +227,7 @@ struct MainState {
   InformationTable Information;  // the print layouts' information table
   // What only the project file keeps so far (kept_state.h).
   KeptState kept;
+  ScriptSession scripts;  // the recorded or loaded script and the batch
 };
 
 }  // namespace qv
