@@ -57,6 +57,8 @@ struct StateFlags {
   bool SurveyReady = false;
   // 1 while a script is recorded, 2 while one is played back (0: no script).
   std::int32_t ScriptMode = 0;
+  // One window of a long-line inversion is being inverted.
+  bool WindowInProgress = false;
 };
 
 // View settings of the main window that the data preparation reads or decides.
