@@ -14,7 +14,6 @@ namespace qv {
 
 int RunTimeLapseSeries(MainState& state, TimeLapseHost& host, int start) {
   auto& inv = state.inversion;
-  state.channels.TimeLapseInversion = false;  // the inversion records no steps of its own
   state.display.ParameterType = 0;
   const int keptIterations = inv.IterNumb;
   host.StoreActiveChannel();
@@ -35,7 +34,6 @@ int RunTimeLapseSeries(MainState& state, TimeLapseHost& host, int start) {
     if (host.SeriesStopRequested()) break;
   }
   inv.IterNumb = keptIterations;
-  state.channels.TimeLapseInversion = true;
   return runs;
 }
 
