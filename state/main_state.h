@@ -17,6 +17,7 @@
 #include "state/position_lists.h"
 #include "state/prep_settings.h"
 #include "state/project_information.h"
+#include "state/script_state.h"
 #include "state/window_settings.h"
 
 // The working state of the program: the plain data that every subsystem reads and
@@ -57,6 +58,8 @@ struct StateFlags {
   bool SurveyReady = false;
   // 1 while a script is recorded, 2 while one is played back (0: no script).
   std::int32_t ScriptMode = 0;
+  // One window of a long-line inversion is being inverted.
+  bool WindowInProgress = false;
 };
 
 // View settings of the main window that the data preparation reads or decides.
@@ -228,6 +231,7 @@ struct MainState {
   // What only the project file keeps so far (kept_state.h).
   KeptState kept;
   BoundaryState boundaries;  // the a-priori boundary lines
+  ScriptSession scripts;  // the recorded or loaded script and the batch
 };
 
 }  // namespace qv

@@ -615,6 +615,35 @@ class TMainForm : public QMainWindow, public MainState {
   // window closes) or an edit of the current one (applied after "Apply"). True when a
   // mesh was laid.
   bool RunMeshConstructor(bool automatic, bool show);
+
+  // ---- Scripts, batch and time-lapse series (main_form_scripts.cpp)
+  QAction* Recordscript1 = nullptr;  // "Script"
+  QAction* Stoprecordingscript1 = nullptr;
+  QAction* Runpacketprocessing1 = nullptr;
+  QAction* Savescripffile1 = nullptr;
+  QAction* Loadscriptfile1 = nullptr;
+  QAction* imelapseinversion1 = nullptr;  // "Time lapse/domain"
+  QAction* Nextfromprevious1 = nullptr;
+  QAction* Maxiternumbfornext1 = nullptr;
+  bool TimeLapseSeriesRunning = false;
+  std::string LastBatchSummary;  // the closing summary of the last batch
+  // The file dialogs of the "Script" menu; replaceable (tests). The chosen names, none
+  // when cancelled.
+  static constexpr int kSaveScriptDialog = 0;
+  static constexpr int kLoadScriptDialog = 1;
+  static constexpr int kBatchInputsDialog = 2;
+  static std::vector<std::string> (*RunScriptDialog)(TMainForm& form, int purpose);
+  void BuildScriptMenus();
+  void SyncScriptTicks();
+  void Recordscript1Click();
+  void Stoprecordingscript1Click();
+  void Runpacketprocessing1Click();
+  void Savescripffile1Click();
+  void Loadscriptfile1Click();
+  // The inversion command appends its step while a script is recorded.
+  void RecordInversionStep();
+  void imelapseinversion1Click();
+  void Maxiternumbfornext1Click();
   void Newmodel2Click();
   void Set1Dmodel1Click();
   void Cellssummarzation1Click();

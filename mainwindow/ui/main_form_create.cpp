@@ -77,6 +77,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
   BuildMenus();
   BuildToolBar();
   InversionMenus1 = new TInversionMenus(*this);
+  BuildScriptMenus();  // into the "Script" menu the inversion menus made
   BuildStatusBar();
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);

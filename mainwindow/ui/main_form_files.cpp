@@ -89,6 +89,7 @@ class MainFormSaveHost : public SaveHost {
   explicit MainFormSaveHost(TMainForm& form) : form_(form) {}
 
   void StoreSectionScales() override { form_.StoreSectionScales(); }
+  int ScriptRunMode() const override { return form_.flags.ScriptMode; }
   bool ShowSaveDialog(SaveDialogState& dialog) override {
     return TMainForm::RunSaveDialog && TMainForm::RunSaveDialog(form_, dialog);
   }

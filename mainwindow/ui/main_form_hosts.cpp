@@ -216,4 +216,6 @@ void MainFormHosts::ArrangeDataViews() {
   form_.prepaxises();
 }
 
+int MainFormHosts::ScriptRunMode() const { return form_.flags.ScriptMode; }
+
 }  // namespace qv

@@ -24,6 +24,7 @@ class MainFormHosts : public DataEditHost,
   // ---- ImportContext
   std::string LocalText(std::string_view id, std::string_view english) const override;
   void ShowStatus(int panel, std::string_view text) override;
+  int ScriptRunMode() const override;
   int ModelCellCount() const override;
   void StoreSectionScales() override;
   void ClearForNewLoad() override;

@@ -201,6 +201,7 @@ void TMainForm::abcToolbarButton1Click() {
     return;
   }
 
+  RecordInversionStep();
   Gauge->setValue(0);
   // Until the run has ended the window is not closed: its close query asks this.
   CalcRunning = InversionRunning = true;

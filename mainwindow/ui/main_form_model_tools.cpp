@@ -2,6 +2,7 @@
 // model" (the start model with limits) and "Model smooth/raster". The dialogs are
 // modeltools/ui's; the Qt-free parts of the driver are mainwindow/mesh_constructor_driver.
 
+#include <QCheckBox>
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 #include "mainwindow/mesh_constructor_driver.h"
+#include "mainwindow/script.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
@@ -83,6 +85,8 @@ bool TMainForm::RunMeshConstructor(bool automatic, bool show) {
   TModConstr& dialog = *MeshConstructorForm;
   dialog.Survey = MeshSurvey();
   if (!PrepareMeshConstruction(*this, *TModelSection2d1, automatic)) return false;
+  if (flags.ScriptMode == 2 && scripts.CurrentScript.keepMesh)
+    loadmeshfromscript(scripts.CurrentScript, meshConstructor);
   dialog.CheckBox2Click();
   dialog.ShowSettings();
   if (flags.ScriptMode == 2) {
@@ -92,8 +96,12 @@ bool TMainForm::RunMeshConstructor(bool automatic, bool show) {
     dialog.accept();
   } else if (!show) {
     return false;
-  } else if (!RunModelToolDialog(dialog) && !automatic) {
-    return false;
+  } else {
+    const bool accepted = RunModelToolDialog(dialog);
+    // Closing the constructor while recording starts the steps anew from this mesh.
+    if (flags.ScriptMode == 1)
+      Savemeshtoscript(meshConstructor, scripts.CurrentScript, dialog.CheckBox6->isChecked());
+    if (!accepted && !automatic) return false;
   }
   return ApplyMeshConstruction(*this, *TModelSection2d1, automatic);
 }

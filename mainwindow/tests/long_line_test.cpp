@@ -1,0 +1,163 @@
+#include "mainwindow/long_line.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "platform/messages.h"
+#include "state/main_state.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+arofdoubleM Nodes(int last) {
+  arofdoubleM x(last + 1);
+  for (int i = 0; i <= last; ++i) x[i] = i;
+  return x;
+}
+
+ararofdoubleM Grid(int columns, int rows, double v) {
+  ararofdoubleM g(columns);
+  for (auto& c : g) c = arofdoubleM(rows, v);
+  return g;
+}
+
+std::vector<std::pair<double, double>> Spans(double W) {
+  std::vector<std::pair<double, double>> out;
+  for (const LineWindow& w : PlanWindows(Nodes(30), W)) out.emplace_back(w.s, w.e);
+  return out;
+}
+
+TEST(LongLineWindows, AdvanceByAThirdAndAbsorbAThinLastWindow) {
+  using S = std::vector<std::pair<double, double>>;
+  EXPECT_EQ(Spans(5), (S{{0, 15}, {5, 20}, {10, 25}, {15, 30}}));
+  EXPECT_EQ(Spans(7), (S{{0, 21}, {7, 30}}));
+  EXPECT_EQ(Spans(10), (S{{0, 30}}));
+  EXPECT_EQ(Spans(NoValue).size(), 1u);  // no number: the whole line at once
+  const LineWindow w = WindowAt(Nodes(30), 5, 1);
+  EXPECT_EQ(w.Q, 4);   // midpoint 4.5 below s = 5
+  EXPECT_EQ(w.R, 20);  // midpoint 20.5 above e = 20
+}
+
+TEST(LongLineWindows, BlendHandsOverFromTheOldToTheNewResult) {
+  const arofdoubleM x = Nodes(30);
+  ararofdoubleM full = Grid(30, 2, 10.0);
+  const LineWindow w = WindowAt(x, 5, 1);
+  const ararofdoubleM window = Grid(w.R - w.Q + 1, 2, 1000.0);
+  const int Uprime = LastColumnBelow(x, w.t);
+  BlendWindow(full, window, w, Uprime, false, true);
+  EXPECT_NEAR(full[Uprime][1], std::pow(10.0, 5.0 / 3.0), 1e-9);  // 46.42
+  EXPECT_EQ(full[w.Q - 1][0], 10.0);                              // left of Q: untouched
+  EXPECT_DOUBLE_EQ(full[w.R][0], 1000.0);                         // last third: the new one
+  EXPECT_EQ(full[w.R + 1][0], 10.0);
+}
+
+// Electrodes at 0..30; records (A, B, M, N).
+struct LineFixture {
+  MainState st;
+  LineFixture() {
+    for (int i = 0; i <= 30; ++i) {
+      elecrec e;
+      e.x = e.xRead = i;
+      st.data.Electrodes.Append(e);
+    }
+    Add(2, 5, {{3, 4}, {3, 18}});  // the second receiver straddles window 0
+    Add(2, 18, {{3, 4}});          // straddles every window that holds 2
+    Add(20, 22, {{21, 23}});
+    st.lists.CurrentElectrodeIndexes = arofintM{2, 5, 18, 20, 22};
+  }
+  void Add(int a, int b, std::vector<std::pair<int, int>> mn) {
+    source s;
+    s.aIndex = a;
+    s.bIndex = b;
+    for (auto [m, n] : mn) {
+      s.mIndex.Append(m);
+      s.nIndex.Append(n);
+      s.resObs.Append(1.0 * m);
+      s.receivers.Append(grpar{});
+    }
+    st.data.Sources.Append(s);
+  }
+};
+
+struct WindowRunner : LongLineHost {
+  MainState* st = nullptr;
+  LineModel line;
+  int failAt = -1;
+  std::vector<int> records, receivers;
+  std::vector<std::pair<double, double>> spans;
+  bool forward = false;
+  LineModel FullModel() override { return line; }
+  void ShowModel(const LineModel& m) override { line = m; }
+  bool InvertWindow(LineModel& w) override {
+    if (static_cast<int>(spans.size()) == failAt) return false;
+    spans.emplace_back(w.XNodes[0], w.XNodes[w.XNodes.High()]);
+    records.push_back(st->data.Sources.Length());
+    int n = 0;
+    for (const source& s : st->data.Sources) {
+      n += s.receivers.Length();
+      for (int m : s.mIndex) EXPECT_LT(m, st->data.Electrodes.Length());
+    }
+    receivers.push_back(n);
+    EXPECT_TRUE(st->flags.WindowInProgress);
+    w.Values = Grid(w.Values.Length(), 1, 1000.0);
+    return true;
+  }
+  void RunForward() override { forward = true; }
+};
+
+TEST(Getwindinv, InvertsWindowByWindowAndRestoresTheLine) {
+  LineFixture f;
+  WindowRunner host;
+  host.st = &f.st;
+  host.line.XNodes = Nodes(30);
+  host.line.Values = Grid(30, 1, 10.0);
+  host.line.Bounds = ararofcomplexM(30);
+  for (auto& c : host.line.Bounds) c = arofcomplexM(1, complex{1, 1e5});
+  const Asource before = f.st.data.Sources;
+  const elecarray electrodesBefore = f.st.data.Electrodes;
+  int runs = 0;
+  ASSERT_TRUE(Getwindinv(f.st, host, 5, &runs));
+  EXPECT_EQ(runs, 4);
+  // (2, 5) in window 0 with one receiver, (2, 18) in none, (20, 22) from window 2 on.
+  EXPECT_EQ(host.records, (std::vector<int>{1, 0, 1, 1}));
+  EXPECT_EQ(host.receivers, (std::vector<int>{1, 0, 1, 1}));
+  EXPECT_EQ(f.st.data.Sources.data(), before.data());
+  EXPECT_EQ(f.st.data.Electrodes.data(), electrodesBefore.data());
+  EXPECT_EQ(f.st.data.Sources[0].receivers.Length(), 2);
+  EXPECT_EQ(f.st.lists.CurrentElectrodeIndexes.Length(), 5);
+  EXPECT_EQ(host.line.Bounds[10][0].re, 1.0);  // the line's own limits come back
+  EXPECT_TRUE(host.forward);
+  EXPECT_FALSE(f.st.flags.WindowInProgress);
+}
+
+TEST(Getwindinv, RefusesAWindowThirdUnderOneColumnAndStopsOnAFailedWindow) {
+  platform::ScriptedMessages messages;
+  platform::MessageHandler* previous = platform::InstallMessageHandler(&messages);
+  LineFixture f;
+  WindowRunner host;
+  host.st = &f.st;
+  host.line.XNodes = Nodes(30);
+  host.line.Values = Grid(30, 1, 10.0);
+  for (double W : {0.0, -3.0, 0.5}) EXPECT_FALSE(Getwindinv(f.st, host, W));
+  EXPECT_EQ(messages.Messages().size(), 3u);
+  EXPECT_TRUE(host.spans.empty());
+
+  host.failAt = 1;
+  const Asource before = f.st.data.Sources;
+  int runs = 0;
+  EXPECT_FALSE(Getwindinv(f.st, host, 5, &runs));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(messages.Messages().size(), 4u);
+  EXPECT_EQ(f.st.data.Sources.data(), before.data());
+  // A window third of one column (U <= 1) runs through without a division by zero.
+  host.failAt = -1;
+  EXPECT_TRUE(Getwindinv(f.st, host, 1, &runs));
+  for (const auto& c : host.line.Values) EXPECT_TRUE(std::isfinite(c[0]));
+  platform::InstallMessageHandler(previous);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "numeric/arrays.h"
+
+// The time-lapse series over the channels of the active-channel list and the export of
+// every channel's model ("Save timeshots"). No window: what the series presses is
+// reached through TimeLapseHost.
+namespace qv {
+
+struct MainState;
+
+class TimeLapseHost {
+ public:
+  virtual ~TimeLapseHost() = default;
+  virtual int PositionCount() const = 0;  // items of the active-channel list
+  virtual void StoreActiveChannel() {}
+  // Selects list position i and loads its channel (with redraw).
+  virtual void LoadPosition(int position) = 0;
+  virtual ararofdoubleM CurrentModel() const = 0;
+  virtual void SetModel(const ararofdoubleM& grid) = 0;  // and refreshes the model view
+  virtual void ShowStartRms() {}
+  virtual void PressInversion() = 0;
+  virtual void StorePosition(int position) = 0;  // StoreChannel of that position's channel
+  virtual bool SeriesStopRequested() const { return false; }
+};
+
+// "Time lapse inversion" from list position `start`: the first channel with IterNumb,
+// the others with MaxIterNext (from the previous result with "Next from previous");
+// IterNumb restored afterwards; a stop ends it after the current channel. Records a
+// step of kind 1 while a script is recorded. Returns the positions run.
+int RunTimeLapseSeries(MainState& state, TimeLapseHost& host, int start);
+
+// "Max iter numb for next": the answer as a number, rounded; no number keeps the value.
+void SetMaxIterNext(MainState& state, const std::string& answer);
+
+// The "Save timeshots" table: positions (and geographic X, Y), then one column per channel
+// whose stored grid matches the model's size, one line per mesh node.
+std::string TimeshotsText(const MainState& state);
+
+}  // namespace qv

@@ -1,0 +1,248 @@
+// The "Script" menu (recording, script files, the batch over data files) and the
+// time-lapse series of the "Time lapse/domain" menu in the window: the work is in
+// mainwindow/script.h and mainwindow/time_lapse.h, the window only presses its own
+// commands for them.
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "dataio/data_table_reader.h"
+#include "mainwindow/channels.h"
+#include "mainwindow/script.h"
+#include "mainwindow/time_lapse.h"
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/menu_tracking.h"
+#include "platform/messages.h"
+#include "sections/ui/model_section.h"
+
+namespace qv {
+
+namespace {
+
+std::vector<std::string> DefaultScriptDialog(TMainForm& form, int purpose) {
+  const QString filter = "Script file (*.qsp)";
+  QString name;
+  if (purpose == TMainForm::kSaveScriptDialog)
+    name = QFileDialog::getSaveFileName(&form, "Save script file", {}, filter);
+  else if (purpose == TMainForm::kLoadScriptDialog)
+    name = QFileDialog::getOpenFileName(&form, "Load script file", {}, filter);
+  else {
+    std::vector<std::string> out;
+    for (const QString& f : QFileDialog::getOpenFileNames(&form, "Run packet processing"))
+      out.push_back(f.toStdString());
+    return out;
+  }
+  if (name.isEmpty()) return {};
+  return {name.toStdString()};
+}
+
+// The ".qsp" extension on a chosen name.
+std::string WithScriptExtension(std::string name) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
+  return name + ".qsp";
+}
+
+int ChannelPosition(const TMainForm& form) {
+  return form.ComboBox1a && !form.ComboBox1a->isHidden() ? form.ComboBox1a->currentIndex() : -1;
+}
+
+// What a replayed step and the batch press in the window.
+class WindowBatchHost : public BatchHost {
+ public:
+  explicit WindowBatchHost(TMainForm& form) : form_(form) {}
+  void PressParameterMode(int parameter) override {
+    parameter == 0 ? form_.SpeedButton3Click() : form_.SpeedButton7Click();
+  }
+  bool ChannelListVisible() const override {
+    return !form_.ComboBox1a->isHidden() && form_.ComboBox1a->count() > 0;
+  }
+  int ChannelCount() const override { return form_.ComboBox1a->count(); }
+  void SelectChannel(int position) override {
+    form_.StoreChannel(form_.channels.ActiveChannel);
+    form_.ComboBox1a->setCurrentIndex(position);
+    form_.LoadChannel(ChannelIndexAt(form_, position), true);
+    form_.SpeedButton6Click();
+  }
+  void PressInversion() override { form_.abcToolbarButton1Click(); }
+  void RunTimeLapse() override { form_.imelapseinversion1Click(); }
+  void DirectDrawing() override { form_.DrawinSurfer1Click(); }
+  void RemoveBigMisfit() override { form_.Removedatawithbigmisfit1Click(); }
+  bool OpenData(const std::string& path, int filterIndex) override {
+    form_.OpenDialog1.filterIndex = filterIndex;
+    const int code = form_.OpenData(path);
+    return code == readresult::Data || code == readresult::DataAndModel ||
+           code == readresult::Project;
+  }
+  bool CrossBoreholeSurvey() const override { return form_.flags.BoreholeSurvey; }
+  void ShowPseudoSection() override { form_.Pseudosection1Click(); }
+  void RefreshModelView() override { form_.RefreshModelView(); }
+  bool SaveProject(const std::string& path) override {
+    SaveDialogState dialog;
+    dialog.fileName = path;
+    dialog.filterIndex = savefilter::Project;
+    return form_.SaveWithFilter(dialog);
+  }
+
+ private:
+  TMainForm& form_;
+};
+
+class WindowSeriesHost : public TimeLapseHost {
+ public:
+  explicit WindowSeriesHost(TMainForm& form) : form_(form) {}
+  int PositionCount() const override { return form_.ComboBox1a->count(); }
+  void StoreActiveChannel() override { form_.StoreChannel(form_.channels.ActiveChannel); }
+  void LoadPosition(int position) override {
+    form_.ComboBox1a->setCurrentIndex(position);
+    form_.LoadChannel(ChannelIndexAt(form_, position), true);
+  }
+  ararofdoubleM CurrentModel() const override {
+    const auto& layers = form_.TModelSection2d1->ValueLayers;
+    return layers.IsEmpty() ? ararofdoubleM{} : layers[0];
+  }
+  void SetModel(const ararofdoubleM& grid) override {
+    auto& layers = form_.TModelSection2d1->ValueLayers;
+    if (layers.IsEmpty() || layers[0].Length() != grid.Length()) return;
+    for (int i = 0; i < grid.Length(); ++i) layers[0][i] = grid[i].Clone();
+    form_.RefreshModelView();
+  }
+  void PressInversion() override { form_.abcToolbarButton1Click(); }
+  void StorePosition(int position) override { form_.StoreChannel(ChannelIndexAt(form_, position)); }
+  bool SeriesStopRequested() const override { return form_.SeriesStop; }
+
+ private:
+  TMainForm& form_;
+};
+
+}  // namespace
+
+std::vector<std::string> (*TMainForm::RunScriptDialog)(TMainForm& form,
+                                                       int purpose) = DefaultScriptDialog;
+
+void TMainForm::BuildScriptMenus() {
+  QMenu* script = BarMenu(menuBar(), "Script1", "Script");
+  script->setToolTip(
+      "Options for batch processing. first starts recording and process one file from "
+      "list.|Recording stops and script apply to all other files by \"run  packet "
+      "processing\". ");
+  Recordscript1 = AddItem(script, "Recordscript1", "Start recording script ", true);
+  Stoprecordingscript1 = AddItem(script, "Stoprecordingscript1", "Stop recording script", true);
+  Runpacketprocessing1 = AddItem(script, "Runpacketprocessing1", "Run packet processing");
+  Savescripffile1 = AddItem(script, "Savescripffile1", "Save script file");
+  Loadscriptfile1 = AddItem(script, "Loadscriptfile1", "Load script file");
+  connect(Recordscript1, &QAction::triggered, this, [this] { Recordscript1Click(); });
+  connect(Stoprecordingscript1, &QAction::triggered, this, [this] { Stoprecordingscript1Click(); });
+  connect(Runpacketprocessing1, &QAction::triggered, this, [this] { Runpacketprocessing1Click(); });
+  connect(Savescripffile1, &QAction::triggered, this, [this] { Savescripffile1Click(); });
+  connect(Loadscriptfile1, &QAction::triggered, this, [this] { Loadscriptfile1Click(); });
+
+  imelapseinversion1 = AddItem(TimeLapseMenu, "imelapseinversion1", "Time lapse inversion");
+  Nextfromprevious1 = AddItem(TimeLapseMenu, "Nextfromprevious1", "Next from previous", true);
+  Maxiternumbfornext1 = AddItem(TimeLapseMenu, "Maxiternumbfornext1", "Max iter numb for next");
+  connect(imelapseinversion1, &QAction::triggered, this, [this] { imelapseinversion1Click(); });
+  connect(Nextfromprevious1, &QAction::triggered, this,
+          [this] { channels.NextFromPrevious = Nextfromprevious1->isChecked(); });
+  connect(Maxiternumbfornext1, &QAction::triggered, this, [this] { Maxiternumbfornext1Click(); });
+  Nextfromprevious1->setChecked(channels.NextFromPrevious);
+  // The commands of other files that a recording keeps append their step through this.
+  RecordScriptStep = [this](int kind) {
+    qv::RecordScriptStep(*this, kind, ChannelPosition(*this));
+  };
+  connect(TimeLapseMenu, &QMenu::aboutToShow, this,
+          [this] { Nextfromprevious1->setChecked(channels.NextFromPrevious); });
+}
+
+void TMainForm::SyncScriptTicks() {
+  Recordscript1->setChecked(scripts.RecordingTicked);
+  Stoprecordingscript1->setChecked(scripts.StoppedTicked);
+}
+
+void TMainForm::Recordscript1Click() {
+  flags.ScriptMode = 1;
+  scripts.RecordingTicked = true;
+  scripts.StoppedTicked = false;
+  SyncScriptTicks();
+}
+
+void TMainForm::Stoprecordingscript1Click() {
+  scripts.CurrentScript.plotType = view.DataPlotType;
+  scripts.RecordingTicked = false;
+  scripts.StoppedTicked = true;
+  flags.ScriptMode = 0;
+  SyncScriptTicks();
+}
+
+void TMainForm::Savescripffile1Click() {
+  if (flags.ScriptMode == 1) return;
+  const auto names = RunScriptDialog(*this, kSaveScriptDialog);
+  if (names.empty()) return;
+  std::string error;
+  if (!SaveScriptFile(WithScriptExtension(names[0]), scripts.CurrentScript, error))
+    platform::ShowMessage(error, platform::MessageKind::Error);
+}
+
+void TMainForm::Loadscriptfile1Click() {
+  const auto names = RunScriptDialog(*this, kLoadScriptDialog);
+  if (names.empty()) return;
+  const int channelLimit =
+      !ComboBox1a->isHidden() && ComboBox1a->count() > 0 ? ComboBox1a->count() : kMaxScriptChannels;
+  script loaded;
+  std::string error;
+  if (!LoadScriptFile(WithScriptExtension(names[0]), channelLimit, loaded, error)) {
+    platform::ShowMessage(error, platform::MessageKind::Error);
+    return;  // the script in use stays as it was
+  }
+  scripts.CurrentScript = loaded;
+  scripts.RecordingTicked = false;
+  scripts.StoppedTicked = true;
+  flags.ScriptMode = 0;
+  SyncScriptTicks();
+}
+
+void TMainForm::Runpacketprocessing1Click() {
+  if (!scripts.StoppedTicked) return;
+  const auto files = RunScriptDialog(*this, kBatchInputsDialog);
+  BatchSummary summary;
+  if (!files.empty()) {
+    WindowBatchHost host(*this);
+    // Nothing asks or shows while the batch runs; the summary comes at the end.
+    platform::BatchMessages quiet;
+    platform::MessageHandler* previous = platform::InstallMessageHandler(&quiet);
+    summary = RunPacketProcessing(*this, host, files);
+    platform::InstallMessageHandler(previous);
+  }
+  OpenDialog1.filterIndex = scripts.CurrentScript.dataFilterIndex;
+  flags.ScriptMode = 0;
+  if (!files.empty()) {
+    LastBatchSummary = summary.Text();
+    platform::ShowMessage(LastBatchSummary);
+  }
+}
+
+void TMainForm::RecordInversionStep() {
+  if (TimeLapseSeriesRunning) return;  // the series records its own step
+  qv::RecordScriptStep(*this, 0, ChannelPosition(*this));
+}
+
+void TMainForm::imelapseinversion1Click() {
+  if (!flags.HasData || TimeLapseSeriesRunning) return;
+  TimeLapseSeriesRunning = true;
+  imelapseinversion1->setEnabled(false);
+  SeriesStop = false;
+  WindowSeriesHost host(*this);
+  RunTimeLapseSeries(*this, host, std::max(0, ComboBox1a->currentIndex()));
+  imelapseinversion1->setEnabled(true);
+  TimeLapseSeriesRunning = false;
+}
+
+void TMainForm::Maxiternumbfornext1Click() {
+  const auto answer = platform::InputBox("", "Set maximal iterations number for lapses>1 ",
+                                         std::to_string(kept.MaxIterNext));
+  if (answer) SetMaxIterNext(*this, *answer);
+}
+
+}  // namespace qv
