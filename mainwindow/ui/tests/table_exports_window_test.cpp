@@ -42,7 +42,10 @@ class TableExportsWindow : public testing::MainFormTest {
     form->RefreshModelView();
     previousFile_ = TMainForm::RunModelFileDialog;
     previousModal_ = TMainForm::ShowModalWindow;
-    dir_ = fs::path(QV_BINARY_DIR) / "table_exports_window";
+    // One folder per test: ctest runs the tests of this suite at the same time.
+    dir_ = fs::path(QV_BINARY_DIR) /
+           ("table_exports_window_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     chosen = (dir_ / "line7").string();
