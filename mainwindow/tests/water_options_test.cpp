@@ -219,7 +219,9 @@ TEST(WaterProfile, RandomBytesGiveOnlyValidPairs) {
     for (int i = 0; i < p.Length(); ++i) {
       EXPECT_TRUE(std::isfinite(p[i].re) && std::isfinite(p[i].im));
       EXPECT_GT(p[i].im, 0);
-      if (i > 0) EXPECT_LE(p[i - 1].re, p[i].re);
+      if (i > 0) {
+        EXPECT_LE(p[i - 1].re, p[i].re);
+      }
     }
   }
 }
