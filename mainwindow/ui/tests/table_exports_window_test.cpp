@@ -266,11 +266,27 @@ TEST_F(TableExportsWindow, GrenwickModelStartsWithResistivityWhenIpIsShown) {
   EXPECT_DOUBLE_EQ(s.ValueLayers[0][0][0], 3.5);
 }
 
-// "Export to Excel" > "Data levels" writes the readings by level as a workbook.
+// "Export to Excel" > "Data levels" writes the readings by their coefficient level as a
+// workbook (read back by openpyxl): each level's value heads its block.
 TEST_F(TableExportsWindow, DataLevelsWritesTheWorkbook) {
+  form->lists.SpacingLevels = arofdoubleM{1, 2, 3};
+  form->lists.CoefficientLevels = arofdoubleM{7.5, 40, 300};
   Trigger("Datalevels1");
-  ASSERT_TRUE(fs::exists(dir_ / "line7.xlsx"));
-  EXPECT_EQ(ReadAll(dir_ / "line7.xlsx").rfind("PK", 0), 0u) << "a zip container";
+  const fs::path book = dir_ / "line7.xlsx";
+  ASSERT_TRUE(fs::exists(book));
+  const fs::path script = dir_ / "read.py";
+  std::ofstream(script) << "import sys, openpyxl\n"
+                           "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                           "print(ws['B3'].value, ws['C3'].value, ws['B5'].value, "
+                           "ws['C6'].value, ws['C9'].value)\n";
+  FILE* pipe = ::popen(
+      ("/usr/bin/python3 '" + script.string() + "' '" + book.string() + "' 2>&1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  ::pclose(pipe);
+  EXPECT_EQ(out, "Level (K, 1/m)  7.5 app.res 40 300\n");
 }
 
 // The drawing the window makes of a resistive body in a conductive ground, seen from
