@@ -53,7 +53,8 @@ inline QImage PaintDxfDrawing(const platform::dxf::Drawing& drawing, int width =
     for (const auto& p : e.points) polygon << px(p);
     switch (e.kind) {
       case Kind::Hatch:
-        painter.setPen(Qt::NoPen);
+        // An outline in the fill colour: neighbouring hatches leave no seam.
+        painter.setPen(QPen(DxfColorOf(e.color), 0.8));
         painter.setBrush(DxfColorOf(e.color));
         painter.drawPolygon(polygon);
         break;
