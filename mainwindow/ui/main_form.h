@@ -53,7 +53,11 @@ class ChartMarksTipTool;
 class ChildProcess;
 class LineSeries;
 class PointSeries;
+namespace dxf {
+class Drawing;
+}  // namespace dxf
 }  // namespace platform
+struct DxfScales;
 
 class BoundaryViewHost;
 class CalcControlHost;
@@ -451,6 +455,8 @@ class TMainForm : public QMainWindow, public MainState {
   void IsoPP1Click();
   void Contoursection1Click();
   void Blocksection1Click();
+  // The block view with its smooth image.
+  void Smoothsection1Click();
   void Display1Click();
   void Displayevery1Click();
   void Smoothcontours1Click();
@@ -686,6 +692,14 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* ExportmodeltoCAD1 = nullptr;
   void ExportmodeltoCAD1Click();
   void savetodxf(const std::string& fileName);
+  // The drawing of the model at `scales`, with the contour view's areas and isolines;
+  // the views are as they were afterwards.
+  platform::dxf::Drawing ModelCadDrawing(const DxfScales& scales);
+  // "Export to Excel" > "Data levels": the readings by data level as a workbook.
+  QAction* Datalevels1 = nullptr;
+  void Datalevels1Click();
+  // Topography > "Graphic editor".
+  void Graphiceditor1Click();
   // The 1D log of the columns between the range dialog's distances, and such a log built
   // into them (LogRange).
   void ExtractLog(const std::string& fileName);

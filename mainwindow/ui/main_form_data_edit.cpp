@@ -120,8 +120,7 @@ void TMainForm::BuildDataEditMenus() {
   run(Restoretopography1,
       [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Restore); });
   run(Smoothtopo2, [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Smooth); });
-  run(Grapheditor1,
-      [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Graphic); });
+  connect(Grapheditor1, &QAction::triggered, this, [this] { Graphiceditor1Click(); });
   run(Setbymouse1, [this](DataEditHost& host) { SetTopographyByMouse(*this, host); });
   run(opocoefficient1, [this](DataEditHost& host) { SetTopoCoefficient(*this, host); });
   run(Strike1, [this](DataEditHost& host) { SetStrikeAngle(*this, host); });
@@ -133,6 +132,10 @@ void TMainForm::BuildDataEditMenus() {
     FindRemoteElectrodes(*this, host);
     editremote(*this, host);
   });
+}
+
+void TMainForm::Graphiceditor1Click() {
+  ApplyTopography(*this, static_cast<DataEditHost&>(*hosts_), topomode::Graphic);
 }
 
 void TMainForm::opography1Click() {

@@ -96,10 +96,7 @@ void TMainForm::DrawinSurfer1Click() {
   if (view == 2) {
     Blocksection1Click();
   } else if (view == 1) {
-    Blocksection1Click();
-    TModelSection2d1->SmoothMode = true;
-    TModelSection2d1->RebuildColorLookup();
-    RefreshModelView();
+    Smoothsection1Click();
   }
   SyncMenuChecks();
   if (RecordScriptStep) RecordScriptStep(6);

@@ -2,7 +2,9 @@
 // pseudosection"), the model as the mapping program's columns ("Export model to
 // geosoft"), the data for the sibling 3D program ("Convert to 3D (Palomerix) ") and the
 // self-potential points with the model for the sibling self-potential program ("Export
-// to Grenwick"). The files are written in presentation/exports/; here the dialogs.
+// to Grenwick"), the model as a layered drawing ("Export model to CAD (DXF)") and the
+// readings by data level as a workbook ("Export to Excel" > "Data levels"). The files
+// are written in presentation/exports/ and dataio/; here the dialogs and the views.
 
 #include <QAction>
 #include <QMenu>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "dataio/sheet_export.h"
 #include "dataio/text_filters.h"
 #include "mainwindow/ui/line_geometry_window.h"
 #include "mainwindow/ui/main_form.h"
@@ -26,6 +29,7 @@
 #include "presentation/exports/table_exports.h"
 #include "presentation/ui/axis_reading.h"
 #include "presentation/ui/cad_output_form.h"
+#include "presentation/ui/contour_dxf_shapes.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -73,6 +77,9 @@ void TMainForm::AddTableExportItems() {
   Exportdatato3D1 = AddItem(importExport, "Exportdatato3D1", "Convert to 3D (Palomerix) ");
   ExporttoGrenwick1 = AddItem(importExport, "ExporttoGrenwick1", "Export to Grenwick");
   ExportmodeltoCAD1 = AddItem(importExport, "ExportmodeltoCAD1", "Export model to CAD (DXF)");
+  QMenu* excel = SubMenu(importExport, "Exporttoexcel1", "Export to Excel");
+  Datalevels1 = AddItem(excel, "Datalevels1", "Data levels");
+  connect(Datalevels1, &QAction::triggered, this, [this] { Datalevels1Click(); });
   connect(ExportmodeltoCAD1, &QAction::triggered, this, [this] { ExportmodeltoCAD1Click(); });
   connect(ExportGRpseudosection1, &QAction::triggered, this,
           [this] { ExportGRpseudosection1Click(); });
@@ -152,8 +159,34 @@ void TMainForm::savetodxf(const std::string& fileName) {
         platform::MessageKind::Warning);
     return;
   }
-  TTModelSection2d& section = *TModelSection2d1;
+  const std::string drawing = ModelCadDrawing(*scales).DxfText();
+  platform::WriteFileReplacing(fileName, drawing);
+}
+
+platform::dxf::Drawing TMainForm::ModelCadDrawing(const DxfScales& scales) {
+  // The contour areas and isolines come from the contour view's vector picture: switch
+  // to it from the block view, and to its vector picture from the smooth image.
+  const int modelType = display.ModelType;
+  const bool blockSmooth = TModelSection2d1->SmoothMode;
+  if (modelType == 1) Contoursection1Click();
+  TPseudoSection2d& contour = *PseudoSection2d3;
+  const bool imageMode = contour.SmoothMode, isolines = contour.IsolinesVisible;
+  if (imageMode) {
+    contour.SmoothMode = false;
+    contour.RefreshPoints();
+  }
   ModelDxfInput in;
+  contour.IsolinesVisible = false;
+  contour.RefreshPoints();
+  in.ContourAreas = RecordContourShapes(contour).Areas;
+  contour.IsolinesVisible = true;
+  FillVectorBands = false;
+  contour.RefreshPoints();
+  in.Isolines = RecordContourShapes(contour).Lines;
+  FillVectorBands = true;
+  contour.RefreshPoints();
+
+  TTModelSection2d& section = *TModelSection2d1;
   const int nx = section.XNodes.Length(), nz = section.ZNodes.Length();
   in.X = CopyDoubles(section.XNodes);
   in.NodeZ = ararofdoubleM(nx);
@@ -170,7 +203,6 @@ void TMainForm::savetodxf(const std::string& fileName) {
   }
   in.a = view.AbsoluteCoordinates ? frame.VerticalLabelShift : 0.0;
   in.Cutting = GetCuttingPolygon(*this, section, *hosts_);
-  const TPseudoSection2d& contour = *PseudoSection2d3;
   for (int i = 0; i < contour.Levels.Length(); ++i) {
     in.Levels.Append(contour.Levels[i] * contour.ValueFactor);
     in.LevelColors.push_back(
@@ -178,17 +210,38 @@ void TMainForm::savetodxf(const std::string& fileName) {
     in.LineColors.push_back(Rgb(i < contour.IsolineColors.Length() ? contour.IsolineColors[i] : 0));
   }
   in.LabelFactor = view.ParamMode == 1 && display.ParameterType == 0 ? display.IPUnitFactor : 1.0;
-  if (nx >= 2 && nz >= 2) {
-    in.XMin = section.XNodes[0];
-    in.XMax = section.XNodes[nx - 1];
-    for (int i = 0; i < nx; ++i) {
-      in.ZMin = std::min(in.ZMin, in.NodeZ[i][0]);
-      in.ZMax = std::max(in.ZMax, in.NodeZ[i][nz - 1]);
-    }
+  // The picture's frame and the colour bar's height: the axis ranges of the chart shown.
+  platform::Chart& shown = display.ModelType == 0 ? static_cast<platform::Chart&>(contour)
+                                                  : static_cast<platform::Chart&>(section);
+  shown.UpdateLayout();
+  in.XMin = std::min(shown.BottomAxis().Minimum(), shown.BottomAxis().Maximum());
+  in.XMax = std::max(shown.BottomAxis().Minimum(), shown.BottomAxis().Maximum());
+  in.ZMin = std::min(shown.LeftAxis().Minimum(), shown.LeftAxis().Maximum());
+  in.ZMax = std::max(shown.LeftAxis().Minimum(), shown.LeftAxis().Maximum());
+  in.XLabels = AxisLabels(contour, 0);
+  in.ZLabels = AxisLabels(contour, 1);
+  platform::dxf::Drawing drawing = ModelDxfDrawing(in, scales);
+
+  // The views as they were, before anything is reported.
+  contour.IsolinesVisible = isolines;
+  contour.SmoothMode = imageMode;
+  if (imageMode) contour.ResetImage();
+  contour.RefreshPoints();
+  if (modelType == 1) {
+    if (blockSmooth)
+      Smoothsection1Click();
+    else
+      Blocksection1Click();
   }
-  in.XLabels = AxisLabels(*PseudoSection2d3, 0);
-  in.ZLabels = AxisLabels(*PseudoSection2d3, 1);
-  platform::dxf::SaveDrawing(fileName, ModelDxfDrawing(in, *scales));
+  return drawing;
+}
+
+void TMainForm::Datalevels1Click() {
+  const std::string name = AskExportName(*this, "Excel files (*.xls)", ".xls");
+  if (name.empty()) return;
+  Texptoexel sheet;
+  sheet.ExportDataLevels(name,
+                         SheetDataLevels{data.Sources, lists.CoefficientLevels, view.ParamMode});
 }
 
 }  // namespace qv

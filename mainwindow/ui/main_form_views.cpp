@@ -204,6 +204,13 @@ void TMainForm::Blocksection1Click() {
   ChangeBModelmode();
 }
 
+void TMainForm::Smoothsection1Click() {
+  Blocksection1Click();
+  TModelSection2d1->SmoothMode = true;
+  TModelSection2d1->RebuildColorLookup();
+  RefreshModelView();
+}
+
 void TMainForm::Smoothcontours1Click() {
   display.Smoothcontours1 = !display.Smoothcontours1;
   RefreshModelView();

@@ -9,7 +9,9 @@
 namespace qv::platform::dxf {
 namespace {
 
-// Group codes and values, one a line, with the handles the file hands out.
+// Group codes and values, one a line, with the handles the file hands out. The shapes
+// that repeat (points, coordinate triples, runs of integer groups, the heads of table
+// records and entities) are written by one member each.
 class Out {
  public:
   void Code(int code, const std::string& value) {
@@ -24,28 +26,44 @@ class Out {
     if (s.find_first_of(".e") == std::string::npos) s += ".0";
     Code(code, s);
   }
-  std::string Handle() {
+  // Integer groups in order.
+  void Ints(std::initializer_list<std::pair<int, int>> groups) {
+    for (const auto& [code, value] : groups) Code(code, value);
+  }
+  // A point as the groups code, code + 10 and code + 20.
+  void Xyz(int code, double x, double y, double z = 0.0) {
+    Real(code, x);
+    Real(code + 10, y);
+    Real(code + 20, z);
+  }
+  // The vertices of a polyline or a boundary path: 10 and 20 for each.
+  void Vertices(const std::vector<Point>& points) {
+    for (const Point& p : points) {
+      Real(10, p.x);
+      Real(20, p.y);
+    }
+  }
+  void Section(const char* name) {
+    Code(0, "SECTION");
+    Code(2, name);
+  }
+  void EndSection() { Code(0, "ENDSEC"); }
+  std::string Handle() { return HexOf(next_++); }
+  int NextHandle() const { return next_; }
+  std::string& Text() { return text_; }
+
+  static std::string HexOf(int value) {
     char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, next_++, 16);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
     std::string h(buffer, result.ptr);
     std::transform(h.begin(), h.end(), h.begin(), ::toupper);
     return h;
   }
-  int NextHandle() const { return next_; }
-  std::string& Text() { return text_; }
 
  private:
   std::string text_;
   int next_ = 0x20;
 };
-
-std::string HexOf(int value) {
-  char buffer[16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
-  std::string h(buffer, result.ptr);
-  std::transform(h.begin(), h.end(), h.begin(), ::toupper);
-  return h;
-}
 
 void TableHead(Out& o, const std::string& name, const std::string& handle, int count) {
   o.Code(0, "TABLE");
@@ -54,6 +72,17 @@ void TableHead(Out& o, const std::string& name, const std::string& handle, int c
   o.Code(330, "0");
   o.Code(100, "AcDbSymbolTable");
   o.Code(70, count);
+}
+
+// The head of a table record, up to its name; `handleCode` is 5 (105 for DIMSTYLE).
+void RecordHead(Out& o, const char* type, const std::string& handle, const std::string& table,
+                const char* subclass, const std::string& name, int handleCode = 5) {
+  o.Code(0, type);
+  o.Code(handleCode, handle);
+  o.Code(330, table);
+  o.Code(100, "AcDbSymbolTableRecord");
+  o.Code(100, subclass);
+  o.Code(2, name);
 }
 
 void EntityHead(Out& o, const char* type, const char* subclass, const std::string& layer,
@@ -65,6 +94,42 @@ void EntityHead(Out& o, const char* type, const char* subclass, const std::strin
   o.Code(8, layer);
   if (color != kByLayer) o.Code(420, color & 0xFFFFFF);
   o.Code(100, subclass);
+}
+
+void WriteEntity(Out& e, const Drawing::Entity& en, const std::string& owner) {
+  using Kind = Drawing::Entity::Kind;
+  switch (en.kind) {
+    case Kind::Polyline:
+      EntityHead(e, "LWPOLYLINE", "AcDbPolyline", en.layer, en.color, owner);
+      e.Ints({{90, static_cast<int>(en.points.size())}, {70, en.closed ? 1 : 0}});
+      e.Vertices(en.points);
+      break;
+    case Kind::Hatch:
+      EntityHead(e, "HATCH", "AcDbHatch", en.layer, en.color, owner);
+      e.Xyz(10, 0.0, 0.0);        // elevation
+      e.Xyz(210, 0.0, 0.0, 1.0);  // extrusion
+      e.Code(2, "SOLID");
+      // Solid fill, not associative, one boundary path: an external polyline path
+      // without bulges, closed.
+      e.Ints({{70, 1}, {71, 0}, {91, 1}, {92, 3}, {72, 0}, {73, 1}});
+      e.Code(93, static_cast<int>(en.points.size()));
+      e.Vertices(en.points);
+      e.Ints({{97, 0}, {75, 1}, {76, 1}, {98, 0}});
+      break;
+    case Kind::Line:
+      EntityHead(e, "LINE", "AcDbLine", en.layer, en.color, owner);
+      e.Xyz(10, en.points[0].x, en.points[0].y);
+      e.Xyz(11, en.points[1].x, en.points[1].y);
+      break;
+    case Kind::Text:
+      EntityHead(e, "TEXT", "AcDbText", en.layer, en.color, owner);
+      e.Xyz(10, en.points[0].x, en.points[0].y);
+      e.Real(40, en.height > 0 ? en.height : 1.0);
+      e.Code(1, en.text);
+      e.Code(7, "Standard");
+      e.Code(100, "AcDbText");
+      break;
+  }
 }
 
 }  // namespace
@@ -85,16 +150,16 @@ std::string Drawing::Current() const {
 
 void Drawing::Polyline(const std::vector<Point>& points, bool closed, std::int32_t color) {
   if (points.size() < 2) return;
-  entities_.push_back({Entity::Kind::Polyline, Current(), color, points, closed});
+  entities_.push_back({Entity::Kind::Polyline, Current(), color, points, closed, 0.0, {}});
 }
 
 void Drawing::SolidHatch(const std::vector<Point>& boundary, std::int32_t color) {
   if (boundary.size() < 3) return;
-  entities_.push_back({Entity::Kind::Hatch, Current(), color, boundary, true});
+  entities_.push_back({Entity::Kind::Hatch, Current(), color, boundary, true, 0.0, {}});
 }
 
 void Drawing::Line(Point from, Point to, std::int32_t color) {
-  entities_.push_back({Entity::Kind::Line, Current(), color, {from, to}});
+  entities_.push_back({Entity::Kind::Line, Current(), color, {from, to}, false, 0.0, {}});
 }
 
 void Drawing::Text(Point at, double height, const std::string& text, std::int32_t color) {
@@ -108,137 +173,53 @@ std::string Drawing::DxfText() const {
   std::vector<std::string> layers = layers_;
   if (std::find(layers.begin(), layers.end(), "0") == layers.end())
     layers.insert(layers.begin(), "0");
-  Out o;
   // Fixed handles of the tables and the block records.
   const std::string vport = "1", ltype = "2", layer = "3", style = "4", view = "5", ucs = "6",
                     appid = "7", dimstyle = "8", blockRecords = "9", modelRecord = "A",
                     paperRecord = "B", byBlock = "C", byLayer = "D", continuous = "E",
                     standard = "F", acad = "10", dimStandard = "11", vportActive = "12",
                     root = "13", groups = "14";
-  // The entities first, so that the header can name the next free handle.
-  Out& h = o;
-  std::string entities;
-  {
-    Out e;
-    // Entity handles start above those of the layers and the blocks.
-    for (size_t i = 0; i < layers.size() + 4; ++i) e.Handle();
-    for (const Entity& en : entities_) {
-      switch (en.kind) {
-        case Entity::Kind::Polyline:
-          EntityHead(e, "LWPOLYLINE", "AcDbPolyline", en.layer, en.color, modelRecord);
-          e.Code(90, static_cast<int>(en.points.size()));
-          e.Code(70, en.closed ? 1 : 0);
-          for (const Point& p : en.points) {
-            e.Real(10, p.x);
-            e.Real(20, p.y);
-          }
-          break;
-        case Entity::Kind::Hatch:
-          EntityHead(e, "HATCH", "AcDbHatch", en.layer, en.color, modelRecord);
-          e.Real(10, 0.0);
-          e.Real(20, 0.0);
-          e.Real(30, 0.0);
-          e.Real(210, 0.0);
-          e.Real(220, 0.0);
-          e.Real(230, 1.0);
-          e.Code(2, "SOLID");
-          e.Code(70, 1);  // solid fill
-          e.Code(71, 0);  // not associative
-          e.Code(91, 1);  // one boundary path
-          e.Code(92, 3);  // external polyline path
-          e.Code(72, 0);  // no bulges
-          e.Code(73, 1);  // closed
-          e.Code(93, static_cast<int>(en.points.size()));
-          for (const Point& p : en.points) {
-            e.Real(10, p.x);
-            e.Real(20, p.y);
-          }
-          e.Code(97, 0);
-          e.Code(75, 1);
-          e.Code(76, 1);
-          e.Code(98, 0);
-          break;
-        case Entity::Kind::Line:
-          EntityHead(e, "LINE", "AcDbLine", en.layer, en.color, modelRecord);
-          e.Real(10, en.points[0].x);
-          e.Real(20, en.points[0].y);
-          e.Real(30, 0.0);
-          e.Real(11, en.points[1].x);
-          e.Real(21, en.points[1].y);
-          e.Real(31, 0.0);
-          break;
-        case Entity::Kind::Text:
-          EntityHead(e, "TEXT", "AcDbText", en.layer, en.color, modelRecord);
-          e.Real(10, en.points[0].x);
-          e.Real(20, en.points[0].y);
-          e.Real(30, 0.0);
-          e.Real(40, en.height > 0 ? en.height : 1.0);
-          e.Code(1, en.text);
-          e.Code(7, "Standard");
-          e.Code(100, "AcDbText");
-          break;
-      }
-    }
-    entities = e.Text();
-    h.Code(0, "SECTION");
-    h.Code(2, "HEADER");
-    h.Code(9, "$ACADVER");
-    h.Code(1, "AC1018");
-    h.Code(9, "$HANDSEED");
-    h.Code(5, HexOf(e.NextHandle()));
-    h.Code(9, "$INSUNITS");
-    h.Code(70, 6);
-    h.Code(0, "ENDSEC");
-  }
+  // The entities first, so that the header can name the next free handle. Their
+  // handles start above those of the layers and the blocks.
+  Out e;
+  for (size_t i = 0; i < layers.size() + 4; ++i) e.Handle();
+  for (const Entity& en : entities_) WriteEntity(e, en, modelRecord);
+
+  Out o;
+  o.Section("HEADER");
+  o.Code(9, "$ACADVER");
+  o.Code(1, "AC1018");
+  o.Code(9, "$HANDSEED");
+  o.Code(5, Out::HexOf(e.NextHandle()));
+  o.Code(9, "$INSUNITS");
+  o.Code(70, 6);
+  o.EndSection();
+
   int layerHandle = 0x20;
-  // TABLES
-  o.Code(0, "SECTION");
-  o.Code(2, "TABLES");
+  o.Section("TABLES");
   TableHead(o, "VPORT", vport, 1);
-  o.Code(0, "VPORT");
-  o.Code(5, vportActive);
-  o.Code(330, vport);
-  o.Code(100, "AcDbSymbolTableRecord");
-  o.Code(100, "AcDbViewportTableRecord");
-  o.Code(2, "*Active");
+  RecordHead(o, "VPORT", vportActive, vport, "AcDbViewportTableRecord", "*Active");
   o.Code(70, 0);
   o.Code(0, "ENDTAB");
   TableHead(o, "LTYPE", ltype, 3);
   for (const auto& [handle, name] : {std::pair{byBlock, "ByBlock"}, std::pair{byLayer, "ByLayer"},
                                      std::pair{continuous, "Continuous"}}) {
-    o.Code(0, "LTYPE");
-    o.Code(5, handle);
-    o.Code(330, ltype);
-    o.Code(100, "AcDbSymbolTableRecord");
-    o.Code(100, "AcDbLinetypeTableRecord");
-    o.Code(2, name);
+    RecordHead(o, "LTYPE", handle, ltype, "AcDbLinetypeTableRecord", name);
     o.Code(70, 0);
     o.Code(3, std::string(name) == "Continuous" ? "Solid line" : "");
-    o.Code(72, 65);
-    o.Code(73, 0);
+    o.Ints({{72, 65}, {73, 0}});
     o.Real(40, 0.0);
   }
   o.Code(0, "ENDTAB");
   TableHead(o, "LAYER", layer, static_cast<int>(layers.size()));
   for (const std::string& name : layers) {
-    o.Code(0, "LAYER");
-    o.Code(5, HexOf(layerHandle++));
-    o.Code(330, layer);
-    o.Code(100, "AcDbSymbolTableRecord");
-    o.Code(100, "AcDbLayerTableRecord");
-    o.Code(2, name);
-    o.Code(70, 0);
-    o.Code(62, 7);
+    RecordHead(o, "LAYER", Out::HexOf(layerHandle++), layer, "AcDbLayerTableRecord", name);
+    o.Ints({{70, 0}, {62, 7}});
     o.Code(6, "Continuous");
   }
   o.Code(0, "ENDTAB");
   TableHead(o, "STYLE", style, 1);
-  o.Code(0, "STYLE");
-  o.Code(5, standard);
-  o.Code(330, style);
-  o.Code(100, "AcDbSymbolTableRecord");
-  o.Code(100, "AcDbTextStyleTableRecord");
-  o.Code(2, "Standard");
+  RecordHead(o, "STYLE", standard, style, "AcDbTextStyleTableRecord", "Standard");
   o.Code(70, 0);
   o.Real(40, 0.0);
   o.Real(41, 1.0);
@@ -253,83 +234,62 @@ std::string Drawing::DxfText() const {
   TableHead(o, "UCS", ucs, 0);
   o.Code(0, "ENDTAB");
   TableHead(o, "APPID", appid, 1);
-  o.Code(0, "APPID");
-  o.Code(5, acad);
-  o.Code(330, appid);
-  o.Code(100, "AcDbSymbolTableRecord");
-  o.Code(100, "AcDbRegAppTableRecord");
-  o.Code(2, "ACAD");
+  RecordHead(o, "APPID", acad, appid, "AcDbRegAppTableRecord", "ACAD");
   o.Code(70, 0);
   o.Code(0, "ENDTAB");
   TableHead(o, "DIMSTYLE", dimstyle, 1);
   o.Code(100, "AcDbDimStyleTable");
-  o.Code(0, "DIMSTYLE");
-  o.Code(105, dimStandard);
-  o.Code(330, dimstyle);
-  o.Code(100, "AcDbSymbolTableRecord");
-  o.Code(100, "AcDbDimStyleTableRecord");
-  o.Code(2, "Standard");
+  RecordHead(o, "DIMSTYLE", dimStandard, dimstyle, "AcDbDimStyleTableRecord", "Standard", 105);
   o.Code(70, 0);
   o.Code(0, "ENDTAB");
   TableHead(o, "BLOCK_RECORD", blockRecords, 2);
   for (const auto& [handle, name] :
-       {std::pair{modelRecord, "*Model_Space"}, std::pair{paperRecord, "*Paper_Space"}}) {
-    o.Code(0, "BLOCK_RECORD");
-    o.Code(5, handle);
-    o.Code(330, blockRecords);
-    o.Code(100, "AcDbSymbolTableRecord");
-    o.Code(100, "AcDbBlockTableRecord");
-    o.Code(2, name);
-  }
+       {std::pair{modelRecord, "*Model_Space"}, std::pair{paperRecord, "*Paper_Space"}})
+    RecordHead(o, "BLOCK_RECORD", handle, blockRecords, "AcDbBlockTableRecord", name);
   o.Code(0, "ENDTAB");
-  o.Code(0, "ENDSEC");
-  // BLOCKS
-  o.Code(0, "SECTION");
-  o.Code(2, "BLOCKS");
+  o.EndSection();
+
+  o.Section("BLOCKS");
   for (const auto& [record, name] :
        {std::pair{modelRecord, "*Model_Space"}, std::pair{paperRecord, "*Paper_Space"}}) {
     o.Code(0, "BLOCK");
-    o.Code(5, HexOf(layerHandle++));
+    o.Code(5, Out::HexOf(layerHandle++));
     o.Code(330, record);
     o.Code(100, "AcDbEntity");
     o.Code(8, "0");
     o.Code(100, "AcDbBlockBegin");
     o.Code(2, name);
     o.Code(70, 0);
-    o.Real(10, 0.0);
-    o.Real(20, 0.0);
-    o.Real(30, 0.0);
+    o.Xyz(10, 0.0, 0.0);
     o.Code(3, name);
     o.Code(1, "");
     o.Code(0, "ENDBLK");
-    o.Code(5, HexOf(layerHandle++));
+    o.Code(5, Out::HexOf(layerHandle++));
     o.Code(330, record);
     o.Code(100, "AcDbEntity");
     o.Code(8, "0");
     o.Code(100, "AcDbBlockEnd");
   }
-  o.Code(0, "ENDSEC");
-  // ENTITIES
-  o.Code(0, "SECTION");
-  o.Code(2, "ENTITIES");
-  o.Text() += entities;
-  o.Code(0, "ENDSEC");
+  o.EndSection();
+
+  o.Section("ENTITIES");
+  o.Text() += e.Text();
+  o.EndSection();
+
   // OBJECTS: the root dictionary with the group dictionary.
-  o.Code(0, "SECTION");
-  o.Code(2, "OBJECTS");
-  o.Code(0, "DICTIONARY");
-  o.Code(5, root);
-  o.Code(330, "0");
-  o.Code(100, "AcDbDictionary");
-  o.Code(281, 1);
-  o.Code(3, "ACAD_GROUP");
-  o.Code(350, groups);
-  o.Code(0, "DICTIONARY");
-  o.Code(5, groups);
-  o.Code(330, root);
-  o.Code(100, "AcDbDictionary");
-  o.Code(281, 1);
-  o.Code(0, "ENDSEC");
+  o.Section("OBJECTS");
+  for (const auto& [handle, owner] : {std::pair{root, std::string("0")}, std::pair{groups, root}}) {
+    o.Code(0, "DICTIONARY");
+    o.Code(5, handle);
+    o.Code(330, owner);
+    o.Code(100, "AcDbDictionary");
+    o.Code(281, 1);
+    if (handle == root) {
+      o.Code(3, "ACAD_GROUP");
+      o.Code(350, groups);
+    }
+  }
+  o.EndSection();
   o.Code(0, "EOF");
   return o.Text();
 }

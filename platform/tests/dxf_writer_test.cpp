@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/dxf/dxf_writer.h"
@@ -41,6 +44,33 @@ TEST(DxfWriter, AnEmptyDrawingIsAValidFile) {
   const std::string out = ReadBack(Drawing().DxfText());
   EXPECT_NE(out.find("errors 0\n"), std::string::npos) << out;
   EXPECT_NE(out.find("layers 0\n"), std::string::npos) << out;
+}
+
+// The file of a drawing with every kind of entity, byte for byte as the writer has
+// always written it (the reference was written by this writer and checked by ezdxf and
+// by hand): a change to how the file is put together must not change one byte. A
+// mismatch leaves the new text in the build folder for a diff.
+TEST(DxfWriter, FileIsByteForByteTheReference) {
+  Drawing d;
+  for (const char* name : {"0", "mesh", "colorbar"}) d.AddLayer(name);
+  d.SolidHatch({{0, 0}, {12.346, 0}, {12.346, -5}, {0, -5}}, 0xFF8000);
+  d.SetCurrentLayer("mesh");
+  d.Polyline({{0, 0}, {12.346, 0}, {12.346, -5}, {0, -5}}, true, 0x000000);
+  d.Polyline({{-1.5, 2.25}, {1e-7, 3e12}}, false);
+  d.SetCurrentLayer("colorbar");
+  d.Line({1, 2}, {3, 4}, 0x123456);
+  d.Text({5, 6}, 0.5, "150\nx", 0x0000FF);
+  d.Text({-5, 0}, 0, "");
+  const std::string text = d.DxfText();
+  const std::filesystem::path reference =
+      std::filesystem::path(QV_SOURCE_DIR) / "platform/tests/data/dxf_writer_reference.dxf";
+  std::ifstream in(reference, std::ios::binary);
+  const std::string expected{std::istreambuf_iterator<char>(in), {}};
+  if (text != expected) {
+    std::ofstream(std::string(QV_BINARY_DIR) + "/dxf_writer_actual.dxf", std::ios::binary) << text;
+    FAIL() << "differs from " << reference << "; see dxf_writer_actual.dxf in the build folder";
+  }
+  EXPECT_NE(ReadBack(text).find("errors 0\n"), std::string::npos);
 }
 
 }  // namespace

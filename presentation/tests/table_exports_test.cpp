@@ -12,7 +12,9 @@
 
 #include "numeric/number_text.h"
 #include "platform/messages.h"
+#include "presentation/exports/polygon_grid_export.h"
 #include "presentation/exports/table_exports.h"
+#include "sections/model_section_data.h"
 #include "state/main_state.h"
 
 namespace qv {
@@ -305,6 +307,56 @@ TEST(GwkFile, HeaderGeocoordAndPoints) {
   EXPECT_DOUBLE_EQ(StrToValue(f[4]), 0.025);
   EXPECT_EQ(Lines(GwkText(points, arofcomplexM(), Doubles({0, 10}), Doubles({1, 3}), 0)).size(),
             2u);
+}
+
+// One cell 0 .. 6 m wide and 0 .. 6 m deep: the 25 samples lie at x 1 .. 5 and depth
+// 0 .. 4, in the order of x, then depth. A polygon holds the samples right of x = 3.5;
+// the rest carry the frame's values.
+TEST(PolygonGrid, OneCellGivesTwentyFiveSamplesWithPolygonOrBackgroundValues) {
+  ModelSectionData section;
+  section.SetMesh(Doubles({0, 6}), Doubles({0, 6}), arofcomplexM(), 100.0);
+  std::vector<std::pair<double, double>> asked;
+  PolygonGridSampling sampling;
+  sampling.section = &section;
+  sampling.verticalShift = -10.0;  // top elevation 10 m
+  sampling.ipUnitFactor = 10.0;
+  sampling.background = {100, 0, NoValue, 0};
+  sampling.polygonAt = [&](double x, double z) -> std::optional<PolygonSampleValues> {
+    asked.push_back({x, z});
+    if (x > 3.5) return PolygonSampleValues{12.5, 0.5, 2.65, 0.001};
+    return std::nullopt;
+  };
+  const auto lines = Lines(PolygonGridText(sampling));
+  ASSERT_EQ(lines.size(), 26u);
+  EXPECT_EQ(lines[0], "x z rho eta grav mag");
+  ASSERT_EQ(asked.size(), 25u);
+  for (int p = 1; p <= 5; ++p)
+    for (int q = 0; q <= 4; ++q) {
+      const std::string& line = lines[1 + (p - 1) * 5 + q];
+      ASSERT_GT(line.size(), 48u) << line;
+      const std::string x = line.substr(0, 23), z = line.substr(24, 23);
+      EXPECT_TRUE(IsFixedForm(x) && IsFixedForm(z)) << line;
+      EXPECT_DOUBLE_EQ(StrToValue(x), p);
+      EXPECT_DOUBLE_EQ(StrToValue(z), -(q - 10.0));  // an elevation: 10 m minus the depth
+      EXPECT_DOUBLE_EQ(asked[(p - 1) * 5 + q].second, q);
+      const auto f = Split(line.substr(48), ' ');
+      ASSERT_EQ(f.size(), 4u) << line;
+      if (p > 3.5)
+        EXPECT_EQ(f, (std::vector<std::string>{"12.5", "5", "2.650", "0.00100"})) << line;
+      else
+        EXPECT_EQ(f, (std::vector<std::string>{"100", "0", "*", "0"})) << line;
+    }
+}
+
+// Cell values beyond the mesh (a grid wider or deeper than its nodes) are not sampled.
+TEST(PolygonGrid, CellGridLargerThanTheMeshIsBoundedByTheNodes) {
+  ModelSectionData section;
+  section.SetMesh(Doubles({0, 6, 12}), Doubles({0, 6}), arofcomplexM(), 100.0);
+  section.ValueLayers[0] = ararofdoubleM(5);
+  for (int i = 0; i < 5; ++i) section.ValueLayers[0][i] = Doubles({1, 1, 1});
+  PolygonGridSampling sampling;
+  sampling.section = &section;
+  EXPECT_EQ(Lines(PolygonGridText(sampling)).size(), 1u + 2 * 25);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,10 +15,15 @@
 #include "mainwindow/ui/line_geometry_window.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
+#include "numeric/array_helpers.h"
+#include "numeric/number_text.h"
 #include "platform/tests/dxf_read_back.h"
+#include "presentation/exports/model_dxf.h"
 #include "presentation/ui/cad_output_form.h"
+#include "presentation/ui/tests/dxf_picture.h"
 #include "presentation/ui/tests/panes_fixture.h"
 #include "sections/ui/model_section.h"
+#include "sections/ui/pseudo_section.h"
 
 namespace qv {
 namespace {
@@ -68,6 +75,22 @@ class TableExportsWindow : public testing::MainFormTest {
     QAction* item = form->menuBar()->findChild<QAction*>(name);
     ASSERT_NE(item, nullptr) << name;
     item->trigger();
+  }
+
+  // Lines of the read-back that start with `head`.
+  static int CountLines(const std::string& out, const std::string& head) {
+    int n = 0;
+    for (size_t at = 0; (at = out.find("\n" + head, at)) != std::string::npos; ++at) ++n;
+    return n;
+  }
+  // The two cells of 10 and 1000 ohm m between x nodes 0, 12.3456, 20 and depths 0, 5.
+  void TwoCellModel() {
+    TTModelSection2d& s = *form->TModelSection2d1;
+    s.SetMesh(arofdoubleM{0, 12.3456, 20}, arofdoubleM{0, 5}, {}, 100.0);
+    s.ValueLayers[0][0][0] = 10;
+    s.ValueLayers[0][1][0] = 1000;
+    s.RebuildColorLookup();
+    form->RefreshModelView();
   }
 
   static inline std::string chosen;
@@ -134,6 +157,175 @@ TEST_F(TableExportsWindow, ModelToCadWritesTheDrawingAndRefusesBadScales) {
   ASSERT_EQ(messages.Messages().size(), 2u);
   EXPECT_NE(messages.Messages()[1].find("/proc/no_such_folder/line7.dxf"), std::string::npos);
   EXPECT_EQ(form->display.ModelType, modelType);
+}
+
+// From the block view the drawing still carries the contour view's areas and isolines,
+// and the block view (smooth or not) is shown again afterwards.
+TEST_F(TableExportsWindow, ModelToCadFromTheBlockViewHasContoursAndReturnsToIt) {
+  TwoCellModel();
+  form->Blocksection1Click();
+  ASSERT_EQ(form->display.ModelType, 1);
+  Trigger("ExportmodeltoCAD1");
+  const std::string dxf = ReadAll(dir_ / "line7.dxf");
+  const std::string out = testing::ReadDxfBack(dxf);
+  EXPECT_NE(out.find("errors 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("layers 0 mesh contours isolines cutting colorbar boreholes\n"),
+            std::string::npos)
+      << out;
+  // The second cell: its corner at the rounded 12.346, its colour the section's.
+  const TTModelSection2d& s = *form->TModelSection2d1;
+  const std::int32_t bgr = s.ColorOfValue(1000);
+  char rgb[8];
+  std::snprintf(rgb, sizeof rgb, "%02x%02x%02x", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  EXPECT_NE(out.find(std::string("\nHATCH 0 ") + rgb + " 12.346 0.000 1\n"), std::string::npos)
+      << out;
+  EXPECT_NE(dxf.find("\n20\n-5.0\n"), std::string::npos) << "the bottom at y = -5";
+  EXPECT_GT(CountLines(out, "HATCH contours "), 2) << out;
+  EXPECT_GT(CountLines(out, "LWPOLYLINE isolines "), 2) << out;
+  EXPECT_EQ(CountLines(out, "LWPOLYLINE contours "), 0) << "areas alone";
+  EXPECT_EQ(CountLines(out, "HATCH isolines "), 0) << "isolines alone";
+  EXPECT_EQ(form->display.ModelType, 1);
+  EXPECT_FALSE(form->TModelSection2d1->SmoothMode);
+  EXPECT_TRUE(FillVectorBands);
+
+  form->Smoothsection1Click();
+  ASSERT_TRUE(form->TModelSection2d1->SmoothMode);
+  fs::remove(dir_ / "line7.dxf");
+  Trigger("ExportmodeltoCAD1");
+  EXPECT_GT(CountLines(testing::ReadDxfBack(ReadAll(dir_ / "line7.dxf")), "HATCH contours "), 2);
+  EXPECT_EQ(form->display.ModelType, 1);
+  EXPECT_TRUE(form->TModelSection2d1->SmoothMode);
+  EXPECT_TRUE(messages.Messages().empty());
+}
+
+// The contour view's smooth image gives way to its vector picture for the drawing and
+// comes back afterwards, with the isolines switched as they were.
+TEST_F(TableExportsWindow, ModelToCadFromTheSmoothContourImage) {
+  TwoCellModel();
+  form->Contoursection1Click();
+  ASSERT_EQ(form->display.ModelType, 0);
+  TPseudoSection2d& contour = *form->PseudoSection2d3;
+  contour.SmoothMode = true;
+  contour.IsolinesVisible = false;
+  contour.ResetImage();
+  contour.RefreshPoints();
+  Trigger("ExportmodeltoCAD1");
+  const std::string out = testing::ReadDxfBack(ReadAll(dir_ / "line7.dxf"));
+  EXPECT_GT(CountLines(out, "HATCH contours "), 2) << out;
+  EXPECT_GT(CountLines(out, "LWPOLYLINE isolines "), 2) << out;
+  EXPECT_TRUE(contour.SmoothMode);
+  EXPECT_FALSE(contour.IsolinesVisible);
+  EXPECT_FALSE(contour.ImageTool->Picture().isNull()) << "the smooth image is back";
+}
+
+// A target that cannot be written: the block view is back before the message names it.
+TEST_F(TableExportsWindow, ModelToCadWriteErrorRestoresTheBlockView) {
+  TwoCellModel();
+  form->Blocksection1Click();
+  chosen = "/proc/no_such_folder/line7";
+  // Notes the view shown when the message comes.
+  struct ViewAtMessage : platform::ScriptedMessages {
+    TMainForm* form = nullptr;
+    int modelType = -1;
+    void Show(std::string_view text, platform::MessageKind kind) override {
+      modelType = form->display.ModelType;
+      ScriptedMessages::Show(text, kind);
+    }
+  } noted;
+  noted.form = form.get();
+  {
+    platform::ScopedMessageHandler scoped(noted);
+    Trigger("ExportmodeltoCAD1");
+  }
+  ASSERT_EQ(noted.Messages().size(), 1u);
+  EXPECT_NE(noted.Messages()[0].find("/proc/no_such_folder/line7.dxf"), std::string::npos);
+  EXPECT_EQ(noted.modelType, 1);
+  EXPECT_EQ(form->display.ModelType, 1);
+}
+
+// With polarisability shown, the model beside the self-potential points starts with the
+// resistivity grid; polarisability is shown again afterwards.
+TEST_F(TableExportsWindow, GrenwickModelStartsWithResistivityWhenIpIsShown) {
+  TTModelSection2d& s = *form->TModelSection2d1;
+  s.SetMesh(arofdoubleM{0, 4, 8}, arofdoubleM{0, 2}, {}, 3.5);  // chargeabilities shown
+  s.OtherValues = CopyDoubleMatrix(s.ValueLayers[0]);
+  for (auto& column : s.OtherValues)
+    for (double& v : column) v = 250;  // the stored resistivities
+  form->raw.HasIP = true;
+  form->view.ParamMode = 1;
+  sppoint p;
+  p.mX = 2;
+  p.nX = 6;
+  form->methods.SPPoints.Append(p);
+  Trigger("ExporttoGrenwick1");
+  const std::string model = ReadAll(dir_ / "line7.mod2d");
+  const size_t first = model.find("paramvalues 1 : \r\n");
+  ASSERT_NE(first, std::string::npos) << model;
+  EXPECT_EQ(model.substr(first + 18, 23), DefaultRealText(250));
+  EXPECT_EQ(form->view.ParamMode, 1);
+  EXPECT_DOUBLE_EQ(s.ValueLayers[0][0][0], 3.5);
+}
+
+// "Export to Excel" > "Data levels" writes the readings by their coefficient level as a
+// workbook (read back by openpyxl): each level's value heads its block.
+TEST_F(TableExportsWindow, DataLevelsWritesTheWorkbook) {
+  form->lists.SpacingLevels = arofdoubleM{1, 2, 3};
+  form->lists.CoefficientLevels = arofdoubleM{7.5, 40, 300};
+  Trigger("Datalevels1");
+  const fs::path book = dir_ / "line7.xlsx";
+  ASSERT_TRUE(fs::exists(book));
+  const fs::path script = dir_ / "read.py";
+  std::ofstream(script) << "import sys, openpyxl\n"
+                           "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                           "print(ws['B3'].value, ws['C3'].value, ws['B5'].value, "
+                           "ws['C6'].value, ws['C9'].value)\n";
+  FILE* pipe = ::popen(
+      ("/usr/bin/python3 '" + script.string() + "' '" + book.string() + "' 2>&1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  ::pclose(pipe);
+  EXPECT_EQ(out, "Level (K, 1/m)  7.5 app.res 40 300\n");
+}
+
+// The drawing the window makes of a resistive body in a conductive ground, seen from
+// the block view, painted into model-dxf.png for a look.
+TEST_F(TableExportsWindow, ModelCadDrawingPicture) {
+  TTModelSection2d& s = *form->TModelSection2d1;
+  arofdoubleM x, z;
+  for (int i = 0; i <= 16; ++i) x.Append(2.5 * i);
+  for (double d : {0.0, 1.0, 2.2, 3.6, 5.2, 7.0, 9.0, 11.2}) z.Append(d);
+  s.SetMesh(x, z, {}, 100.0);
+  for (int c = 0; c + 1 < x.Length(); ++c)
+    for (int r = 0; r + 1 < z.Length(); ++r) {
+      const double xc = 0.5 * (x[c] + x[c + 1]), zc = 0.5 * (z[r] + z[r + 1]);
+      s.ValueLayers[0][c][r] =
+          30 * std::pow(30.0, std::exp(-((xc - 22) * (xc - 22) / 40 + (zc - 4) * (zc - 4) / 8)));
+    }
+  s.RebuildColorLookup();
+  form->RefreshModelView();
+  form->Blocksection1Click();
+  const platform::dxf::Drawing drawing = form->ModelCadDrawing(DxfScales{});
+  int areas = 0, isolines = 0;
+  for (const auto& e : drawing.Entities()) {
+    areas += e.layer == "contours" ? 1 : 0;
+    isolines += e.layer == "isolines" ? 1 : 0;
+  }
+  EXPECT_GT(areas, 10);
+  EXPECT_GT(isolines, 3);
+  EXPECT_EQ(form->display.ModelType, 1);
+  // Above: the cells, the mesh, the isolines, the cut, the bar and the axes; below: the
+  // contour areas under the isolines.
+  const QImage cells = testing::PaintDxfDrawing(drawing, 1000, {"contours"});
+  const QImage contours = testing::PaintDxfDrawing(drawing, 1000, {"0", "mesh"});
+  ASSERT_FALSE(cells.isNull());
+  QImage picture(cells.width(), 2 * cells.height(), QImage::Format_RGB32);
+  QPainter painter(&picture);
+  painter.drawImage(0, 0, cells);
+  painter.drawImage(0, cells.height(), contours);
+  painter.end();
+  EXPECT_TRUE(picture.save(QString::fromStdString(std::string(QV_BINARY_DIR) + "/model-dxf.png")));
 }
 
 }  // namespace

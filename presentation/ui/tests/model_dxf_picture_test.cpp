@@ -1,26 +1,17 @@
-// What goes into the model section's DXF drawing, painted into model-dxf.png (build
-// folder) for a look: coloured cells, mesh lines, isolines, the cut line, the colour bar
+// What goes into the model section's DXF drawing, painted into model-dxf-parts.png
+// (build folder) for a look: coloured cells, mesh lines, isolines, the cut line, the colour bar
 // with its labels and the axis ticks.
 
 #include <gtest/gtest.h>
 
-#include <QColor>
-#include <QImage>
-#include <QPainter>
-#include <QPolygonF>
-#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "presentation/exports/model_dxf.h"
+#include "presentation/ui/tests/dxf_picture.h"
 
 namespace qv {
 namespace {
-
-QColor ColorOf(std::int32_t rgb) {
-  return rgb == platform::dxf::kByLayer ? QColor(Qt::black)
-                                        : QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
 
 std::int32_t Ramp(double t) {
   const int r = static_cast<int>(255 * t), b = static_cast<int>(255 * (1 - t));
@@ -62,55 +53,17 @@ TEST(ModelDxfPicture, PaintsWhatTheDrawingHolds) {
   in.ZLabels = {0, -5, -10};
   const platform::dxf::Drawing drawing = ModelDxfDrawing(in, DxfScales{});
 
-  // The drawing spans about x -3 .. 35, y -14 .. 1: 25 pixels per unit.
-  const double scale = 25.0, left = -4.0, top = 2.0;
-  QImage image(1000, 450, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  auto px = [&](const platform::dxf::Point& p) {
-    return QPointF((p.x - left) * scale, (top - p.y) * scale);
-  };
   int cells = 0, texts = 0;
   for (const auto& e : drawing.Entities()) {
-    QPolygonF polygon;
-    for (const auto& p : e.points) polygon << px(p);
     using Kind = platform::dxf::Drawing::Entity::Kind;
-    switch (e.kind) {
-      case Kind::Hatch:
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ColorOf(e.color));
-        painter.drawPolygon(polygon);
-        if (e.layer == "0") ++cells;
-        break;
-      case Kind::Polyline:
-        painter.setPen(QPen(e.layer == "cutting" ? QColor(Qt::magenta) : ColorOf(e.color), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        if (e.closed)
-          painter.drawPolygon(polygon);
-        else
-          painter.drawPolyline(polygon);
-        break;
-      case Kind::Line:
-        painter.setPen(QPen(ColorOf(e.color), 1.5));
-        painter.drawPolyline(polygon);
-        break;
-      case Kind::Text: {
-        QFont font = painter.font();
-        font.setPixelSize(std::max(6, static_cast<int>(e.height * scale)));
-        painter.setFont(font);
-        painter.setPen(ColorOf(e.color));
-        painter.drawText(polygon[0], QString::fromStdString(e.text));
-        ++texts;
-        break;
-      }
-    }
+    cells += e.kind == Kind::Hatch && e.layer == "0" ? 1 : 0;
+    texts += e.kind == Kind::Text ? 1 : 0;
   }
-  painter.end();
   EXPECT_EQ(cells, (nx - 1) * (nz - 1));
   EXPECT_EQ(texts, 4 + 4 + 3);  // colour-bar labels, x labels, depth labels
-  const std::string path = std::string(QV_BINARY_DIR) + "/model-dxf.png";
-  ASSERT_TRUE(image.save(QString::fromStdString(path)));
+  // The window's drawing goes to model-dxf.png (table_exports_window_test.cpp).
+  const std::string path = std::string(QV_BINARY_DIR) + "/model-dxf-parts.png";
+  ASSERT_TRUE(testing::PaintDxfDrawing(drawing).save(QString::fromStdString(path)));
 }
 
 }  // namespace
