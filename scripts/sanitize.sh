@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer in
+# Builds the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (with
+# float-to-integer overflow, which -fsanitize=undefined leaves out) in
 # build-asan/ and runs it (or the tests matching the given ctest -R pattern).
 #   scripts/sanitize.sh                 every test
 #   scripts/sanitize.sh 'Reader|Palette' only those
@@ -11,7 +12,7 @@ scripts/install-deps.sh
 
 jobs=${SANITIZE_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUARVELIN_SANITIZE=address,undefined -DQUARVELIN_BUILD_BENCH=OFF
+  -DQUARVELIN_SANITIZE=address,undefined,float-cast-overflow -DQUARVELIN_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 
 # Any report is a failure, also one from UndefinedBehaviorSanitizer.
