@@ -1,7 +1,7 @@
 #include "modeltools/ui/information_form.h"
 
 #include <QCoreApplication>
-#include <QKeyEvent>
+#include <QAbstractItemDelegate>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
@@ -186,15 +186,15 @@ void Tinfofrm::showEvent(QShowEvent* event) {
 }
 
 void Tinfofrm::CommitEditor() {
-  // As Enter in the editor would: the cell being edited takes its text.
-  // The open cell editors are the viewport's children.
+  // As Enter in the editor would, but at once (Enter commits through a queued call):
+  // the cell being edited takes its text and the editor closes. The open cell editors
+  // are the viewport's children.
+  QAbstractItemDelegate* delegate = AdvStringGrid1->itemDelegate();
   const QList<QWidget*> editors =
       AdvStringGrid1->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   for (QWidget* editor : editors) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(editor, &press);
-    QCoreApplication::sendEvent(editor, &release);
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
   }
   AdvStringGrid1->viewport()->update();
 }
