@@ -285,6 +285,10 @@ void Tinfofrm::RunPreviewOf(QWidget* owner, const std::vector<PreviewPart>& part
     const PageRect r = panel.ItemRect(&item);
     DrawTableItem(QSize(r.Width(), r.Height()), item);
   };
+  // The table opens for editing from its item.
+  panel.OnItemDoubleClick = [this](PreviewItem& item) {
+    if (item.ItemKind == kItemTable) ShowInformationTable();
+  };
   preview.PrepareShow();
   preview.Landscape->setChecked(true);
   if (!layout.empty()) {
@@ -299,6 +303,7 @@ void Tinfofrm::RunPreviewOf(QWidget* owner, const std::vector<PreviewPart>& part
     settings.Save();
   }
   panel.OnBeforePictureDraw = nullptr;
+  panel.OnItemDoubleClick = nullptr;
   panel.Items.clear();
 }
 

@@ -75,7 +75,8 @@ class Tinfofrm : public QDialog {
   // A right press on a cell remembers it and opens the popup menu at `global`.
   void CellRightPressed(int row, int column, const QPoint& global);
 
-  // Modal, the table filling the window.
+  // Modal, the table filling the window; a double click on the table item of a preview
+  // opens it.
   void ShowInformationTable();
 
   void PreviewTwoSectionsAndChart(QWidget* owner, TPseudoSection2d& first, TPseudoSection2d& second,

@@ -168,6 +168,11 @@ std::vector<SeenItem> seen;
 std::string pictureName;
 PageMargins moveTableTo;
 bool moveTable = false;
+bool doubleClickTable = false;
+int tableOpenings = 0;
+void CountOpening(Tinfofrm&) {
+  ++tableOpenings;
+}
 
 void RecordPreview(TChartPreview& preview) {
   seen.clear();
@@ -181,6 +186,17 @@ void RecordPreview(TChartPreview& preview) {
     preview.show();
     panel.repaint();
     panel.grab().save(QString(QV_BINARY_DIR) + "/" + QString::fromStdString(pictureName), "PNG");
+  }
+  if (doubleClickTable) {
+    preview.resize(1100, 800);
+    preview.show();
+    (void)panel.grab();  // lays the items out
+    for (PreviewItem* item : panel.Items)
+      if (item->ItemId == 2) {
+        const PageRect& r = item->DrawnRect;
+        QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        QTest::mouseDClick(&panel, Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+      }
   }
   if (moveTable)
     for (PreviewItem* item : panel.Items)
@@ -202,6 +218,7 @@ class InformationPreviews : public InformationForm {
     Tinfofrm::RunPreview = previousRun_;
     pictureName.clear();
     moveTable = false;
+    doubleClickTable = false;
   }
   TPseudoSection2d sections[4];
   platform::Chart chart;
@@ -255,6 +272,16 @@ TEST_F(InformationPreviews, APreviewKeepsItsLayoutAcrossOpenings) {
   form.PreviewTwoSectionsAndChart(nullptr, sections[0], sections[1], chart);
   ASSERT_EQ(seen.size(), 5u);
   EXPECT_EQ(seen[3].id, 2);
+  EXPECT_EQ(seen[3].margins, (PageMargins{3, 80, 40, 2}));
+  // A double click on the table item opens the table for editing.
+  auto* previousOpen = Tinfofrm::RunInformationWindow;
+  Tinfofrm::RunInformationWindow = &CountOpening;
+  doubleClickTable = true;
+  tableOpenings = 0;
+  form.PreviewTwoSectionsAndChart(nullptr, sections[0], sections[1], chart);
+  Tinfofrm::RunInformationWindow = previousOpen;
+  doubleClickTable = false;
+  EXPECT_EQ(tableOpenings, 1);
   EXPECT_EQ(seen[3].margins, (PageMargins{3, 80, 40, 2}));
   // Stored under "sectdata": the one-section preview has a layout of its own.
   form.PreviewSectionAndChart(nullptr, sections[0], chart);
