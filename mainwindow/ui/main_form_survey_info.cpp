@@ -103,7 +103,8 @@ void TMainForm::ShowInformationInTable() {
   if (cells.size() < static_cast<size_t>(InformationTable::Rows))
     cells.resize(InformationTable::Rows);
   for (std::vector<std::string>& row : cells)
-    if (row.size() < static_cast<size_t>(InformationTable::Columns)) row.resize(InformationTable::Columns);
+    if (row.size() < static_cast<size_t>(InformationTable::Columns))
+      row.resize(InformationTable::Columns);
   // The cells the project information writes: the first column and the top two of
   // the second.
   for (int r = 0; r < InformationTable::Rows; ++r) cells[r][0] = Information.Cells[0][r];

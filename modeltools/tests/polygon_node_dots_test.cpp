@@ -8,11 +8,11 @@ namespace {
 PolygonModel Model() {
   PolygonModel m;
   m.nodes = DynArray<PolygonNode>(5);
-  m.nodes[0].kind = 6;        // topography
-  m.nodes[1].fixed = true;    // fixed inner node
-  m.nodes[2].number = 2;      // class 2
-  m.nodes[3].number = 1;      // class 1
-  m.nodes[4].kind = 1;        // left side, fixed too: the side wins
+  m.nodes[0].kind = 6;      // topography
+  m.nodes[1].fixed = true;  // fixed inner node
+  m.nodes[2].number = 2;    // class 2
+  m.nodes[3].number = 1;    // class 1
+  m.nodes[4].kind = 1;      // left side, fixed too: the side wins
   m.nodes[4].fixed = true;
   m.groups = DynArray<PolygonGroup>(2);
   m.groups[0] = PolygonGroup(1);

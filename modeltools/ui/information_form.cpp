@@ -1,7 +1,7 @@
 #include "modeltools/ui/information_form.h"
 
-#include <QCoreApplication>
 #include <QAbstractItemDelegate>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
@@ -237,9 +237,10 @@ QImage RenderGridToBitmap(const QTableWidget& grid, const QSize& size) {
         const QString text = platform::GridCellText(grid, static_cast<int>(r), static_cast<int>(c));
         // One line: no wrapping, a line break shown as a blank.
         QString line = text;
-        line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         line);
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '))
+            .replace(QLatin1Char('\r'), QLatin1Char(' '));
+        painter.drawText(cell.adjusted(2, 0, -2, 0),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         x += w;
       }
       y += h;
@@ -274,7 +275,8 @@ void Tinfofrm::RunPreviewOf(QWidget* owner, const std::vector<PreviewPart>& part
     item.chart = part.chart;
     item.ItemId = part.id;
     item.ItemKind = part.kind;
-    item.PrintMargins = PageMargins{part.margins[0], part.margins[1], part.margins[2], part.margins[3]};
+    item.PrintMargins =
+        PageMargins{part.margins[0], part.margins[1], part.margins[2], part.margins[3]};
     item.PrintProportional = false;
     item.PrintResolution = -100;
     item.IsPicture = part.chart == nullptr;
@@ -328,7 +330,8 @@ void Tinfofrm::PreviewSectionAndChart(QWidget* owner, TPseudoSection2d& section,
                "sectdata1");
 }
 
-void Tinfofrm::PreviewFourSections(QWidget* owner, const std::array<TPseudoSection2d*, 4>& sections) {
+void Tinfofrm::PreviewFourSections(QWidget* owner,
+                                   const std::array<TPseudoSection2d*, 4>& sections) {
   RunPreviewOf(owner,
                {{sections[0], 0, kItemBitmapChart, {5, 5, 5, 75}},
                 {sections[1], 5, kItemBitmapChart, {5, 25, 5, 55}},

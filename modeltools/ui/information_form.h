@@ -98,7 +98,8 @@ class Tinfofrm : public QDialog {
     int kind;
     std::array<int, 4> margins;  // left, top, right, bottom
   };
-  void RunPreviewOf(QWidget* owner, const std::vector<PreviewPart>& parts, const std::string& layout);
+  void RunPreviewOf(QWidget* owner, const std::vector<PreviewPart>& parts,
+                    const std::string& layout);
   void CommitEditor();
 };
 

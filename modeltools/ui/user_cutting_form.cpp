@@ -28,7 +28,8 @@ QToolButton* ToolButton(QToolBar* bar, const char* name, const char* text, const
   return button;
 }
 
-platform::LineSeries* PointSeries(TTModelSection2d* chart, const char* name, platform::ChartColor color) {
+platform::LineSeries* PointSeries(TTModelSection2d* chart, const char* name,
+                                  platform::ChartColor color) {
   auto* series = new platform::LineSeries(chart);
   series->setObjectName(name);
   // Points stay in the order they were placed.
@@ -115,7 +116,8 @@ void Tctngfrm::ShowUserLine() {
 }
 
 QPointF Tctngfrm::PixelOf(double x, double z) const {
-  return {TModelSection2d1->BottomAxis().ValueToPixel(x), TModelSection2d1->LeftAxis().ValueToPixel(z)};
+  return {TModelSection2d1->BottomAxis().ValueToPixel(x),
+          TModelSection2d1->LeftAxis().ValueToPixel(z)};
 }
 
 QPointF Tctngfrm::ModelPointOf(const QPointF& pixel) const {
@@ -147,7 +149,8 @@ std::optional<Tctngfrm::OutlinePoint> Tctngfrm::SnapToModelOutline(const QPointF
       side = s;
     }
   };
-  for (int i = 0; i + 1 < n; ++i) consider(distance(ModelOutline[i], ModelOutline[i + 1]), outlineside::Surface);
+  for (int i = 0; i + 1 < n; ++i)
+    consider(distance(ModelOutline[i], ModelOutline[i + 1]), outlineside::Surface);
   const complex left = ModelOutline[0], right = ModelOutline[n - 1];
   consider(distance(left, complex{left.re, bottom}), outlineside::Left);
   consider(distance(right, complex{right.re, bottom}), outlineside::Right);

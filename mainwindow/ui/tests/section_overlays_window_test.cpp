@@ -66,9 +66,9 @@ TEST_F(SectionOverlays, WaterIsDrawnBlueOverTheValleyOnlyWhenThereIsWater) {
   const QImage wet = RenderModel();
   wet.save(QString(QV_BINARY_DIR) + "/water-section.png", "PNG");
   const QColor blue(Qt::blue);
-  EXPECT_EQ(wet.pixelColor(PixelOf(10.0, 3.0)), blue);   // in the water
-  EXPECT_NE(wet.pixelColor(PixelOf(10.0, 5.0)), blue);   // in the ground below
-  EXPECT_NE(wet.pixelColor(PixelOf(2.0, 1.0)), blue);    // beside the lake, above ground
+  EXPECT_EQ(wet.pixelColor(PixelOf(10.0, 3.0)), blue);  // in the water
+  EXPECT_NE(wet.pixelColor(PixelOf(10.0, 5.0)), blue);  // in the ground below
+  EXPECT_NE(wet.pixelColor(PixelOf(2.0, 1.0)), blue);   // beside the lake, above ground
 
   form->raw.WaterLevel = NoValue;
   const QImage dry = RenderModel();

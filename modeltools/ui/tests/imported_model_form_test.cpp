@@ -14,7 +14,8 @@ struct ImportedModelForm : ::testing::Test {
   ImportedModelForm() {
     window = new TImpform;
     TTModelSection2d& s = *window->TModelSection2d1;
-    s.SetMesh(arofdoubleM{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}, arofdoubleM{0, 2, 4, 6, 8}, {}, 100.0);
+    s.SetMesh(arofdoubleM{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}, arofdoubleM{0, 2, 4, 6, 8}, {},
+              100.0);
     for (int c = 0; c <= s.LastColumn; ++c)
       for (int r = 0; r <= s.LastRow; ++r) s.ValueLayers[0][c][r] = 10.0 + 20.0 * c;
     s.ScaleMin = 10.0;
@@ -59,7 +60,8 @@ TEST_F(ImportedModelForm, CtrlReleaseCallsSameScaleWithTheSection) {
   };
   QTest::mouseClick(window->TModelSection2d1, Qt::LeftButton, {}, PixelOf(6.0, 3.0));
   EXPECT_EQ(calls, 0);
-  QTest::mouseClick(window->TModelSection2d1, Qt::LeftButton, Qt::ControlModifier, PixelOf(6.0, 3.0));
+  QTest::mouseClick(window->TModelSection2d1, Qt::LeftButton, Qt::ControlModifier,
+                    PixelOf(6.0, 3.0));
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(scaled, window->TModelSection2d1);
 }

@@ -44,7 +44,9 @@ class InformationForm : public ::testing::Test {
     platform::SetProgramSettingsFileName(previousSettings_);
     fs::remove_all(folder);
   }
-  QString Cell(const Tinfofrm& f, int r, int c) const { return platform::GridCellText(*f.AdvStringGrid1, r, c); }
+  QString Cell(const Tinfofrm& f, int r, int c) const {
+    return platform::GridCellText(*f.AdvStringGrid1, r, c);
+  }
 
   fs::path folder;
   Tinfofrm form;
@@ -123,7 +125,8 @@ TEST_F(InformationForm, ClosingWhileACellIsEditedKeepsTheTypedText) {
   form.show();
   QTableWidget& grid = *form.AdvStringGrid1;
   grid.setCurrentCell(1, 0);
-  grid.editItem(grid.item(1, 0) ? grid.item(1, 0) : (platform::SetGridCellText(grid, 1, 0, ""), grid.item(1, 0)));
+  grid.editItem(grid.item(1, 0) ? grid.item(1, 0)
+                                : (platform::SetGridCellText(grid, 1, 0, ""), grid.item(1, 0)));
   auto* editor = grid.viewport()->findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
   editor->setText("Borehole BH2 at 35 m");
@@ -150,7 +153,8 @@ void FillSection(TPseudoSection2d& s, double centre) {
   for (int level = 1; level <= 6; ++level)
     for (int i = 0; i + 3 * level <= 60; ++i) {
       const double x = i + 1.5 * level, z = 0.5 * level;
-      s.AddPoint(x, z, 20 + 380 * std::exp(-(x - centre) * (x - centre) / 60 - (z - 1.5) * (z - 1.5)),
+      s.AddPoint(x, z,
+                 20 + 380 * std::exp(-(x - centre) * (x - centre) / 60 - (z - 1.5) * (z - 1.5)),
                  false);
     }
   s.ColorBarTitle = "Ohm.m";
@@ -177,7 +181,8 @@ void CountOpening(Tinfofrm&) {
 void RecordPreview(TChartPreview& preview) {
   seen.clear();
   TTeePreviewPanel& panel = *preview.TeePreviewPanel1;
-  for (PreviewItem* item : panel.Items) seen.push_back({item->ItemId, item->ItemKind, item->PrintMargins});
+  for (PreviewItem* item : panel.Items)
+    seen.push_back({item->ItemId, item->ItemKind, item->PrintMargins});
   EXPECT_EQ(preview.windowTitle(), "Print preview");
   EXPECT_TRUE(preview.Landscape->isChecked());
   EXPECT_FALSE(panel.SmoothBitmap);
@@ -194,8 +199,10 @@ void RecordPreview(TChartPreview& preview) {
     for (PreviewItem* item : panel.Items)
       if (item->ItemId == 2) {
         const PageRect& r = item->DrawnRect;
-        QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-        QTest::mouseDClick(&panel, Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        QTest::mouseClick(&panel, Qt::LeftButton, {},
+                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        QTest::mouseDClick(&panel, Qt::LeftButton, {},
+                           QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
       }
   }
   if (moveTable)
@@ -241,10 +248,17 @@ TEST_F(InformationPreviews, EachPreviewLaysOutItsItemsInOrder) {
         {6, 6, {5, 59, 5, 16}},
         {2, 2, {1, 87, 1, 1}},
         {3, 3, {96, 1, 1, 94}}}},
-      {"info-preview-one.png", [&] { form.PreviewSectionAndChart(nullptr, sections[0], chart); },
-       {{0, 0, {5, 5, 5, 55}}, {5, 6, {5, 47, 5, 13}}, {2, 2, {1, 87, 1, 1}}, {3, 3, {96, 1, 1, 94}}}},
+      {"info-preview-one.png",
+       [&] { form.PreviewSectionAndChart(nullptr, sections[0], chart); },
+       {{0, 0, {5, 5, 5, 55}},
+        {5, 6, {5, 47, 5, 13}},
+        {2, 2, {1, 87, 1, 1}},
+        {3, 3, {96, 1, 1, 94}}}},
       {"info-preview-four.png",
-       [&] { form.PreviewFourSections(nullptr, {&sections[0], &sections[1], &sections[2], &sections[3]}); },
+       [&] {
+         form.PreviewFourSections(nullptr,
+                                  {&sections[0], &sections[1], &sections[2], &sections[3]});
+       },
        {{0, 6, {5, 5, 5, 75}},
         {5, 6, {5, 25, 5, 55}},
         {6, 6, {5, 45, 5, 35}},

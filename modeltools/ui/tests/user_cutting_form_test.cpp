@@ -20,9 +20,10 @@ class UserCuttingForm : public ::testing::Test {
   UserCuttingForm() {
     model.ReferenceElevation = 104.0;
     model.SetMesh(arofdoubleM{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}, arofdoubleM{0, 1, 2, 4, 6, 8},
-                   arofcomplexM{{0.0, 100.0}, {10.0, 104.0}, {20.0, 100.0}}, 100.0);
+                  arofcomplexM{{0.0, 100.0}, {10.0, 104.0}, {20.0, 100.0}}, 100.0);
     for (int c = 0; c <= model.LastColumn; ++c)
-      for (int r = 0; r <= model.LastRow; ++r) model.ValueLayers[0][c][r] = 20.0 + 10.0 * c + 30.0 * r;
+      for (int r = 0; r <= model.LastRow; ++r)
+        model.ValueLayers[0][c][r] = 20.0 + 10.0 * c + 30.0 * r;
     model.ScaleMin = 10.0;
     model.ScaleMax = 400.0;
     form.ShowModelSection(model);
@@ -76,7 +77,8 @@ TEST_F(UserCuttingForm, ALineFromSurfaceToSurfaceHoldsTheClickedPointsWithSnappe
   Press(PixelOf(16.0, Surface(16.0)));
   const arofcomplexM line = Line().Clone();
   ASSERT_EQ(line.Length(), 4);
-  const double expected[4][2] = {{4.0, Surface(4.0)}, {9.0, 5.0}, {12.0, 6.5}, {16.0, Surface(16.0)}};
+  const double expected[4][2] = {
+      {4.0, Surface(4.0)}, {9.0, 5.0}, {12.0, 6.5}, {16.0, Surface(16.0)}};
   for (int i = 0; i < 4; ++i) {
     EXPECT_NEAR(line[i].re, expected[i][0], 1e-6) << i;
     EXPECT_NEAR(line[i].im, expected[i][1], 1e-6) << i;
