@@ -109,16 +109,24 @@ TEST_F(InformationForm, TheTableIsStretchedOverItsItemByRowAndColumnShares) {
 }
 
 TEST_F(InformationForm, AnEmptyTableGivesAWhiteItem) {
-  form.SetTable({});
-  const GridRenderLayout layout = GridItemLayout(*form.AdvStringGrid1, QSize(120, 40));
-  EXPECT_TRUE(layout.rowHeights.empty());
-  const QImage picture = RenderGridToBitmap(*form.AdvStringGrid1, QSize(120, 40));
-  ASSERT_EQ(picture.size(), QSize(120, 40));
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x) {
-      ASSERT_EQ(picture.pixel(x, y) & 0xFFFFFFu, 0xFFFFFFu) << x << "," << y;
-      ASSERT_EQ(qAlpha(picture.pixel(x, y)), 0);
+  // No rows at all, and rows of no height (nothing to share the item's height by).
+  for (const bool zeroHeight : {false, true}) {
+    if (zeroHeight) {
+      form.SetTable({{"hidden", "row"}});
+      form.AdvStringGrid1->setRowHeight(0, 0);
+    } else {
+      form.SetTable({});
     }
+    const GridRenderLayout layout = GridItemLayout(*form.AdvStringGrid1, QSize(120, 40));
+    EXPECT_TRUE(layout.rowHeights.empty()) << zeroHeight;
+    const QImage picture = RenderGridToBitmap(*form.AdvStringGrid1, QSize(120, 40));
+    ASSERT_EQ(picture.size(), QSize(120, 40));
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        ASSERT_EQ(picture.pixel(x, y) & 0xFFFFFFu, 0xFFFFFFu) << x << "," << y << " " << zeroHeight;
+        ASSERT_EQ(qAlpha(picture.pixel(x, y)), 0);
+      }
+  }
 }
 
 TEST_F(InformationForm, ClosingWhileACellIsEditedKeepsTheTypedText) {
