@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -293,6 +295,10 @@ void Tinfofrm::RunPreviewOf(QWidget* owner, const std::vector<PreviewPart>& part
   };
   preview.PrepareShow();
   preview.Landscape->setChecked(true);
+  // The page is laid out here: no orientation, page margins or detail to set.
+  preview.Portrait->parentWidget()->hide();
+  preview.UDTopMa->parentWidget()->hide();
+  preview.Resolution->parentWidget()->hide();
   if (!layout.empty()) {
     const platform::SettingsFile settings(platform::ProgramSettingsFileName());
     panel.LoadOverlays(settings, layout);

@@ -194,6 +194,7 @@ void RecordPreview(TChartPreview& preview) {
   EXPECT_EQ(preview.windowTitle(), "Print preview");
   EXPECT_TRUE(preview.Landscape->isChecked());
   EXPECT_FALSE(panel.SmoothBitmap);
+  EXPECT_TRUE(preview.Landscape->parentWidget()->isHidden());
   if (!pictureName.empty()) {
     preview.resize(1100, 800);
     preview.show();
