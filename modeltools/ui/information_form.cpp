@@ -304,6 +304,7 @@ void Tinfofrm::RunPreviewOf(QWidget* owner, const std::vector<PreviewPart>& part
     panel.LoadOverlays(settings, layout);
   }
   panel.update();
+  preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
   RunPreview(preview);
   if (!layout.empty()) {
     platform::SettingsFile settings(platform::ProgramSettingsFileName());

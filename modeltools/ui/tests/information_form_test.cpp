@@ -195,6 +195,7 @@ void RecordPreview(TChartPreview& preview) {
   EXPECT_TRUE(preview.Landscape->isChecked());
   EXPECT_FALSE(panel.SmoothBitmap);
   EXPECT_TRUE(preview.Landscape->parentWidget()->isHidden());
+  EXPECT_TRUE(preview.windowState() & Qt::WindowMaximized);
   if (!pictureName.empty()) {
     preview.resize(1100, 800);
     preview.show();
