@@ -4,7 +4,7 @@
 // array settings. The comments number the items in file order.
 
 #include "mainwindow/project_blocks.h"
-#include "mainwindow/smooth_polyline.h"
+#include "modeltools/smooth_polyline.h"
 #include "state/main_state.h"
 
 namespace qv {

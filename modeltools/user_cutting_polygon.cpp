@@ -1,8 +1,10 @@
 #include "modeltools/user_cutting_polygon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "engine/point_in_ring.h"
 #include "numeric/interpolation.h"
 #include "sections/model_section_data.h"
 
@@ -93,6 +95,39 @@ arofcomplexM BuildUserCuttingLine(const arofcomplexM& points, int startSide, int
   arofcomplexM result(static_cast<int>(line.size()));
   for (int k = 0; k < result.Length(); ++k) result[k] = line[k];
   return result;
+}
+
+double PixelDistanceToSegment(double ax, double ay, double bx, double by, double px, double py) {
+  const auto strictlyBetween = [](double v, double e1, double e2) {
+    return (v > e1 && v < e2) || (v > e2 && v < e1);
+  };
+  const double ex = ax - bx, ey = ay - by;
+  const double l2 = ex * ex + ey * ey;
+  const double t = ((px - bx) * ex + (py - by) * ey) / (l2 + 1e-18);
+  if ((strictlyBetween(px, ax, bx) || strictlyBetween(py, ay, by)) && t >= 0.0 && t <= 1.0)
+    return std::abs((by - ay) * px + (ax - bx) * py + (bx * ay - ax * by) + 1e-50) /
+           (std::sqrt(l2) + 1e-50);
+  return 2.0 * std::min(std::hypot(px - ax, py - ay), std::hypot(px - bx, py - by));
+}
+
+arofcomplexM BuildModelOutline(const arofdoubleM& xNodes, const arofdoubleM& surface,
+                               const arofdoubleM& zNodes) {
+  const int n = xNodes.Length();
+  if (n < 2 || surface.Length() != n || zNodes.IsEmpty()) return {};
+  double highest = surface[0];
+  for (int i = 1; i < n; ++i) highest = std::max(highest, surface[i]);
+  const double bottom = zNodes[zNodes.High()] + highest;
+  arofcomplexM outline(n + 2);
+  for (int i = 0; i < n; ++i) outline[i] = complex{xNodes[i], surface[i]};
+  outline[n] = complex{xNodes[n - 1], bottom};
+  outline[n + 1] = complex{xNodes[0], bottom};
+  return outline;
+}
+
+bool InsideModelOutline(const arofcomplexM& outline, double x, double z) {
+  for (int i = 0; i < outline.Length(); ++i)
+    if (std::abs(outline[i].re - x) < 1e-10 && std::abs(outline[i].im - z) < 1e-10) return false;
+  return PointInRing(outline, x, z);
 }
 
 }  // namespace qv

@@ -33,4 +33,22 @@ inline constexpr int Right = 2;
 arofcomplexM BuildUserCuttingLine(const arofcomplexM& points, int startSide, int endSide,
                                   complex leftCorner, complex rightCorner);
 
+// The pixel distance of point p from the segment a..b (all in pixels): the
+// perpendicular distance to the line through a and b when p lies strictly within the
+// segment's horizontal or vertical range and its foot falls on the segment, else twice
+// the distance to the nearer end, so that a segment passing beside the point wins
+// against one that only ends near it.
+double PixelDistanceToSegment(double ax, double ay, double bx, double by, double px, double py);
+
+// The outline of a model for drawing a cutting line on: the surface (x_i, s_i) of every
+// x node from left to right, then the bottom corners (x_last, Zb) and (x_0, Zb), with Zb
+// the deepest z node plus the largest surface z. Empty without two x nodes with a
+// surface value each and a z node.
+arofcomplexM BuildModelOutline(const arofdoubleM& xNodes, const arofdoubleM& surface,
+                               const arofdoubleM& zNodes);
+
+// Whether (x, z) lies inside the outline, where a drawn point may be placed: the
+// even-odd rule, but a point within 1e-10 of an outline vertex counts as outside.
+bool InsideModelOutline(const arofcomplexM& outline, double x, double z);
+
 }  // namespace qv

@@ -9,7 +9,7 @@
 #include "dataio/data_table_reader.h"
 #include "mainwindow/axis_string.h"
 #include "mainwindow/project_picture.h"
-#include "mainwindow/smooth_polyline.h"
+#include "modeltools/smooth_polyline.h"
 #include "mainwindow/tests/project_old_layout.h"
 #include "mainwindow/tests/project_test_support.h"
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -34,6 +35,7 @@ class QComboBox;
 class QDialog;
 class QMenu;
 class QMouseEvent;
+class QPainter;
 class QProgressBar;
 class QSplitter;
 class QStackedWidget;
@@ -78,6 +80,7 @@ class Tredeskrform;
 struct MeshConstructorSurvey;
 class Tsgyfrm;
 class Tbufffrm;
+class TImpform;
 // The answers of "Working with buffer".
 namespace BufferChoice {
 inline constexpr int None = 0;
@@ -793,6 +796,25 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* GResplot1 = nullptr;  // "G-Res plot" in View
   void BuildOverlayMenus();
   void GResplot1Click();
+  // The water body over the model section (nothing without water); bound to the
+  // section's after-draw.
+  void drawwater(platform::Chart& chart, QPainter& painter);
+  // The mouse release over the contour view frees the traced isoline.
+  void PseudoSection2d3MouseUp();
+  // "User defined cutting polygon" on a copy of the model section, modal; the line is
+  // the state's. Falls back to "No cutting" when the line has fewer than two points.
+  void ShowUserCuttingDialog();
+  // The project information's cells into the "Information" table, and its popup's
+  // texts bound to this survey.
+  void ShowInformationInTable();
+
+  // ---- Imported-model windows (main_form_imported_models.cpp)
+  // A new window for one parameter of an imported model, centred over this one, its
+  // Ctrl+click bound to samescale; the caller fills its section and shows it.
+  TImpform* NewImportedModelWindow(const QString& caption);
+  // Frees every imported-model window that is open ("Remove model/data").
+  void FreeImportedModelWindows();
+  std::vector<QPointer<QWidget>> ImportedModelWindows;
 
   // ---- Display options and "Clear settings" (main_form_display_options.cpp)
   QAction* ErorrClearsettings1 = nullptr;  // "Erorr!!! Clear settings"

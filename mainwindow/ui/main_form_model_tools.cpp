@@ -16,11 +16,13 @@
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/data_editor_form.h"
+#include "modeltools/ui/information_form.h"
 #include "modeltools/ui/isolines_form.h"
 #include "modeltools/ui/mesh_constructor_form.h"
 #include "modeltools/ui/model_operations_form.h"
 #include "modeltools/ui/start_model_form.h"
 #include "modeltools/ui/topo_graph_editor.h"
+#include "modeltools/ui/user_cutting_form.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -118,6 +120,8 @@ void RegisterModelToolWindows() {
   RegisterWindowFactory("Tconstrfrm", [] { return new Tconstrfrm; });
   RegisterWindowFactory("TEditForm", [] { return new TEditForm; });
   RegisterWindowFactory("Ttpedit", [] { return new Ttpedit; });
+  RegisterWindowFactory("Tctngfrm", [] { return new Tctngfrm; });
+  RegisterWindowFactory("Tinfofrm", [] { return new Tinfofrm; });
   RegisterWindowFactory("Tcntfrm", [] { return new Tcntfrm; });
 }
 

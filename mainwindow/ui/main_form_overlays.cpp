@@ -1,5 +1,6 @@
 // "G-Res plot": the readings' resistances against their geometric factors in a window
-// of their own.
+// of their own; the water drawn over the model section; the release of the contour
+// view's traced isoline; the user's cutting line dialog.
 
 #include <QAction>
 #include <QMenu>
@@ -8,7 +9,13 @@
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
+#include "modeltools/ui/user_cutting_form.h"
+#include "platform/chart/image_tool.h"
+#include "platform/chart/line_series.h"
 #include "presentation/ui/resistance_plot_window.h"
+#include "presentation/water_body.h"
+#include "sections/ui/model_section.h"
+#include "sections/ui/pseudo_section.h"
 
 namespace qv {
 
@@ -20,6 +27,13 @@ void TMainForm::BuildOverlayMenus() {
   QMenu* viewMenu = BarMenu(menuBar(), "View1", "View");
   GResplot1 = AddItem(viewMenu, "GResplot1", "G-Res plot");
   connect(GResplot1, &QAction::triggered, this, [this] { GResplot1Click(); });
+
+  const auto colorBar = TModelSection2d1->OnAfterDraw;
+  TModelSection2d1->OnAfterDraw = [this, colorBar](QPainter& painter) {
+    drawwater(*TModelSection2d1, painter);
+    if (colorBar) colorBar(painter);
+  };
+  PseudoSection2d3->OnMouseUp = [this](QMouseEvent&) { PseudoSection2d3MouseUp(); };
 }
 
 void TMainForm::GResplot1Click() {
@@ -27,6 +41,45 @@ void TMainForm::GResplot1Click() {
   if (!window || !flags.HasData) return;
   window->Draw(data.Sources);
   window->show();
+}
+
+void TMainForm::drawwater(platform::Chart& chart, QPainter& painter) {
+  const TTModelSection2d& model = *TModelSection2d1;
+  if (chart.isHidden()) return;
+  const std::vector<complex> outline =
+      WaterBodyOutline(model.XNodes, model.SurfaceDepth, raw.WaterLevel, frame.WaterSurfaceDepth);
+  if (outline.empty()) return;
+  const QRectF clip =
+      model.ImageTool->ImageRect().intersected(chart.PlotRectF().adjusted(1.0, 1.0, 0.0, 0.0));
+  QPolygonF polygon;
+  for (const complex& p : outline)
+    polygon << QPointF(chart.BottomAxis().ValueToPixel(p.re), chart.LeftAxis().ValueToPixel(p.im));
+  painter.save();
+  painter.setClipRect(clip, Qt::IntersectClip);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Qt::blue);
+  painter.drawPolygon(polygon);
+  painter.restore();
+}
+
+void TMainForm::PseudoSection2d3MouseUp() {
+  delete IsolineSeries;
+  IsolineSeries = nullptr;
+  PseudoSection2d3->MouseHeld = false;
+  PseudoSection2d3->Invalidate();
+}
+
+void TMainForm::ShowUserCuttingDialog() {
+  auto* dialog = qobject_cast<Tctngfrm*>(ProgramWindow("Tctngfrm"));
+  if (!dialog || !flags.HasModel) return;
+  dialog->Cutting = &cut;
+  dialog->Sources = &data.Sources;
+  dialog->ShowModelSection(*TModelSection2d1);
+  dialog->ShowUserLine();
+  RunModelToolDialog(*dialog);
+  if (cut.UserCuttingPolygon.Length() < 2 && cut.Mode == CutMode::UserDefined)
+    cut.Mode = CutMode::NoCutting;
+  RefreshModelView();
 }
 
 }  // namespace qv

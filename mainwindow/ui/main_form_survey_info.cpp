@@ -17,6 +17,7 @@
 #include "mainwindow/ui/project_info_window.h"
 #include "mainwindow/ui/window_registry.h"
 #include "mainwindow/water_options.h"
+#include "modeltools/ui/information_form.h"
 #include "numeric/number_text.h"
 
 namespace qv {
@@ -87,6 +88,29 @@ void TMainForm::Projectinformation1Click() {
     Information.Cells[0][row] = fields[row]->text().toStdString();
   Information.Cells[1][0] = window->Edit7->text().toStdString();
   Information.Cells[1][1] = window->Edit8->text().toStdString();
+  ShowInformationInTable();
+}
+
+void TMainForm::ShowInformationInTable() {
+  auto* table = qobject_cast<Tinfofrm*>(ProgramWindow("Tinfofrm"));
+  if (!table) return;
+  table->GeographyInfo = [this] {
+    SurveyLocationHost offline;
+    return DescribeLineGeometry(raw.GeoCoords, kept.UtmZone, offline);
+  };
+  table->SurveyInfo = [this] { return DescribeSurvey(*this); };
+  TableCells cells = table->Table();
+  if (cells.size() < static_cast<size_t>(InformationTable::Rows))
+    cells.resize(InformationTable::Rows);
+  for (std::vector<std::string>& row : cells)
+    if (row.size() < static_cast<size_t>(InformationTable::Columns))
+      row.resize(InformationTable::Columns);
+  // The cells the project information writes: the first column and the top two of
+  // the second.
+  for (int r = 0; r < InformationTable::Rows; ++r) cells[r][0] = Information.Cells[0][r];
+  cells[0][1] = Information.Cells[1][0];
+  cells[1][1] = Information.Cells[1][1];
+  table->SetTable(cells);
 }
 
 void TMainForm::Underwateroptions1Click() {

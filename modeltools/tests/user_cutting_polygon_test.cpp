@@ -117,3 +117,38 @@ TEST(UserCuttingLine, IsStoredLeftToRightWithTheSurfaceCornersOfItsSides) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(PixelDistanceToSegment, PerpendicularBesideTheSegmentTwiceTheEndDistanceBeyondIt) {
+  struct Case {
+    double px, py, expected;
+  } cases[] = {
+      {5.0, 3.0, 3.0},    // beside a horizontal segment from (0, 0) to (10, 0)
+      {5.0, -2.0, 2.0},   // either side
+      {13.0, 4.0, 10.0},  // beyond the end: twice the 5 pixels to (10, 0)
+      {0.0, 2.0, 4.0},    // over an end: not strictly within, so doubled
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(PixelDistanceToSegment(0.0, 0.0, 10.0, 0.0, c.px, c.py), c.expected, 1e-9)
+        << c.px << "," << c.py;
+  // A slanted segment: the distance to its line, 3-4-5.
+  EXPECT_NEAR(PixelDistanceToSegment(0.0, 0.0, 8.0, 6.0, 4.0 - 3.0, 3.0 + 4.0), 5.0, 1e-9);
+  // A vertical segment, as the sides of a model.
+  EXPECT_NEAR(PixelDistanceToSegment(2.0, 0.0, 2.0, 10.0, 4.5, 5.0), 2.5, 1e-9);
+}
+
+TEST(ModelOutline, AVertexIsOutsideAndTheInsideIsBetweenSurfaceAndBottom) {
+  const arofcomplexM outline =
+      BuildModelOutline(arofdoubleM{0, 5, 10}, arofdoubleM{2, 0, 3}, arofdoubleM{0, 4, 8});
+  ASSERT_EQ(outline.Length(), 5);
+  EXPECT_EQ(outline[3].im, 11.0);  // 8 below the deepest surface, 3
+  EXPECT_TRUE(InsideModelOutline(outline, 5.0, 6.0));
+  EXPECT_FALSE(InsideModelOutline(outline, 5.0, -1.0));  // above the surface
+  EXPECT_FALSE(InsideModelOutline(outline, 5.0, 0.0));   // on a vertex
+  EXPECT_TRUE(BuildModelOutline(arofdoubleM{0}, arofdoubleM{0}, arofdoubleM{0, 1}).IsEmpty());
+}
+
+}  // namespace
+}  // namespace qv

@@ -259,6 +259,19 @@ void TTeePreviewPanel::mousePressEvent(QMouseEvent* event) {
   drag_.startRect = dragRect_;
 }
 
+void TTeePreviewPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+  PreviewItem* item = Panel();
+  if (!item || !OnItemDoubleClick || event->button() != Qt::LeftButton) return;
+  const int x = qRound(event->position().x());
+  const int y = qRound(event->position().y());
+  const PageRect& r = item->DrawnRect;
+  if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return;
+  // The press of the click began a drag; the item stays where it is.
+  drag_.mode = kDragNone;
+  OnItemDoubleClick(*item);
+  update();
+}
+
 void TTeePreviewPanel::mouseMoveEvent(QMouseEvent* event) {
   const int x = qRound(event->position().x());
   const int y = qRound(event->position().y());

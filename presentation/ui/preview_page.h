@@ -94,6 +94,8 @@ class TTeePreviewPanel : public QWidget {
   std::function<void(PreviewItem&)> OnBeforePictureDraw;
   // A right click on a placeholder: the window opens its picture menu at `at` (global).
   std::function<void(const QPoint& at)> OnPlaceholderMenu;
+  // A double click on an item (after the press made it the current one).
+  std::function<void(PreviewItem&)> OnItemDoubleClick;
 
   PreviewItem* Panel() const { return Items.empty() ? nullptr : Items.front(); }
   PageRect PaperRect() const;
@@ -115,6 +117,7 @@ class TTeePreviewPanel : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void SetCursorFor(int mode);

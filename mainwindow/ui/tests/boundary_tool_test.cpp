@@ -185,15 +185,19 @@ TEST_F(BoundaryToolTest, CtrlClickTakesOverAnIsolineOrPutsItOnTheClipboard) {
   const QPoint at = ContourPixel(10.0, 2.0);
   // Mode off: the isoline table on the clipboard, three numbers a row.
   QGuiApplication::clipboard()->setText("before");
-  ClickContour(at, Qt::LeftButton, Qt::ControlModifier);
+  QTest::mouseMove(form->PseudoSection2d3, at);
+  QTest::mousePress(form->PseudoSection2d3, Qt::LeftButton, Qt::ControlModifier, at);
+  // The traced isoline shows while the button is held.
+  ASSERT_NE(form->IsolineSeries, nullptr);
+  EXPECT_GE(form->IsolineSeries->Count(), 2);
+  QTest::mouseRelease(form->PseudoSection2d3, Qt::LeftButton, Qt::ControlModifier, at);
+  EXPECT_EQ(form->IsolineSeries, nullptr);
   const QString text = QGuiApplication::clipboard()->text();
   ASSERT_NE(text, "before");
   const QStringList rows = text.split("\r\n", Qt::SkipEmptyParts);
   ASSERT_GE(rows.size(), 2);
   EXPECT_TRUE(text.endsWith("\r\n"));
   for (const QString& row : rows) EXPECT_EQ(row.split('\t').size(), 3) << row.toStdString();
-  ASSERT_NE(form->IsolineSeries, nullptr);
-  EXPECT_GE(form->IsolineSeries->Count(), 2);
 
   // Mode on and drawing: "No" keeps the line and the drawing, "Yes" takes it over.
   ModeOn();

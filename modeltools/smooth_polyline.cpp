@@ -1,4 +1,4 @@
-#include "mainwindow/smooth_polyline.h"
+#include "modeltools/smooth_polyline.h"
 
 #include <array>
 
