@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "dataio/data_table_header.h"
 #include "dataio/data_table_reader.h"
 #include "dataio/point_sets.h"
 #include "dataio/reader_table.h"
@@ -236,6 +237,16 @@ std::string HandOffText(const std::vector<Row>& rows, const arofdoubleM& channel
   return text;
 }
 
+// The converted file holds at most MaxChannelSlots channel columns: with resistivities
+// each channel takes two.
+void NoteChannelsBeyondSlots(int channels, bool withResistivities, ReadingValues& values) {
+  const int perChannel = withResistivities ? 2 : 1;
+  if (channels * perChannel <= MaxChannelSlots) return;
+  values.Note(0, std::to_string(channels) + " channels, of which the data set holds " +
+                     std::to_string(MaxChannelSlots / perChannel) +
+                     "; the later ones are not read");
+}
+
 // v / current; NoValue (noted once for the line) when the current is 0 or no number.
 double PerCurrent(double v, double current, int lineNo, bool& noted, ReadingValues& values) {
   if (v == NoValue) return NoValue;
@@ -409,6 +420,7 @@ bool ConvertField(ImportContext& host, const std::string& fileName, ReaderLog& l
   const arofdoubleM channels = SortedChannels(records);
   const ZongeSettings settings = host.AskZongeSettings(lastKind, lastArray);
   const std::vector<Row> rows = MergeChannels(records, channels, settings);
+  NoteChannelsBeyondSlots(channels.Length(), lastKind == ComplexResistivity, values);
   text = HandOffText(rows, channels, true, lastKind == ComplexResistivity);
   return true;
 }
@@ -548,6 +560,7 @@ bool ConvertAveraged(ImportContext& host, const std::string& fileName, ReaderLog
         if (v != NoValue) v /= k;
     }
   }
+  NoteChannelsBeyondSlots(channels.Length(), !c.timeDomain, values);
   text = HandOffText(rows, channels, false, !c.timeDomain);
   return true;
 }

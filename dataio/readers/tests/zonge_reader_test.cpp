@@ -223,6 +223,16 @@ TEST_F(ZongeReaderTest, AveragedFrequencyDomainPhasesAndSpacing) {
   ExpectNumbers(c.text, 2, {25, 100, 125, 100, 100, 90, Degrees(200), Degrees(50)}, 1e-12);
 }
 
+TEST_F(ZongeReaderTest, ChannelsBeyondTheDataSetAreNoted) {
+  // Six frequencies 1, 2, 4, ... 32 Hz with four harmonics each: 30 channels, 60
+  // columns; 25 are held.
+  std::string file = CrHeader("dd", "10");
+  for (int k = 0; k < 6; ++k) file += CrReading(std::to_string(1 << k), "2", "0", "3", "8", "10");
+  const ZongeConversion c = Field(Write("many.fld", file));
+  ASSERT_TRUE(c.converted);
+  EXPECT_NE(log_.find("30 channels, of which the data set holds 25"), std::string::npos) << log_;
+}
+
 TEST_F(ZongeReaderTest, DamagedFiles) {
   const std::string fld = CrHeader("dd", "10") + CrReading("1", "2", "0", "3", "8", "10") +
                           CrReading("1", "2", "1", "4", "8", "10") +
