@@ -377,6 +377,13 @@ class PasiConverter {
                                  std::to_string(kMinimumMeasureFields) + "; left out");
       return;
     }
+    const int largest =
+        std::max({c_.electrode[0], c_.electrode[1], c_.electrode[2], c_.electrode[3], c_.r});
+    if (static_cast<int>(f.size()) <= largest) {
+      values_.Note(lineNo, std::to_string(f.size()) + " fields, the electrodes and R need " +
+                               std::to_string(largest + 1) + "; left out");
+      return;
+    }
     const double dvmn = Value(f, c_.dvmn, lineNo, "dVmn");
     const double iab = Value(f, c_.iab, lineNo, "Iab");
     double res = NoValue;

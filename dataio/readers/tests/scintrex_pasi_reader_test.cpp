@@ -196,6 +196,15 @@ TEST_F(ReceiverFileTest, PasiPoleArrayWithoutBColumn) {
   ASSERT_TRUE(c.converted) << log_;
   EXPECT_EQ(TokensOfLine(c.text, 1),
             (Strings{"5", "0", "*", "*", "10", "0", "15", "0", "100", "1", "*", "*", "1"}));
+
+  // A header whose electrode columns lie beyond a measure's fields.
+  std::string wide = PasiFile({});
+  wide.replace(wide.find("#\tA\tB\tM\tN"), 9,
+               "#\tx1\tx2\tx3\tx4\tx5\tx6\tx7\tx8\tx9\tx10\tx11\tx12\tA\tB\tM\tN");
+  wide += "1\t1\t49\t2\t3\t100\t-\t-\t-\t-\t-\t-\t-\n";
+  EXPECT_TRUE(Convert(Write("wide.gpd", wide), true).converted);
+  EXPECT_NE(log_.find("13 fields, the electrodes and R need 18; left out"), std::string::npos)
+      << log_;
 }
 
 TEST_F(ReceiverFileTest, PasiDamagedFiles) {
