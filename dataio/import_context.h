@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,14 @@ struct OpenFileList {
 struct LayerGroup {
   int size = 1;
   int layer = 0;
+};
+
+// What the user says in the Zonge import's "Settings" window: how station numbers
+// become positions, and (averaged files) the electrode array of every reading.
+struct ZongeSettings {
+  int array = 0;                   // 0 dipole-dipole, 1 pole-dipole, 2 pole-pole
+  bool scaleCoordinates = false;   // "Scale coordinates": stations times the a-spacing
+  bool coordinatesInFeet = false;  // "Coordinates in ft": stations and spacings in feet
 };
 
 class ImportContext {
@@ -128,6 +137,20 @@ class ImportContext {
   // The instrument named in the project information (its seventh text); called only
   // after the converted data were read.
   virtual void SetInstrumentName(std::string_view name) {}
+  // The territory and the coordinates of the project information (its third and sixth
+  // texts); called only after the converted data were read.
+  virtual void SetProjectTerritory(std::string_view text) {}
+  virtual void SetProjectCoordinates(std::string_view text) {}
+  // The Zonge import's "Settings" window, shown modally with the survey kind (-1 none,
+  // 0 complex resistivity, 1 time-domain IP, 2 frequency-domain IP) and the array:
+  // `fieldArray` is the array a field file names (shown, not to be changed); without
+  // one (averaged files) the user chooses it. The window keeps its ticks from one call
+  // to the next; a batch run shows nothing and takes them as they are.
+  virtual ZongeSettings AskZongeSettings(int surveyKind, std::optional<int> fieldArray) {
+    ZongeSettings s;
+    if (fieldArray && *fieldArray >= 0 && *fieldArray <= 2) s.array = *fieldArray;
+    return s;
+  }
   // The pulse (current on) time of the time-domain IP calculation, seconds.
   virtual void SetPulseTime(double seconds) {}
   // The program-wide UTM zone of the last converted GPS point (negative south).

@@ -50,11 +50,26 @@ void PrepareDataContext::BeginNewDataDisplay() {
   state_.flags.SurveyReady = true;
 }
 
+namespace {
+
+// Text `index` of ProjectInfo (the list grows to hold it).
+void SetProjectText(MainState& state, int index, std::string_view text) {
+  if (state.ProjectInfo.Length() <= index) state.ProjectInfo.SetLength(index + 1);
+  state.ProjectInfo[index] = std::string(text);
+}
+
+}  // namespace
+
 void PrepareDataContext::SetInstrumentName(std::string_view name) {
-  constexpr int kInstrumentText = 6;
-  if (state_.ProjectInfo.Length() <= kInstrumentText)
-    state_.ProjectInfo.SetLength(kInstrumentText + 1);
-  state_.ProjectInfo[kInstrumentText] = std::string(name);
+  SetProjectText(state_, 6, name);
+}
+
+void PrepareDataContext::SetProjectTerritory(std::string_view text) {
+  SetProjectText(state_, 2, text);
+}
+
+void PrepareDataContext::SetProjectCoordinates(std::string_view text) {
+  SetProjectText(state_, 5, text);
 }
 
 void PrepareDataContext::SwitchSecondaryPotentialOn() {

@@ -36,6 +36,9 @@ class PrepareDataContext : public ImportContext {
   void BeginNewDataDisplay() override;
   // The seventh text of ProjectInfo (the list grows to hold it).
   void SetInstrumentName(std::string_view name) override;
+  // The third and the sixth text of ProjectInfo.
+  void SetProjectTerritory(std::string_view text) override;
+  void SetProjectCoordinates(std::string_view text) override;
   void SwitchSecondaryPotentialOn() override;
   // The water resistivity profile the file carried becomes the line's.
   void SetWaterResistivityProfile(const arofcomplexM& profile) override;

@@ -508,4 +508,11 @@ double SignedExp10(double value, double zone) {
   return sign * zone * (std::pow(10.0, std::fabs(value)) - 1.0);
 }
 
+int FindValueIndex(const arofdoubleM& values, double x) {
+  if (x == NoValue) return -1;
+  for (int i = 0; i < values.Length(); ++i)
+    if (std::abs(values[i] - x) < 1e-5) return i;
+  return -1;
+}
+
 }  // namespace qv

@@ -101,6 +101,9 @@ void HeapSortWithTwoTags(arofdoubleM& keys, arofdoubleM& tag1, arofdoubleM& tag2
 // Ascending and stable (equal elements keep their order), every NaN after every number.
 void SortDoubles(arofdoubleM& a);
 
+// The index of the first element within 1e-5 of x; -1 when none or x is NoValue.
+int FindValueIndex(const arofdoubleM& values, double x);
+
 // ---- Complex packing.
 
 // Element k is (a[2k], a[2k+1]); an odd last double is dropped.

@@ -32,13 +32,6 @@ bool FlatIndexToRecord(const Asource& sources, int flat, int& s, int& r) {
   return false;
 }
 
-int FindValueIndex(const arofdoubleM& values, double x) {
-  if (x == NoValue) return -1;
-  for (int i = 0; i < values.Length(); ++i)
-    if (std::abs(values[i] - x) < 1e-5) return i;
-  return -1;
-}
-
 double EditedWeight(double weight, bool leftButton) {
   return leftButton ? std::max(0.0, weight / kWeightStep) : std::min(1.0, weight * kWeightStep);
 }

@@ -16,9 +16,6 @@ int RecordToFlatIndex(const Asource& sources, int s, int r);
 // (source, receiver) of a flat number; false and (-1, -1) when out of range.
 bool FlatIndexToRecord(const Asource& sources, int flat, int& s, int& r);
 
-// The index of the first element within 1e-5 of x; -1 when none or x is NoValue.
-int FindValueIndex(const arofdoubleM& values, double x);
-
 // Mouse editing of an observed weight: the left button divides it by 1.03 (not below
 // 0), the right button multiplies it by 1.03 (not above 1).
 inline constexpr double kWeightStep = 1.03;

@@ -219,8 +219,24 @@ bool HasElectrodePair(const std::array<int, 4>& x) {
   return (x[0] >= 0 || x[1] >= 0) && (x[2] >= 0 || x[3] >= 0);
 }
 
-std::string HeaderLineText(const MeterFile& f) {
-  return "line " + std::to_string(f.header + 1) + ": ";
+// What a meter's header must name, in the words of its file.
+struct HeaderTexts {
+  const char* electrodes;  // the columns of a current and a potential electrode
+  const char* voltage;
+  const char* current;
+};
+
+// True when the header names an electrode of each pair, the voltage and the current;
+// otherwise the file fails with the header's line.
+bool UsableHeader(MeterRun& run, const std::string& label, const MeterFile& f,
+                  const std::array<int, 4>& x, int voltage, int current, const HeaderTexts& texts) {
+  const std::string where = "line " + std::to_string(f.header + 1) + ": ";
+  if (!HasElectrodePair(x)) return run.Fail(label, where + "the header needs " + texts.electrodes);
+  if (voltage < 0 || current < 0)
+    return run.Fail(label, where + "the header has no column " +
+                               (voltage < 0 ? texts.voltage : texts.current) +
+                               ", so no reading has a resistance");
+  return true;
 }
 
 }  // namespace
@@ -267,18 +283,10 @@ MeterConversion ConvertOmegaFiles(ImportContext& host, const std::vector<std::st
     const std::string label = run.Label(f.name);
     const double shift = run.AskShift(f);
     const OmegaColumns c = OmegaHeader(f.lines[f.header], static_cast<int>(f.header) + 1, run);
-    if (!HasElectrodePair(c.x)) {
-      run.Fail(label, HeaderLineText(f) +
-                          "the header needs a column spa.1 or spa.2 (A, B) and a column spa.3 "
-                          "or spa.4 (M, N)");
-      return conversion;
-    }
-    if (c.voltage < 0 || c.current < 0) {
-      run.Fail(label, HeaderLineText(f) + "the header has no column " +
-                          (c.voltage < 0 ? "vp (the voltage)" : "in (the current)") +
-                          ", so no reading has a resistance");
-      return conversion;
-    }
+    static const HeaderTexts kOmegaTexts{
+        "a column spa.1 or spa.2 (A, B) and a column spa.3 or spa.4 (M, N)", "vp (the voltage)",
+        "in (the current)"};
+    if (!UsableHeader(run, label, f, c.x, c.voltage, c.current, kOmegaTexts)) return conversion;
     const int largest = c.LargestColumn();
     for (std::size_t i = f.header + 1; i < f.lines.size(); ++i) {
       const int lineNo = static_cast<int>(i) + 1;
@@ -352,18 +360,11 @@ MeterConversion ConvertSkalaFiles(ImportContext& host, const std::vector<std::st
     const std::string label = run.Label(f.name);
     const double shift = timeLapse ? 0.0 : run.AskShift(f);
     const SkalaColumns c = SkalaHeader(f.lines[f.header]);
-    if (!HasElectrodePair(c.x)) {
-      run.Fail(label, HeaderLineText(f) +
-                          "the header needs a column A or B and a column M or N (\"a\"/\"ax\", "
-                          "\"b\"/\"bx\", \"m\"/\"mx\", \"n\"/\"nx\")");
-      return conversion;
-    }
-    if (c.voltage < 0 || c.current < 0) {
-      run.Fail(label, HeaderLineText(f) + "the header has no column " +
-                          (c.voltage < 0 ? "U (the voltage)" : "I (the current)") +
-                          ", so no reading has a resistance");
-      return conversion;
-    }
+    static const HeaderTexts kSkalaTexts{
+        "a column A or B and a column M or N (\"a\"/\"ax\", \"b\"/\"bx\", \"m\"/\"mx\", "
+        "\"n\"/\"nx\")",
+        "U (the voltage)", "I (the current)"};
+    if (!UsableHeader(run, label, f, c.x, c.voltage, c.current, kSkalaTexts)) return conversion;
     const int largest = c.LargestColumn();
     const int resColumn = timeLapse ? FirstSet + fi : Res;
     for (std::size_t i = f.header + 1; i < f.lines.size(); ++i) {

@@ -41,6 +41,10 @@ double ReadingValues::Optional(std::string_view field, int lineNo, const char* w
   return v;
 }
 
+double ReadingValues::Measured(std::string_view field, int lineNo, const char* what) {
+  return TrimmedField(field) == "-" ? NoValue : Optional(field, lineNo, what);
+}
+
 bool ReadingValues::Required(std::string_view field, int lineNo, const char* what, double& value) {
   value = FieldNumber(field);
   if (value != NoValue) return true;

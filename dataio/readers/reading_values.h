@@ -28,6 +28,9 @@ class ReadingValues {
   // The field's number; a field that is no number is noted ("*" silently) and read as
   // missing.
   double Optional(std::string_view field, int lineNo, const char* what);
+  // The same, "-" (the instruments' mark of a value not measured) also read silently as
+  // missing.
+  double Measured(std::string_view field, int lineNo, const char* what);
   // The field's number; false (noted: the reading is left out) for one that is none.
   bool Required(std::string_view field, int lineNo, const char* what, double& value);
   // voltage / current / scale, with its sign (the own-format reader leaves out what no

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QVBoxLayout>
 
+#include "dataio/ui/window_placement.h"
+
 namespace qv {
 
 Tlnsel::Tlnsel(QWidget* parent) : QDialog(parent, Qt::Tool) {
@@ -28,9 +30,7 @@ int Tlnsel::SelectedIndex() const {
 }
 
 void Tlnsel::PlaceAtCentreOf(const QWidget& owner) {
-  adjustSize();
-  const QPoint centre = owner.mapToGlobal(owner.rect().center());
-  move(centre.x() - width() / 2, centre.y() - height() / 2);
+  qv::PlaceAtCentreOf(*this, owner);
 }
 
 }  // namespace qv

@@ -5,6 +5,8 @@
 #include <QToolButton>
 
 #include "dataio/ui/line_select_window.h"
+#include "dataio/ui/window_placement.h"
+#include "dataio/ui/zonge_settings_window.h"
 #include "engine/res_forward_invers.h"
 #include "engine/sensitivity_section.h"
 #include "mainwindow/file_model.h"
@@ -161,6 +163,17 @@ int MainFormHosts::SelectLine(const std::vector<std::string>& entries) {
   window->PlaceAtCentreOf(form_);
   if (TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(*window);
   return std::max(window->SelectedIndex(), 0);
+}
+
+ZongeSettings MainFormHosts::AskZongeSettings(int surveyKind, std::optional<int> fieldArray) {
+  auto* window = qobject_cast<Tzngfrm*>(ProgramWindow("Tzngfrm"));
+  if (!window) return ImportContext::AskZongeSettings(surveyKind, fieldArray);
+  window->Prepare(surveyKind, fieldArray);
+  if (ScriptRunMode() != 2) {
+    PlaceAtCentreOf(*window, form_);
+    if (TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(*window);
+  }
+  return window->Finish();
 }
 
 void MainFormHosts::PrepareCalculation() {

@@ -45,6 +45,9 @@ class MainFormHosts : public DataEditHost,
   std::array<double, 3> AskDistancesFromMidpoint() override;
   // The "Select line" window, shown modally at the centre of the main window.
   int SelectLine(const std::vector<std::string>& entries) override;
+  // The Zonge "Settings" window, shown modally at the centre of the main window; a
+  // batch run takes its ticks without showing it.
+  ZongeSettings AskZongeSettings(int surveyKind, std::optional<int> fieldArray) override;
   // The model block of a Res2dInv inversion file into the hand-off, and the model read
   // with the data onto the model section.
   bool readres2dmod(const std::string& fileName, RawImport& raw) override;

@@ -9,6 +9,7 @@
 
 #include "dataio/ui/line_select_window.h"
 #include "dataio/ui/tollimar_export_window.h"
+#include "dataio/ui/zonge_settings_window.h"
 #include "dataprep/ui/channel_table_dialog.h"
 #include "dataprep/ui/noise_settings_dialog.h"
 #include "engine/survey_records.h"
@@ -71,6 +72,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterWindowFactory("Tcontsetfrm", [] { return new Tcontsetfrm; });
   RegisterWindowFactory("Tlnsel", [] { return new Tlnsel; });
   RegisterWindowFactory("TForm5", [] { return new TForm5; });
+  RegisterWindowFactory("Tzngfrm", [] { return new Tzngfrm; });
 }
 
 // With --quit-after-load: the result of the command-line open, then the end. The open

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "numeric/array_helpers.h"
 #include "presentation/record_picking.h"
 #include "state/main_state.h"
 #include "state/testing/state_fixture.h"

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "dataio/reader_table.h"
 #include "dataio/readers/text_lines.h"
 #include "dataio/tests/test_support.h"
 #include "numeric/number_text.h"
@@ -39,6 +41,20 @@ class ReaderHost : public RecordingHost {
     lineLists.push_back(entries);
     return lineChoice;
   }
+  // The Zonge "Settings": the survey kind and array shown each time, and the answer.
+  struct ZongeAsked {
+    int surveyKind;
+    std::optional<int> fieldArray;
+  };
+  std::vector<ZongeAsked> zongeAsked;
+  ZongeSettings zongeAnswer;
+  ZongeSettings AskZongeSettings(int surveyKind, std::optional<int> fieldArray) override {
+    zongeAsked.push_back({surveyKind, fieldArray});
+    return zongeAnswer;
+  }
+  std::string territory, coordinates;
+  void SetProjectTerritory(std::string_view text) override { territory = std::string(text); }
+  void SetProjectCoordinates(std::string_view text) override { coordinates = std::string(text); }
   bool AskAgiLayoutXYZ() override {
     ++layoutQuestions;
     if (layoutAnswers.empty()) return false;
@@ -67,6 +83,44 @@ class ReaderTest : public DataFileTest {
     std::string all;
     for (const std::string& m : messages_.Messages()) all += m + "\n";
     return all;
+  }
+
+  // Opens the files as the open dispatcher does with the filter: its code.
+  int Dispatch(const std::vector<std::string>& paths, int filter) {
+    Select(paths, filter);
+    return DispatchReaders(session_, StandardReaders(), paths.front()).code;
+  }
+
+  // A damaged variant of a file: the code and the number of readings it loads, and a
+  // text the message must hold ("" for no message at all).
+  struct DamagedFile {
+    const char* name;
+    std::string bytes;
+    int result;
+    int rows;
+    const char* message;
+  };
+
+  // Each variant written as `file` and opened with the filter, on a fresh hand-off: a
+  // message names the file; the instrument is set after a successful read only.
+  void ExpectDamagedFiles(const std::string& file, int filter,
+                          const std::vector<DamagedFile>& cases,
+                          const std::string& instrument = {}) {
+    for (const DamagedFile& c : cases) {
+      SCOPED_TRACE(c.name);
+      messages_.Reset();
+      raw_ = RawImport();
+      host_.instrument.clear();
+      EXPECT_EQ(Dispatch({Write(file, c.bytes)}, filter), c.result);
+      EXPECT_EQ(raw_.RawDataTable.Length(), c.rows);
+      EXPECT_EQ(host_.instrument, c.result < 0 ? std::string() : instrument);
+      if (*c.message) {
+        EXPECT_NE(Shown().find(file + ": "), std::string::npos) << Shown();
+        EXPECT_NE(Shown().find(c.message), std::string::npos) << Shown();
+      } else {
+        EXPECT_TRUE(messages_.Messages().empty()) << Shown();
+      }
+    }
   }
 };
 

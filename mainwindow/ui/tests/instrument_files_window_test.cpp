@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <numbers>
 
 #include "dataio/data_table_reader.h"
 #include "dataio/reader_table.h"
 #include "dataio/readers/reader_fields.h"
 #include "dataio/ui/line_select_window.h"
+#include "dataio/ui/zonge_settings_window.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/chart/chart_text.h"
@@ -89,6 +91,64 @@ std::string GeosoftFile() {
   return text;
 }
 
+// Dipole-dipole readings over the same half-space, time domain, averaged: the
+// resistivity column is the apparent resistivity; "Settings" chooses the array.
+std::string ZongeAveragedFile() {
+  std::string text = "\\ AVG\n\\ aspace 1\nTx Rx Freq Time nsp Amps Resistivity Phase\n";
+  for (int n = 1; n <= 3; ++n)
+    for (int tx = 1; tx <= 10; ++tx)
+      text += std::to_string(tx) + " " + std::to_string(tx + 1 + n) + " 1 100 0 2 " + N(kRho) +
+              " 5\n";
+  return text;
+}
+
+// Electrode n of the MAE, LGM and PASI files is at x = n - 1.
+std::string MaeFile() {
+  std::string text = "\"Interdistanza elettrodi: 1 m\"\nMis\tA\tB\tM\tN\tI (mA)\tV (mV)\tVar (%)\n";
+  int k = 0;
+  for (const WennerReading& r : WennerLine())
+    text += std::to_string(++k) + "\t" + N(r.a + 1) + "\t" + N(r.b + 1) + "\t" + N(r.m + 1) +
+            "\t" + N(r.n + 1) + "\t100\t" + N(r.resistance * 100) + "\t0\n";
+  return text;
+}
+
+std::string LgmFile() {
+  std::string text = "* LGM\n";
+  for (int e = 1; e <= 16; ++e)
+    text += "* Electrode [" + std::to_string(e) + "] x y z (m) = " + std::to_string(e - 1) +
+            ".000 0.000 0.000\n";
+  text += "* Data ***\n* num A B M N I U dU phi\n* - - - - - mA mV % mrad\n";
+  int k = 0;
+  for (const WennerReading& r : WennerLine())
+    text += std::to_string(++k) + " " + N(r.a + 1) + " " + N(r.b + 1) + " " + N(r.m + 1) + " " +
+            N(r.n + 1) + " 100 " + N(r.resistance * 100) + " 0.5 10\n";
+  return text;
+}
+
+std::string ScintrexFile() {
+  std::string text =
+      "Station | C1 C2 | Curr. | P1 P2\n | d: Vp Sp Mx x1 x2 x3 x4 x5 x6 x7 x8\n";
+  for (const WennerReading& r : WennerLine())
+    text += "*\n0e | " + N(r.a) + "e " + N(r.b) + "e | 100 | " + N(r.m) + "e " + N(r.n) +
+            "e\n1: | " + N(r.resistance * 100) + " 0 10 1 2 3 4 5 6 7 8\n";
+  return text;
+}
+
+std::string PasiFile() {
+  std::string text =
+      "*** Do not manually edit the GPD file ***\nGPD_version\t2\n"
+      "Logical_id\tMpx_id\tElectrodes_id\tX_position\tY_position\tZ_position\n";
+  for (int e = 1; e <= 16; ++e)
+    text += std::to_string(e) + "\t1\t" + std::to_string(e) + "\t" + std::to_string(e - 1) +
+            "\t0.00\t0.00\n";
+  text += "Measures_list\t30\n#\tA\tB\tM\tN\tR[Ohm]\tSigma[%]\tdVmn[V]\tIab[A]\tSP[V]\tIP[ms]\tK\n";
+  int k = 0;
+  for (const WennerReading& r : WennerLine())
+    text += std::to_string(++k) + "\t" + N(r.a + 1) + "\t" + N(r.b + 1) + "\t" + N(r.m + 1) +
+            "\t" + N(r.n + 1) + "\t" + N(r.resistance) + "\t-\t-\t-\t-\t-\t-\n";
+  return text;
+}
+
 struct FormatCase {
   const char* name;
   const char* file;
@@ -104,6 +164,7 @@ class InstrumentFilesWindow : public testing::MainFormTest,
     plain_ = platform::SetChartTextDrawer(&markup_);
     ClearWindowFactories();
     RegisterWindowFactory("Tlnsel", [] { return new Tlnsel; });
+    RegisterWindowFactory("Tzngfrm", [] { return new Tzngfrm; });
     CreateProgramWindows();
     previous_ = TMainForm::ShowModalWindow;
     dir_ =
@@ -129,6 +190,7 @@ class InstrumentFilesWindow : public testing::MainFormTest,
 };
 
 QStringList shownLines;
+bool zongeArrayOffered = false;
 
 // Opened as a user opens it: the file chosen with the format's filter in the open
 // dialog, then read, prepared and drawn.
@@ -138,7 +200,13 @@ TEST_P(InstrumentFilesWindow, OpensWithItsFilterAndDrawsEveryReading) {
   form->resize(1100, 800);
   form->show();
   shownLines.clear();
+  zongeArrayOffered = false;
   TMainForm::ShowModalWindow = [](QWidget& window) {
+    if (auto* zonge = qobject_cast<Tzngfrm*>(&window)) {
+      zongeArrayOffered = zonge->ComboBox2->isEnabled();
+      zonge->ComboBox2->setCurrentIndex(0);  // dipole-dipole
+      return;
+    }
     auto& lines = dynamic_cast<Tlnsel&>(window);
     for (int k = 0; k < lines.ComboBox1->count(); ++k) shownLines << lines.ComboBox1->itemText(k);
     lines.ComboBox1->setCurrentIndex(2);  // line 200
@@ -163,6 +231,18 @@ TEST_P(InstrumentFilesWindow, OpensWithItsFilterAndDrawsEveryReading) {
     }
   EXPECT_EQ(rho100, static_cast<int>(WennerLine().size()));
   EXPECT_EQ(rho31, c.readings - rho100);
+  if (c.filter == openfilter::Zonge) {
+    EXPECT_TRUE(zongeArrayOffered);
+    EXPECT_FALSE(dynamic_cast<Tzngfrm&>(*ProgramWindow("Tzngfrm")).ComboBox2->isEnabled());
+  }
+  const std::map<int, std::string> instruments{{openfilter::Mae, "MAE instruments"},
+                                               {openfilter::Lgm, "LDM device"},
+                                               {openfilter::Scintrex, "Scintrex"},
+                                               {openfilter::Pasi, "PASI"}};
+  if (instruments.count(c.filter)) {
+    EXPECT_EQ(form->ProjectInfo.Length() > 6 ? form->ProjectInfo[6] : std::string(),
+              instruments.at(c.filter));
+  }
   if (c.filter == openfilter::Gdd) {
     EXPECT_EQ(shownLines, (QStringList{"all data", "100", "200"}));
     EXPECT_EQ(form->ProjectInfo.Length() > 6 ? form->ProjectInfo[6] : std::string(), "GDD");
@@ -179,7 +259,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"skala", "line.csv", openfilter::Skala, SkalaFile, 30},
                       FormatCase{"smarttem", "line.ip", openfilter::SmartTem, SmartTemFile, 30},
                       FormatCase{"gdd", "line.gdd", openfilter::Gdd, GddFile, 30},
-                      FormatCase{"geosoft", "line.dat", openfilter::Geosoft, GeosoftFile, 30}),
+                      FormatCase{"geosoft", "line.dat", openfilter::Geosoft, GeosoftFile, 30},
+                      FormatCase{"zonge", "line.avg", openfilter::Zonge, ZongeAveragedFile, 30},
+                      FormatCase{"mae", "line.tsv", openfilter::Mae, MaeFile, 30},
+                      FormatCase{"lgm", "line.tx0", openfilter::Lgm, LgmFile, 30},
+                      FormatCase{"scintrex", "line.txt", openfilter::Scintrex, ScintrexFile, 30},
+                      FormatCase{"pasi", "line.gpd", openfilter::Pasi, PasiFile, 30}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
