@@ -129,11 +129,10 @@ void TMainForm::Longlineinversion1Click() {
   const arofdoubleM& x = TModelSection2d1->XNodes;
   if (x.Length() < 2 || TModelSection2d1->ValueLayers.IsEmpty()) return;
   const std::string proposed = FormatValue(0.2 * std::abs(x[0] - x[x.High()]), 0, true);
-  // Cancel runs with the proposal; an answer that is no number gives the no-value mark,
-  // a window wider than the line, and so a single run.
-  const std::string answer =
-      platform::InputBox("Set 1/3 window size,m", "", proposed).value_or(proposed);
-  Getwindinv(StrToValue(answer));
+  // Cancel runs nothing. An answer that is no number gives the no-value mark, a window
+  // wider than the line, and so a single run.
+  const auto answer = platform::InputBox("Set 1/3 window size,m", "", proposed);
+  if (answer) Getwindinv(StrToValue(*answer));
 }
 
 bool TMainForm::Getwindinv(double W) {

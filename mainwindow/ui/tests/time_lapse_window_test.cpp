@@ -120,10 +120,16 @@ TEST_F(TimeLapseWindowTest, LongLineInversionBlendsTheWindowsIntoTheWholeLine) {
   EXPECT_GT(colours.size(), 10u);
 }
 
-TEST_F(TimeLapseWindowTest, AWindowThirdThatCannotCutTheLineChangesNothing) {
+TEST_F(TimeLapseWindowTest, CancelOrAWindowThirdThatCannotCutTheLineChangesNothing) {
   OpenExample("dipole_dipole_topography.qvd");
   TTModelSection2d& section = *form->TModelSection2d1;
   const ararofdoubleM start = CopyDoubleMatrix(section.ValueLayers[0]);
+  messages.InputNext(std::nullopt);  // Cancel
+  form->Longlineinversion1->trigger();
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_FALSE(form->ForwardInvers->inversionFailed);
+  for (int c = 0; c < start.Length(); ++c)
+    EXPECT_EQ(section.ValueLayers[0][c].ToVector(), start[c].ToVector());
   for (const char* answer : {"0", "-5"}) {
     messages.InputNext(std::string(answer));
     form->Longlineinversion1->trigger();
