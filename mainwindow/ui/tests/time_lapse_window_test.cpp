@@ -205,6 +205,26 @@ TEST_F(TimeLapseWindowTest, OptionItemsToggleAndTheMenuStatesFollowTheMode) {
   form->imelapsedomain1Click();
   EXPECT_TRUE(form->imelapseinversion1->isEnabled());  // mesh mode
   EXPECT_FALSE(form->Digitalfilter1->isEnabled());     // resistivity mode
+
+  // The hand-over to the time-domain window needs the times of the windows.
+  const arofchannelM kept = form->raw.ChannelList;
+  timelapsrec first, window;
+  first.Kind = channelkind::IntegralChargeability;
+  window.Kind = channelkind::IPWindow;
+  form->raw.ChannelList = arofchannelM{first, window};
+  static int windowsShown;
+  windowsShown = 0;
+  TMainForm::ShowModalWindow = [](QWidget&) { ++windowsShown; };
+  form->imelapsedomain1Click();
+  EXPECT_TRUE(form->Fullwaveforminversion1->isEnabled());
+  form->Fullwaveforminversion1->trigger();
+  ASSERT_FALSE(messages.Messages().empty());
+  EXPECT_EQ(messages.Messages().back(), "Times are not assigned!");
+  EXPECT_EQ(windowsShown, 0);
+  form->raw.ChannelList[1].Time = 0.01;
+  form->Fullwaveforminversion1->trigger();
+  EXPECT_EQ(windowsShown, 1);
+  form->raw.ChannelList = kept;
 }
 
 // The wheel changes the channel only while the pointer is over the list.
