@@ -60,6 +60,8 @@ CalcSettings EngineSettings(const MainState& st, const ModelSectionData& section
   s.PseudoSectionVisible = options.PseudoSectionVisible;
   s.PrepareOnly = options.PrepareOnly;
   s.QuietInversion = options.QuietRun;
+  s.WindowedInversionActive = st.flags.WindowInProgress;
+  if (st.flags.WindowInProgress) s.FullLineTopography = st.flags.LineNodes.Clone();
   s.minres0 = st.startModel.minres0;
   s.maxres0 = st.startModel.maxres0;
   s.minres1 = st.startModel.minres1;

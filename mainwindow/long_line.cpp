@@ -188,6 +188,9 @@ bool Getwindinv(MainState& st, LongLineHost& host, double W, int* windowsRun) {
     return false;
   }
   const bool resistivity = st.view.ParamMode == 0;
+  st.flags.LineNodes = arofcomplexM(x.Length());
+  for (int i = 0; i < x.Length(); ++i)
+    st.flags.LineNodes[i] = complex{x[i], i < full0.Surface.Length() ? full0.Surface[i] : 0.0};
   // The working copies of the full line, put back on every way out.
   LineModel full = full0;
   full.Values = CopyDoubleMatrix(full0.Values);

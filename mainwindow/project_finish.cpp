@@ -63,7 +63,7 @@ void CheckOffsetIndexes(RealReader& in, const MainState& st) {
 }  // namespace
 
 void RestoreLimitsFromParamSettings(MainState& state) {
-  const auto& records = state.kept.ParamSettings;
+  const auto& records = state.scripts.ParamSettings;
   StartModelSettings& limits = state.startModel;
   if (!SlotValue(records[0], kSlotMaxRes0, limits.maxres0))
     SlotValue(records[1], kSlotMaxRes0, limits.maxres0);

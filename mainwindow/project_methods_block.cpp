@@ -223,7 +223,7 @@ void WriteMethodsBlock(RealWriter& out, const MainState& st, const ProjectWriteC
   out.Int(kMTTag);  // 30
   WriteMT(out, st, synthetic);
   for (const buffrec& slot : st.ModelSlots) out.Bytes(slot.name);  // 43
-  for (const arofdoubleM& record : st.kept.ParamSettings) out.Reals(record);
+  for (const arofdoubleM& record : st.scripts.ParamSettings) out.Reals(record);
   out.Reals(st.crossline.CrosslineOffsets);  // 46
   WriteRefractionAndTDEM(out, st, synthetic);
 }
@@ -265,7 +265,7 @@ void ReadMethodsBlock(RealReader& in, MainState& st, ProjectReadContext& context
   }
   // Another tag: an unknown layout of the MT block, whose items up to 46 are left out.
   if (mtBlock || context.contentEnded) {
-    for (arofdoubleM& record : st.kept.ParamSettings)
+    for (arofdoubleM& record : st.scripts.ParamSettings)
       record = context.Has(124) ? in.Reals() : arofdoubleM();
     context.paramSettingsRead = true;
     st.crossline.CrosslineOffsets = context.Has(125) ? in.Reals() : arofdoubleM{0.0};

@@ -12,6 +12,7 @@
 #include "mainwindow/config_file.h"
 #include "mainwindow/model_section_transfer.h"
 #include "mainwindow/project_file.h"
+#include "mainwindow/script.h"
 #include "numeric/random_noise.h"
 #include "platform/messages.h"
 #include "sections/model_section_data.h"
@@ -211,6 +212,10 @@ bool SaveWithFilter(MainState& state, ModelSectionData& section, SaveHost& host,
                     const SaveDialogState& dialog) {
   const int filter = dialog.filterIndex;
   if (!SaveFilterApplies(filter, state.flags)) return false;
+  // A project keeps the settings of the parameter shown with those of the other one.
+  if ((filter == Project || filter == ModelWithCalculated) &&
+      (state.view.ParamMode == 0 || state.view.ParamMode == 1))
+    state.scripts.ParamSettings[state.view.ParamMode] = BuildSettingsRecord(state);
 
   // The first channel is what the data files hold.
   const int active = state.channels.ActiveChannel;

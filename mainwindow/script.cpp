@@ -466,7 +466,7 @@ std::string BatchOutputName(const std::string& input, std::string_view extension
 }
 
 std::string BatchSummary::Text() const {
-  std::string t = "Batch processing: " + std::to_string(written.size()) + " file(s) processed.";
+  std::string t = "Batch processing: " + std::to_string(written.size()) + " file(s) written.";
   if (!skipped.empty()) {
     t += "\nNot readable, skipped:";
     for (const auto& f : skipped) t += "\n  " + f;
@@ -500,7 +500,11 @@ BatchSummary RunPacketProcessing(MainState& state, BatchHost& host,
       summary.written.push_back(project);
     else
       summary.failedSaves.push_back(project);
-    host.SaveGrid(BatchOutputName(file, ".xyz"));
+    const std::string grid = BatchOutputName(file, ".xyz");
+    if (host.SaveGrid(grid))
+      summary.written.push_back(grid);
+    else
+      summary.failedSaves.push_back(grid);
   }
   session.BatchFileName.clear();
   state.flags.ScriptMode = 0;

@@ -94,7 +94,7 @@ class BatchHost : public ScriptHost {
   virtual void ShowPseudoSection() {}
   virtual void RefreshModelView() {}
   virtual bool SaveProject(const std::string& /*path*/) { return false; }
-  // The model grid file; false while no such export exists.
+  // The model grid file ("Grid file [*.dat]" under the name given).
   virtual bool SaveGrid(const std::string& /*path*/) { return false; }
 };
 

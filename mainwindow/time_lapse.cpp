@@ -111,4 +111,58 @@ std::string TimeshotsText(const MainState& state) {
   return out;
 }
 
+TimeLapseItemStates TimeLapseItems(const MainState& state, bool meshMode) {
+  TimeLapseItemStates items;
+  const auto& channels = state.raw.ChannelList;
+  const int first = channels.IsEmpty() ? -1 : channels[0].Kind;
+  items.timeLapseInversion = meshMode;
+  items.fullWaveform = first >= channelkind::IPWindow;
+  items.recalculateChargeability = ChargeabilityFromDecay(state);
+  items.digitalFilter = state.view.ParamMode == 1;
+  return items;
+}
+
+bool ChargeabilityFromDecay(const MainState& state) {
+  const auto& channels = state.raw.ChannelList;
+  if (channels.IsEmpty()) return false;
+  const int first = channels[0].Kind;
+  return first == channelkind::IPWindow || first == channelkind::IntegralChargeability;
+}
+
+int ClearAllChannelModels(MainState& state) {
+  const bool resistivity = state.view.ParamMode == 0;
+  const double start =
+      resistivity ? state.startModel.StartResistivity : state.startModel.StartChargeability;
+  int cleared = 0;
+  for (timelapsrec& channel : state.raw.ChannelList) {
+    const bool resistivityKind = channel.Kind == channelkind::ApparentResistivitySet ||
+                                 channel.Kind == channelkind::ResistanceSet;
+    if (resistivityKind != resistivity || channel.ChannelGrid.IsEmpty()) continue;
+    FillDoubleMatrix(channel.ChannelGrid, start);
+    ++cleared;
+  }
+  return cleared;
+}
+
+std::string FullWaveformCheck(const MainState& state) {
+  const auto& channels = state.raw.ChannelList;
+  if (channels.IsEmpty()) return {};
+  const int first = channels[0].Kind;
+  if (first == channelkind::IPWindow || first == channelkind::IntegralChargeability) {
+    for (int k = 1; k < channels.Length(); ++k)
+      if (!(channels[k].Time > 0)) return "Times are not assigned!";
+  } else if (first == channelkind::FrequencyAmplitude || first == channelkind::FrequencyPhase) {
+    for (const timelapsrec& c : channels)
+      if (!(c.Time > 0)) return "Frequencies are not assigned!";
+  }
+  return {};
+}
+
+std::vector<std::string> ChannelListNames(const MainState& state) {
+  std::vector<std::string> names;
+  for (const timelapsrec& c : state.raw.ChannelList)
+    if (c.Kind != channelkind::FrequencyAmplitude) names.push_back(c.Name);
+  return names;
+}
+
 }  // namespace qv

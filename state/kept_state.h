@@ -107,10 +107,6 @@ struct KeptState {
   arofdoubleM ReservedList;
 
   DynArray<carotagedata> Boreholes;
-  // The stored settings records of resistivity [0] and polarizability [1] (200 reals
-  // each, empty until stored).
-  std::array<arofdoubleM, 2> ParamSettings;
-
   ModelWindowsState models;
   DisplayKept display;
 };

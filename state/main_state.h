@@ -60,6 +60,9 @@ struct StateFlags {
   std::int32_t ScriptMode = 0;
   // One window of a long-line inversion is being inverted.
   bool WindowInProgress = false;
+  // Every x node of the whole line with its surface (x in re, surface depth in im),
+  // filled when a long-line inversion starts: a window's mesh extends along it.
+  arofcomplexM LineNodes;
 };
 
 // View settings of the main window that the data preparation reads or decides.

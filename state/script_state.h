@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,10 @@ struct script {
 
 struct ScriptSession {
   script CurrentScript;
+  // The stored settings records of resistivity [0] and polarizability [1] (200 reals
+  // each, empty until stored): each mode button keeps the settings of the mode it leaves
+  // and takes those of the mode it enters. Saved in the project file.
+  std::array<arofdoubleM, 2> ParamSettings;
   // The step passed when a stored settings record is saved or loaded outside a script.
   invrec ScriptState;
   std::string BatchFileName;  // the data file the batch is working on

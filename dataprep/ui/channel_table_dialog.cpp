@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "dataprep/channel_table.h"
 #include "numeric/number_text.h"
 
 namespace qv {
@@ -55,22 +56,20 @@ bool Tchfrm::AdvStringGrid1CellValidate(int column, const QString& text) {
 
 void Tchfrm::Fill(const arofchannelM& channels) {
   filling_ = true;
-  const bool frequencies =
-      !channels.IsEmpty() && channels[0].Kind >= channelkind::FrequencyAmplitude;
-  AdvStringGrid1->setHorizontalHeaderItem(kTimeColumn,
-                                          CentredItem(frequencies ? "frq, Hz" : "time, s"));
-  AdvStringGrid1->setRowCount(channels.Length());
-  for (int k = 0; k < channels.Length(); ++k) {
-    const timelapsrec& c = channels[k];
-    QTableWidgetItem* number = CentredItem(QString::number(k + 1));
+  AdvStringGrid1->setHorizontalHeaderItem(
+      kTimeColumn, CentredItem(QString::fromStdString(ChannelTimeHeader(channels))));
+  const std::vector<ChannelTableRow> rows = ChannelTableRows(channels);
+  AdvStringGrid1->setRowCount(static_cast<int>(rows.size()));
+  for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
+    const ChannelTableRow& row = rows[k];
+    QTableWidgetItem* number = CentredItem(QString::fromStdString(row.number));
     number->setFlags(number->flags() & ~Qt::ItemIsEditable);  // the fixed column
     AdvStringGrid1->setItem(k, 0, number);
-    AdvStringGrid1->setItem(k, kTimeColumn,
-                            CentredItem(QString::fromStdString(FormatValue(c.Time, 2, false))));
-    AdvStringGrid1->setItem(k, kNameColumn, CentredItem(QString::fromStdString(c.Name)));
+    AdvStringGrid1->setItem(k, kTimeColumn, CentredItem(QString::fromStdString(row.time)));
+    AdvStringGrid1->setItem(k, kNameColumn, CentredItem(QString::fromStdString(row.name)));
     QTableWidgetItem* tick = CentredItem(QString());
     tick->setFlags((tick->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
-    tick->setCheckState(c.SwitchedOff ? Qt::Unchecked : Qt::Checked);
+    tick->setCheckState(row.included ? Qt::Checked : Qt::Unchecked);
     AdvStringGrid1->setItem(k, kTickColumn, tick);
   }
   filling_ = false;
@@ -78,16 +77,17 @@ void Tchfrm::Fill(const arofchannelM& channels) {
 }
 
 void Tchfrm::ReadBack(arofchannelM& channels) const {
-  const int rows = std::min(AdvStringGrid1->rowCount(), channels.Length());
-  for (int k = 0; k < rows; ++k) {
-    timelapsrec& c = channels[k];
-    const QTableWidgetItem* time = AdvStringGrid1->item(k, kTimeColumn);
-    const QTableWidgetItem* name = AdvStringGrid1->item(k, kNameColumn);
+  std::vector<ChannelTableRow> rows(static_cast<std::size_t>(AdvStringGrid1->rowCount()));
+  const auto text = [this](int row, int column) {
+    const QTableWidgetItem* item = AdvStringGrid1->item(row, column);
+    return item ? item->text().toStdString() : std::string();
+  };
+  for (int k = 0; k < AdvStringGrid1->rowCount(); ++k) {
     const QTableWidgetItem* tick = AdvStringGrid1->item(k, kTickColumn);
-    c.Time = StrToValue(time ? time->text().toStdString() : std::string());
-    c.SwitchedOff = !(tick && tick->checkState() == Qt::Checked);
-    c.Name = name ? name->text().toStdString() : std::string();
+    rows[k] = {text(k, 0), text(k, kTimeColumn), text(k, kNameColumn),
+               tick && tick->checkState() == Qt::Checked};
   }
+  ReadChannelTableRows(rows, channels);
 }
 
 arofboolM Tchfrm::Ticks() const {

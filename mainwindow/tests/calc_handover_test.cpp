@@ -125,5 +125,16 @@ TEST_F(CalcHandOver, AnInversionWritesItsModelIntoTheSection) {
   EXPECT_LT(section.CellValue(10, 5), 0.9 * section.CellValue(1, 5));
 }
 
+TEST_F(CalcHandOver, AWindowOfALongLineTakesTheWholeLinesSurface) {
+  st.flags.LineNodes = arofcomplexM{complex{0.0, 0.0}, complex{100.0, 5.0}};
+  EXPECT_FALSE(EngineSettings(st, section, {}).WindowedInversionActive);
+  EXPECT_TRUE(EngineSettings(st, section, {}).FullLineTopography.IsEmpty());
+  st.flags.WindowInProgress = true;
+  const CalcSettings s = EngineSettings(st, section, {});
+  EXPECT_TRUE(s.WindowedInversionActive);
+  ASSERT_EQ(s.FullLineTopography.Length(), 2);
+  EXPECT_EQ(s.FullLineTopography[1].im, 5.0);
+}
+
 }  // namespace
 }  // namespace qv

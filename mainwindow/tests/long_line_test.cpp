@@ -102,6 +102,7 @@ struct WindowRunner : LongLineHost {
     }
     receivers.push_back(n);
     EXPECT_TRUE(st->flags.WindowInProgress);
+    EXPECT_EQ(st->flags.LineNodes.Length(), line.XNodes.Length());  // the whole line
     w.Values = Grid(w.Values.Length(), 1, 1000.0);
     return true;
   }

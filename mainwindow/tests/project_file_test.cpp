@@ -443,7 +443,7 @@ TEST(ProjectLimits, RestoredFromTheStoredSettingsRecords) {
   };
   for (const Case& c : cases) {
     MainState st;
-    st.kept.ParamSettings = {c.resistivity, c.polarizability};
+    st.scripts.ParamSettings = {c.resistivity, c.polarizability};
     RestoreLimitsFromParamSettings(st);
     EXPECT_EQ(st.startModel.maxres0, c.maxres0);
     EXPECT_EQ(st.startModel.minres1, c.minres1);

@@ -174,11 +174,11 @@ inline void FillMethods(MainState& st) {
   // The stored settings records hold the limits the settings block lacks.
   st.startModel.maxres0 = 5000.5;
   st.startModel.minres1 = 0.0625;
-  st.kept.ParamSettings[0] = arofdoubleM(200, NoValue);
-  st.kept.ParamSettings[0][43] = st.startModel.maxres0;
-  st.kept.ParamSettings[0][3] = 0.875;
-  st.kept.ParamSettings[1] = arofdoubleM(200, NoValue);
-  st.kept.ParamSettings[1][42] = st.startModel.minres1;
+  st.scripts.ParamSettings[0] = arofdoubleM(200, NoValue);
+  st.scripts.ParamSettings[0][43] = st.startModel.maxres0;
+  st.scripts.ParamSettings[0][3] = 0.875;
+  st.scripts.ParamSettings[1] = arofdoubleM(200, NoValue);
+  st.scripts.ParamSettings[1][42] = st.startModel.minres1;
   st.crossline.CrosslineOffsets = arofdoubleM{0.0, 1.5};
 
   st.flags.HasSRT = true;

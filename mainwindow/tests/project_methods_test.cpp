@@ -137,8 +137,8 @@ TEST_F(ProjectMethods, FileEndingAfterTheRedoxBlock) {
     EXPECT_TRUE(st.methods.mt.Stations.SharesWith(stations));
     EXPECT_EQ(st.methods.mt.Mode, 1);
     EXPECT_EQ(st.ModelSlots[2].name, "Slot 3");
-    EXPECT_TRUE(st.kept.ParamSettings[0].IsEmpty());
-    EXPECT_TRUE(st.kept.ParamSettings[1].IsEmpty());
+    EXPECT_TRUE(st.scripts.ParamSettings[0].IsEmpty());
+    EXPECT_TRUE(st.scripts.ParamSettings[1].IsEmpty());
     EXPECT_EQ(st.crossline.CrosslineOffsets.ToVector(), std::vector<double>{0.0});
     EXPECT_FALSE(st.flags.HasSRT);
     EXPECT_EQ(st.prep.RecordFilterIndex, -1);
@@ -232,7 +232,7 @@ TEST_F(ProjectMethods, OldLayoutsBehindTheTags) {
     st.methods.redox.int1 = 98;
     st.methods.SPPoints = SPPointList(4);
     st.methods.mt.Frequencies = arofdoubleM{0.5};
-    st.kept.ParamSettings[0] = arofdoubleM{7.0};
+    st.scripts.ParamSettings[0] = arofdoubleM{7.0};
     st.cut.Mode = CutMode::ByAngle;
     return st;
   };
@@ -268,13 +268,13 @@ TEST_F(ProjectMethods, OldLayoutsBehindTheTags) {
          EXPECT_EQ(st.methods.mt.Frequencies.ToVector(), std::vector<double>{0.5});
          EXPECT_TRUE(st.methods.mt.Frequencies2.SharesWith(st.methods.mt.Frequencies));
          EXPECT_EQ(st.methods.mt.Stations[0].name, "MT-1");
-         EXPECT_EQ(st.kept.ParamSettings[0].Length(), 200);
+         EXPECT_EQ(st.scripts.ParamSettings[0].Length(), 200);
        }},
       {"unknown MT layout", mt, mt + 1, srt, 201.0,
        [](const MainState& st) {
          EXPECT_EQ(st.methods.mt.Frequencies.ToVector(), std::vector<double>{0.5});
          EXPECT_TRUE(st.methods.mt.Stations.IsEmpty());
-         EXPECT_EQ(st.kept.ParamSettings[0].ToVector(), std::vector<double>{7.0});
+         EXPECT_EQ(st.scripts.ParamSettings[0].ToVector(), std::vector<double>{7.0});
          EXPECT_TRUE(st.flags.HasSRT);
        }},
   };

@@ -1,8 +1,10 @@
 #include "mainwindow/time_lapse.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "numeric/array_helpers.h"
 #include "state/main_state.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +95,82 @@ TEST(Timeshots, HeaderNamesAndGeometricMeanAtTheMiddleNode) {
   EXPECT_EQ(lines[3].substr(0, 4), "1 0 ");
   const double v = std::stod(lines[3].substr(4));
   EXPECT_NEAR(v, 100.0, 1e-9);
+}
+
+timelapsrec Channel(int kind, double time, ararofdoubleM grid = {}) {
+  timelapsrec c;
+  c.Kind = kind;
+  c.Time = time;
+  c.ChannelGrid = std::move(grid);
+  return c;
+}
+
+TEST(TimeLapseMenu, ItemStatesFollowTheFirstChannelAndTheMode) {
+  struct Case {
+    int firstKind;  // -1: no channels
+    int paramMode;
+    bool fullWaveform, recalculate, digitalFilter;
+  };
+  for (const Case& c : {Case{-1, 0, false, false, false}, Case{0, 0, false, false, false},
+                        Case{2, 1, true, true, true}, Case{3, 0, true, true, false},
+                        Case{4, 1, true, false, true}}) {
+    MainState st;
+    if (c.firstKind >= 0) st.raw.ChannelList = arofchannelM{Channel(c.firstKind, 1.0)};
+    st.view.ParamMode = c.paramMode;
+    const TimeLapseItemStates items = TimeLapseItems(st, false);
+    EXPECT_FALSE(items.timeLapseInversion) << c.firstKind;  // not in mesh mode
+    EXPECT_EQ(items.fullWaveform, c.fullWaveform) << c.firstKind;
+    EXPECT_EQ(items.recalculateChargeability, c.recalculate) << c.firstKind;
+    EXPECT_EQ(items.digitalFilter, c.digitalFilter) << c.firstKind;
+  }
+  EXPECT_TRUE(TimeLapseItems(MainState{}, true).timeLapseInversion);
+}
+
+TEST(TimeLapseMenu, ClearAllModelsTouchesOnlyTheChannelsOfTheActiveParameter) {
+  MainState st;
+  st.view.ParamMode = 1;
+  st.startModel.StartResistivity = 100.0;
+  st.startModel.StartChargeability = 0.5;
+  const ararofdoubleM grid{arofdoubleM{7.0, 8.0}};
+  st.raw.ChannelList =
+      arofchannelM{Channel(0, 1, CopyDoubleMatrix(grid)), Channel(3, 0.1, CopyDoubleMatrix(grid)),
+                   Channel(2, 0.2, CopyDoubleMatrix(grid))};
+  EXPECT_EQ(ClearAllChannelModels(st), 2);
+  EXPECT_EQ(st.raw.ChannelList[0].ChannelGrid[0][1], 8.0);  // resistivity: untouched
+  EXPECT_EQ(st.raw.ChannelList[1].ChannelGrid[0][0], 0.5);
+  EXPECT_EQ(st.raw.ChannelList[2].ChannelGrid[0][1], 0.5);
+  st.view.ParamMode = 0;
+  EXPECT_EQ(ClearAllChannelModels(st), 1);
+  EXPECT_EQ(st.raw.ChannelList[0].ChannelGrid[0][0], 100.0);
+}
+
+TEST(TimeLapseMenu, FullWaveformNeedsTimesAfterTheFirstOrEveryFrequency) {
+  struct Case {
+    std::vector<std::pair<int, double>> channels;  // kind, time or frequency
+    std::string message;
+  };
+  const std::string times = "Times are not assigned!",
+                    frequencies = "Frequencies are not assigned!";
+  for (const Case& c :
+       {Case{{{3, 0.0}, {2, 0.1}, {2, 0.2}}, ""},  // the first may be 0
+        Case{{{3, 0.0}, {2, 0.1}, {2, 0.0}}, times}, Case{{{2, 0.1}, {2, -1.0}}, times},
+        Case{{{4, 10.0}, {5, 10.0}}, ""}, Case{{{4, 0.0}, {5, 10.0}}, frequencies},
+        Case{{{5, 1.0}, {5, NoValue}}, ""}, Case{{{0, 0.0}, {0, 0.0}}, ""}}) {
+    MainState st;
+    for (auto [kind, t] : c.channels) st.raw.ChannelList.Append(Channel(kind, t));
+    EXPECT_EQ(FullWaveformCheck(st), c.message) << c.channels.size() << " " << c.channels[0].first;
+  }
+}
+
+TEST(TimeLapseMenu, ChannelListNamesLeaveOutTheAmplitudes) {
+  MainState st;
+  for (auto [kind, name] : std::vector<std::pair<int, std::string>>{
+           {4, "amp 1"}, {5, "pha 1"}, {4, "amp 2"}, {5, "pha 2"}}) {
+    timelapsrec c = Channel(kind, 1.0);
+    c.Name = name;
+    st.raw.ChannelList.Append(c);
+  }
+  EXPECT_EQ(ChannelListNames(st), (std::vector<std::string>{"pha 1", "pha 2"}));
 }
 
 }  // namespace

@@ -504,6 +504,8 @@ class TMainForm : public QMainWindow, public MainState {
   void SetChannelComboVisible(bool visible);
   void SpeedButton3Click();
   void SpeedButton7Click();
+  // The stored inversion settings of a parameter (none stored: the settings stay).
+  void LoadParameterSettings(int parameter);
   void TModelSection2d1AfterChangingParameter();
   void TModelSection2d1ChangingGrid();
 
@@ -653,6 +655,38 @@ class TMainForm : public QMainWindow, public MainState {
   void RecordInversionStep();
   void imelapseinversion1Click();
   void Maxiternumbfornext1Click();
+  // ---- "Time lapse/domain", the channel list and two inversion options
+  // (main_form_time_lapse.cpp)
+  static constexpr int kTimeshotsDialog = 3;  // RunScriptDialog: "Save timeshots"
+  QAction* Displaychannelplot1 = nullptr;
+  QAction* Recalculatechargeability1 = nullptr;
+  QAction* Clearall1 = nullptr;
+  QAction* Savetimeshots1 = nullptr;
+  QAction* Fullwaveforminversion1 = nullptr;
+  QAction* Digitalfilter1 = nullptr;
+  QAction* QNewtoniteration1 = nullptr;   // "Inversion"
+  QAction* Fittinginpercents1 = nullptr;  // "Inversion"
+  void BuildTimeLapseMenus();
+  void imelapsedomain1Click();
+  void Displaychannelplot1Click();
+  void Recalculatechargeability1Click();
+  void Clearall1Click();
+  void Savetimeshots1Click();
+  bool SaveTimeshots(const std::string& fileName);
+  void Fullwaveforminversion1Click();
+  void Digitalfilter1Click();
+  void QNewtoniteration1Click();
+  void Fittinginpercents1Click();
+  // A channel chosen in the active-channel list: stored, loaded, forward calculation.
+  void ComboBox1aChange(int position);
+  // The wheel over the main window: true (handled, nothing changes) while the channel
+  // list has the focus and the pointer is outside it.
+  bool FormMouseWheel(QPoint globalPosition);
+  // ---- "Long line inversion" (main_form_long_line.cpp)
+  QAction* Longlineinversion1 = nullptr;  // "Inversion"
+  void Longlineinversion1Click();
+  // The windowed inversion of the whole line with window third W (metres).
+  bool Getwindinv(double W);
   void Newmodel2Click();
   void Set1Dmodel1Click();
   void Cellssummarzation1Click();

@@ -157,10 +157,6 @@ void TMainForm::BuildToolBar() {
   ComboBox1a->setMinimumContentsLength(12);
   comboAction_ = bar->addWidget(ComboBox1a);
   comboAction_->setVisible(false);
-  connect(ComboBox1a, &QComboBox::activated, this, [this](int position) {
-    StoreChannel(channels.ActiveChannel);
-    LoadChannel(ChannelIndexAt(*this, position), true);
-  });
 }
 
 bool TMainForm::ChannelComboVisible() const {

@@ -12,6 +12,7 @@
 #include "dataprep/channel_removal.h"
 #include "dataprep/pole_dipole_conversion.h"
 #include "dataprep/ui/channel_table_dialog.h"
+#include "mainwindow/time_lapse.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
@@ -234,12 +235,9 @@ void TMainForm::Channels1Click() {
   if (ShowModalWindow) ShowModalWindow(*table);
   table->ReadBack(raw.ChannelList);
   const int position = ComboBox1a->currentIndex();
-  int item = 0;
-  for (const timelapsrec& c : raw.ChannelList) {
-    if (c.Kind == channelkind::FrequencyAmplitude) continue;
-    if (item >= ComboBox1a->count()) break;
-    ComboBox1a->setItemText(item++, QString::fromStdString(c.Name));
-  }
+  const std::vector<std::string> names = ChannelListNames(*this);
+  for (int item = 0; item < ComboBox1a->count() && item < static_cast<int>(names.size()); ++item)
+    ComboBox1a->setItemText(item, QString::fromStdString(names[item]));
   ComboBox1a->setCurrentIndex(position);
 }
 

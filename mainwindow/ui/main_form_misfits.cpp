@@ -85,10 +85,14 @@ void TMainForm::Removedatawithbigmisfit1Click() {
     calculated.push_back(ip ? s.appCalc[p.receiver] : s.dvCalc[p.receiver]);
   }
   window->Prepare(points, observed, calculated, proposed, view.ParamMode == 1, withIP);
-  window->setResult(QDialog::Rejected);
-  if (ShowModalWindow) ShowModalWindow(*window);
-  if (window->result() != QDialog::Accepted) return;
-  const double threshold = window->Threshold();
+  // A batch applies the proposed threshold without showing the window.
+  double threshold = proposed;
+  if (flags.ScriptMode != 2) {
+    window->setResult(QDialog::Rejected);
+    if (ShowModalWindow) ShowModalWindow(*window);
+    if (window->result() != QDialog::Accepted) return;
+    threshold = window->Threshold();
+  }
 
   const int removed =
       RemoveRecordsAboveThreshold(data.Sources, misfits, threshold, view.ParamMode, withIP);
@@ -98,7 +102,11 @@ void TMainForm::Removedatawithbigmisfit1Click() {
   flags.ModelChanged = true;
   ForwardInvers->lastRMS = ForwardInvers->CalcRMS();
   ShowRms(ForwardInvers->lastRMS, 0);
-  if (removed > 0) platform::ShowMessage(std::to_string(removed) + " records removed");
+  if (removed <= 0) return;
+  if (flags.ScriptMode == 1 && RecordScriptStep)
+    RecordScriptStep(7);
+  else if (flags.ScriptMode != 1)
+    platform::ShowMessage(std::to_string(removed) + " records removed");
 }
 
 void TMainForm::Getsyntheticforbigmisfit1Click() {

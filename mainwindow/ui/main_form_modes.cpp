@@ -9,6 +9,7 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/channels.h"
 #include "mainwindow/model_slot_copies.h"
+#include "mainwindow/script.h"
 #include "mainwindow/ui/main_form.h"
 #include "numeric/number_text.h"
 #include "sections/ui/model_section.h"
@@ -99,8 +100,11 @@ void TMainForm::SpeedButton3Click() {
   }
   setEnabled(false);
   StoreChannel(channels.ActiveChannel);
+  // Each parameter keeps its own inversion settings.
+  Saveinvtoscript(*this, scripts.ScriptState, 0, false, &scripts.ParamSettings[1]);
   StoreSectionScales();
   SwitchMode(0);
+  LoadParameterSettings(0);
 }
 
 void TMainForm::SpeedButton7Click() {
@@ -108,12 +112,20 @@ void TMainForm::SpeedButton7Click() {
     SpeedButton7->setChecked(view.ParamMode == 1);
     return;
   }
+  Saveinvtoscript(*this, scripts.ScriptState, 0, false, &scripts.ParamSettings[0]);
   StoreChannel(channels.ActiveChannel);
   StoreSectionScales();
   // The IP response is computed on the resistivity model it was edited to.
   if (flags.ResistivityChanged) Forwardproblem1->trigger();
   setEnabled(false);
   SwitchMode(1);
+  LoadParameterSettings(1);
+}
+
+void TMainForm::LoadParameterSettings(int parameter) {
+  ScriptHost noCommands;
+  Loadinvfromscript(*this, noCommands, scripts.ScriptState, &scripts.ParamSettings[parameter],
+                    false);
 }
 
 }  // namespace qv

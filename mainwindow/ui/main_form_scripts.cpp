@@ -9,6 +9,7 @@
 #include <QMenuBar>
 
 #include "dataio/data_table_reader.h"
+#include "engine/res_forward_invers.h"
 #include "mainwindow/channels.h"
 #include "mainwindow/script.h"
 #include "mainwindow/time_lapse.h"
@@ -28,6 +29,8 @@ std::vector<std::string> DefaultScriptDialog(TMainForm& form, int purpose) {
     name = QFileDialog::getSaveFileName(&form, "Save script file", {}, filter);
   else if (purpose == TMainForm::kLoadScriptDialog)
     name = QFileDialog::getOpenFileName(&form, "Load script file", {}, filter);
+  else if (purpose == TMainForm::kTimeshotsDialog)
+    name = QFileDialog::getSaveFileName(&form, "Save timeshots", {}, "Data file (*.dat)");
   else {
     std::vector<std::string> out;
     for (const QString& f : QFileDialog::getOpenFileNames(&form, "Run packet processing"))
@@ -62,13 +65,14 @@ class WindowBatchHost : public BatchHost {
   }
   int ChannelCount() const override { return form_.ComboBox1a->count(); }
   void SelectChannel(int position) override {
-    form_.StoreChannel(form_.channels.ActiveChannel);
     form_.ComboBox1a->setCurrentIndex(position);
-    form_.LoadChannel(ChannelIndexAt(form_, position), true);
-    form_.SpeedButton6Click();
+    form_.ComboBox1aChange(position);
   }
   void PressInversion() override { form_.abcToolbarButton1Click(); }
   void RunTimeLapse() override { form_.imelapseinversion1Click(); }
+  void FitColourRange() override {
+    form_.TModelSection2d1->HandleColorBarMenu(ColorBarCommand::Automatic);
+  }
   void DirectDrawing() override { form_.DrawinSurfer1Click(); }
   void RemoveBigMisfit() override { form_.Removedatawithbigmisfit1Click(); }
   bool OpenData(const std::string& path, int filterIndex) override {
@@ -86,6 +90,7 @@ class WindowBatchHost : public BatchHost {
     dialog.filterIndex = savefilter::Project;
     return form_.SaveWithFilter(dialog);
   }
+  bool SaveGrid(const std::string& path) override { return form_.ExportModelForSurfer(path); }
 
  private:
   TMainForm& form_;
@@ -109,6 +114,11 @@ class WindowSeriesHost : public TimeLapseHost {
     if (layers.IsEmpty() || layers[0].Length() != grid.Length()) return;
     for (int i = 0; i < grid.Length(); ++i) layers[0][i] = grid[i].Clone();
     form_.RefreshModelView();
+  }
+  void ShowStartRms() override {
+    form_.ForwardInvers->data = form_.data.Sources;
+    form_.ForwardInvers->lastRMS = form_.ForwardInvers->CalcRMS();
+    form_.ShowRms(form_.ForwardInvers->lastRMS, 0);
   }
   void PressInversion() override { form_.abcToolbarButton1Click(); }
   void StorePosition(int position) override { form_.StoreChannel(ChannelIndexAt(form_, position)); }
@@ -152,8 +162,11 @@ void TMainForm::BuildScriptMenus() {
   RecordScriptStep = [this](int kind) {
     qv::RecordScriptStep(*this, kind, ChannelPosition(*this));
   };
-  connect(TimeLapseMenu, &QMenu::aboutToShow, this,
-          [this] { Nextfromprevious1->setChecked(channels.NextFromPrevious); });
+  BuildTimeLapseMenus();
+  // "Automatic" of the model's colour bar is a step of its own.
+  TModelSection2d1->OnColorBarCommand = [this](ModelSectionData&, ColorBarCommand command) {
+    if (command == ColorBarCommand::Automatic) RecordScriptStep(5);
+  };
 }
 
 void TMainForm::SyncScriptTicks() {

@@ -71,6 +71,15 @@ TEST_F(ScriptWindowTest, BatchInvertsEveryReadableInputAndNamesTheBrokenOne) {
   EXPECT_TRUE(fs::exists(dir / "a_.qvd"));
   EXPECT_TRUE(fs::exists(dir / "b_.qvd"));
   EXPECT_FALSE(fs::exists(dir / "c_.qvd"));
+  EXPECT_TRUE(fs::exists(dir / "a_.xyz"));
+  EXPECT_TRUE(fs::exists(dir / "b_.xyz"));
+  EXPECT_FALSE(fs::exists(dir / "c_.xyz"));
+  {
+    std::ifstream grid(dir / "a_.xyz");
+    std::string header;
+    ASSERT_TRUE(std::getline(grid, header));
+    EXPECT_EQ(header.rfind("#X\tZ", 0), 0u) << header;
+  }
   EXPECT_NE(form->LastBatchSummary.find("c.qvd"), std::string::npos) << form->LastBatchSummary;
 
   // A result reopens with its model.

@@ -1,0 +1,275 @@
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTest>
+#include <QWheelEvent>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dataio/data_table_reader.h"
+#include "engine/res_forward_invers.h"
+#include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/window_registry.h"
+#include "numeric/array_helpers.h"
+#include "presentation/ui/misfit_form.h"
+#include "sections/ui/model_section.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> chosenNames;
+
+class TimeLapseWindowTest : public testing::MainFormTest {
+ protected:
+  void SetUp() override {
+    keptDialog_ = TMainForm::RunScriptDialog;
+    keptModal_ = TMainForm::ShowModalWindow;
+    TMainForm::RunScriptDialog = [](TMainForm&, int) { return chosenNames; };
+    ClearWindowFactories();
+    RegisterWindowFactory("Trmsfrm", [] { return new Trmsfrm; });
+    CreateProgramWindows();
+  }
+  void TearDown() override {
+    TMainForm::RunScriptDialog = keptDialog_;
+    TMainForm::ShowModalWindow = keptModal_;
+    MainFormTest::TearDown();
+    DestroyProgramWindows();
+    ClearWindowFactories();
+  }
+  void OpenExample(const std::string& name) {
+    Create({}, {std::string(QV_SOURCE_DIR) + "/examples/" + name});
+    form->resize(1100, 800);
+    form->show();
+    QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+    ASSERT_TRUE(opened.wait(60000));
+    ASSERT_EQ(opened.at(0).at(0).toInt(), readresult::Data);
+  }
+  fs::path Folder() const {
+    const fs::path dir = fs::path(::testing::TempDir()) /
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+  }
+
+  std::vector<std::string> (*keptDialog_)(TMainForm&, int) = nullptr;
+  void (*keptModal_)(QWidget&) = nullptr;
+};
+
+// The user inverts the example line in windows of a fifth of its length: the line comes
+// back whole, with the blended model, its electrodes and its records as before.
+TEST_F(TimeLapseWindowTest, LongLineInversionBlendsTheWindowsIntoTheWholeLine) {
+  OpenExample("dipole_dipole_topography.qvd");
+  TTModelSection2d& section = *form->TModelSection2d1;
+  form->inversion.IterNumb = 2;
+  const std::vector<double> x = section.XNodes.ToVector();
+  const ararofdoubleM start = CopyDoubleMatrix(section.ValueLayers[0]);
+  const int records = form->data.Sources.Length();
+  const int electrodes = form->data.Electrodes.Length();
+  const arofintM currents = form->lists.CurrentElectrodeIndexes.Clone();
+  const double third = (x.back() - x.front()) / 5;
+  messages.InputNext(std::to_string(third));
+
+  ASSERT_TRUE(form->Longlineinversion1->isEnabled());
+  form->Longlineinversion1->trigger();
+  EXPECT_TRUE(messages.Messages().empty()) << messages.Messages().front();
+  ASSERT_FALSE(messages.Log().empty());
+  EXPECT_EQ(messages.Log().front().kind, platform::ScriptedMessages::Entry::Kind::Input);
+
+  EXPECT_EQ(section.XNodes.ToVector(), x);
+  ASSERT_EQ(section.ValueLayers[0].Length(), start.Length());
+  EXPECT_EQ(form->data.Sources.Length(), records);
+  EXPECT_EQ(form->data.Electrodes.Length(), electrodes);
+  EXPECT_EQ(form->lists.CurrentElectrodeIndexes.ToVector(), currents.ToVector());
+  EXPECT_FALSE(form->flags.WindowInProgress);
+  EXPECT_TRUE(form->abcBiSplit1->isEnabled());
+  // Every column was inverted (none keeps the uniform start model) and stays a resistivity.
+  int changedColumns = 0;
+  for (int c = 0; c < start.Length(); ++c) {
+    bool changed = false;
+    for (int r = 0; r < start[c].Length(); ++r) {
+      const double v = section.ValueLayers[0][c][r];
+      EXPECT_TRUE(std::isfinite(v) && v > 0) << c << " " << r;
+      changed |= std::abs(v - start[c][r]) > 1e-6 * start[c][r];
+    }
+    changedColumns += changed;
+  }
+  EXPECT_EQ(changedColumns, start.Length());
+  // The forward calculation of the whole line ran: every record has its response.
+  for (const source& s : form->data.Sources)
+    for (int r = 0; r < s.dvCalc.Length(); ++r)
+      if (s.resObs[r] != NoValue) EXPECT_NE(s.dvCalc[r], NoValue);
+
+  QTest::qWait(50);
+  const QImage picture = form->grab().toImage();
+  EXPECT_TRUE(picture.save(QString(QV_BINARY_DIR) + "/mainwindow_long_line.png"));
+  const QRect area(form->ModelPane->mapTo(form.get(), QPoint(0, 0)), form->ModelPane->size());
+  std::set<QRgb> colours;
+  for (int px = area.left(); px < area.right(); px += 4)
+    for (int py = area.top(); py < area.bottom(); py += 4) colours.insert(picture.pixel(px, py));
+  EXPECT_GT(colours.size(), 10u);
+}
+
+TEST_F(TimeLapseWindowTest, CancelOrAWindowThirdThatCannotCutTheLineChangesNothing) {
+  OpenExample("dipole_dipole_topography.qvd");
+  TTModelSection2d& section = *form->TModelSection2d1;
+  const ararofdoubleM start = CopyDoubleMatrix(section.ValueLayers[0]);
+  messages.InputNext(std::nullopt);  // Cancel
+  form->Longlineinversion1->trigger();
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_FALSE(form->ForwardInvers->inversionFailed);
+  for (int c = 0; c < start.Length(); ++c)
+    EXPECT_EQ(section.ValueLayers[0][c].ToVector(), start[c].ToVector());
+  for (const char* answer : {"0", "-5"}) {
+    messages.InputNext(std::string(answer));
+    form->Longlineinversion1->trigger();
+    ASSERT_FALSE(messages.Messages().empty()) << answer;
+    EXPECT_NE(messages.Messages().back().find("window third"), std::string::npos);
+    for (int c = 0; c < start.Length(); ++c)
+      EXPECT_EQ(section.ValueLayers[0][c].ToVector(), start[c].ToVector());
+  }
+}
+
+// A recording keeps the colour-range fit (kind 5) and a removal of misfitting records
+// (kind 7); a batch removes with the proposed threshold and shows no window.
+TEST_F(TimeLapseWindowTest, ColourFitAndMisfitRemovalAreRecordedAndReplayedWithoutWindow) {
+  OpenExample("dipole_dipole_topography.qvd");
+  // One reading a hundred times off: far above twice the RMS.
+  source& off = form->data.Sources[0];
+  ASSERT_NE(off.resObs[0], NoValue);
+  off.resObs[0] *= 100;
+  if (off.appObs[0] != NoValue) off.appObs[0] *= 100;
+  static int windowsShown;
+  windowsShown = 0;
+  TMainForm::ShowModalWindow = [](QWidget&) { ++windowsShown; };
+  form->flags.ScriptMode = 2;
+  form->Removedatawithbigmisfit1Click();
+  form->flags.ScriptMode = 0;
+  EXPECT_EQ(windowsShown, 0);
+  EXPECT_EQ(form->data.Sources[0].resObs[0], NoValue);
+
+  form->Recordscript1->trigger();
+  form->TModelSection2d1->HandleColorBarMenu(ColorBarCommand::Automatic);
+  TMainForm::ShowModalWindow = [](QWidget& window) {
+    auto& misfits = static_cast<Trmsfrm&>(window);
+    misfits.Edit1->setText("0");
+    misfits.done(QDialog::Accepted);
+  };
+  messages.Reset();
+  form->Removedatawithbigmisfit1Click();
+  form->Stoprecordingscript1->trigger();
+  const auto& steps = form->scripts.CurrentScript.ScriptSteps;
+  ASSERT_EQ(steps.Length(), 2);
+  EXPECT_EQ(steps[0].kind, 5);
+  EXPECT_EQ(steps[1].kind, 7);
+  EXPECT_TRUE(messages.Messages().empty());  // no count while recording
+}
+
+TEST_F(TimeLapseWindowTest, SaveTimeshotsWritesTheTableAndItsBlankingBeside) {
+  OpenExample("wenner_ip_flat.qvd");
+  const fs::path dir = Folder();
+  chosenNames = {(dir / "shots.txt").string()};
+  form->Savetimeshots1->trigger();
+  std::ifstream in(dir / "shots.dat");
+  std::string header;
+  ASSERT_TRUE(std::getline(in, header));
+  EXPECT_EQ(header.rfind("   pos    Z ", 0), 0u) << header;
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  const TTModelSection2d& s = *form->TModelSection2d1;
+  EXPECT_EQ(lines, s.XNodes.Length() * s.ZNodes.Length());
+  EXPECT_TRUE(fs::exists(dir / "shots.bln"));
+  EXPECT_FALSE(fs::exists(dir / "shots.txt"));
+}
+
+TEST_F(TimeLapseWindowTest, OptionItemsToggleAndTheMenuStatesFollowTheMode) {
+  OpenExample("wenner_ip_flat.qvd");
+  const bool qnewton = form->inversion.QNewtoniteration1;
+  form->QNewtoniteration1->trigger();
+  EXPECT_NE(form->inversion.QNewtoniteration1, qnewton);
+  EXPECT_EQ(form->QNewtoniteration1->isChecked(), form->inversion.QNewtoniteration1);
+  const bool percents = form->display.Fittinginpercents1;
+  form->Fittinginpercents1->trigger();
+  EXPECT_NE(form->display.Fittinginpercents1, percents);
+
+  form->imelapsedomain1Click();
+  EXPECT_TRUE(form->imelapseinversion1->isEnabled());  // mesh mode
+  EXPECT_FALSE(form->Digitalfilter1->isEnabled());     // resistivity mode
+
+  // The hand-over to the time-domain window needs the times of the windows.
+  const arofchannelM kept = form->raw.ChannelList;
+  timelapsrec first, window;
+  first.Kind = channelkind::IntegralChargeability;
+  window.Kind = channelkind::IPWindow;
+  form->raw.ChannelList = arofchannelM{first, window};
+  static int windowsShown;
+  windowsShown = 0;
+  TMainForm::ShowModalWindow = [](QWidget&) { ++windowsShown; };
+  form->imelapsedomain1Click();
+  EXPECT_TRUE(form->Fullwaveforminversion1->isEnabled());
+  form->Fullwaveforminversion1->trigger();
+  ASSERT_FALSE(messages.Messages().empty());
+  EXPECT_EQ(messages.Messages().back(), "Times are not assigned!");
+  EXPECT_EQ(windowsShown, 0);
+  form->raw.ChannelList[1].Time = 0.01;
+  form->Fullwaveforminversion1->trigger();
+  EXPECT_EQ(windowsShown, 1);
+  form->raw.ChannelList = kept;
+}
+
+// The wheel changes the channel only while the pointer is over the list.
+TEST_F(TimeLapseWindowTest, TheWheelOutsideTheFocusedChannelListDoesNothing) {
+  OpenExample("wenner_ip_flat.qvd");
+  QComboBox& list = *form->ComboBox1a;
+  {
+    const QSignalBlocker quiet(&list);
+    list.clear();
+    list.addItems({"day 1", "day 2", "day 3"});
+    list.setCurrentIndex(1);
+  }
+  form->SetChannelComboVisible(true);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  list.setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), &list);
+  const QPoint outside = list.mapToGlobal(QPoint(list.width() + 50, list.height() + 50));
+  const QPoint inside = list.mapToGlobal(list.rect().center());
+  EXPECT_TRUE(form->FormMouseWheel(outside));
+  EXPECT_FALSE(form->FormMouseWheel(inside));
+
+  QWheelEvent away(QPointF(list.width() + 50, 5), QPointF(outside), QPoint(), QPoint(0, -120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&list, &away);
+  EXPECT_EQ(list.currentIndex(), 1);
+}
+
+// Each parameter keeps its own inversion settings across the mode buttons.
+TEST_F(TimeLapseWindowTest, ModeButtonsKeepTheSettingsOfEachParameter) {
+  OpenExample("wenner_ip_flat.qvd");
+  ASSERT_TRUE(form->flags.HasModel);
+  form->inversion.IterNumb = 3;
+  form->SpeedButton7Click();
+  ASSERT_EQ(form->view.ParamMode, 1);
+  ASSERT_EQ(form->scripts.ParamSettings[0].Length(), 200);
+  EXPECT_EQ(form->scripts.ParamSettings[0][8], 3.0);
+  EXPECT_EQ(form->inversion.IterNumb, 3);  // nothing stored for polarizability yet
+  form->inversion.IterNumb = 9;
+  form->SpeedButton3Click();
+  EXPECT_EQ(form->inversion.IterNumb, 3);
+  form->SpeedButton7Click();
+  EXPECT_EQ(form->inversion.IterNumb, 9);
+}
+
+}  // namespace
+}  // namespace qv
