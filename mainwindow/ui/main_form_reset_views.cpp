@@ -32,9 +32,13 @@ void TMainForm::ResetViewsForNewData() {
     pane->FixedLevels = false;
     pane->UserLimits = false;
   }
-  ResetAxisString(scales.PseudoAxis);
-  for (auto& pair : scales.GraphAxis)
-    for (std::string& text : pair) ResetAxisString(text);
+  // The stored axis settings of the observed pane and of the two model views go back to
+  // automatic limits.
+  ChartTexts& charts = kept.display.charts;
+  for (std::string* axis : {&charts.PseudoSection1Axes[0], &charts.PseudoSection1Axes[1],
+                            &charts.ModelSectionLeftAxis, &charts.ModelSectionBottomAxis,
+                            &charts.PseudoSection3Axes[0], &charts.PseudoSection3Axes[1]})
+    ResetAxisString(*axis);
 
   // The points of the old data and their pictures.
   for (TPseudoSection2d* pane : {PseudoSection2d1, PseudoSection2d2}) {

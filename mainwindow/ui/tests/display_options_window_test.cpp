@@ -226,6 +226,10 @@ TEST_F(DisplayOptions, NewDataResetTheViews) {
   form->boundaries.Lines = DynArray<BoundaryLine>(1);
   form->PseudoSection2d3->FixedLevels = true;
   form->PseudoSection2d1->UserLimits = true;
+  // An axis setting with its two "fixed limit" switches on (fields 8 and 16 here).
+  const std::string fixedAxis = "1 0 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1";
+  form->kept.display.charts.ModelSectionLeftAxis = fixedAxis;
+  form->kept.display.charts.PseudoSection1Axes[1] = fixedAxis;
 
   ASSERT_EQ(form->OpenData(Example("wenner_ip_flat.qvd")), readresult::Data);
   EXPECT_EQ(form->cut.Mode, CutMode::ByAngle);
@@ -236,6 +240,9 @@ TEST_F(DisplayOptions, NewDataResetTheViews) {
   EXPECT_TRUE(form->boundaries.Lines.IsEmpty());
   EXPECT_TRUE(form->BoundaryLines.empty());
   EXPECT_FALSE(form->PseudoSection2d3->FixedLevels);
+  const std::string automaticAxis = "1 0 1 1 1 1 1 1 0 1 1 1 1 1 1 1 0 1";
+  EXPECT_EQ(form->kept.display.charts.ModelSectionLeftAxis, automaticAxis);
+  EXPECT_EQ(form->kept.display.charts.PseudoSection1Axes[1], automaticAxis);
   form->Cutting1Click();
   EXPECT_TRUE(form->Cuttingangle1->isChecked());
   // The new data are drawn all the same.
