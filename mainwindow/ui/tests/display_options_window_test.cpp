@@ -3,10 +3,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTest>
 #include <string>
 
 #include "dataio/data_table_reader.h"
@@ -17,7 +19,9 @@
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/isolines_form.h"
+#include "platform/chart/chart_text.h"
 #include "platform/chart/line_series.h"
+#include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -86,6 +90,26 @@ TEST_F(DisplayOptions, ElectrodeLabelsSpacedByTheLengthOfTheLine) {
   form->Nothing1->trigger();
   EXPECT_FALSE(marks.visible);
   EXPECT_EQ(form->view.ElectrodeLabelMode, 0);
+}
+
+// On a survey: the electrodes of the model section carry their positions, every mark.
+TEST_F(DisplayOptions, ElectrodeLabelsOnTheModelSection) {
+  MarkupTextDrawer markup;  // the titles as the program draws them
+  struct Restore {
+    const platform::ChartTextDrawer* plain;
+    ~Restore() { platform::SetChartTextDrawer(plain); }
+  } restore{platform::SetChartTextDrawer(&markup)};
+  OpenExample();
+  form->resize(1100, 760);
+  form->show();
+  form->Distance1->trigger();
+  const platform::PointSeries& marks = *form->TModelSection2d1->ElectrodeSeries;
+  ASSERT_EQ(marks.Count(), form->data.Electrodes.Length());
+  EXPECT_EQ(marks.Marks.drawEvery, 1);
+  EXPECT_EQ(marks.Label(1).toStdString(), "2");  // 2 m along the line
+  QTest::qWait(50);
+  const QImage picture = form->TModelSection2d1->grab().toImage();
+  EXPECT_TRUE(picture.save(QString(QV_BINARY_DIR) + "/display_electrode_labels.png"));
 }
 
 TEST_F(DisplayOptions, UserDefinedCuttingNeedsALineOfTwoPoints) {
