@@ -77,6 +77,8 @@ CalcSettings EngineSettings(const MainState& st, const ModelSectionData& section
   s.Limbasedinv1 = im.Limbasedinv1;
   s.Lengthstepoptimize1 = m.Lengthstepoptimize1;
   s.Diagonalflatnessfilter1 = m.Diagonalflatnessfilter1;
+  s.Completejacobien1 = m.Completejacobien1;
+  s.OFFoutofcut1 = st.kept.display.ticks.OFFoutofcut1;
   s.Averagewindow1 = m.Averagewindow1;
   s.Wholemodelinv1 = im.Wholemodelinv1;
   s.Seismic2 = m.Seismic2;

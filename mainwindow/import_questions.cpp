@@ -14,11 +14,14 @@ std::array<double, 3> AskDistancesFromMidpoint() {
   AddQueryField(dialog, " To echo channel", "", NoValue, NoValue, distances[1], 0);
   AddQueryField(dialog, " To resistivity meter channel", "", NoValue, NoValue, distances[2], 0);
   CurrentQueryPresenter().Present(dialog);
-  for (std::size_t k = 0; k < distances.size(); ++k) {
-    const double d = StrToValue(dialog.fields[k].text, 0, 0, false);
-    distances[k] = d == NoValue ? 0.0 : d;
-  }
+  for (std::size_t k = 0; k < distances.size(); ++k)
+    distances[k] = DistanceFromText(dialog.fields[k].text);
   return distances;
+}
+
+double DistanceFromText(std::string_view text) {
+  const double d = StrToValue(text, 0, 0, false);
+  return d == NoValue ? 0.0 : d;
 }
 
 }  // namespace qv

@@ -54,6 +54,12 @@ std::optional<std::string> InputBox(std::string_view caption, std::string_view p
   return CurrentMessageHandler().Input(caption, prompt, defaultText);
 }
 
+std::optional<std::string> SecretInputBox(std::string_view caption, std::string_view prompt,
+                                          std::string_view currentText) {
+  std::lock_guard lock(callMutex);
+  return CurrentMessageHandler().SecretInput(caption, prompt, currentText);
+}
+
 void ConsoleMessages::Show(std::string_view text, MessageKind kind) {
   std::fprintf(stderr, "%s%.*s\n", KindLabel(kind), static_cast<int>(text.size()), text.data());
 }
@@ -70,6 +76,13 @@ std::optional<std::string> ConsoleMessages::Input(std::string_view caption, std:
                static_cast<int>(prompt.size()), prompt.data(), static_cast<int>(defaultText.size()),
                defaultText.data());
   return std::string(defaultText);
+}
+
+std::optional<std::string> ConsoleMessages::SecretInput(std::string_view caption,
+                                                        std::string_view, std::string_view) {
+  std::fprintf(stderr, "%.*s: (not asked here)\n", static_cast<int>(caption.size()),
+               caption.data());
+  return std::nullopt;
 }
 
 std::vector<std::string> ScriptedMessages::Messages() const {
@@ -101,6 +114,15 @@ std::optional<std::string> ScriptedMessages::Input(std::string_view, std::string
                                                    std::string_view defaultText) {
   log_.push_back({Entry::Kind::Input, std::string(prompt)});
   if (inputs_.empty()) return std::string(defaultText);
+  auto text = std::move(inputs_.front());
+  inputs_.pop_front();
+  return text;
+}
+
+std::optional<std::string> ScriptedMessages::SecretInput(std::string_view caption,
+                                                         std::string_view, std::string_view) {
+  log_.push_back({Entry::Kind::Input, std::string(caption)});
+  if (inputs_.empty()) return std::nullopt;
   auto text = std::move(inputs_.front());
   inputs_.pop_front();
   return text;

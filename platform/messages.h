@@ -27,6 +27,13 @@ class MessageHandler {
   // An input box; std::nullopt when the user cancels.
   virtual std::optional<std::string> Input(std::string_view caption, std::string_view prompt,
                                            std::string_view defaultText) = 0;
+  // An input box for a secret (an access key): typed masked, its text never printed or
+  // recorded. std::nullopt (the default: no box) keeps the secret as it is.
+  virtual std::optional<std::string> SecretInput(std::string_view /*caption*/,
+                                                 std::string_view /*prompt*/,
+                                                 std::string_view /*currentText*/) {
+    return std::nullopt;
+  }
 };
 
 // The handler in force. Without an installed one this is a ConsoleMessages.
@@ -43,6 +50,8 @@ Answer AskQuestion(std::string_view text, bool withCancel = false,
 bool AskYesNo(std::string_view text, bool defaultYes = true);
 std::optional<std::string> InputBox(std::string_view caption, std::string_view prompt,
                                     std::string_view defaultText);
+std::optional<std::string> SecretInputBox(std::string_view caption, std::string_view prompt,
+                                          std::string_view currentText);
 
 // Prints messages and questions to standard error and answers every question with
 // its default (the engines have no one to ask).
@@ -52,6 +61,9 @@ class ConsoleMessages : public MessageHandler {
   Answer Ask(std::string_view text, bool withCancel, Answer defaultAnswer) override;
   std::optional<std::string> Input(std::string_view caption, std::string_view prompt,
                                    std::string_view defaultText) override;
+  // Names the box; the secret is neither printed nor changed.
+  std::optional<std::string> SecretInput(std::string_view caption, std::string_view prompt,
+                                         std::string_view currentText) override;
 };
 
 // Script playback: shows nothing and answers with the defaults.
@@ -88,6 +100,10 @@ class ScriptedMessages : public MessageHandler {
   Answer Ask(std::string_view text, bool withCancel, Answer defaultAnswer) override;
   std::optional<std::string> Input(std::string_view caption, std::string_view prompt,
                                    std::string_view defaultText) override;
+  // Logged as an input box by its caption (not its text); answered from the input list,
+  // kept (std::nullopt) when the list has run out.
+  std::optional<std::string> SecretInput(std::string_view caption, std::string_view prompt,
+                                         std::string_view currentText) override;
 
  private:
   std::vector<Entry> log_;

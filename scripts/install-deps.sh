@@ -12,6 +12,7 @@ packages=(
   python3-ezdxf
   libxlsxwriter-dev python3-openpyxl
   python3-segyio
+  cmark
 )
 
 as_root=()

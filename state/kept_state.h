@@ -26,6 +26,7 @@ struct MenuTicks {
   bool BackgroundVoff1 = false;          // "Background V off"
   bool IPdata1 = false;                  // "IP data"
   bool Diagonalflatnessfilter1 = false;  // "Diagonal flatness filter"
+  bool Completejacobien1 = true;         // "Complete jacobien"
   bool Invertvisible1 = false;           // "Invert only visible data"
   bool Averagewindow1 = false;           // "Average window 8x4"
   bool Smoothtopo1 = false;              // "Splined intermediate"

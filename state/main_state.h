@@ -86,6 +86,11 @@ struct ViewSettings {
   bool AbsoluteCoordinates = false;
   // "Smoothness degree": averaging passes over every contour grid (1 .. 30).
   std::int32_t SmoothnessDegree = 1;
+  // "High quality isolines" unticked: the isolines are drawn the fast way.
+  bool FastIsolines = false;
+  // "Display on electrode": the labels of the model section's electrode marks, 0
+  // nothing, 1 number, 2 position, 3 misfit (presentation/electrode_labels.h).
+  std::int32_t ElectrodeLabelMode = 0;
   // Which array directions the data displays show, one entry per array-kind code.
   std::array<bool, ArrayKindSlots> ShownArrayDirections = [] {
     std::array<bool, ArrayKindSlots> all{};

@@ -17,6 +17,7 @@
 #include "mainwindow/ui/layered_term_dialog.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/settings_window_layout.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/number_text.h"
 #include "platform/messages.h"
@@ -50,9 +51,13 @@ std::string DialogFlatnessFilterFile() {
       .toStdString();
 }
 
+// The program's window when it has its windows, else one made for this once.
 void ModalLayeredTermDialog(TMainForm& form) {
-  Thrzsm dialog(&form);
+  Thrzsm own(&form);
+  auto* window = qobject_cast<Thrzsm*>(ProgramWindow("Thrzsm"));
+  Thrzsm& dialog = window ? *window : own;
   dialog.Show(form.inversionMenus);
+  CentreOnOwner(dialog, &form);
   dialog.exec();
   dialog.Take(form.inversionMenus);
 }

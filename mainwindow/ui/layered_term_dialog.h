@@ -26,7 +26,7 @@ class Thrzsm : public QDialog {
   void Take(InversionMenus& menus) const;
 
   QCheckBox* CheckBox1 = nullptr;  // "Enable"
-  QLineEdit* Edit1 = nullptr;      // "Pushing factor"
+  QLineEdit* Edit6 = nullptr;      // "Pushing factor"
   QSpinBox* SpinEdit1 = nullptr;   // "Num top layers off"
   QSpinBox* SpinEdit2 = nullptr;   // "Window size"
 };

@@ -863,6 +863,74 @@ class TMainForm : public QMainWindow, public MainState {
   // The settings file was deleted by "Clear settings": closing writes nothing into it.
   bool SettingsCleared = false;
 
+  // ---- Cutting options (main_form_cutting.cpp)
+  QMenu* Cutting1 = nullptr;                  // Options > "Cutting"
+  QAction* Nocutting1 = nullptr;              // "No cutting"
+  QAction* Cuttingangle1 = nullptr;           // "Cut by angle"
+  QAction* Cutbysensitivity1 = nullptr;       // "Cut by sensitivity"
+  QAction* Userdefined1 = nullptr;            // "User defined"
+  QAction* Cuttingangle2 = nullptr;           // "Cutting angle"
+  QAction* Semitransparent1 = nullptr;        // "Semitransparent"
+  QAction* Groupcells1 = nullptr;             // "Group cutted off cells"
+  QAction* OFFoutofcut1 = nullptr;            // "OFF in cut" (Advanced)
+  QAction* writepointsoutofcut1 = nullptr;    // "Write points out of cut"
+  QAction* Diagonalflatnessfilter1 = nullptr; // "Diagonal flatness filter" (Inversion)
+  QAction* Completejacobien1 = nullptr;       // "Complete jacobien" (Inversion)
+  void BuildCuttingMenus();
+  void Cutting1Click();  // the submenu opens: the ticks and the angle in its caption
+  void Nocutting1Click();
+  void Cuttingangle1Click();
+  void Cutbysensitivity1Click();
+  void Userdefined1Click();
+  void Cuttingangle2Click();
+  void Semitransparent1Click();
+  // The user cutting-polygon window, shown modally on the state's polygon; replaceable
+  // for tests.
+  static void (*RunUserCuttingDialog)(TMainForm& form);
+  // Both model views repainted.
+  void RepaintModelViews();
+
+  // ---- Electrode labels of the model section (main_form_electrode_labels.cpp)
+  QMenu* Displayonelectrode1 = nullptr;  // Options > "Display on electrode"
+  QAction* Nothing1 = nullptr;
+  QAction* Index1 = nullptr;
+  QAction* Distance1 = nullptr;
+  QAction* RMS1 = nullptr;
+  void BuildElectrodeLabelMenus();
+  void Displayonelectrode1Click();
+  // ElectrodeLabelMode := mode; the marks relabelled, spaced and shown (none: hidden).
+  void SetElectrodeLabelMode(int mode);
+  // The labels and spacing of the marks for the mode in force (after a calculation).
+  void ApplyElectrodeLabels();
+
+  // ---- Contour and isoline options (main_form_graphics_options.cpp)
+  QMenu* Graphics1 = nullptr;                 // Options > "Graphics"
+  QAction* Smoothnessdegree1 = nullptr;       // "Smoothness degree"
+  QAction* Highqualityisolines1 = nullptr;    // "High quality isolines"
+  QAction* Axisbehind1 = nullptr;             // "Axis behind"
+  QAction* Copypseudocolorstomodel1 = nullptr;  // "Copy pseudo colors to model"
+  QAction* Setuserisolines1 = nullptr;        // "Set user isolines"
+  void BuildGraphicsOptionMenus();
+  void Graphics1Click();  // the submenu opens
+  void Smoothnessdegree1Click();
+  void Highqualityisolines1Click();
+  void Axisbehind1Click();
+  void Copypseudocolorstomodel1Click();
+  void Setuserisolines1Click();
+  // The isolines window shown modally; true when closed with "Apply". Replaceable for
+  // tests.
+  static bool (*RunIsolinesDialog)(QDialog& dialog);
+
+  // ---- Before new data (main_form_reset_views.cpp)
+  // Cutting polygons, record filter, boundaries, user levels and fixed ranges, axis
+  // strings and point series of the previous data are dropped; "Cut by angle".
+  void ResetViewsForNewData();
+
+  // ---- Help: the manual and the web-map key (main_form_help.cpp)
+  QAction* Bingmapsapikey1 = nullptr;  // "Bing maps api_key"
+  void BuildHelpMenus();
+  void Bingmapsapikey1Click();
+
   // ---- Tooltips of the data panes and hints of the main menu (main_form_hints.cpp)
   platform::ChartMarksTipTool* ChartTool2 = nullptr;  // upper data pane
   platform::ChartMarksTipTool* ChartTool3 = nullptr;  // lower data pane

@@ -88,6 +88,8 @@ void TMainForm::CalcFinished() {
   if (!ForwardInvers->stopRequest) Gauge->setValue(kGaugeFull);
   Progress.Reset();
   ShowRms(flags.HasData ? ForwardInvers->lastRMS : NoValue, 0);
+  // The misfit labels of the electrodes follow the new calculated data.
+  if (view.ElectrodeLabelMode != 0) ApplyElectrodeLabels();
 }
 
 void TMainForm::ModelRefreshed() {

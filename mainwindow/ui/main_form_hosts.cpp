@@ -12,7 +12,9 @@
 #include "mainwindow/file_model.h"
 #include "mainwindow/import_questions.h"
 #include "mainwindow/model_section_transfer.h"
+#include "mainwindow/ui/distances_window.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/settings_window_layout.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/chart/line_series.h"
 #include "platform/messages.h"
@@ -152,8 +154,18 @@ void MainFormHosts::RepaintModelViews() {
   form_.PseudoSection2d3->update();
 }
 
+void MainFormHosts::ResetViewsForNewData() {
+  form_.ResetViewsForNewData();
+}
+
 std::array<double, 3> MainFormHosts::AskDistancesFromMidpoint() {
-  return qv::AskDistancesFromMidpoint();
+  auto* window = qobject_cast<Tdstncfrm*>(ProgramWindow("Tdstncfrm"));
+  if (!window) return qv::AskDistancesFromMidpoint();
+  if (TMainForm::ShowModalWindow) {
+    CentreOnOwner(*window, &form_);
+    TMainForm::ShowModalWindow(*window);
+  }
+  return window->Distances();
 }
 
 int MainFormHosts::SelectLine(const std::vector<std::string>& entries) {

@@ -33,6 +33,7 @@ class MainFormHosts : public DataEditHost,
   void SetResistivityMode() override;
   void FillChannelCombo() override;
   void ClearPseudoSectionLimits() override;
+  void ResetViewsForNewData() override;
   void RunMeshConstructor(bool first, bool second) override;
   void RunForwardCalculation(bool projectLoaded) override;
   void SetCaption(std::string_view caption) override;

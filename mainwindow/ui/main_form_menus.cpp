@@ -20,7 +20,8 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kManualName = "Quarvelin_eng.pdf";
+// The user guide, made from docs/manual.md when the program is built.
+constexpr const char* kManualName = "manual/index.html";
 
 bool OpenWithDesktop(const std::string& absolutePath) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(absolutePath)));
@@ -175,6 +176,10 @@ void TMainForm::BuildMenus() {
   BuildBufferMenus();
   BuildOverlayMenus();
   BuildDisplayOptionMenus();
+  BuildCuttingMenus();
+  BuildElectrodeLabelMenus();
+  BuildGraphicsOptionMenus();
+  BuildHelpMenus();
 }
 
 void TMainForm::SyncMenuChecks() {
@@ -318,7 +323,7 @@ void TMainForm::Context1Click() {
   const std::string path = DocumentationFolder() + kManualName;
   std::error_code ec;
   if (std::filesystem::is_regular_file(path, ec) && OpenDocument && OpenDocument(path)) return;
-  platform::ShowMessage(std::string("File not found - ") + kManualName);
+  platform::ShowMessage("File not found");
 }
 
 }  // namespace qv

@@ -12,7 +12,10 @@
 
 #include "mainwindow/mesh_constructor_driver.h"
 #include "mainwindow/script.h"
+#include "mainwindow/ui/distances_window.h"
+#include "mainwindow/ui/layered_term_dialog.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/tdem_cone_window.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/data_editor_form.h"
@@ -123,6 +126,9 @@ void RegisterModelToolWindows() {
   RegisterWindowFactory("Tctngfrm", [] { return new Tctngfrm; });
   RegisterWindowFactory("Tinfofrm", [] { return new Tinfofrm; });
   RegisterWindowFactory("Tcntfrm", [] { return new Tcntfrm; });
+  RegisterWindowFactory("Thrzsm", [] { return new Thrzsm; });
+  RegisterWindowFactory("Tdstncfrm", [] { return new Tdstncfrm; });
+  RegisterWindowFactory("Tfrmtdemcn", [] { return new Tfrmtdemcn; });
 }
 
 void TMainForm::Set1Dmodel1Click() {

@@ -64,6 +64,16 @@ std::optional<std::string> QtMessages::Input(std::string_view caption, std::stri
   return text.toStdString();
 }
 
+std::optional<std::string> QtMessages::SecretInput(std::string_view caption,
+                                                   std::string_view prompt,
+                                                   std::string_view currentText) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(DialogParent(), ToQ(caption), ToQ(prompt),
+                                             QLineEdit::Password, ToQ(currentText), &ok);
+  if (!ok) return std::nullopt;
+  return text.toStdString();
+}
+
 bool QtQueryPresenter::Present(QueryDialog& dialog) {
   QDialog form(DialogParent());
   form.setObjectName("QueryDialog");

@@ -13,6 +13,9 @@ class QtMessages : public platform::MessageHandler {
                        platform::Answer defaultAnswer) override;
   std::optional<std::string> Input(std::string_view caption, std::string_view prompt,
                                    std::string_view defaultText) override;
+  // Typed masked, as a password box.
+  std::optional<std::string> SecretInput(std::string_view caption, std::string_view prompt,
+                                         std::string_view currentText) override;
 };
 
 // The query dialog as one modal form: a label, an edit and a hint per field, with OK

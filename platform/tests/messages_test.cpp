@@ -49,5 +49,25 @@ TEST(Messages, BatchAnswersWithDefaultsAndCancelNeedsACancelButton) {
   EXPECT_EQ(AskQuestion("Continue?", false, Answer::Yes), Answer::No);
 }
 
+// A secret is neither printed by the engines' console handler nor recorded by the
+// scripted one; where nobody can type it, it stays as it was.
+TEST(Messages, SecretInputShowsAndRecordsNoSecret) {
+  ConsoleMessages console;
+  BatchMessages batch;
+  for (MessageHandler* handler : std::initializer_list<MessageHandler*>{&console, &batch}) {
+    ScopedMessageHandler scope(*handler);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(SecretInputBox("API_KEY", "", "s3cret-key"), std::nullopt);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("s3cret"), std::string::npos);
+  }
+  ScriptedMessages script;
+  ScopedMessageHandler scope(script);
+  script.InputNext("new-key");
+  EXPECT_EQ(SecretInputBox("API_KEY", "", "s3cret-key"), "new-key");
+  EXPECT_EQ(SecretInputBox("API_KEY", "", "s3cret-key"), std::nullopt);  // list used up
+  ASSERT_EQ(script.Log().size(), 2u);
+  for (const ScriptedMessages::Entry& e : script.Log()) EXPECT_EQ(e.text, "API_KEY");
+}
+
 }  // namespace
 }  // namespace qv::platform

@@ -152,7 +152,7 @@ TEST_F(InversionMenusTest, LayeredTermDialogTakesItsValuesWhateverTheButton) {
     dialog.CheckBox1->setChecked(true);
     dialog.SpinEdit1->setValue(5);
     dialog.SpinEdit2->setValue(4);
-    dialog.Edit1->setText("2000");  // above 1000: the factor stays
+    dialog.Edit6->setText("2000");  // above 1000: the factor stays
     dialog.reject();
     dialog.Take(f.inversionMenus);
   };

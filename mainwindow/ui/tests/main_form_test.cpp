@@ -218,12 +218,13 @@ TEST_F(MainFormTest, ManualOnlyByAbsolutePathInTheProgramFolder) {
 
   form->Context1Click();
   EXPECT_TRUE(opened.empty());
-  EXPECT_EQ(messages.Count("File not found - Quarvelin_eng.pdf"), 1);
+  EXPECT_EQ(messages.Count("File not found"), 1);
 
-  std::ofstream(folder / "Quarvelin_eng.pdf") << "%PDF-1.4\n";
+  std::filesystem::create_directories(folder / "manual");
+  std::ofstream(folder / "manual" / "index.html") << "<html></html>\n";
   form->Context1Click();
-  EXPECT_EQ(opened, (folder / "Quarvelin_eng.pdf").string());
-  EXPECT_EQ(messages.Count("File not found - Quarvelin_eng.pdf"), 1);
+  EXPECT_EQ(opened, (folder / "manual" / "index.html").string());
+  EXPECT_EQ(messages.Count("File not found"), 1);
 
   SetProgramFolder(previousFolder);
   TMainForm::OpenDocument = previousOpener;

@@ -1,0 +1,146 @@
+// The Cutting menu: which part of the model views is shown as trusted, and the switches
+// of the inversion and the exports that read the cut.
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <utility>
+
+#include "mainwindow/query_dialog.h"
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/window_registry.h"
+#include "numeric/number_text.h"
+#include "presentation/cutting_commands.h"
+#include "sections/ui/model_section.h"
+#include "sections/ui/pseudo_section.h"
+
+namespace qv {
+
+namespace {
+
+// The user cutting-polygon window edits the state's polygon while it is shown.
+void ShowUserCuttingWindow(TMainForm&) {
+  QWidget* window = ProgramWindow("Tctngfrm");
+  if (window && TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(*window);
+}
+
+}  // namespace
+
+void (*TMainForm::RunUserCuttingDialog)(TMainForm& form) = &ShowUserCuttingWindow;
+
+void TMainForm::BuildCuttingMenus() {
+  QMenu* options = BarMenu(menuBar(), "Options1", "Options");
+  Cutting1 = SubMenu(options, "Cutting1", "Cutting");
+  Nocutting1 = AddItem(Cutting1, "Nocutting1", "No cutting", true);
+  Cuttingangle1 = AddItem(Cutting1, "Cuttingangle1", "Cut by angle", true);
+  Cutbysensitivity1 = AddItem(Cutting1, "Cutbysensitivity1", "Cut by sensitivity", true);
+  Userdefined1 = AddItem(Cutting1, "Userdefined1", "User defined", true);
+  Cutting1->addSeparator();
+  Cuttingangle2 = AddItem(Cutting1, "Cuttingangle2", "Cutting angle");
+  Semitransparent1 = AddItem(Cutting1, "Semitransparent1", "Semitransparent", true);
+  Groupcells1 = AddItem(Cutting1, "Groupcells1", "Group cutted off cells", true);
+  writepointsoutofcut1 = AddItem(Cutting1, "writepointsoutofcut1", "Write points out of cut", true);
+  OFFoutofcut1 = AddItem(AdvancedMenu, "OFFoutofcut1", "OFF in cut", true);
+  QMenu* inversionMenu = BarMenu(menuBar(), "Inversion1", "Inversion");
+  Diagonalflatnessfilter1 =
+      AddItem(inversionMenu, "Diagonalflatnessfilter1", "Diagonal flatness filter", true);
+  Completejacobien1 = AddItem(inversionMenu, "Completejacobien1", "Complete jacobien", true);
+
+  const std::pair<QAction*, const char*> hints[] = {
+      {Nocutting1, "The whole model is shown."},
+      {Cuttingangle1, "The model is cut by lines slanting down from the outer electrodes."},
+      {Cutbysensitivity1, "The model is cut where the data hardly see it."},
+      {Userdefined1, "The model is cut by a line you draw."},
+      {Cuttingangle2, "Cutting angle in degree from left and right side of model"},
+      {Semitransparent1, "The cut-off part is veiled instead of left blank."},
+      {Groupcells1, "Cells outside the cut are grouped into larger cells in the inversion."},
+      {writepointsoutofcut1, "The grid and XYZ exports keep the points outside the cut."},
+      {OFFoutofcut1, "Cells outside the cut take no part in the inversion."},
+      {Diagonalflatnessfilter1, "The flatness filter links diagonal neighbours too."},
+      {Completejacobien1, "The engine calculates the complete sensitivity matrix."},
+  };
+  for (const auto& [item, hint] : hints) item->setStatusTip(hint);
+  connect(Cutting1, &QMenu::aboutToShow, this, [this] { Cutting1Click(); });
+  auto bind = [this](QAction* item, void (TMainForm::*handler)()) {
+    connect(item, &QAction::triggered, this, [this, handler] {
+      (this->*handler)();
+      Cutting1Click();
+    });
+  };
+  bind(Nocutting1, &TMainForm::Nocutting1Click);
+  bind(Cuttingangle1, &TMainForm::Cuttingangle1Click);
+  bind(Cutbysensitivity1, &TMainForm::Cutbysensitivity1Click);
+  bind(Userdefined1, &TMainForm::Userdefined1Click);
+  bind(Cuttingangle2, &TMainForm::Cuttingangle2Click);
+  bind(Semitransparent1, &TMainForm::Semitransparent1Click);
+  // The ticks that other code reads: the item and the state field move together.
+  auto tick = [this](QAction* item, bool& field) {
+    item->setChecked(field);
+    connect(item, &QAction::toggled, this, [&field](bool on) { field = on; });
+  };
+  tick(Groupcells1, inversion.Groupcells1);
+  tick(writepointsoutofcut1, kept.display.ticks.writepointsoutofcut1);
+  tick(OFFoutofcut1, kept.display.ticks.OFFoutofcut1);
+  tick(Diagonalflatnessfilter1, kept.menus.Diagonalflatnessfilter1);
+  tick(Completejacobien1, kept.menus.Completejacobien1);
+}
+
+void TMainForm::Cutting1Click() {
+  Nocutting1->setChecked(cut.Mode == CutMode::NoCutting);
+  Cuttingangle1->setChecked(cut.Mode == CutMode::ByAngle);
+  Cutbysensitivity1->setChecked(cut.Mode == CutMode::BySensitivity);
+  Userdefined1->setChecked(cut.Mode == CutMode::UserDefined);
+  Semitransparent1->setChecked(cut.SemitransparentCutting);
+  Cuttingangle2->setText(
+      QString::fromStdString("Cutting angle " + FormatValue(cut.CuttingAngle, 1, false)));
+  // Settings read from a file or a project since the menu was built.
+  Groupcells1->setChecked(inversion.Groupcells1);
+  writepointsoutofcut1->setChecked(kept.display.ticks.writepointsoutofcut1);
+  OFFoutofcut1->setChecked(kept.display.ticks.OFFoutofcut1);
+  Diagonalflatnessfilter1->setChecked(kept.menus.Diagonalflatnessfilter1);
+  Completejacobien1->setChecked(kept.menus.Completejacobien1);
+}
+
+void TMainForm::RepaintModelViews() {
+  TModelSection2d1->update();
+  PseudoSection2d3->update();
+}
+
+void TMainForm::Nocutting1Click() {
+  cut.Mode = CutMode::NoCutting;
+  RepaintModelViews();
+}
+
+void TMainForm::Cuttingangle1Click() {
+  qv::Cuttingangle1Click(cut, *hosts_);
+}
+
+void TMainForm::Cutbysensitivity1Click() {
+  qv::Cutbysensitivity1Click(cut, *hosts_);
+}
+
+void TMainForm::Userdefined1Click() {
+  cut.Mode = CutMode::UserDefined;
+  if (RunUserCuttingDialog) RunUserCuttingDialog(*this);
+  // A line of fewer than two points cuts nothing.
+  if (cut.UserCuttingPolygon.Length() < 2) cut.Mode = CutMode::NoCutting;
+  RepaintModelViews();
+}
+
+void TMainForm::Cuttingangle2Click() {
+  double angle = cut.CuttingAngle;
+  if (!AskNumber("Set cutting angle", "Angle,deg",
+                 "Cutting angle in degree from left and right side of model", 85, 1, angle, 1))
+    return;
+  cut.CuttingAngle = angle;
+  RepaintModelViews();
+}
+
+void TMainForm::Semitransparent1Click() {
+  cut.SemitransparentCutting = !cut.SemitransparentCutting;
+  RepaintModelViews();
+}
+
+}  // namespace qv
