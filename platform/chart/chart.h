@@ -71,6 +71,8 @@ class Chart : public QWidget {
   int SeriesCount() const { return static_cast<int>(series_.size()); }
   ChartSeries* Series(int index) const { return series_.at(static_cast<size_t>(index)); }
   const std::vector<ChartSeries*>& SeriesList() const { return series_; }
+  // The series in the order they are drawn (by DrawOrder, see ChartSeries).
+  std::vector<ChartSeries*> SeriesInDrawingOrder() const;
   int IndexOfSeries(const ChartSeries* series) const;
   void DeleteAllSeries();
   const std::vector<ChartTool*>& Tools() const { return tools_; }
