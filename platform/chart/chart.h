@@ -117,6 +117,8 @@ class Chart : public QWidget {
   // Lays the chart out for `bounds` and paints it there.
   void Draw(QPainter& painter, const QRect& bounds);
   QRect PlotRect() const { return plotRect_.toAlignedRect(); }
+  // The legend box of the last layout (empty without a legend).
+  QRectF LegendRect() const { return legendRect_; }
   QRectF PlotRectF() const { return plotRect_; }
   QRect Bounds() const { return bounds_; }
   // Set while the chart is drawn for a file or a printer.
