@@ -51,6 +51,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterSurveyInfoWindows();
   RegisterBufferWindows();
   RegisterOverlayWindows();
+  RegisterQualityControlWindows();
   RegisterWindowFactory("TMainForm", [options] {
     MainFormOptions form;
     form.arguments = options.arguments;
