@@ -202,6 +202,44 @@ TEST_F(QcFormTest, SetWeightsRefusesANonNumber) {
   });
 }
 
+TEST_F(QcFormTest, MisfitOfChargeabilityIsLinearWithADiagonalOverBothRanges) {
+  AddDipoleDipoleLine(true);
+  OpenWith([&](Tqcform& f) {
+    for (QcRow& r : f.qc.PointTable) r[qccol::EtaCalc] = r[qccol::Eta] * 1.1 + 0.5;
+    f.ComboBox9->setCurrentIndex(qcdata::Eta);
+    f.PlotButtons[qcplot::Misfit]->setChecked(true);
+    f.DrawGraphics();
+    f.Chart1->UpdateLayout();
+    EXPECT_FALSE(f.Chart1->BottomAxis().Logarithmic);
+    EXPECT_FALSE(f.Chart1->LeftAxis().Logarithmic);
+    EXPECT_EQ(f.Series6->Count(), 2);
+    if (f.Series6->Count() != 2) return QDialog::Rejected;
+    EXPECT_TRUE(f.Series6->Active);
+    // The 1:1 line runs over every observed and calculated value.
+    EXPECT_EQ(f.Series6->X(0), f.Series6->Y(0));
+    EXPECT_EQ(f.Series6->X(1), f.Series6->Y(1));
+    for (const auto& curve : f.ObsGraphs.Series)
+      for (int i = 0; i < curve->Count(); ++i)
+        for (double v : {curve->X(i), curve->Y(i)}) {
+          EXPECT_LE(f.Series6->X(0), v);
+          EXPECT_GE(f.Series6->X(1), v);
+        }
+    EXPECT_EQ(f.Chart1->BottomAxis().Title.text, "Calc");
+    return QDialog::Rejected;
+  });
+}
+
+TEST_F(QcFormTest, ErrorsAsColorsWithEqualWeightsColourEveryPointGreen) {
+  AddDipoleDipoleLine(false);
+  OpenWith([&](Tqcform& f) {
+    f.ErrorGatesClick(2);
+    platform::SeriesPointer pointer = f.ObsGraphs.Series[0]->Pointer;
+    f.ObsGraphs.Series[0]->OnPointerStyle(0, pointer);
+    EXPECT_EQ(pointer.brush.color, platform::RgbColor(0, 128, 0));
+    return QDialog::Rejected;
+  });
+}
+
 TEST_F(QcFormTest, PictureOfIsoPszCurvesWithTwoMarkedPoints) {
   // The axis titles in the program's mini-markup, as the program draws them.
   static const MarkupTextDrawer markup;
