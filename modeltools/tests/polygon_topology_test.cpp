@@ -302,7 +302,7 @@ TEST(CloseAlongBoundary, RefusalsLeaveTheModelAsItWas) {
     ASSERT_EQ(m.AddBody({{5, 5}, {6, 5}, {6, 6}}), 2);
     const Snapshot before(m);
     EXPECT_FALSE(CloseAlongBoundary(4, 8, 1, false, m.nodes, m.polygons,
-                                    arofcomplexM{{0, 1}, {3, 4}, {5, 5}}, m.defaults));
+                                    arofcomplexM{{0, 1}, {6, 0.5}, {5, 5}}, m.defaults));
     EXPECT_TRUE(before.Same(m));
   }
   {  // The new polygon would enclose another body: refused after it was built.
