@@ -226,8 +226,7 @@ bool GroupsNested(int a, int b, const AllSpolygon& polygons, const Tnodes& nodes
   return firstNodeInside(a, b) || firstNodeInside(b, a);
 }
 
-bool RingOverlapsModel(const arofcomplexM& ring, const AllSpolygon& polygons,
-                       const Tnodes& nodes) {
+bool RingOverlapsModel(const arofcomplexM& ring, const AllSpolygon& polygons, const Tnodes& nodes) {
   if (ring.IsEmpty()) return false;
   for (int g = 0; g < polygons.Length(); ++g)
     for (int i = 0; i < polygons[g].Length(); ++i) {
@@ -239,8 +238,8 @@ bool RingOverlapsModel(const arofcomplexM& ring, const AllSpolygon& polygons,
   return false;
 }
 
-void FindPolygonAtPoint(const AllSpolygon& polygons, int& group, int& polygon, double x,
-                        double z, const Tnodes& nodes) {
+void FindPolygonAtPoint(const AllSpolygon& polygons, int& group, int& polygon, double x, double z,
+                        const Tnodes& nodes) {
   group = -1;
   polygon = -1;
   const complex p{x, z};
@@ -379,10 +378,9 @@ int PickEdge(const complex& point, const Tnodes& nodes, const AllSpolygon& polyg
     return std::hypot(PixelOfX(axes, nodes[n].x) - px, PixelOfZ(axes, nodes[n].z) - pz);
   };
   const double d = pixels(pick.endNode), e = pixels(pick.startNode);
-  const double f = std::hypot(PixelOfX(axes, nodes[pick.endNode].x) -
-                                  PixelOfX(axes, nodes[pick.startNode].x),
-                              PixelOfZ(axes, nodes[pick.endNode].z) -
-                                  PixelOfZ(axes, nodes[pick.startNode].z));
+  const double f =
+      std::hypot(PixelOfX(axes, nodes[pick.endNode].x) - PixelOfX(axes, nodes[pick.startNode].x),
+                 PixelOfZ(axes, nodes[pick.endNode].z) - PixelOfZ(axes, nodes[pick.startNode].z));
   const double radius = freeOnly ? 7.0 : 2.0;
   const int result = d < e ? (d < radius ? pick.endNode : -1) : (e < radius ? pick.startNode : -1);
   const double nearest = std::min(d, e);
@@ -493,8 +491,7 @@ int BorderKindOfPoint(int node, const AllSpolygon& polygons, const Tnodes& nodes
   return nodekind::Inner;
 }
 
-void InnerNodeExtents(double& smallestX, double& largestX, const Tnodes& nodes,
-                      double& largestZ) {
+void InnerNodeExtents(double& smallestX, double& largestX, const Tnodes& nodes, double& largestZ) {
   smallestX = 1e30;
   largestX = -1e30;
   largestZ = -1e30;
@@ -509,12 +506,25 @@ void InnerNodeExtents(double& smallestX, double& largestX, const Tnodes& nodes,
 void MoveBorderNodesToBox(Tnodes& nodes, const ModelBox& box) {
   for (Tnode& n : nodes) {
     switch (n.kind) {
-      case nodekind::Left: n.x = box.left; break;
-      case nodekind::BottomLeft: n.x = box.left; n.z = box.bottom; break;
-      case nodekind::Bottom: n.z = box.bottom; break;
-      case nodekind::BottomRight: n.z = box.bottom; n.x = box.right; break;
-      case nodekind::Right: n.x = box.right; break;
-      default: break;
+      case nodekind::Left:
+        n.x = box.left;
+        break;
+      case nodekind::BottomLeft:
+        n.x = box.left;
+        n.z = box.bottom;
+        break;
+      case nodekind::Bottom:
+        n.z = box.bottom;
+        break;
+      case nodekind::BottomRight:
+        n.z = box.bottom;
+        n.x = box.right;
+        break;
+      case nodekind::Right:
+        n.x = box.right;
+        break;
+      default:
+        break;
     }
   }
 }
@@ -536,8 +546,8 @@ bool BoxHoldsModelNodes(const Tnodes& nodes, const ModelBox& box) {
 }
 
 bool ConstrainBorderNode(int node, const arofcomplexM& topography, bool useTopography,
-                         const Tnodes& nodes, const AllSpolygon& polygons, double& z,
-                         double& x, const ModelBox& box) {
+                         const Tnodes& nodes, const AllSpolygon& polygons, double& z, double& x,
+                         const ModelBox& box) {
   if (node < 0 || node >= nodes.Length()) return false;
   int largestFrameNode = -1;
   if (!polygons.IsEmpty() && !polygons[0].IsEmpty()) {
@@ -549,13 +559,20 @@ bool ConstrainBorderNode(int node, const arofcomplexM& topography, bool useTopog
   x = std::max(box.left, std::min(x, box.right));
   z = std::min(z, box.bottom);
   switch (nodes[node].kind) {
-    case nodekind::Left: x = box.left; return true;
-    case nodekind::Bottom: z = box.bottom; return true;
-    case nodekind::Right: x = box.right; return true;
+    case nodekind::Left:
+      x = box.left;
+      return true;
+    case nodekind::Bottom:
+      z = box.bottom;
+      return true;
+    case nodekind::Right:
+      x = box.right;
+      return true;
     case nodekind::Topography:
       z = useTopography ? InterpolatePairs(topography, x) : box.top;
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -621,7 +638,8 @@ void NodesOfGroup(bool freeOnly, int group, const AllSpolygon& polygons, arofint
   nodeList = arofintM();
   allFree = true;
   if (!ValidGroup(polygons, group)) return;
-  for (const Polygon& p : polygons[group]) DistinctNodes(p.ring, freeOnly, nodes, nodeList, allFree);
+  for (const Polygon& p : polygons[group])
+    DistinctNodes(p.ring, freeOnly, nodes, nodeList, allFree);
 }
 
 void NodesOfPolygon(bool freeOnly, int group, int polygon, arofintM& nodeList, bool& allFree,
@@ -662,6 +680,18 @@ int AddUniqueIndex(arofintM& list, int value) {
 
 // ---- Deep copies ----
 
+namespace {
+
+// A new array of the copies of every element.
+template <class T, class CopyOne>
+DynArray<T> CopyEach(const DynArray<T>& source, CopyOne copyOne) {
+  DynArray<T> copy(source.Length());
+  for (int i = 0; i < source.Length(); ++i) copy[i] = copyOne(source[i]);
+  return copy;
+}
+
+}  // namespace
+
 Tnode CopyNodeRecord(const Tnode& node) {
   Tnode copy = node;
   copy.mergeIndex = 0;
@@ -670,21 +700,18 @@ Tnode CopyNodeRecord(const Tnode& node) {
 }
 
 Tnodes CopyNodes(const Tnodes& nodes) {
-  Tnodes copy(nodes.Length());
-  for (int i = 0; i < nodes.Length(); ++i) copy[i] = CopyNodeRecord(nodes[i]);
-  return copy;
+  return CopyEach(nodes, CopyNodeRecord);
 }
 
 lines CopyLines(const lines& source) {
-  lines copy(source.Length());
-  for (int i = 0; i < source.Length(); ++i) {
-    copy[i].points = source[i].points.Clone();
-    copy[i].values = source[i].values.Clone();
-    copy[i].name = source[i].name;
-    copy[i].styleText = source[i].styleText;
-    copy[i].series = nullptr;
-  }
-  return copy;
+  return CopyEach(source, [](const line& l) {
+    line copy;
+    copy.points = l.points.Clone();
+    copy.values = l.values.Clone();
+    copy.name = l.name;
+    copy.styleText = l.styleText;
+    return copy;  // without the chart's series
+  });
 }
 
 Polygon CopyPolygon(const Polygon& polygon) {
@@ -695,15 +722,11 @@ Polygon CopyPolygon(const Polygon& polygon) {
 }
 
 SPolygon CopySPolygon(const SPolygon& group) {
-  SPolygon copy(group.Length());
-  for (int i = 0; i < group.Length(); ++i) copy[i] = CopyPolygon(group[i]);
-  return copy;
+  return CopyEach(group, CopyPolygon);
 }
 
 AllSpolygon CopyAllPolygons(const AllSpolygon& polygons) {
-  AllSpolygon copy(polygons.Length());
-  for (int g = 0; g < polygons.Length(); ++g) copy[g] = CopySPolygon(polygons[g]);
-  return copy;
+  return CopyEach(polygons, CopySPolygon);
 }
 
 }  // namespace qv

@@ -45,8 +45,8 @@ struct PixelMapping {
 };
 
 // pixel = origin + value * pixelsPerUnit on each axis (pixelsPerUnit not 0).
-PixelMapping LinearPixelMapping(double pixelsPerUnitX, double pixelsPerUnitZ,
-                                double originX = 0.0, double originZ = 0.0);
+PixelMapping LinearPixelMapping(double pixelsPerUnitX, double pixelsPerUnitZ, double originX = 0.0,
+                                double originZ = 0.0);
 
 double PixelOfX(const PixelMapping& axes, double x);
 double PixelOfZ(const PixelMapping& axes, double z);
@@ -117,12 +117,11 @@ bool PointInOtherGroups(const complex& point, int excludedGroup, const AllSpolyg
 bool GroupsNested(int a, int b, const AllSpolygon& polygons, const Tnodes& nodes);
 // A ring about to become a polygon: its first point lies inside a polygon other than the
 // frame, or the first node of such a polygon lies inside the ring.
-bool RingOverlapsModel(const arofcomplexM& ring, const AllSpolygon& polygons,
-                       const Tnodes& nodes);
+bool RingOverlapsModel(const arofcomplexM& ring, const AllSpolygon& polygons, const Tnodes& nodes);
 // The first polygon (groups and polygons ascending, the frame skipped) holding (x, z);
 // -1, -1 when there is none.
-void FindPolygonAtPoint(const AllSpolygon& polygons, int& group, int& polygon, double x,
-                        double z, const Tnodes& nodes);
+void FindPolygonAtPoint(const AllSpolygon& polygons, int& group, int& polygon, double x, double z,
+                        const Tnodes& nodes);
 // Rings i and j of the group have an entry in common (true for i = j).
 bool PolygonsShareNode(int i, int j, int group, const AllSpolygon& polygons);
 
@@ -181,8 +180,7 @@ int BuildModelFrame(Tnodes& nodes, SPolygon& group0, const arofcomplexM& topogra
 int BorderKindOfPoint(int node, const AllSpolygon& polygons, const Tnodes& nodes,
                       const ModelBox& box);
 // Extents of the inner (kind 0) nodes.
-void InnerNodeExtents(double& smallestX, double& largestX, const Tnodes& nodes,
-                      double& largestZ);
+void InnerNodeExtents(double& smallestX, double& largestX, const Tnodes& nodes, double& largestZ);
 // Border nodes onto the box sides by their kinds.
 void MoveBorderNodesToBox(Tnodes& nodes, const ModelBox& box);
 // The proposed box holds every inner and bottom node.
@@ -190,8 +188,8 @@ bool BoxHoldsModelNodes(const Tnodes& nodes, const ModelBox& box);
 // Keeps a moved node (proposed x, z) inside the box and a border node on its side; false
 // for the frame's own nodes (unchanged) and for nodes not held on a side.
 bool ConstrainBorderNode(int node, const arofcomplexM& topography, bool useTopography,
-                         const Tnodes& nodes, const AllSpolygon& polygons, double& z,
-                         double& x, const ModelBox& box);
+                         const Tnodes& nodes, const AllSpolygon& polygons, double& z, double& x,
+                         const ModelBox& box);
 
 // ---- Queries ----
 

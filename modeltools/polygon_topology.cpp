@@ -69,7 +69,8 @@ std::vector<int> GroupNodes(const SPolygon& group) {
 
 void ReclassifyGroup(int group, const AllSpolygon& polygons, Tnodes& nodes) {
   if (!ValidGroup(polygons, group)) return;
-  for (int v : GroupNodes(polygons[group])) nodes[v].nodeClass = ClassifyNode(v, group, polygons, nodes);
+  for (int v : GroupNodes(polygons[group]))
+    nodes[v].nodeClass = ClassifyNode(v, group, polygons, nodes);
 }
 
 // Deletes node v from the node array; ring entries above it move down by one.
@@ -255,10 +256,9 @@ bool AddPolygonFromRing(arofcomplexM& ring, AllSpolygon& polygons, Tnodes& nodes
 
 namespace {
 
-bool CloseAlongBoundaryOn(int s, int e, int g, bool reverse, Tnodes& nodes,
-                          AllSpolygon& polygons, const arofcomplexM& path, const aaa& defaults) {
-  if (!ValidGroup(polygons, g) || !ValidNode(nodes, s) || !ValidNode(nodes, e) ||
-      path.Length() < 2)
+bool CloseAlongBoundaryOn(int s, int e, int g, bool reverse, Tnodes& nodes, AllSpolygon& polygons,
+                          const arofcomplexM& path, const aaa& defaults) {
+  if (!ValidGroup(polygons, g) || !ValidNode(nodes, s) || !ValidNode(nodes, e) || path.Length() < 2)
     return false;
   arofcomplexM p = path.Clone();
   if (p.Length() >= 3 && RingIsReversed(p)) {
@@ -352,7 +352,8 @@ bool SplitPolygonAlongChord(int a, int b, int group, int& identifier, Tnodes& no
   int chosen = -1, last = -1;
   for (int i = 0; i < polygons[group].Length() && chosen < 0; ++i) {
     const arofintM& ring = polygons[group][i].ring;
-    if (std::count(ring.begin(), ring.end(), a) != 1 || std::count(ring.begin(), ring.end(), b) != 1)
+    if (std::count(ring.begin(), ring.end(), a) != 1 ||
+        std::count(ring.begin(), ring.end(), b) != 1)
       continue;
     last = i;
     if (PointInNodeRing(mid, ring, nodes)) chosen = i;
@@ -366,8 +367,10 @@ bool SplitPolygonAlongChord(int a, int b, int group, int& identifier, Tnodes& no
   int t = -1, u = -1;
   for (int k = 0; k < n; ++k)
     if (ring[k] == a || ring[k] == b) {
-      if (t < 0) t = k;
-      else u = k;
+      if (t < 0)
+        t = k;
+      else
+        u = k;
     }
   if (u - t == 1 || (t == 0 && u == n - 1)) return false;  // neighbours
   if (NodeSegmentCrossesPolygon(a, b, group, nodes, polygons, chosen)) return false;
@@ -430,8 +433,7 @@ bool MergeNodes(int a, int b, int groupOfA, Tnodes& nodes, AllSpolygon& polygons
   if (a == b || !ValidNode(nodes, a) || !ValidNode(nodes, b) || !ValidGroup(polygons, groupOfA) ||
       !ValidGroup(polygons, groupOfB))
     return false;
-  if (groupOfA != groupOfB &&
-      (nodes[a].nodeClass >= 2 || nodes[b].nodeClass >= 2))
+  if (groupOfA != groupOfB && (nodes[a].nodeClass >= 2 || nodes[b].nodeClass >= 2))
     return true;  // nodes inside a group do not couple across groups
   return OnCopy(polygons, nodes, [&](AllSpolygon& p, Tnodes& n) {
     int merged = groupOfA;
@@ -556,8 +558,7 @@ bool SplitSharedNode(int node, int group, AllSpolygon& polygons, Tnodes& nodes) 
   });
 }
 
-void DetachNodeFromPolygon(int node, int polygon, int group, Tnodes& nodes,
-                           AllSpolygon& polygons) {
+void DetachNodeFromPolygon(int node, int polygon, int group, Tnodes& nodes, AllSpolygon& polygons) {
   if (!ValidPolygon(polygons, group, polygon) || !ValidNode(nodes, node) ||
       nodes[node].nodeClass == 0)
     return;
@@ -602,8 +603,7 @@ void RemoveStrayFrameNodes(AllSpolygon& polygons, Tnodes& nodes) {
   }
 }
 
-bool RebuildTopographyContacts(int node, bool useTopography, AllSpolygon& polygons,
-                               Tnodes& nodes) {
+bool RebuildTopographyContacts(int node, bool useTopography, AllSpolygon& polygons, Tnodes& nodes) {
   if (!useTopography || !ValidNode(nodes, node) || nodes[node].kind != nodekind::Topography ||
       polygons.IsEmpty() || polygons[0].IsEmpty())
     return false;
@@ -635,9 +635,12 @@ bool RebuildTopographyContacts(int node, bool useTopography, AllSpolygon& polygo
       int o;
       if (!FindInRing(node, ring, o)) continue;
       int step;
-      if (inQ(ring[(o + len - 1) % len])) step = len - 1;
-      else if (inQ(ring[(o + 1) % len])) step = 1;
-      else continue;
+      if (inQ(ring[(o + len - 1) % len]))
+        step = len - 1;
+      else if (inQ(ring[(o + 1) % len]))
+        step = 1;
+      else
+        continue;
       int w = o;
       for (int taken = 0; taken < len && inQ(ring[(w + step) % len]); ++taken) w = (w + step) % len;
       if (step == len - 1) std::swap(o, w);
@@ -652,6 +655,7 @@ bool RebuildTopographyContacts(int node, bool useTopography, AllSpolygon& polygo
         if (n[v].x > std::min(xo, xw) && n[v].x < std::max(xo, xw)) rebuilt.Append(v);
       ring = rebuilt;
     }
+    ReclassifyGroup(0, p, n);
     return true;
   });
 }

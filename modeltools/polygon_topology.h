@@ -7,12 +7,13 @@
 // bookkeeping after each (node classes, groups that fell apart, frame nodes nobody uses,
 // the topography order).
 //
-// Every edit works on a copy of the arrays and hands it back only when it succeeds: a
-// refusal (false) leaves nodes, polygons and the caller's ring exactly as they were. An
-// edit that would leave a ring with fewer than three distinct nodes, a reversed ring, a
-// ring entry that is no node, or two nested groups in a model that had none of these is
-// refused as well. A new polygon takes its parameters from `defaults` (the program's
-// current default polygon parameters).
+// Every edit with a boolean result works on a copy of the arrays and hands it back only
+// when it succeeds: a refusal (false) leaves nodes, polygons and the caller's ring exactly
+// as they were. A success replaces the caller's arrays, so other variables that shared
+// them keep the model as it was before the edit. An edit that would leave a ring with
+// fewer than three distinct nodes, a reversed ring, a ring entry that is no node, or two
+// nested groups in a model that had none of these is refused as well. A new polygon takes
+// its parameters from `defaults` (MainState::DefaultPolygonParams).
 namespace qv {
 
 // The class of node v in group g: 2 when every edge of the group at v is shared by two
@@ -78,8 +79,7 @@ bool DeletePolygon(int polygon, int group, AllSpolygon& polygons, Tnodes& nodes)
 bool SplitSharedNode(int node, int group, AllSpolygon& polygons, Tnodes& nodes);
 // Gives polygon i its own copy of node v, when v has class above 0 and another polygon
 // of the group uses it.
-void DetachNodeFromPolygon(int node, int polygon, int group, Tnodes& nodes,
-                           AllSpolygon& polygons);
+void DetachNodeFromPolygon(int node, int polygon, int group, Tnodes& nodes, AllSpolygon& polygons);
 // Detaches every node of polygon i from the rest of its group; a polygon that touched
 // the group only through shared nodes becomes a group of its own. The frame is never
 // detached (false); otherwise true.
@@ -89,9 +89,9 @@ bool DetachPolygon(int polygon, int group, AllSpolygon& polygons, Tnodes& nodes)
 void RemoveStrayFrameNodes(AllSpolygon& polygons, Tnodes& nodes);
 // After topography node v moved: the frame's top again in descending x, and the polygons
 // of group 0 at v re-threaded along the topography between v and its run of topography
-// neighbours. Nothing unless v has kind 6 and the topography is used; false when the
-// change would spoil a ring (the model is then left as it was).
-bool RebuildTopographyContacts(int node, bool useTopography, AllSpolygon& polygons,
-                               Tnodes& nodes);
+// neighbours; group 0 is then reclassified. Nothing (false) unless v has kind 6 and the
+// topography is used; false too when the change would spoil a ring (the model is then
+// left as it was).
+bool RebuildTopographyContacts(int node, bool useTopography, AllSpolygon& polygons, Tnodes& nodes);
 
 }  // namespace qv

@@ -54,10 +54,10 @@ TEST(PointInPolygon, EdgesVerticesAndTheFrame) {
     complex p;
     bool inside;
   } cases[] = {
-      {{0.5, 0.5}, true},   {{0, 0.5}, true},      // left edge faces growing x
-      {{1, 0.5}, false},    {{0.5, 0}, true},      // horizontal edges follow the others
-      {{0.5, 1}, false},    {{1e-11, 1e-11}, false},  // within 1e-10 of a vertex
-      {{1e-9, 0.5}, true},  {{2, 0.5}, false},
+      {{0.5, 0.5}, true},  {{0, 0.5}, true},         // left edge faces growing x
+      {{1, 0.5}, false},   {{0.5, 0}, true},         // horizontal edges follow the others
+      {{0.5, 1}, false},   {{1e-11, 1e-11}, false},  // within 1e-10 of a vertex
+      {{1e-9, 0.5}, true}, {{2, 0.5}, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(PointInPolygon(c.p, kUnitSquare), c.inside) << c.p.re << ", " << c.p.im;
@@ -76,13 +76,13 @@ TEST(SegmentsCross, SharedEndsCollinearOverlapAndTouchingEnds) {
     complex a, b, c, d;
     bool cross;
   } cases[] = {
-      {{0, 0}, {2, 0}, {1, 0}, {1, -1}, true},   // free end on the negative side
-      {{0, 0}, {2, 0}, {1, 0}, {1, 1}, false},   // free end on the positive side
-      {{0, 0}, {2, 0}, {1, 0}, {3, 0}, false},   // collinear overlap
-      {{0, 0}, {2, 0}, {2, 0}, {1, 1}, false},   // shared end
-      {{0, 0}, {2, 0}, {0, 0}, {1, 0}, false},   // shared end and overlapping
-      {{0, 0}, {2, 2}, {0, 2}, {2, 0}, true},    // a plain crossing
-      {{0, 0}, {1, 1}, {2, 0}, {3, 1}, false},   // apart
+      {{0, 0}, {2, 0}, {1, 0}, {1, -1}, true},  // free end on the negative side
+      {{0, 0}, {2, 0}, {1, 0}, {1, 1}, false},  // free end on the positive side
+      {{0, 0}, {2, 0}, {1, 0}, {3, 0}, false},  // collinear overlap
+      {{0, 0}, {2, 0}, {2, 0}, {1, 1}, false},  // shared end
+      {{0, 0}, {2, 0}, {0, 0}, {1, 0}, false},  // shared end and overlapping
+      {{0, 0}, {2, 2}, {0, 2}, {2, 0}, true},   // a plain crossing
+      {{0, 0}, {1, 1}, {2, 0}, {3, 1}, false},  // apart
   };
   for (const Case& c : cases)
     EXPECT_EQ(SegmentsCross(c.a, c.b, c.c, c.d), c.cross)
@@ -172,6 +172,20 @@ TEST(PixelDistanceToSegment, AnEdgeBesideThePointBeatsOneWhoseEndIsNear) {
   EXPECT_EQ(pick.startNode, 0);
   EXPECT_EQ(pick.endNode, 1);
   EXPECT_FALSE(pick.nearEnd);  // nearest end 1.1 px away on a 2 px edge
+
+  // The free-edge picker snaps within 7 px, reports the end distance, and skips edges
+  // at an interior (class 2) node.
+  Tnodes longEdge(2);
+  longEdge[0] = {0, 0};
+  longEdge[1] = {100, 0};
+  EXPECT_EQ(NearestFreeEdgeNode({5, 3}, longEdge, one, axes, pick), 0);
+  EXPECT_DOUBLE_EQ(pick.pixelDistance, std::hypot(5.0, 3.0));
+  EXPECT_TRUE(pick.nearEnd);
+  EXPECT_EQ(NearestEdgeNode({5, 3}, longEdge, one, axes, pick), -1);
+  EXPECT_DOUBLE_EQ(pick.pixelDistance, 3.0);
+  longEdge[1].nodeClass = 2;
+  EXPECT_EQ(NearestFreeEdgeNode({5, 3}, longEdge, one, axes, pick), -1);
+  EXPECT_EQ(pick.endNode, -1);
 }
 
 TEST(VectorAngle, RightAnglesAndZeroVectors) {
@@ -337,8 +351,8 @@ TEST(GroupTests, CrossingsNestingAndOverlap) {
   EXPECT_FALSE(SegmentCrossesOtherGroups({1, 20}, {20, 20}, 1, m.nodes, m.polygons));
   EXPECT_TRUE(PointInOtherGroups({20, 20}, -1, m.polygons, m.nodes));
   EXPECT_FALSE(PointInOtherGroups({20, 20}, 1, m.polygons, m.nodes));
-  EXPECT_TRUE(RingOverlapsModel(arofcomplexM{{5, 5}, {40, 5}, {40, 40}, {5, 40}}, m.polygons,
-                                m.nodes));
+  EXPECT_TRUE(
+      RingOverlapsModel(arofcomplexM{{5, 5}, {40, 5}, {40, 40}, {5, 40}}, m.polygons, m.nodes));
   EXPECT_TRUE(RingOverlapsModel(arofcomplexM{{20, 20}, {60, 20}, {60, 40}}, m.polygons, m.nodes));
   EXPECT_FALSE(RingOverlapsModel(arofcomplexM{{40, 5}, {60, 5}, {60, 40}}, m.polygons, m.nodes));
   int g, p;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <cmath>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,7 +24,9 @@ class RandomEdits {
   explicit RandomEdits(unsigned seed)
       : rng_(seed), m_({0, 100, 0, 50}, arofcomplexM{{-10, 0}, {50, 5}, {110, 0}}) {}
 
-  double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+  double Uniform(double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(rng_);
+  }
   int Pick(int n) { return n <= 0 ? -1 : std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
   int RandomGroup() { return Pick(m_.polygons.Length()); }
@@ -74,16 +76,16 @@ class RandomEdits {
           return {"CloseAlongBoundaryAndClassify",
                   CloseAlongBoundaryAndClassify(s, e, reverse, m_.nodes, m_.polygons, path,
                                                 m_.defaults, m_.box)};
-        return {"CloseAlongBoundary", CloseAlongBoundary(s, e, g, reverse, m_.nodes, m_.polygons,
-                                                         path, m_.defaults)};
+        return {"CloseAlongBoundary",
+                CloseAlongBoundary(s, e, g, reverse, m_.nodes, m_.polygons, path, m_.defaults)};
       }
       case 2: {
         const int g = RandomGroup();
         const arofintM& ring = m_.polygons[g][Pick(m_.polygons[g].Length())].ring;
         int id;
         return {"SplitPolygonAlongChord",
-                SplitPolygonAlongChord(ring[Pick(ring.Length())], ring[Pick(ring.Length())], g,
-                                       id, m_.nodes, m_.polygons)};
+                SplitPolygonAlongChord(ring[Pick(ring.Length())], ring[Pick(ring.Length())], g, id,
+                                       m_.nodes, m_.polygons)};
       }
       case 3: {
         const int g = RandomGroup(), i = Pick(m_.polygons[g].Length());
@@ -111,7 +113,8 @@ class RandomEdits {
       }
       case 6: {
         const int g = RandomGroup();
-        return {"DeletePolygon", DeletePolygon(Pick(m_.polygons[g].Length()), g, m_.polygons, m_.nodes)};
+        return {"DeletePolygon",
+                DeletePolygon(Pick(m_.polygons[g].Length()), g, m_.polygons, m_.nodes)};
       }
       case 7: {
         const int v = RandomRingNode();
@@ -121,7 +124,8 @@ class RandomEdits {
       }
       case 8: {
         const int g = RandomGroup();
-        return {"DetachPolygon", DetachPolygon(Pick(m_.polygons[g].Length()), g, m_.polygons, m_.nodes)};
+        return {"DetachPolygon",
+                DetachPolygon(Pick(m_.polygons[g].Length()), g, m_.polygons, m_.nodes)};
       }
       default: {
         // A move as the chart makes it: kept only when the group is still valid.
@@ -156,8 +160,8 @@ TEST(PolygonRandomEdits, EveryEditKeepsTheModelValidOrChangesNothing) {
     if (done) {
       ASSERT_EQ(edits.model().Fault(), "") << "step " << step << ": " << name;
     } else {
-      ASSERT_TRUE(before.Same(edits.model())) << "step " << step << ": refused " << name
-                                              << " changed the model";
+      ASSERT_TRUE(before.Same(edits.model()))
+          << "step " << step << ": refused " << name << " changed the model";
     }
   }
   // Every kind of edit was both done and refused somewhere, so the sequence reached the

@@ -74,10 +74,10 @@ TEST(AddPolygonFromRing, RefusalsLeaveModelAndRingAsTheyWere) {
   TestModel m = SquareBody();
   const Snapshot before(m);
   const std::vector<arofcomplexM> refused = {
-      {{3, 3}, {4, 4}},                           // two points
-      {{1, 2}, {5, 2}, {5, 5}},                   // first point inside the body
-      {{-1, 5}, {-1, 0.5}, {4, 0.5}, {4, 5}},     // reversed, and encloses the body
-      {{3, 1}, {4, 2}, {5, 3}, {6, 4}},           // collinear: no area
+      {{3, 3}, {4, 4}},                        // two points
+      {{1, 2}, {5, 2}, {5, 5}},                // first point inside the body
+      {{-1, 5}, {-1, 0.5}, {4, 0.5}, {4, 5}},  // reversed, and encloses the body
+      {{3, 1}, {4, 2}, {5, 3}, {6, 4}},        // collinear: no area
   };
   for (const arofcomplexM& ring : refused) {
     arofcomplexM caller = ring.Clone();
@@ -170,6 +170,11 @@ TEST(InsertNodeOnEdge, ASharedEdgeTakesTheNodeInBothRingsOnce) {
   EXPECT_FALSE(InsertNodeOnEdge(4, 6, 1, 1, 1, m.nodes, m.polygons, {0.00005, 1.00005}, kAxes));
   EXPECT_TRUE(before.Same(m));
 
+  // Nodes that no ring of the group joins by an edge.
+  EXPECT_FALSE(InsertNodeOnEdge(4, 6, 0, 1, 1, m.nodes, m.polygons, {1.2, 1.9}, kAxes));
+  EXPECT_FALSE(InsertNodeOnEdge(5, 7, 1, 1, 1, m.nodes, m.polygons, {1, 2}, kAxes));
+  EXPECT_TRUE(before.Same(m));
+
   ASSERT_TRUE(InsertNodeOnEdge(4, 6, 1, 1, 1, m.nodes, m.polygons, {1.2, 1.9}, kAxes));
   ASSERT_EQ(m.nodes.Length(), 9);
   // As wide as tall on screen: z kept, x on the edge's line.
@@ -238,6 +243,12 @@ TEST(DeleteNode, InteriorNodesGoOthersMayNotCrossDeletedBodiesLeaveTheFrame) {
   EXPECT_FALSE(DeleteNode(tip, 1, arrow.polygons, arrow.nodes));
   EXPECT_TRUE(before.Same(arrow));
 
+  // A node of another group is not deleted from this one (its rings would dangle).
+  TestModel two = SquareBody();
+  const Snapshot twoBefore(two);
+  EXPECT_FALSE(DeleteNode(5, 0, two.polygons, two.nodes));
+  EXPECT_TRUE(twoBefore.Same(two));
+
   TestModel sq = SquareBody();
   ASSERT_TRUE(DeletePolygon(0, 1, sq.polygons, sq.nodes));
   EXPECT_EQ(sq.nodes.Length(), 4);
@@ -261,8 +272,8 @@ TEST(CloseAlongBoundary, APathAgainstTheFrameSideAndItsRemoval) {
   ASSERT_TRUE(InsertNodeOnEdge(4, 1, 0, 1, 1, m.nodes, m.polygons, {-10, 6}, kAxes));
   EXPECT_EQ(Ring(m.polygons[0][0].ring), (std::vector<int>{0, 4, 5, 1, 2, 3, 0, 3, 2, 1}));
   const arofcomplexM path{{-10, 2}, {-5, 2}, {-5, 6}, {-10, 6}};
-  ASSERT_TRUE(CloseAlongBoundaryAndClassify(4, 5, false, m.nodes, m.polygons, path, m.defaults,
-                                            m.box));
+  ASSERT_TRUE(
+      CloseAlongBoundaryAndClassify(4, 5, false, m.nodes, m.polygons, path, m.defaults, m.box));
   ASSERT_EQ(m.polygons[0].Length(), 2);
   EXPECT_EQ(Ring(m.polygons[0][1].ring), (std::vector<int>{4, 6, 7, 5}));
   EXPECT_EQ(m.nodes[4].kind, nodekind::Left);
@@ -353,16 +364,34 @@ TEST(CanExtendPath, PointsInsideAndCrossingSegmentsRefuse) {
 
 TEST(RebuildTopographyContacts, ATopographyNodeMovedPastItsNeighbourIsSortedBack) {
   TestModel m({0, 100, 0, 50}, arofcomplexM{{0, 0}, {30, 2}, {60, 4}, {100, 0}});
-  ASSERT_EQ(Ring(m.polygons[0][0].ring),
-            (std::vector<int>{0, 1, 2, 3, 4, 5, 0, 5, 4, 3, 2, 1}));
+  ASSERT_EQ(Ring(m.polygons[0][0].ring), (std::vector<int>{0, 1, 2, 3, 4, 5, 0, 5, 4, 3, 2, 1}));
   ASSERT_EQ(m.nodes[5].x, 30);
   m.nodes[5].x = 70;
   const Snapshot moved(m);
   EXPECT_FALSE(RebuildTopographyContacts(5, false, m.polygons, m.nodes));
   EXPECT_TRUE(moved.Same(m));
   ASSERT_TRUE(RebuildTopographyContacts(5, true, m.polygons, m.nodes));
-  EXPECT_EQ(Ring(m.polygons[0][0].ring),
-            (std::vector<int>{0, 1, 2, 3, 5, 4, 0, 5, 4, 3, 2, 1}));
+  EXPECT_EQ(Ring(m.polygons[0][0].ring), (std::vector<int>{0, 1, 2, 3, 5, 4, 0, 5, 4, 3, 2, 1}));
+}
+
+TEST(RebuildTopographyContacts, ABodyOnTheTopographyTakesTheTopographyNodesBetween) {
+  // Topography nodes 4 (60, 4), 5 (45, 3), 6 (30, 2); the body's top edge runs from 6
+  // straight to 4, passing node 5 by.
+  TestModel m({0, 100, 0, 50}, arofcomplexM{{0, 0}, {30, 2}, {45, 3}, {60, 4}, {100, 0}});
+  ASSERT_EQ(m.nodes[5].x, 45);
+  for (complex c : {complex{60, 10}, complex{30, 10}}) {
+    Tnode t;
+    t.x = c.re;
+    t.z = c.im;
+    m.nodes.Append(t);
+  }
+  m.polygons[0].Append(Polygon{arofintM{6, 4, 7, 8}, m.defaults});
+  SplitDisconnectedGroup(0, m.polygons, m.nodes);
+  ASSERT_EQ(m.Fault(), "");
+  ASSERT_TRUE(RebuildTopographyContacts(6, true, m.polygons, m.nodes));
+  EXPECT_EQ(Ring(m.polygons[0][1].ring), (std::vector<int>{4, 7, 8, 6, 5}));
+  EXPECT_EQ(m.nodes[5].nodeClass, 2);  // both its edges now shared with the frame
+  EXPECT_EQ(m.Fault(), "");
 }
 
 }  // namespace

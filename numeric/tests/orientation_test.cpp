@@ -57,17 +57,16 @@ TEST(OrientationSign, HandWorkedCases) {
     double ax, az, bx, bz, px, pz;
     int sign;
   } cases[] = {
-      {0, 0, 1, 0, 0.5, 1, 1},      // left of a->b in (x, z)
-      {0, 0, 1, 0, 0.5, -1, -1},    // right
-      {0, 0, 1, 0, 7, 0, 0},        // on the line beyond b
-      {0, 0, 0, 0, 3, 4, 0},        // a = b: no line
+      {0, 0, 1, 0, 0.5, 1, 1},              // left of a->b in (x, z)
+      {0, 0, 1, 0, 0.5, -1, -1},            // right
+      {0, 0, 1, 0, 7, 0, 0},                // on the line beyond b
+      {0, 0, 0, 0, 3, 4, 0},                // a = b: no line
       {1e10, 1e10, -1e10, -1e10, 3, 3, 0},  // large but collinear
       // One ulp above the line.
       {0.5, 0.5, 12, 12, 24, 24.000000000000004, 1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(OrientationSign(c.ax, c.az, c.bx, c.bz, c.px, c.pz), c.sign)
-        << c.px << ", " << c.pz;
+    EXPECT_EQ(OrientationSign(c.ax, c.az, c.bx, c.bz, c.px, c.pz), c.sign) << c.px << ", " << c.pz;
 }
 
 }  // namespace
