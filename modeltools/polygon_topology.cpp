@@ -96,14 +96,26 @@ Polygon NewPolygon(const arofintM& ring, const aaa& params) {
   return p;
 }
 
-// A fault that no edit may bring into a model: a ring entry that is no node, a ring
-// (the frame aside) with fewer than 3 distinct nodes or running reversed, two nested
-// groups.
+// A fault that no edit may bring into a model: a ring entry that is no node, a node in
+// the rings of two groups, a frame ring without its way back over nodes of its outline,
+// a ring (the frame aside) with fewer than 3 distinct nodes or running reversed, two
+// nested groups.
 bool HasFault(const AllSpolygon& polygons, const Tnodes& nodes) {
-  for (const SPolygon& group : polygons)
-    for (const Polygon& p : group)
-      for (int v : p.ring)
+  std::vector<int> groupOf(nodes.Length(), -1);
+  for (int g = 0; g < polygons.Length(); ++g)
+    for (const Polygon& p : polygons[g])
+      for (int v : p.ring) {
         if (!ValidNode(nodes, v)) return true;
+        if (groupOf[v] >= 0 && groupOf[v] != g) return true;
+        groupOf[v] = g;
+      }
+  if (!polygons.IsEmpty() && !polygons[0].IsEmpty()) {
+    const arofintM& frame = polygons[0][0].ring;
+    const int m = EdgePositions(polygons, 0, 0);
+    if (m >= frame.Length()) return true;
+    for (int k = m; k < frame.Length(); ++k)
+      if (std::find(frame.begin(), frame.begin() + m, frame[k]) == frame.begin() + m) return true;
+  }
   for (int g = 0; g < polygons.Length(); ++g)
     for (int i = 0; i < polygons[g].Length(); ++i) {
       if (IsFrame(g, i)) continue;
@@ -513,12 +525,10 @@ bool DeletePolygon(int polygon, int group, AllSpolygon& polygons, Tnodes& nodes)
   return OnCopy(polygons, nodes, [&](AllSpolygon& p, Tnodes& n) {
     std::vector<int> alone;
     for (int v : GroupNodes(SPolygon{p[group][polygon]})) {
+      // Whole rings of every group: a node some ring still holds must stay.
       int users = 0;
-      for (int i = 0; i < p[group].Length(); ++i) {
-        const arofintM& ring = p[group][i].ring;
-        const int m = EdgePositions(p, group, i);
-        if (std::find(ring.begin(), ring.begin() + m, v) != ring.begin() + m) ++users;
-      }
+      for (const SPolygon& g : p)
+        for (const Polygon& other : g) users += Holds(other.ring, v) ? 1 : 0;
       if (users == 1) alone.push_back(v);
     }
     EraseAt(p[group], polygon);

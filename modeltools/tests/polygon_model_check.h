@@ -56,6 +56,14 @@ inline std::string PolygonModelFault(const Tnodes& nodes, const AllSpolygon& pol
     if (std::find(reached.begin(), reached.end(), false) != reached.end())
       return "group " + std::to_string(g) + " is not connected";
   }
+  // The frame runs around and back: its first node once more, then only outline nodes.
+  const arofintM& frame = polygons[0][0].ring;
+  int back = 1;
+  while (back < frame.Length() && frame[back] != frame[0]) ++back;
+  if (back >= frame.Length()) return "the frame ring has no way back";
+  for (int k = back; k < frame.Length(); ++k)
+    if (std::find(frame.begin(), frame.begin() + back, frame[k]) == frame.begin() + back)
+      return "the frame's way back has node " + std::to_string(frame[k]) + " off its outline";
   for (int a = 0; a < polygons.Length(); ++a)
     for (int b = a + 1; b < polygons.Length(); ++b)
       if (GroupsNested(a, b, polygons, nodes))

@@ -168,9 +168,7 @@ TEST(PolygonRandomEdits, EveryEditKeepsTheModelValidOrChangesNothing) {
   // interesting cases.
   for (const auto& [name, counts] : tally) {
     EXPECT_GT(counts[1], 0) << name << " never done";
-    printf("%s %d %d\n", name.c_str(), counts[0], counts[1]);
-    SCOPED_TRACE(name + ": " + std::to_string(counts[0]) + " refused, " +
-                 std::to_string(counts[1]) + " done");
+    EXPECT_GT(counts[0], 0) << name << " never refused";
   }
 }
 
