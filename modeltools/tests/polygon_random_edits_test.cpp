@@ -63,7 +63,8 @@ class RandomEdits {
         return {"AddPolygonFromRing", AddPolygonFromRing(ring, m_.polygons, m_.nodes, m_.defaults)};
       }
       case 1: {
-        const int g = RandomGroup();
+        // Half of them against the frame's group, where bodies meet the box.
+        const int g = Pick(2) ? 0 : RandomGroup();
         const int s = BoundaryNode(g), e = BoundaryNode(g);
         if (s < 0 || s == e) return {"CloseAlongBoundary", false};
         arofcomplexM path{Point(s)};
