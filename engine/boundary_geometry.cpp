@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numeric/orientation.h"
+
 namespace qv {
 
 namespace {
@@ -13,7 +15,7 @@ bool SamePoint(const complex& p, const complex& q) {
 
 // Which side of the line through a and b the point p lies on (true: the non-negative one).
 bool OnNonNegativeSide(const complex& a, const complex& b, const complex& p) {
-  return (b.re - a.re) * (p.im - a.im) - (b.im - a.im) * (p.re - a.re) >= 0.0;
+  return OrientationSign(a.re, a.im, b.re, b.im, p.re, p.im) >= 0;
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace qv {
 // point of the other exactly, nor when c and d both lie beyond the same side of the
 // bounding box of a-b; otherwise when c and d lie on different sides of the line through
 // a and b and a and b on different sides of the line through c and d, a point on a line
-// counting with the non-negative side.
+// counting with the non-negative side. The sides are decided exactly (OrientationSign),
+// so collinear and touching segments follow these rules however the points round.
 bool SegmentsCross(const complex& a, const complex& b, const complex& c, const complex& d);
 
 // The intersection of the straight lines through a, b and through c, d (the determinant

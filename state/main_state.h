@@ -14,6 +14,7 @@
 #include "state/model_slots.h"
 #include "state/noise_settings.h"
 #include "state/other_methods.h"
+#include "state/polygon_records.h"
 #include "state/position_lists.h"
 #include "state/prep_settings.h"
 #include "state/project_information.h"
@@ -240,6 +241,10 @@ struct MainState {
   KeptState kept;
   BoundaryState boundaries;  // the a-priori boundary lines
   ScriptSession scripts;  // the recorded or loaded script and the batch
+  // The parameters every new polygon gets: unassigned at program start, set by the
+  // polygon chart (EditorDefaultPolygonParams), the body parameters dialog and the entry
+  // into polygon modelling; the polygon edits take it as their `defaults`.
+  aaa DefaultPolygonParams;
 };
 
 }  // namespace qv
