@@ -7,11 +7,11 @@
 
 namespace qv {
 
-complex ResForwardInversTD::ColeColeResistivity(double rho0, double m, double tau,
-                                                double c) const {
+complex ResForwardInversTD::ColeColeResistivity(double rho0, double m, double tau, double c) const {
   const complex z = MakeComplex(0.0, Omega * tau);  // i omega tau
   const complex relaxation = RealDivComplex(1.0, RealAddComplex(1.0, ComplexPowReal(z, c)));
-  return RealMulComplex(rho0, RealSubComplex(1.0, RealMulComplex(m, RealSubComplex(1.0, relaxation))));
+  return RealMulComplex(rho0,
+                        RealSubComplex(1.0, RealMulComplex(m, RealSubComplex(1.0, relaxation))));
 }
 
 double ResForwardInversTD::ToModelParam(int kind, double x) const {

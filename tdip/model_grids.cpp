@@ -39,8 +39,7 @@ td::boundpair ResForwardInversTD::LimitBoundsAround(int kind, double start) cons
   td::boundpair b;
   b.Lower = lim.Lower >= 0.0 ? lim.Lower / percent
                              : std::max(start - std::fabs(lim.Lower) * start / 100.0, 0.0);
-  b.Upper = lim.Upper >= 0.0 ? lim.Upper / percent
-                             : start + std::fabs(lim.Upper) * start / 100.0;
+  b.Upper = lim.Upper >= 0.0 ? lim.Upper / percent : start + std::fabs(lim.Upper) * start / 100.0;
   return b;
 }
 
@@ -125,7 +124,8 @@ arofdoubleM ResForwardInversTD::MedianReference() const {
       if (o < ParamCount) reference[o] = 1.0;
       continue;
     }
-    const int n = std::max(0, std::min(CellsPerParam, std::min(ParamCount, ModelVector.Length()) - o));
+    const int n =
+        std::max(0, std::min(CellsPerParam, std::min(ParamCount, ModelVector.Length()) - o));
     if (n == 0) continue;
     arofdoubleM block(n);
     for (int i = 0; i < n; ++i) block[i] = ModelVector[o + i];

@@ -90,9 +90,8 @@ double ParamTransform::Inverse(double p) const {
 double ParamTransform::Derivative(double x) const {
   const double L = InnerLower, U = InnerUpper, q = Squeeze, s = Scale;
   const double T = Inner(x);
-  const double dTdp =
-      (L - U + q * L + q * U - 2.0 * q * T) * (U - L + q * L + q * U - 2.0 * q * T) /
-      (2.0 * q * s * (L - U));
+  const double dTdp = (L - U + q * L + q * U - 2.0 * q * T) *
+                      (U - L + q * L + q * U - 2.0 * q * T) / (2.0 * q * s * (L - U));
   return InnerDerivative(x) * dTdp;
 }
 

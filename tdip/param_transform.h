@@ -47,12 +47,12 @@ struct ParamTransform {
   bool Init(bool logFlag, double linearZone, double lower, double upper);
   bool Usable() const;
 
-  double Inner(double x) const;         // T(x)
-  double InnerInverse(double y) const;  // T^-1(y)
+  double Inner(double x) const;            // T(x)
+  double InnerInverse(double y) const;     // T^-1(y)
   double InnerDerivative(double x) const;  // dx/dT at x
 
-  double Forward(double x) const;   // p from x (clamped)
-  double Inverse(double p) const;   // x from p
+  double Forward(double x) const;     // p from x (clamped)
+  double Inverse(double p) const;     // x from p
   double Derivative(double x) const;  // dx/dp at x (not clamped)
 };
 

@@ -32,16 +32,16 @@ struct source {
   arofdoubleM DCCalc;  // calculated DC value (a copy of DCObs until the first forward)
   arofdoubleM DCObs2;  // the data set's second DC value
   arofdoubleM DCCalc2;
-  ararofdoubleM ChannelCalc;  // calculated value per channel; NoValue = none
-  ararofdoubleM ChannelObs;   // observed value per channel; NoValue = missing
-  arofdoubleM Weights;        // weight per receiver from the data set
-  ararofintM IndexGrid;       // used by the forward solution
-  arofcomplexM APotential;    // wavenumber sums of the A electrode per receiver
-  arofcomplexM BPotential;    // and of the B electrode
-  ararofcomplexM FreqField;   // potential per channel at the frequency
-  ararofcomplexM Freq3Field;  // and at three times the frequency
-  ararofintM DataIndex;       // row in the inverted data vector; -1 = not inverted
-  ararofintM RefChannel;      // reference channel for data kinds 2 and 3; -1 = none
+  ararofdoubleM ChannelCalc;      // calculated value per channel; NoValue = none
+  ararofdoubleM ChannelObs;       // observed value per channel; NoValue = missing
+  arofdoubleM Weights;            // weight per receiver from the data set
+  ararofintM IndexGrid;           // used by the forward solution
+  arofcomplexM APotential;        // wavenumber sums of the A electrode per receiver
+  arofcomplexM BPotential;        // and of the B electrode
+  ararofcomplexM FreqField;       // potential per channel at the frequency
+  ararofcomplexM Freq3Field;      // and at three times the frequency
+  ararofintM DataIndex;           // row in the inverted data vector; -1 = not inverted
+  ararofintM RefChannel;          // reference channel for data kinds 2 and 3; -1 = none
   std::int32_t FirstDataRow = 0;  // sensitivity row of the first receiver
 };
 using Asource = DynArray<source>;
@@ -49,9 +49,7 @@ using Asource = DynArray<source>;
 // One electrode: its position (x first) as copied from the data set's electrode list,
 // its mesh node and its interpolation weights (node index in re, weight in im).
 struct elecrec {
-  double X = 0.0;
-  double Y = 0.0;
-  double Z = 0.0;
+  double Position[3] = {};  // as the data set's electrode list holds them, x first
   std::int32_t Node = 0;
   std::uint8_t Flag = 0;
   arofcomplexM NodeWeights;

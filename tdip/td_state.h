@@ -14,7 +14,12 @@
 namespace qv {
 
 // Cole-Cole parameter kinds, the index of every per-kind array.
-enum ColeColeKind : int { KindResistivity = 0, KindChargeability = 1, KindTau = 2, KindExponent = 3 };
+enum ColeColeKind : int {
+  KindResistivity = 0,
+  KindChargeability = 1,
+  KindTau = 2,
+  KindExponent = 3
+};
 
 // The data set and its electrodes.
 struct TDSurveyState {

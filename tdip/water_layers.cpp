@@ -31,10 +31,10 @@ void ResForwardInversTD::AddWaterLayers(bool setBounds, bool invertWater) {
   ExpGrid = WithTopRows(ExpGrid, w, 0.5);
   if (!setBounds) return;
 
-  const td::boundpair resBounds =
-      invertWater ? td::boundpair{std::max(WaterResistivity / 3.0, 0.3),
-                                  std::min(3.0 * WaterResistivity, 300.0)}
-                  : td::boundpair{WaterResistivity, WaterResistivity};
+  const td::boundpair resBounds = invertWater
+                                      ? td::boundpair{std::max(WaterResistivity / 3.0, 0.3),
+                                                      std::min(3.0 * WaterResistivity, 300.0)}
+                                      : td::boundpair{WaterResistivity, WaterResistivity};
   const td::boundpair chargeBounds =
       invertWater ? td::boundpair{0.0, 0.0001} : td::boundpair{0.0, 0.0};
   // A surface value above the water surface at either node of the column.

@@ -15,7 +15,8 @@ TEST(ColeCole, GivesRho0WithoutPolarisationAndTheClosedFormOtherwise) {
   // m = 0, tau = 0 or omega = 0: rho0 whatever the other parameters.
   struct Plain {
     double omega, m, tau, c;
-  } plain[] = {{1.0, 0.0, 1.0, 0.5}, {1e4, 0.0, 3.0, 1.0}, {2.0, 0.5, 0.0, 0.5}, {0.0, 0.7, 2.0, 0.3}};
+  } plain[] = {
+      {1.0, 0.0, 1.0, 0.5}, {1e4, 0.0, 3.0, 1.0}, {2.0, 0.5, 0.0, 0.5}, {0.0, 0.7, 2.0, 0.3}};
   for (const Plain& p : plain) {
     td.Omega = p.omega;
     const complex r = td.ColeColeResistivity(100.0, p.m, p.tau, p.c);
@@ -83,9 +84,9 @@ TEST(BoundedTransform, HasTheScaleOffsetAndEndValuesOfItsRange) {
 
 TEST(BoundedTransform, AnyParameterMapsInsideTheWidenedRange) {
   ParamTransform kinds[3];
-  ASSERT_TRUE(kinds[0].Init(true, 0.0, 1.0, 100.0));  // ln
-  ASSERT_TRUE(kinds[1].Init(true, 1.0, 0.0, 0.3));    // signed logarithm
-  ASSERT_TRUE(kinds[2].Init(false, 0.0, 0.05, 0.95)); // identity
+  ASSERT_TRUE(kinds[0].Init(true, 0.0, 1.0, 100.0));   // ln
+  ASSERT_TRUE(kinds[1].Init(true, 1.0, 0.0, 0.3));     // signed logarithm
+  ASSERT_TRUE(kinds[2].Init(false, 0.0, 0.05, 0.95));  // identity
   std::mt19937 random(7);
   std::uniform_real_distribution<double> any(-40.0, 40.0);
   for (const ParamTransform& t : kinds) {
@@ -159,9 +160,9 @@ TEST(SetupParamTransforms, RefusesAnEmptyRangeNamingTheParameter) {
     td::boundpair limits;
     const char* name;
   } cases[] = {
-      {KindTau, {2.0, 2.0}, "time constant"},          // lower = upper
-      {KindExponent, {0.9, 0.1}, "exponent"},          // lower above upper
-      {KindResistivity, {0.0, 100.0}, "resistivity"},  // ln 0
+      {KindTau, {2.0, 2.0}, "time constant"},                // lower = upper
+      {KindExponent, {0.9, 0.1}, "exponent"},                // lower above upper
+      {KindResistivity, {0.0, 100.0}, "resistivity"},        // ln 0
       {KindChargeability, {-50.0, -50.0}, "chargeability"},  // around a start of 0
   };
   for (const Case& c : cases) {

@@ -127,6 +127,13 @@ TEST(TDWorkerPool, RowProductsEqualAPlainLoop) {
   }
 }
 
+TEST(TDWorkerPool, TwentyThreadsAtMostAndAnUnusedPoolEndsCleanly) {
+  ResForwardInversTD many(64);  // never dispatched: its workers still end
+  EXPECT_EQ(many.TDThreadCount(), 20);
+  EXPECT_EQ(static_cast<int>(many.TDThreads.size()), 20);
+  EXPECT_EQ(many.TDThreads[19].ThreadIndex, 19);
+}
+
 TEST(TDWorkerPool, OtherKindsDoNothingAndStillFinish) {
   ResForwardInversTD td(kThreads);
   td.RunParallelTD(1, 10);
