@@ -50,10 +50,10 @@ bool ResForwardInversTD::SetupParamTransforms() {
       any = true;
     }
     if (!any) {
-      const td::boundpair& lim = ParamLimits[kind];
-      const double percent = kind == KindChargeability ? 100.0 : 1.0;
-      lower = lim.Lower >= 0.0 ? lim.Lower / percent : NoValue;
-      upper = lim.Upper >= 0.0 ? lim.Upper / percent : -NoValue;
+      // No group to take a start value from: a relative limit gives no range.
+      const td::boundpair b = LimitBoundsAround(kind, 0.0);
+      lower = b.Lower;
+      upper = b.Upper;
     }
     const bool usable = ParamTransforms[kind].Init(logFlag, linearZone, lower, upper);
     if (!usable && InvertsKind(kind) && TDLimitBased) {
