@@ -21,9 +21,8 @@ namespace qv {
 namespace {
 
 // The user cutting-polygon window edits the state's polygon while it is shown.
-void ShowUserCuttingWindow(TMainForm&) {
-  QWidget* window = ProgramWindow("Tctngfrm");
-  if (window && TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(*window);
+void ShowUserCuttingWindow(TMainForm& form) {
+  form.ShowUserCuttingDialog();
 }
 
 }  // namespace

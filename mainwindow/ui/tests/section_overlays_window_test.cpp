@@ -117,6 +117,19 @@ TEST_F(SectionOverlays, TheCuttingDialogShowsTheLineAndClosingAppliesItRounded) 
   EXPECT_EQ(form->cut.Mode, CutMode::NoCutting);
 }
 
+TEST_F(SectionOverlays, UserDefinedInTheCuttingMenuOpensTheCuttingDialog) {
+  form->cut.UserCuttingPolygon = arofcomplexM{{0.0, 0.0}, {10.0, 6.0}, {20.0, 0.0}};
+  shownPoints = -1;
+  TMainForm::RunModelToolDialog = [](QDialog& dialog) {
+    shownPoints = static_cast<Tctngfrm&>(dialog).Series1->Count();
+    dialog.reject();
+    return false;
+  };
+  form->Userdefined1->trigger();
+  EXPECT_EQ(shownPoints, 3);
+  EXPECT_EQ(form->cut.Mode, CutMode::UserDefined);
+}
+
 TEST_F(SectionOverlays, ImportedModelWindowsCloseOneByOneAndAreFreedWithTheModel) {
   QPointer<TImpform> first = form->NewImportedModelWindow("model.mod2d");
   QPointer<TImpform> second = form->NewImportedModelWindow("model.mod2d");
