@@ -175,6 +175,8 @@ void TMainForm::BuildMenus() {
   BuildBufferMenus();
   BuildOverlayMenus();
   BuildDisplayOptionMenus();
+  BuildViewOptionMenus();
+  BuildMenuCommands();
 }
 
 void TMainForm::SyncMenuChecks() {

@@ -34,11 +34,11 @@ void TMainForm::BindDataViewEvents() {
     } else {
       pane->BindOwnEvents();
       pane->OnCursorMove = [this](TPseudoSection2d& section) { psmm(section); };
-      pane->OnClickSeries = nullptr;
       pane->Legend.visible = false;
     }
     pane->OnMenuCommand = [this](TPseudoSection2d& section) { TwinSectionChanged(section); };
   }
+  if (!graphs) BindSectionClicks();
   if (graphs) {
     PseudoSection2d1->OnMouseMove = [this](QMouseEvent& e) {
       Chart1MouseMove(e.position().toPoint(), e.modifiers());
