@@ -18,6 +18,17 @@
 
 namespace qv {
 
+namespace {
+
+// The pane's two point series: the data points, and the marks of the picked reading
+// drawn over them (a second click at a point lands on its mark).
+platform::LineSeries* PanePoints(TPseudoSection2d& pane, platform::ChartSeries& series) {
+  if (&series != pane.PointSeries && &series != pane.MarkerSeries) return nullptr;
+  return static_cast<platform::LineSeries*>(&series);
+}
+
+}  // namespace
+
 void TMainForm::BindSectionClicks() {
   PseudoSection2d1->OnClickSeries = [this](platform::ChartSeries& s, int i, QMouseEvent& e) {
     PseudoSection2d1ClickSeries(s, i, e);
@@ -33,19 +44,18 @@ void TMainForm::BindSectionClicks() {
 void TMainForm::PseudoSection2d1ClickSeries(platform::ChartSeries& series, int index,
                                             QMouseEvent& event) {
   if (event.modifiers() & Qt::ShiftModifier) return;
-  if (&series != PseudoSection2d1->PointSeries) return;
-  const auto& points = *PseudoSection2d1->PointSeries;
-  if (index < 0 || index >= points.Count()) return;
-  PickClickedReading(points.X(index), points.Y(index));
-  if (event.modifiers() & Qt::ControlModifier) ShowSoundingCurve(points.X(index));
+  platform::LineSeries* points = PanePoints(*PseudoSection2d1, series);
+  if (!points || index < 0 || index >= points->Count()) return;
+  const double x = points->X(index), y = points->Y(index);
+  PickClickedReading(x, y);
+  if (event.modifiers() & Qt::ControlModifier) ShowSoundingCurve(x);
 }
 
 void TMainForm::PseudoSection2d2ClickSeries(platform::ChartSeries& series, int index,
                                             QMouseEvent&) {
-  if (&series != PseudoSection2d2->PointSeries) return;
-  const auto& points = *PseudoSection2d2->PointSeries;
-  if (index < 0 || index >= points.Count()) return;
-  PickClickedReading(points.X(index), points.Y(index));
+  platform::LineSeries* points = PanePoints(*PseudoSection2d2, series);
+  if (!points || index < 0 || index >= points->Count()) return;
+  PickClickedReading(points->X(index), points->Y(index));
 }
 
 void TMainForm::PickClickedReading(double x, double y) {
