@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "numeric/number_text.h"
 #include "presentation/pseudo_points.h"
@@ -45,25 +46,39 @@ bool PickReadingAt(const MainState& state, const arofdoubleM& xNodes, const arof
   picked = {};
   const double top = PlottedTop(state, xNodes, surface, x);
   const Asource& sources = state.data.Sources;
+  std::vector<PickedReading> matches;
   int flat = 0;
   for (int s = 0; s < sources.Length(); ++s) {
     const auto& receivers = sources[s].receivers;
     bool takenInRecord = false;
     for (int r = 0; r < receivers.Length(); ++r, ++flat) {
       if (!ReadingPlottedAt(state, receivers[r], top, x, y)) continue;
-      if (!editorRowOf) {
+      if (editorRowOf) {
+        matches.push_back({s, r, editorRowOf(flat)});
+      } else if (!takenInRecord) {
         // Within a record its first reading at the point; the last such record wins.
-        if (takenInRecord) continue;
         takenInRecord = true;
         picked = {s, r, -1};
-        continue;
       }
-      const int row = editorRowOf(flat);
-      picked = {s, r, row};
-      if (row != currentRow) return true;
     }
   }
-  return picked.source >= 0;
+  if (!editorRowOf) return picked.source >= 0;
+  if (matches.empty()) return false;
+  // The reading after the one on the current row, round to the first; all on the
+  // current row: the last, and the row stays.
+  const int n = static_cast<int>(matches.size());
+  int current = -1;
+  for (int i = 0; i < n && current < 0; ++i)
+    if (matches[i].editorRow == currentRow) current = i;
+  picked = matches.back();
+  for (int k = 1; k <= n; ++k) {
+    const PickedReading& candidate = matches[(current + k + n) % n];
+    if (candidate.editorRow != currentRow) {
+      picked = candidate;
+      break;
+    }
+  }
+  return true;
 }
 
 int SwitchElectrodeWeights(MainState& state, double x, double z, bool left, bool right) {
@@ -118,10 +133,10 @@ std::vector<std::pair<double, double>> WaterBodyPolygon(const arofdoubleM& xNode
                                                         double waterLevel, double waterDepth) {
   std::vector<std::pair<double, double>> polygon;
   const int n = std::min(xNodes.Length(), surface.Length());
-  if (waterLevel == NoValue || !(std::abs(waterDepth) <= kWaterDepthLimit) || n < 2)
-    return polygon;
+  if (waterLevel == NoValue || !(std::abs(waterDepth) <= kWaterDepthLimit) || n < 2) return polygon;
   for (int i = 0; i < n; ++i) polygon.emplace_back(xNodes[i], surface[i]);
-  for (int i = n - 1; i >= 0; --i) polygon.emplace_back(xNodes[i], std::min(waterDepth, surface[i]));
+  for (int i = n - 1; i >= 0; --i)
+    polygon.emplace_back(xNodes[i], std::min(waterDepth, surface[i]));
   return polygon;
 }
 

@@ -26,8 +26,9 @@ bool ReadingPlottedAt(const MainState& state, const grpar& g, double top, double
 
 // The reading a click on a pseudosection point picks. `editorRowOf` (set while the
 // data editor is shown) gives the editor's row of a flat record number: then the
-// first reading at the point on a row other than `currentRow` is taken (the next of
-// coincident readings), or the last one when all sit on the current row. Without the
+// reading at the point after the one on `currentRow` is taken, round to the first, so
+// that clicks walk through coincident readings; when all sit on the current row, the
+// last one. Without the
 // editor, within each record its first reading at the point counts and the last such
 // record wins. False when no reading lies at the point.
 struct PickedReading {

@@ -868,6 +868,8 @@ class TMainForm : public QMainWindow, public MainState {
   void Printpreview1Click();
   void Advanced1Click();
   void Model2Click();
+  // The preview of the sections' charts (stacked on one page); replaceable for tests.
+  static void (*RunSectionsPreview)(TMainForm& form, const std::vector<platform::Chart*>& charts);
   // The open dialog of "Open data file"; replaceable for tests. False: cancelled.
   static bool (*RunOpenDialog)(TMainForm& form, std::string& fileName, int& filterIndex);
 

@@ -7,15 +7,22 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
-#include "dataio/sheet_export.h"
 #include "dataio/open_data.h"
+#include "dataio/sheet_export.h"
 #include "mainwindow/ui/file_menu_opens.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/window_registry.h"
 #include "numeric/number_text.h"
+#include "presentation/ui/chart_preview.h"
 #include "sections/ui/model_section.h"
+#include "sections/ui/picture_settings_dialog.h"
+#include "sections/ui/pseudo_section.h"
 
 namespace qv {
 
@@ -41,6 +48,20 @@ bool OpenWithDialog(TMainForm& form, std::string& fileName, int& filterIndex) {
   return true;
 }
 
+void PreviewWithWindow(TMainForm& form, const std::vector<platform::Chart*>& charts) {
+  ShowChartsPreview(&form, charts);
+}
+
+// The number of the status bar's RMS text ("RMS 2.9 %" gives "2.9").
+std::string RmsNumber(std::string text) {
+  if (text.rfind("RMS ", 0) == 0) text.erase(0, 4);
+  for (const char* unit : {" mV/V", " %"})
+    if (const size_t at = text.rfind(unit);
+        at != std::string::npos && at + std::strlen(unit) == text.size())
+      text.erase(at);
+  return text;
+}
+
 // Projects go to the recent files; hand-off files ("tmp") and data files do not.
 bool IsRecentProject(const std::string& fileName) {
   const QString name = QString::fromStdString(fileName).toLower();
@@ -57,13 +78,18 @@ void MainFormHosts::TickOpenInModelingMode() {
   form_.OpenInModelingMode = true;
 }
 
-bool (*TMainForm::RunOpenDialog)(TMainForm& form, std::string& fileName, int& filterIndex) =
-    &OpenWithDialog;
+void (*TMainForm::RunSectionsPreview)(
+    TMainForm& form, const std::vector<platform::Chart*>& charts) = &PreviewWithWindow;
+
+bool (*TMainForm::RunOpenDialog)(TMainForm& form, std::string& fileName,
+                                 int& filterIndex) = &OpenWithDialog;
 
 void TMainForm::BuildMenuCommands() {
   QMenuBar* bar = menuBar();
   QMenu* file = BarMenu(bar, "File1", "File");
   Openinmodelingmode1 = AddItem(file, "Openinmodelingmode1", "Open in modeling mode", true);
+  Printpreview1 = AddItem(file, "Printpreview1", "Print preview");
+  connect(Printpreview1, &QAction::triggered, this, [this] { Printpreview1Click(); });
   QMenu* importExport = BarMenu(bar, "Options1", "Options");
   if (ImportExport1) importExport = ImportExport1;
   QMenu* excel = SubMenu(importExport, "ExporttoExcel1", "Export to Excel");
@@ -116,6 +142,36 @@ void TMainForm::SpeedButton1Click() {
   OpenData(fileName);
   if (IsRecentProject(fileName)) FileMenuOpens1->AddFile(fileName);
   setup.SpinEdit1 = 0;
+}
+
+void TMainForm::Printpreview1Click() {
+  if (!flags.HasModel) return;
+  // The map of the line needs the map service, which this system does not have.
+  if (const auto* settings = dynamic_cast<const Tprntset*>(ProgramWindow("Tprntset")))
+    PreviewSettings().PreviewSaveDpi =
+        std::max(1, static_cast<int>(std::lround(settings->Resolution())));
+  TTModelSection2d& model = *TModelSection2d1;
+  platform::Chart* modelChart = display.ModelType == 1
+                                    ? static_cast<platform::Chart*>(TModelSection2d1)
+                                    : static_cast<platform::Chart*>(PseudoSection2d3);
+  const bool marker = model.ShowCursorMarker;
+  const bool legend = PseudoSection2d1->Legend.visible;
+  model.ShowCursorMarker = false;
+  PseudoSection2d1->Legend.visible = false;
+  PseudoSection2d2->Legend.visible = false;
+  std::vector<platform::Chart*> charts;
+  if (flags.HasData) {
+    Information.Cells[1][2] = "RMS error = " + RmsNumber(StatusText(6).toStdString()) + "%";
+    const std::string instrument = ProjectInfo.Length() > 6 ? ProjectInfo[6] : std::string();
+    if (!instrument.empty()) Information.Cells[0][0] = "Instrument: " + instrument;
+    charts = {PseudoSection2d1, modelChart, PseudoSection2d2};
+  } else {
+    charts = {PseudoSection2d2, modelChart};
+  }
+  if (RunSectionsPreview) RunSectionsPreview(*this, charts);
+  model.ShowCursorMarker = marker;
+  PseudoSection2d1->Legend.visible = legend;
+  PseudoSection2d2->Legend.visible = legend;
 }
 
 void TMainForm::Advanced1Click() {

@@ -36,8 +36,7 @@ void TMainForm::BuildViewOptionMenus() {
   Smoothnessdegree1 = AddItem(graphics, "Smoothnessdegree1", "Smoothness degree");
   Copypseudocolors1 = AddItem(graphics, "Copypseudocolors1", "Copy pseudo colors to model");
   Outputsettings1 = AddItem(graphics, "Outputsettings1", "Bitmap output settings");
-  Realtopocoordinates1 =
-      AddItem(graphics, "Realtopocoordinates1", "Absolute coordinates", true);
+  Realtopocoordinates1 = AddItem(graphics, "Realtopocoordinates1", "Absolute coordinates", true);
   XZscale1 = AddItem(graphics, "XZscale1", "X:Z=1:1 scale", true);
   Displayonelectrode1 = SubMenu(graphics, "Displayonelectrode1", "Display on electrode");
   const char* names[] = {"Nothing1", "Index1", "Distance1", "RMS1"};
@@ -67,8 +66,8 @@ void TMainForm::BuildViewOptionMenus() {
     connect(Underwateroptions1, &QMenu::aboutToShow, this, [this] {
       waterresistivity1->setText(QString::fromStdString(
           LocalText("IDS_519", "resistivity ") + FormatValue(water.WaterResistivity, 1, true)));
-      sublayersnumber1->setText(QString::fromStdString(
-          LocalText("IDS_520", "sublayers numbers ") + std::to_string(water.WaterSublayers)));
+      sublayersnumber1->setText(QString::fromStdString(LocalText("IDS_520", "sublayers numbers ") +
+                                                       std::to_string(water.WaterSublayers)));
       invertwater1->setEnabled(water.WaterResistivityProfile.IsEmpty());
       invertwater1->setChecked(water.InvertWater);
     });

@@ -55,7 +55,14 @@ TEST_F(SectionClicks, ASecondClickWithTheEditorOpenMovesToTheNextCoincidentReadi
   EXPECT_EQ(p.source, 1);
   EXPECT_EQ(p.receiver, 0);
   p = Pick(rowOf, p.editorRow);
+  EXPECT_EQ(p.source, 1);
+  EXPECT_EQ(p.receiver, 2);
+  p = Pick(rowOf, p.editorRow);
   EXPECT_EQ(p.source, 0);  // from the last one back to the first
+  EXPECT_EQ(p.receiver, 1);
+  // A current row showing none of them: the first.
+  p = Pick(rowOf, 5);
+  EXPECT_EQ(p.source, 0);
   EXPECT_EQ(p.receiver, 1);
   // All of them on the current row: the last one, and the row stays.
   p = Pick([](int) { return 7; }, 7);
@@ -134,8 +141,8 @@ TEST(WaterBody, RunsAlongTheSurfaceAndBackAlongTheWaterAboveIt) {
   const arofdoubleM x{0.0, 10.0, 20.0};
   const arofdoubleM ground{2.0, 8.0, 1.0};
   const auto polygon = WaterBodyPolygon(x, ground, 95.0, 3.0);
-  const std::vector<std::pair<double, double>> expected{
-      {0, 2}, {10, 8}, {20, 1}, {20, 1}, {10, 3}, {0, 2}};
+  const std::vector<std::pair<double, double>> expected{{0, 2},  {10, 8}, {20, 1},
+                                                        {20, 1}, {10, 3}, {0, 2}};
   EXPECT_EQ(polygon, expected);
   // No water level, or a water surface beyond 100000: nothing to draw.
   EXPECT_TRUE(WaterBodyPolygon(x, ground, NoValue, 3.0).empty());
@@ -151,9 +158,9 @@ TEST(SmoothnessDegree, TakesOneToThirtyAndRefusesTheRest) {
     bool taken;
     int passes;
   };
-  for (const Case c : {Case{"1", true, 1}, Case{"30", true, 30}, Case{"12.4", true, 12},
-                       Case{"0", false, 5}, Case{"31", false, 5}, Case{"x", false, 5},
-                       Case{"", false, 5}}) {
+  for (const Case c :
+       {Case{"1", true, 1}, Case{"30", true, 30}, Case{"12.4", true, 12}, Case{"0", false, 5},
+        Case{"31", false, 5}, Case{"x", false, 5}, Case{"", false, 5}}) {
     int passes = 5;
     EXPECT_EQ(ParseSmoothnessDegree(c.text, passes), c.taken) << c.text;
     EXPECT_EQ(passes, c.passes) << c.text;

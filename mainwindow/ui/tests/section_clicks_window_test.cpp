@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <cmath>
 
+#include "mainwindow/ui/data_editor_link.h"
 #include "mainwindow/ui/file_menu_opens.h"
 #include "mainwindow/ui/sounding_plot_window.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
@@ -74,10 +75,10 @@ TEST_F(SectionClicksWindow, HoveringADataPointShowsTheReadingItShows) {
   const source& rec = form->data.Sources[s];
   const auto& e = form->data.Electrodes;
   auto pos = [&](int k) { return FormatValue(e[k].x, 0, false); };
-  const std::string expected = "Rec" + std::to_string(n) + " X:" + FormatValue(Points().X(i), 0, false) +
-                               "Y:" + FormatValue(Points().Y(i), 2, false) + " C1:" +
-                               pos(rec.aIndex) + " C2:" + pos(rec.bIndex) + " P1:" +
-                               pos(rec.mIndex[r]) + " P2:" + pos(rec.nIndex[r]) + " ";
+  const std::string expected =
+      "Rec" + std::to_string(n) + " X:" + FormatValue(Points().X(i), 0, false) +
+      "Y:" + FormatValue(Points().Y(i), 2, false) + " C1:" + pos(rec.aIndex) +
+      " C2:" + pos(rec.bIndex) + " P1:" + pos(rec.mIndex[r]) + " P2:" + pos(rec.nIndex[r]) + " ";
   QTest::mouseMove(form->PseudoSection2d1, at);
   QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text().toStdString(), expected, 2000);
   // Between the points there is nothing to tell.
@@ -179,9 +180,10 @@ TEST_F(SectionClicksWindow, TheContourViewShowsTheWaterBetweenTheSurfaceAndTheWa
   // No water level: no water.
   form->raw.WaterLevel = NoValue;
   const QImage dry = contour.grab().toImage();
-  EXPECT_NE(dry.pixelColor(static_cast<int>(contour.BottomAxis().ValueToPixel(x)),
-                           static_cast<int>(contour.LeftAxis().ValueToPixel((ground + waterDepth) / 2))),
-            QColor(Qt::blue));
+  EXPECT_NE(
+      dry.pixelColor(static_cast<int>(contour.BottomAxis().ValueToPixel(x)),
+                     static_cast<int>(contour.LeftAxis().ValueToPixel((ground + waterDepth) / 2))),
+      QColor(Qt::blue));
 }
 
 TEST_F(SectionClicksWindow, ViewOptionsTakeTheirValuesAndStayPutOnBadAnswers) {
@@ -295,6 +297,83 @@ TEST_F(SectionClicksWindow, OpenDataFileFollowsTheScriptAndKeepsProjectsInTheRec
   EXPECT_EQ(openSeen.dialogs, 1);  // no dialog while a script plays
   EXPECT_TRUE(form->flags.HasData);
   TMainForm::RunOpenDialog = previous;
+}
+
+struct PreviewSeen {
+  std::vector<platform::Chart*> charts;
+  bool legendShown = true;
+  bool markerShown = true;
+};
+PreviewSeen previewSeen;
+
+TEST_F(SectionClicksWindow, PrintPreviewStacksTheSectionsWithTheRmsAndTheInstrument) {
+  auto* previous = TMainForm::RunSectionsPreview;
+  TMainForm::RunSectionsPreview = [](TMainForm& f, const std::vector<platform::Chart*>& charts) {
+    previewSeen = {charts, f.PseudoSection2d1->Legend.visible,
+                   f.TModelSection2d1->ShowCursorMarker};
+  };
+  form->ShowRms(2.94, 1);
+  if (form->ProjectInfo.Length() < 10) form->ProjectInfo = arofstrM(10);
+  form->ProjectInfo[6] = "Meter X";
+  form->PseudoSection2d1->Legend.visible = true;
+  form->Printpreview1->trigger();
+  EXPECT_EQ(previewSeen.charts,
+            (std::vector<platform::Chart*>{form->PseudoSection2d1, form->TModelSection2d1,
+                                           form->PseudoSection2d2}));
+  EXPECT_FALSE(previewSeen.legendShown);
+  EXPECT_FALSE(previewSeen.markerShown);
+  EXPECT_EQ(form->Information.Cells[1][2], "RMS error = 2.94%");
+  EXPECT_EQ(form->Information.Cells[0][0], "Instrument: Meter X");
+  // Afterwards the legends and the marker are back.
+  EXPECT_TRUE(form->PseudoSection2d1->Legend.visible);
+  EXPECT_TRUE(form->PseudoSection2d2->Legend.visible);
+  EXPECT_TRUE(form->TModelSection2d1->ShowCursorMarker);
+  TMainForm::RunSectionsPreview = previous;
+}
+
+// With the data editor open, clicks on a point where three readings lie walk through
+// them.
+class SectionClicksWithEditor : public SectionClicksWindow {
+ protected:
+  void SetUp() override {
+    ClearWindowFactories();
+    RegisterModelToolWindows();
+    CreateProgramWindows();
+    SectionClicksWindow::SetUp();
+  }
+  void TearDown() override {
+    SectionClicksWindow::TearDown();
+    DestroyProgramWindows();
+    ClearWindowFactories();
+  }
+};
+
+TEST_F(SectionClicksWithEditor, ASecondClickOnAPointMovesToTheNextCoincidentReading) {
+  const std::vector<std::pair<int, int>> coincident{{2, 0}, {3, 0}, {5, 0}};
+  const grpar& first = form->data.Sources[2].receivers[0];
+  for (auto [s, r] : coincident) {
+    form->data.Sources[s].receivers[r].pseudoX = first.pseudoX;
+    form->data.Sources[s].receivers[r].pseudoDepth = first.pseudoDepth;
+  }
+  form->DrawData(true);
+  OpenDataEditor(*form);
+  TEditForm* editor = qobject_cast<TEditForm*>(ProgramWindow("TEditForm"));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->isVisible());
+  const int i = PointOfReading(2, 0);
+  ASSERT_GE(i, 0);
+  for (int k = 0; k < 4; ++k) {
+    // Where the point is drawn now (the pane's layout follows what it shows).
+    form->PseudoSection2d1->UpdateLayout();
+    QTest::mouseClick(form->PseudoSection2d1, Qt::LeftButton, {}, PixelOf(Points(), i));
+    const auto [s, r] = coincident[k % 3];
+    EXPECT_EQ(form->ClickedRecord, s) << k;
+    EXPECT_EQ(form->ClickedReceiver, r) << k;
+    int flat = 0;
+    for (int j = 0; j < s; ++j) flat += form->data.Sources[j].receivers.Length();
+    EXPECT_EQ(editor->AdvStringGrid1->currentIndex().row(), editor->RowOfRecord(flat + r)) << k;
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+  }
 }
 
 }  // namespace
