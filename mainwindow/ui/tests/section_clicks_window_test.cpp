@@ -299,6 +299,31 @@ TEST_F(SectionClicksWindow, OpenDataFileFollowsTheScriptAndKeepsProjectsInTheRec
   TMainForm::RunOpenDialog = previous;
 }
 
+TEST_F(SectionClicksWindow, TheExtraMenuAndTheTicksFollowTheState) {
+  form->prep.RoundingStep = 0.25;
+  form->lists.ArrayKindsPresent.fill(false);
+  form->lists.ArrayKindsPresent[1] = true;
+  form->Advanced1Click();
+  EXPECT_EQ(form->Roundelectrodespositions1->text().toStdString(),
+            "Round positions to " + FormatValue(0.25, 1, true));
+  EXPECT_FALSE(form->ConvertAMNMNBAMNB1->isEnabled());
+  form->lists.ArrayKindsPresent[2] = true;
+  form->Advanced1Click();
+  EXPECT_TRUE(form->ConvertAMNMNBAMNB1->isEnabled());
+  EXPECT_TRUE(form->ConvertAMNMNBAMNA1->isEnabled());
+
+  // The ticks are the fields the open path, the inversion and the project read.
+  form->Openinmodelingmode1->trigger();
+  EXPECT_TRUE(form->OpenInModelingMode);
+  EXPECT_TRUE(form->Openinmodelingmode1->isChecked());
+  form->Openinmodelingmode1->trigger();
+  EXPECT_FALSE(form->OpenInModelingMode);
+  form->Lengthstepoptimize1->trigger();
+  EXPECT_TRUE(form->kept.menus.Lengthstepoptimize1);
+  form->Displayprocess1->trigger();
+  EXPECT_TRUE(form->kept.menus.Displayprocess1);
+}
+
 struct PreviewSeen {
   std::vector<platform::Chart*> charts;
   bool legendShown = true;
