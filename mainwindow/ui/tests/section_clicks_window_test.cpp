@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QToolTip>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "mainwindow/ui/data_editor_link.h"
 #include "mainwindow/ui/file_menu_opens.h"
@@ -322,6 +324,65 @@ TEST_F(SectionClicksWindow, TheExtraMenuAndTheTicksFollowTheState) {
   EXPECT_TRUE(form->kept.menus.Lengthstepoptimize1);
   form->Displayprocess1->trigger();
   EXPECT_TRUE(form->kept.menus.Displayprocess1);
+}
+
+TEST_F(SectionClicksWindow, UnderwaterValuesAreAskedWithinTheirBounds) {
+  // "sublayers number " takes 3 .. 20 and marks the model changed; "resistivity"
+  // takes 0.01 .. 10000. An answer outside leaves the value.
+  form->flags.ModelChanged = false;
+  const int sublayers = form->water.WaterSublayers;
+  messages.InputNext("50");
+  form->sublayersnumber1->trigger();
+  EXPECT_EQ(form->water.WaterSublayers, sublayers);
+  EXPECT_FALSE(form->flags.ModelChanged);
+  messages.InputNext("12");
+  form->sublayersnumber1->trigger();
+  EXPECT_EQ(form->water.WaterSublayers, 12);
+  EXPECT_TRUE(form->flags.ModelChanged);
+  const double resistivity = form->water.WaterResistivity;
+  messages.InputNext("0.001");
+  form->waterresistivity1->trigger();
+  EXPECT_EQ(form->water.WaterResistivity, resistivity);
+  messages.InputNext("0.5");
+  form->waterresistivity1->trigger();
+  EXPECT_EQ(form->water.WaterResistivity, 0.5);
+  form->invertwater1->trigger();
+  EXPECT_TRUE(form->water.InvertWater);
+  // The group's captions show the values; "invert" only without a loaded profile.
+  emit form->Underwateroptions1->aboutToShow();
+  EXPECT_EQ(form->sublayersnumber1->text().toStdString(), "sublayers numbers 12");
+  EXPECT_TRUE(form->invertwater1->isEnabled());
+  form->water.WaterResistivityProfile = arofcomplexM{complex{0, 1}, complex{10, 2}};
+  emit form->Underwateroptions1->aboutToShow();
+  EXPECT_FALSE(form->invertwater1->isEnabled());
+}
+
+struct ModelTableSeen {
+  std::string fileName;
+};
+ModelTableSeen modelTableSeen;
+
+TEST_F(SectionClicksWindow, TheModelGoesToATextTableWithTheFilterChosen) {
+  auto* previous = TMainForm::RunModelFileDialog;
+  modelTableSeen.fileName = std::string(QV_BINARY_DIR) + "/section_clicks_model_table";
+  std::filesystem::remove(modelTableSeen.fileName + ".txt");
+  TMainForm::RunModelFileDialog = [](TMainForm&, TMainForm::ModelFileDialog& dialog) {
+    EXPECT_TRUE(dialog.save);
+    dialog.fileName = modelTableSeen.fileName;
+    dialog.filterIndex = 2;
+    return true;
+  };
+  form->Model2->trigger();
+  TMainForm::RunModelFileDialog = previous;
+  std::ifstream table(modelTableSeen.fileName + ".txt");
+  ASSERT_TRUE(table.good());
+  // A row of the x nodes' distances, one per node.
+  std::string line;
+  int distances = -1;
+  while (std::getline(table, line))
+    if (line.rfind(",Dist,", 0) == 0)
+      distances = static_cast<int>(std::count(line.begin(), line.end(), ',')) - 1;
+  EXPECT_EQ(distances, form->TModelSection2d1->XNodes.Length());
 }
 
 struct PreviewSeen {
