@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolTip>
 #include <cmath>
@@ -113,6 +114,8 @@ TEST_F(SectionClicksWindow, ClicksPickTheReadingAndCtrlClickDrawsItsSounding) {
   for (const auto& [s, r] : form->vesfrm->PickedReadings)
     EXPECT_LE(std::abs(form->data.Sources[s].receivers[r].pseudoX - x), 10.0);
   EXPECT_TRUE(form->vesfrm->Chart1->LeftAxis().Logarithmic);
+  QTest::qWait(50);
+  EXPECT_TRUE(form->vesfrm->grab().save(QString(QV_BINARY_DIR) + "/ves-plot.png"));
 }
 
 TEST_F(SectionClicksWindow, AltClicksOnAnElectrodeExcludeAndIncludeItsReadings) {
@@ -228,6 +231,9 @@ TEST_F(SectionClicksWindow, ViewOptionsTakeTheirValuesAndStayPutOnBadAnswers) {
   EXPECT_TRUE(marks.Marks.visible);
   EXPECT_EQ(marks.Marks.angle, 90);
   EXPECT_EQ(marks.Label(0), "1");
+  QTest::qWait(50);
+  EXPECT_TRUE(
+      form->TModelSection2d1->grab().save(QString(QV_BINARY_DIR) + "/electrode-labels.png"));
   form->ElectrodeLabelItems[2]->trigger();
   EXPECT_EQ(marks.Marks.angle, 0);
   EXPECT_EQ(marks.Label(1).toStdString(), FormatValue(form->data.Electrodes[1].x, 1, false));
@@ -324,6 +330,17 @@ TEST_F(SectionClicksWindow, TheExtraMenuAndTheTicksFollowTheState) {
   EXPECT_TRUE(form->kept.menus.Lengthstepoptimize1);
   form->Displayprocess1->trigger();
   EXPECT_TRUE(form->kept.menus.Displayprocess1);
+}
+
+TEST_F(SectionClicksWindow, SmoothSectionShowsTheBlockViewDrawnSmoothly) {
+  form->Contoursection1->trigger();
+  ASSERT_EQ(form->display.ModelType, 0);
+  form->Smoothsection1->trigger();
+  EXPECT_EQ(form->display.ModelType, 1);
+  EXPECT_EQ(form->display.ParameterType, 0);
+  EXPECT_TRUE(form->TModelSection2d1->SmoothMode);
+  EXPECT_EQ(form->ModelPane->currentWidget(), form->TModelSection2d1);
+  EXPECT_FALSE(form->TModelSection2d1->ColorLookup.IsEmpty());
 }
 
 TEST_F(SectionClicksWindow, UnderwaterValuesAreAskedWithinTheirBounds) {
