@@ -3,15 +3,12 @@
 #include <cmath>
 
 #include "numeric/number_text.h"
-#include "presentation/pseudo_points.h"
+#include "presentation/section_clicks.h"
 #include "state/main_state.h"
 
 namespace qv {
 
 namespace {
-
-// Readings closer than this to the point on the pseudo-depth axis are the point's.
-constexpr double kDepthTolerance = 0.01;
 
 std::string ElectrodeText(const MainState& state, const char* label, int index) {
   const elecarray& electrodes = state.data.Electrodes;
@@ -23,21 +20,13 @@ std::string ElectrodeText(const MainState& state, const char* label, int index) 
 
 bool FindReadingAt(const MainState& state, const arofdoubleM& xNodes, const arofdoubleM& surface,
                    double x, double y, int& source, int& receiver, int& number) {
-  const bool spacingAxis = state.display.PsZAxis == 1;
-  const double top = spacingAxis ? 0.0 : SurfaceAt(xNodes, surface, x);
-  const arofdoubleM& levels = state.lists.SpacingLevels;
+  const double top = PlottedTop(state, xNodes, surface, x);
   int count = 0;
   for (int s = 0; s < state.data.Sources.Length(); ++s) {
     const auto& receivers = state.data.Sources[s].receivers;
     for (int r = 0; r < receivers.Length(); ++r) {
       ++count;
-      const grpar& g = receivers[r];
-      if (g.pseudoX != x) continue;
-      const bool fits = spacingAxis ? g.spacingLevel >= 0 && g.spacingLevel < levels.Length() &&
-                                          levels[g.spacingLevel] == y
-                                    : g.pseudoDepth != NoValue &&
-                                          std::abs(y - (g.pseudoDepth + top)) < kDepthTolerance;
-      if (!fits) continue;
+      if (!ReadingPlottedAt(state, receivers[r], top, x, y)) continue;
       source = s;
       receiver = r;
       number = count;

@@ -82,6 +82,7 @@ struct MeshConstructorSurvey;
 class Tsgyfrm;
 class Tbufffrm;
 class TImpform;
+class Tvesfrm;
 // The answers of "Working with buffer".
 namespace BufferChoice {
 inline constexpr int None = 0;
@@ -946,6 +947,61 @@ class TMainForm : public QMainWindow, public MainState {
   void ShowMenuHint(QAction* item);
   // The hint of an item: its status tip, the hint table's, or one from its caption.
   static std::string MenuItemHint(const QAction& item);
+
+  // ---- View options (main_form_view_options.cpp): the depth labels, equal scales, the
+  // smooth section, the water body on the contour view and the underwater values
+  QAction* Outputsettings1 = nullptr;       // Graphics: "Bitmap output settings"
+  QAction* Realtopocoordinates1 = nullptr;  // "Absolute coordinates"
+  QAction* XZscale1 = nullptr;              // "X:Z=1:1 scale"
+  QAction* Smoothsection1 = nullptr;        // Model: "Smooth-section"
+  QAction* invertwater1 = nullptr;          // Underwater options: "invert"
+  QAction* sublayersnumber1 = nullptr;      // "sublayers number "
+  QAction* waterresistivity1 = nullptr;     // "resistivity"
+  void BuildViewOptionMenus();
+  void Outputsettings1Click();
+  void Realtopocoordinates1Click();
+  void XZscale1Click();
+  void invertwater1Click();
+  void sublayersnumber1Click();
+  void waterresistivity1Click();
+  // Paints the water body of an underwater survey under the contour view's series.
+  void PseudoSection2d3BeforeDrawSeries(QPainter& canvas);
+  // The window's shortcuts ahead of the controls: Ctrl+A zoom of the model section,
+  // Ctrl+Z undo. True when the key was taken.
+  bool FormShortCut(int key, Qt::KeyboardModifiers modifiers);
+
+  // ---- Section clicks and the wheel (main_form_section_clicks.cpp)
+  Tvesfrm* vesfrm = nullptr;  // "VES plot", made on first use
+  void BindSectionClicks();
+  void PseudoSection2d1ClickSeries(platform::ChartSeries& series, int index, QMouseEvent& event);
+  void PseudoSection2d2ClickSeries(platform::ChartSeries& series, int index, QMouseEvent& event);
+  void TModelSection2d1ClickSeries(platform::ChartSeries& series, int index, QMouseEvent& event);
+  // The wheel over the data panes: true when the step was used.
+  bool FormMouseWheel(QPoint globalPosition, bool up, Qt::KeyboardModifiers modifiers);
+  // The reading picked by a click at (x, y) of a data pane is highlighted.
+  void PickClickedReading(double x, double y);
+  // The sounding curve at x in "VES plot", which is shown.
+  void ShowSoundingCurve(double x);
+
+  // ---- Menu commands of the main window (main_form_menu_commands.cpp)
+  QAction* Openinmodelingmode1 = nullptr;  // "Open in modeling mode"
+  // The survey opens without observed data (the open dispatcher reads it).
+  bool OpenInModelingMode = false;
+  QAction* Lengthstepoptimize1 = nullptr;  // "Length step"
+  QAction* Displayprocess1 = nullptr;      // "Display process"
+  QAction* Printpreview1 = nullptr;        // "Print preview"
+  QAction* Model2 = nullptr;               // "Export to Excel" > "Model"
+  void BuildMenuCommands();
+  // "Open data file" of the tool bar: the dialog (or the script's file), the resets,
+  // the open and the recent files.
+  void SpeedButton1Click();
+  void Printpreview1Click();
+  void Advanced1Click();
+  void Model2Click();
+  // The preview of the sections' charts (stacked on one page); replaceable for tests.
+  static void (*RunSectionsPreview)(TMainForm& form, const std::vector<platform::Chart*>& charts);
+  // The open dialog of "Open data file"; replaceable for tests. False: cancelled.
+  static bool (*RunOpenDialog)(TMainForm& form, std::string& fileName, int& filterIndex);
 
   // The interface text with the given identifier in the current language.
   std::string LocalText(std::string_view id, std::string_view english) const;

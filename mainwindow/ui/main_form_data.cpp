@@ -2,8 +2,6 @@
 // model panes, the stored scales and picking (the work is the presentation's).
 
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -60,26 +58,7 @@ void TMainForm::Timer1Timer() {
 }
 
 void TMainForm::Openfile1Click() {
-  // The open dialog: the program's filters, the last folder and filter.
-  QStringList filters;
-  for (const OpenFilter& f : OpenDialogFilters()) {
-    QString patterns =
-        QString::fromUtf8(f.patterns.data(), static_cast<qsizetype>(f.patterns.size()));
-    patterns.replace(';', ' ');
-    filters << QString("%1 (%2)").arg(QString::fromUtf8(f.text.data(), f.text.size()), patterns);
-  }
-  QString selected = filters.value(OpenDialog1.filterIndex - 1, filters.value(0));
-  const QString name = QFileDialog::getOpenFileName(
-      this, "Open data file", QString::fromStdString(OpenFolder), filters.join(";;"), &selected);
-  if (name.isEmpty() || !ConfirmSaveChanges()) return;
-  OpenDialog1.filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
-  if (OpenDialog1.filterIndex < 1) OpenDialog1.filterIndex = openfilter::OwnData;
-  OpenFolder = QFileInfo(name).absolutePath().toStdString();
-  OpenData(name.toStdString());
-  // Projects go to the recent files; hand-off files do not.
-  const QString suffix = QFileInfo(name).suffix().toLower();
-  if ((suffix == "qvd" || suffix == "qqvd") && !QFileInfo(name).fileName().contains("tmp"))
-    FileMenuOpens1->AddFile(name.toStdString());
+  SpeedButton1Click();
 }
 
 void TMainForm::DrawData(bool observed, bool keepCurves) {

@@ -37,6 +37,8 @@ class MainFormHosts : public DataEditHost,
   void RunMeshConstructor(bool first, bool second) override;
   void RunForwardCalculation(bool projectLoaded) override;
   void SetCaption(std::string_view caption) override;
+  bool OpenInModelingMode() const override;
+  void TickOpenInModelingMode() override;
   void DrawData(bool observed) override;
   void RefreshModelView() override;
   void RepaintModelSection() override;

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QWheelEvent>
 
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/resolution_cursor.h"
@@ -39,6 +40,11 @@ bool MenuBarKey(int key) {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::Wheel && (watched == PseudoSection2d1 || watched == PseudoSection2d2)) {
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    return FormMouseWheel(wheel->globalPosition().toPoint(), wheel->angleDelta().y() > 0,
+                          wheel->modifiers());
+  }
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
     return false;
   auto* widget = qobject_cast<QWidget*>(watched);
@@ -58,6 +64,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TMainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  if (FormShortCut(key, modifiers)) return true;
   if (view.DataPlotType == 1 && (modifiers & Qt::AltModifier) && !ObservedCursor->Active &&
       PseudoSection2d1->rect().contains(LastMouseX, LastMouseY)) {
     ObservedCursor->Active = true;

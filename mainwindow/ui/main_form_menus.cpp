@@ -181,6 +181,8 @@ void TMainForm::BuildMenus() {
   BuildElectrodeLabelMenus();
   BuildGraphicsOptionMenus();
   BuildHelpMenus();
+  BuildViewOptionMenus();
+  BuildMenuCommands();
 }
 
 void TMainForm::SyncMenuChecks() {

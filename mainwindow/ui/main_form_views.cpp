@@ -34,11 +34,11 @@ void TMainForm::BindDataViewEvents() {
     } else {
       pane->BindOwnEvents();
       pane->OnCursorMove = [this](TPseudoSection2d& section) { psmm(section); };
-      pane->OnClickSeries = nullptr;
       pane->Legend.visible = false;
     }
     pane->OnMenuCommand = [this](TPseudoSection2d& section) { TwinSectionChanged(section); };
   }
+  if (!graphs) BindSectionClicks();
   if (graphs) {
     PseudoSection2d1->OnMouseMove = [this](QMouseEvent& e) {
       Chart1MouseMove(e.position().toPoint(), e.modifiers());
@@ -202,13 +202,6 @@ void TMainForm::Blocksection1Click() {
   RefreshModelView();
   Drawc();
   ChangeBModelmode();
-}
-
-void TMainForm::Smoothsection1Click() {
-  Blocksection1Click();
-  TModelSection2d1->SmoothMode = true;
-  TModelSection2d1->RebuildColorLookup();
-  RefreshModelView();
 }
 
 void TMainForm::Smoothcontours1Click() {

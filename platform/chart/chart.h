@@ -163,6 +163,8 @@ class Chart : public QWidget {
   void ApplyAutomaticRanges();
   void InflateAutomaticRange(AxisPosition position);
   double AxisSpace(const ChartAxis& axis) const;
+  // The vertical axes with EqualScale and the bottom axis brought to one scale.
+  void ApplyEqualScales();
   // chart_draw.cpp
   void DrawGrid(QPainter& painter) const;
   void DrawAxis(QPainter& painter, const ChartAxis& axis) const;

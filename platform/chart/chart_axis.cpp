@@ -106,6 +106,34 @@ void ChartAxis::InflateRange(double pixels) {
   maximum_ = Untransform(thi + d);
 }
 
+double ChartAxis::UnitsPerPixel() const {
+  const double length = std::abs(PixelLength());
+  if (Logarithmic || length < 1.0) return 0.0;
+  return std::abs(maximum_ - minimum_) / length;
+}
+
+void ChartAxis::WidenToScale(double unitsPerPixel) {
+  const double length = std::abs(PixelLength());
+  if (Logarithmic || length < 1.0 || !(unitsPerPixel > UnitsPerPixel())) return;
+  const double centre = (minimum_ + maximum_) / 2;
+  const double half = unitsPerPixel * length / 2;
+  if (!widened_) {
+    unwidenedMin_ = minimum_;
+    unwidenedMax_ = maximum_;
+  }
+  minimum_ = widenedMin_ = centre - half;
+  maximum_ = widenedMax_ = centre + half;
+  widened_ = true;
+}
+
+void ChartAxis::UndoWidening() {
+  if (widened_ && minimum_ == widenedMin_ && maximum_ == widenedMax_) {
+    minimum_ = unwidenedMin_;
+    maximum_ = unwidenedMax_;
+  }
+  widened_ = false;
+}
+
 QString ChartAxis::LabelText(double value) const {
   const double shown = DisplayValue(value);
   if (LabelFormatter) return LabelFormatter(shown);

@@ -64,6 +64,10 @@ class ChartAxis {
   double EndPosition = 100.0;
   double LabelOffset = 0.0;
   double LabelFactor = 1.0;
+  // A vertical linear axis with this switch keeps one unit as long as on the bottom
+  // axis: at every layout the axis of the coarser scale sets it, and the other is
+  // widened about its centre to match (nothing shown is cut off).
+  bool EqualScale = false;
   // Smallest labelled increment; 0 lets the axis choose from the space it has.
   double Increment = 0.0;
   int MinorTickCount = 3;
@@ -109,6 +113,12 @@ class ChartAxis {
   // Widens an automatic range so that `pixels` stay free at both ends (room for point
   // markers at the extremes).
   void InflateRange(double pixels);
+  // Units per pixel of the range in force (0 without a span or on a logarithmic axis).
+  double UnitsPerPixel() const;
+  // Widens the range about its centre to `unitsPerPixel` when it is finer than that;
+  // UndoWidening gives back the range it had unless it was set anew since.
+  void WidenToScale(double unitsPerPixel);
+  void UndoWidening();
   // Chooses ticks that leave room between the labels of the given font.
   void ComputeTicks();
   // The widest (vertical axis) or highest (horizontal axis) label, in pixels.
@@ -125,6 +135,10 @@ class ChartAxis {
   bool automatic_ = true;
   double minimum_ = 0.0;
   double maximum_ = 1.0;
+  // The range before the last widening to an equal scale, and the widened one.
+  bool widened_ = false;
+  double unwidenedMin_ = 0.0, unwidenedMax_ = 0.0;
+  double widenedMin_ = 0.0, widenedMax_ = 0.0;
   double pixelStart_ = 0.0;
   double pixelEnd_ = 100.0;
   double increment_ = 0.0;

@@ -95,6 +95,8 @@ void Chart::UpdateLayout(const QRect& bounds) {
     }
   }
 
+  // An equal scale widens from the ranges asked for, never from its last result.
+  for (ChartAxis& axis : axes_) axis.UndoWidening();
   ApplyAutomaticRanges();
 
   // Whole pixels keep the frame, ticks and grid crisp.
@@ -115,6 +117,24 @@ void Chart::UpdateLayout(const QRect& bounds) {
     Axis(p).ComputeTicks();
   }
   plotRect_ = QRectF(QPointF(left, top), QPointF(right, bottom));
+  ApplyEqualScales();
+}
+
+void Chart::ApplyEqualScales() {
+  ChartAxis& bottom = Axis(AxisPosition::Bottom);
+  for (AxisPosition p : {AxisPosition::Left, AxisPosition::Right}) {
+    ChartAxis& vertical = Axis(p);
+    if (!vertical.EqualScale || vertical.Logarithmic || bottom.Logarithmic) continue;
+    const double h = bottom.UnitsPerPixel(), v = vertical.UnitsPerPixel();
+    if (h <= 0.0 || v <= 0.0) continue;
+    if (v < h) {
+      vertical.WidenToScale(h);
+      vertical.ComputeTicks();
+    } else {
+      bottom.WidenToScale(v);
+      bottom.ComputeTicks();
+    }
+  }
 }
 
 }  // namespace qv::platform

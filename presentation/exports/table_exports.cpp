@@ -54,12 +54,6 @@ double Fraction(const arofdoubleM& xNodes, double x) {
   return last != first ? (x - first) / (last - first) : 0.0;
 }
 
-std::string Fields(std::initializer_list<std::string> fields) {
-  std::string line;
-  for (const std::string& f : fields) line += f + "\t";
-  return line;
-}
-
 bool InsideKept(const ModelGridExport& m, double x, double z) {
   if (m.KeptArea.IsEmpty()) return true;
   std::vector<double> xs, zs;

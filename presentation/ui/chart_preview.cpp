@@ -397,3 +397,24 @@ void ShowChartPreview(QWidget* owner, platform::Chart& chart) {
 }
 
 }  // namespace qv
+
+namespace qv {
+
+void ShowChartsPreview(QWidget* owner, const std::vector<platform::Chart*>& charts) {
+  if (charts.empty()) return;
+  TChartPreview preview(owner);
+  const int n = static_cast<int>(charts.size());
+  std::vector<PreviewItem> items(charts.size());
+  for (int i = 0; i < n; ++i) {
+    items[i].chart = charts[i];
+    items[i].ItemId = i;
+    items[i].PrintMargins = PageMargins{0, 100 * i / n, 0, 100 - 100 * (i + 1) / n};
+    items[i].PrintProportional = false;
+    preview.TeePreviewPanel1->Items.push_back(&items[i]);
+  }
+  preview.PrepareShow();
+  preview.exec();
+  for (platform::Chart* chart : charts) chart->update();
+}
+
+}  // namespace qv

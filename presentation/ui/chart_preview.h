@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "presentation/ui/preview_page.h"
 
@@ -84,5 +85,13 @@ class TChartPreview : public QDialog {
 
 // The preview of one chart, shown modally.
 void ShowChartPreview(QWidget* owner, platform::Chart& chart);
+
+}  // namespace qv
+
+namespace qv {
+
+// The preview of several charts on one page, stacked from the top in the order given,
+// each taking an equal share of the page's height.
+void ShowChartsPreview(QWidget* owner, const std::vector<platform::Chart*>& charts);
 
 }  // namespace qv

@@ -163,3 +163,45 @@ TEST(AxisTickHelpers, RangesBeyondExactIntegersStillEnd) {
 
 }  // namespace
 }  // namespace qv::platform
+
+namespace qv::platform {
+namespace {
+
+// With the switch, a metre is as long across as down, whichever axis had the coarser
+// scale, and the ranges asked for stay inside what is shown.
+TEST(AxisEqualScale, OneUnitIsAsLongOnBothAxesAndNothingIsCutOff) {
+  struct Case {
+    double xMin, xMax, zMin, zMax;
+  };
+  for (const Case c : {Case{0, 1000, 0, 10}, Case{0, 10, -500, 0}}) {
+    Chart chart;
+    chart.resize(600, 300);
+    chart.BottomAxis().SetMinMax(c.xMin, c.xMax);
+    chart.LeftAxis().SetMinMax(c.zMin, c.zMax);
+    chart.LeftAxis().EqualScale = true;
+    chart.UpdateLayout();
+    const ChartAxis& x = chart.BottomAxis();
+    const ChartAxis& z = chart.LeftAxis();
+    const double xPerPixel = (x.Maximum() - x.Minimum()) / std::abs(x.PixelLength());
+    const double zPerPixel = (z.Maximum() - z.Minimum()) / std::abs(z.PixelLength());
+    EXPECT_NEAR(xPerPixel, zPerPixel, 1e-9 * xPerPixel);
+    EXPECT_LE(x.Minimum(), c.xMin);
+    EXPECT_GE(x.Maximum(), c.xMax);
+    EXPECT_LE(z.Minimum(), c.zMin);
+    EXPECT_GE(z.Maximum(), c.zMax);
+    // Later layouts start from the ranges asked for: the shown range does not creep.
+    chart.UpdateLayout();
+    const double zSpan = z.Maximum() - z.Minimum();
+    for (int i = 0; i < 3; ++i) chart.UpdateLayout();
+    EXPECT_NEAR(z.Maximum() - z.Minimum(), zSpan, 1e-9 * zSpan);
+    // Switched off, the axis shows the range asked for again.
+    chart.LeftAxis().EqualScale = false;
+    chart.UpdateLayout();
+    EXPECT_EQ(z.Minimum(), c.zMin);
+    EXPECT_EQ(z.Maximum(), c.zMax);
+    EXPECT_EQ(x.Minimum(), c.xMin);
+  }
+}
+
+}  // namespace
+}  // namespace qv::platform

@@ -32,6 +32,7 @@ TEST(ResistancePlotWindow, ShowsObservedAndCalculatedOnLogarithmicAxes) {
   window.resize(600, 450);
   window.show();
   platform::RenderChartImage(*window.Chart1).save(QString(QV_BINARY_DIR) + "/krplot.png", "PNG");
+  platform::SetChartTextDrawer(previousDrawer);  // the local drawer goes with this test
 }
 
 }  // namespace

@@ -1,0 +1,211 @@
+// Smaller commands of the main menu and the tool bar: "Open data file" with the script
+// recorder and player, the "Extra" menu's states, the ticks other commands read, and
+// the model table for the spreadsheet.
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "dataio/open_data.h"
+#include "dataio/sheet_export.h"
+#include "mainwindow/ui/file_menu_opens.h"
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/window_registry.h"
+#include "numeric/number_text.h"
+#include "presentation/ui/chart_preview.h"
+#include "sections/ui/model_section.h"
+#include "sections/ui/picture_settings_dialog.h"
+#include "sections/ui/pseudo_section.h"
+
+namespace qv {
+
+namespace {
+
+bool OpenWithDialog(TMainForm& form, std::string& fileName, int& filterIndex) {
+  QStringList filters;
+  for (const OpenFilter& f : OpenDialogFilters()) {
+    QString patterns =
+        QString::fromUtf8(f.patterns.data(), static_cast<qsizetype>(f.patterns.size()));
+    patterns.replace(';', ' ');
+    filters << QString("%1 (%2)").arg(QString::fromUtf8(f.text.data(), f.text.size()), patterns);
+  }
+  QString selected = filters.value(filterIndex - 1, filters.value(0));
+  const QString name =
+      QFileDialog::getOpenFileName(&form, "Open data file", QString::fromStdString(form.OpenFolder),
+                                   filters.join(";;"), &selected);
+  if (name.isEmpty()) return false;
+  fileName = name.toStdString();
+  filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
+  if (filterIndex < 1) filterIndex = openfilter::OwnData;
+  form.OpenFolder = QFileInfo(name).absolutePath().toStdString();
+  return true;
+}
+
+void PreviewWithWindow(TMainForm& form, const std::vector<platform::Chart*>& charts) {
+  ShowChartsPreview(&form, charts);
+}
+
+// The number of the status bar's RMS text ("RMS 2.9 %" gives "2.9").
+std::string RmsNumber(std::string text) {
+  if (text.rfind("RMS ", 0) == 0) text.erase(0, 4);
+  for (const char* unit : {" mV/V", " %"})
+    if (const size_t at = text.rfind(unit);
+        at != std::string::npos && at + std::strlen(unit) == text.size())
+      text.erase(at);
+  return text;
+}
+
+// Projects go to the recent files; hand-off files ("tmp") and data files do not.
+bool IsRecentProject(const std::string& fileName) {
+  const QString name = QString::fromStdString(fileName).toLower();
+  return (name.contains(".qqvd") || name.contains(".qvd")) && !name.contains("tmp");
+}
+
+}  // namespace
+
+bool MainFormHosts::OpenInModelingMode() const {
+  return form_.OpenInModelingMode;
+}
+
+void MainFormHosts::TickOpenInModelingMode() {
+  form_.OpenInModelingMode = true;
+}
+
+void (*TMainForm::RunSectionsPreview)(
+    TMainForm& form, const std::vector<platform::Chart*>& charts) = &PreviewWithWindow;
+
+bool (*TMainForm::RunOpenDialog)(TMainForm& form, std::string& fileName,
+                                 int& filterIndex) = &OpenWithDialog;
+
+void TMainForm::BuildMenuCommands() {
+  QMenuBar* bar = menuBar();
+  QMenu* file = BarMenu(bar, "File1", "File");
+  Openinmodelingmode1 = AddItem(file, "Openinmodelingmode1", "Open in modeling mode", true);
+  Printpreview1 = AddItem(file, "Printpreview1", "Print preview");
+  connect(Printpreview1, &QAction::triggered, this, [this] { Printpreview1Click(); });
+  QMenu* importExport = BarMenu(bar, "Options1", "Options");
+  if (ImportExport1) importExport = ImportExport1;
+  QMenu* excel = SubMenu(importExport, "ExporttoExcel1", "Export to Excel");
+  Model2 = AddItem(excel, "Model2", "Model");
+  QMenu* inversion = BarMenu(bar, "Inversion1", "Inversion");
+  Lengthstepoptimize1 = AddItem(inversion, "Lengthstepoptimize1", "Length step", true);
+  Displayprocess1 = AddItem(inversion, "Displayprocess1", "Display process", true);
+  connect(inversion, &QMenu::aboutToShow, this, [this] {
+    Lengthstepoptimize1->setChecked(kept.menus.Lengthstepoptimize1);
+    Displayprocess1->setChecked(kept.menus.Displayprocess1);
+  });
+  connect(file, &QMenu::aboutToShow, this,
+          [this] { Openinmodelingmode1->setChecked(OpenInModelingMode); });
+  // The two ticks are read by the inversion start and the project; the field is theirs.
+  connect(Openinmodelingmode1, &QAction::triggered, this, [this] {
+    OpenInModelingMode = !OpenInModelingMode;
+    Openinmodelingmode1->setChecked(OpenInModelingMode);
+  });
+  connect(Lengthstepoptimize1, &QAction::triggered, this, [this] {
+    kept.menus.Lengthstepoptimize1 = !kept.menus.Lengthstepoptimize1;
+    Lengthstepoptimize1->setChecked(kept.menus.Lengthstepoptimize1);
+  });
+  connect(Displayprocess1, &QAction::triggered, this, [this] {
+    kept.menus.Displayprocess1 = !kept.menus.Displayprocess1;
+    Displayprocess1->setChecked(kept.menus.Displayprocess1);
+  });
+  connect(Model2, &QAction::triggered, this, [this] { Model2Click(); });
+  if (QMenu* extra = BarMenu(bar, "Extra1", "Extra"))
+    connect(extra, &QMenu::aboutToShow, this, [this] { Advanced1Click(); });
+  if (QMenu* options = BarMenu(bar, "Options1", "Options"))
+    connect(options, &QMenu::aboutToShow, this, [this] { Advanced1Click(); });
+}
+
+void TMainForm::SpeedButton1Click() {
+  std::string fileName;
+  int filterIndex = OpenDialog1.filterIndex;
+  if (flags.ScriptMode == 2) {
+    // A script being played opens its own file without asking.
+    fileName = scripts.BatchFileName;
+    filterIndex = scripts.CurrentScript.dataFilterIndex;
+  } else {
+    if (!RunOpenDialog || !RunOpenDialog(*this, fileName, filterIndex)) return;
+    if (flags.ScriptMode == 1) scripts.CurrentScript.dataFilterIndex = filterIndex;
+  }
+  if (fileName.empty()) return;
+  // Unsaved work is never dropped: a cancelled save question keeps it and opens nothing.
+  if (flags.ScriptMode != 2 && !ConfirmSaveChanges()) return;
+  OpenDialog1.filterIndex = filterIndex;
+  TModelSection2d1->TopoDecay = 0.0;
+  OpenData(fileName);
+  if (IsRecentProject(fileName)) FileMenuOpens1->AddFile(fileName);
+  setup.SpinEdit1 = 0;
+}
+
+void TMainForm::Printpreview1Click() {
+  if (!flags.HasModel) return;
+  // The map of the line needs the map service, which this system does not have.
+  if (const auto* settings = dynamic_cast<const Tprntset*>(ProgramWindow("Tprntset")))
+    PreviewSettings().PreviewSaveDpi =
+        std::max(1, static_cast<int>(std::lround(settings->Resolution())));
+  TTModelSection2d& model = *TModelSection2d1;
+  platform::Chart* modelChart = display.ModelType == 1
+                                    ? static_cast<platform::Chart*>(TModelSection2d1)
+                                    : static_cast<platform::Chart*>(PseudoSection2d3);
+  const bool marker = model.ShowCursorMarker;
+  const bool legend = PseudoSection2d1->Legend.visible;
+  model.ShowCursorMarker = false;
+  PseudoSection2d1->Legend.visible = false;
+  PseudoSection2d2->Legend.visible = false;
+  std::vector<platform::Chart*> charts;
+  if (flags.HasData) {
+    Information.Cells[1][2] = "RMS error = " + RmsNumber(StatusText(6).toStdString()) + "%";
+    const std::string instrument = ProjectInfo.Length() > 6 ? ProjectInfo[6] : std::string();
+    if (!instrument.empty()) Information.Cells[0][0] = "Instrument: " + instrument;
+    charts = {PseudoSection2d1, modelChart, PseudoSection2d2};
+  } else {
+    charts = {PseudoSection2d2, modelChart};
+  }
+  if (RunSectionsPreview) RunSectionsPreview(*this, charts);
+  model.ShowCursorMarker = marker;
+  PseudoSection2d1->Legend.visible = legend;
+  PseudoSection2d2->Legend.visible = legend;
+}
+
+void TMainForm::Advanced1Click() {
+  if (Calculatetrueappres1) {
+    if (QMenu* converting = menuBar()->findChild<QMenu*>("Arrayconverting1"))
+      converting->menuAction()->setEnabled(view.ParamMode == 0);
+  }
+  const bool bothKinds = lists.ArrayKindsPresent[1] && lists.ArrayKindsPresent[2];
+  if (ConvertAMNMNBAMNB1) ConvertAMNMNBAMNB1->setEnabled(bothKinds);
+  if (ConvertAMNMNBAMNA1) ConvertAMNMNBAMNA1->setEnabled(bothKinds);
+  if (Roundelectrodespositions1)
+    Roundelectrodespositions1->setText(
+        QString::fromStdString("Round positions to " + FormatValue(prep.RoundingStep, 1, true)));
+}
+
+void TMainForm::Model2Click() {
+  const TTModelSection2d& section = *TModelSection2d1;
+  if (!flags.HasModel || section.ValueLayers.IsEmpty() || section.LayeredMode) return;
+  ModelFileDialog dialog;
+  dialog.filters = "Excel files (*.xls);;Text files (*.txt)";
+  dialog.save = true;
+  if (!RunModelFileDialog || !RunModelFileDialog(*this, dialog) || dialog.fileName.empty()) return;
+  SheetModel model;
+  model.XNodes = section.XNodes.Clone();
+  model.ZNodes = section.ZNodes.Clone();
+  model.SurfaceDepth = section.SurfaceDepth.Clone();
+  model.Values = section.ValueLayers[0].Clone();
+  model.AxisOffset = section.LeftAxis().LabelOffset;
+  model.AxisScale = section.LeftAxis().LabelFactor;
+  model.IPShown = view.ParamMode == 1;
+  model.IPUnitFactor = display.IPUnitFactor;
+  model.GeoCoords = raw.GeoCoords.Clone();
+  Texptoexel sheet;
+  sheet.ExportModelGrid(dialog.fileName, dialog.filterIndex, model);
+}
+
+}  // namespace qv

@@ -1,0 +1,169 @@
+// The view options of the main menu: the picture settings, the depth labels in absolute
+// elevations, equal axis scales, the smooth section, the underwater values and the
+// water body drawn under the contour view; and the window's two shortcuts.
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "mainwindow/query_dialog.h"
+#include "mainwindow/ui/inversion_menus.h"
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/window_registry.h"
+#include "numeric/number_text.h"
+#include "platform/messages.h"
+#include "presentation/water_body.h"
+#include "sections/ui/model_section.h"
+#include "sections/ui/picture_settings_dialog.h"
+#include "sections/ui/pseudo_section.h"
+
+namespace qv {
+
+void TMainForm::BuildViewOptionMenus() {
+  QMenuBar* bar = menuBar();
+  // Options > "Graphics" exists already (BuildGraphicsOptionMenus).
+  QMenu* graphics = Graphics1 ? Graphics1 : SubMenu(BarMenu(bar, "Options1", "Options"), "Graphics1", "Graphics");
+  Outputsettings1 = AddItem(graphics, "Outputsettings1", "Bitmap output settings");
+  Realtopocoordinates1 = AddItem(graphics, "Realtopocoordinates1", "Absolute coordinates", true);
+  XZscale1 = AddItem(graphics, "XZscale1", "X:Z=1:1 scale", true);
+  connect(graphics, &QMenu::aboutToShow, this,
+          [this] { Realtopocoordinates1->setChecked(view.AbsoluteCoordinates); });
+
+  QMenu* model = BarMenu(bar, "Model1", "Model");
+  Smoothsection1 = AddItem(model, "Smoothsection1", "Smooth-section");
+
+  if (Underwateroptions1) {
+    invertwater1 = AddItem(Underwateroptions1, "invertwater1", "invert", true);
+    sublayersnumber1 = AddItem(Underwateroptions1, "sublayersnumber1", "sublayers number ");
+    waterresistivity1 = AddItem(Underwateroptions1, "waterresistivity1", "resistivity");
+    connect(Underwateroptions1, &QMenu::aboutToShow, this, [this] {
+      waterresistivity1->setText(QString::fromStdString(
+          LocalText("IDS_519", "resistivity ") + FormatValue(water.WaterResistivity, 1, true)));
+      sublayersnumber1->setText(QString::fromStdString(LocalText("IDS_520", "sublayers numbers ") +
+                                                       std::to_string(water.WaterSublayers)));
+      invertwater1->setEnabled(water.WaterResistivityProfile.IsEmpty());
+      invertwater1->setChecked(water.InvertWater);
+    });
+  }
+
+  auto bind = [this](QAction* action, void (TMainForm::*handler)()) {
+    if (action) connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  };
+  bind(Outputsettings1, &TMainForm::Outputsettings1Click);
+  bind(Realtopocoordinates1, &TMainForm::Realtopocoordinates1Click);
+  bind(XZscale1, &TMainForm::XZscale1Click);
+  bind(Smoothsection1, &TMainForm::Smoothsection1Click);
+  bind(invertwater1, &TMainForm::invertwater1Click);
+  bind(sublayersnumber1, &TMainForm::sublayersnumber1Click);
+  bind(waterresistivity1, &TMainForm::waterresistivity1Click);
+
+  PseudoSection2d3->OnBeforeDrawSeries = [this](QPainter& canvas) {
+    PseudoSection2d3BeforeDrawSeries(canvas);
+  };
+}
+
+void TMainForm::Outputsettings1Click() {
+  if (QWidget* settings = ProgramWindow("Tprntset"); settings && ShowModalWindow)
+    ShowModalWindow(*settings);
+}
+
+void TMainForm::Realtopocoordinates1Click() {
+  view.AbsoluteCoordinates = !view.AbsoluteCoordinates;
+  Realtopocoordinates1->setChecked(view.AbsoluteCoordinates);
+  const double shift = view.AbsoluteCoordinates ? -TModelSection2d1->ReferenceElevation : 0.0;
+  frame.VerticalLabelShift = shift;
+  TModelSection2d1->LeftAxis().LabelOffset = shift;
+  PseudoSection2d3->LeftAxis().LabelOffset = shift;
+  TModelSection2d1->Invalidate();
+  PseudoSection2d3->Invalidate();
+  // The data panes follow on the pseudo-depth axis.
+  if (flags.HasData) {
+    DrawData(true, true);
+    DrawData(false, true);
+  }
+}
+
+void TMainForm::XZscale1Click() {
+  const bool equal = !TModelSection2d1->LeftAxis().EqualScale;
+  XZscale1->setChecked(equal);
+  TModelSection2d1->LeftAxis().EqualScale = equal;
+  PseudoSection2d3->LeftAxis().EqualScale = equal;
+  TModelSection2d1->Invalidate();
+  PseudoSection2d3->Invalidate();
+}
+
+void TMainForm::Smoothsection1Click() {
+  if (!flags.SurveyReady) return;
+  StoreSectionScales();
+  TTModelSection2d& model = *TModelSection2d1;
+  model.SmoothMode = true;
+  model.BuildColorLookup();
+  if (display.ModelType != 1) {
+    display.ModelType = 1;
+    display.ParameterType = 0;
+    ShowModelViewChart();
+    CopyModelViewSettings();
+    RestoreSectionScales();
+    RefreshModelView();
+    Drawc();
+    ChangeBModelmode();
+    SyncMenuChecks();
+  } else {
+    model.ResizeImage();
+    model.RepaintImage();
+    RefreshModelView();
+  }
+}
+
+void TMainForm::invertwater1Click() {
+  water.InvertWater = !water.InvertWater;
+  invertwater1->setChecked(water.InvertWater);
+}
+
+void TMainForm::sublayersnumber1Click() {
+  if (AskNumber("Set sublayers number", "N", "Water layer will divided to N sublayers", 20, 3,
+                water.WaterSublayers))
+    flags.ModelChanged = true;
+}
+
+void TMainForm::waterresistivity1Click() {
+  AskNumber("Set water resistivity", "om m", "", 10000, 0.01, water.WaterResistivity, 1);
+}
+
+void TMainForm::PseudoSection2d3BeforeDrawSeries(QPainter& canvas) {
+  TPseudoSection2d& pane = *PseudoSection2d3;
+  if (!pane.isVisible() && !pane.Printing()) return;
+  const TTModelSection2d& model = *TModelSection2d1;
+  const std::vector<complex> outline =
+      WaterBodyOutline(model.XNodes, model.SurfaceDepth, raw.WaterLevel, frame.WaterSurfaceDepth);
+  if (outline.empty()) return;
+  QPolygonF pixels;
+  for (const complex& p : outline) pixels << pane.CornerSeries->ToPixel(p.re, p.im);
+  canvas.save();
+  canvas.setClipRect(pane.PlotRectF());
+  canvas.setPen(Qt::NoPen);
+  canvas.setBrush(QColor(Qt::blue));
+  canvas.drawPolygon(pixels);
+  canvas.restore();
+}
+
+bool TMainForm::FormShortCut(int key, Qt::KeyboardModifiers modifiers) {
+  if (!(modifiers & Qt::ControlModifier) || (modifiers & (Qt::AltModifier | Qt::ShiftModifier)))
+    return false;
+  if (key == Qt::Key_A) {
+    TTModelSection2d& model = *TModelSection2d1;
+    model.ZoomEnabled = !model.ZoomEnabled;
+    model.Panning = model.ZoomEnabled ? platform::PanMode::Both : platform::PanMode::None;
+    return true;
+  }
+  if (key == Qt::Key_Z) {
+    if (InversionMenus1) InversionMenus1->SpeedButton8MouseDown(Qt::LeftButton);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace qv
