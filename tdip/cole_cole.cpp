@@ -1,0 +1,71 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/messages.h"
+#include "tdip/res_forward_invers_td.h"
+
+namespace qv {
+
+complex ResForwardInversTD::ColeColeResistivity(double rho0, double m, double tau, double c) const {
+  const complex z = MakeComplex(0.0, Omega * tau);  // i omega tau
+  const complex relaxation = RealDivComplex(1.0, RealAddComplex(1.0, ComplexPowReal(z, c)));
+  return RealMulComplex(rho0,
+                        RealSubComplex(1.0, RealMulComplex(m, RealSubComplex(1.0, relaxation))));
+}
+
+double ResForwardInversTD::ToModelParam(int kind, double x) const {
+  if (TDLimitBased) return ParamTransforms[kind].Forward(x);
+  return PlainToModelParam(kind, x, TDLinearParams);
+}
+
+double ResForwardInversTD::FromModelParam(int kind, double p) const {
+  if (TDLimitBased) return ParamTransforms[kind].Inverse(p);
+  return PlainFromModelParam(kind, p, TDLinearParams);
+}
+
+double ResForwardInversTD::ModelParamDerivative(int kind, double x) const {
+  if (TDLimitBased) return ParamTransforms[kind].Derivative(x);
+  return PlainModelParamDerivative(kind, x, TDLinearParams);
+}
+
+bool ResForwardInversTD::SetupParamTransforms() {
+  bool ok = true;
+  for (int kind = 0; kind < kColeColeKinds; ++kind) {
+    const bool logFlag = kind == KindResistivity || !TDLinearParams;
+    const double linearZone = kind == KindResistivity || TDLinearParams ? 0.0 : 1.0;
+    // The range over every group's start value: for absolute limits that is the limits
+    // themselves, for relative ones the widest of the bounds they give.
+    double lower = 0.0, upper = 0.0;
+    bool any = false;
+    for (int g = 0; g < ParamCells.Length(); ++g) {
+      const Points& cells = ParamCells[g];
+      const ararofdoubleM& grid = GridOfKind(kind);
+      if (cells.IsEmpty()) continue;
+      const IntPoint c = cells[0];
+      if (c.x < 0 || c.x >= grid.Length() || c.y < 0 || c.y >= grid[c.x].Length()) continue;
+      const td::boundpair b = LimitBoundsAround(kind, grid[c.x][c.y]);
+      lower = any ? std::min(lower, b.Lower) : b.Lower;
+      upper = any ? std::max(upper, b.Upper) : b.Upper;
+      any = true;
+    }
+    if (!any) {
+      // No group to take a start value from: a relative limit gives no range.
+      const td::boundpair b = LimitBoundsAround(kind, 0.0);
+      lower = b.Lower;
+      upper = b.Upper;
+    }
+    const bool usable = ParamTransforms[kind].Init(logFlag, linearZone, lower, upper);
+    if (!usable && InvertsKind(kind) && TDLimitBased) {
+      platform::ShowMessage("The limits of the " + std::string(ColeColeKindName(kind)) +
+                                " give no range to invert in: the lower limit must lie "
+                                "below the upper one" +
+                                (kind == KindResistivity ? " and above 0." : "."),
+                            platform::MessageKind::Error);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace qv

@@ -1,0 +1,183 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/calc_host.h"
+#include "engine/worker_pool.h"
+#include "numeric/arrays.h"
+#include "numeric/complex.h"
+#include "tdip/td_state.h"
+#include "tdip/td_window_settings.h"
+
+// The calculation object of the full-waveform induced-polarisation method: one data set
+// of decays (or spectra), the mesh taken over from the resistivity engine, four grids of
+// Cole-Cole parameters, the inversion's settings and working arrays, and a worker pool.
+//
+// The full-waveform window owns one and keeps it for the program's lifetime. Before
+// every calculation the preparation copies mesh, settings, electrodes and data into it
+// (the window's settings through ApplyWindowSettings); the forward solution and the
+// inversion then run on it on the main thread, and only their parallel parts go to the
+// pool, whose workers read the object and write only their own slots.
+namespace qv {
+
+// The task kinds a worker of the time-domain pool executes. Other numbers do nothing.
+enum TDTaskKind : std::int32_t {
+  TDTaskSolveSources = 0,     // one current electrode: its solution and receiver potentials
+  TDTaskElectrodeFields = 2,  // one electrode: its unit-source field
+  TDTaskSensitivities = 3,    // one model parameter: its sensitivities at a wavenumber
+  TDTaskRowAccumulate = 5,    // partial[worker] += row p x product[p] (x row weight)
+  TDTaskRowDot = 6,           // product[p] := row p . partial[0] (x row weight)
+};
+
+// The state of one worker, in its slot of TDThreads (slot 0 also serves the calling
+// thread when the pool has no workers).
+struct TDWorkerSlot {
+  arofcomplexM NodeVector;  // right-hand side and solution of one source (kind 0)
+  std::int32_t TaskKind = -1;
+  std::int32_t WavenumberIndex = 0;  // for kinds 0 and 3
+  std::int32_t ThreadIndex = 0;      // the slot; also the slot in TDPartialVectors
+};
+
+class ResForwardInversTD : public TDSurveyState,
+                           public TDMeshState,
+                           public TDModelState,
+                           public TDForwardState,
+                           public TDInversionSettings,
+                           public TDInversionState,
+                           public TDParameterState,
+                           public TDRowProductState {
+ public:
+  // Every event passes the object as its sender.
+  using CalcEvent = std::function<void(ResForwardInversTD& sender)>;
+
+  // threadCount: threads of the pool, clamped to 1..20; workers are started only above
+  // 1, otherwise every parallel step runs on the calling thread.
+  explicit ResForwardInversTD(int threadCount = WorkerPool::DefaultThreadCount());
+  // Stops, wakes and joins the workers.
+  ~ResForwardInversTD() = default;
+  ResForwardInversTD(const ResForwardInversTD&) = delete;
+  ResForwardInversTD& operator=(const ResForwardInversTD&) = delete;
+
+  // The host of the calls into the program around (message processing while the pool
+  // runs, status texts); nullptr restores the do-nothing host. Not owned.
+  void SetHost(CalcHost* host);
+  CalcHost& Host() const { return *host_; }
+
+  // The main window's settings for the next calculation (copied).
+  void ApplyWindowSettings(const TDWindowSettings& settings) { window_ = settings; }
+  const TDWindowSettings& WindowSettings() const { return window_; }
+
+  // ---- Events ----
+  // After each partial step of the inversion and of the forward.
+  CalcEvent OnAfterCalcStep;
+  // When an inversion or a forward calculation ends.
+  CalcEvent OnAfterCalc;
+  // After each completed iteration and once more at the end of the inversion.
+  CalcEvent OnRefreshModel;
+  // Each calls its event when one is bound, with this object as sender.
+  void DoAfterCalcStep();
+  void DoAfterCalc();
+  void DoRefreshModel();
+
+  // ---- Cole-Cole model (cole_cole.cpp) ----
+
+  // rho* = rho0 (1 - m (1 - 1 / (1 + (i Omega tau)^c))) at the current Omega; rho0 when
+  // m, tau or Omega is 0.
+  complex ColeColeResistivity(double rho0, double m, double tau, double c) const;
+
+  // The transforms of kind 0..3 between a physical value x and a model-vector entry p,
+  // bounded with TDLimitBased (after SetupParamTransforms), plain otherwise.
+  double ToModelParam(int kind, double x) const;
+  double FromModelParam(int kind, double p) const;
+  double ModelParamDerivative(int kind, double x) const;  // dx/dp at x
+
+  // Fills the four bounded transforms from the bounds that apply to each kind: its
+  // limits where they are absolute, and where a limit is relative (negative) the widest
+  // bound it gives over the start values of the groups (the extremes of TDParamBounds).
+  // An inverted kind whose range is empty (lower not below upper, or ln of a bound not
+  // above 0) is refused with a message naming the parameter: false, and the run must
+  // not go on. Kinds that are not inverted are set up where they can be and left
+  // unusable otherwise.
+  bool SetupParamTransforms();
+
+  // ---- Model vector and grids (model_grids.cpp) ----
+
+  // The layout of the model vector: one block per inverted kind in kind order, of
+  // CellsPerParam entries (chargeability with TDSingleCharge: 1); sets ParamOffsets and
+  // ParamCount.
+  void LayoutModelVector();
+  // TDParamBounds: the physical bounds of every model-vector entry.
+  void BuildParamBounds();
+  // ModelVector (and with TDSingleCharge TDChargeValues) from the grids.
+  void ModelToVector();
+  // Every cell value of an inverted kind becomes its group's mean (geometric for
+  // resistivity and time constant, arithmetic for chargeability and exponent); with
+  // ReferenceKind 2 the model vector is then built and becomes the reference.
+  void AverageGroups();
+  // A model vector whose entries of each block equal the block's robust mean. With the
+  // window's reference model set to the previous or the start model (StartModelAsApriori
+  // not 0) there is no median reference: the model at the start of the iteration is
+  // returned instead, so that a trial objective is measured against the iteration's
+  // reference and not against zeros.
+  arofdoubleM MedianReference() const;
+  // Replaces the four grids by grids over the whole padded mesh (ColumnBounds and
+  // RowBounds); side columns repeat the edge columns, lower rows the last row. An empty
+  // grid, or bounds that give no cells, are left alone.
+  void ExtendToWholeModel();
+
+  // ---- Water rows (water_layers.cpp) ----
+
+  // Puts the window's WaterSublayers water rows on top of every grid (resistivity
+  // WaterResistivity, chargeability 0, time constant and exponent 0.5); with setBounds
+  // also the bounds of the water cells of every column that lies under water,
+  // free within a factor of 3 around WaterResistivity with invertWater, else fixed.
+  void AddWaterLayers(bool setBounds, bool invertWater);
+  // A copy of grid without its first WaterSublayers rows.
+  ararofdoubleM StripWaterRows(const ararofdoubleM& grid) const;
+
+  // ---- Worker pool (td_worker_pool.cpp) ----
+
+  int TDThreadCount() const { return pool_.ThreadCount(); }
+  bool HasWorkers() const { return pool_.WorkerCount() > 0; }
+  // Runs task kind over items 0 .. n - 1 on the pool, every worker told the kind and the
+  // wavenumber index, and returns when all are done; the host processes window messages
+  // meanwhile. Without workers the items run here, in order, as slot 0. Main thread only;
+  // the window's message handlers must not start another calculation meanwhile.
+  void RunParallelTD(int kind, int n, int wavenumberIndex = 0);
+  // Units of the last dispatch counted as done (empty units included).
+  int CompletedUnits() const { return pool_.CompletedUnits(); }
+  // One partial vector of the given length per thread, cleared, for kind 5.
+  void PreparePartialVectors(int length);
+  // Adds every worker's partial vector into the first (after kind 5, before kind 6).
+  void SumPartialVectors();
+
+  std::vector<TDWorkerSlot> TDThreads;
+
+ private:
+  // The work of one unit: kind's items first .. last on the worker's slot.
+  void ProcessItems(int kind, int first, int last, TDWorkerSlot& slot);
+  void AccumulateRows(int first, int last, const TDWorkerSlot& slot);
+  void DotRows(int first, int last);
+
+  // The physical bounds that the limits of kind give around a start value.
+  td::boundpair LimitBoundsAround(int kind, double start) const;
+  // The grid of a kind, and the first cell of the group of model parameter i (false when
+  // there is none; the caller checks it against the grid it reads).
+  ararofdoubleM& GridOfKind(int kind);
+  const ararofdoubleM& GridOfKind(int kind) const;
+  bool FirstCellOfParam(int i, IntPoint& cell) const;
+  bool InvertsKind(int kind) const { return InvertParam[kind]; }
+
+  CalcHost defaultHost_;
+  CalcHost* host_ = &defaultHost_;
+  TDWindowSettings window_;
+  WorkerPool pool_;
+};
+
+// The name of a Cole-Cole parameter kind, as messages show it.
+const char* ColeColeKindName(int kind);
+
+}  // namespace qv
