@@ -43,6 +43,7 @@ void ResForwardInversTD::PrepareForwardStorage() {
     r.BPotential = arofcomplexM(receivers);
     r.ChannelCalc.SetLength(receivers);
     if (r.DCCalc.Length() < receivers) r.DCCalc.SetLength(receivers);
+    r.DCSigned = arofdoubleM(receivers);
     for (int j = 0; j < receivers; ++j) {
       const int channels = j < r.ChannelObs.Length() ? r.ChannelObs[j].Length() : 0;
       r.FreqField[j] = arofcomplexM(channels);
@@ -153,8 +154,10 @@ void ResForwardInversTD::AddPassResults(int pass, bool firstPass, double f,
           }
         }
       }
-      if (pass == 0 && j < r.DCCalc.Length())
+      if (pass == 0 && j < r.DCCalc.Length()) {
         r.DCCalc[j] = window_.SignedResistances ? v.re : std::fabs(v.re);
+        if (j < r.DCSigned.Length()) r.DCSigned[j] = v.re;
+      }
     }
   }
 }
@@ -183,7 +186,7 @@ void ResForwardInversTD::CopyToMainSources() {
         if (element >= out.Length()) break;
         double value = calc[t];
         if (timeDomain) {
-          const double dc = j < r.DCCalc.Length() ? r.DCCalc[j] : 0.0;
+          const double dc = j < r.DCSigned.Length() ? r.DCSigned[j] : 0.0;
           value = dc == 0.0 ? NoValue : calc[t] / dc * 100.0;
         }
         if (!std::isfinite(value)) value = NoValue;
