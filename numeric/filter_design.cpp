@@ -84,7 +84,8 @@ LogFilterDesign DesignLogFilter(int n, int k, const arofdoubleM& times, bool sin
   d.abscissae.SetLength(n);
   const long double ratio = static_cast<long double>(high) / low;
   for (int i = 0; i < n; ++i) {
-    d.abscissae[i] = static_cast<double>(low * std::pow(ratio, static_cast<long double>(i) / (n - 1)));
+    d.abscissae[i] =
+        static_cast<double>(low * std::pow(ratio, static_cast<long double>(i) / (n - 1)));
   }
   d.filter = DesignTransformFilter(d.abscissae, times, k, sine);
   return d;

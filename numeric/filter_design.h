@@ -32,7 +32,7 @@ ararofdoubleM DesignTransformFilter(const arofdoubleM& lambda, const arofdoubleM
                                     bool sine);
 
 struct LogFilterDesign {
-  ararofdoubleM filter;  // one row per time
+  ararofdoubleM filter;   // one row per time
   arofdoubleM abscissae;  // n values evenly spaced in the logarithm, both limits included
   bool Ok() const { return !abscissae.IsEmpty(); }
 };

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <string>
 
-#include "numeric/bessel.h"
+#include "engine/complex_cell.h"
 #include "numeric/complex_band.h"
 #include "platform/messages.h"
 #include "tdip/res_forward_invers_td.h"
@@ -13,21 +13,13 @@ namespace qv {
 
 namespace {
 
-// Position of (i, j) of the upper triangle in trrec::Stiffness.
-constexpr int kUpper[4][4] = {{0, 1, 2, 3}, {1, 4, 5, 6}, {2, 5, 7, 8}, {3, 6, 8, 9}};
 // Cell edges that can lie on the outer boundary, in the order their terms are added.
 constexpr int kBoundaryEdges[3][2] = {{0, 1}, {1, 3}, {3, 2}};
 
 }  // namespace
 
 void ResForwardInversTD::ElementMatrixTD(const td::trrec& cell, double a[16]) const {
-  const double k2 = Wavenumber * Wavenumber;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      a[4 * i + j] = cell.Stiffness[kUpper[i][j]] +
-                     k2 * (i == j ? cell.MassDiagonal : cell.MassOffDiagonal);
-    }
-  }
+  ComplexCellMatrix(cell.Stiffness, cell.MassDiagonal, cell.MassOffDiagonal, Wavenumber, a);
   for (const auto& edge : kBoundaryEdges) {
     const int na = cell.Nodes[edge[0]], nb = cell.Nodes[edge[1]];
     if (na < 0 || na >= Nodes.Length() || nb < 0 || nb >= Nodes.Length()) continue;
@@ -40,19 +32,7 @@ void ResForwardInversTD::AddBoundaryTermTD(const td::trrec& cell, int ca, int cb
                                            double a[16]) const {
   const td::noderec& pa = Nodes[cell.Nodes[ca]];
   const td::noderec& pb = Nodes[cell.Nodes[cb]];
-  const double dxa = pa.X - CentreX, dza = pa.Z - CentreZ;
-  const double dxb = pb.X - CentreX, dzb = pb.Z - CentreZ;
-  const double r = std::hypot(0.5 * (dza + dzb), 0.5 * (dxa + dxb));
-  const double kr = r * Wavenumber;
-  // An edge through the reference point, or no wavenumber, has no finite term.
-  if (!(kr > 0.0)) return;
-  const double beta = kr >= 200.0 ? 1.0 : BesselK1K0Ratio(kr);
-  const double o = std::fabs((dxa + dxb) * (dza - dzb) - (dxa - dxb) * (dza + dzb));
-  const double e = beta / (12.0 * r) * Wavenumber * o;
-  a[4 * ca + cb] += e;
-  a[4 * cb + ca] += e;
-  a[4 * ca + ca] += 2.0 * e;
-  a[4 * cb + cb] += 2.0 * e;
+  AddEdgeTerm(ca, cb, BoundaryEdgeTerm(pa.X, pa.Z, pb.X, pb.Z, CentreX, CentreZ, Wavenumber), a);
 }
 
 bool ResForwardInversTD::AssembleSystemTD() {
@@ -85,9 +65,9 @@ bool ResForwardInversTD::AssembleSystemTD() {
                             platform::MessageKind::Error);
       return false;
     }
-    const complex sigma = RealDivComplex(
-        1.0, ColeColeResistivity(ResGrid[col][row], ChargeGrid[col][row], TauGrid[col][row],
-                                 ExpGrid[col][row]));
+    const complex sigma =
+        RealDivComplex(1.0, ColeColeResistivity(ResGrid[col][row], ChargeGrid[col][row],
+                                                TauGrid[col][row], ExpGrid[col][row]));
     ElementMatrixTD(cell, a);
     for (int i = 0; i < 4; ++i) {
       for (int j = i; j < 4; ++j) {

@@ -58,8 +58,7 @@ void ResForwardInversTD::PrepareForwardStorage() {
       bool referenceSet = false;
       for (int c = 0; c < channels; ++c) {
         if (r.ChannelObs[j][c] == NoValue) continue;
-        const bool amplitude =
-            c < window_.ChannelKinds.Length() && window_.ChannelKinds[c] == 4;
+        const bool amplitude = c < window_.ChannelKinds.Length() && window_.ChannelKinds[c] == 4;
         if (amplitude && !window_.InvertAmplitudes) continue;
         ++DataCount;
         r.DataIndex[j][c] = DataCount - 1;

@@ -86,7 +86,8 @@ TEST(ComplexBand, LDLTMatchesADenseSolveForManyShapes) {
     double norm = 0.0;
     for (const C& e : expected) norm = std::max(norm, std::abs(e));
     for (int i = 0; i < n; ++i) {
-      EXPECT_LT(std::abs(C(x[i].re, x[i].im) - expected[i]), 1e-10 * norm) << n << " " << h << " " << i;
+      EXPECT_LT(std::abs(C(x[i].re, x[i].im) - expected[i]), 1e-10 * norm)
+          << n << " " << h << " " << i;
       EXPECT_EQ(x[i].re, b[i].re);
       EXPECT_EQ(x[i].im, b[i].im);
     }

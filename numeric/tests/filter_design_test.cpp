@@ -30,8 +30,9 @@ TEST(FilterDesign, FiltersReproduceTheGaussianTransformPairs) {
                                      : -2 / kPi * std::sqrt(kPi) / (2 * a) * e;
         // The fit drops the singular values below 1e-8 of the largest, so the pairs are
         // met to about a percent of the transform's peak, not to rounding.
-        const double peak = sine ? 2 / kPi * std::sqrt(kPi) / (std::sqrt(8.0 * std::exp(1.0)) * a * a)
-                                 : 2 / kPi * std::sqrt(kPi) / (2 * a);
+        const double peak =
+            sine ? 2 / kPi * std::sqrt(kPi) / (std::sqrt(8.0 * std::exp(1.0)) * a * a)
+                 : 2 / kPi * std::sqrt(kPi) / (2 * a);
         EXPECT_NEAR(got, expected, 0.01 * peak) << sine << " a " << a << " t " << t;
       }
     }
@@ -61,7 +62,7 @@ TEST(FilterDesign, PseudoInverseKeepsASingularValueAtTheThresholdAndDropsSmaller
   araroffloatM a(3);
   for (int i = 0; i < 3; ++i) a[i].SetLength(3);
   a[0][0] = 1.0L;
-  a[1][1] = 1e-8L;    // exactly the threshold times the largest: inverted
+  a[1][1] = 1e-8L;     // exactly the threshold times the largest: inverted
   a[2][2] = 0.99e-8L;  // below it: dropped
   const araroffloatM p = PseudoInverseExtended(a, 1e-8L);
   EXPECT_NEAR(static_cast<double>(p[0][0]), 1.0, 1e-15);

@@ -61,8 +61,8 @@ TEST(TDForward, HomogeneousColeColeHalfSpaceScalesTheDCResponseByTheComplexResis
     for (int t = 0; t < 4; ++t) {
       double expected = 0.0;
       for (int j = 0; j < td.Omegas.Length(); ++j)
-        expected += td.TimeFilter[t][j] *
-                    ColeColeComplexResistivity(td.Omegas[j], 100.0, 0.2, 0.1, 0.5).im;
+        expected +=
+            td.TimeFilter[t][j] * ColeColeComplexResistivity(td.Omegas[j], 100.0, 0.2, 0.1, 0.5).im;
       expected *= 100.0 / rho0.re;
       EXPECT_NEAR(polarised.sources[i].receivers[0].channelsCalc[t + 1], expected,
                   1e-9 * std::fabs(expected))
@@ -125,7 +125,8 @@ TEST(TDForward, OneAndFourWorkersGiveTheSameResults) {
   ASSERT_TRUE(four.td.HasWorkers());
   for (int i = 0; i < static_cast<int>(kArrays.size()); ++i)
     for (int t = 0; t < 5; ++t)
-      EXPECT_EQ(one.sources[i].receivers[0].channelsCalc[t], four.sources[i].receivers[0].channelsCalc[t]);
+      EXPECT_EQ(one.sources[i].receivers[0].channelsCalc[t],
+                four.sources[i].receivers[0].channelsCalc[t]);
 }
 
 TEST(TDForward, FrequencyDomainPhasesAndTheDPCombination) {
@@ -157,9 +158,10 @@ TEST(TDForward, FrequencyDomainPhasesAndTheDPCombination) {
     const double k = tdtest::GeometricFactor({0, 6, 2, 4});
     const complex r = ColeColeComplexResistivity(2 * M_PI * 0.5, 100.0, 0.2, 0.1, 0.5);
     EXPECT_NEAR(k * out[0], ComplexAbs(r), 0.03 * ComplexAbs(r));
-    EXPECT_NEAR(out[0] / out[2],
-                ComplexAbs(r) / ComplexAbs(ColeColeComplexResistivity(4 * M_PI, 100.0, 0.2, 0.1, 0.5)),
-                1e-9);
+    EXPECT_NEAR(
+        out[0] / out[2],
+        ComplexAbs(r) / ComplexAbs(ColeColeComplexResistivity(4 * M_PI, 100.0, 0.2, 0.1, 0.5)),
+        1e-9);
   }
 }
 
