@@ -37,6 +37,15 @@ complex CDotRun(const complex* a, const complex* b, int n) {
   return complex{p.re - q.im, p.im + q.re};
 }
 
+void SetComplexMatrixSize(ararofcomplexM& a, int rows, int columns) {
+  a.SetLength(rows);
+  for (arofcomplexM& row : a) row.SetLength(columns);
+}
+
+void SetComplexVectorSize(arofcomplexM& a, int n) {
+  a.SetLength(n);
+}
+
 int ComplexBandHalfWidth(const ararofcomplexM& band) {
   return band.IsEmpty() ? 0 : std::max(0, band[0].Length() - 1);
 }

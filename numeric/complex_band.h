@@ -28,6 +28,11 @@ void CMulSubRun(complex* a, const complex* b, int n);
 // (re P - im Q, im P + re Q). That order fixes the last bits.
 complex CDotRun(const complex* a, const complex* b, int n);
 
+// Sizes a complex matrix to rows x columns, or a vector to n entries; entries that are
+// new are zero, those within the old size keep their values.
+void SetComplexMatrixSize(ararofcomplexM& a, int rows, int columns);
+void SetComplexVectorSize(arofcomplexM& a, int n);
+
 struct ComplexBandFactorResult {
   // Row of the first pivot that came out zero or not finite; -1 when there is none. The
   // factorisation stops there and the factor must not be used.

@@ -24,11 +24,13 @@ double PhaseDegrees(complex v) {
 }  // namespace
 
 void ResForwardInversTD::PrepareForwardStorage() {
-  NodeCount = TDNodeColumns * TDNodeRows;
-  CellCount = (TDNodeColumns - 1) * (TDNodeRows - 1);
-  TDBandMatrix = ararofcomplexM(NodeCount);
-  for (arofcomplexM& row : TDBandMatrix) row.SetLength(TDNodeRows + 2);
-  TDRightHandSide = arofcomplexM(NodeCount);
+  const bool mesh = TDNodeColumns > 0 && TDNodeRows > 0;
+  NodeCount = mesh ? TDNodeColumns * TDNodeRows : 0;
+  CellCount = mesh ? (TDNodeColumns - 1) * (TDNodeRows - 1) : 0;
+  TDBandMatrix = ararofcomplexM();
+  SetComplexMatrixSize(TDBandMatrix, NodeCount, TDNodeRows + 2);
+  TDRightHandSide = arofcomplexM();
+  SetComplexVectorSize(TDRightHandSide, NodeCount);
 
   const bool timeDomain = !FrequencyDomainData();
   DataCount = 0;

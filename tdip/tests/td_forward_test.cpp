@@ -80,7 +80,14 @@ TEST(TDForward, CurrentAndPotentialElectrodesAreReciprocal) {
   const double top[4] = {50.0, 0.1, 0.05, 0.6};
   const double below[4] = {400.0, 0.3, 0.5, 0.4};
   TDRun run({{1, 4, 7, 11}, {7, 11, 1, 4}}, top, 1, below, 2.0);
+  int steps = 0, ends = 0;
+  run.td.OnAfterCalcStep = [&](ResForwardInversTD&) { ++steps; };
+  run.td.OnAfterCalc = [&](ResForwardInversTD&) { ++ends; };
   ASSERT_TRUE(run.Forward());
+  // One step a wavenumber and frequency, one end.
+  EXPECT_EQ(steps, run.td.Wavenumbers.Length() * run.td.Omegas.Length());
+  EXPECT_EQ(run.td.ProgressTotal, steps);
+  EXPECT_EQ(ends, 1);
   const td::source& ab = run.td.Data[0];
   const td::source& mn = run.td.Data[1];
   EXPECT_NEAR(ab.DCCalc[0], mn.DCCalc[0], 1e-10 * std::fabs(ab.DCCalc[0]));
@@ -201,6 +208,67 @@ TEST(TDForward, DataSetsThatDoNotMatchOrGiveNoDCValueGetNoNumbers) {
   ASSERT_TRUE(run.td.CalcForward(false));
   for (double v : shorter[0].receivers[0].channelsCalc) EXPECT_EQ(v, NoValue);
   EXPECT_EQ(messages.Messages().size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// Rows of the inverted data vector and reference channels, for one receiver whose
+// channels 0..4 are observed except channel 2 (and channel 4 is the last observed one).
+TEST(TDForwardStorage, NumbersTheInvertedValuesAndTheirReferenceChannels) {
+  struct Case {
+    bool res, ip;
+    int dataKind;
+    bool frequencyData, module;
+    int dataCount;
+    std::vector<int> rows;  // DataIndex of channels 0..4
+    std::vector<int> refs;  // RefChannel of channels 0..4
+  };
+  const Case cases[] = {
+      {false, true, 1, false, false, 4, {0, 1, -1, 2, 3}, {-1, -1, -1, -1, -1}},
+      {true, true, 1, false, false, 5, {1, 2, -1, 3, 4}, {-1, -1, -1, -1, -1}},
+      {true, false, 1, false, false, 1, {-1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1}},
+      // Differential: each window refers to the next observed one; the last has none.
+      {false, true, 2, false, false, 3, {0, 1, -1, 2, -1}, {1, 3, -1, 4, -1}},
+      // V(t)/V(0): the first inverted channel is the receiver's reference.
+      {false, true, 3, false, false, 4, {0, 1, -1, 2, 3}, {0, -1, -1, -1, -1}},
+      // Spectra (amplitude, phase, amplitude, phase, amplitude): amplitudes only with
+      // "Module"; the differential rule is for decays only.
+      {false, true, 2, true, false, 1, {-1, 0, -1, -1, -1}, {-1, -1, -1, -1, -1}},
+      {false, true, 1, true, true, 3, {0, 1, -1, -1, 2}, {-1, -1, -1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    ResForwardInversTD td(1);
+    td.TDNodeColumns = 3;
+    td.TDNodeRows = 2;
+    td.InvertResistivity = c.res;
+    td.InvertIP = c.ip;
+    td.DataKind = c.dataKind;
+    TDWindowSettings w;
+    if (c.frequencyData) {
+      w.ChannelKinds = arofintM{4, 5, 4, 5, 4};
+      w.ChannelValues = arofdoubleM{1.0, 1.0, 2.0, 2.0, 3.0};
+    }
+    w.InvertAmplitudes = c.module;
+    td.ApplyWindowSettings(w);
+    td.Times = arofdoubleM{0.1, 0.2, 0.3, 0.4, 0.5};
+    Asource sources;
+    tdtest::SetSurvey(td, {{0, 1, 2, 3}}, 5, sources);
+    td.Data[0].ChannelObs[0][2] = NoValue;
+    if (c.frequencyData) td.Data[0].ChannelObs[0][3] = NoValue;
+    td.PrepareForwardStorage();
+    EXPECT_EQ(td.NodeCount, 6);
+    EXPECT_EQ(td.CellCount, 2);
+    EXPECT_EQ(td.ReceiverCount, 1);
+    EXPECT_EQ(td.DataCount, c.dataCount) << c.dataKind << c.frequencyData << c.module;
+    for (int ch = 0; ch < 5; ++ch) {
+      EXPECT_EQ(td.Data[0].DataIndex[0][ch], c.rows[ch]) << c.dataKind << " " << ch;
+      EXPECT_EQ(td.Data[0].RefChannel[0][ch], c.refs[ch]) << c.dataKind << " " << ch;
+    }
+  }
 }
 
 }  // namespace
