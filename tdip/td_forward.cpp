@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -130,7 +131,10 @@ void ResForwardInversTD::AddPassResults(int pass, bool firstPass, double f,
                                         std::pair<int, int> channels) {
   const bool timeDomain = !FrequencyDomainData();
   for (td::source& r : Data) {
-    for (int j = 0; j < r.APotential.Length(); ++j) {
+    const int receivers =
+        std::min({r.APotential.Length(), r.BPotential.Length(), r.ChannelCalc.Length(),
+                  r.FreqField.Length(), r.Freq3Field.Length()});
+    for (int j = 0; j < receivers; ++j) {
       complex v = r.BIndex == -1 ? r.APotential[j] : ComplexSub(r.APotential[j], r.BPotential[j]);
       v = RealMulComplex(kTwoOverPi, v);
       arofdoubleM& calc = r.ChannelCalc[j];

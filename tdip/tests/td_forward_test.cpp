@@ -273,3 +273,41 @@ TEST(TDForwardStorage, NumbersTheInvertedValuesAndTheirReferenceChannels) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(TDForward, ResistivityOnlyInversionStepsSolveTheFirstFrequencyAlone) {
+  const double cc[4] = {100.0, 0.2, 0.1, 0.5};
+  TDRun full({{0, 6, 2, 4}}, cc), dcOnly({{0, 6, 2, 4}}, cc), dp({{0, 6, 2, 4}}, cc);
+  ASSERT_TRUE(full.Forward());
+  // The third harmonic belongs to spectra only: decays ignore the DP option.
+  TDWindowSettings w;
+  w.DPParameterMode = true;
+  dp.td.ApplyWindowSettings(w);
+  ASSERT_TRUE(dp.Forward());
+  for (int t = 0; t < 5; ++t)
+    EXPECT_EQ(dp.sources[0].receivers[0].channelsCalc[t],
+              full.sources[0].receivers[0].channelsCalc[t]);
+
+  dcOnly.td.Inverting = true;
+  dcOnly.td.InvertIP = false;
+  dcOnly.td.InvertResistivity = true;
+  int steps = 0;
+  dcOnly.td.OnAfterCalcStep = [&](ResForwardInversTD&) { ++steps; };
+  ASSERT_TRUE(dcOnly.Forward());
+  EXPECT_EQ(steps, 0);  // no events while inverting
+  const td::source& a = full.td.Data[0];
+  const td::source& b = dcOnly.td.Data[0];
+  EXPECT_EQ(b.DCCalc[0], a.DCCalc[0]);
+  // Each decay is the first frequency's filter weight times Im V there.
+  const double imV = ColeColeComplexResistivity(full.td.Omegas[0], 100.0, 0.2, 0.1, 0.5).im /
+                     ColeColeComplexResistivity(full.td.Omegas[0], 100.0, 0.2, 0.1, 0.5).re *
+                     b.DCCalc[0];
+  for (int t = 0; t < 4; ++t)
+    EXPECT_NEAR(b.ChannelCalc[0][t], full.td.TimeFilter[t][0] * imV,
+                1e-9 * std::fabs(full.td.TimeFilter[t][0] * imV));
+}
+
+}  // namespace
+}  // namespace qv
