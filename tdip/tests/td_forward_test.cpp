@@ -147,7 +147,8 @@ TEST(TDForward, FrequencyDomainPhasesAndTheDPCombination) {
     w.DPParameterMode = dp;
     run.td.ApplyWindowSettings(w);
     run.td.Times = w.ChannelValues;
-    tdtest::SetSurvey(run.td, {{0, 6, 2, 4}}, 5, run.sources);
+    // The second receiver has M = N: no potential, so no phase.
+    tdtest::SetSurvey(run.td, {{0, 6, 2, 4}, {0, 6, 3, 3}}, 5, run.sources);
     ASSERT_TRUE(run.Forward());
     ASSERT_EQ(run.td.Omegas.Length(), 3);
     const arofdoubleM& out = run.sources[0].receivers[0].channelsCalc;
@@ -169,6 +170,9 @@ TEST(TDForward, FrequencyDomainPhasesAndTheDPCombination) {
         out[0] / out[2],
         ComplexAbs(r) / ComplexAbs(ColeColeComplexResistivity(4 * M_PI, 100.0, 0.2, 0.1, 0.5)),
         1e-9);
+    const arofdoubleM& none = run.sources[1].receivers[0].channelsCalc;
+    EXPECT_EQ(none[0], 0.0);
+    for (int c : phaseChannel) EXPECT_EQ(none[c], NoValue) << dp;
   }
 }
 
