@@ -2,16 +2,14 @@
 #include <cmath>
 #include <string>
 
+#include "numeric/cole_cole.h"
 #include "platform/messages.h"
 #include "tdip/res_forward_invers_td.h"
 
 namespace qv {
 
 complex ResForwardInversTD::ColeColeResistivity(double rho0, double m, double tau, double c) const {
-  const complex z = MakeComplex(0.0, Omega * tau);  // i omega tau
-  const complex relaxation = RealDivComplex(1.0, RealAddComplex(1.0, ComplexPowReal(z, c)));
-  return RealMulComplex(rho0,
-                        RealSubComplex(1.0, RealMulComplex(m, RealSubComplex(1.0, relaxation))));
+  return ColeColeComplexResistivity(Omega, rho0, m, tau, c);
 }
 
 double ResForwardInversTD::ToModelParam(int kind, double x) const {

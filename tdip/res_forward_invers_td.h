@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/calc_host.h"
+#include "engine/survey_records.h"
 #include "engine/worker_pool.h"
 #include "numeric/arrays.h"
 #include "numeric/complex.h"
@@ -138,6 +140,53 @@ class ResForwardInversTD : public TDSurveyState,
   // A copy of grid without its first WaterSublayers rows.
   ararofdoubleM StripWaterRows(const ararofdoubleM& grid) const;
 
+  // ---- Complex finite elements (td_assembly.cpp) ----
+
+  // The full symmetric 4 x 4 matrix of a cell at the current Wavenumber, edge terms
+  // included, without the conductivity (row-major).
+  void ElementMatrixTD(const td::trrec& cell, double a[16]) const;
+  // Adds the mixed-boundary term of the edge between corners ca and cb of the cell.
+  void AddBoundaryTermTD(const td::trrec& cell, int ca, int cb, double a[16]) const;
+  // TDBandMatrix += every cell's matrix times its Cole-Cole conductivity at Omega. A cell
+  // whose corners do not fit the band, or that lies outside the model grids, is refused
+  // with a message: false, and the matrix must not be used.
+  bool AssembleSystemTD();
+  // rhs := 0, then half of each node weight of the electrode at its node.
+  void ElectrodeRightHandSide(int electrode, arofcomplexM& rhs) const;
+  void ElectrodeRightHandSide(int electrode) { ElectrodeRightHandSide(electrode, TDRightHandSide); }
+  // The weight of wavenumber index in weight set `set` (set 0 without per-pair sets).
+  double WavenumberWeightSet(int set, int index) const;
+  void ClearRunFields();
+  void ClearSourceSlots();
+  void ClearBandMatrix();
+  // The amplitude (first) and phase (second) channels of frequency i of Omegas; -1 none.
+  std::pair<int, int> FindFrequencyChannels(int i) const;
+  // The data are frequency-domain data (the first channel is an amplitude or a phase).
+  bool FrequencyDomainData() const;
+
+  // ---- Frequency-domain forward (td_forward.cpp) ----
+
+  // Node matrix and right-hand side, the data numbering and reference channels, and the
+  // per-record slots of the forward.
+  void PrepareForwardStorage();
+  // The response of the current model for the whole data set, copied into the calculated
+  // channel values of MainSources when it is set. False (with a message, nothing copied)
+  // when the system cannot be solved: a mesh that does not fit the band or a zero or
+  // non-finite pivot (resistivities not above 0, chargeabilities of 1 and more).
+  bool CalcForward(bool prepare);
+  // The main window's data set the forward writes its calculated channels into (shared
+  // records, not owned); nullptr writes nowhere.
+  Asource* MainSources = nullptr;
+
+  // ---- Frequency-to-time filter (time_filter.cpp) ----
+
+  // Rebuilds Omegas and, for time-domain data, TimeFilter. False (with a message) when the
+  // frequency count or range cannot give a filter.
+  bool BuildTDTimeFilter();
+  // The frequency limits for which a filter of FilterFreqCount frequencies reproduces best
+  // the decays of five test models; leaves the filter of the last trial behind.
+  std::pair<double, double> OptimizeTDFilterRange();
+
   // ---- Worker pool (td_worker_pool.cpp) ----
 
   int TDThreadCount() const { return pool_.ThreadCount(); }
@@ -157,6 +206,16 @@ class ResForwardInversTD : public TDSurveyState,
   std::vector<TDWorkerSlot> TDThreads;
 
  private:
+  // Adds the receiver potentials of current electrode e with solution u at wavenumber s.
+  void AccumulatePotentials(int e, const arofcomplexM& u, int s);
+  // Kind 0: the solution of current electrode SourceElectrodes[p] on the worker's slot.
+  void SolveSourceItem(int p, TDWorkerSlot& slot);
+  // The filter of the design times for the given range and count into Omegas/TimeFilter.
+  bool BuildTimeFilterFor(double low, double high, int count);
+  // The receiver results of one pass of CalcForward.
+  void AddPassResults(int pass, bool firstPass, double phaseFactor, std::pair<int, int> channels);
+  void CopyToMainSources();
+
   // The work of one unit: kind's items first .. last on the worker's slot.
   void ProcessItems(int kind, int first, int last, TDWorkerSlot& slot);
   void AccumulateRows(int first, int last, const TDWorkerSlot& slot);
@@ -176,6 +235,12 @@ class ResForwardInversTD : public TDSurveyState,
   TDWindowSettings window_;
   WorkerPool pool_;
 };
+
+// The Cole-Cole complex resistivity at the angular frequency omega (the model's formula).
+complex ColeColeTestResistivity(double omega, double c, double tau, double m, double rho0);
+// Appends value unless it is the no-value mark 123456789 or an element lies within
+// tolerance of it.
+void AddUniqueValue(arofdoubleM& list, double tolerance, double value);
 
 // The name of a Cole-Cole parameter kind, as messages show it.
 const char* ColeColeKindName(int kind);

@@ -30,6 +30,9 @@ struct source {
   DynArray<grpar> Receivers;
   arofdoubleM DCObs;   // observed DC value
   arofdoubleM DCCalc;  // calculated DC value (a copy of DCObs until the first forward)
+  // Re V at the first frequency with its sign (DCCalc may hold its absolute value); the
+  // decays are relative to it, so that they keep their sign whatever the array geometry.
+  arofdoubleM DCSigned;
   arofdoubleM DCObs2;  // the data set's second DC value
   arofdoubleM DCCalc2;
   ararofdoubleM ChannelCalc;      // calculated value per channel; NoValue = none

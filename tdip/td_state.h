@@ -77,6 +77,15 @@ struct TDForwardState {
   ararofdoubleM TimeFilter;
   bool Sequential = false;  // the forward source loop stays on the calling thread
   std::int32_t ProgressTotal = 0;
+  std::int32_t FrequencyPass = 0;  // index of the current pass of the forward
+  // The rectangular mesh: node columns and nodes per column (nodes numbered column by
+  // column).
+  std::int32_t TDNodeColumns = 0;
+  std::int32_t TDNodeRows = 0;
+  // The complex system in band form (half bandwidth TDNodeRows + 1, numeric/complex_band.h);
+  // after the factorisation the same storage holds the factor.
+  ararofcomplexM TDBandMatrix;
+  arofcomplexM TDRightHandSide;  // right-hand side and solution on the calling thread
 };
 
 // The inversion's settings, as the window and the preparation set them.

@@ -12,11 +12,12 @@ namespace {
 
 WorkerPool::UnitShape ShapeOfTDTask(int kind) {
   switch (kind) {
+    case TDTaskSolveSources:
     case TDTaskRowAccumulate:
     case TDTaskRowDot:
       return WorkerPool::UnitShape::Range;
     default:
-      // Kinds 0, 2 and 3 join with the forward solution and the sensitivities.
+      // Kinds 2 and 3 join with the sensitivities.
       return WorkerPool::UnitShape::Nothing;
   }
 }
@@ -44,6 +45,9 @@ void ResForwardInversTD::RunParallelTD(int kind, int n, int wavenumberIndex) {
 void ResForwardInversTD::ProcessItems(int kind, int first, int last, TDWorkerSlot& slot) {
   if (last < first) return;
   switch (kind) {
+    case TDTaskSolveSources:
+      for (int p = first; p <= last; ++p) SolveSourceItem(p, slot);
+      break;
     case TDTaskRowAccumulate:
       AccumulateRows(first, last, slot);
       break;
