@@ -175,6 +175,7 @@ void TMainForm::BuildMenus() {
   BuildBufferMenus();
   BuildOverlayMenus();
   BuildDisplayOptionMenus();
+  BuildRawImportMenus();
 }
 
 void TMainForm::SyncMenuChecks() {
