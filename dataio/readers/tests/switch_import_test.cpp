@@ -181,3 +181,60 @@ TEST_F(SwitchImportTest, EraMultimaxLines) {
 
 }  // namespace
 }  // namespace qv::testing
+
+namespace qv::testing {
+namespace {
+
+// Damaged variants of each instrument file: read with what is usable, the rest named by
+// line; or refused with the reason.
+TEST_F(SwitchImportTest, DamagedInstrumentFilesNameTheirLines) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool polares;
+    bool read;
+    int readings;
+    const char* message;
+  };
+  const std::string on = "\xC2\xCA\xCB";
+  const std::vector<Case> cases = {
+      {"BOM and CR LF", "\xEF\xBB\xBFx64\r\n1;0;5;0;0;0;0;2;2;0;0;" + on + "\r\n", false, true, 1,
+       ""},
+      {"Latin-1 text", "x64 \xE9t\xE9\n1;0;5;0;0;0;0;2;2;0;0;" + on + "\n", false, true, 1, ""},
+      {"word for a line number", "x64\n1;0;five;0;0;0;0;2;2;0;0;" + on + "\n", false, true, 0,
+       "line 2"},
+      {"short reading", "x64\n1;0;5;0;0;" + on + "\n", false, true, 0, "line 2"},
+      {"truncated Polares", "scan\n0 1 4 2 3 0.5\n", true, true, 0, "line 2"},
+      {"Polares without scan", "0 1 4 2 3 0.5 0.02 0 0 3 0.004\n", true, false, 0, "scan"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SwitchImport import;
+    const std::string path = Write("d.txt", c.bytes);
+    ReaderLog log(path);
+    EXPECT_EQ(c.polares ? import.ReadPolaresFile(path, log) : import.ReadMeryFile(path, log),
+              c.read);
+    EXPECT_EQ(static_cast<int>(import.Readings.size()), c.readings);
+    if (*c.message) {
+      EXPECT_NE(log.MessageText().find("d.txt: "), std::string::npos) << log.MessageText();
+      EXPECT_NE(log.MessageText().find(c.message), std::string::npos) << log.MessageText();
+    } else {
+      EXPECT_TRUE(log.MessageText().empty()) << log.MessageText();
+    }
+  }
+}
+
+TEST_F(SwitchImportTest, IncrementsAndCurrentsRunToTheEnd) {
+  ReaderLog log("p.txt");
+  ASSERT_TRUE(import_.ReadProtocol(Write("p.txt", kProtocol), log));
+  import_.SetIncrementFrom(1, 5);
+  EXPECT_DOUBLE_EQ(import_.SwitchElectrodes[2].x, 7);
+  EXPECT_DOUBLE_EQ(import_.SwitchElectrodes[3].x, 12);
+  EXPECT_DOUBLE_EQ(import_.SwitchElectrodes[1].x, 2);
+  import_.SetCurrentFrom(1, 0.25);
+  EXPECT_DOUBLE_EQ(import_.CurrentPairs[0].current, 1);
+  EXPECT_DOUBLE_EQ(import_.CurrentPairs[2].current, 0.25);
+}
+
+}  // namespace
+}  // namespace qv::testing

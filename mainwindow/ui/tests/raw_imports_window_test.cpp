@@ -11,6 +11,7 @@
 #include "modeltools/ui/imported_model_form.h"
 #include "platform/chart/chart_export.h"
 #include "platform/chart/line_series.h"
+#include "presentation/model_interpolation.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -227,6 +228,28 @@ TEST_F(RawImports, ModelParametersOpenOneWindowEachAndFollowTheCursor) {
   ASSERT_TRUE(form->TModelSection2d1->OnCursorCell);
   form->TModelSection2d1->OnCursorCell(0, 10, 0, 0, 5, 5);
   for (TImpform* w : windows) EXPECT_TRUE(w->TModelSection2d1->MarkShown);
+}
+
+TEST_F(RawImports, AModelInMetresIsScaledForAProgramInKilometres) {
+  const std::string kept = ModelProgramName();
+  ModelProgramName() = "QuarvelinMT";
+  g_chosenFile = Write("metres.mod2d",
+                       "units: m\nx_grid:\n0 1000 2000\nz_grid:\n0 500 1000\ntopo_grid:\n0 0 0\n"
+                       "paramnumb: 1\nparamname 1 : vel\nparamvalues 1 :\n1 2\n3 4\n");
+  form->Importdata1Click();
+  ModelProgramName() = kept;
+  ASSERT_EQ(form->ImportedModelWindows.size(), 1u);
+  auto* window = qobject_cast<TImpform*>(form->ImportedModelWindows[0].data());
+  ASSERT_NE(window, nullptr);
+  EXPECT_DOUBLE_EQ(window->TModelSection2d1->XNodes[2], 2.0);
+  EXPECT_DOUBLE_EQ(window->TModelSection2d1->ZNodes[1], 0.5);
+  EXPECT_EQ(window->TModelSection2d1->ColorBarTitle,
+            "<font name=arial>V<font name=arial size=-3>m");
+  // A layers file waits for the layered model; nothing opens.
+  g_chosenFile = Write("model.lay", "1 2\n");
+  form->Importdata1Click();
+  EXPECT_EQ(form->ImportedModelWindows.size(), 1u);
+  EXPECT_NE(messages.Messages().back().find("model.lay: "), std::string::npos);
 }
 
 }  // namespace
