@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <filesystem>
 #include <fstream>
@@ -250,6 +252,43 @@ TEST_F(RawImports, AModelInMetresIsScaledForAProgramInKilometres) {
   form->Importdata1Click();
   EXPECT_EQ(form->ImportedModelWindows.size(), 1u);
   EXPECT_NE(messages.Messages().back().find("model.lay: "), std::string::npos);
+}
+
+TEST_F(RawImports, DamagedElectrotestSheetsOpenNothing) {
+  const std::string sheets = std::string(QV_SOURCE_DIR) + "/dataio/ui/tests/sheets/";
+  form->readdatafromxls(sheets + "truncated.xls");
+  EXPECT_EQ(form->raw.RawDataTable.Length(), 0);
+  ASSERT_FALSE(messages.Messages().empty());
+  EXPECT_NE(messages.Messages().back().find("truncated.xls: "), std::string::npos);
+  // A sheet without an ELECTROTEST header: named, nothing asked.
+  form->readdatafromxls(sheets + "table.xls");
+  EXPECT_NE(messages.Messages().back().find("table.xls: "), std::string::npos);
+  EXPECT_EQ(form->raw.RawDataTable.Length(), 0);
+}
+
+TEST_F(RawImports, HeadingCellsOfferTheRolesAndTableEditsAreChecked) {
+  Texpdfrm& d = TextDialog();
+  d.SetGrid(LayOutImportGrid({{"0", "5"}}));
+  QStyleOptionViewItem option;
+  const QModelIndex heading = d.AdvStringGrid1->model()->index(0, 1);
+  std::unique_ptr<QWidget> editor(
+      d.AdvStringGrid1->itemDelegate()->createEditor(d.AdvStringGrid1, option, heading));
+  auto* roles = qobject_cast<QComboBox*>(editor.get());
+  ASSERT_NE(roles, nullptr);
+  EXPECT_EQ(roles->count(), 19);
+  EXPECT_EQ(roles->itemText(18), "IPN");
+  EXPECT_FALSE(d.AdvStringGrid1->item(1, 1)->flags().testFlag(Qt::ItemIsEditable));
+
+  auto& w = *qobject_cast<Tcomfrm*>(ProgramWindow("Tcomfrm"));
+  w.ChooseProtocolFile(Write("p.txt", "# N X Y Z\n1 0 0 0\n2 2 0 0\n# N A B M N\n5 1 2 1 2\n"));
+  w.Electrodes->item(0, 1)->setText("200000");  // out of range: refused
+  EXPECT_DOUBLE_EQ(w.Import.SwitchElectrodes[0].x, 0);
+  EXPECT_EQ(w.Electrodes->item(0, 1)->text(), "0");
+  w.Electrodes->item(1, 1)->setText("inf");  // remote
+  EXPECT_EQ(w.Import.SwitchElectrodes[1].x, NoValue);
+  EXPECT_EQ(w.Electrodes->item(1, 1)->text(), "*");
+  w.Currents->item(0, 3)->setText("20000");
+  EXPECT_DOUBLE_EQ(w.Import.CurrentPairs[0].current, 1);
 }
 
 }  // namespace
