@@ -11,6 +11,7 @@ packages=(
   xvfb xauth locales
   python3-ezdxf
   libxlsxwriter-dev python3-openpyxl
+  libfreexl-dev libzip-dev python3-xlwt
   python3-segyio
   cmark
 )

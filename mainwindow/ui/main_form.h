@@ -713,6 +713,34 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* Extract1d1 = nullptr;
   QAction* Load1dlog1 = nullptr;
   void AddModelPartItems();
+  // Imports of column tables, spreadsheets, instrument files and overlays
+  // (main_form_raw_imports.cpp).
+  QAction* Importdatafromtext1 = nullptr;
+  QAction* Importdata1 = nullptr;
+  QAction* ELECTROTEST1 = nullptr;
+  QAction* COMx64ERAMULTIMAX1 = nullptr;
+  QAction* ERAMULTIMAX1 = nullptr;
+  void BuildRawImportMenus();
+  void Importdatafromtext1Click();
+  void ELECTROTEST1Click();
+  void readdatafromxls(const std::string& fileName);
+  void COMx64ERAMULTIMAX1Click();
+  void ERAMULTIMAX1Click();
+  void openERAMULTIMAX1(const std::string& fileName);
+  // Writes the converted text into the private folder under `name` and opens it as the
+  // only file, in the own format: the reader's code, -1 when it cannot be written.
+  int OpenConvertedImport(const std::string& text, const char* name);
+  void Importdata1Click();
+  bool Openimportfile(const std::string& fileName);
+  void DrawImportedCurve(const std::string& fileName);
+  void LoadModelAsImport(const std::string& fileName);
+  void RepeatCursorInImportWindows(double xl, double xr, double ztl, double ztr, double zbl,
+                                   double zbr);
+  // The file chosen in an open dialog of the caption and filter; empty when none.
+  static std::string (*AskImportFileName)(TMainForm& form, const char* caption,
+                                          const char* filter);
+  arofcomplexM ImportedCurve;
+  QPointer<QObject> ImportSeries;  // a platform::LineSeries on PseudoSection2d2
   void ConverttoTollimar1Click();
   void Saveselection1Click();
   void Loadselection1Click();
@@ -1116,6 +1144,7 @@ void RegisterBufferWindows();
 void RegisterOverlayWindows();
 // Registers "QC module" and "Multi-channel plot" with the program's windows.
 void RegisterQualityControlWindows();
+void RegisterRawImportWindows();
 
 // The main window, once it exists.
 extern TMainForm* MainForm;

@@ -183,6 +183,7 @@ void TMainForm::BuildMenus() {
   BuildHelpMenus();
   BuildViewOptionMenus();
   BuildMenuCommands();
+  BuildRawImportMenus();
 }
 
 void TMainForm::SyncMenuChecks() {

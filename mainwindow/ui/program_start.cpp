@@ -53,6 +53,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterBufferWindows();
   RegisterOverlayWindows();
   RegisterQualityControlWindows();
+  RegisterRawImportWindows();
   RegisterWindowFactory("TMainForm", [options] {
     MainFormOptions form;
     form.arguments = options.arguments;
