@@ -717,6 +717,7 @@ class TMainForm : public QMainWindow, public MainState {
   // (main_form_raw_imports.cpp).
   QAction* Importdatafromtext1 = nullptr;
   QAction* Importdata1 = nullptr;
+  QAction* Removeimport1 = nullptr;  // "Remove model/data" (needs a model)
   QAction* ELECTROTEST1 = nullptr;
   QAction* COMx64ERAMULTIMAX1 = nullptr;
   QAction* ERAMULTIMAX1 = nullptr;
@@ -733,6 +734,11 @@ class TMainForm : public QMainWindow, public MainState {
   void Importdata1Click();
   bool Openimportfile(const std::string& fileName);
   void DrawImportedCurve(const std::string& fileName);
+  // The imported curve's style kept in the settings file, the curve freed and the lower
+  // pane's right axis hidden; every imported-model window closed and freed.
+  void Removeimport1Click();
+  // The imported curve's style into the settings file (it comes back with the next import).
+  void KeepImportSeriesStyle(const platform::LineSeries& series);
   void LoadModelAsImport(const std::string& fileName);
   void RepeatCursorInImportWindows(double xl, double xr, double ztl, double ztr, double zbl,
                                    double zbr);

@@ -67,6 +67,8 @@ void TMainForm::BuildRawImportMenus() {
   QMenu* file = BarMenu(menuBar(), "File1", "File");
   Importdatafromtext1 = AddItem(file, "Importdatafromtext1", "Import data from text/excel");
   Importdata1 = AddItem(file, "Importdata1", "Import model/data");
+  Removeimport1 = AddItem(file, "Removeimport1", "Remove model/data");
+  connect(file, &QMenu::aboutToShow, this, [this] { Removeimport1->setEnabled(flags.HasModel); });
   QMenu* options = BarMenu(menuBar(), "Options1", "Options");
   QMenu* importExport = SubMenu(options, "ImportExport1", "Import/Export");
   QMenu* raw = SubMenu(importExport, "ImportRAWdata1", "Import RAW data");
@@ -75,6 +77,7 @@ void TMainForm::BuildRawImportMenus() {
   ERAMULTIMAX1 = AddItem(raw, "ERAMULTIMAX1", "ERAMULTIMAX");
   connect(Importdatafromtext1, &QAction::triggered, this, [this] { Importdatafromtext1Click(); });
   connect(Importdata1, &QAction::triggered, this, [this] { Importdata1Click(); });
+  connect(Removeimport1, &QAction::triggered, this, [this] { Removeimport1Click(); });
   connect(ELECTROTEST1, &QAction::triggered, this, [this] { ELECTROTEST1Click(); });
   connect(COMx64ERAMULTIMAX1, &QAction::triggered, this, [this] { COMx64ERAMULTIMAX1Click(); });
   connect(ERAMULTIMAX1, &QAction::triggered, this, [this] { ERAMULTIMAX1Click(); });
@@ -206,13 +209,11 @@ void TMainForm::DrawImportedCurve(const std::string& fileName) {
                           platform::MessageKind::Warning);
     return;
   }
-  platform::SettingsFile settings(options_.settingsFileName);
   if (auto* old = dynamic_cast<platform::LineSeries*>(ImportSeries.data())) {
-    settings.WriteString(kImportSeriesSection, kImportSeriesName,
-                         platform::SeriesStyleToText(*old));
-    settings.Save();
+    KeepImportSeriesStyle(*old);
     delete old;
   }
+  platform::SettingsFile settings(options_.settingsFileName);
   auto* series = new platform::LineSeries(PseudoSection2d2);
   series->setObjectName(kImportSeriesName);
   const bool graphs = view.DataPlotType == 1;
@@ -241,6 +242,24 @@ void TMainForm::DrawImportedCurve(const std::string& fileName) {
                   i == ImportedCurve.High() ? label : QString());
   ImportSeries = series;
   PseudoSection2d2->update();
+}
+
+void TMainForm::KeepImportSeriesStyle(const platform::LineSeries& series) {
+  platform::SettingsFile settings(options_.settingsFileName);
+  settings.WriteString(kImportSeriesSection, kImportSeriesName,
+                       platform::SeriesStyleToText(series));
+  settings.Save();
+}
+
+void TMainForm::Removeimport1Click() {
+  if (!flags.HasModel) return;
+  if (auto* series = dynamic_cast<platform::LineSeries*>(ImportSeries.data())) {
+    KeepImportSeriesStyle(*series);
+    delete series;
+    PseudoSection2d2->RightAxis().Visible = false;
+    PseudoSection2d2->update();
+  }
+  FreeImportedModelWindows();
 }
 
 void TMainForm::LoadModelAsImport(const std::string& fileName) {

@@ -207,6 +207,20 @@ TEST_F(RawImports, CurveOverlayIsDrawnOverTheLowerPaneAndReplaced) {
   g_chosenFile = Write("one.dat", "5 5\nword\n");
   form->Importdata1Click();
   EXPECT_EQ(dynamic_cast<platform::LineSeries*>(form->ImportSeries.data())->Label(1), "second.dat");
+
+  // "Remove model/data" frees the curve and hides its axis; the style comes back with
+  // the next import.
+  dynamic_cast<platform::LineSeries*>(form->ImportSeries.data())->Color =
+      platform::RgbColor(0, 128, 0);
+  form->Removeimport1->trigger();
+  EXPECT_TRUE(form->ImportSeries.isNull());
+  EXPECT_EQ(pane.SeriesCount(), before - 1);
+  EXPECT_FALSE(pane.RightAxis().Visible);
+  g_chosenFile = Write("third.dat", "0 1\n100 2\n");
+  form->Importdata1Click();
+  ASSERT_FALSE(form->ImportSeries.isNull());
+  EXPECT_EQ(dynamic_cast<platform::LineSeries*>(form->ImportSeries.data())->Color,
+            platform::RgbColor(0, 128, 0));
 }
 
 TEST_F(RawImports, ModelParametersOpenOneWindowEachAndFollowTheCursor) {
@@ -230,6 +244,14 @@ TEST_F(RawImports, ModelParametersOpenOneWindowEachAndFollowTheCursor) {
   ASSERT_TRUE(form->TModelSection2d1->OnCursorCell);
   form->TModelSection2d1->OnCursorCell(0, 10, 0, 0, 5, 5);
   for (TImpform* w : windows) EXPECT_TRUE(w->TModelSection2d1->MarkShown);
+
+  // Without a model "Remove model/data" does nothing; with one it closes the windows.
+  form->flags.HasModel = false;
+  form->Removeimport1Click();
+  EXPECT_EQ(form->ImportedModelWindows.size(), 2u);
+  form->flags.HasModel = true;
+  form->Removeimport1Click();
+  EXPECT_TRUE(form->ImportedModelWindows.empty());
 }
 
 TEST_F(RawImports, AModelInMetresIsScaledForAProgramInKilometres) {
