@@ -14,34 +14,14 @@
 #include "engines64/tests/engine_process.h"
 #include "engines64/tests/survey_fixture.h"
 #include "engines64/vector_kernels.h"
+#include "numeric/testing/dense_solve.h"
 
 namespace qv::engine64 {
 namespace {
 
 using Dense = std::vector<std::vector<double>>;
 
-std::vector<double> DenseSolve(Dense a, std::vector<double> b) {
-  const int n = static_cast<int>(b.size());
-  for (int k = 0; k < n; ++k) {
-    int p = k;
-    for (int i = k + 1; i < n; ++i)
-      if (std::abs(a[i][k]) > std::abs(a[p][k])) p = i;
-    std::swap(a[k], a[p]);
-    std::swap(b[k], b[p]);
-    for (int i = k + 1; i < n; ++i) {
-      const double f = a[i][k] / a[k][k];
-      for (int j = k; j < n; ++j) a[i][j] -= f * a[k][j];
-      b[i] -= f * b[k];
-    }
-  }
-  std::vector<double> x(n);
-  for (int i = n - 1; i >= 0; --i) {
-    double s = b[i];
-    for (int j = i + 1; j < n; ++j) s -= a[i][j] * x[j];
-    x[i] = s / a[i][i];
-  }
-  return x;
-}
+using qv::testing::DenseSolve;
 
 // A state with a small stored sensitivity matrix (P rows over N data) and a chain of
 // flatness couplings between neighbouring parameters.

@@ -461,6 +461,9 @@ class TMainForm : public QMainWindow, public MainState {
   void KeepCurvePlotters();
   void ApplyProjectCurvePlotters();
   void IsoPP1Click();
+  // The contour (0) or block (1, resistivity shown) view of the model after a switch:
+  // its chart, settings, stored scales, picture and mode.
+  void ShowModelView(int modelType);
   void Contoursection1Click();
   void Blocksection1Click();
   // The block view with its smooth image.

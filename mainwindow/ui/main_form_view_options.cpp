@@ -102,14 +102,7 @@ void TMainForm::Smoothsection1Click() {
   model.SmoothMode = true;
   model.BuildColorLookup();
   if (display.ModelType != 1) {
-    display.ModelType = 1;
-    display.ParameterType = 0;
-    ShowModelViewChart();
-    CopyModelViewSettings();
-    RestoreSectionScales();
-    RefreshModelView();
-    Drawc();
-    ChangeBModelmode();
+    ShowModelView(1);
     SyncMenuChecks();
   } else {
     model.ResizeImage();

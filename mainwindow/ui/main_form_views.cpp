@@ -174,16 +174,21 @@ void TMainForm::Displayevery1Click() {
 
 // ---- The model view
 
-void TMainForm::Contoursection1Click() {
-  if (!flags.SurveyReady || display.ModelType == 0) return;
-  StoreSectionScales();
-  display.ModelType = 0;
+void TMainForm::ShowModelView(int modelType) {
+  display.ModelType = modelType;
+  if (modelType == 1) display.ParameterType = 0;
   ShowModelViewChart();
   CopyModelViewSettings();
   RestoreSectionScales();
   RefreshModelView();
   Drawc();
   ChangeBModelmode();
+}
+
+void TMainForm::Contoursection1Click() {
+  if (!flags.SurveyReady || display.ModelType == 0) return;
+  StoreSectionScales();
+  ShowModelView(0);
 }
 
 void TMainForm::Blocksection1Click() {
@@ -194,14 +199,7 @@ void TMainForm::Blocksection1Click() {
     RefreshModelView();
     return;
   }
-  display.ModelType = 1;
-  display.ParameterType = 0;
-  ShowModelViewChart();
-  CopyModelViewSettings();
-  RestoreSectionScales();
-  RefreshModelView();
-  Drawc();
-  ChangeBModelmode();
+  ShowModelView(1);
 }
 
 void TMainForm::Smoothcontours1Click() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "numeric/complex_band.h"
+#include "numeric/testing/dense_solve.h"
 
 namespace qv {
 namespace {
@@ -38,29 +39,7 @@ BandCase RandomBand(int n, int h, unsigned seed) {
   return c;
 }
 
-// Dense Gaussian elimination with partial pivoting.
-std::vector<C> DenseSolve(std::vector<std::vector<C>> a, std::vector<C> b) {
-  const int n = static_cast<int>(b.size());
-  for (int k = 0; k < n; ++k) {
-    int p = k;
-    for (int i = k + 1; i < n; ++i)
-      if (std::abs(a[i][k]) > std::abs(a[p][k])) p = i;
-    std::swap(a[k], a[p]);
-    std::swap(b[k], b[p]);
-    for (int i = k + 1; i < n; ++i) {
-      const C f = a[i][k] / a[k][k];
-      for (int j = k; j < n; ++j) a[i][j] -= f * a[k][j];
-      b[i] -= f * b[k];
-    }
-  }
-  std::vector<C> x(n);
-  for (int i = n - 1; i >= 0; --i) {
-    C s = b[i];
-    for (int j = i + 1; j < n; ++j) s -= a[i][j] * x[j];
-    x[i] = s / a[i][i];
-  }
-  return x;
-}
+using qv::testing::DenseSolve;
 
 TEST(ComplexBand, LDLTMatchesADenseSolveForManyShapes) {
   // (nodes, half bandwidth): ordinary meshes, one node column (fewer nodes than the
