@@ -29,6 +29,7 @@
 class QAction;
 namespace qv {
 class Tmodtools;
+class DecayHost;
 }
 class QActionGroup;
 class QComboBox;
@@ -437,6 +438,9 @@ class TMainForm : public QMainWindow, public MainState {
   // The decay curve of a record (multi-channel plot) and the boreholes on the
   // sections: drawn by windows of their own, which do not exist yet.
   void Drawdecay(int source, int receiver, bool save, bool calculated);
+  // "Quality control module " (Extra).
+  QAction* Qualitycontrol1 = nullptr;
+  void Qualitycontrol1Click();
   void Drawc();
 
   // ---- View switches and summary plots (main_form_views.cpp)
@@ -864,6 +868,9 @@ class TMainForm : public QMainWindow, public MainState {
   void BuildMenus();
   // The items of the data operations and options in the menus BuildMenus made.
   void BuildDataOperationMenus();
+  void BuildQualityControlMenus();
+  // The multi-channel plot's host (main_form_quality_control.cpp).
+  std::shared_ptr<DecayHost> decayHost_;
   void BuildToolBar();
   void BuildStatusBar();
   // A width for status panel `panel` in which `widest` fits.
@@ -949,6 +956,8 @@ void RegisterSurveyInfoWindows();
 void RegisterBufferWindows();
 // Registers the resistance plot ("K-Resistance plot") with the program's windows.
 void RegisterOverlayWindows();
+// Registers "QC module" and "Multi-channel plot" with the program's windows.
+void RegisterQualityControlWindows();
 
 // The main window, once it exists.
 extern TMainForm* MainForm;

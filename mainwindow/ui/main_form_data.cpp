@@ -162,8 +162,6 @@ void TMainForm::FormKeyUp() {
   PseudoSection2d1->update();
 }
 
-void TMainForm::Drawdecay(int, int, bool, bool) {}
-
 void TMainForm::Drawc() {}
 
 void TMainForm::msmm() {

@@ -168,6 +168,7 @@ void TMainForm::BuildMenus() {
   bind(Checkforupdates1, &TMainForm::Checkforupdates1Click);
   bind(Sendmessagetous1, &TMainForm::Sendmessagetous1Click);
   BuildDataOperationMenus();
+  BuildQualityControlMenus();
   AddModelPartItems();
   BuildExportMenus();
   AddTableExportItems();

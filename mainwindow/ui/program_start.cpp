@@ -52,6 +52,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterSurveyInfoWindows();
   RegisterBufferWindows();
   RegisterOverlayWindows();
+  RegisterQualityControlWindows();
   RegisterWindowFactory("TMainForm", [options] {
     MainFormOptions form;
     form.arguments = options.arguments;

@@ -161,8 +161,17 @@ void Chart::PanByPixels(double dx, double dy) {
   Invalidate();
 }
 
+std::vector<ChartSeries*> Chart::SeriesInDrawingOrder() const {
+  std::vector<ChartSeries*> order(series_);
+  std::stable_sort(order.begin(), order.end(), [](const ChartSeries* a, const ChartSeries* b) {
+    return a->DrawOrder > b->DrawOrder;
+  });
+  return order;
+}
+
 ChartSeries* Chart::SeriesAt(const QPointF& pixel, SeriesHit* hit) const {
-  for (auto it = series_.rbegin(); it != series_.rend(); ++it) {
+  const std::vector<ChartSeries*> order = SeriesInDrawingOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (!(*it)->Active) continue;
     SeriesHit h = (*it)->HitTest(pixel);
     if (h.Hit()) {

@@ -71,6 +71,8 @@ class Chart : public QWidget {
   int SeriesCount() const { return static_cast<int>(series_.size()); }
   ChartSeries* Series(int index) const { return series_.at(static_cast<size_t>(index)); }
   const std::vector<ChartSeries*>& SeriesList() const { return series_; }
+  // The series in the order they are drawn (by DrawOrder, see ChartSeries).
+  std::vector<ChartSeries*> SeriesInDrawingOrder() const;
   int IndexOfSeries(const ChartSeries* series) const;
   void DeleteAllSeries();
   const std::vector<ChartTool*>& Tools() const { return tools_; }
@@ -115,6 +117,8 @@ class Chart : public QWidget {
   // Lays the chart out for `bounds` and paints it there.
   void Draw(QPainter& painter, const QRect& bounds);
   QRect PlotRect() const { return plotRect_.toAlignedRect(); }
+  // The legend box of the last layout (empty without a legend).
+  QRectF LegendRect() const { return legendRect_; }
   QRectF PlotRectF() const { return plotRect_; }
   QRect Bounds() const { return bounds_; }
   // Set while the chart is drawn for a file or a printer.

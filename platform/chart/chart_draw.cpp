@@ -34,7 +34,7 @@ void Chart::Draw(QPainter& painter, const QRect& bounds) {
     OnBeforeDrawSeries(painter);
     painter.restore();
   }
-  for (ChartSeries* s : series_) {
+  for (ChartSeries* s : SeriesInDrawingOrder()) {
     if (!s->Active) continue;
     painter.save();
     painter.setClipRect(plotRect_.adjusted(-0.5, -0.5, 1.0, 1.0));

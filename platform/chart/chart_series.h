@@ -86,6 +86,9 @@ class ChartSeries : public QObject {
   SeriesMarks Marks;
   Qt::CursorShape Cursor = Qt::ArrowCursor;  // shown while the mouse is over the series
   SeriesOwner* Owner = nullptr;              // not owned
+  // Drawing order among the chart's series: larger keys are drawn first (behind), equal
+  // keys in list order; the mouse finds the series drawn last first.
+  int DrawOrder = 0;
   // A series (on this chart or another) that takes this one's visibility when the
   // legend's check box shows or hides it; not owned.
   QPointer<ChartSeries> Partner;

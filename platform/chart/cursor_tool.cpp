@@ -1,5 +1,7 @@
 #include "platform/chart/cursor_tool.h"
 
+#include <cmath>
+
 #include "platform/chart/chart.h"
 
 namespace qv::platform {
@@ -28,6 +30,11 @@ void ChartCursorTool::DrawOverSeries(QPainter& painter) {
     painter.drawEllipse(QPointF(px, py), Radius, Radius);
     return;
   }
+  if (Style == CursorStyle::Rectangle) {
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(px - Radius, py - Radius, 2.0 * Radius, 2.0 * Radius));
+    return;
+  }
   const double s = Size;
   if (Style != CursorStyle::Horizontal) {
     painter.drawLine(QPointF(px, s > 0 ? py - s : plot.top()),
@@ -48,6 +55,12 @@ QPointF ChartCursorTool::Pixel() const {
 bool ChartCursorTool::CircleContains(const QPointF& center, const QPointF& pixel) const {
   const double dx = pixel.x() - center.x(), dy = pixel.y() - center.y();
   return dx * dx + dy * dy <= static_cast<double>(Radius) * Radius;
+}
+
+bool ChartCursorTool::ShapeContains(const QPointF& center, const QPointF& pixel) const {
+  const double dx = pixel.x() - center.x(), dy = pixel.y() - center.y(), r = Radius;
+  if (Style == CursorStyle::Rectangle) return std::abs(dx) < r && std::abs(dy) < r;
+  return dx * dx + dy * dy < r * r;
 }
 
 bool ChartCursorTool::MouseMove(const QMouseEvent& event) {

@@ -10,8 +10,9 @@
 // follows the mouse or sits at given axis values.
 namespace qv::platform {
 
-// Circle: a circle of Radius pixels round the point (a brush that follows the mouse).
-enum class CursorStyle { Vertical = 0, Horizontal = 1, Both = 2, Circle = 3 };
+// Circle: a circle of Radius pixels round the point (a brush that follows the mouse);
+// Rectangle: a square of half side Radius round it (a selector).
+enum class CursorStyle { Vertical = 0, Horizontal = 1, Both = 2, Circle = 3, Rectangle = 4 };
 
 class ChartCursorTool : public ChartTool {
  public:
@@ -35,6 +36,9 @@ class ChartCursorTool : public ChartTool {
   // Circle style: whether `pixel` lies within the radius of the cursor's point (on the
   // circle included).
   bool CircleContains(const QPointF& center, const QPointF& pixel) const;
+  // Circle and Rectangle styles: whether `pixel` lies strictly inside the shape round
+  // `center` (a point on its outline is outside).
+  bool ShapeContains(const QPointF& center, const QPointF& pixel) const;
 
   // Called when the cursor moved.
   std::function<void(ChartCursorTool&)> OnChange;

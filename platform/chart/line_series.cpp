@@ -144,8 +144,14 @@ QColor LineSeries::PointQColor(int i) const {
   return SeriesQColor(c == kColorNone ? kColorDefault : c);
 }
 
+bool LineSeries::Shown(int i, int skipList) const {
+  if (!Finite(X(i), Y(i))) return false;
+  return skipList < 0 || Value(skipList, i) == 0.0;
+}
+
 void LineSeries::Draw(QPainter& painter) const {
   const int n = Count();
+  const int skip = SkipListIndex();
   painter.setRenderHint(QPainter::Antialiasing, true);
   std::vector<QPointF> pixels(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) pixels[static_cast<size_t>(i)] = ToPixel(X(i), Y(i));
@@ -166,7 +172,7 @@ void LineSeries::Draw(QPainter& painter) const {
     };
     for (int i = 1; i < n; ++i) {
       const size_t a = static_cast<size_t>(i - 1), b = static_cast<size_t>(i);
-      if (colors_[a] == kColorNone || !Finite(X(i - 1), Y(i - 1)) || !Finite(X(i), Y(i))) {
+      if (colors_[a] == kColorNone || !Shown(i - 1, skip) || !Shown(i, skip)) {
         flush();
         continue;
       }
@@ -208,10 +214,16 @@ void LineSeries::Draw(QPainter& painter) const {
     painter.setClipRect(plot.adjusted(-mx, -my, mx, my));
     const QRectF inside = plot.adjusted(-1, -1, 1, 1);
     for (int i = 0; i < n; ++i) {
-      if (!Finite(X(i), Y(i))) continue;
+      if (!Shown(i, skip)) continue;
       const QPointF p = pixels[static_cast<size_t>(i)];
       if (!inside.contains(p)) continue;
-      DrawPointer(painter, Pointer, p, PointQColor(i));
+      if (OnPointerStyle) {
+        SeriesPointer pointer = Pointer;
+        OnPointerStyle(i, pointer);
+        DrawPointer(painter, pointer, p, PointQColor(i));
+      } else {
+        DrawPointer(painter, Pointer, p, PointQColor(i));
+      }
     }
   }
 }
@@ -220,8 +232,9 @@ SeriesHit LineSeries::HitTest(const QPointF& pixel) const {
   const int n = Count();
   const double tolerance = std::max(ClickTolerance, 1);
   const bool markers = Pointer.visible && Pointer.style != PointerStyle::Nothing;
+  const int skip = SkipListIndex();
   for (int i = n - 1; i >= 0; --i) {
-    if (!Finite(X(i), Y(i))) continue;
+    if (!Shown(i, skip)) continue;
     const QPointF p = ToPixel(X(i), Y(i));
     const double hw = markers ? Pointer.horizSize + 1.0 : tolerance;
     const double hh = markers ? Pointer.vertSize + 1.0 : tolerance;
@@ -230,7 +243,7 @@ SeriesHit LineSeries::HitTest(const QPointF& pixel) const {
   if (LineVisible) {
     for (int i = 1; i < n; ++i) {
       if (colors_[static_cast<size_t>(i - 1)] == kColorNone) continue;
-      if (!Finite(X(i - 1), Y(i - 1)) || !Finite(X(i), Y(i))) continue;
+      if (!Shown(i - 1, skip) || !Shown(i, skip)) continue;
       const QPointF a = ToPixel(X(i - 1), Y(i - 1)), b = ToPixel(X(i), Y(i));
       if (DistanceToSegment(pixel, a, b) <= tolerance) return {i - 1, true};
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "platform/chart/chart_series.h"
@@ -36,6 +37,11 @@ class LineSeries : public ChartSeries {
   ValueOrder XOrder = ValueOrder::Ascending;
   ValueOrder YOrder = ValueOrder::None;
   int ClickTolerance = 3;  // pixels
+  // Changes the pointer of one point before it is drawn (its style, size, colours).
+  std::function<void(int index, SeriesPointer& pointer)> OnPointerStyle;
+  // The name of a value list whose non-zero entries leave their points undrawn (no
+  // pointer, no line to or from them, not found by the mouse); empty: none.
+  QString SkipList;
 
   // ---- Points. A point whose colour is "none" breaks the line after it.
   int AddXY(double x, double y, const QString& label = {}, ChartColor color = kColorDefault);
@@ -85,6 +91,9 @@ class LineSeries : public ChartSeries {
     std::vector<double> values;
   };
   size_t InsertPosition(double x, double y) const;
+  // Whether point i is drawn (finite, and not skipped by SkipList).
+  bool Shown(int i, int skipList) const;
+  int SkipListIndex() const { return SkipList.isEmpty() ? -1 : FindValueList(SkipList); }
 
   std::vector<double> x_;
   std::vector<double> y_;

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "dataprep/qc/qc_point_table.h"
+#include "dataprep/tests/qc_test_support.h"
+#include "dataprep/ui/qc_form.h"
+#include "platform/chart/chart_export.h"
+#include "platform/chart/chart_text.h"
+#include "platform/messages.h"
+#include "sections/ui/markup_text_drawer.h"
+
+namespace qv::testing {
+namespace {
+
+class FakeQcHost : public QcHost {
+ public:
+  explicit FakeQcHost(MainState& st) : st_(st) {}
+  MainState& State() override { return st_; }
+  void SwitchToResistivity() override {
+    st_.view.ParamMode = 0;
+    calls.push_back("resistivity");
+  }
+  void SwitchToPolarizability() override {
+    st_.view.ParamMode = 1;
+    calls.push_back("polarizability");
+  }
+  void MarkDataPanesForRebuild() override { calls.push_back("rebuild panes"); }
+  void DrawData(bool observed) override { calls.push_back(observed ? "draw 1" : "draw 0"); }
+  void ShowRecord(int s, int r) override {
+    calls.push_back("record " + std::to_string(s) + " " + std::to_string(r));
+  }
+  std::vector<std::string> calls;
+
+ private:
+  MainState& st_;
+};
+
+class QcFormTest : public QcLineTest {
+ protected:
+  QcFormTest() { saved = Tqcform::RunModal; }
+  ~QcFormTest() override { Tqcform::RunModal = saved; }
+
+  // Opens the module and runs `act` while it is "modal"; the dialog's result.
+  int OpenWith(std::function<int(Tqcform&)> act) {
+    Tqcform::RunModal = [act](Tqcform& f) {
+      f.resize(900, 600);
+      f.show();
+      f.Chart1->UpdateLayout();
+      return act(f);
+    };
+    return form.Open(host);
+  }
+  // The pixel of the first point of observed curve c.
+  static QPoint PointPixel(Tqcform& f, int c, int i = 0) {
+    platform::LineSeries& s = *f.ObsGraphs.Series[static_cast<size_t>(c)];
+    return s.ToPixel(s.X(i), s.Y(i)).toPoint();
+  }
+
+  Tqcform form;
+  FakeQcHost host{st};
+  std::function<int(Tqcform&)> saved;
+  platform::ScriptedMessages messages;
+  platform::ScopedMessageHandler scoped{messages};
+};
+
+TEST_F(QcFormTest, PolarizabilityModeOpensOnChargeabilityAndComesBack) {
+  AddDipoleDipoleLine(true);
+  st.view.ParamMode = 1;
+  for (int result : {QDialog::Rejected, QDialog::Accepted}) {
+    host.calls.clear();
+    OpenWith([&](Tqcform& f) {
+      EXPECT_EQ(st.view.ParamMode, 0);
+      EXPECT_EQ(f.qc.DataKind, qcdata::Eta);
+      EXPECT_EQ(f.ComboBox9->currentText(), "app.polarizability");
+      return result;
+    });
+    EXPECT_EQ(st.view.ParamMode, 1);
+    EXPECT_EQ(host.calls.back(), "polarizability");
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "draw 1"), 0);
+  }
+}
+
+TEST_F(QcFormTest, BoreholeSurveyOpensOnTheRGPlotWithoutPseudo) {
+  AddDipoleDipoleLine(false);
+  st.flags.BoreholeSurvey = true;
+  OpenWith([&](Tqcform& f) {
+    EXPECT_EQ(f.qc.PlotKind, qcplot::RG);
+    EXPECT_EQ(f.ComboBox9->currentText(), "V/I");
+    EXPECT_TRUE(f.PlotButtons[qcplot::RG]->isChecked());
+    EXPECT_FALSE(f.PageControl1->isTabVisible(f.PageControl1->indexOf(f.TabSheet3)));
+    EXPECT_FALSE(f.PlotButtons[qcplot::IsoPsz]->isEnabled());
+    return QDialog::Rejected;
+  });
+}
+
+TEST_F(QcFormTest, FewRecordsPerSourceDisableIsoAB) {
+  AddDipoleDipoleLine(false);
+  OpenWith([&](Tqcform& f) {
+    EXPECT_FALSE(f.PlotButtons[qcplot::IsoAB]->isEnabled());
+    EXPECT_FALSE(f.PlotButtons[qcplot::IsoABCentered]->isEnabled());
+    EXPECT_FALSE(f.PlotButtons[qcplot::Symmetric]->isEnabled());
+    EXPECT_FALSE(f.KindBoxes[static_cast<size_t>(QcKindSlot(5))]->isChecked());
+    return QDialog::Rejected;
+  });
+}
+
+TEST_F(QcFormTest, RightClickMarksLeftClickUnmarksAndOnlyTheExitButtonsWriteBack) {
+  AddDipoleDipoleLine(false);
+  const double R = Src(0).resObs[0];
+  // Closing another way: nothing changes.
+  OpenWith([&](Tqcform& f) {
+    f.qc.PointTable[0][qccol::ResMark] = 1;
+    return QDialog::Rejected;
+  });
+  EXPECT_TRUE(Rec(0, 0).activeRes);
+
+  const int result = OpenWith([&](Tqcform& f) {
+    const int row = Tqcform::RowOfPoint(*f.ObsGraphs.Series[0], 0);
+    QTest::mouseClick(f.Chart1, Qt::RightButton, {}, PointPixel(f, 0));
+    EXPECT_EQ(f.qc.PointTable[static_cast<size_t>(row)][qccol::ResMark], 1.0);
+    QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, PointPixel(f, 0));
+    EXPECT_EQ(f.qc.PointTable[static_cast<size_t>(row)][qccol::ResMark], 0.0);
+    QTest::mouseClick(f.Chart1, Qt::RightButton, {}, PointPixel(f, 0));
+    f.SpeedButton17->click();
+    return f.result();
+  });
+  EXPECT_EQ(result, QDialog::Accepted);
+  int inactive = 0;
+  for (const source& s : st.data.Sources)
+    for (const grpar& g : s.receivers) inactive += !g.activeRes;
+  EXPECT_EQ(inactive, 1);
+  EXPECT_EQ(Src(0).resObs[0], R);
+  // The left click picked the curve and showed its reading as the current record.
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"record 0 0", "rebuild panes", "draw 1", "draw 0"}));
+}
+
+TEST_F(QcFormTest, DelExitBlanksTheMarkedReading) {
+  AddDipoleDipoleLine(false);
+  OpenWith([&](Tqcform& f) {
+    f.qc.PointTable[3][qccol::ResMark] = 1;
+    f.SpeedButton12->OnPress(Qt::LeftButton);
+    return f.result();
+  });
+  EXPECT_EQ(Src(0).resObs[3], NoValue);
+  EXPECT_EQ(Src(0).appObs[3], NoValue);
+  EXPECT_TRUE(Rec(0, 3).activeRes);
+}
+
+TEST_F(QcFormTest, CircleSelectorAndDraggingAValue) {
+  AddDipoleDipoleLine(false);
+  OpenWith([&](Tqcform& f) {
+    f.SelectorClick(1);
+    const QPoint p = PointPixel(f, 1);
+    QTest::mousePress(f.Chart1, Qt::RightButton, {}, p);
+    QTest::mouseRelease(f.Chart1, Qt::RightButton, {}, p);
+    const int row = Tqcform::RowOfPoint(*f.ObsGraphs.Series[1], 0);
+    EXPECT_EQ(f.qc.PointTable[static_cast<size_t>(row)][qccol::ResMark], 1.0);
+    f.SelectorClick(0);
+
+    // Edit mode: drag the point of "V/I" to a new value.
+    f.ComboBox9->setCurrentIndex(qcdata::Resistance);
+    f.DrawGraphics();
+    f.Chart1->UpdateLayout();
+    f.SpeedButton15->setChecked(true);
+    const QPoint q = PointPixel(f, 2);
+    const int dragged = Tqcform::RowOfPoint(*f.ObsGraphs.Series[2], 0);
+    const double before = f.qc.PointTable[static_cast<size_t>(dragged)][qccol::Resistance];
+    QTest::mousePress(f.Chart1, Qt::LeftButton, {}, q);
+    QMouseEvent move(QEvent::MouseMove, QPointF(q.x(), q.y() - 40),
+                     f.Chart1->mapToGlobal(QPointF(q.x(), q.y() - 40)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.Chart1, &move);
+    QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, QPoint(q.x(), q.y() - 40));
+    const QcRow& r = f.qc.PointTable[static_cast<size_t>(dragged)];
+    EXPECT_GT(r[qccol::Resistance], before);
+    const auto [s, k] = RecordOfRow(st, dragged);
+    EXPECT_NEAR(r[qccol::Rho], r[qccol::Resistance] * Rec(s, k).geomFactor, 1e-9);
+    f.SpeedButton20->OnPress(Qt::LeftButton);  // undo the drag
+    EXPECT_EQ(f.qc.PointTable[static_cast<size_t>(dragged)][qccol::Resistance], before);
+    return QDialog::Rejected;
+  });
+}
+
+TEST_F(QcFormTest, SetWeightsRefusesANonNumber) {
+  AddDipoleDipoleLine(false);
+  OpenWith([&](Tqcform& f) {
+    f.qc.PointTable[0][qccol::ResMark] = 1;
+    messages.InputNext("heavy");
+    f.SetWeightsSelected1Click();
+    EXPECT_EQ(f.qc.PointTable[0][qccol::Weight], 1.0);
+    EXPECT_EQ(messages.Log().back().kind, platform::ScriptedMessages::Entry::Kind::Message);
+    messages.InputNext(std::nullopt);  // cancelled: the default answer 1
+    f.qc.PointTable[0][qccol::Weight] = 0.2;
+    f.SetWeightsSelected1Click();
+    EXPECT_EQ(f.qc.PointTable[0][qccol::Weight], 1.0);
+    messages.InputNext("0.4");
+    f.SetWeightsSelected1Click();
+    EXPECT_EQ(f.qc.PointTable[0][qccol::Weight], 0.4);
+    return QDialog::Rejected;
+  });
+}
+
+TEST_F(QcFormTest, MisfitOfChargeabilityIsLinearWithADiagonalOverBothRanges) {
+  AddDipoleDipoleLine(true);
+  OpenWith([&](Tqcform& f) {
+    for (QcRow& r : f.qc.PointTable) r[qccol::EtaCalc] = r[qccol::Eta] * 1.1 + 0.5;
+    f.ComboBox9->setCurrentIndex(qcdata::Eta);
+    f.PlotButtons[qcplot::Misfit]->setChecked(true);
+    f.DrawGraphics();
+    f.Chart1->UpdateLayout();
+    EXPECT_FALSE(f.Chart1->BottomAxis().Logarithmic);
+    EXPECT_FALSE(f.Chart1->LeftAxis().Logarithmic);
+    EXPECT_EQ(f.Series6->Count(), 2);
+    if (f.Series6->Count() != 2) return QDialog::Rejected;
+    EXPECT_TRUE(f.Series6->Active);
+    // The 1:1 line runs over every observed and calculated value.
+    EXPECT_EQ(f.Series6->X(0), f.Series6->Y(0));
+    EXPECT_EQ(f.Series6->X(1), f.Series6->Y(1));
+    for (const auto& curve : f.ObsGraphs.Series)
+      for (int i = 0; i < curve->Count(); ++i)
+        for (double v : {curve->X(i), curve->Y(i)}) {
+          EXPECT_LE(f.Series6->X(0), v);
+          EXPECT_GE(f.Series6->X(1), v);
+        }
+    EXPECT_EQ(f.Chart1->BottomAxis().Title.text, "Calc");
+    return QDialog::Rejected;
+  });
+}
+
+TEST_F(QcFormTest, ErrorsAsColorsWithEqualWeightsColourEveryPointGreen) {
+  AddDipoleDipoleLine(false);
+  OpenWith([&](Tqcform& f) {
+    f.ErrorGatesClick(2);
+    platform::SeriesPointer pointer = f.ObsGraphs.Series[0]->Pointer;
+    f.ObsGraphs.Series[0]->OnPointerStyle(0, pointer);
+    EXPECT_EQ(pointer.brush.color, platform::RgbColor(0, 128, 0));
+    return QDialog::Rejected;
+  });
+}
+
+TEST_F(QcFormTest, PictureOfIsoPszCurvesWithTwoMarkedPoints) {
+  // The axis titles in the program's mini-markup, as the program draws them.
+  static const MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* previous = platform::SetChartTextDrawer(&markup);
+  AddDipoleDipoleLine(false);
+  OpenWith([&](Tqcform& f) {
+    EXPECT_EQ(f.qc.PlotKind, qcplot::IsoPsz);
+    f.qc.PointTable[2][qccol::ResMark] = 1;
+    f.qc.PointTable[9][qccol::ResMark] = 1;
+    f.DrawGraphics();
+    EXPECT_EQ(f.ObsGraphs.Series.size(), 4u);
+    EXPECT_EQ(f.ObsGraphs.Series[0]->Title, "G1");
+    EXPECT_EQ(f.Series1->Count(), st.data.Electrodes.Length());
+    const QImage image = platform::RenderChartImage(*f.Chart1, {900, 560});
+    EXPECT_TRUE(image.save(QString(QV_BINARY_DIR) + "/qc_graphs.png", "PNG"));
+    return QDialog::Rejected;
+  });
+  platform::SetChartTextDrawer(previous);
+}
+
+}  // namespace
+}  // namespace qv::testing
