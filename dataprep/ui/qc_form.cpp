@@ -15,6 +15,7 @@
 #include "dataprep/array_views.h"
 #include "dataprep/qc/qc_editing.h"
 #include "dataprep/qc/qc_point_table.h"
+#include "dataprep/qc/qc_reciprocity.h"
 #include "dataprep/ui/qc_form_shared.h"
 #include "numeric/interpolation.h"
 #include "numeric/number_text.h"
@@ -86,6 +87,10 @@ Tqcform::Tqcform(QWidget* parent) : QDialog(parent) {
   StatusPanel0 = new QLabel(StatusBar1);
   StatusBar1->addWidget(StatusPanel0, 1);
   layout->addWidget(StatusBar1);
+  ComputeReciprocityErrors = [](Tqcform& form) {
+    const std::string status = ApplyReciprocityErrors(form.qc);
+    if (!status.empty()) form.StatusPanel0->setText(QString::fromStdString(status));
+  };
 
   TabSheet1 = new QWidget;
   auto* page1 = new QVBoxLayout(TabSheet1);
