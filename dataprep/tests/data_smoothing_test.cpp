@@ -3,8 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "dataprep/qc/qc_smoothing.h"
 #include "dataprep/smoothing/data_smoothing.h"
-#include "dataprep/tests/prep_test_support.h"
+#include "dataprep/tests/qc_test_support.h"
 
 namespace qv {
 namespace {
@@ -163,6 +164,90 @@ TEST_F(DataSmoothing, ReciprocalsAgreeNoiseIsSmoothedAndZeroStaysFinite) {
   ASSERT_NE(forward, NoValue);
   ASSERT_NE(reverse, NoValue);
   EXPECT_NEAR(forward, reverse, 1e-6 * forward);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+class QcSmoothing : public testing::QcLineTest {
+ protected:
+  std::vector<double> Column(int c) const {
+    std::vector<double> v;
+    for (const QcRow& r : qc.PointTable) v.push_back(r[c]);
+    return v;
+  }
+  std::vector<double> DataRho() {
+    std::vector<double> v;
+    for (int s = 0; s < st.data.Sources.Length(); ++s)
+      for (int r = 0; r < Src(s).appObs.Length(); ++r) v.push_back(Src(s).appObs[r]);
+    return v;
+  }
+};
+
+TEST_F(QcSmoothing, PreviewsRepeatAndCancelRestores) {
+  AddDipoleDipoleLine(false);
+  Build();
+  qc.DataKind = qcdata::Rho;
+  ASSERT_TRUE(TwoDSmoothingApplies(qc, st));
+  const std::vector<double> table = Column(qccol::Rho), data = DataRho();
+  QcProcessingRun run;
+  run.Begin(qc, st);
+  EXPECT_TRUE(qc.ShowCalculated);
+  run.Preview(qc, st, false, 1.0);
+  const std::vector<double> first = Column(qccol::Rho);
+  EXPECT_NE(first, table);
+  EXPECT_EQ(DataRho(), data);
+  run.Preview(qc, st, false, 1.0);
+  EXPECT_EQ(Column(qccol::Rho), first);
+  run.End(qc, st, false);
+  EXPECT_EQ(Column(qccol::Rho), table);
+  EXPECT_EQ(DataRho(), data);
+  EXPECT_FALSE(qc.ShowCalculated);
+
+  // With "Apply" the table keeps the preview and the data set is unchanged.
+  run.Begin(qc, st);
+  run.Preview(qc, st, true, 20.0);
+  const std::vector<double> applied = Column(qccol::Rho);
+  run.End(qc, st, true);
+  EXPECT_EQ(Column(qccol::Rho), applied);
+  EXPECT_EQ(DataRho(), data);
+}
+
+TEST_F(QcSmoothing, TwoDSmoothingNeedsResistivityAndSurfaceElectrodes) {
+  AddDipoleDipoleLine(true);
+  Build();
+  qc.DataKind = qcdata::Eta;
+  EXPECT_FALSE(TwoDSmoothingApplies(qc, st));
+  qc.DataKind = qcdata::Rho;
+  EXPECT_TRUE(TwoDSmoothingApplies(qc, st));
+  st.data.Electrodes[3].onSurface = false;
+  EXPECT_FALSE(TwoDSmoothingApplies(qc, st));
+}
+
+TEST_F(QcSmoothing, StreamerSmoothingKeepsAConstantLine) {
+  // A long dipole-dipole line of constant rho_a.
+  for (int i = 0; i <= 60; ++i)
+    for (int n = 1; n <= 5; ++n) {
+      const double a = 5.0 * i, b = a + 5, m = b + 5.0 * n, nn = m + 5;
+      Add(a, b, m, nn, 50.0, 50.0 / std::abs(testing::FlatFactor(a, b, m, nn)));
+    }
+  Prepare();
+  Build();
+  std::string last;
+  QcStreamerSmoothing(qc, st, [&](const std::string& t) {
+    if (!t.empty()) last = t;
+  });
+  EXPECT_EQ(last, "100% processed");
+  // Away from the ends of the line (the first and last sources) within 2 %.
+  const size_t n = qc.PointTable.size();
+  for (size_t i = 0; i < n; ++i) {
+    const QcRow& r = qc.PointTable[i];
+    EXPECT_TRUE(std::isfinite(r[qccol::Rho]) && std::isfinite(r[qccol::Weight]));
+    if (i > n / 8 && i < n - n / 8) EXPECT_NEAR(r[qccol::Rho], 50.0, 1.0) << i;
+  }
 }
 
 }  // namespace
