@@ -17,6 +17,7 @@
 #include "dataprep/qc/qc_curves.h"
 #include "dataprep/qc/qc_editing.h"
 #include "dataprep/qc/qc_host.h"
+#include "dataprep/qc/qc_smoothing.h"
 #include "dataprep/qc/qc_state.h"
 #include "dataprep/qc/qc_undo.h"
 #include "platform/chart/chart.h"
@@ -32,6 +33,8 @@
 // Any other way out leaves the data set as it was. The window works on its own copy
 // (QcState); qc/ holds everything that needs no window.
 namespace qv {
+
+class Tsmset;
 
 // A toolbar button that reports which mouse button pressed it.
 class QcToolButton : public QToolButton {
@@ -113,6 +116,19 @@ class Tqcform : public QDialog {
   platform::ChartMarksTipTool* ChartTool3;
   // Colouring of the points: 0 none, 1 reciprocity errors, 2 weights.
   int ErrorGatesImage = 0;
+
+  // ---- Smoothing ("Smooth data. It is not recommended.")
+  QMenu* PopupMenu3;
+  Tsmset* SmoothingSettings;
+  QcProcessingRun Processing;
+  // Shows the smoothing dialog modally; tests replace it to drive the dialog.
+  static std::function<int(Tsmset&)> RunSmoothingSettings;
+  // Asked before the streamer smoothing; tests replace it.
+  static std::function<bool()> ConfirmStreamer;
+  void LevelSmoothing(bool selectedOnly);
+  void TwoDSmoothing();
+  void StreamerSmoothing();
+  void ShowProgress(const std::string& text);
 
   // ---- Operations
   void BuildPointTable();
