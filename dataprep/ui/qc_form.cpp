@@ -110,6 +110,7 @@ Tqcform::Tqcform(QWidget* parent) : QDialog(parent) {
   CreateToolbar(bar);
   CreateSettingsPage();
   CreateChart();
+  CreatePseudoPage();
 
   // Green over yellow to red; the colourings use entries 0 .. 199.
   const arofintM keys{RgbColor(0, 128, 0), RgbColor(255, 255, 0), RgbColor(255, 0, 0)};

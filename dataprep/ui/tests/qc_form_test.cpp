@@ -5,6 +5,8 @@
 #include "dataprep/qc/qc_point_table.h"
 #include "dataprep/tests/qc_test_support.h"
 #include "dataprep/ui/qc_form.h"
+#include "dataprep/ui/smoothing_settings_dialog.h"
+#include "sections/ui/pseudo_section.h"
 #include "platform/chart/chart_export.h"
 #include "platform/chart/chart_text.h"
 #include "platform/messages.h"
@@ -258,6 +260,104 @@ TEST_F(QcFormTest, PictureOfIsoPszCurvesWithTwoMarkedPoints) {
     return QDialog::Rejected;
   });
   platform::SetChartTextDrawer(previous);
+}
+
+TEST_F(QcFormTest, PseudosectionsPickMarkAndPicture) {
+  // Pole-dipole readings with the dipole behind the current electrode ("MNA") as well.
+  for (int i = 3; i <= 10; ++i)
+    for (int n = 1; n <= 3; ++n) {
+      const double a = 10.0 * i, m = a - 10.0 * n - 10, nn = m + 10;
+      if (m < 0) continue;
+      const double res = 20.0 / n * (1.0 + 0.1 * std::cos(i));
+      Add(a, NoValue, m, nn, res * std::abs(FlatFactor(a, NoValue, m, nn)), res)[rawcol::Weight] = 1;
+    }
+  AddDipoleDipoleLine(false);
+  OpenWith([&](Tqcform& f) {
+    f.ComboBox9->setCurrentIndex(qcdata::Rho);
+    for (QcRow& r : f.qc.PointTable) r[qccol::ResMark] = 0;
+    f.PageControl1->setCurrentWidget(f.TabSheet3);
+    f.DrawPseudosections(f, true);
+    // "MNA" (code 2) goes to "Forward array", dipole-dipole (code 3) to "Backward array".
+    int forward = 0;
+    for (const QcRow& r : f.qc.PointTable) forward += r[qccol::Kind] == 2;
+    EXPECT_GT(forward, 0);
+    EXPECT_EQ(f.Series2->Count(), forward);
+    EXPECT_EQ(f.Series3->Count(), static_cast<int>(f.qc.PointTable.size()) - forward);
+    EXPECT_TRUE(f.PseudoSection2d1->isVisible());
+    EXPECT_TRUE(f.PseudoSection2d2->isVisible());
+    EXPECT_GT(f.PseudoSection2d2->PointCount, 3);
+    EXPECT_TRUE(f.PseudoSection2d2->LogScale);
+    const int markedRow = f.PseudoContent.overlay[1].back().row;  // a dipole-dipole row
+    f.qc.PointTable[static_cast<size_t>(markedRow)][qccol::ResMark] = 1;
+
+    // A right click marks the picked reading and shows its record.
+    host.calls.clear();
+    const int row7 = f.PseudoContent.overlay[1][7].row;
+    f.PseudoSectionClickSeries(1, 7, Qt::RightButton, false);
+    EXPECT_EQ(f.qc.PointTable[static_cast<size_t>(row7)][qccol::ResMark], 1.0);
+    EXPECT_EQ(f.LastPickedBackward, 7);
+    EXPECT_FALSE(host.calls.empty());
+    if (!host.calls.empty()) EXPECT_EQ(host.calls.back().rfind("record ", 0), 0u);
+    f.PseudoSectionClickSeries(1, 7, Qt::LeftButton, false);
+    EXPECT_EQ(f.qc.PointTable[static_cast<size_t>(row7)][qccol::ResMark], 0.0);
+
+    // Marked points: a diagonal cross two pixels larger.
+    platform::SeriesPointer marked = f.Series3->Pointer, plain = f.Series3->Pointer;
+    f.SectionPointStyle(1, f.Series3->Count() - 1, marked);
+    f.SectionPointStyle(1, 6, plain);
+    EXPECT_EQ(marked.style, platform::PointerStyle::DiagonalCross);
+    EXPECT_NE(plain.style, platform::PointerStyle::DiagonalCross);
+
+    f.DrawPseudosections(f, true);
+    const QImage image = f.TabSheet3->grab().toImage();
+    EXPECT_TRUE(image.save(QString(QV_BINARY_DIR) + "/qc_pseudo.png", "PNG"));
+    return QDialog::Rejected;
+  });
+}
+
+TEST_F(QcFormTest, TwoDSmoothingCancelKeepsTableAndApplyKeepsPreview) {
+  AddDipoleDipoleLine(false);
+  auto savedRun = Tqcform::RunSmoothingSettings;
+  OpenWith([&](Tqcform& f) {
+    f.ComboBox9->setCurrentIndex(qcdata::Rho);
+    std::vector<double> before;
+    for (const QcRow& r : f.qc.PointTable) before.push_back(r[qccol::Rho]);
+    for (int result : {QDialog::Rejected, QDialog::Accepted}) {
+      Tqcform::RunSmoothingSettings = [&](Tsmset& d) {
+        d.TrackBar1->setValue(20);
+        d.PreviewClick();
+        // The preview: smoothed points over the values before smoothing (calculated).
+        EXPECT_TRUE(f.qc.ShowCalculated);
+        if (result == QDialog::Accepted) {
+          const QImage image = platform::RenderChartImage(*f.Chart1, {900, 560});
+          EXPECT_TRUE(image.save(QString(QV_BINARY_DIR) + "/qc_smoothing_preview.png", "PNG"));
+        }
+        return result;
+      };
+      f.TwoDSmoothing();
+      int changed = 0;
+      for (size_t i = 0; i < before.size(); ++i)
+        changed += f.qc.PointTable[i][qccol::Rho] != before[i];
+      if (result == QDialog::Rejected) EXPECT_EQ(changed, 0);
+      else EXPECT_GT(changed, 0);
+      EXPECT_FALSE(f.qc.ShowCalculated);
+    }
+    return QDialog::Rejected;
+  });
+  Tqcform::RunSmoothingSettings = savedRun;
+}
+
+TEST_F(QcFormTest, StreamerSmoothingAnsweredNoChangesNothing) {
+  AddDipoleDipoleLine(false);
+  auto savedConfirm = Tqcform::ConfirmStreamer;
+  Tqcform::ConfirmStreamer = [] { return false; };
+  OpenWith([&](Tqcform& f) {
+    const QcTable before = f.qc.PointTable;
+    f.PopupMenu3->actions()[2]->trigger();
+    EXPECT_EQ(f.qc.PointTable, before);
+    return QDialog::Rejected;
+  });
+  Tqcform::ConfirmStreamer = savedConfirm;
 }
 
 }  // namespace
