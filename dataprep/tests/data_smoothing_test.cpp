@@ -108,6 +108,18 @@ class DataSmoothing : public testing::PrepTest {
   bool ok = false;
 };
 
+TEST_F(DataSmoothing, HomogeneousDipoleDipoleLineStaysHomogeneous) {
+  for (int n = 1; n <= 5; ++n)
+    for (double a = 0; a + 10 * n + 20 <= 150; a += 10) {
+      const double b = a + 10, m = b + 10 * n, nn = m + 10;
+      Add(a, b, m, nn, 100, 100 / testing::FlatFactor(a, b, m, nn));
+    }
+  Prepare();
+  Run(20.0);
+  ASSERT_TRUE(ok);
+  for (double v : Values()) EXPECT_NEAR(std::abs(v), 100.0, 1e-5 * 100);
+}
+
 TEST_F(DataSmoothing, HomogeneousLineStaysHomogeneous) {
   Wenner(100);
   Prepare();
