@@ -126,6 +126,8 @@ class Tqcform : public QDialog {
   platform::PointSeries* Series3;      // overlay markers of the backward section
   platform::PointSeries* Series4;      // electrodes of the forward section
   platform::PointSeries* Series5;      // electrodes of the backward section
+  platform::ChartCursorTool* ChartTool4;  // selector of the forward section
+  platform::ChartCursorTool* ChartTool5;  // selector of the backward section
   int LastPickedForward = -1;
   int LastPickedBackward = -1;
   QcPseudoContent PseudoContent;
@@ -133,6 +135,10 @@ class Tqcform : public QDialog {
   // Picking on overlay point `index` of section 0 or 1.
   void PseudoSectionClickSeries(int section, int index, Qt::MouseButton button, bool shift);
   void SectionPointStyle(int section, int index, platform::SeriesPointer& pointer) const;
+  // Painting with the section's selector (the one chosen under "Type of selector").
+  void PseudoSectionMouseDown(int section, QMouseEvent& event);
+  // Wheel over a section: its selector size, 2 pixels a step, within 10 .. 150.
+  void PseudoSectionMouseWheel(int section, bool down);
   void ShowRecordDecay(int row, int section);
 
   // ---- Smoothing ("Smooth data. It is not recommended.")

@@ -2,6 +2,7 @@
 // the graphs (clicks, selectors, dragging, wheel) and the Alt selector.
 
 #include "dataprep/ui/qc_form.h"
+#include "sections/ui/pseudo_section.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -269,6 +270,12 @@ bool Tqcform::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Chart1 && event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     Chart1MouseWheel(wheel->position(), wheel->angleDelta().y() < 0);
+    return true;
+  }
+  if ((watched == PseudoSection2d1 || watched == PseudoSection2d2) &&
+      event->type() == QEvent::Wheel && ChartTool2->Active) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    PseudoSectionMouseWheel(watched == PseudoSection2d1 ? 0 : 1, wheel->angleDelta().y() < 0);
     return true;
   }
   return QDialog::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 // The "Pseudo" page of the QC window: the rows as forward and backward pseudosections,
 // with a marker per row on which points are picked and marked.
 #include <QSplitter>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "dataprep/qc/qc_editing.h"
@@ -61,6 +62,13 @@ void Tqcform::CreatePseudoPage() {
       SectionPointStyle(i, index, p);
     };
     TPseudoSection2d* section = sections[i];
+    auto* selector = new platform::ChartCursorTool(section);
+    selector->Style = platform::CursorStyle::Circle;
+    selector->Radius = 30;
+    selector->Active = false;
+    (i == 0 ? ChartTool4 : ChartTool5) = selector;
+    section->installEventFilter(this);
+    section->OnMouseDown = [this, i](QMouseEvent& e) { PseudoSectionMouseDown(i, e); };
     section->OnClickSeries = [this, i, overlay](platform::ChartSeries& s, int index,
                                                 QMouseEvent& e) {
       if (&s != overlay) return;
@@ -186,6 +194,35 @@ void Tqcform::PseudoSectionClickSeries(int section, int index, Qt::MouseButton b
     }
   }
   ShowRecordDecay(pts[static_cast<size_t>(target)].row, section);
+  (section == 0 ? PseudoSection2d1 : PseudoSection2d2)->Invalidate();
+}
+
+void Tqcform::PseudoSectionMouseDown(int section, QMouseEvent& event) {
+  TPseudoSection2d& s = section == 0 ? *PseudoSection2d1 : *PseudoSection2d2;
+  platform::ChartCursorTool& tool = section == 0 ? *ChartTool4 : *ChartTool5;
+  s.setFocus();
+  tool.Active = ChartTool2->Active;
+  tool.Style = ChartTool2->Style;
+  const bool left = event.button() == Qt::LeftButton, right = event.button() == Qt::RightButton;
+  if (tool.Active && (left || right) && !(event.modifiers() & Qt::ShiftModifier) &&
+      SpeedButton7->isChecked()) {
+    platform::PointSeries& o = section == 0 ? *Series2 : *Series3;
+    const int hide = o.FindValueList(section == 0 ? "vis99" : "vis100");
+    const std::vector<QcOverlayPoint>& pts = PseudoContent.overlay[static_cast<size_t>(section)];
+    for (int i = 0; i < o.Count() && i < static_cast<int>(pts.size()); ++i) {
+      if (!tool.ShapeContains(event.position(), o.ToPixel(o.X(i), o.Y(i)))) continue;
+      SetMark(qc, pts[static_cast<size_t>(i)].row, right ? 1.0 : 0.0);
+      if (!SpeedButton5->isChecked() && hide >= 0) o.SetValue(hide, i, right ? 1.0 : 0.0);
+    }
+    s.Invalidate();
+  }
+  if (!s.PlotRect().contains(event.position().toPoint())) s.HandleRightClick(event);
+}
+
+void Tqcform::PseudoSectionMouseWheel(int section, bool down) {
+  platform::ChartCursorTool& tool = section == 0 ? *ChartTool4 : *ChartTool5;
+  if (!ChartTool2->Active) return;
+  tool.Radius = std::clamp(tool.Radius + (down ? -2 : 2), 10, 150);
   (section == 0 ? PseudoSection2d1 : PseudoSection2d2)->Invalidate();
 }
 

@@ -315,6 +315,28 @@ TEST_F(QcFormTest, PseudosectionsPickMarkAndPicture) {
   });
 }
 
+TEST_F(QcFormTest, CircleSelectorPaintsOnAPseudosection) {
+  AddDipoleDipoleLine(false);
+  OpenWith([&](Tqcform& f) {
+    for (QcRow& r : f.qc.PointTable) r[qccol::ResMark] = 0;
+    f.PageControl1->setCurrentWidget(f.TabSheet3);
+    f.DrawPseudosections(f, true);
+    f.SelectorClick(1);  // "Circle"
+    TPseudoSection2d& s = *f.PseudoSection2d2;
+    s.UpdateLayout();
+    const int row = f.PseudoContent.overlay[1][4].row;
+    const QPointF at = f.Series3->ToPixel(f.Series3->X(4), f.Series3->Y(4));
+    QMouseEvent press(QEvent::MouseButtonPress, at, s.mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    f.PseudoSectionMouseDown(1, press);
+    EXPECT_EQ(f.qc.PointTable[static_cast<size_t>(row)][qccol::ResMark], 1.0);
+    // The wheel sets the selector size within its limits.
+    for (int i = 0; i < 100; ++i) f.PseudoSectionMouseWheel(1, true);
+    EXPECT_EQ(f.ChartTool5->Radius, 10);
+    return QDialog::Rejected;
+  });
+}
+
 TEST_F(QcFormTest, TwoDSmoothingCancelKeepsTableAndApplyKeepsPreview) {
   AddDipoleDipoleLine(false);
   auto savedRun = Tqcform::RunSmoothingSettings;
