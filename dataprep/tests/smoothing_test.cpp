@@ -87,6 +87,13 @@ TEST(PseudosectionSmoothing, DegenerateInputStaysFinite) {
     EXPECT_NEAR(p.fitted, 2.0, 0.05);
     EXPECT_TRUE(std::isfinite(p.weight));
   }
+  // Values fitted exactly (all 0): every level's misfit is 0, yet no weight is infinite.
+  pts = Line(2, 20, [](double, double) { return 0.0; });
+  SmoothPseudosection(pts);
+  for (const SmoothingPoint& p : pts) {
+    EXPECT_EQ(p.fitted, 0.0);
+    EXPECT_EQ(p.weight, 1.0);
+  }
 }
 
 }  // namespace

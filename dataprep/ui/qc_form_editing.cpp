@@ -56,10 +56,7 @@ void Tqcform::ErrorGatesClick(int image) {
   const char* captions[] = {"No error gates", "Reciprocity errors", "Errors as colors"};
   abcToolbarButton2->setText(captions[std::clamp(image, 0, 2)]);
   ErrorGatesImage = image;
-  if (image == 1) {
-    qc.ColourRangeLow = 0.0;
-    qc.ColourRangeHigh = 20.0;
-  } else if (image == 2) {
+  if (image == 2) {
     // The highest weight green, the lowest red.
     qc.ColourRangeLow = -1e10;
     qc.ColourRangeHigh = 1e10;
@@ -68,6 +65,7 @@ void Tqcform::ErrorGatesClick(int image) {
       qc.ColourRangeHigh = std::min(qc.ColourRangeHigh, r[qccol::Weight]);
     }
   } else if (ComputeReciprocityErrors) {
+    // "No error gates" and "Reciprocity errors" both recompute the errors (0 .. 20 %).
     ComputeReciprocityErrors(*this);
   }
   DrawGraphics();

@@ -315,6 +315,23 @@ TEST_F(QcFormTest, PseudosectionsPickMarkAndPicture) {
   });
 }
 
+TEST_F(QcFormTest, ReciprocityErrorGatesShowTheAverage) {
+  // A 0 10 M 20 N 30 and its reciprocal, 10 % apart in R.
+  const double k = std::abs(FlatFactor(0, 10, 20, 30));
+  Add(0, 10, 20, 30, k, 1.0)[rawcol::Weight] = 1;
+  Add(20, 30, 0, 10, 1.1 * k, 1.1)[rawcol::Weight] = 1;
+  Add(10, 20, 30, 40, 0.5 * k, 0.5)[rawcol::Weight] = 1;
+  Prepare();
+  OpenWith([&](Tqcform& f) {
+    f.ErrorGatesClick(1);
+    EXPECT_EQ(f.abcToolbarButton2->text(), "Reciprocity errors");
+    EXPECT_TRUE(f.StatusPanel0->text().startsWith("Average error "));
+    EXPECT_TRUE(f.StatusPanel0->text().endsWith("%, 2 points"));
+    EXPECT_EQ(f.qc.ColourRangeHigh, 20.0);
+    return QDialog::Rejected;
+  });
+}
+
 TEST_F(QcFormTest, CircleSelectorPaintsOnAPseudosection) {
   AddDipoleDipoleLine(false);
   OpenWith([&](Tqcform& f) {
