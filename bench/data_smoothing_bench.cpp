@@ -26,7 +26,8 @@ void Line(int electrodes, Asource& sources, elecarray& el) {
     for (int n = 1; n <= 8 && a + n + 2 < electrodes; ++n, ++k) {
       const int m = a + n + 1, nn = m + 1;
       auto inv = [&](int p, int q) { return 1.0 / std::abs(el[p].x - el[q].x); };
-      const double g = 2 * std::numbers::pi / (inv(a, m) - inv(a, nn) - inv(a + 1, m) + inv(a + 1, nn));
+      const double g =
+          2 * std::numbers::pi / (inv(a, m) - inv(a, nn) - inv(a + 1, m) + inv(a + 1, nn));
       const double rho = 100.0 * (1.0 + 0.05 * std::sin(1.7 * k));
       s.mIndex.Append(m);
       s.nIndex.Append(nn);

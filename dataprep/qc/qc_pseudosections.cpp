@@ -8,15 +8,16 @@
 
 namespace qv {
 
-int QcSectionOf(int kindCode) { return kindCode == 2 || kindCode == 4 || kindCode == 8 ? 0 : 1; }
+int QcSectionOf(int kindCode) {
+  return kindCode == 2 || kindCode == 4 || kindCode == 8 ? 0 : 1;
+}
 
 QcPseudoContent FillPseudosections(const QcState& qc,
                                    const std::array<bool, QcKindSlots>& kindShown,
                                    bool marksShown) {
-  static const char* const kTitles[] = {"Normed resistance data", "Resistance data",
-                                        "Apparent resistivity data",
-                                        "Apparent polarizability data", "Voltage data",
-                                        "Current data"};
+  static const char* const kTitles[] = {
+      "Normed resistance data",       "Resistance data", "Apparent resistivity data",
+      "Apparent polarizability data", "Voltage data",    "Current data"};
   QcPseudoContent out;
   out.title = kTitles[std::clamp(qc.DataKind, 0, 5)];
   if (qc.ShowCalculated) out.title += "\nmisfit";

@@ -34,8 +34,7 @@ struct QcPseudoContent {
 
 // kindShown: the array-kind boxes in slot order; marksShown: marked points are shown.
 QcPseudoContent FillPseudosections(const QcState& qc,
-                                   const std::array<bool, QcKindSlots>& kindShown,
-                                   bool marksShown);
+                                   const std::array<bool, QcKindSlots>& kindShown, bool marksShown);
 
 // Picking with the left button: the point that becomes the last picked one. Clicking
 // the place of the last picked point again (whichever stacked point the chart reports)

@@ -7,18 +7,26 @@
 #include <utility>
 
 #include "numeric/array_helpers.h"
-#include "numeric/number_text.h"
 #include "numeric/arrays.h"
+#include "numeric/number_text.h"
 
 namespace qv {
 namespace {
 
 using Pair = std::pair<double, double>;
 
-Pair Sorted(double u, double v) { return {std::min(u, v), std::max(u, v)}; }
-Pair AbOf(const QcRow& r) { return Sorted(r[qccol::A], r[qccol::B]); }
-Pair MnOf(const QcRow& r) { return Sorted(r[qccol::M], r[qccol::N]); }
-double SourceOf(const QcRow& r) { return std::max(r[qccol::A], r[qccol::B]); }
+Pair Sorted(double u, double v) {
+  return {std::min(u, v), std::max(u, v)};
+}
+Pair AbOf(const QcRow& r) {
+  return Sorted(r[qccol::A], r[qccol::B]);
+}
+Pair MnOf(const QcRow& r) {
+  return Sorted(r[qccol::M], r[qccol::N]);
+}
+double SourceOf(const QcRow& r) {
+  return std::max(r[qccol::A], r[qccol::B]);
+}
 
 bool TakesPart(const QcRow& r) {
   const double res = r[qccol::Resistance];

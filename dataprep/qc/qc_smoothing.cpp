@@ -103,8 +103,8 @@ void QcProcessingRun::Preview(QcState& qc, MainState& state, bool useInversionWe
     Put(sources[s].appObs, k, tableRho_[static_cast<size_t>(row)]);
     Put(sources[s].resObs, k, tableRes_[static_cast<size_t>(row)]);
   });
-  testprocessing(sources, state.data.Electrodes, useInversionWeights, ProcessingWeights,
-                 smoothness, progress);
+  testprocessing(sources, state.data.Electrodes, useInversionWeights, ProcessingWeights, smoothness,
+                 progress);
   ForEachRecord(sources, [&](int s, int k, int row) {
     QcRow& r = qc.PointTable[static_cast<size_t>(row)];
     r[qccol::Rho] = At(sources[s].appObs, k);

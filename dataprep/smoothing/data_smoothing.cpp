@@ -17,7 +17,9 @@ namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr size_t kMaxRows = 26;
 
-int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int Sign(double v) {
+  return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
 // Weights of a point between a left and a right neighbour.
 std::pair<double, double> Between(double xl, double x, double xr) {
@@ -44,8 +46,7 @@ bool HasPartner(const SmoothingCurrent& c, int electrode) {
 
 // The entry nearest to c on one side (dir -1 left, +1 right) passing `ok`, within `reach`.
 template <class Ok>
-int NearestOnSide(const std::vector<SmoothingCurrent>& list, int c, int dir, double reach,
-                  Ok ok) {
+int NearestOnSide(const std::vector<SmoothingCurrent>& list, int c, int dir, double reach, Ok ok) {
   const double xc = list[static_cast<size_t>(c)].position;
   int best = -1;
   double bestDist = 0.0;
@@ -101,7 +102,10 @@ void PointRow(const std::vector<SmoothingCurrent>& list, const NeighbourSearch& 
     if (p.weight == 0.0) continue;
     const double v = lambda * n.q * p.weight / divisor;
     AddEntry(row, k0, v);
-    AddEntry(row, list[static_cast<size_t>(p.current)].partners[static_cast<size_t>(p.partner)].parameter, -v);
+    AddEntry(
+        row,
+        list[static_cast<size_t>(p.current)].partners[static_cast<size_t>(p.partner)].parameter,
+        -v);
   }
   rows.push_back(std::move(row));
 }
@@ -124,7 +128,8 @@ NeighbourSearch CurrentNeighbourPoints(const std::vector<SmoothingCurrent>& list
   const int c2 = NearestOnSide(list, c, +1, 5.0 * s, hasP);
   if (b < 0 || c2 < 0) return out;
   const double xp = partner.position, xc = cur.position;
-  const double xb = list[static_cast<size_t>(b)].position, xc2 = list[static_cast<size_t>(c2)].position;
+  const double xb = list[static_cast<size_t>(b)].position,
+               xc2 = list[static_cast<size_t>(c2)].position;
   if (Sign(xc - xp) != Sign(xb - xp) || Sign(xc - xp) != Sign(xc2 - xp)) return out;
   const auto [wb, wc2] = Between(xb, xc, xc2);
   const int jb = PartnerNear(list[static_cast<size_t>(b)], xp, 0.001);
@@ -145,7 +150,8 @@ NeighbourSearch SameOffsetPoints(const std::vector<SmoothingCurrent>& list, int 
   const int l = NearestOnSide(list, c, -1, 3.0 * s, hasOffset);
   const int r = NearestOnSide(list, c, +1, 3.0 * s, hasOffset);
   if (l < 0 || r < 0) return out;
-  const double xl = list[static_cast<size_t>(l)].position, xr = list[static_cast<size_t>(r)].position;
+  const double xl = list[static_cast<size_t>(l)].position,
+               xr = list[static_cast<size_t>(r)].position;
   const auto [wl, wr] = Between(xl, cur.position, xr);
   const int jl = PartnerWithOffset(list[static_cast<size_t>(l)], o, 0.1);
   const int jr = PartnerWithOffset(list[static_cast<size_t>(r)], o, 0.01);
@@ -177,7 +183,8 @@ NeighbourSearch ReciprocalPoints(const std::vector<SmoothingCurrent>& list, int 
     if (g < 0 || std::abs(x - xp) < dg) g = k, dg = std::abs(x - xp);
   }
   if (g < 0 || !(dg < 5.0 * s)) return out;
-  const double xf = list[static_cast<size_t>(f)].position, xg = list[static_cast<size_t>(g)].position;
+  const double xf = list[static_cast<size_t>(f)].position,
+               xg = list[static_cast<size_t>(g)].position;
   const auto [wf, wg] = Between(xf, xp, xg);
   // Two partners on one side of the entry that enclose the current electrode.
   auto enclosing = [&](int entry, double w) -> bool {
@@ -212,7 +219,7 @@ void AddConstraintRows(const std::vector<SmoothingCurrent>& list, int c0, int j0
   const double d0 = term.distance;
   auto logWeight = [&](const NeighbourSearch& ns) {
     return ns.found ? LogRatioWeight(d0, Distance(cur, ns.points[0], list),
-                                      Distance(cur, ns.points[1], list))
+                                     Distance(cur, ns.points[1], list))
                     : 0.0;
   };
 
@@ -274,7 +281,9 @@ double SmoothnessOfTrackBar(int position) {
 
 namespace {
 
-double SignedLn(double a, double v) { return (v >= 0 ? 1.0 : -1.0) * std::log(std::abs(v) / a + 1.0); }
+double SignedLn(double a, double v) {
+  return (v >= 0 ? 1.0 : -1.0) * std::log(std::abs(v) / a + 1.0);
+}
 
 using Row = std::vector<SmoothingEntry>;
 
@@ -322,8 +331,8 @@ class SmoothingSystem {
   int Solve(const std::vector<double>& b, const std::vector<double>& lnRho, int maxIter,
             std::vector<double>& step) const {
     auto vec = [&] { return std::make_unique<TSSEVector>(u_); };
-    auto g = vec(), x = vec(), r = vec(), rh = vec(), p = vec(), ap = vec(), sv = vec(),
-         t = vec(), best = vec(), ln = vec();
+    auto g = vec(), x = vec(), r = vec(), rh = vec(), p = vec(), ap = vec(), sv = vec(), t = vec(),
+         best = vec(), ln = vec();
     g->Clear();
     for (size_t i = 0; i < j_.size(); ++i) RowSpread(j_[i], b[i], *g);
     for (int i = 0; i < u_; ++i) ln->SetValue(i, static_cast<float>(lnRho[static_cast<size_t>(i)]));
@@ -428,7 +437,8 @@ bool testprocessing(Asource& sources, const elecarray& electrodes, bool useInver
     c.electrode = cur;
     c.position = pos(cur);
     for (int pe : set)
-      c.partners.push_back({pe, pos(pe), -1, kTwoPi * (pos(pe) - pos(cur)), kTwoPi * dist(cur, pe)});
+      c.partners.push_back(
+          {pe, pos(pe), -1, kTwoPi * (pos(pe) - pos(cur)), kTwoPi * dist(cur, pe)});
     std::stable_sort(c.partners.begin(), c.partners.end(),
                      [](const auto& a, const auto& b) { return a.position < b.position; });
     list.push_back(std::move(c));
@@ -436,7 +446,8 @@ bool testprocessing(Asource& sources, const elecarray& electrodes, bool useInver
   std::stable_sort(list.begin(), list.end(),
                    [](const auto& a, const auto& b) { return a.position < b.position; });
   std::map<int, int> entryOf;
-  for (int c = 0; c < static_cast<int>(list.size()); ++c) entryOf[list[static_cast<size_t>(c)].electrode] = c;
+  for (int c = 0; c < static_cast<int>(list.size()); ++c)
+    entryOf[list[static_cast<size_t>(c)].electrode] = c;
   auto partnerIndex = [&](int c, int electrode) {
     const auto& ps = list[static_cast<size_t>(c)].partners;
     for (size_t j = 0; j < ps.size(); ++j)
@@ -450,7 +461,8 @@ bool testprocessing(Asource& sources, const elecarray& electrodes, bool useInver
       if (it != entryOf.end() && it->second < c) {
         const int back = partnerIndex(it->second, list[static_cast<size_t>(c)].electrode);
         if (back >= 0) {
-          p.parameter = list[static_cast<size_t>(it->second)].partners[static_cast<size_t>(back)].parameter;
+          p.parameter =
+              list[static_cast<size_t>(it->second)].partners[static_cast<size_t>(back)].parameter;
           continue;
         }
       }
@@ -479,8 +491,10 @@ bool testprocessing(Asource& sources, const elecarray& electrodes, bool useInver
       Record rec{si, r, flat};
       const int m = r < src.mIndex.Length() ? src.mIndex[r] : -1;
       const int n = r < src.nIndex.Length() ? src.nIndex[r] : -1;
-      const std::pair<int, int> pairs[4][2] = {{{src.aIndex, m}, {1, 0}}, {{src.aIndex, n}, {-1, 0}},
-                                               {{src.bIndex, m}, {-1, 0}}, {{src.bIndex, n}, {1, 0}}};
+      const std::pair<int, int> pairs[4][2] = {{{src.aIndex, m}, {1, 0}},
+                                               {{src.aIndex, n}, {-1, 0}},
+                                               {{src.bIndex, m}, {-1, 0}},
+                                               {{src.bIndex, n}, {1, 0}}};
       bool degenerate = false;
       double cb = 0.0;
       for (const auto& pr : pairs) {
@@ -502,13 +516,16 @@ bool testprocessing(Asource& sources, const elecarray& electrodes, bool useInver
       for (const Term& t : rec.terms) {
         if (seen.insert({t.current, t.partner}).second)
           AddConstraintRows(list, t.current, t.partner, s, smoothness, rec.constraints);
-        const int k = list[static_cast<size_t>(t.current)].partners[static_cast<size_t>(t.partner)].parameter;
+        const int k =
+            list[static_cast<size_t>(t.current)].partners[static_cast<size_t>(t.partner)].parameter;
         const double coef = t.sign * rec.k / (kTwoPi * t.distance);
         meanCoef += std::abs(coef) / static_cast<double>(rec.terms.size());
         auto it = std::find_if(rec.data.begin(), rec.data.end(),
                                [&](const SmoothingEntry& e) { return e.parameter == k; });
-        if (it != rec.data.end()) it->coefficient += coef;
-        else rec.data.push_back({coef, k});
+        if (it != rec.data.end())
+          it->coefficient += coef;
+        else
+          rec.data.push_back({coef, k});
       }
       rec.scale = meanCoef > 0.0 ? 1.0 / meanCoef : 1.0;
       rec.observed = std::abs(src.resObs[r] * rec.k);
@@ -540,7 +557,8 @@ bool testprocessing(Asource& sources, const elecarray& electrodes, bool useInver
   auto modelled = [&] {
     for (size_t i = 0; i < nr; ++i) {
       double s2 = 0.0;
-      for (const SmoothingEntry& e : recs[i].data) s2 += e.coefficient * rho[static_cast<size_t>(e.parameter)];
+      for (const SmoothingEntry& e : recs[i].data)
+        s2 += e.coefficient * rho[static_cast<size_t>(e.parameter)];
       model[i] = s2;
       a[i] = s2 > 0 ? recs[i].observed / 100.0 : recs[i].observed / 10.0;
       d[i] = SignedLn(a[i], recs[i].observed) - SignedLn(a[i], s2);
@@ -572,7 +590,8 @@ bool testprocessing(Asource& sources, const elecarray& electrodes, bool useInver
         const double factor = recs[i].weight * recs[i].scale * h * sr[i];
         jrows[i] = recs[i].data;
         for (SmoothingEntry& en : jrows[i])
-          en.coefficient *= rho[static_cast<size_t>(en.parameter)] / (std::abs(model[i]) + a[i]) * factor;
+          en.coefficient *=
+              rho[static_cast<size_t>(en.parameter)] / (std::abs(model[i]) + a[i]) * factor;
         b[i] = d[i] * factor;
       }
       if (f < best) {
@@ -580,10 +599,13 @@ bool testprocessing(Asource& sources, const elecarray& electrodes, bool useInver
         best = f;
         bestRho = rho;
       }
-      for (int k = 0; k < u; ++k) lnRho[static_cast<size_t>(k)] = std::log(rho[static_cast<size_t>(k)]);
+      for (int k = 0; k < u; ++k)
+        lnRho[static_cast<size_t>(k)] = std::log(rho[static_cast<size_t>(k)]);
       int kStar = system.Solve(b, lnRho, work < 25 ? 6 : 50, step);
-      if (kStar > 2) l = m = 0;
-      else ++l, ++m;
+      if (kStar > 2)
+        l = m = 0;
+      else
+        ++l, ++m;
       for (int k = 0; k < u; ++k) {
         const double next = std::exp(lnRho[static_cast<size_t>(k)] + step[static_cast<size_t>(k)]);
         if (std::isfinite(next) && next > 0.0) rho[static_cast<size_t>(k)] = next;
@@ -619,7 +641,8 @@ bool testprocessing(Asource& sources, const elecarray& electrodes, bool useInver
       const double sRobust = sumSqrt > 0 ? sumAbs / sumSqrt : 0.0;
       for (size_t i = 0; i < nr; ++i) {
         recs[i].weight = 1.0;
-        if (res[i] != 0.0 && std::isfinite(res[i])) recs[i].weight = std::min(1.0, sRobust / std::abs(res[i]));
+        if (res[i] != 0.0 && std::isfinite(res[i]))
+          recs[i].weight = std::min(1.0, sRobust / std::abs(res[i]));
       }
       shown = 50;
       report(shown);

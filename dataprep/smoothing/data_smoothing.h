@@ -54,10 +54,8 @@ struct NeighbourSearch {
 // s is the typical electrode spacing.
 NeighbourSearch CurrentNeighbourPoints(const std::vector<SmoothingCurrent>& list, int c, int j,
                                        double s);
-NeighbourSearch SameOffsetPoints(const std::vector<SmoothingCurrent>& list, int c, int j,
-                                 double s);
-NeighbourSearch ReciprocalPoints(const std::vector<SmoothingCurrent>& list, int c, int j,
-                                 double s);
+NeighbourSearch SameOffsetPoints(const std::vector<SmoothingCurrent>& list, int c, int j, double s);
+NeighbourSearch ReciprocalPoints(const std::vector<SmoothingCurrent>& list, int c, int j, double s);
 
 // Appends the constraint rows of the new pair (c0, j0) to `rows`, with smoothness lambda.
 // Rows whose weight would be infinite (two equal distances) are left out; at most 26 rows.

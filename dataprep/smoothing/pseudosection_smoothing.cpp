@@ -8,7 +8,9 @@
 
 namespace qv {
 
-double ChebyshevT(int n, double x) { return std::cos(n * std::acos(std::clamp(x, -1.0, 1.0))); }
+double ChebyshevT(int n, double x) {
+  return std::cos(n * std::acos(std::clamp(x, -1.0, 1.0)));
+}
 
 int AddUniqueLevel(std::vector<double>& list, double v) {
   for (size_t i = 0; i < list.size(); ++i)
@@ -38,7 +40,8 @@ class SurfaceFit {
       : pts_(pts), nl_(levelOrders + 1), nf_(nl_ * kNk), nlev_(static_cast<int>(levels.size())) {
     tl_.assign(static_cast<size_t>(nlev_ * nl_), 0.0);
     for (int l = 0; l < nlev_; ++l)
-      for (int i = 0; i < nl_; ++i) tl_[static_cast<size_t>(l * nl_ + i)] = ChebyshevT(i, levels[static_cast<size_t>(l)]);
+      for (int i = 0; i < nl_; ++i)
+        tl_[static_cast<size_t>(l * nl_ + i)] = ChebyshevT(i, levels[static_cast<size_t>(l)]);
     tp_.assign(pts.size() * kNk, 0.0);
     for (size_t p = 0; p < pts.size(); ++p)
       for (int k = 0; k < kNk; ++k)
@@ -77,7 +80,8 @@ class SurfaceFit {
       const double* m = &pp[static_cast<size_t>(l) * kNk * kNk];
       for (int i = 0; i < nl_; ++i) {
         const double ti = TL(l, i);
-        for (int k = 0; k < kNk; ++k) g[static_cast<size_t>(i * kNk + k)] += ti * pe[static_cast<size_t>(l) * kNk + k];
+        for (int k = 0; k < kNk; ++k)
+          g[static_cast<size_t>(i * kNk + k)] += ti * pe[static_cast<size_t>(l) * kNk + k];
         for (int i2 = 0; i2 <= i; ++i2) {
           const double tt = ti * TL(l, i2);
           if (tt == 0.0) continue;
@@ -93,7 +97,8 @@ class SurfaceFit {
     for (int j = 0; j < nf_; ++j) {
       g[static_cast<size_t>(j)] *= sigma[static_cast<size_t>(j)];
       for (int j2 = 0; j2 <= j; ++j2)
-        N[static_cast<size_t>(j) * nf_ + j2] *= sigma[static_cast<size_t>(j)] * sigma[static_cast<size_t>(j2)];
+        N[static_cast<size_t>(j) * nf_ + j2] *=
+            sigma[static_cast<size_t>(j)] * sigma[static_cast<size_t>(j2)];
     }
   }
 
@@ -117,12 +122,14 @@ class SurfaceFit {
   std::vector<double> ColumnScales() const {
     std::vector<double> sq(static_cast<size_t>(nlev_) * kNk, 0.0);
     for (size_t p = 0; p < pts_.size(); ++p)
-      for (int k = 0; k < kNk; ++k) sq[static_cast<size_t>(pts_[p].levelIndex) * kNk + k] += TP(p)[k] * TP(p)[k];
+      for (int k = 0; k < kNk; ++k)
+        sq[static_cast<size_t>(pts_[p].levelIndex) * kNk + k] += TP(p)[k] * TP(p)[k];
     std::vector<double> sigma(static_cast<size_t>(nf_));
     for (int i = 0; i < nl_; ++i)
       for (int k = 0; k < kNk; ++k) {
         double s = 0.0;
-        for (int l = 0; l < nlev_; ++l) s += TL(l, i) * TL(l, i) * sq[static_cast<size_t>(l) * kNk + k];
+        for (int l = 0; l < nlev_; ++l)
+          s += TL(l, i) * TL(l, i) * sq[static_cast<size_t>(l) * kNk + k];
         sigma[static_cast<size_t>(i * kNk + k)] = s > 0.0 ? 1.0 / std::sqrt(s) : 1.0;
       }
     return sigma;
@@ -200,7 +207,9 @@ void SmoothPseudosection(std::vector<SmoothingPoint>& pts, const SmoothingProgre
       for (int j = 0; j < nf; ++j) N[static_cast<size_t>(j) * nf + j] += lambda;
       if (t < 20) lambda /= 1.5;
       const std::vector<double> delta = SolveLDLT(N, g);
-      for (int j = 0; j < nf; ++j) coef[static_cast<size_t>(j)] += sigma[static_cast<size_t>(j)] * delta[static_cast<size_t>(j)];
+      for (int j = 0; j < nf; ++j)
+        coef[static_cast<size_t>(j)] +=
+            sigma[static_cast<size_t>(j)] * delta[static_cast<size_t>(j)];
       f = fit.Evaluate(coef);
       if (t >= 2) {
         double s1 = 0.0, s2 = 0.0;
@@ -220,7 +229,8 @@ void SmoothPseudosection(std::vector<SmoothingPoint>& pts, const SmoothingProgre
           }
         }
       }
-      if (progress) progress(FormatValue(std::round(counter / 25.0 * 100.0), 0, false) + "% processed");
+      if (progress)
+        progress(FormatValue(std::round(counter / 25.0 * 100.0), 0, false) + "% processed");
     }
     coef = saved;
     f = fit.Evaluate(coef);
@@ -240,7 +250,8 @@ void SmoothPseudosection(std::vector<SmoothingPoint>& pts, const SmoothingProgre
     } else {
       for (size_t p = 0; p < n; ++p) {
         pts[p].fitted = f[p];
-        pts[p].weight = SignalToNoiseWeight(f[p], std::sqrt(std::max(ms[static_cast<size_t>(pts[p].levelIndex)], 0.0)));
+        pts[p].weight = SignalToNoiseWeight(
+            f[p], std::sqrt(std::max(ms[static_cast<size_t>(pts[p].levelIndex)], 0.0)));
       }
     }
   }

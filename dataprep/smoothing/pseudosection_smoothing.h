@@ -12,9 +12,9 @@
 namespace qv {
 
 struct SmoothingPoint {
-  double normalisedLevel = 0.0;  // written: in [0, 0.9], snapped to the distinct levels
-  double level = 0.0;            // input
-  double position = 0.0;         // input
+  double normalisedLevel = 0.0;     // written: in [0, 0.9], snapped to the distinct levels
+  double level = 0.0;               // input
+  double position = 0.0;            // input
   double normalisedPosition = 0.0;  // written: in [-0.5, 0.5]
   int group = 0;                    // input: only group 0 takes part in the reweighting
   int levelIndex = 0;               // written

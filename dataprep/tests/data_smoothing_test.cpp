@@ -159,8 +159,10 @@ TEST_F(DataSmoothing, ReciprocalsAgreeNoiseIsSmoothedAndZeroStaysFinite) {
   ASSERT_EQ(out.size(), in.size());
   for (size_t i = 0; i < in.size(); ++i) {
     EXPECT_TRUE(std::isfinite(out[i])) << i;
-    if (in[i] == 0.0) EXPECT_EQ(out[i], 0.0);  // R = 0 takes no part
-    else EXPECT_NEAR(out[i], in[i], 0.1 * in[i]);
+    if (in[i] == 0.0)
+      EXPECT_EQ(out[i], 0.0);  // R = 0 takes no part
+    else
+      EXPECT_NEAR(out[i], in[i], 0.1 * in[i]);
   }
   // Find the pair by electrodes and compare the modelled values.
   auto valueOf = [&](double a, double b, double m, double n) {

@@ -26,8 +26,8 @@ std::array<bool, QcKindSlots> AllKinds() {
 TEST(QcPseudosections, StackedReadingsAverageAndKindsChooseTheSection) {
   QcState qc;
   qc.DataKind = qcdata::Rho;
-  qc.PointTable = {Reading(3, 10, 5, 10), Reading(3, 10.05, 5.05, 20),
-                   Reading(8, 0, 5, 7),   Reading(2, 20, 5, 9)};
+  qc.PointTable = {Reading(3, 10, 5, 10), Reading(3, 10.05, 5.05, 20), Reading(8, 0, 5, 7),
+                   Reading(2, 20, 5, 9)};
   QcPseudoContent c = FillPseudosections(qc, AllKinds(), true);
   ASSERT_EQ(c.values[1].size(), 1u);
   EXPECT_DOUBLE_EQ(c.values[1][0].value, 15.0);

@@ -12,12 +12,10 @@ namespace {
 TEST(LevelSmoothing, RunsOfOneKindAlongALevel) {
   // Level 1: kind 3 at x 0, 10, 20 (given out of order), and one reading of kind 8 last;
   // level 2: a run of two of kind 3.
-  const std::vector<LevelSmoothingEntry> in = {
-      {1, 3, 10, 20}, {1, 3, 0, 10}, {1, 8, 30, 99}, {1, 3, 20, 30},
-      {2, 3, 5, 4},   {2, 3, 15, 8}};
+  const std::vector<LevelSmoothingEntry> in = {{1, 3, 10, 20}, {1, 3, 0, 10}, {1, 8, 30, 99},
+                                               {1, 3, 20, 30}, {2, 3, 5, 4},  {2, 3, 15, 8}};
   const std::vector<double> out = SmoothAlongLevels(in);
-  const std::vector<double> expected = {20, 12.5, 99, 27.5, (3 * 4 + 8) / 4.0,
-                                        (3 * 8 + 4) / 4.0};
+  const std::vector<double> expected = {20, 12.5, 99, 27.5, (3 * 4 + 8) / 4.0, (3 * 8 + 4) / 4.0};
   for (size_t i = 0; i < in.size(); ++i) EXPECT_DOUBLE_EQ(out[i], expected[i]) << i;
 }
 
@@ -72,7 +70,8 @@ TEST(PseudosectionSmoothing, SmoothTrendIsKeptAndAnOutlierRejected) {
   SmoothPseudosection(pts);
   double worst = 0;
   for (size_t i = 0; i < pts.size(); ++i)
-    if (i != 240 && std::abs(pts[i].normalisedPosition) < 0.4) worst = std::max(worst, std::abs(pts[i].fitted - (pts[i].value)));
+    if (i != 240 && std::abs(pts[i].normalisedPosition) < 0.4)
+      worst = std::max(worst, std::abs(pts[i].fitted - (pts[i].value)));
   EXPECT_LT(worst, 0.05);
   EXPECT_LT(std::abs(pts[240].fitted - (pts[240].value - 2.0)), 0.3);
 }

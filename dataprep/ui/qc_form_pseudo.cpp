@@ -1,8 +1,8 @@
 // The "Pseudo" page of the QC window: the rows as forward and backward pseudosections,
 // with a marker per row on which points are picked and marked.
 #include <QSplitter>
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "dataprep/qc/qc_editing.h"
 #include "dataprep/qc/qc_point_table.h"
@@ -86,7 +86,8 @@ void Tqcform::CreatePseudoPage() {
 
 void Tqcform::DrawPseudosectionPage(bool rebuild) {
   std::array<bool, QcKindSlots> kinds{};
-  for (int i = 0; i < QcKindSlots; ++i) kinds[static_cast<size_t>(i)] = KindBoxes[static_cast<size_t>(i)]->isChecked();
+  for (int i = 0; i < QcKindSlots; ++i)
+    kinds[static_cast<size_t>(i)] = KindBoxes[static_cast<size_t>(i)]->isChecked();
   const bool marksShown = SpeedButton5->isChecked();
   PseudoContent = FillPseudosections(qc, kinds, marksShown);
   const double factor = qc.DataKind == qcdata::Eta && state_ ? state_->display.IPUnitFactor : 1.0;
@@ -171,8 +172,7 @@ void Tqcform::SectionPointStyle(int section, int index, platform::SeriesPointer&
   pointer.pen.color = index == last ? kRed : platform::kBlack;
 }
 
-void Tqcform::PseudoSectionClickSeries(int section, int index, Qt::MouseButton button,
-                                       bool shift) {
+void Tqcform::PseudoSectionClickSeries(int section, int index, Qt::MouseButton button, bool shift) {
   std::vector<QcOverlayPoint>& pts = PseudoContent.overlay[static_cast<size_t>(section)];
   if (index < 0 || index >= static_cast<int>(pts.size())) return;
   int& last = section == 0 ? LastPickedForward : LastPickedBackward;

@@ -11,8 +11,7 @@ namespace qv {
 
 std::function<int(Tsmset&)> Tqcform::RunSmoothingSettings = [](Tsmset& d) { return d.exec(); };
 std::function<bool()> Tqcform::ConfirmStreamer = [] {
-  return platform::AskQuestion("Can you confirm aquatic streamer survey?") !=
-         platform::Answer::No;
+  return platform::AskQuestion("Can you confirm aquatic streamer survey?") != platform::Answer::No;
 };
 
 void Tqcform::ShowProgress(const std::string& text) {

@@ -17,10 +17,10 @@ class Tsmset : public QDialog {
  public:
   explicit Tsmset(QWidget* parent = nullptr);
 
-  QSlider* TrackBar1;               // "   Smoothness", 0 .. 20
-  QCheckBox* CheckBox1;             // "Weights from inversion"
-  QPushButton* abcToolbarButton1;   // "Preview"
-  QPushButton* abcToolbarButton2;   // "Apply"
+  QSlider* TrackBar1;              // "   Smoothness", 0 .. 20
+  QCheckBox* CheckBox1;            // "Weights from inversion"
+  QPushButton* abcToolbarButton1;  // "Preview"
+  QPushButton* abcToolbarButton2;  // "Apply"
 
   // Asked by "Preview" with the tick and the smoothness of the track bar.
   std::function<void(bool useInversionWeights, double smoothness)> OnPreview;
