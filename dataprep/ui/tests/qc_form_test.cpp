@@ -315,6 +315,23 @@ TEST_F(QcFormTest, PseudosectionsPickMarkAndPicture) {
   });
 }
 
+TEST_F(QcFormTest, SmoothSelectedWithoutMarksOnlyAddsAnUndoStep) {
+  AddDipoleDipoleLine(false);
+  OpenWith([&](Tqcform& f) {
+    f.ComboBox9->setCurrentIndex(qcdata::Rho);
+    for (QcRow& r : f.qc.PointTable) r[qccol::ResMark] = 0;
+    const QcTable before = f.qc.PointTable;
+    const int step = f.UndoStore.Step;
+    f.LevelSmoothing(true);
+    EXPECT_EQ(f.qc.PointTable, before);
+    EXPECT_EQ(f.UndoStore.Step, step + 1);
+    // "Level smoothing" of all points changes interior points of a level.
+    f.PopupMenu3->actions()[0]->trigger();
+    EXPECT_NE(f.qc.PointTable, before);
+    return QDialog::Rejected;
+  });
+}
+
 TEST_F(QcFormTest, ReciprocityErrorGatesShowTheAverage) {
   // A 0 10 M 20 N 30 and its reciprocal, 10 % apart in R.
   const double k = std::abs(FlatFactor(0, 10, 20, 30));
