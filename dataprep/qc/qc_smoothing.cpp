@@ -66,7 +66,7 @@ bool TwoDSmoothingApplies(const QcState& qc, const MainState& state) {
   return true;
 }
 
-void QcProcessingRun::Begin(QcState& qc, MainState& state) {
+void QcProcessingRun::BeginProcessing(QcState& qc, MainState& state) {
   Asource& sources = state.data.Sources;
   ProcessingWeights.clear();
   rho_.clear(), res_.clear(), tableRho_.clear(), tableRes_.clear();
@@ -95,8 +95,8 @@ void QcProcessingRun::Begin(QcState& qc, MainState& state) {
   qc.ShowCalculated = true;
 }
 
-void QcProcessingRun::Preview(QcState& qc, MainState& state, bool useInversionWeights,
-                              double smoothness, const SmoothingProgress& progress) {
+void QcProcessingRun::PreviewProcessing(QcState& qc, MainState& state, bool useInversionWeights,
+                                        double smoothness, const SmoothingProgress& progress) {
   if (!active_) return;
   Asource& sources = state.data.Sources;
   ForEachRecord(sources, [&](int s, int k, int row) {
@@ -114,7 +114,7 @@ void QcProcessingRun::Preview(QcState& qc, MainState& state, bool useInversionWe
   });
 }
 
-void QcProcessingRun::End(QcState& qc, MainState& state, bool keep) {
+void QcProcessingRun::EndProcessing(QcState& qc, MainState& state, bool keep) {
   if (!active_) return;
   active_ = false;
   Asource& sources = state.data.Sources;

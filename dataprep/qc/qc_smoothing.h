@@ -21,13 +21,14 @@ void QcLevelSmoothing(QcState& qc, const MainState& state, bool selectedOnly);
 // on the surface and every potential electrode on the crossline of its source.
 bool TwoDSmoothingApplies(const QcState& qc, const MainState& state);
 
-// One run of the two-dimensional smoothing: Begin, any number of Previews, End.
+// One run of the two-dimensional smoothing: BeginProcessing, any number of
+// PreviewProcessing calls, EndProcessing.
 class QcProcessingRun {
  public:
-  void Begin(QcState& qc, MainState& state);
-  void Preview(QcState& qc, MainState& state, bool useInversionWeights, double smoothness,
-               const SmoothingProgress& progress = {});
-  void End(QcState& qc, MainState& state, bool keep);
+  void BeginProcessing(QcState& qc, MainState& state);
+  void PreviewProcessing(QcState& qc, MainState& state, bool useInversionWeights, double smoothness,
+                         const SmoothingProgress& progress = {});
+  void EndProcessing(QcState& qc, MainState& state, bool keep);
 
   // One per flat record: 1 / (|L(o) - L(c)| + 0.01), NoValue where the apparent
   // resistivity is missing or not positive (such records take no part).

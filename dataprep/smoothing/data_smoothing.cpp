@@ -328,8 +328,8 @@ class SmoothingSystem {
   }
 
   // BiCGStab; returns the iteration number of the returned iterate (0 for a zero step).
-  int Solve(const std::vector<double>& b, const std::vector<double>& lnRho, int maxIter,
-            std::vector<double>& step) const {
+  int SolveSmoothingSystem(const std::vector<double>& b, const std::vector<double>& lnRho,
+                           int maxIter, std::vector<double>& step) const {
     auto vec = [&] { return std::make_unique<TSSEVector>(u_); };
     auto g = vec(), x = vec(), r = vec(), rh = vec(), p = vec(), ap = vec(), sv = vec(), t = vec(),
          best = vec(), ln = vec();
@@ -601,7 +601,7 @@ bool testprocessing(Asource& sources, const elecarray& electrodes, bool useInver
       }
       for (int k = 0; k < u; ++k)
         lnRho[static_cast<size_t>(k)] = std::log(rho[static_cast<size_t>(k)]);
-      int kStar = system.Solve(b, lnRho, work < 25 ? 6 : 50, step);
+      int kStar = system.SolveSmoothingSystem(b, lnRho, work < 25 ? 6 : 50, step);
       if (kStar > 2)
         l = m = 0;
       else

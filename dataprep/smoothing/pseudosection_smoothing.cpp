@@ -102,7 +102,7 @@ class SurfaceFit {
     }
   }
 
-  std::vector<double> Evaluate(const std::vector<double>& c) const {
+  std::vector<double> EvaluateBasisModel(const std::vector<double>& c) const {
     std::vector<double> f(pts_.size(), 0.0);
     std::vector<double> ck(kNk);
     for (size_t p = 0; p < pts_.size(); ++p) {
@@ -210,7 +210,7 @@ void SmoothPseudosection(std::vector<SmoothingPoint>& pts, const SmoothingProgre
       for (int j = 0; j < nf; ++j)
         coef[static_cast<size_t>(j)] +=
             sigma[static_cast<size_t>(j)] * delta[static_cast<size_t>(j)];
-      f = fit.Evaluate(coef);
+      f = fit.EvaluateBasisModel(coef);
       if (t >= 2) {
         double s1 = 0.0, s2 = 0.0;
         for (size_t p = 0; p < n; ++p) {
@@ -233,7 +233,7 @@ void SmoothPseudosection(std::vector<SmoothingPoint>& pts, const SmoothingProgre
         progress(FormatValue(std::round(counter / 25.0 * 100.0), 0, false) + "% processed");
     }
     coef = saved;
-    f = fit.Evaluate(coef);
+    f = fit.EvaluateBasisModel(coef);
     const std::vector<double> ms = LevelMeanSquares(pts, f, nlev);
     if (pass == 0) {
       // m^(-1/4), with an exactly fitted level held to the weight of a level whose misfit

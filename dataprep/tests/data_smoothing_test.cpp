@@ -208,24 +208,24 @@ TEST_F(QcSmoothing, PreviewsRepeatAndCancelRestores) {
   ASSERT_TRUE(TwoDSmoothingApplies(qc, st));
   const std::vector<double> table = Column(qccol::Rho), data = DataRho();
   QcProcessingRun run;
-  run.Begin(qc, st);
+  run.BeginProcessing(qc, st);
   EXPECT_TRUE(qc.ShowCalculated);
-  run.Preview(qc, st, false, 1.0);
+  run.PreviewProcessing(qc, st, false, 1.0);
   const std::vector<double> first = Column(qccol::Rho);
   EXPECT_NE(first, table);
   EXPECT_EQ(DataRho(), data);
-  run.Preview(qc, st, false, 1.0);
+  run.PreviewProcessing(qc, st, false, 1.0);
   EXPECT_EQ(Column(qccol::Rho), first);
-  run.End(qc, st, false);
+  run.EndProcessing(qc, st, false);
   EXPECT_EQ(Column(qccol::Rho), table);
   EXPECT_EQ(DataRho(), data);
   EXPECT_FALSE(qc.ShowCalculated);
 
   // With "Apply" the table keeps the preview and the data set is unchanged.
-  run.Begin(qc, st);
-  run.Preview(qc, st, true, 20.0);
+  run.BeginProcessing(qc, st);
+  run.PreviewProcessing(qc, st, true, 20.0);
   const std::vector<double> applied = Column(qccol::Rho);
-  run.End(qc, st, true);
+  run.EndProcessing(qc, st, true);
   EXPECT_EQ(Column(qccol::Rho), applied);
   EXPECT_EQ(DataRho(), data);
 }

@@ -28,15 +28,15 @@ void Tqcform::LevelSmoothing(bool selectedOnly) {
 
 void Tqcform::TwoDSmoothing() {
   if (!state_ || !TwoDSmoothingApplies(qc, *state_)) return;
-  Processing.Begin(qc, *state_);
+  Processing.BeginProcessing(qc, *state_);
   SmoothingSettings->OnPreview = [this](bool weights, double smoothness) {
-    Processing.Preview(qc, *state_, weights, smoothness,
-                       [this](const std::string& t) { ShowProgress(t); });
+    Processing.PreviewProcessing(qc, *state_, weights, smoothness,
+                                 [this](const std::string& t) { ShowProgress(t); });
     DrawGraphics();
   };
   const bool keep = RunSmoothingSettings(*SmoothingSettings) == QDialog::Accepted;
   SmoothingSettings->OnPreview = nullptr;
-  Processing.End(qc, *state_, keep);
+  Processing.EndProcessing(qc, *state_, keep);
   DrawGraphics();
 }
 
