@@ -75,10 +75,14 @@ void QcProcessingRun::BeginProcessing(QcState& qc, MainState& state) {
   ForEachRecord(sources, [&](int s, int k, int row) {
     source& src = sources[s];
     const double o = At(src.appObs, k), c = At(src.appCalc, k);
+    // A rho_a of 0 or below has no signed logarithm: its reading takes no part (weight
+    // 0); without a calculated value the weight stays open (NoValue counts as 1).
     double w = NoValue;
-    if (o != NoValue && o > 0.0 && c != NoValue) {
+    if (o != NoValue && o <= 0.0) {
+      w = 0.0;
+    } else if (o != NoValue && c != NoValue) {
       w = 1.0 / (std::abs(SignedLog(o, o) - SignedLog(c, o)) + 0.01);
-      if (!std::isfinite(w)) w = NoValue;
+      if (!std::isfinite(w)) w = 0.0;
     }
     ProcessingWeights.push_back(w);
     rho_.push_back(o);

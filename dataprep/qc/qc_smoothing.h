@@ -30,8 +30,8 @@ class QcProcessingRun {
                          const SmoothingProgress& progress = {});
   void EndProcessing(QcState& qc, MainState& state, bool keep);
 
-  // One per flat record: 1 / (|L(o) - L(c)| + 0.01), NoValue where the apparent
-  // resistivity is missing or not positive (such records take no part).
+  // One per flat record: 1 / (|L(o) - L(c)| + 0.01); 0 where the apparent resistivity
+  // is not positive (such readings take no part), NoValue where o or c is missing.
   std::vector<double> ProcessingWeights;
 
  private:

@@ -230,6 +230,20 @@ TEST_F(QcSmoothing, PreviewsRepeatAndCancelRestores) {
   EXPECT_EQ(DataRho(), data);
 }
 
+TEST_F(QcSmoothing, ProcessingWeightsAreFiniteForEveryRho) {
+  AddDipoleDipoleLine(false);
+  Build();
+  Src(0).appCalc.SetLength(Src(0).appObs.Length());
+  for (int r = 0; r < Src(0).appObs.Length(); ++r) Src(0).appCalc[r] = 2 * Src(0).appObs[r];
+  Src(0).appObs[0] = -5.0;
+  QcProcessingRun run;
+  run.BeginProcessing(qc, st);
+  EXPECT_EQ(run.ProcessingWeights[0], 0.0);
+  for (double w : run.ProcessingWeights) EXPECT_TRUE(std::isfinite(w));
+  EXPECT_NEAR(run.ProcessingWeights[1], 1.0 / (std::log(201.0) - std::log(101.0) + 0.01), 1e-9);
+  run.EndProcessing(qc, st, false);
+}
+
 TEST_F(QcSmoothing, TwoDSmoothingNeedsResistivityAndSurfaceElectrodes) {
   AddDipoleDipoleLine(true);
   Build();
