@@ -15,7 +15,9 @@
 #include "dataprep/array_views.h"
 #include "dataprep/qc/qc_editing.h"
 #include "dataprep/qc/qc_point_table.h"
+#include "dataprep/qc/qc_reciprocity.h"
 #include "dataprep/ui/qc_form_shared.h"
+#include "dataprep/ui/smoothing_settings_dialog.h"
 #include "numeric/interpolation.h"
 #include "numeric/number_text.h"
 #include "platform/messages.h"
@@ -86,6 +88,11 @@ Tqcform::Tqcform(QWidget* parent) : QDialog(parent) {
   StatusPanel0 = new QLabel(StatusBar1);
   StatusBar1->addWidget(StatusPanel0, 1);
   layout->addWidget(StatusBar1);
+  SmoothingSettings = new Tsmset(this);
+  ComputeReciprocityErrors = [](Tqcform& form) {
+    const std::string status = ApplyReciprocityErrors(form.qc);
+    if (!status.empty()) form.StatusPanel0->setText(QString::fromStdString(status));
+  };
 
   TabSheet1 = new QWidget;
   auto* page1 = new QVBoxLayout(TabSheet1);
@@ -103,6 +110,7 @@ Tqcform::Tqcform(QWidget* parent) : QDialog(parent) {
   CreateToolbar(bar);
   CreateSettingsPage();
   CreateChart();
+  CreatePseudoPage();
 
   // Green over yellow to red; the colourings use entries 0 .. 199.
   const arofintM keys{RgbColor(0, 128, 0), RgbColor(255, 255, 0), RgbColor(255, 0, 0)};
@@ -151,9 +159,10 @@ void Tqcform::CreateToolbar(QToolBar* bar) {
     RepaintChart();
   });
   PopupMenu1->addSeparator();
-  // The smoothing of the module is not built yet.
-  add(PopupMenu1, "Smooth selected", "Smooth all selected point. Don't recommended.", [] {
-  })->setEnabled(false);
+  add(PopupMenu1, "Smooth selected", "Smooth all selected point. Don't recommended.", [this] {
+    LevelSmoothing(true);
+    DrawGraphics();
+  });
   add(PopupMenu1, "Set weights selected", "Set selected points weight.",
       [this] { SetWeightsSelected1Click(); });
   PopupMenu1->addSeparator();
@@ -217,7 +226,15 @@ void Tqcform::CreateToolbar(QToolBar* bar) {
   SpeedButton7->setChecked(true);
   SpeedButton15 = ToolButton(bar, "SpeedButton15", "Edit", "Edit mode by mouse", true);
   SpeedButton16 = ToolButton(bar, "SpeedButton16", "Smooth", "Smooth data. It is not recommended.");
-  SpeedButton16->setEnabled(false);  // the smoothing operations come later
+  PopupMenu3 = new QMenu(this);
+  connect(PopupMenu3->addAction("Level smoothing(not recommended)"), &QAction::triggered, this,
+          [this] { LevelSmoothing(false); });
+  connect(PopupMenu3->addAction("2D smoothing((not recommended)"), &QAction::triggered, this,
+          [this] { TwoDSmoothing(); });
+  connect(PopupMenu3->addAction("Streamer data smoothing"), &QAction::triggered, this, [this] {
+    if (ConfirmStreamer()) StreamerSmoothing();
+  });
+  SpeedButton16->OnPress = [this](Qt::MouseButton) { PopupMenu3->popup(QCursor::pos()); };
   SpeedButton18 = ToolButton(bar, "SpeedButton18", "Pseudo", "Redraw pseudosection");
   SpeedButton18->OnPress = [this](Qt::MouseButton) {
     if (DrawPseudosections) DrawPseudosections(*this, true);

@@ -17,6 +17,8 @@
 #include "dataprep/qc/qc_curves.h"
 #include "dataprep/qc/qc_editing.h"
 #include "dataprep/qc/qc_host.h"
+#include "dataprep/qc/qc_pseudosections.h"
+#include "dataprep/qc/qc_smoothing.h"
 #include "dataprep/qc/qc_state.h"
 #include "dataprep/qc/qc_undo.h"
 #include "platform/chart/chart.h"
@@ -32,6 +34,9 @@
 // Any other way out leaves the data set as it was. The window works on its own copy
 // (QcState); qc/ holds everything that needs no window.
 namespace qv {
+
+class Tsmset;
+class TPseudoSection2d;
 
 // A toolbar button that reports which mouse button pressed it.
 class QcToolButton : public QToolButton {
@@ -114,6 +119,41 @@ class Tqcform : public QDialog {
   // Colouring of the points: 0 none, 1 reciprocity errors, 2 weights.
   int ErrorGatesImage = 0;
 
+  // ---- The "Pseudo" page: forward (kind codes 2, 4, 8) and backward sections
+  TPseudoSection2d* PseudoSection2d1;  // "Forward array"
+  TPseudoSection2d* PseudoSection2d2;  // "Backward array"
+  platform::PointSeries* Series2;      // overlay markers of the forward section
+  platform::PointSeries* Series3;      // overlay markers of the backward section
+  platform::PointSeries* Series4;      // electrodes of the forward section
+  platform::PointSeries* Series5;      // electrodes of the backward section
+  platform::ChartCursorTool* ChartTool4;  // selector of the forward section
+  platform::ChartCursorTool* ChartTool5;  // selector of the backward section
+  int LastPickedForward = -1;
+  int LastPickedBackward = -1;
+  QcPseudoContent PseudoContent;
+  void DrawPseudosectionPage(bool rebuild);
+  // Picking on overlay point `index` of section 0 or 1.
+  void PseudoSectionClickSeries(int section, int index, Qt::MouseButton button, bool shift);
+  void SectionPointStyle(int section, int index, platform::SeriesPointer& pointer) const;
+  // Painting with the section's selector (the one chosen under "Type of selector").
+  void PseudoSectionMouseDown(int section, QMouseEvent& event);
+  // Wheel over a section: its selector size, 2 pixels a step, within 10 .. 150.
+  void PseudoSectionMouseWheel(int section, bool down);
+  void ShowRecordDecay(int row, int section);
+
+  // ---- Smoothing ("Smooth data. It is not recommended.")
+  QMenu* PopupMenu3;
+  Tsmset* SmoothingSettings;
+  QcProcessingRun Processing;
+  // Shows the smoothing dialog modally; tests replace it to drive the dialog.
+  static std::function<int(Tsmset&)> RunSmoothingSettings;
+  // Asked before the streamer smoothing; tests replace it.
+  static std::function<bool()> ConfirmStreamer;
+  void LevelSmoothing(bool selectedOnly);
+  void TwoDSmoothing();
+  void StreamerSmoothing();
+  void ShowProgress(const std::string& text);
+
   // ---- Operations
   void BuildPointTable();
   void DrawGraphics();
@@ -154,6 +194,7 @@ class Tqcform : public QDialog {
   void CreateToolbar(QToolBar* bar);
   void CreateSettingsPage();
   void CreateChart();
+  void CreatePseudoPage();
   void SyncSettingsPage();
   void SetupElectrodeStrip();
   void RebuildCurvesIfNeeded(int count);

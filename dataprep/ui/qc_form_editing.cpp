@@ -2,6 +2,7 @@
 // the graphs (clicks, selectors, dragging, wheel) and the Alt selector.
 
 #include "dataprep/ui/qc_form.h"
+#include "sections/ui/pseudo_section.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -55,10 +56,7 @@ void Tqcform::ErrorGatesClick(int image) {
   const char* captions[] = {"No error gates", "Reciprocity errors", "Errors as colors"};
   abcToolbarButton2->setText(captions[std::clamp(image, 0, 2)]);
   ErrorGatesImage = image;
-  if (image == 1) {
-    qc.ColourRangeLow = 0.0;
-    qc.ColourRangeHigh = 20.0;
-  } else if (image == 2) {
+  if (image == 2) {
     // The highest weight green, the lowest red.
     qc.ColourRangeLow = -1e10;
     qc.ColourRangeHigh = 1e10;
@@ -67,6 +65,7 @@ void Tqcform::ErrorGatesClick(int image) {
       qc.ColourRangeHigh = std::min(qc.ColourRangeHigh, r[qccol::Weight]);
     }
   } else if (ComputeReciprocityErrors) {
+    // "No error gates" and "Reciprocity errors" both recompute the errors (0 .. 20 %).
     ComputeReciprocityErrors(*this);
   }
   DrawGraphics();
@@ -269,6 +268,12 @@ bool Tqcform::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Chart1 && event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     Chart1MouseWheel(wheel->position(), wheel->angleDelta().y() < 0);
+    return true;
+  }
+  if ((watched == PseudoSection2d1 || watched == PseudoSection2d2) &&
+      event->type() == QEvent::Wheel && ChartTool2->Active) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    PseudoSectionMouseWheel(watched == PseudoSection2d1 ? 0 : 1, wheel->angleDelta().y() < 0);
     return true;
   }
   return QDialog::eventFilter(watched, event);

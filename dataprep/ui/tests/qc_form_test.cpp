@@ -5,6 +5,8 @@
 #include "dataprep/qc/qc_point_table.h"
 #include "dataprep/tests/qc_test_support.h"
 #include "dataprep/ui/qc_form.h"
+#include "dataprep/ui/smoothing_settings_dialog.h"
+#include "sections/ui/pseudo_section.h"
 #include "platform/chart/chart_export.h"
 #include "platform/chart/chart_text.h"
 #include "platform/messages.h"
@@ -258,6 +260,160 @@ TEST_F(QcFormTest, PictureOfIsoPszCurvesWithTwoMarkedPoints) {
     return QDialog::Rejected;
   });
   platform::SetChartTextDrawer(previous);
+}
+
+TEST_F(QcFormTest, PseudosectionsPickMarkAndPicture) {
+  // Pole-dipole readings with the dipole behind the current electrode ("MNA") as well.
+  for (int i = 3; i <= 10; ++i)
+    for (int n = 1; n <= 3; ++n) {
+      const double a = 10.0 * i, m = a - 10.0 * n - 10, nn = m + 10;
+      if (m < 0) continue;
+      const double res = 20.0 / n * (1.0 + 0.1 * std::cos(i));
+      Add(a, NoValue, m, nn, res * std::abs(FlatFactor(a, NoValue, m, nn)), res)[rawcol::Weight] = 1;
+    }
+  AddDipoleDipoleLine(false);
+  OpenWith([&](Tqcform& f) {
+    f.ComboBox9->setCurrentIndex(qcdata::Rho);
+    for (QcRow& r : f.qc.PointTable) r[qccol::ResMark] = 0;
+    f.PageControl1->setCurrentWidget(f.TabSheet3);
+    f.DrawPseudosections(f, true);
+    // "MNA" (code 2) goes to "Forward array", dipole-dipole (code 3) to "Backward array".
+    int forward = 0;
+    for (const QcRow& r : f.qc.PointTable) forward += r[qccol::Kind] == 2;
+    EXPECT_GT(forward, 0);
+    EXPECT_EQ(f.Series2->Count(), forward);
+    EXPECT_EQ(f.Series3->Count(), static_cast<int>(f.qc.PointTable.size()) - forward);
+    EXPECT_TRUE(f.PseudoSection2d1->isVisible());
+    EXPECT_TRUE(f.PseudoSection2d2->isVisible());
+    EXPECT_GT(f.PseudoSection2d2->PointCount, 3);
+    EXPECT_TRUE(f.PseudoSection2d2->LogScale);
+    const int markedRow = f.PseudoContent.overlay[1].back().row;  // a dipole-dipole row
+    f.qc.PointTable[static_cast<size_t>(markedRow)][qccol::ResMark] = 1;
+
+    // A right click marks the picked reading and shows its record.
+    host.calls.clear();
+    const int row7 = f.PseudoContent.overlay[1][7].row;
+    f.PseudoSectionClickSeries(1, 7, Qt::RightButton, false);
+    EXPECT_EQ(f.qc.PointTable[static_cast<size_t>(row7)][qccol::ResMark], 1.0);
+    EXPECT_EQ(f.LastPickedBackward, 7);
+    EXPECT_FALSE(host.calls.empty());
+    if (!host.calls.empty()) EXPECT_EQ(host.calls.back().rfind("record ", 0), 0u);
+    f.PseudoSectionClickSeries(1, 7, Qt::LeftButton, false);
+    EXPECT_EQ(f.qc.PointTable[static_cast<size_t>(row7)][qccol::ResMark], 0.0);
+
+    // Marked points: a diagonal cross two pixels larger.
+    platform::SeriesPointer marked = f.Series3->Pointer, plain = f.Series3->Pointer;
+    f.SectionPointStyle(1, f.Series3->Count() - 1, marked);
+    f.SectionPointStyle(1, 6, plain);
+    EXPECT_EQ(marked.style, platform::PointerStyle::DiagonalCross);
+    EXPECT_NE(plain.style, platform::PointerStyle::DiagonalCross);
+
+    f.DrawPseudosections(f, true);
+    const QImage image = f.TabSheet3->grab().toImage();
+    EXPECT_TRUE(image.save(QString(QV_BINARY_DIR) + "/qc_pseudo.png", "PNG"));
+    return QDialog::Rejected;
+  });
+}
+
+TEST_F(QcFormTest, SmoothSelectedWithoutMarksOnlyAddsAnUndoStep) {
+  AddDipoleDipoleLine(false);
+  OpenWith([&](Tqcform& f) {
+    f.ComboBox9->setCurrentIndex(qcdata::Rho);
+    for (QcRow& r : f.qc.PointTable) r[qccol::ResMark] = 0;
+    const QcTable before = f.qc.PointTable;
+    const int step = f.UndoStore.Step;
+    f.LevelSmoothing(true);
+    EXPECT_EQ(f.qc.PointTable, before);
+    EXPECT_EQ(f.UndoStore.Step, step + 1);
+    // "Level smoothing" of all points changes interior points of a level.
+    f.PopupMenu3->actions()[0]->trigger();
+    EXPECT_NE(f.qc.PointTable, before);
+    return QDialog::Rejected;
+  });
+}
+
+TEST_F(QcFormTest, ReciprocityErrorGatesShowTheAverage) {
+  // A 0 10 M 20 N 30 and its reciprocal, 10 % apart in R.
+  const double k = std::abs(FlatFactor(0, 10, 20, 30));
+  Add(0, 10, 20, 30, k, 1.0)[rawcol::Weight] = 1;
+  Add(20, 30, 0, 10, 1.1 * k, 1.1)[rawcol::Weight] = 1;
+  Add(10, 20, 30, 40, 0.5 * k, 0.5)[rawcol::Weight] = 1;
+  Prepare();
+  OpenWith([&](Tqcform& f) {
+    f.ErrorGatesClick(1);
+    EXPECT_EQ(f.abcToolbarButton2->text(), "Reciprocity errors");
+    EXPECT_TRUE(f.StatusPanel0->text().startsWith("Average error "));
+    EXPECT_TRUE(f.StatusPanel0->text().endsWith("%, 2 points"));
+    EXPECT_EQ(f.qc.ColourRangeHigh, 20.0);
+    return QDialog::Rejected;
+  });
+}
+
+TEST_F(QcFormTest, CircleSelectorPaintsOnAPseudosection) {
+  AddDipoleDipoleLine(false);
+  OpenWith([&](Tqcform& f) {
+    for (QcRow& r : f.qc.PointTable) r[qccol::ResMark] = 0;
+    f.PageControl1->setCurrentWidget(f.TabSheet3);
+    f.DrawPseudosections(f, true);
+    f.SelectorClick(1);  // "Circle"
+    TPseudoSection2d& s = *f.PseudoSection2d2;
+    s.UpdateLayout();
+    const int row = f.PseudoContent.overlay[1][4].row;
+    const QPointF at = f.Series3->ToPixel(f.Series3->X(4), f.Series3->Y(4));
+    QMouseEvent press(QEvent::MouseButtonPress, at, s.mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    f.PseudoSectionMouseDown(1, press);
+    EXPECT_EQ(f.qc.PointTable[static_cast<size_t>(row)][qccol::ResMark], 1.0);
+    // The wheel sets the selector size within its limits.
+    for (int i = 0; i < 100; ++i) f.PseudoSectionMouseWheel(1, true);
+    EXPECT_EQ(f.ChartTool5->Radius, 10);
+    return QDialog::Rejected;
+  });
+}
+
+TEST_F(QcFormTest, TwoDSmoothingCancelKeepsTableAndApplyKeepsPreview) {
+  AddDipoleDipoleLine(false);
+  auto savedRun = Tqcform::RunSmoothingSettings;
+  OpenWith([&](Tqcform& f) {
+    f.ComboBox9->setCurrentIndex(qcdata::Rho);
+    std::vector<double> before;
+    for (const QcRow& r : f.qc.PointTable) before.push_back(r[qccol::Rho]);
+    for (int result : {QDialog::Rejected, QDialog::Accepted}) {
+      Tqcform::RunSmoothingSettings = [&](Tsmset& d) {
+        d.TrackBar1->setValue(20);
+        d.PreviewClick();
+        // The preview: smoothed points over the values before smoothing (calculated).
+        EXPECT_TRUE(f.qc.ShowCalculated);
+        if (result == QDialog::Accepted) {
+          const QImage image = platform::RenderChartImage(*f.Chart1, {900, 560});
+          EXPECT_TRUE(image.save(QString(QV_BINARY_DIR) + "/qc_smoothing_preview.png", "PNG"));
+        }
+        return result;
+      };
+      f.TwoDSmoothing();
+      int changed = 0;
+      for (size_t i = 0; i < before.size(); ++i)
+        changed += f.qc.PointTable[i][qccol::Rho] != before[i];
+      if (result == QDialog::Rejected) EXPECT_EQ(changed, 0);
+      else EXPECT_GT(changed, 0);
+      EXPECT_FALSE(f.qc.ShowCalculated);
+    }
+    return QDialog::Rejected;
+  });
+  Tqcform::RunSmoothingSettings = savedRun;
+}
+
+TEST_F(QcFormTest, StreamerSmoothingAnsweredNoChangesNothing) {
+  AddDipoleDipoleLine(false);
+  auto savedConfirm = Tqcform::ConfirmStreamer;
+  Tqcform::ConfirmStreamer = [] { return false; };
+  OpenWith([&](Tqcform& f) {
+    const QcTable before = f.qc.PointTable;
+    f.PopupMenu3->actions()[2]->trigger();
+    EXPECT_EQ(f.qc.PointTable, before);
+    return QDialog::Rejected;
+  });
+  Tqcform::ConfirmStreamer = savedConfirm;
 }
 
 }  // namespace
