@@ -331,3 +331,21 @@ TEST(TimeDomainResult, TheEngineWritesTheStartModelsForward) {
 
 }  // namespace
 }  // namespace qv::engine64::td
+
+namespace qv::engine64::td {
+namespace {
+
+TEST(TimeDomainForward, ANonFiniteSystemEndsTheRunWithAMessageAndNoResult) {
+  testing::TempFolder folder;
+  TaskTD t;
+  t.st.RhoGrid[2][1] = NAN;
+  std::ofstream(folder.Path() + kTaskFileName, std::ios::binary) << t.Encode();
+  const testing::ProcessRun run =
+      testing::RunProgram(QV_ENGINETD64, {folder.Path()}, folder.Path());
+  EXPECT_EQ(run.status, ExitRunFailed) << run.output;
+  EXPECT_NE(run.output.find("pivot"), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() + kResultFileName));
+}
+
+}  // namespace
+}  // namespace qv::engine64::td
