@@ -207,6 +207,10 @@ void CheckGrids(const StateTD& st) {
     if (row.Length() != cols) Refuse("the cell map does not have one entry per grid column");
   if (st.MeshX.Length() < 2 || st.MeshZ.Length() < 2)
     Refuse("the mesh has fewer than two node columns or rows");
+  // The band system holds MeshNZ + 2 complex entries per node.
+  const long long nodes = static_cast<long long>(st.MeshX.Length()) * st.MeshZ.Length();
+  if (nodes * (st.MeshZ.Length() + 2) > (1LL << 28))
+    Refuse("the mesh of " + std::to_string(nodes) + " nodes is too large for its band system");
   if (st.MeshTopo.Length() != st.MeshX.Length())
     Refuse("the surface elevations do not match the mesh's node columns");
   if (st.ModelZ.IsEmpty() || st.ModelZ[st.ModelZ.High()] == 0)

@@ -113,6 +113,12 @@ TEST(TimeDomainTask, WrongCountsAndIndexesAreRefusedWithTheReason) {
       {"IP data offset", [](StateTD& s) { s.IPDataOffset = NAN; }},
       {"surface elevations", [](StateTD& s) { s.MeshTopo = arofdoubleM(3); }},
       {"current kind", [](StateTD& s) { s.CurrentKind = 4; }},
+      {"too large",
+       [](StateTD& s) {
+         s.MeshZ = arofdoubleM(20000, 1.0);
+         s.MeshX = arofdoubleM(1000, 1.0);
+         s.MeshTopo = arofdoubleM(1000);
+       }},
   };
   for (const Case& c : cases) {
     TaskTD t;
