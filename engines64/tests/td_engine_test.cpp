@@ -355,3 +355,37 @@ TEST(TimeDomainForward, ANonFiniteSystemEndsTheRunWithAMessageAndNoResult) {
 
 }  // namespace
 }  // namespace qv::engine64::td
+
+namespace qv::engine64::td {
+namespace {
+
+double PhaseDegrees(complex c) {
+  return 180.0 / M_PI * std::atan(c.im / c.re);
+}
+
+TEST(TimeDomainForward, FrequencyDomainChannelsOfAHalfSpaceCarryTheColeColePhaseAndAmplitude) {
+  for (bool correction : {false, true}) {
+    TaskTD t;
+    t.st.ChannelList = DynArray<Channel>{{4, 0, 0, 2.0, 4}, {5, 0, 0, 2.0, 5}};
+    t.st.AngularFrequencies = arofdoubleM{4 * M_PI};
+    t.st.WindowWeights = ararofdoubleM{arofdoubleM{0.0}, arofdoubleM{0.0}};
+    t.st.TwoFrequencyCorrection = correction;
+    StateTD st = Read(t.Encode());
+    PrepareInversionGridTD(st);
+    BuildMeshTD(st);
+    ForwardModelTD(st, true, nullptr);
+    const double w = 4 * M_PI;
+    const complex r1 = ColeColeComplexResistivity(w, 100, 0.2, 0.5, 0.4);
+    const complex r3 = ColeColeComplexResistivity(3 * w, 100, 0.2, 0.5, 0.4);
+    const double phase =
+        correction ? 1.5 * PhaseDegrees(r1) - 0.5 * PhaseDegrees(r3) : PhaseDegrees(r1);
+    for (const Source& s : st.SourceList)
+      for (int r = 0; r < s.ReceiverCount(); ++r) {
+        EXPECT_NEAR(s.CalcWindows[r][1], phase, 1e-9) << correction;
+        EXPECT_NEAR(s.CalcWindows[r][0] / s.CalcDC[r], std::hypot(r1.re, r1.im) / r1.re, 1e-9);
+      }
+  }
+}
+
+}  // namespace
+}  // namespace qv::engine64::td
