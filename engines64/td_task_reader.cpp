@@ -1,0 +1,333 @@
+#include "engines64/td_task_reader.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "numeric/exchange_codec.h"
+
+namespace qv::engine64::td {
+
+namespace {
+
+// Least values of one electrode: x, flag, z, extra, first node row, node-list count.
+constexpr std::size_t kElectrodeValues = 6;
+// Least values of one record: A, B and six array counts.
+constexpr std::size_t kRecordValues = 9;
+// Least values of one channel and one filter entry.
+constexpr std::size_t kChannelValues = 5;
+constexpr std::size_t kFilterValues = 3;
+// Values of one receiver's distance classes.
+constexpr std::size_t kClassValues = 4;
+
+void ReadChannels(ExchangeReader& r, StateTD& st) {
+  const int n = r.Count(kChannelValues);
+  st.ChannelList = DynArray<Channel>(n);
+  for (Channel& c : st.ChannelList) {
+    c.FirstKind = r.Int();
+    c.Value1 = r.Real();
+    c.Value2 = r.Real();
+    c.Frequency = r.Real();
+    c.Kind = r.Int();  // the second kind is the one kept
+  }
+}
+
+void ReadElectrodes(ExchangeReader& r, StateTD& st) {
+  const int n = r.Count(kElectrodeValues);
+  st.ElectrodeList = DynArray<Electrode>(n);
+  for (Electrode& e : st.ElectrodeList) {
+    e.x = r.Real();
+    e.Flag = r.Flag();
+    e.z = r.Real();
+    e.Extra = r.Real();
+    e.FirstNodeRow = r.Int();
+    const int m = r.Count(2);
+    e.NodeWeights = DynArray<NodeWeight>(m);
+    for (NodeWeight& w : e.NodeWeights) {
+      w.Node = r.Int();
+      w.Weight = r.Real();
+    }
+  }
+}
+
+void ReadSources(ExchangeReader& r, StateTD& st) {
+  const int n = r.Count(kRecordValues);
+  st.SourceList = DynArray<Source>(n);
+  for (int i = 0; i < n; ++i) {
+    r.SetContext("item 54, record " + std::to_string(i + 1));
+    Source& s = st.SourceList[i];
+    s.AElectrode = r.Int();
+    s.BElectrode = r.Int();
+    s.MElectrodes = r.Ints();
+    s.NElectrodes = r.Ints();
+    s.ObsDC = r.Reals();
+    s.Weights = r.Reals();
+    s.Active = r.Flags();
+    s.ObsWindows = r.RealGrid();
+    const int m = s.ReceiverCount();
+    if (static_cast<std::size_t>(m) > r.ValuesLeft() / kClassValues)
+      r.Fail(std::to_string(m) + " receivers' distance classes do not fit the values left");
+    for (arofintM* a : {&s.RowAM, &s.RowAN, &s.RowBM, &s.RowBN}) a->SetLength(m);
+    for (int k = 0; k < m; ++k) {
+      s.RowAM[k] = r.Int();
+      s.RowAN[k] = r.Int();
+      s.RowBM[k] = r.Int();
+      s.RowBN[k] = r.Int();
+    }
+    s.CalcDC = arofdoubleM(s.ObsDC.Length());
+  }
+}
+
+void ReadFilter(ExchangeReader& r, StateTD& st) {
+  const int rows = r.Count(1);
+  st.SavedFilter = FilterRows(rows);
+  for (auto& row : st.SavedFilter) {
+    row = DynArray<FilterPoint>(r.Count(kFilterValues));
+    for (FilterPoint& p : row) {
+      p.Col = r.Int();
+      p.Weight = r.Real();
+      p.Dir = r.Int();
+    }
+  }
+}
+
+void ReadItems(ExchangeReader& r, StateTD& st) {
+  auto at = [&r](int n) -> ExchangeReader& {
+    r.SetContext("item " + std::to_string(n));
+    return r;
+  };
+  st.RhoGrid = at(1).RealGrid();
+  st.ChargeabilityGrid = at(2).RealGrid();
+  st.TauGrid = at(3).RealGrid();
+  st.ExponentGrid = at(4).RealGrid();
+  st.LimitsScaling = at(5).Flag();
+  st.WholeModel = at(6).Flag();
+  st.Preconditioned = at(7).Flag();
+  st.ConstraintWeight = at(8).Real();
+  st.UseConstraints = at(9).Flag();
+  st.ConstraintOption = at(10).Int();
+  st.SmoothnessNorm = at(11).Flag();
+  st.ReferenceKind = at(12).Int();
+  st.WaterLevel = at(13).Real();
+  st.AirDepthShift = r.Real();
+  st.WeightsByDistance = at(14).Flag();
+  st.TopoDamping = at(15).Real();
+  st.FullOptimization = at(16).Flag();
+  st.UseAmplitudeData = at(17).Flag();
+  st.TwoFrequencyCorrection = at(18).Flag();
+  at(19);
+  ReadChannels(r, st);
+  st.AngularFrequencies = at(20).Reals();
+  st.WindowTimes = at(21).Reals();
+  st.WindowWeights = at(22).RealGrid();
+  st.UnusedWeights = at(23).RealGrid();
+  st.WavenumberWeights = at(24).RealGrid();
+  st.Wavenumbers = at(25).Reals();
+  st.Unused26 = at(26).Real();
+  st.TopRowsCut = at(27).Int();
+  st.Unused28 = at(28).Flag();
+  st.SignedPotentials = at(29).Flag();
+  st.OptimizeSmoothing = at(30).Flag();
+  st.InversionStyle = at(31).Int();
+  st.RobustWeights = at(32).Flag();
+  st.CellColumnOffset = at(33).Int();
+  st.BottomRowsCut = at(34).Int();
+  st.ModelX = at(35).Reals();
+  st.ModelZ = at(36).Reals();
+  st.Unused37 = at(37).Reals();
+  st.MeshX = at(38).Reals();
+  st.MeshZ = at(39).Reals();
+  st.MeshTopo = at(40).Reals();
+  st.Unused41 = at(41).FlagGrid();
+  st.CellParam = at(42).IntGrid();
+  st.MinRMS = at(43).Real();
+  st.UseMinRMS = at(44).Flag();
+  st.BFactor = at(45).Real();
+  st.IterationLimit = at(46).Int();
+  st.UseIterationLimit = at(47).Flag();
+  st.StepSearch = at(48).Flag();
+  st.SmoothingDecrease = at(49).Real();
+  st.IRLSEpsilon = at(50).Real();
+  if (!(st.IRLSEpsilon > 0.001)) st.IRLSEpsilon = 0.001;
+  st.WavenumberCount = at(51).Int();
+  st.SmoothingFactor = at(52).Real();
+  if (!(st.SmoothingFactor > 0.0001)) st.SmoothingFactor = 0.0001;
+  at(53);
+  ReadElectrodes(r, st);
+  at(54);
+  ReadSources(r, st);
+  st.CurrentElectrodes = at(55).Ints();
+  at(56);
+  ReadFilter(r, st);
+  at(57);
+  for (int k = 0; k < kKindCount; ++k) {
+    st.InvertKind[k] = r.Flag();
+    st.KindSmoothing[k] = r.Real();
+    st.KindLimits[k][0] = r.Real();
+    st.KindLimits[k][1] = r.Real();
+    st.KindUnused[k] = r.Real();
+  }
+  st.IPDataOffset = at(58).Real();
+  st.NormaliseByDC = at(59).Flag();
+  st.UseDCData = at(60).Flag();
+  st.UseIPData = at(61).Flag();
+  st.CurrentKind = at(62).Int();
+  if (!r.AtEnd()) {
+    r.SetContext("after item 62");
+    r.Fail("the file goes on for " + std::to_string(r.ValuesLeft()) + " more values");
+  }
+}
+
+[[noreturn]] void Refuse(const std::string& what) {
+  throw TaskError("The task is inconsistent: " + what + ".");
+}
+
+void CheckIndex(int i, int count, bool allowAbsent, const std::string& what) {
+  if ((allowAbsent && i == -1) || (i >= 0 && i < count)) return;
+  Refuse(what + " " + std::to_string(i) + " is outside 0 .. " + std::to_string(count - 1));
+}
+
+std::string RecordText(int i) {
+  return "record " + std::to_string(i + 1);
+}
+
+void CheckGrids(const StateTD& st) {
+  const int cols = st.RhoGrid.Length();
+  if (cols == 0 || st.RhoGrid[0].Length() == 0) Refuse("the resistivity grid is empty");
+  const int rows = st.RhoGrid[0].Length();
+  const ararofdoubleM* grids[] = {&st.RhoGrid, &st.ChargeabilityGrid, &st.TauGrid,
+                                  &st.ExponentGrid};
+  for (const ararofdoubleM* g : grids) {
+    if (g->Length() != cols) Refuse("the four model grids differ in their number of columns");
+    for (const arofdoubleM& c : *g)
+      if (c.Length() != rows) Refuse("the model grids' columns differ in their number of rows");
+  }
+  if (st.CellParam.Length() != rows) Refuse("the cell map does not have one row per grid row");
+  for (const arofintM& row : st.CellParam)
+    if (row.Length() != cols) Refuse("the cell map does not have one entry per grid column");
+  if (st.MeshX.Length() < 2 || st.MeshZ.Length() < 2)
+    Refuse("the mesh has fewer than two node columns or rows");
+  // The band system holds MeshNZ + 2 complex entries per node.
+  const long long nodes = static_cast<long long>(st.MeshX.Length()) * st.MeshZ.Length();
+  if (nodes * (st.MeshZ.Length() + 2) > (1LL << 28))
+    Refuse("the mesh of " + std::to_string(nodes) + " nodes is too large for its band system");
+  if (st.MeshTopo.Length() != st.MeshX.Length())
+    Refuse("the surface elevations do not match the mesh's node columns");
+  if (st.ModelZ.IsEmpty() || st.ModelZ[st.ModelZ.High()] == 0)
+    Refuse("the model's last depth is missing or 0");
+  if (st.CellColumnOffset < 0 || st.CellColumnOffset >= st.MeshX.Length())
+    Refuse("the cell column offset lies outside the mesh");
+  if (st.TopRowsCut < 0 || st.TopRowsCut > rows) Refuse("the top rows cut exceeds the grid");
+  if (st.BottomRowsCut < 0 || st.BottomRowsCut > rows)
+    Refuse("the bottom rows cut exceeds the grid");
+  if (st.WholeModel) {
+    const int pad = static_cast<int>(std::lround((st.MeshX.Length() - st.ModelX.Length()) * 0.5));
+    if (pad < 0 || 2 * pad > cols) Refuse("the padding columns exceed the grid");
+  }
+}
+
+void CheckTables(const StateTD& st) {
+  const int windows = st.WindowTimes.Length();
+  const int freqs = st.AngularFrequencies.Length();
+  if (freqs == 0) Refuse("there are no frequencies");
+  if (st.WindowWeights.Length() != windows)
+    Refuse("the window weights have not one row per window");
+  for (const arofdoubleM& w : st.WindowWeights)
+    if (w.Length() != freqs) Refuse("a row of window weights has not one value per frequency");
+  if (!st.ChannelList.IsEmpty() && st.ChannelList[0].Kind > 3 && st.ChannelList.Length() != windows)
+    Refuse("the frequency-domain channels do not match the value rows");
+  if (st.Wavenumbers.IsEmpty()) Refuse("there are no wavenumbers");
+  if (st.WavenumberCount < 1 || st.WavenumberCount > st.Wavenumbers.Length())
+    Refuse("the wavenumber count is not 1 .. the number of wavenumbers");
+  if (st.WavenumberWeights.IsEmpty()) Refuse("there are no wavenumber weights");
+  for (const arofdoubleM& w : st.WavenumberWeights)
+    if (w.Length() < st.Wavenumbers.Length())
+      Refuse("a row of wavenumber weights is shorter than the wavenumbers");
+  if (!std::isfinite(st.IPDataOffset) || st.IPDataOffset == 0 || st.IPDataOffset == kNoValue)
+    Refuse("the IP data offset must be a finite value other than 0");
+  if (st.CurrentKind < 0 || st.CurrentKind >= kKindCount) Refuse("the current kind is not 0 .. 3");
+}
+
+void CheckData(const StateTD& st) {
+  const int electrodes = st.ElectrodeList.Length();
+  for (int e = 0; e < electrodes; ++e)
+    for (const NodeWeight& w : st.ElectrodeList[e].NodeWeights)
+      CheckIndex(w.Node, st.MeshX.Length() * st.MeshZ.Length(), false,
+                 "electrode " + std::to_string(e + 1) + ": node");
+  const int classes = st.WavenumberWeights.Length();
+  const int rowLength = st.WindowTimes.Length();
+  bool anyCurrent = false;
+  for (int i = 0; i < st.SourceList.Length(); ++i) {
+    const Source& s = st.SourceList[i];
+    const std::string rec = RecordText(i);
+    CheckIndex(s.AElectrode, electrodes, false, rec + ": electrode A");
+    CheckIndex(s.BElectrode, electrodes, true, rec + ": electrode B");
+    anyCurrent = true;
+    const int m = s.ReceiverCount();
+    if (s.NElectrodes.Length() != m || s.ObsDC.Length() != m || s.Weights.Length() != m ||
+        s.Active.Length() != m || s.ObsWindows.Length() != m)
+      Refuse(rec + ": the receiver arrays differ in length");
+    for (int k = 0; k < m; ++k) {
+      const std::string rc = rec + ", receiver " + std::to_string(k + 1);
+      CheckIndex(s.MElectrodes[k], electrodes, false, rc + ": electrode M");
+      CheckIndex(s.NElectrodes[k], electrodes, true, rc + ": electrode N");
+      if (s.ObsWindows[k].Length() != rowLength)
+        Refuse(rc + ": " + std::to_string(s.ObsWindows[k].Length()) + " window values, " +
+               std::to_string(rowLength) + " expected");
+      for (int c : {s.RowAM[k], s.RowAN[k], s.RowBM[k], s.RowBN[k]})
+        CheckIndex(c, classes, false, rc + ": distance class");
+    }
+  }
+  if (!anyCurrent) Refuse("no record carries a current electrode");
+  // Each current electrode is solved once, and its fields feed its records alone.
+  arofboolM listed(electrodes);
+  for (int e : st.CurrentElectrodes) {
+    CheckIndex(e, electrodes, false, "current electrode");
+    if (listed[e]) Refuse("current electrode " + std::to_string(e) + " is listed twice");
+    listed[e] = true;
+  }
+  for (int i = 0; i < st.SourceList.Length(); ++i)
+    for (int e : {st.SourceList[i].AElectrode, st.SourceList[i].BElectrode})
+      if (e >= 0 && !listed[e])
+        Refuse(RecordText(i) + ": electrode " + std::to_string(e) +
+               " is missing from the current electrodes");
+}
+
+void CheckFilter(const StateTD& st) {
+  for (int i = 0; i < st.SavedFilter.Length(); ++i)
+    for (const FilterPoint& p : st.SavedFilter[i])
+      CheckIndex(p.Col, st.SavedFilter.Length(), false,
+                 "flatness filter row " + std::to_string(i + 1) + ": neighbour");
+}
+
+}  // namespace
+
+void CheckTaskTD(const StateTD& st) {
+  CheckGrids(st);
+  CheckTables(st);
+  CheckData(st);
+  CheckFilter(st);
+}
+
+void ReadCalcTaskTD(StateTD& st, std::string_view bytes) {
+  if (bytes.size() % 8 != 0)
+    throw TaskError("The task file's length " + std::to_string(bytes.size()) +
+                    " is not a multiple of 8 bytes.");
+  ExchangeReader r(bytes);
+  try {
+    ReadItems(r, st);
+  } catch (const ExchangeFormatError& e) {
+    throw TaskError(std::string("The task file cannot be read: ") + e.what() + ".");
+  }
+  CheckTaskTD(st);
+}
+
+void ReadCalcFileTD(StateTD& st, const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw TaskError("The task file " + fileName + " cannot be opened.");
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw TaskError("The task file " + fileName + " cannot be read.");
+  ReadCalcTaskTD(st, bytes);
+}
+
+}  // namespace qv::engine64::td
