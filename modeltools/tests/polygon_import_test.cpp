@@ -1,0 +1,104 @@
+#include "modeltools/polygon_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "modeltools/tests/polygon_model_check.h"
+
+namespace qv {
+namespace {
+
+// A model on a flat frame with one body of the given inner points.
+PolygonModel FlatModelWithBody(const ModelBox& box, std::initializer_list<complex> body) {
+  PolygonModel m;
+  m.box = box;
+  InitPolygonModel(m, arofcomplexM{});
+  Polygon p;
+  p.params = EditorDefaultPolygonParams();
+  p.params[polyparam::Resistivity] = 150.0;
+  for (const complex& c : body) {
+    Tnode n;
+    n.x = c.re;
+    n.z = c.im;
+    n.fixed = 1;
+    m.nodes.Append(n);
+    p.ring.Append(m.nodes.High());
+  }
+  SPolygon group;
+  group.Append(p);
+  m.polygons.Append(group);
+  EXPECT_EQ(testing::PolygonModelFault(m.nodes, m.polygons), "");
+  return m;
+}
+
+const Tnode* NodeNear(const Tnodes& nodes, double x) {
+  for (const Tnode& n : nodes)
+    if (n.kind == nodekind::Inner && std::abs(n.x - x) < 1e-9) return &n;
+  return nullptr;
+}
+
+TEST(PolygonImport, FlatGroundBodiesKeepTheirDepthUnderAHill) {
+  const PolygonModel given =
+      FlatModelWithBody({0, 100, 0, 50}, {{40, 10}, {60, 10}, {60, 20}, {40, 20}});
+  PolygonModel model;
+  model.box = {0, 100, 0, 50};
+  const arofcomplexM hill{{0, 10}, {50, 0}, {100, 10}};  // depths below the summit
+  FitPolygonsToBox(model, hill, CopyNodes(given.nodes), CopyAllPolygons(given.polygons));
+  EXPECT_EQ(testing::PolygonModelFault(model.nodes, model.polygons), "");
+  ASSERT_EQ(model.polygons.Length(), 2);
+  ASSERT_EQ(model.polygons[1][0].ring.Length(), 4);
+  EXPECT_EQ(std::get<double>(model.polygons[1][0].params[polyparam::Resistivity]), 150.0);
+  // t(40) = 2: the body's top 10 below the surface lies at depth 12.
+  int found = 0;
+  for (int k : model.polygons[1][0].ring) {
+    const Tnode& n = model.nodes[k];
+    const double surface = 10.0 * std::abs(n.x - 50.0) / 50.0;
+    EXPECT_TRUE(std::abs(n.z - surface - 10) < 1e-9 || std::abs(n.z - surface - 20) < 1e-9)
+        << n.x << " " << n.z;
+    EXPECT_EQ(n.fixed, 0);  // imported nodes are never fixed
+    ++found;
+  }
+  EXPECT_EQ(found, 4);
+}
+
+TEST(PolygonImport, PartsOutsideTheBoxAreSqueezedIntoTheMargins) {
+  // The file's box runs from -20 to 100 and 0 to 80; the model box is 0..100 by 0..50.
+  const PolygonModel given =
+      FlatModelWithBody({-20, 100, 0, 80}, {{-20 + 1e-9, 10}, {50, 10}, {50, 70}, {-10, 70}});
+  PolygonModel model;
+  model.box = {0, 100, 0, 50};
+  FitPolygonsToBox(model, arofcomplexM{}, CopyNodes(given.nodes), CopyAllPolygons(given.polygons));
+  EXPECT_EQ(testing::PolygonModelFault(model.nodes, model.polygons), "");
+  for (const Tnode& n : model.nodes) {
+    EXPECT_GE(n.x, 0.0);
+    EXPECT_LE(n.x, 100.0);
+    EXPECT_LE(n.z, 50.0);
+  }
+  // x < left + d (d = 5) maps by left + d (x - x0) / |left + d - x0|, x0 = -20.
+  const Tnode* leftTop = NodeNear(model.nodes, 5.0 * (1e-9) / 25.0);
+  ASSERT_NE(leftTop, nullptr);
+  const Tnode* mid = NodeNear(model.nodes, 5.0 * 10.0 / 25.0);
+  ASSERT_NE(mid, nullptr);
+  // z > bottom - d (d = 5) maps by d (z - 45) / |45 - z2| + 45, z2 = 80.
+  EXPECT_NEAR(mid->z, 5.0 * 25.0 / 35.0 + 45.0, 1e-9);
+  ASSERT_NE(NodeNear(model.nodes, 50.0), nullptr);
+}
+
+TEST(PolygonImport, MarginWithoutWidthPutsNodesOnTheEdge) {
+  // The file's left corner lies exactly at left + d: the squeeze has nothing to divide by.
+  const PolygonModel given =
+      FlatModelWithBody({5, 100, 0, 50}, {{6, 10}, {50, 10}, {50, 20}, {6, 20}});
+  PolygonModel model;
+  model.box = {0, 100, 0, 50};
+  Tnodes nodes = CopyNodes(given.nodes);
+  nodes[4].x = -1.0;  // one node left of the model box
+  FitPolygonsToBox(model, arofcomplexM{}, nodes, CopyAllPolygons(given.polygons));
+  for (const Tnode& n : model.nodes) {
+    EXPECT_TRUE(std::isfinite(n.x));
+    EXPECT_GE(n.x, 0.0);
+  }
+}
+
+}  // namespace
+}  // namespace qv
