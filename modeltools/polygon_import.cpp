@@ -261,4 +261,62 @@ void FitPolygonsToBox(PolygonModel& model, const arofcomplexM& topography, Tnode
   MoveBorderNodesToBox(nodes, box);
 }
 
+bool LoadPolygonModel(PolygonModel& model, const arofcomplexM& topography,
+                      const std::string& fileName, const PolygonReadOptions& options,
+                      const std::function<ResizeAnswer()>& askResize, std::string& error) {
+  PolygonReadResult read = ReadPolygonModelFile(fileName, options);
+  error = read.error;
+  if (!read.found || !error.empty()) return false;
+  PolygonModel result;
+  result.h1 = read.model.h1;
+  result.h2 = read.model.h2;
+  result.box = model.box;
+  if (!BoxHoldsModelNodes(read.model.nodes, model.box) && askResize &&
+      askResize() == ResizeAnswer::Yes) {
+    result.box.left = std::min(model.box.left, read.model.box.left);
+    result.box.right = std::max(model.box.right, read.model.box.right);
+    result.box.bottom = std::max(model.box.bottom, read.model.box.bottom);
+  }
+  FitPolygonsToBox(result, topography, CopyNodes(read.model.nodes),
+                   CopyAllPolygons(read.model.polygons));
+  result.modelLines = read.model.modelLines;
+  model = result;
+  return true;
+}
+
+bool ChangeModelBox(PolygonModel& model, const arofcomplexM& topography, bool forced,
+                    const ModelBox& box, const std::function<ResizeAnswer()>& askResize) {
+  const ModelBox old = model.box;
+  if (!forced && box.left == old.left && box.right == old.right && box.top == old.top &&
+      box.bottom == old.bottom)
+    return false;
+  const bool anyPolygons =
+      model.nodes.Length() > 0 &&
+      (model.polygons.Length() > 1 || (model.polygons.Length() == 1 && model.polygons[0].Length() > 1));
+  const bool hasPolygons = !forced && anyPolygons;
+  ModelBox next{box.left, box.right, old.top, box.bottom};
+  if (hasPolygons && !BoxHoldsModelNodes(model.nodes, next)) {
+    const ResizeAnswer answer = askResize ? askResize() : ResizeAnswer::Closed;
+    const Tnodes nodes = CopyNodes(model.nodes);
+    const AllSpolygon polygons = CopyAllPolygons(model.polygons);
+    if (answer == ResizeAnswer::Yes)
+      next = ModelBox{std::min(box.left, old.left), std::max(box.right, old.right), old.top,
+                      std::max(box.bottom, old.bottom)};
+    model.box = next;
+    if (answer == ResizeAnswer::Closed) InitPolygonModel(model, topography);
+    else FitPolygonsToBox(model, topography, nodes, polygons);
+    return true;
+  }
+  if (anyPolygons) {
+    // The new box holds every node (or the change is forced): the polygons stay, the
+    // frame follows the box.
+    model.box = next;
+    FitPolygonsToBox(model, topography, CopyNodes(model.nodes), CopyAllPolygons(model.polygons));
+    return true;
+  }
+  model.box = next;
+  InitPolygonModel(model, topography);
+  return true;
+}
+
 }  // namespace qv

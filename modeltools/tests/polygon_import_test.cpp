@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "modeltools/tests/polygon_model_check.h"
 
@@ -97,6 +99,68 @@ TEST(PolygonImport, MarginWithoutWidthPutsNodesOnTheEdge) {
   for (const Tnode& n : model.nodes) {
     EXPECT_TRUE(std::isfinite(n.x));
     EXPECT_GE(n.x, 0.0);
+  }
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(PolygonImport, LoadedFileIsFittedUnderTheModelsHill) {
+  const std::string folder = ::testing::TempDir() + "/polygon_import_load";
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/flat.plg";
+  std::string error;
+  ASSERT_TRUE(SavePolygonModelFile(
+      FlatModelWithBody({0, 100, 0, 50}, {{40, 10}, {60, 10}, {60, 20}, {40, 20}}), file, 0, "q",
+      error));
+  PolygonModel model;
+  model.box = {0, 100, 0, 50};
+  const arofcomplexM hill{{0, 10}, {50, 0}, {100, 10}};
+  InitPolygonModel(model, hill);
+  ASSERT_TRUE(LoadPolygonModel(model, hill, file, PolygonReadOptions{}, nullptr, error)) << error;
+  ASSERT_EQ(model.polygons.Length(), 2);
+  for (int k : model.polygons[1][0].ring) {
+    const Tnode& n = model.nodes[k];
+    const double below = n.z - 10.0 * std::abs(n.x - 50.0) / 50.0;
+    EXPECT_TRUE(std::abs(below - 10) < 1e-9 || std::abs(below - 20) < 1e-9);
+  }
+
+  // A damaged file leaves the model as it was.
+  std::ofstream(folder + "/bad.plg") << "VeskPolyModelDescription2.0 q units:m\n0 0\n0 1\n";
+  const int nodesBefore = model.nodes.Length();
+  EXPECT_FALSE(LoadPolygonModel(model, hill, folder + "/bad.plg", {}, nullptr, error));
+  EXPECT_NE(error.find("bad.plg"), std::string::npos);
+  EXPECT_EQ(model.nodes.Length(), nodesBefore);
+  EXPECT_EQ(model.polygons.Length(), 2);
+}
+
+TEST(PolygonImport, ChangeModelBoxFollowsTheAnswer) {
+  const PolygonModel start =
+      FlatModelWithBody({0, 100, 0, 50}, {{40, 10}, {60, 10}, {60, 40}, {40, 40}});
+  PolygonModel same = start;
+  EXPECT_FALSE(ChangeModelBox(same, {}, false, {0, 100, 0, 50}, nullptr));
+  EXPECT_TRUE(ChangeModelBox(same, {}, true, {0, 100, 0, 50}, nullptr));
+  EXPECT_EQ(same.polygons.Length(), 2);
+
+  const ModelBox smaller{0, 100, 0, 30};
+  struct Case {
+    ResizeAnswer answer;
+    double bottom;
+    int groups;
+  };
+  for (const Case c : {Case{ResizeAnswer::Yes, 50, 2}, Case{ResizeAnswer::No, 30, 2},
+                       Case{ResizeAnswer::Closed, 30, 1}}) {
+    PolygonModel m = start;
+    m.nodes = CopyNodes(start.nodes);
+    m.polygons = CopyAllPolygons(start.polygons);
+    EXPECT_TRUE(ChangeModelBox(m, {}, false, smaller, [&] { return c.answer; }));
+    EXPECT_EQ(m.box.bottom, c.bottom);
+    EXPECT_EQ(m.polygons.Length(), c.groups);
+    EXPECT_EQ(testing::PolygonModelFault(m.nodes, m.polygons), "");
+    for (const Tnode& n : m.nodes) EXPECT_LE(n.z, c.bottom);
   }
 }
 
