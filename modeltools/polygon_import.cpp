@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
+#include "modeltools/polygon_topology.h"
 #include "numeric/interpolation.h"
 
 namespace qv {
@@ -316,6 +318,43 @@ bool ChangeModelBox(PolygonModel& model, const arofcomplexM& topography, bool fo
   }
   model.box = next;
   InitPolygonModel(model, topography);
+  return true;
+}
+
+bool AddEdgeNodes(PolygonModel& model) {
+  Tnodes& nodes = model.nodes;
+  AllSpolygon& polygons = model.polygons;
+  std::map<std::pair<int, int>, int> edgeNode;
+  const auto key = [](int a, int b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
+  for (const SPolygon& group : polygons)
+    for (const Polygon& p : group) {
+      const int n = p.ring.Length();
+      for (int j = 0; j < n; ++j) {
+        const int a = p.ring[j], b = p.ring[(j + 1) % n];
+        if (a == b || (nodes[a].kind != nodekind::Inner && nodes[b].kind != nodekind::Inner)) continue;
+        if (edgeNode.count(key(a, b))) continue;
+        Tnode mid;
+        mid.x = (nodes[a].x + nodes[b].x) / 2;
+        mid.z = (nodes[a].z + nodes[b].z) / 2;
+        nodes.Append(mid);
+        edgeNode[key(a, b)] = nodes.High();
+      }
+    }
+  if (edgeNode.empty()) return false;
+  for (SPolygon& group : polygons)
+    for (Polygon& p : group) {
+      arofintM ring;
+      const int n = p.ring.Length();
+      for (int j = 0; j < n; ++j) {
+        ring.Append(p.ring[j]);
+        const auto found = edgeNode.find(key(p.ring[j], p.ring[(j + 1) % n]));
+        if (found != edgeNode.end()) ring.Append(found->second);
+      }
+      p.ring = ring;
+    }
+  for (int g = 0; g < polygons.Length(); ++g)
+    for (const Polygon& p : polygons[g])
+      for (int v : p.ring) nodes[v].nodeClass = ClassifyNode(v, g, polygons, nodes);
   return true;
 }
 

@@ -39,4 +39,9 @@ bool LoadPolygonModel(PolygonModel& model, const arofcomplexM& topography,
 bool ChangeModelBox(PolygonModel& model, const arofcomplexM& topography, bool forced,
                     const ModelBox& box, const std::function<ResizeAnswer()>& askResize);
 
+// Halves every polygon edge with an inner end: one new inner node at the edge's midpoint,
+// shared by every ring with that edge; node classes are then renewed. False (nothing
+// changed) when no edge has an inner end.
+bool AddEdgeNodes(PolygonModel& model);
+
 }  // namespace qv

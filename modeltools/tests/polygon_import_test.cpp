@@ -166,3 +166,44 @@ TEST(PolygonImport, ChangeModelBoxFollowsTheAnswer) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(PolygonImport, EdgeNodesAreSharedByNeighbours) {
+  PolygonModel m;
+  m.box = {0, 100, 0, 50};
+  InitPolygonModel(m, {});
+  EXPECT_FALSE(AddEdgeNodes(m));  // the frame alone has no inner end
+  // Two squares sharing the edge (50,10)-(50,20).
+  for (const complex& c : {complex{40, 10}, complex{50, 10}, complex{50, 20}, complex{40, 20},
+                           complex{60, 10}, complex{60, 20}}) {
+    Tnode n;
+    n.x = c.re;
+    n.z = c.im;
+    m.nodes.Append(n);
+  }
+  Polygon a, b;
+  a.params = b.params = EditorDefaultPolygonParams();
+  a.ring = arofintM{4, 5, 6, 7};
+  b.ring = arofintM{5, 8, 9, 6};
+  SPolygon group;
+  group.Append(a);
+  group.Append(b);
+  m.polygons.Append(group);
+  const int before = m.nodes.Length();
+  ASSERT_TRUE(AddEdgeNodes(m));
+  EXPECT_EQ(m.nodes.Length(), before + 7);  // 4 + 4 edges, one of them shared
+  EXPECT_EQ(m.polygons[1][0].ring.Length(), 8);
+  EXPECT_EQ(m.polygons[1][1].ring.Length(), 8);
+  int shared = -1;
+  for (int v : m.polygons[1][0].ring)
+    if (m.nodes[v].x == 50 && m.nodes[v].z == 15) shared = v;
+  ASSERT_GE(shared, 0);
+  const auto& other = m.polygons[1][1].ring;
+  EXPECT_NE(std::find(other.begin(), other.end(), shared), other.end());
+  EXPECT_EQ(testing::PolygonModelFault(m.nodes, m.polygons), "");
+}
+
+}  // namespace
+}  // namespace qv
