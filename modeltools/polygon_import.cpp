@@ -33,16 +33,31 @@ arofintM FrameTopPath(const arofintM& frame) {
 
 void PutOnBox(Tnode& n, const ModelBox& box) {
   switch (n.kind) {
-    case nodekind::Left: n.x = box.left; break;
-    case nodekind::BottomLeft: n.x = box.left; n.z = box.bottom; break;
-    case nodekind::Bottom: n.z = box.bottom; break;
-    case nodekind::BottomRight: n.x = box.right; n.z = box.bottom; break;
-    case nodekind::Right: n.x = box.right; break;
-    default: break;
+    case nodekind::Left:
+      n.x = box.left;
+      break;
+    case nodekind::BottomLeft:
+      n.x = box.left;
+      n.z = box.bottom;
+      break;
+    case nodekind::Bottom:
+      n.z = box.bottom;
+      break;
+    case nodekind::BottomRight:
+      n.x = box.right;
+      n.z = box.bottom;
+      break;
+    case nodekind::Right:
+      n.x = box.right;
+      break;
+    default:
+      break;
   }
 }
 
-bool Between(double v, double a, double b) { return v >= std::min(a, b) && v <= std::max(a, b); }
+bool Between(double v, double a, double b) {
+  return v >= std::min(a, b) && v <= std::max(a, b);
+}
 
 void InsertAfter(arofintM& ring, int position, int node) {
   arofintM out(ring.Length() + 1);
@@ -76,8 +91,10 @@ void FitPolygonsToBox(PolygonModel& model, const arofcomplexM& topography, Tnode
   arofcomplexM givenSurface;
   for (int i : FrameTopPath(pg[0][0].ring)) givenSurface.Append(complex{g[i].x, g[i].z});
   for (Tnode& n : g) {
-    if (n.kind == nodekind::Topography) n.z = 0.0;
-    else if (!IsBottomKind(n.kind)) n.z -= InterpolatePairs(givenSurface, n.x);
+    if (n.kind == nodekind::Topography)
+      n.z = 0.0;
+    else if (!IsBottomKind(n.kind))
+      n.z -= InterpolatePairs(givenSurface, n.x);
   }
   double minX = 1e30, maxX = -1e30, maxZ = -1e30;
   for (const Tnode& n : g) {
@@ -128,8 +145,10 @@ void FitPolygonsToBox(PolygonModel& model, const arofcomplexM& topography, Tnode
     for (int i = 1; i < top.Length() && top[i] != 3; ++i) surface.Append({top[i], nodes[top[i]].x});
   }
   for (Tnode& n : nodes) {
-    if (n.kind == nodekind::Topography) n.z = 0.0;
-    else if (!IsBottomKind(n.kind)) n.z -= t(n.x);
+    if (n.kind == nodekind::Topography)
+      n.z = 0.0;
+    else if (!IsBottomKind(n.kind))
+      n.z -= t(n.x);
     n.mergeIndex = -1;
   }
 
@@ -164,7 +183,8 @@ void FitPolygonsToBox(PolygonModel& model, const arofcomplexM& topography, Tnode
     if (g[i].kind < nodekind::Left || g[i].kind > nodekind::Right) continue;
     PutOnBox(g[i], box);
     const int v = append(g[i], i, g[i].z);
-    if (g[i].kind != nodekind::Left && g[i].kind != nodekind::Bottom && g[i].kind != nodekind::Right)
+    if (g[i].kind != nodekind::Left && g[i].kind != nodekind::Bottom &&
+        g[i].kind != nodekind::Right)
       continue;
     for (int p = frame.High() / 2; p >= 0; --p) {
       if (p + 1 >= frame.Length()) continue;
@@ -292,9 +312,9 @@ bool ChangeModelBox(PolygonModel& model, const arofcomplexM& topography, bool fo
   if (!forced && box.left == old.left && box.right == old.right && box.top == old.top &&
       box.bottom == old.bottom)
     return false;
-  const bool anyPolygons =
-      model.nodes.Length() > 0 &&
-      (model.polygons.Length() > 1 || (model.polygons.Length() == 1 && model.polygons[0].Length() > 1));
+  const bool anyPolygons = model.nodes.Length() > 0 &&
+                           (model.polygons.Length() > 1 ||
+                            (model.polygons.Length() == 1 && model.polygons[0].Length() > 1));
   const bool hasPolygons = !forced && anyPolygons;
   ModelBox next{box.left, box.right, old.top, box.bottom};
   if (hasPolygons && !BoxHoldsModelNodes(model.nodes, next)) {
@@ -305,8 +325,10 @@ bool ChangeModelBox(PolygonModel& model, const arofcomplexM& topography, bool fo
       next = ModelBox{std::min(box.left, old.left), std::max(box.right, old.right), old.top,
                       std::max(box.bottom, old.bottom)};
     model.box = next;
-    if (answer == ResizeAnswer::Closed) InitPolygonModel(model, topography);
-    else FitPolygonsToBox(model, topography, nodes, polygons);
+    if (answer == ResizeAnswer::Closed)
+      InitPolygonModel(model, topography);
+    else
+      FitPolygonsToBox(model, topography, nodes, polygons);
     return true;
   }
   if (anyPolygons) {
@@ -331,7 +353,8 @@ bool AddEdgeNodes(PolygonModel& model) {
       const int n = p.ring.Length();
       for (int j = 0; j < n; ++j) {
         const int a = p.ring[j], b = p.ring[(j + 1) % n];
-        if (a == b || (nodes[a].kind != nodekind::Inner && nodes[b].kind != nodekind::Inner)) continue;
+        if (a == b || (nodes[a].kind != nodekind::Inner && nodes[b].kind != nodekind::Inner))
+          continue;
         if (edgeNode.count(key(a, b))) continue;
         Tnode mid;
         mid.x = (nodes[a].x + nodes[b].x) / 2;

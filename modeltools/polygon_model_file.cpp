@@ -20,7 +20,9 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string ShortValue(double value, int decimals) { return FormatValue(value, decimals, true); }
+std::string ShortValue(double value, int decimals) {
+  return FormatValue(value, decimals, true);
+}
 
 // A decimal integer field: optional "-", digits, in the integer range.
 bool ParseIntField(const std::string& field, std::int32_t& value) {
@@ -41,7 +43,8 @@ bool ParseIntField(const std::string& field, std::int32_t& value) {
 
 std::string ParamItem(const PolygonParam& value, int index) {
   if (std::holds_alternative<double>(value)) return ShortValue(std::get<double>(value), 2);
-  if (std::holds_alternative<std::int32_t>(value)) return std::to_string(std::get<std::int32_t>(value));
+  if (std::holds_alternative<std::int32_t>(value))
+    return std::to_string(std::get<std::int32_t>(value));
   if (std::holds_alternative<bool>(value)) return std::get<bool>(value) ? "-1" : "0";
   if (index == polyparam::CaptionType && std::holds_alternative<std::string>(value))
     return std::to_string(PolygonParamAsInt(value, 0));
@@ -188,8 +191,8 @@ class BlockCursor {
     return true;
   }
   bool Fail(std::size_t lineNumber, const std::string& reason) {
-    error = "The polygon file " + file_ + ", line " + std::to_string(lineNumber) + ": " + reason +
-            ".";
+    error =
+        "The polygon file " + file_ + ", line " + std::to_string(lineNumber) + ": " + reason + ".";
     return false;
   }
   bool FailHere(const std::string& reason) { return Fail(next_, reason); }
@@ -238,8 +241,7 @@ bool ReadBlock(BlockCursor& c, const PolygonReadOptions& options, PolygonReadRes
   r.shift = s;
   m.box = ModelBox{b[0] * f + s, b[1] * f + s, b[2] * f, b[3] * f};
 
-  if (!c.Next(text, "the topography line") || !c.Next(text, "the topography points"))
-    return false;
+  if (!c.Next(text, "the topography line") || !c.Next(text, "the topography points")) return false;
 
   int nodeCount = 0;
   if (!ReadCount(c, "nodes", c.Remaining(), nodeCount)) return false;
@@ -251,7 +253,7 @@ bool ReadBlock(BlockCursor& c, const PolygonReadOptions& options, PolygonReadRes
     Tnode& n = m.nodes[i];
     n.x = v[0] * f + s;
     n.z = v[1] * f;
-    n.fixed = std::lround(v[2]) != 0 ? 1 : 0;
+    n.fixed = std::abs(v[2]) >= 0.5 ? 1 : 0;  // rounded to a nonzero integer
     n.nodeClass = static_cast<std::int32_t>(std::lround(std::clamp(v[3], -1e9, 1e9)));
     n.kind = static_cast<std::int32_t>(std::lround(std::clamp(v[4], -1e9, 1e9)));
     if (n.kind < 0 || n.kind > 6) return c.FailHere("a node kind must be 0 to 6");
@@ -318,17 +320,18 @@ PolygonReadResult ReadPolygonModelLines(const std::vector<std::string>& fileLine
                                         const PolygonReadOptions& options) {
   PolygonReadResult r;
   std::size_t header = 0;
-  while (header < fileLines.size() && fileLines[header].find(kPolygonBlockHeader) == std::string::npos)
+  while (header < fileLines.size() &&
+         fileLines[header].find(kPolygonBlockHeader) == std::string::npos)
     ++header;
   if (header + 1 >= fileLines.size()) return r;
   r.found = true;
   const std::string head = Lower(fileLines[header]);
   const bool kilometreProgram = Lower(options.programName).find("mt") != std::string::npos;
-  if (!kilometreProgram && (head.find("units:km") != std::string::npos ||
-                            head.find("units: km") != std::string::npos))
+  if (!kilometreProgram &&
+      (head.find("units:km") != std::string::npos || head.find("units: km") != std::string::npos))
     r.factor = 1000.0;
-  if (kilometreProgram && (head.find("units:m") != std::string::npos ||
-                           head.find("units: m") != std::string::npos))
+  if (kilometreProgram &&
+      (head.find("units:m") != std::string::npos || head.find("units: m") != std::string::npos))
     r.factor = 0.001;
   r.fromSibling = head.find("istelor") != std::string::npos;
   BlockCursor cursor(fileLines, header + 1, fileName);

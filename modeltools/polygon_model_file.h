@@ -73,8 +73,8 @@ struct PolygonReadOptions {
 // What was read: the model with units and shift applied (nodes, polygons, lines, the
 // imported box left', right', bottom'; the topography lines are read but not kept).
 struct PolygonReadResult {
-  bool found = false;       // a header with something behind it
-  std::string error;        // not empty: the block is damaged (file and line named)
+  bool found = false;  // a header with something behind it
+  std::string error;   // not empty: the block is damaged (file and line named)
   PolygonModel model;
   double factor = 1.0;
   double shift = 0.0;

@@ -55,7 +55,7 @@ struct GreyPicture {
 // the file size. Empty with `error` set for a file without one complete trace or of an
 // unknown sample format.
 std::optional<GreyPicture> LoadSegyPicture(const std::string& fileName, std::string& error);
-std::optional<GreyPicture> SegyPictureFromBytes(const std::string& bytes, const std::string& fileName,
-                                                std::string& error);
+std::optional<GreyPicture> SegyPictureFromBytes(const std::string& bytes,
+                                                const std::string& fileName, std::string& error);
 
 }  // namespace qv

@@ -224,7 +224,8 @@ TEST(PolygonModelFile, SiblingFilesSwapDensityAndResistivity) {
 
 TEST(PolygonModelFile, MissingOrEmptyBlockIsNotFound) {
   EXPECT_FALSE(ReadPolygonModelLines({"x", "y"}, "a.plg", {}).found);
-  EXPECT_FALSE(ReadPolygonModelLines({"x", "VeskPolyModelDescription2.0 a units:m"}, "a.plg", {}).found);
+  EXPECT_FALSE(
+      ReadPolygonModelLines({"x", "VeskPolyModelDescription2.0 a units:m"}, "a.plg", {}).found);
   // Text after the end line is ignored; the end line itself is not needed.
   auto lines = PolygonModelBlockLines(SmallModel(), "q");
   lines.push_back("garbage");
@@ -247,8 +248,7 @@ TEST(PolygonModelFile, DamagedBlocksNameFileAndLine) {
       {"truncated in the nodes", [](auto& l) { l.resize(9); }, "line 6"},
       {"truncated in a ring", [&](auto& l) { l.resize(groupLine + 6); }, "line"},
       {"huge node count", [](auto& l) { l[5] = "1000000000"; }, "line 6"},
-      {"ring past the nodes",
-       [&](auto& l) { l[groupLine + 6] = "99 1 2 "; }, "node 99"},
+      {"ring past the nodes", [&](auto& l) { l[groupLine + 6] = "99 1 2 "; }, "node 99"},
       {"short parameters", [&](auto& l) { l[groupLine + 5] = "1 2 3"; }, "fields"},
       {"no integer in field 0",
        [&](auto& l) { l[groupLine + 5] = "abc" + l[groupLine + 5].substr(2); }, "no integer"},

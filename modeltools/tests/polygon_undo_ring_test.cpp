@@ -52,7 +52,7 @@ TEST(PolygonUndoRing, DiscardedRedoSlotIsReusedFirst) {
   ASSERT_EQ(ring.SlotCount(), 3);
   EXPECT_EQ(ring.StampOfSlot(1), -1);  // the state undone is discarded
   EXPECT_EQ(ring.StampOfSlot(2), 1);
-  EXPECT_FALSE(ring.Redo(s));         // the discarded state is gone
+  EXPECT_FALSE(ring.Redo(s));  // the discarded state is gone
   ASSERT_TRUE(ring.Undo(s));
   EXPECT_EQ(s.box.left, 0);
 

@@ -95,8 +95,7 @@ TEST(SegyPicture, SizeFollowsTheStepRule) {
                        Case{200, 20, 200, 191}}) {
     std::string error;
     const auto p = SegyPictureFromBytes(
-        Segy(c.traces, c.samples, true, [](int t, int s) { return float(t + s); }), "a.sgy",
-        error);
+        Segy(c.traces, c.samples, true, [](int t, int s) { return float(t + s); }), "a.sgy", error);
     ASSERT_TRUE(p) << error;
     EXPECT_EQ(p->width, c.width) << c.traces << "x" << c.samples;
     EXPECT_EQ(p->height, c.height) << c.traces << "x" << c.samples;
@@ -111,8 +110,8 @@ TEST(SegyPicture, GreyRunsFromLowToHighAndIsBilinearBetweenTraces) {
   // Values grow with the trace: the picture darkens to the left, brightens to the right,
   // in either byte order.
   for (bool big : {true, false}) {
-    const auto p =
-        SegyPictureFromBytes(Segy(3, 20, big, [](int t, int) { return float(t * 10); }), "a", error);
+    const auto p = SegyPictureFromBytes(Segy(3, 20, big, [](int t, int) { return float(t * 10); }),
+                                        "a", error);
     ASSERT_TRUE(p) << error;
     ASSERT_EQ(p->width, 199);  // e = 99
     EXPECT_EQ(p->levels[0], 0);
@@ -120,7 +119,8 @@ TEST(SegyPicture, GreyRunsFromLowToHighAndIsBilinearBetweenTraces) {
     EXPECT_EQ(p->levels[198], 255);
     EXPECT_EQ(p->levels[50], 64);  // 50/99 of the way to 10: 255 * 5.05 / 20
   }
-  const auto flat = SegyPictureFromBytes(Segy(4, 4, true, [](int, int) { return 7.f; }), "a", error);
+  const auto flat =
+      SegyPictureFromBytes(Segy(4, 4, true, [](int, int) { return 7.f; }), "a", error);
   ASSERT_TRUE(flat);
   EXPECT_EQ(flat->levels[0], 128);
 }
@@ -132,7 +132,9 @@ TEST(SegyPicture, DamagedFilesGiveAMessage) {
   std::string truncated = Segy(1, 100, true, [](int, int s) { return float(s); });
   truncated.resize(truncated.size() - 10);
   EXPECT_FALSE(SegyPictureFromBytes(truncated, "cut.sgy", error));
-  EXPECT_FALSE(SegyPictureFromBytes(Segy(2, 5, true, [](int, int) { return 1.f; }, 7), "f.sgy", error));
+  EXPECT_FALSE(SegyPictureFromBytes(Segy(
+                                        2, 5, true, [](int, int) { return 1.f; }, 7),
+                                    "f.sgy", error));
   EXPECT_NE(error.find("format"), std::string::npos);
   // A trace header claiming 65535 samples in a small file ends the reading, no hang.
   std::string huge = Segy(3, 10, true, [](int t, int) { return float(t); });
