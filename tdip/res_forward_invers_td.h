@@ -187,6 +187,26 @@ class ResForwardInversTD : public TDSurveyState,
   // the decays of five test models; leaves the filter of the last trial behind.
   std::pair<double, double> OptimizeTDFilterRange();
 
+  // ---- Data values and misfits of the inversion (td_misfit.cpp) ----
+
+  // The value of channel of receiver of record in the form of DataKind: the channel
+  // itself (kinds 0, 1), its difference to the reference channel scaled to a
+  // polarisability (2), or its ratio to the receiver's first reference channel (3); 0 for
+  // other kinds, for indexes that do not exist and where the reference is 0 or missing.
+  double ObservedValue(int record, int receiver, int channel) const;
+  double CalculatedValue(int record, int receiver, int channel) const;
+
+  // MisfitDC, MisfitChannel (of the window's selected channel) and MisfitIP in percent
+  // (or IP units), MisfitText the three joined by "/"; returns MisfitDC. A figure over no
+  // value is NoValue and shows "*".
+  struct MisfitOptions {
+    bool MisfitInPercents = false;  // the main window's "Misfit in percents"
+    std::int32_t SelChannel = 0;
+    double IPUnitFactor = 1.0;
+  };
+  double CalcMisfit(const MisfitOptions& options);
+  std::string MisfitText;
+
   // ---- Worker pool (td_worker_pool.cpp) ----
 
   int TDThreadCount() const { return pool_.ThreadCount(); }
@@ -229,6 +249,7 @@ class ResForwardInversTD : public TDSurveyState,
   const ararofdoubleM& GridOfKind(int kind) const;
   bool FirstCellOfParam(int i, IntPoint& cell) const;
   bool InvertsKind(int kind) const { return InvertParam[kind]; }
+  double KindValue(const arofdoubleM& v, int record, int receiver, int channel) const;
 
   CalcHost defaultHost_;
   CalcHost* host_ = &defaultHost_;
