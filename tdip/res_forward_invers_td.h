@@ -205,6 +205,10 @@ class ResForwardInversTD : public TDSurveyState,
     double IPUnitFactor = 1.0;
   };
   double CalcMisfit(const MisfitOptions& options);
+  // The automatic pseudo-log coefficient of the observed decays in the form of DataKind
+  // (relative to the receiver's DC value for kinds 1 and 2; receivers without one are
+  // left out there).
+  double EstimateDataLogCoeff() const;
   std::string MisfitText;
 
   // ---- Worker pool (td_worker_pool.cpp) ----

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "numeric/array_helpers.h"
+
 namespace qv {
 
 namespace {
@@ -51,6 +53,31 @@ double MeanAbs(const arofdoubleM& values) {
   double sum = 0.0;
   for (double v : values) sum += std::fabs(v);
   return sum / values.Length();
+}
+
+double EstimateLogCoeffOf(const std::vector<std::vector<double>>& decays) {
+  double vmin = 1e30, vmax = -1e30;
+  for (const auto& d : decays)
+    for (double v : d) {
+      const double a = std::fabs(v);
+      if (a > 1e-8) vmin = std::min(vmin, a);
+      vmax = std::max(vmax, a);
+    }
+  double q = vmin / 5.0, s0 = 0.0;
+  for (int pass = 0;; ++pass) {
+    double s = 0.0;
+    for (const auto& d : decays)
+      for (size_t j = 0; j + 1 < d.size(); ++j)
+        if ((d[j] >= 0.0) == (d[j + 1] >= 0.0))
+          s += std::fabs(SignedLog10(d[j], q) - SignedLog10(d[j + 1], q));
+    if (pass == 0)
+      s0 = s;
+    else if (s0 > 0.0 && s / s0 < 0.8)
+      break;
+    if (q > vmax) break;
+    q *= 2.0;
+  }
+  return 5.0 * q;
 }
 
 arofdoubleM SolveNormalEquationsTD(const NormalProduct& product, int maxIterations,

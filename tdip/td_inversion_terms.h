@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "numeric/arrays.h"
 #include "numeric/fvector.h"
@@ -31,6 +32,13 @@ void RobustDataReweight(arofdoubleM& weights, const arofdoubleM& absResiduals);
 
 // The mean absolute value; 0 for an empty array.
 double MeanAbs(const arofdoubleM& values);
+
+// The automatic pseudo-log coefficient of a data set, from the decay of every receiver
+// (its channel values in order): the smallest zone (a power of two times a fifth of the
+// smallest value above 1e-8) that no longer shrinks the summed steps between
+// neighbouring values of one sign by less than a fifth, times 5. 1e30 without a value
+// above 1e-8.
+double EstimateLogCoeffOf(const std::vector<std::vector<double>>& decays);
 
 // y := A x for the solver: y arrives cleared and of x's length.
 using NormalProduct = std::function<void(const TSSEVector& x, TSSEVector& y)>;

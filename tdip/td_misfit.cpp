@@ -3,6 +3,7 @@
 
 #include "numeric/number_text.h"
 #include "tdip/res_forward_invers_td.h"
+#include "tdip/td_inversion_terms.h"
 
 namespace qv {
 
@@ -62,6 +63,30 @@ double ResForwardInversTD::CalculatedValue(int record, int receiver, int channel
       !ValidIndex(receiver, Data[record].ChannelCalc.Length()))
     return 0.0;
   return KindValue(Data[record].ChannelCalc[receiver], record, receiver, channel);
+}
+
+double ResForwardInversTD::EstimateDataLogCoeff() const {
+  std::vector<std::vector<double>> decays;
+  const bool relative = DataKind == 1 || DataKind == 2;
+  const bool derived = DataKind == 2 || DataKind == 3;
+  for (int rec = 0; rec < Data.Length(); ++rec) {
+    const td::source& s = Data[rec];
+    for (int j = 0; j < s.ChannelObs.Length() && j < s.DataIndex.Length(); ++j) {
+      double norm = 1.0;
+      if (relative) {
+        norm = ValidIndex(j, s.DCObs.Length()) ? std::fabs(s.DCObs[j]) : 0.0;
+        if (norm == 0.0 || norm == NoValue) continue;
+      }
+      std::vector<double> values;
+      const arofdoubleM& obs = s.ChannelObs[j];
+      for (int l = 0; l < obs.Length() && l < s.DataIndex[j].Length(); ++l) {
+        if (s.DataIndex[j][l] == -1 || Missing(obs[l])) continue;
+        values.push_back((derived ? ObservedValue(rec, j, l) : obs[l]) / norm);
+      }
+      decays.push_back(std::move(values));
+    }
+  }
+  return EstimateLogCoeffOf(decays);
 }
 
 double ResForwardInversTD::CalcMisfit(const MisfitOptions& options) {

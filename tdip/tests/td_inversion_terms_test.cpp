@@ -140,3 +140,27 @@ TEST(TDNormalSolver, EarlyStopOnlyInTheFirstIterationsAndBestIterateKept) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(TDDataLogCoeff, ScalesWithTheDataAndHasNoValueMark) {
+  EXPECT_EQ(EstimateLogCoeffOf({}), 1e30);
+  EXPECT_EQ(EstimateLogCoeffOf({{0.0, 1e-9}}), 1e30);
+  std::vector<std::vector<double>> decays{{0.3, 0.2, 0.12, 0.05, 0.02, 0.008},
+                                          {-0.1, -0.06, -0.03, -0.01},
+                                          {0.05, 0.01, -0.002, -0.001}};
+  const double a = EstimateLogCoeffOf(decays);
+  // A power of two times the smallest value, within the range of the values.
+  const double steps = std::log2(a / 0.001);
+  EXPECT_NEAR(steps, std::round(steps), 1e-9);
+  EXPECT_GE(a, 0.001);
+  EXPECT_LE(a, 10 * 0.3);
+  // The zone follows the data's scale.
+  for (auto& d : decays)
+    for (double& v : d) v *= 8.0;
+  EXPECT_NEAR(EstimateLogCoeffOf(decays), 8.0 * a, 1e-9 * a);
+}
+
+}  // namespace
+}  // namespace qv

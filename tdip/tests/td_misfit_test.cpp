@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tdip/res_forward_invers_td.h"
+#include "tdip/td_inversion_terms.h"
 
 namespace qv {
 namespace {
@@ -91,6 +92,21 @@ TEST(TDDataValues, ValuesInTheFormOfEachDataKind) {
   EXPECT_EQ(td.ObservedValue(1, 0, 0), 0.0);
   EXPECT_EQ(td.ObservedValue(0, 3, 0), 0.0);
   EXPECT_EQ(td.ObservedValue(0, 0, -1), 0.0);
+}
+
+TEST(TDDataValues, LogCoefficientOfTheObservedDecays) {
+  ResForwardInversTD td(1);
+  td::source s;
+  s.DCObs = arofdoubleM{10.0, 0.0};
+  s.ChannelObs = ararofdoubleM{arofdoubleM{4.0, 2.0, 1.0, 0.4}, arofdoubleM{9.0, 1.0, 1e-3, 7.0}};
+  s.DataIndex = ararofintM{arofintM{0, 1, 2, -1}, arofintM{3, 4, 5, 6}};
+  td.Data = td::Asource{s};
+  td.DataKind = 0;
+  const double plain = EstimateLogCoeffOf({{4.0, 2.0, 1.0}, {9.0, 1.0, 1e-3, 7.0}});
+  EXPECT_DOUBLE_EQ(td.EstimateDataLogCoeff(), plain);
+  // Relative to the DC value; the receiver whose DC value is 0 is left out.
+  td.DataKind = 1;
+  EXPECT_DOUBLE_EQ(td.EstimateDataLogCoeff(), EstimateLogCoeffOf({{0.4, 0.2, 0.1}}));
 }
 
 }  // namespace
