@@ -211,6 +211,32 @@ class ResForwardInversTD : public TDSurveyState,
   double EstimateDataLogCoeff() const;
   std::string MisfitText;
 
+  // ---- Inverted values: coefficients, weights, residual (td_data_weights.cpp) ----
+
+  // Calls visit(i, record, receiver, channel) for every inverted value i in data order:
+  // per receiver its DC value first (channel -1, with InvertResistivity), then its
+  // channels with a DataIndex other than -1.
+  void ForEachInvertedValue(const std::function<void(int, int, int, int)>& visit) const;
+  // TDDiffFactors from Times: (t_k + t_k+1) / (2 |t_k - t_k+1|), the last 0.
+  void BuildDiffFactors();
+  // DataLogCoeffs and DataNorms of every inverted value from DataLogCoeff (the automatic
+  // one when it is NoValue). A normaliser of 0 stays 0: such values transform to 0 and
+  // get weight 0.
+  void FillDataCoefficients();
+  // DataWeights0 and DataWeights from the receivers' weights: 0 for inactive receivers,
+  // for every value of a receiver without a DC value, and for values without a normaliser
+  // or (DataKind 3) with a zero reference.
+  void BuildDataWeights0();
+  // DataTransform of inverted value i (0 when its normaliser is 0).
+  double DataTransformAt(int i, double a, double v) const;
+  double DataTransformDerivativeAt(int i, double a, double v) const;
+  // WeightedResidual (and ResidualVector when it exists): (T(obs) - T(calc)) x weight.
+  void BuildWeightedResidual();
+  // Lowers the weights of outlying values (RobustDataReweight).
+  void ReweightData();
+  // The data term: mean squared weighted residual; also DataTerm and DataMisfit.
+  double DataObjective();
+
   // ---- Worker pool (td_worker_pool.cpp) ----
 
   int TDThreadCount() const { return pool_.ThreadCount(); }
