@@ -236,6 +236,12 @@ class ResForwardInversTD : public TDSurveyState,
   void ReweightData();
   // The data term: mean squared weighted residual; also DataTerm and DataMisfit.
   double DataObjective();
+  // The first range of the smoothing-factor search from the squared norms of the
+  // sensitivity rows of the groups (the chargeability scale of a calibration run left
+  // out): lo a hundredth of the smallest positive one, hi ten times the largest. False,
+  // with a message, when no row has a positive norm (the data do not depend on the
+  // model): the inversion cannot go on.
+  bool InitialSmoothingRange(double& lo, double& hi) const;
 
   // ---- Worker pool (td_worker_pool.cpp) ----
 

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "platform/messages.h"
 #include "tdip/res_forward_invers_td.h"
 #include "tdip/td_inversion_terms.h"
 
@@ -165,6 +166,30 @@ double ResForwardInversTD::DataObjective() {
   RegTerm = 0.0;
   TotalTerm = d;
   return d;
+}
+
+bool ResForwardInversTD::InitialSmoothingRange(double& lo, double& hi) const {
+  const int first =
+      !InvertParam[KindResistivity] && InvertParam[KindChargeability] && TDSingleCharge ? 1 : 0;
+  const int last = std::min(ParamCells.Length(), TDRowVectors.Length()) - 1;
+  double smallest = 1e100, largest = -1e100;
+  for (int k = first; k <= last; ++k) {
+    if (!TDRowVectors[k]) continue;
+    const double v = TDRowVectors[k]->Dot(*TDRowVectors[k]);
+    if (!(v > 0.0) || !std::isfinite(v)) continue;
+    smallest = std::min(smallest, v);
+    largest = std::max(largest, v);
+  }
+  if (largest <= 0.0) {
+    platform::ShowMessage(
+        "The inversion cannot start: the data do not depend on any model parameter (every "
+        "sensitivity is 0).",
+        platform::MessageKind::Error);
+    return false;
+  }
+  lo = smallest * 0.01;
+  hi = largest * 10.0;
+  return true;
 }
 
 }  // namespace qv

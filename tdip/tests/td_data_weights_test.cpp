@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/messages.h"
 #include "tdip/res_forward_invers_td.h"
 #include "tdip/td_inversion_terms.h"
 
@@ -18,8 +19,8 @@ void FillThreeReceivers(ResForwardInversTD& td, double lastDc = 50.0) {
   s.DCObs = arofdoubleM{100.0, NoValue, lastDc};
   s.DCCalc = arofdoubleM{90.0, 80.0, 40.0};
   s.Weights = arofdoubleM{1.0, 1.0, 0.5};
-  s.ChannelObs = ararofdoubleM{arofdoubleM{10.0, 5.0}, arofdoubleM{8.0, 4.0},
-                               arofdoubleM{2.0, 1.0}};
+  s.ChannelObs =
+      ararofdoubleM{arofdoubleM{10.0, 5.0}, arofdoubleM{8.0, 4.0}, arofdoubleM{2.0, 1.0}};
   td.Data = td::Asource{s};
   td.Times = arofdoubleM{1.0, 3.0};
   TDWindowSettings w;
@@ -32,8 +33,8 @@ void FillThreeReceivers(ResForwardInversTD& td, double lastDc = 50.0) {
   td.TDTrendFactor = 1.0;
   td.PrepareForwardStorage();
   // The calculated decays after a forward.
-  td.Data[0].ChannelCalc = ararofdoubleM{arofdoubleM{9.0, 5.0}, arofdoubleM{7.0, 4.0},
-                                         arofdoubleM{1.0, 1.5}};
+  td.Data[0].ChannelCalc =
+      ararofdoubleM{arofdoubleM{9.0, 5.0}, arofdoubleM{7.0, 4.0}, arofdoubleM{1.0, 1.5}};
 }
 
 TEST(TDDataWeights, WeightsStayOnTheirValuesPastAReceiverWithoutDc) {
@@ -63,8 +64,7 @@ TEST(TDDataWeights, WeightedResidualAndDataTerm) {
   const double d = td.DataObjective();
   const double r1 = DataTransform(10.0, 100.0, 0.1, 1.0) - DataTransform(9.0, 100.0, 0.1, 1.0);
   EXPECT_NEAR(td.WeightedResidual[1], r1, 1e-15);
-  const double r8 =
-      (DataTransform(1.0, 50.0, 0.1, 1.0) - DataTransform(1.5, 50.0, 0.1, 1.0)) * 0.5;
+  const double r8 = (DataTransform(1.0, 50.0, 0.1, 1.0) - DataTransform(1.5, 50.0, 0.1, 1.0)) * 0.5;
   EXPECT_NEAR(td.WeightedResidual[8], r8, 1e-15);
   EXPECT_EQ(td.WeightedResidual[4], 0.0);
   double sum = 0.0;
@@ -95,6 +95,36 @@ TEST(TDDataWeights, DiffFactorsFromTheTimes) {
   EXPECT_EQ(td.TDDiffFactors[1], 0.0);  // equal times: no factor, not a division by zero
   EXPECT_DOUBLE_EQ(td.TDDiffFactors[2], 10.0 / 8.0);
   EXPECT_EQ(td.TDDiffFactors[3], 0.0);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(TDDataWeights, SmoothingRangeFromTheRowNormsOrAMessage) {
+  ResForwardInversTD td(1);
+  td.ParamCells.SetLength(3);
+  td.TDRowVectors.SetLength(3);
+  const float rows[3][2] = {{0.0f, 0.0f}, {1.0f, 2.0f}, {3.0f, 0.0f}};
+  for (int k = 0; k < 3; ++k) {
+    td.TDRowVectors[k] = std::make_shared<TSSEVector>(2);
+    td.TDRowVectors[k]->Clear();
+    for (int i = 0; i < 2; ++i) td.TDRowVectors[k]->SetValue(i, rows[k][i]);
+  }
+  double lo = 0, hi = 0;
+  ASSERT_TRUE(td.InitialSmoothingRange(lo, hi));
+  EXPECT_NEAR(lo, 0.05, 1e-7);
+  EXPECT_NEAR(hi, 90.0, 1e-5);
+
+  for (int k = 0; k < 3; ++k) td.TDRowVectors[k]->Clear();
+  platform::ScriptedMessages messages;
+  {
+    platform::ScopedMessageHandler scoped(messages);
+    EXPECT_FALSE(td.InitialSmoothingRange(lo, hi));
+  }
+  EXPECT_EQ(messages.Messages().size(), 1u);
 }
 
 }  // namespace
