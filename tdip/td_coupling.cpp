@@ -1,6 +1,7 @@
 #include "tdip/td_coupling.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace qv {
@@ -142,6 +143,81 @@ std::vector<CouplingList> CrossGradientRows(const CouplingLayout& l, const arofd
       add(k, g, row, db0);
       for (int n : nb.Right) add(k, n, row, dRightB / nR);
       for (int n : nb.Below) add(k, n, row, dBelowB / nB);
+    }
+  }
+  return cols;
+}
+
+namespace {
+std::vector<int> ListedBlocks(const CouplingLayout& l) {
+  std::vector<int> blocks;
+  for (int b = l.SingleCharge ? 1 : 0; b < l.ActiveBlocks; ++b) blocks.push_back(b);
+  return blocks;
+}
+
+// Sums of the products of the deviations from the means over the groups inside.
+struct Correlation {
+  double Sxy = 0.0, Root = 0.0;
+};
+Correlation CorrelationOf(const CouplingLayout& l, const arofdoubleM& model, int b1, int b2) {
+  double m1 = 0.0, m2 = 0.0;
+  int count = 0;
+  for (int g = 0; g < l.Groups; ++g)
+    if (l.Takes(g)) {
+      m1 += ValueOf(l, model, b1, g);
+      m2 += ValueOf(l, model, b2, g);
+      ++count;
+    }
+  Correlation c;
+  if (count == 0) return c;
+  m1 /= count;
+  m2 /= count;
+  double sxx = 0.0, syy = 0.0;
+  for (int g = 0; g < l.Groups; ++g)
+    if (l.Takes(g)) {
+      const double d1 = ValueOf(l, model, b1, g) - m1, d2 = ValueOf(l, model, b2, g) - m2;
+      c.Sxy += d1 * d2;
+      sxx += d1 * d1;
+      syy += d2 * d2;
+    }
+  c.Root = std::sqrt(sxx * syy);
+  return c;
+}
+
+double CriterionOf(const Correlation& c) {
+  return c.Root <= 1e-7 ? 0.0 : 1.0 - std::fabs(c.Sxy) / c.Root;
+}
+}  // namespace
+
+arofdoubleM CorrelationValues(const CouplingLayout& l, const arofdoubleM& model) {
+  const std::vector<int> blocks = ListedBlocks(l);
+  const int pairs = std::max(static_cast<int>(blocks.size()) - 1, 0);
+  arofdoubleM values(pairs, 0.0);
+  for (int k = 1; k <= pairs; ++k)
+    values[k - 1] = CriterionOf(CorrelationOf(l, model, blocks[0], blocks[k]));
+  return values;
+}
+
+std::vector<CouplingList> CorrelationRows(const CouplingLayout& l, const arofdoubleM& model) {
+  std::vector<CouplingList> cols(model.Length());
+  const std::vector<int> blocks = ListedBlocks(l);
+  const std::vector<double> values(model.begin(), model.end());
+  for (int k = 1; k < static_cast<int>(blocks.size()); ++k) {
+    const Correlation c = CorrelationOf(l, model, blocks[0], blocks[k]);
+    if (std::fabs(c.Sxy) < 1e-20 || c.Root < 1e-20) continue;
+    const double h = 0.001 * c.Root;
+    for (int g = 0; g < l.Groups; ++g) {
+      if (!l.Takes(g)) continue;
+      for (int b : {blocks[0], blocks[k]}) {
+        const int i = l.IndexOf(b, g);
+        if (i < 0 || i >= model.Length()) continue;
+        arofdoubleM moved = arofdoubleM::FromVector(values);
+        moved[i] = values[static_cast<size_t>(i)] + h;
+        const double up = CriterionOf(CorrelationOf(l, moved, blocks[0], blocks[k]));
+        moved[i] = values[static_cast<size_t>(i)] - h;
+        const double down = CriterionOf(CorrelationOf(l, moved, blocks[0], blocks[k]));
+        AddSparseEntry(cols[i], k - 1, (up - down) / (2.0 * h));
+      }
     }
   }
   return cols;

@@ -65,6 +65,14 @@ struct CouplingLayout {
 arofdoubleM CrossGradientValues(const CouplingLayout& layout, const arofdoubleM& model);
 // The derivative of those values by columns: per model-vector entry its (row, value) list.
 std::vector<CouplingList> CrossGradientRows(const CouplingLayout& layout, const arofdoubleM& model);
+// The correlation criterion: per pair of listed blocks (the first listed block with block
+// k; the chargeability scale of a calibration run is not listed) 1 - |r| over the groups
+// inside the margins, r the correlation coefficient; 0 where either block is constant.
+arofdoubleM CorrelationValues(const CouplingLayout& layout, const arofdoubleM& model);
+// Its derivative by columns (row k - 1 for pair k), by central differences of step a
+// thousandth of the pair's spread.
+std::vector<CouplingList> CorrelationRows(const CouplingLayout& layout, const arofdoubleM& model);
+
 // Per model parameter the sum of derivative x z[row] over its list.
 arofdoubleM CouplingProduct(const std::vector<CouplingList>& rows, const arofdoubleM& z);
 // The nonzero entries of every row of C^T C, C the derivative stored in rows.

@@ -154,3 +154,43 @@ TEST(TDCoupling, SparseEntriesSumAndSkipZero) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(TDCoupling, CorrelationCriterion) {
+  const int g = 6;
+  const ararofintM grid = OwnGroups(3, 2);
+  CouplingLayout l = Layout(grid, g, 3);
+  arofdoubleM model(3 * g, 0.0);
+  for (int i = 0; i < g; ++i) {
+    model[i] = i;                      // reference
+    model[g + i] = -2.0 * i + 1.0;     // perfectly (anti-)correlated
+    model[2 * g + i] = (i % 2) * 1.0;  // partly
+  }
+  const arofdoubleM v = CorrelationValues(l, model);
+  ASSERT_EQ(v.Length(), 2);
+  EXPECT_NEAR(v[0], 0.0, 1e-12);
+  EXPECT_GT(v[1], 0.0);
+  EXPECT_LT(v[1], 1.0);
+  // Constant sections: 0, and no rows.
+  const arofdoubleM flat(3 * g, 2.0);
+  EXPECT_EQ(CorrelationValues(l, flat)[1], 0.0);
+  for (const CouplingList& c : CorrelationRows(l, flat)) EXPECT_TRUE(c.empty());
+  // The rows are the derivative of the values.
+  const auto cols = CorrelationRows(l, model);
+  for (int p = 0; p < model.Length(); ++p) {
+    const std::vector<double> values(model.begin(), model.end());
+    arofdoubleM up = arofdoubleM::FromVector(values), down = arofdoubleM::FromVector(values);
+    up[p] += 1e-6;
+    down[p] -= 1e-6;
+    const double fd = (CorrelationValues(l, up)[1] - CorrelationValues(l, down)[1]) / 2e-6;
+    double row = 0.0;
+    for (const CouplingEntry& e : cols[p])
+      if (e.Index == 1) row += e.Value;
+    EXPECT_NEAR(row, fd, 1e-5) << p;
+  }
+}
+
+}  // namespace
+}  // namespace qv
