@@ -11,6 +11,7 @@
 #include "engine/worker_pool.h"
 #include "numeric/arrays.h"
 #include "numeric/complex.h"
+#include "tdip/td_coupling.h"
 #include "tdip/td_state.h"
 #include "tdip/td_window_settings.h"
 
@@ -242,6 +243,21 @@ class ResForwardInversTD : public TDSurveyState,
   // with a message, when no row has a positive norm (the data do not depend on the
   // model): the inversion cannot go on.
   bool InitialSmoothingRange(double& lo, double& hi) const;
+
+  // ---- Normal equations (td_normal_operator.cpp) ----
+
+  // The cross-gradient derivative by columns (one list per model parameter), used by the
+  // operator when CouplingActive is set, scaled by PushingFactor.
+  std::vector<TDCouplingList> CrossGradColumns;
+  bool CouplingActive = false;
+  double PushingFactor = 1.0;
+  // y := J^T J x + coupling + lambda x over the weighted sensitivity rows TDRowVectors
+  // (with TDLimitBased every side scaled by TDRowWeights), on the pool. The damping term
+  // is the plain one of ModelNorm 2 and 3; the smoothness stencil of the other norms is
+  // not part of it yet.
+  void NormalOperator(const TSSEVector& x, TSSEVector& y, double lambda);
+  // SolveNormalEquationsTD with this operator at SmoothingFactor.
+  arofdoubleM SolveNormalEquations(int maxIterations, const arofdoubleM& b);
 
   // ---- Worker pool (td_worker_pool.cpp) ----
 

@@ -6,9 +6,9 @@
 
 namespace qv {
 
-void AddSparseEntry(CouplingList& list, int index, double value) {
+void AddSparseEntry(TDCouplingList& list, int index, double value) {
   if (value == 0.0) return;
-  for (CouplingEntry& e : list) {
+  for (TDCouplingEntry& e : list) {
     if (e.Index == index) {
       e.Value += value;
       return;
@@ -112,8 +112,8 @@ arofdoubleM CrossGradientValues(const CouplingLayout& l, const arofdoubleM& mode
   return q;
 }
 
-std::vector<CouplingList> CrossGradientRows(const CouplingLayout& l, const arofdoubleM& model) {
-  std::vector<CouplingList> cols(model.Length());
+std::vector<TDCouplingList> CrossGradientRows(const CouplingLayout& l, const arofdoubleM& model) {
+  std::vector<TDCouplingList> cols(model.Length());
   auto add = [&](int block, int group, int row, double value) {
     const int i = l.IndexOf(block, group);
     if (i >= 0 && i < model.Length()) AddSparseEntry(cols[i], row, value);
@@ -198,8 +198,8 @@ arofdoubleM CorrelationValues(const CouplingLayout& l, const arofdoubleM& model)
   return values;
 }
 
-std::vector<CouplingList> CorrelationRows(const CouplingLayout& l, const arofdoubleM& model) {
-  std::vector<CouplingList> cols(model.Length());
+std::vector<TDCouplingList> CorrelationRows(const CouplingLayout& l, const arofdoubleM& model) {
+  std::vector<TDCouplingList> cols(model.Length());
   const std::vector<int> blocks = ListedBlocks(l);
   const std::vector<double> values(model.begin(), model.end());
   for (int k = 1; k < static_cast<int>(blocks.size()); ++k) {
@@ -223,33 +223,33 @@ std::vector<CouplingList> CorrelationRows(const CouplingLayout& l, const arofdou
   return cols;
 }
 
-arofdoubleM CouplingProduct(const std::vector<CouplingList>& rows, const arofdoubleM& z) {
+arofdoubleM CouplingProduct(const std::vector<TDCouplingList>& rows, const arofdoubleM& z) {
   arofdoubleM out(static_cast<int>(rows.size()), 0.0);
   for (size_t i = 0; i < rows.size(); ++i) {
     double sum = 0.0;
-    for (const CouplingEntry& e : rows[i])
+    for (const TDCouplingEntry& e : rows[i])
       if (e.Index >= 0 && e.Index < z.Length()) sum += e.Value * z[e.Index];
     out[static_cast<int>(i)] = sum;
   }
   return out;
 }
 
-std::vector<CouplingList> CouplingNormalRows(const std::vector<CouplingList>& rows) {
+std::vector<TDCouplingList> CouplingNormalRows(const std::vector<TDCouplingList>& rows) {
   const int n = static_cast<int>(rows.size());
   std::set<int> offsets;
   for (int i = 0; i < n; ++i)
-    for (const CouplingEntry& e : rows[i]) offsets.insert(e.Index - i);
+    for (const TDCouplingEntry& e : rows[i]) offsets.insert(e.Index - i);
   std::set<int> differences;
   for (int a : offsets)
     for (int b : offsets) differences.insert(a - b);
-  std::vector<CouplingList> normal(n);
+  std::vector<TDCouplingList> normal(n);
   for (int i = 0; i < n; ++i) {
     for (int o : differences) {
       const int k = i + o;
       if (k < 0 || k >= n) continue;
       double sum = 0.0;
-      for (const CouplingEntry& ei : rows[i])
-        for (const CouplingEntry& ek : rows[k])
+      for (const TDCouplingEntry& ei : rows[i])
+        for (const TDCouplingEntry& ek : rows[k])
           if (ei.Index == ek.Index) sum += ei.Value * ek.Value;
       if (sum != 0.0) normal[i].push_back({k, sum});
     }

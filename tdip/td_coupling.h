@@ -10,14 +10,14 @@
 namespace qv {
 
 // One (index, value) entry of a sparse column or row.
-struct CouplingEntry {
+struct TDCouplingEntry {
   int Index = 0;
   double Value = 0.0;
 };
-using CouplingList = std::vector<CouplingEntry>;
+using TDCouplingList = std::vector<TDCouplingEntry>;
 
 // Adds value to the entry of index, or appends (index, value); an exact 0 is not stored.
-void AddSparseEntry(CouplingList& list, int index, double value);
+void AddSparseEntry(TDCouplingList& list, int index, double value);
 
 // The groups of the cells to the right of and below a group's cells.
 struct GroupNeighbourLists {
@@ -64,18 +64,19 @@ struct CouplingLayout {
 // q of every group for every pair (row (k - 1) G + g); groups outside the margins 0.
 arofdoubleM CrossGradientValues(const CouplingLayout& layout, const arofdoubleM& model);
 // The derivative of those values by columns: per model-vector entry its (row, value) list.
-std::vector<CouplingList> CrossGradientRows(const CouplingLayout& layout, const arofdoubleM& model);
+std::vector<TDCouplingList> CrossGradientRows(const CouplingLayout& layout,
+                                              const arofdoubleM& model);
 // The correlation criterion: per pair of listed blocks (the first listed block with block
 // k; the chargeability scale of a calibration run is not listed) 1 - |r| over the groups
 // inside the margins, r the correlation coefficient; 0 where either block is constant.
 arofdoubleM CorrelationValues(const CouplingLayout& layout, const arofdoubleM& model);
 // Its derivative by columns (row k - 1 for pair k), by central differences of step a
 // thousandth of the pair's spread.
-std::vector<CouplingList> CorrelationRows(const CouplingLayout& layout, const arofdoubleM& model);
+std::vector<TDCouplingList> CorrelationRows(const CouplingLayout& layout, const arofdoubleM& model);
 
 // Per model parameter the sum of derivative x z[row] over its list.
-arofdoubleM CouplingProduct(const std::vector<CouplingList>& rows, const arofdoubleM& z);
+arofdoubleM CouplingProduct(const std::vector<TDCouplingList>& rows, const arofdoubleM& z);
 // The nonzero entries of every row of C^T C, C the derivative stored in rows.
-std::vector<CouplingList> CouplingNormalRows(const std::vector<CouplingList>& rows);
+std::vector<TDCouplingList> CouplingNormalRows(const std::vector<TDCouplingList>& rows);
 
 }  // namespace qv

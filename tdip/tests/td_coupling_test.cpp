@@ -112,7 +112,7 @@ TEST(TDCoupling, DerivativeAndNormalRowsMatchDenseForms) {
     const auto j = DifferenceJacobian(l, model);
     std::vector<std::vector<double>> sparse(l.RowCount(), std::vector<double>(n, 0.0));
     for (int p = 0; p < n; ++p)
-      for (const CouplingEntry& e : cols[p]) sparse[e.Index][p] += e.Value;
+      for (const TDCouplingEntry& e : cols[p]) sparse[e.Index][p] += e.Value;
     for (int r = 0; r < l.RowCount(); ++r)
       for (int p = 0; p < n; ++p)
         EXPECT_NEAR(sparse[r][p], j[r][p], 1e-6) << single << " row " << r << " p " << p;
@@ -130,7 +130,7 @@ TEST(TDCoupling, DerivativeAndNormalRowsMatchDenseForms) {
       for (int r = 0; r < l.RowCount(); ++r) s += sparse[r][p] * z[r];
       EXPECT_NEAR(ctz[p], s, 1e-12);
       std::vector<double> row(n, 0.0);
-      for (const CouplingEntry& e : normal[p]) row[e.Index] += e.Value;
+      for (const TDCouplingEntry& e : normal[p]) row[e.Index] += e.Value;
       for (int k = 0; k < n; ++k) {
         double d = 0.0;
         for (int r = 0; r < l.RowCount(); ++r) d += sparse[r][p] * sparse[r][k];
@@ -141,7 +141,7 @@ TEST(TDCoupling, DerivativeAndNormalRowsMatchDenseForms) {
 }
 
 TEST(TDCoupling, SparseEntriesSumAndSkipZero) {
-  CouplingList list;
+  TDCouplingList list;
   AddSparseEntry(list, 3, 0.0);
   EXPECT_TRUE(list.empty());
   AddSparseEntry(list, 3, 1.5);
@@ -176,7 +176,7 @@ TEST(TDCoupling, CorrelationCriterion) {
   // Constant sections: 0, and no rows.
   const arofdoubleM flat(3 * g, 2.0);
   EXPECT_EQ(CorrelationValues(l, flat)[1], 0.0);
-  for (const CouplingList& c : CorrelationRows(l, flat)) EXPECT_TRUE(c.empty());
+  for (const TDCouplingList& c : CorrelationRows(l, flat)) EXPECT_TRUE(c.empty());
   // The rows are the derivative of the values.
   const auto cols = CorrelationRows(l, model);
   for (int p = 0; p < model.Length(); ++p) {
@@ -186,7 +186,7 @@ TEST(TDCoupling, CorrelationCriterion) {
     down[p] -= 1e-6;
     const double fd = (CorrelationValues(l, up)[1] - CorrelationValues(l, down)[1]) / 2e-6;
     double row = 0.0;
-    for (const CouplingEntry& e : cols[p])
+    for (const TDCouplingEntry& e : cols[p])
       if (e.Index == 1) row += e.Value;
     EXPECT_NEAR(row, fd, 1e-5) << p;
   }
