@@ -11,6 +11,7 @@
 #include "engine/worker_pool.h"
 #include "numeric/arrays.h"
 #include "numeric/complex.h"
+#include "tdip/td_coupling.h"
 #include "tdip/td_state.h"
 #include "tdip/td_window_settings.h"
 
@@ -187,6 +188,77 @@ class ResForwardInversTD : public TDSurveyState,
   // the decays of five test models; leaves the filter of the last trial behind.
   std::pair<double, double> OptimizeTDFilterRange();
 
+  // ---- Data values and misfits of the inversion (td_misfit.cpp) ----
+
+  // The value of channel of receiver of record in the form of DataKind: the channel
+  // itself (kinds 0, 1), its difference to the reference channel scaled to a
+  // polarisability (2), or its ratio to the receiver's first reference channel (3); 0 for
+  // other kinds, for indexes that do not exist and where the reference is 0 or missing.
+  double ObservedValue(int record, int receiver, int channel) const;
+  double CalculatedValue(int record, int receiver, int channel) const;
+
+  // MisfitDC, MisfitChannel (of the window's selected channel) and MisfitIP in percent
+  // (or IP units), MisfitText the three joined by "/"; returns MisfitDC. A figure over no
+  // value is NoValue and shows "*".
+  struct MisfitOptions {
+    bool MisfitInPercents = false;  // the main window's "Misfit in percents"
+    std::int32_t SelChannel = 0;
+    double IPUnitFactor = 1.0;
+  };
+  double CalcMisfit(const MisfitOptions& options);
+  // The automatic pseudo-log coefficient of the observed decays in the form of DataKind
+  // (relative to the receiver's DC value for kinds 1 and 2; receivers without one are
+  // left out there).
+  double EstimateDataLogCoeff() const;
+  std::string MisfitText;
+
+  // ---- Inverted values: coefficients, weights, residual (td_data_weights.cpp) ----
+
+  // Calls visit(i, record, receiver, channel) for every inverted value i in data order:
+  // per receiver its DC value first (channel -1, with InvertResistivity), then its
+  // channels with a DataIndex other than -1.
+  void ForEachInvertedValue(const std::function<void(int, int, int, int)>& visit) const;
+  // TDDiffFactors from Times: (t_k + t_k+1) / (2 |t_k - t_k+1|), the last 0.
+  void BuildDiffFactors();
+  // DataLogCoeffs and DataNorms of every inverted value from DataLogCoeff (the automatic
+  // one when it is NoValue). A normaliser of 0 stays 0: such values transform to 0 and
+  // get weight 0.
+  void FillDataCoefficients();
+  // DataWeights0 and DataWeights from the receivers' weights: 0 for inactive receivers,
+  // for every value of a receiver without a DC value, and for values without a normaliser
+  // or (DataKind 3) with a zero reference.
+  void BuildDataWeights0();
+  // DataTransform of inverted value i (0 when its normaliser is 0).
+  double DataTransformAt(int i, double a, double v) const;
+  double DataTransformDerivativeAt(int i, double a, double v) const;
+  // WeightedResidual (and ResidualVector when it exists): (T(obs) - T(calc)) x weight.
+  void BuildWeightedResidual();
+  // Lowers the weights of outlying values (RobustDataReweight).
+  void ReweightData();
+  // The data term: mean squared weighted residual; also DataTerm and DataMisfit.
+  double DataObjective();
+  // The first range of the smoothing-factor search from the squared norms of the
+  // sensitivity rows of the groups (the chargeability scale of a calibration run left
+  // out): lo a hundredth of the smallest positive one, hi ten times the largest. False,
+  // with a message, when no row has a positive norm (the data do not depend on the
+  // model): the inversion cannot go on.
+  bool InitialSmoothingRange(double& lo, double& hi) const;
+
+  // ---- Normal equations (td_normal_operator.cpp) ----
+
+  // The cross-gradient derivative by columns (one list per model parameter), used by the
+  // operator when CouplingActive is set, scaled by PushingFactor.
+  std::vector<TDCouplingList> CrossGradColumns;
+  bool CouplingActive = false;
+  double PushingFactor = 1.0;
+  // y := J^T J x + coupling + lambda x over the weighted sensitivity rows TDRowVectors
+  // (with TDLimitBased every side scaled by TDRowWeights), on the pool. The damping term
+  // is the plain one of ModelNorm 2 and 3; the smoothness stencil of the other norms is
+  // not part of it yet.
+  void NormalOperator(const TSSEVector& x, TSSEVector& y, double lambda);
+  // SolveNormalEquationsTD with this operator at SmoothingFactor.
+  arofdoubleM SolveNormalEquations(int maxIterations, const arofdoubleM& b);
+
   // ---- Worker pool (td_worker_pool.cpp) ----
 
   int TDThreadCount() const { return pool_.ThreadCount(); }
@@ -229,6 +301,7 @@ class ResForwardInversTD : public TDSurveyState,
   const ararofdoubleM& GridOfKind(int kind) const;
   bool FirstCellOfParam(int i, IntPoint& cell) const;
   bool InvertsKind(int kind) const { return InvertParam[kind]; }
+  double KindValue(const arofdoubleM& v, int record, int receiver, int channel) const;
 
   CalcHost defaultHost_;
   CalcHost* host_ = &defaultHost_;
