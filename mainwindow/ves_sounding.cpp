@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sections/model_section_data.h"
+#include "state/kept_state.h"
 #include "state/main_state.h"
 
 namespace qv {
@@ -114,6 +115,39 @@ std::vector<std::pair<double, double>> SoundingModelSteps(const arofdoubleM& dep
     }
   }
   return steps;
+}
+
+double SoundingLevel(const MainState& state, int s, int r) {
+  const Asource& sources = state.data.Sources;
+  if (s < 0 || s >= sources.Length() || r < 0 || r >= sources[s].receivers.Length()) return NoValue;
+  const int level = sources[s].receivers[r].spacingLevel;
+  const arofdoubleM& levels = state.lists.SpacingLevels;
+  return level >= 0 && level < levels.Length() ? levels[level] : NoValue;
+}
+
+int SoundingColumn(DynArray<carotagedata>& boreholes, double x, const arofdoubleM& depthNodes,
+                   const arofdoubleM& model) {
+  int index = -1;
+  for (int i = 0; i < boreholes.Length(); ++i)
+    if (boreholes[i].position == x) index = i;
+  if (index < 0) {
+    boreholes.Append(carotagedata{});
+    index = boreholes.High();
+  }
+  carotagedata& hole = boreholes[index];
+  hole.position = x;
+  hole.displayKind = 3;  // a column of layers
+  hole.logScale = false;
+  hole.ints = {0, 0, 0};
+  hole.curve = arofcomplexM();
+  if (depthNodes.IsEmpty()) return index;
+  for (int i = 0; i < model.Length(); ++i) {
+    const double top = depthNodes[std::min(i, depthNodes.High())];
+    const double bottom = depthNodes[std::min(i + 1, depthNodes.High())];
+    hole.curve.Append(complex{top, model[i]});
+    hole.curve.Append(complex{bottom, model[i]});
+  }
+  return index;
 }
 
 }  // namespace qv

@@ -12,6 +12,7 @@
 namespace qv {
 
 struct MainState;
+struct carotagedata;
 class ModelSectionData;
 
 // Where an electrode is missing its partner is placed this far away.
@@ -44,5 +45,15 @@ bool ApplySoundingModel(ModelSectionData& section, const arofdoubleM& model);
 std::vector<std::pair<double, double>> SoundingModelSteps(const arofdoubleM& depthNodes,
                                                           const arofdoubleM& model, double axisMin,
                                                           double axisMax);
+
+// The pseudo-section level (x of the sounding curve) of reading (source, receiver);
+// NoValue when it has none.
+double SoundingLevel(const MainState& state, int source, int receiver);
+
+// The model as a lithological column at position x: the borehole at exactly x is
+// reused, else one is appended; two (depth, resistivity) points per layer, at its top
+// and bottom depth node (the last layer down to the last node). Returns its index.
+int SoundingColumn(DynArray<carotagedata>& boreholes, double x, const arofdoubleM& depthNodes,
+                   const arofdoubleM& model);
 
 }  // namespace qv

@@ -13,6 +13,9 @@ namespace qv {
 namespace {
 
 constexpr long double kTwoPi = 6.283185307179586477L;
+// Weight of the roughness between neighbouring layers in the 1D inversion, relative to
+// the data weights.
+constexpr double kVesRoughness = 1e-4;
 
 // Filter state of the run: built on first use, distances only ever appended.
 struct VesFilterState {
@@ -278,13 +281,23 @@ void InvertVes1D(vesdata& records, arofdoubleM& rho, const arofdoubleM& h) {
     VesForward(rho, h, records);
     return;
   }
-  // Misfit in the logarithm of the apparent resistivity, parameters ln rho.
+  // Misfit in the logarithm of the apparent resistivity, parameters ln rho, with a
+  // light roughness term between neighbouring layers: a sounding has far fewer readings
+  // than the section has rows, and the layers the data do not see stay close to their
+  // neighbours instead of wandering off.
+  double weightSum = 0.0;
+  for (int k : use) weightSum += records[k].Weight;
+  const double roughness = kVesRoughness * weightSum / std::max(1, n - 1);
   auto misfit = [&](const arofdoubleM& model, arofdoubleM& calc) {
     calc = VesForward(model, h, records);
     double sum = 0.0;
     for (int k : use) {
       const double e = std::log(records[k].ObservedRhoA) - std::log(std::max(calc[k], 1e-30));
       sum += records[k].Weight * e * e;
+    }
+    for (int p = 0; p + 1 < n; ++p) {
+      const double d = std::log(model[p + 1]) - std::log(model[p]);
+      sum += roughness * d * d;
     }
     return sum;
   };
@@ -309,6 +322,15 @@ void InvertVes1D(vesdata& records, arofdoubleM& rho, const arofdoubleM& h) {
         b[p] += w * row[p] * e;
         for (int q = 0; q < n; ++q) g[p][q] += w * row[p] * row[q];
       }
+    }
+    for (int p = 0; p + 1 < n; ++p) {
+      const double d = std::log(model[p + 1]) - std::log(model[p]);
+      b[p] += roughness * d;
+      b[p + 1] -= roughness * d;
+      g[p][p] += roughness;
+      g[p + 1][p + 1] += roughness;
+      g[p][p + 1] -= roughness;
+      g[p + 1][p] -= roughness;
     }
     double trace = 0.0;
     for (int p = 0; p < n; ++p) trace += g[p][p];

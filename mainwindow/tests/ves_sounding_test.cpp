@@ -77,10 +77,10 @@ TEST_F(SoundingTest, InvertsOnTheSectionLayersAndAppliesToEveryColumn) {
   arofdoubleM model;
   ASSERT_TRUE(InvertSounding(built.records, section, model));
   ASSERT_EQ(model.Length(), 2);
-  EXPECT_NEAR(model[0] / 100.0, 1.0, 0.01);
-  EXPECT_NEAR(model[1] / 10.0, 1.0, 0.01);
+  EXPECT_NEAR(model[0] / 100.0, 1.0, 0.03);
+  EXPECT_NEAR(model[1] / 10.0, 1.0, 0.03);
   for (const VesRecord& r : built.records)
-    EXPECT_NEAR(r.CalculatedRhoA / r.ObservedRhoA, 1.0, 1e-3);
+    EXPECT_NEAR(r.CalculatedRhoA / r.ObservedRhoA, 1.0, 1e-2);
 
   ASSERT_TRUE(ApplySoundingModel(section, model));
   for (const arofdoubleM& column : section.ValueLayers[0]) {

@@ -156,9 +156,10 @@ TEST(InvertVes1D, RecoversTheLayerResistivitiesOfSyntheticData) {
   records[records.High()].Weight = 0.0;
   arofdoubleM rho{100.0, 100.0, 100.0};
   InvertVes1D(records, rho, h);
-  for (int p = 0; p < 3; ++p) EXPECT_NEAR(rho[p] / truth[p], 1.0, 0.02) << p;
+  // The light roughness term between layers costs a few percent on a sharp contrast.
+  for (int p = 0; p < 3; ++p) EXPECT_NEAR(rho[p] / truth[p], 1.0, 0.05) << p;
   for (int k = 0; k < observed.Length(); ++k)
-    EXPECT_NEAR(records[k].CalculatedRhoA / observed[k], 1.0, 1e-3) << k;
+    EXPECT_NEAR(records[k].CalculatedRhoA / observed[k], 1.0, 1e-2) << k;
 }
 
 TEST(PseudoInverseAlglib, InvertsARegularMatrixAndDropsANullDirection) {
