@@ -93,6 +93,7 @@ void TMainForm::BuildMenus() {
   ResistivityIP1 = AddItem(extra, "ResistivityIP1", "Resistivity&&IP summary plot");
   ResistivityMF1 = AddItem(extra, "ResistivityMF1", "Resistivity&&MF summary plot");
   Monitoringsummary1 = AddItem(extra, "Monitoringsummary1", "Monitoring summary");
+  EMcouplingremoval1 = AddItem(extra, "EMcouplingremoval1", "EM coupling removal");
   connect(extra, &QMenu::aboutToShow, this, [this] {
     ResistivityIP1->setEnabled(raw.HasIP);
     ResistivityMF1->setEnabled(raw.HasIP);
@@ -154,6 +155,7 @@ void TMainForm::BuildMenus() {
   bind(ResistivityIP1, &TMainForm::ResistivityIP1Click);
   bind(ResistivityMF1, &TMainForm::ResistivityMF1Click);
   bind(Monitoringsummary1, &TMainForm::Monitoringsummary1Click);
+  bind(EMcouplingremoval1, &TMainForm::EMcouplingremoval1Click);
   bind(Electrodeeditor1, &TMainForm::SpeedButton5Click);
   bind(Forwardproblem1, &TMainForm::SpeedButton6Click);
   bind(N64bitversion1, &TMainForm::N64bitversion1Click);

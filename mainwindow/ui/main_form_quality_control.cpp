@@ -14,6 +14,7 @@
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
+#include "tdip/decay_smoothing.h"
 
 namespace qv {
 
@@ -57,6 +58,10 @@ class MainFormDecayHost : public DecayHost {
   }
   void DrawObservedData() override { form_.DrawData(true); }
   void ProcessMessages() override { QApplication::processEvents(); }
+  void SmoothDecayCurve(const std::vector<double>& times, std::vector<double>& values,
+                        int scaleMode, bool signedLog, double a, double weight) override {
+    qv::SmoothDecayCurve(times, values, scaleMode, signedLog, a, weight);
+  }
 
  private:
   TMainForm& form_;

@@ -90,6 +90,11 @@ void TMainForm::ShowSoundingCurve(double x) {
   for (const auto& [spacing, value] : curve.calculated)
     if (value != NoValue) vesfrm->Series[1]->AddXY(spacing, value);
   vesfrm->PickedReadings = curve.pairs;
+  vesfrm->State = this;
+  vesfrm->Section = TModelSection2d1;
+  vesfrm->RefreshModelView = [this] { RefreshModelView(); };
+  vesfrm->RedrawBoreholes = [this] { Drawc(); };
+  if (vesfrm->isVisible()) vesfrm->FormShow();  // a new sounding in the open window
   vesfrm->Chart1->Invalidate();
   vesfrm->show();
 }

@@ -2,12 +2,19 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include "numeric/arrays.h"
+
 class QLineEdit;
+class QToolButton;
 
 namespace qv {
+
+struct MainState;
+class ModelSectionData;
 
 namespace platform {
 class Chart;
@@ -16,7 +23,9 @@ class LineSeries;
 
 // "VES plot": the sounding curve at one position of the line, observed and calculated
 // values against the spacing, for the readings within "Window" metres of it. A bare
-// chart; the layered models of the soundings are drawn by the sounding tools.
+// chart with three tools for three readings or more: a 1D inversion on the layers of the
+// model section (drawn as a step line), the model applied to the whole section, and the
+// model kept as a lithological column at the sounding's position.
 class Tvesfrm : public QWidget {
   Q_OBJECT
 
@@ -31,6 +40,27 @@ class Tvesfrm : public QWidget {
   double SoundingX = 0.0;
   // The (source, receiver) of every reading on the curve (resistivity only).
   std::vector<std::pair<int, int>> PickedReadings;
+  // The layer resistivities of the last 1D inversion; emptied when the window shows.
+  arofdoubleM SoundingModel;
+
+  QToolButton* SpeedButton20 = nullptr;  // 1D inversion
+  QToolButton* SpeedButton2 = nullptr;   // apply the model to the section
+  QToolButton* SpeedButton12 = nullptr;  // lithological column
+
+  // What the tools work on, set by the main window before it shows the window.
+  MainState* State = nullptr;
+  ModelSectionData* Section = nullptr;
+  std::function<void()> RefreshModelView;
+  std::function<void()> RedrawBoreholes;
+
+  // The tools only for three readings or more; the model of an earlier sounding goes.
+  void FormShow();
+  void SpeedButton20Click();
+  void SpeedButton2Click();
+  void SpeedButton12Click();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace qv

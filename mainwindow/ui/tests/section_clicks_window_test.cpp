@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QToolButton>
 #include "mainwindow/ui/data_editor_link.h"
 #include "mainwindow/ui/file_menu_opens.h"
 #include "mainwindow/ui/sounding_plot_window.h"
@@ -26,6 +27,7 @@
 #include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
+#include "state/kept_state.h"
 
 namespace qv {
 namespace {
@@ -116,6 +118,50 @@ TEST_F(SectionClicksWindow, ClicksPickTheReadingAndCtrlClickDrawsItsSounding) {
   EXPECT_TRUE(form->vesfrm->Chart1->LeftAxis().Logarithmic);
   QTest::qWait(50);
   EXPECT_TRUE(form->vesfrm->grab().save(QString(QV_BINARY_DIR) + "/ves-plot.png"));
+}
+
+TEST_F(SectionClicksWindow, SoundingInversionAppliesTheModelAndKeepsAColumn) {
+  const int i = PointOfReading(3, 0);
+  ASSERT_GE(i, 0);
+  QTest::mouseClick(form->PseudoSection2d1, Qt::LeftButton, Qt::ControlModifier,
+                    PixelOf(Points(), i));
+  Tvesfrm& ves = *form->vesfrm;
+  ASSERT_GE(ves.PickedReadings.size(), 3u);
+  EXPECT_TRUE(ves.SpeedButton20->isVisible());
+  EXPECT_TRUE(ves.SpeedButton2->isVisible());
+  EXPECT_TRUE(ves.SpeedButton12->isVisible());
+
+  QTest::mouseClick(ves.SpeedButton20, Qt::LeftButton);
+  TTModelSection2d& section = *form->TModelSection2d1;
+  ASSERT_EQ(ves.SoundingModel.Length(), section.LastRow + 1);
+  for (double rho : ves.SoundingModel) EXPECT_GT(rho, 0.0);
+  EXPECT_GT(ves.Series[2]->Count(), 0);
+  EXPECT_EQ(ves.Series[3]->Count(), 2 * ves.SoundingModel.Length());
+  QTest::qWait(50);
+  EXPECT_TRUE(ves.grab().save(QString(QV_BINARY_DIR) + "/ves_plot.png"));
+
+  QTest::mouseClick(ves.SpeedButton2, Qt::LeftButton);
+  const ararofdoubleM& cells = section.ValueLayers[0];
+  for (const arofdoubleM& column : cells)
+    for (int row = 0; row <= section.LastRow; ++row)
+      EXPECT_EQ(column[row], ves.SoundingModel[row]) << row;
+
+  const int before = form->kept.Boreholes.Length();
+  QTest::mouseClick(ves.SpeedButton12, Qt::LeftButton);
+  QTest::mouseClick(ves.SpeedButton12, Qt::LeftButton);  // the same position: reused
+  ASSERT_EQ(form->kept.Boreholes.Length(), before + 1);
+  const carotagedata& hole = form->kept.Boreholes[before];
+  EXPECT_EQ(hole.position, ves.SoundingX);
+  EXPECT_EQ(hole.curve.Length(), 2 * ves.SoundingModel.Length());
+
+  // A window too narrow for three readings hides the tools.
+  ves.Edit1->setText("0.001");
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  QTest::mouseClick(form->PseudoSection2d1, Qt::LeftButton, Qt::ControlModifier,
+                    PixelOf(Points(), i));
+  ASSERT_LT(ves.PickedReadings.size(), 3u);
+  EXPECT_FALSE(ves.SpeedButton20->isVisible());
+  EXPECT_TRUE(ves.SoundingModel.IsEmpty());
 }
 
 TEST_F(SectionClicksWindow, AltClicksOnAnElectrodeExcludeAndIncludeItsReadings) {

@@ -1,0 +1,54 @@
+// "EM coupling removal" from the Extra menu on the bundled dipole-dipole survey.
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "mainwindow/ui/tests/main_form_fixture.h"
+
+namespace qv {
+namespace {
+
+class EMCouplingWindow : public testing::MainFormTest {
+ protected:
+  void SetUp() override {
+    Create({}, {std::string(QV_SOURCE_DIR) + "/examples/dipole_dipole_topography.qvd"});
+    form->show();
+    QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+    ASSERT_TRUE(opened.wait(60000));
+    ASSERT_TRUE(form->flags.HasData);
+  }
+  std::vector<double> Resistances() const {
+    std::vector<double> out;
+    for (const source& s : form->data.Sources)
+      for (double r : s.resObs) out.push_back(r);
+    return out;
+  }
+};
+
+TEST_F(EMCouplingWindow, TextThatIsNoNumberChangesNothingAndAFrequencyConverts) {
+  ASSERT_NE(form->EMcouplingremoval1, nullptr);
+  EXPECT_EQ(form->EMcouplingremoval1->text(), "EM coupling removal");
+  const std::vector<double> before = Resistances();
+  for (const char* answer : {"abc", "0", "-50"}) {
+    messages.InputNext(std::string(answer));
+    form->EMcouplingremoval1->trigger();
+    EXPECT_EQ(Resistances(), before) << answer;
+  }
+  messages.InputNext(std::string("1000"));
+  form->EMcouplingremoval1->trigger();
+  const std::vector<double> after = Resistances();
+  ASSERT_EQ(after.size(), before.size());
+  int changed = 0;
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] == before[i]) continue;
+    ++changed;
+    // Removing the coupling moves a reading a little, never across zero.
+    EXPECT_GT(after[i] * before[i], 0.0) << i;
+    EXPECT_LT(std::abs(after[i] / before[i] - 1.0), 0.5) << i;
+  }
+  EXPECT_GT(changed, 0);
+}
+
+}  // namespace
+}  // namespace qv
