@@ -1154,6 +1154,8 @@ void RegisterOverlayWindows();
 // Registers "QC module" and "Multi-channel plot" with the program's windows.
 void RegisterQualityControlWindows();
 void RegisterRawImportWindows();
+// "Electrodes array settings", installed as the survey design step.
+void RegisterSurveyDesignWindow();
 
 // The main window, once it exists.
 extern TMainForm* MainForm;

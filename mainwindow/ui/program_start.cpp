@@ -54,6 +54,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterOverlayWindows();
   RegisterQualityControlWindows();
   RegisterRawImportWindows();
+  RegisterSurveyDesignWindow();
   RegisterWindowFactory("TMainForm", [options] {
     MainFormOptions form;
     form.arguments = options.arguments;

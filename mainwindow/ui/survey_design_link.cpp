@@ -1,0 +1,34 @@
+// The survey design window as the design step of "Create synthetic survey" and
+// "Change electrodes array".
+
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/window_registry.h"
+#include "survey/ui/survey_design_window.h"
+
+namespace qv {
+
+namespace {
+
+SurveyDesignResult AskSurveyDesignByWindow(TMainForm& form, SurveyDesign& design) {
+  auto* window = qobject_cast<Tsurvfrm1*>(ProgramWindow("Tsurvfrm1"));
+  if (!window) return SurveyDesignResult::Cancelled;
+  window->Raw = &form.raw;
+  window->setResult(0);
+  if (TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(*window);
+  window->Raw = nullptr;
+  if (window->result() == Tsurvfrm1::kCreated) {
+    design = window->Design.ToSurveyDesign();
+    return SurveyDesignResult::FromArrays;
+  }
+  if (window->result() == Tsurvfrm1::kSequenceLoaded) return SurveyDesignResult::FromSequence;
+  return SurveyDesignResult::Cancelled;
+}
+
+}  // namespace
+
+void RegisterSurveyDesignWindow() {
+  RegisterWindowFactory("Tsurvfrm1", [] { return new Tsurvfrm1; });
+  TMainForm::AskSurveyDesign = &AskSurveyDesignByWindow;
+}
+
+}  // namespace qv
