@@ -67,10 +67,6 @@ std::vector<double> Combination(const Matrix& basis, const std::vector<double>& 
 
 }  // namespace
 
-double ChebyshevT(int n, double u) {
-  return std::cos(n * std::acos(std::clamp(u, -1.0, 1.0)));
-}
-
 double NormalisedDifference(const std::vector<double>& x, const std::vector<double>& y, int start,
                             int stride, int order) {
   std::vector<double> px, py;

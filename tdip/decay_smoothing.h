@@ -2,13 +2,12 @@
 
 #include <vector>
 
+#include "numeric/chebyshev.h"
+
 // Smoothing of one IP decay curve: a robust, damped least-squares fit of Chebyshev
 // polynomials in log time with a curvature penalty. The order is the one with the
 // smallest weighted misfit; point weights come from a local noise estimate. No state.
 namespace qv {
-
-// Chebyshev polynomial T_n(u) = cos(n arccos u), u in [-1, 1].
-double ChebyshevT(int n, double u);
 
 // Divided difference of order `order` over the points start, start + stride, ...,
 // start + order * stride, each level rescaled by its mean spacing; for equal spacing

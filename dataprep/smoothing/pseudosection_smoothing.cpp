@@ -8,10 +8,6 @@
 
 namespace qv {
 
-double ChebyshevT(int n, double x) {
-  return std::cos(n * std::acos(std::clamp(x, -1.0, 1.0)));
-}
-
 int AddUniqueLevel(std::vector<double>& list, double v) {
   for (size_t i = 0; i < list.size(); ++i)
     if (std::abs(list[i] - v) / (std::max(std::abs(list[i]), v) + 1e-18) < 1e-6)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "numeric/chebyshev.h"
+
 // One smooth surface through the values of a pseudosection, over a level coordinate and
 // the position along the line: a tensor product of Chebyshev polynomials fitted by damped
 // weighted least squares with robust reweighting in two passes, the second weighting each
@@ -23,7 +25,6 @@ struct SmoothingPoint {
   double weight = 1.0;              // input: base weight; output: final weight
 };
 
-double ChebyshevT(int n, double x);
 // The index of the first element within a relative 1e-6 of v; otherwise v is appended.
 int AddUniqueLevel(std::vector<double>& list, double v);
 // The final weight of a fitted value from its level's RMS misfit.
