@@ -75,6 +75,7 @@ CalcSettings EngineSettings(const MainState& st, const ModelSectionData& section
   const MenuTicks& m = st.kept.menus;
   const InversionMenus& im = st.inversionMenus;
   s.Limbasedinv1 = im.Limbasedinv1;
+  s.Fulloptimization1 = im.Fulloptimization1;
   s.Lengthstepoptimize1 = m.Lengthstepoptimize1;
   s.Diagonalflatnessfilter1 = m.Diagonalflatnessfilter1;
   s.Completejacobien1 = m.Completejacobien1;

@@ -44,6 +44,8 @@ struct InversionMenus {
   // otherwise it falls by "Factor" (1 .. 3) from iteration to iteration.
   bool optimdf = false;
   double facdec = 1.1;
+  // "Full": the smoothing factor is optimised in every iteration, not only the first.
+  bool Fulloptimization1 = false;
   // "Load flatness filter": the focusing model of the focused inversion on the current
   // mesh [column][row], in the inversion's parameter space; empty when none was loaded.
   // Not kept in projects or the engine's task.

@@ -30,6 +30,7 @@ struct MenuTicks {
   bool Invertvisible1 = false;           // "Invert only visible data"
   bool Averagewindow1 = false;           // "Average window 8x4"
   bool Smoothtopo1 = false;              // "Splined intermediate"
+  bool Extendednodes1 = false;           // "Include extended nodes" (Extra, "Before loading")
   bool Displayprocess1 = false;          // "Display process"
   bool Lengthstepoptimize1 = false;      // "Length step"
 };

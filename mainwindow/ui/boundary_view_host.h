@@ -24,6 +24,7 @@ class BoundaryViewHost : public ModelSectionHost, public PseudoSectionHost {
   BoundaryViewHost& operator=(const BoundaryViewHost&) = delete;
 
   // ---- The block section
+  bool SplinedTopography() const override { return form_.kept.menus.Smoothtopo1; }
   bool NewBoundaryActive() const override {
     return form_.flags.BoundaryMode && form_.BoundaryDrawing() && !form_.boundaries.Lines.IsEmpty();
   }

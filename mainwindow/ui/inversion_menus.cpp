@@ -137,6 +137,7 @@ TInversionMenus::TInversionMenus(TMainForm& form) : QObject(&form), form_(form) 
   Optimization1 = AddMenu(inv, "Optimization1", "Optimization");
   Limbasedinv1 = AddItem(Optimization1, "Limbasedinv1", "Lim based inv", true);
   Linesearch1 = AddItem(Optimization1, "Linesearch1", "Line search", true, StayOpenTag);
+  Fulloptimization1 = AddItem(Optimization1, "Fulloptimization1", "Full", true);
   Factor1 = AddItem(Optimization1, "Factor1", "Factor");
   Layeredterm1 = AddItem(Optimization1, "Layeredterm1", "Layered term", true);
 
@@ -238,6 +239,7 @@ TInversionMenus::TInversionMenus(TMainForm& form) : QObject(&form), form_(form) 
   bind(CG1, &TInversionMenus::CG1Click);
   bind(Seidel1, &TInversionMenus::Seidel1Click);
   bind(Linesearch1, &TInversionMenus::Linesearch1Click);
+  bind(Fulloptimization1, &TInversionMenus::Fulloptimization1Click);
   bind(Factor1, &TInversionMenus::Factor1Click);
   bind(stable11, &TInversionMenus::stable11Click);
   bind(PCsuppress1, &TInversionMenus::PCsuppress1Click);
@@ -291,6 +293,7 @@ void TInversionMenus::SyncTicks() {
   CG1->setChecked(m.msolver == 0);
   Seidel1->setChecked(m.msolver == 1);
   Linesearch1->setChecked(m.optimdf);
+  Fulloptimization1->setChecked(m.Fulloptimization1);
   Layeredterm1->setChecked(m.LayeredTerm);
   if (N22) N22->setChecked(Language == 1);
   if (English1) English1->setChecked(Language == 0);
@@ -556,6 +559,11 @@ void TInversionMenus::Optimization1Click() {
 void TInversionMenus::Linesearch1Click() {
   form_.inversionMenus.optimdf = !form_.inversionMenus.optimdf;
   Optimization1Click();
+}
+
+void TInversionMenus::Fulloptimization1Click() {
+  form_.inversionMenus.Fulloptimization1 = !form_.inversionMenus.Fulloptimization1;
+  SyncTicks();
 }
 
 void TInversionMenus::Factor1Click() {

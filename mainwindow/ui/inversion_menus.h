@@ -71,6 +71,7 @@ class TInversionMenus : public QObject {
   QMenu* Optimization1 = nullptr;
   QAction* Limbasedinv1 = nullptr;
   QAction* Linesearch1 = nullptr;
+  QAction* Fulloptimization1 = nullptr;  // "Full"
   QAction* Factor1 = nullptr;
   QAction* Layeredterm1 = nullptr;
   // ---- "Script" › "Preset", "File" language items, "Extra" histograms
@@ -122,6 +123,7 @@ class TInversionMenus : public QObject {
   void Soover1Click();
   void Optimization1Click();
   void Linesearch1Click();
+  void Fulloptimization1Click();
   void Factor1Click();
 
   // Replaceable for tests: the file dialog of "Load flatness filter" (empty: none

@@ -341,6 +341,7 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* Removetopography1 = nullptr;
   QAction* Restoretopography1 = nullptr;
   QAction* Smoothtopo2 = nullptr;
+  QAction* Smoothtopo1 = nullptr;  // Topography: "Splined intermediate"
   QAction* Grapheditor1 = nullptr;  // "Graphic editor"
   QAction* Setbymouse1 = nullptr;
   QAction* opocoefficient1 = nullptr;  // "Topo coefficient "
@@ -1028,7 +1029,11 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* Displayprocess1 = nullptr;      // "Display process"
   QAction* Printpreview1 = nullptr;        // "Print preview"
   QAction* Model2 = nullptr;               // "Export to Excel" > "Model"
+  QAction* Extendednodes1 = nullptr;       // Extra > "Before loading": "Include extended nodes"
   void BuildMenuCommands();
+  // "Splined intermediate": the model surface follows a spline through the topography
+  // points, and the electrodes on the surface follow the new surface.
+  void Smoothtopo1Click();
   // "Open data file" of the tool bar: the dialog (or the script's file), the resets,
   // the open and the recent files.
   void SpeedButton1Click();

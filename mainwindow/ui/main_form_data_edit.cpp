@@ -85,6 +85,7 @@ void TMainForm::BuildDataEditMenus() {
   Removetopography1 = AddItem(topo, "Removetopography1", "Remove topography");
   Restoretopography1 = AddItem(topo, "Restoretopography1", "Restore topography");
   Smoothtopo2 = AddItem(topo, "Smoothtopo2", "Smooth topo");
+  Smoothtopo1 = AddItem(topo, "Smoothtopo1", "Splined intermediate", true);
   Grapheditor1 = AddItem(topo, "Grapheditor1", "Graphic editor");
   Setbymouse1 = AddItem(topo, "Setbymouse1", "Set by mouse");
   topo->addSeparator();

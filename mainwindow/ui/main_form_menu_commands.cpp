@@ -18,6 +18,7 @@
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
+#include "numeric/interpolation.h"
 #include "numeric/number_text.h"
 #include "presentation/ui/chart_preview.h"
 #include "sections/ui/model_section.h"
@@ -117,10 +118,42 @@ void TMainForm::BuildMenuCommands() {
     Displayprocess1->setChecked(kept.menus.Displayprocess1);
   });
   connect(Model2, &QAction::triggered, this, [this] { Model2Click(); });
-  if (QMenu* extra = BarMenu(bar, "Extra1", "Extra"))
+  if (QMenu* extra = BarMenu(bar, "Extra1", "Extra")) {
     connect(extra, &QMenu::aboutToShow, this, [this] { Advanced1Click(); });
+    QMenu* beforeLoading = SubMenu(extra, "Beforeloading1", "Before loading");
+    Extendednodes1 = AddItem(beforeLoading, "Extendednodes1", "Include extended nodes", true);
+    Extendednodes1->setStatusTip("The mesh reaches one electrode spacing beyond the outermost electrodes.");
+    connect(beforeLoading, &QMenu::aboutToShow, this,
+            [this] { Extendednodes1->setChecked(kept.menus.Extendednodes1); });
+    connect(Extendednodes1, &QAction::triggered, this, [this] {
+      kept.menus.Extendednodes1 = !kept.menus.Extendednodes1;
+      Extendednodes1->setChecked(kept.menus.Extendednodes1);
+    });
+  }
+  if (Smoothtopo1) {
+    Smoothtopo1->setStatusTip("The model surface follows a spline through the topography points.");
+    connect(Smoothtopo1, &QAction::triggered, this, [this] { Smoothtopo1Click(); });
+    if (QMenu* topo = qobject_cast<QMenu*>(Smoothtopo1->parent()))
+      connect(topo, &QMenu::aboutToShow, this,
+              [this] { Smoothtopo1->setChecked(kept.menus.Smoothtopo1); });
+  }
   if (QMenu* options = BarMenu(bar, "Options1", "Options"))
     connect(options, &QMenu::aboutToShow, this, [this] { Advanced1Click(); });
+}
+
+void TMainForm::Smoothtopo1Click() {
+  kept.menus.Smoothtopo1 = !kept.menus.Smoothtopo1;
+  Smoothtopo1->setChecked(kept.menus.Smoothtopo1);
+  flags.ModelChanged = true;
+  TTModelSection2d& model = *TModelSection2d1;
+  model.UpdateTopography();
+  if (raw.TopoPoints.Length() > 3 && model.XNodes.Length() >= 2) {
+    for (elecrec& e : data.Electrodes)
+      if (e.onSurface) e.zModel = InterpolateXY(model.XNodes, model.SurfaceDepth, e.x);
+    model.ElectrodeSeries->Clear();
+  }
+  model.RepaintImage();
+  RefreshModelView();
 }
 
 void TMainForm::SpeedButton1Click() {

@@ -82,6 +82,7 @@ MeshConstructorSurvey TMainForm::MeshSurvey() const {
   s.HasIP = raw.HasIP;
   s.IPUnitFactor = display.IPUnitFactor;
   s.ScriptMode = flags.ScriptMode;
+  s.IncludeExtendedNodes = kept.menus.Extendednodes1;
   return s;
 }
 

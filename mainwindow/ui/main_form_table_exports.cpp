@@ -147,7 +147,8 @@ void TMainForm::ExportmodeltoCAD1Click() {
 }
 
 void TMainForm::savetodxf(const std::string& fileName) {
-  static Tcadoutp* dialog = nullptr;
+  // One dialog per window, kept with its answers for the next export.
+  auto* dialog = findChild<Tcadoutp*>();
   if (!dialog) dialog = new Tcadoutp(this);
   if (ShowModalWindow) ShowModalWindow(*dialog);
   const std::optional<DxfScales> scales =

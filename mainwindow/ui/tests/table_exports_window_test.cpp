@@ -159,6 +159,26 @@ TEST_F(TableExportsWindow, ModelToCadWritesTheDrawingAndRefusesBadScales) {
   EXPECT_EQ(form->display.ModelType, modelType);
 }
 
+// The output-scales dialog belongs to its window: a second window (after a restart)
+// shows its own, with the defaults.
+TEST_F(TableExportsWindow, ASecondWindowHasItsOwnOutputScales) {
+  Trigger("ExportmodeltoCAD1");
+  auto* first = form->findChild<Tcadoutp*>();
+  ASSERT_NE(first, nullptr);
+  first->Edit1->setText("2");
+  Open();
+  testing::FillSurvey(*form);
+  form->TModelSection2d1->SetMesh(arofdoubleM{0, 4, 8}, arofdoubleM{0, 1, 2}, {}, 100.0);
+  form->flags.HasModel = true;
+  form->RefreshModelView();
+  fs::remove(dir_ / "line7.dxf");
+  Trigger("ExportmodeltoCAD1");
+  auto* second = form->findChild<Tcadoutp*>();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->Edit1->text(), "1");
+  EXPECT_TRUE(fs::exists(dir_ / "line7.dxf"));
+}
+
 // From the block view the drawing still carries the contour view's areas and isolines,
 // and the block view (smooth or not) is shown again afterwards.
 TEST_F(TableExportsWindow, ModelToCadFromTheBlockViewHasContoursAndReturnsToIt) {
