@@ -61,5 +61,12 @@ TEST_F(MenuTicks, SplinedIntermediateBendsTheSurfaceAndTheElectrodesFollow) {
   for (int i = 0; i < linear.Length(); ++i) EXPECT_NEAR(model.SurfaceDepth[i], linear[i], 1e-9);
 }
 
+TEST_F(MenuTicks, SplinedIntermediateBeforeAnyDataChangesOnlyTheTick) {
+  Open();  // a new window, nothing loaded
+  form->Smoothtopo1->trigger();
+  EXPECT_TRUE(form->kept.menus.Smoothtopo1);
+  EXPECT_TRUE(form->data.Electrodes.IsEmpty());
+}
+
 }  // namespace
 }  // namespace qv
