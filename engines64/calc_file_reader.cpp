@@ -159,25 +159,34 @@ void ReadItems(ExchangeReader& r, EngineState& st) {
 
 }  // namespace
 
-void ReadCalcTask(EngineState& st, std::string_view bytes) {
+void ReadTaskValues(std::string_view bytes,
+                    const std::function<void(ExchangeReader&)>& readItems) {
   if (bytes.size() % 8 != 0)
     throw TaskError("The task file's length " + std::to_string(bytes.size()) +
                     " is not a multiple of 8 bytes.");
   ExchangeReader r(bytes);
   try {
-    ReadItems(r, st);
+    readItems(r);
   } catch (const ExchangeFormatError& e) {
     throw TaskError(std::string("The task file cannot be read: ") + e.what() + ".");
   }
+}
+
+std::string ReadTaskFileBytes(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw TaskError("The task file " + fileName + " cannot be opened.");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw TaskError("The task file " + fileName + " cannot be read.");
+  return bytes;
+}
+
+void ReadCalcTask(EngineState& st, std::string_view bytes) {
+  ReadTaskValues(bytes, [&st](ExchangeReader& r) { ReadItems(r, st); });
   CheckTask(st);
 }
 
 void ReadCalcFile(EngineState& st, const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw TaskError("The task file " + fileName + " cannot be opened.");
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw TaskError("The task file " + fileName + " cannot be read.");
-  ReadCalcTask(st, bytes);
+  ReadCalcTask(st, ReadTaskFileBytes(fileName));
 }
 
 }  // namespace qv::engine64

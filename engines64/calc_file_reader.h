@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "engines64/engine_state.h"
+#include "numeric/exchange_codec.h"
 
 // Reading the task file "calc64.bin" into the engine state: its 78 items in their fixed
 // order, then a check of every count and index that a later phase will use.
@@ -16,6 +18,14 @@ class TaskError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The bytes of a task file; TaskError when it cannot be opened or read.
+std::string ReadTaskFileBytes(const std::string& fileName);
+
+// Runs readItems over the task bytes (a whole number of 8-byte values); a format fault
+// of the codec becomes a TaskError saying where.
+void ReadTaskValues(std::string_view bytes,
+                    const std::function<void(ExchangeReader&)>& readItems);
 
 // Reads the file and checks the task. Throws TaskError; the state is then partly read
 // and must not be used.

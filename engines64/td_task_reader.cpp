@@ -310,24 +310,12 @@ void CheckTaskTD(const StateTD& st) {
 }
 
 void ReadCalcTaskTD(StateTD& st, std::string_view bytes) {
-  if (bytes.size() % 8 != 0)
-    throw TaskError("The task file's length " + std::to_string(bytes.size()) +
-                    " is not a multiple of 8 bytes.");
-  ExchangeReader r(bytes);
-  try {
-    ReadItems(r, st);
-  } catch (const ExchangeFormatError& e) {
-    throw TaskError(std::string("The task file cannot be read: ") + e.what() + ".");
-  }
+  ReadTaskValues(bytes, [&st](ExchangeReader& r) { ReadItems(r, st); });
   CheckTaskTD(st);
 }
 
 void ReadCalcFileTD(StateTD& st, const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw TaskError("The task file " + fileName + " cannot be opened.");
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw TaskError("The task file " + fileName + " cannot be read.");
-  ReadCalcTaskTD(st, bytes);
+  ReadCalcTaskTD(st, ReadTaskFileBytes(fileName));
 }
 
 }  // namespace qv::engine64::td

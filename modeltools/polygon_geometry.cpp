@@ -503,30 +503,32 @@ void InnerNodeExtents(double& smallestX, double& largestX, const Tnodes& nodes, 
   }
 }
 
-void MoveBorderNodesToBox(Tnodes& nodes, const ModelBox& box) {
-  for (Tnode& n : nodes) {
-    switch (n.kind) {
-      case nodekind::Left:
-        n.x = box.left;
-        break;
-      case nodekind::BottomLeft:
-        n.x = box.left;
-        n.z = box.bottom;
-        break;
-      case nodekind::Bottom:
-        n.z = box.bottom;
-        break;
-      case nodekind::BottomRight:
-        n.z = box.bottom;
-        n.x = box.right;
-        break;
-      case nodekind::Right:
-        n.x = box.right;
-        break;
-      default:
-        break;
-    }
+void MoveBorderNodeToBox(Tnode& n, const ModelBox& box) {
+  switch (n.kind) {
+    case nodekind::Left:
+      n.x = box.left;
+      break;
+    case nodekind::BottomLeft:
+      n.x = box.left;
+      n.z = box.bottom;
+      break;
+    case nodekind::Bottom:
+      n.z = box.bottom;
+      break;
+    case nodekind::BottomRight:
+      n.x = box.right;
+      n.z = box.bottom;
+      break;
+    case nodekind::Right:
+      n.x = box.right;
+      break;
+    default:
+      break;
   }
+}
+
+void MoveBorderNodesToBox(Tnodes& nodes, const ModelBox& box) {
+  for (Tnode& n : nodes) MoveBorderNodeToBox(n, box);
 }
 
 bool BoxHoldsModelNodes(const Tnodes& nodes, const ModelBox& box) {

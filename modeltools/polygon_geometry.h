@@ -181,7 +181,8 @@ int BorderKindOfPoint(int node, const AllSpolygon& polygons, const Tnodes& nodes
                       const ModelBox& box);
 // Extents of the inner (kind 0) nodes.
 void InnerNodeExtents(double& smallestX, double& largestX, const Tnodes& nodes, double& largestZ);
-// Border nodes onto the box sides by their kinds.
+// Border nodes onto the box sides by their kinds: one node, or all of them.
+void MoveBorderNodeToBox(Tnode& n, const ModelBox& box);
 void MoveBorderNodesToBox(Tnodes& nodes, const ModelBox& box);
 // The proposed box holds every inner and bottom node.
 bool BoxHoldsModelNodes(const Tnodes& nodes, const ModelBox& box);

@@ -31,30 +31,6 @@ arofintM FrameTopPath(const arofintM& frame) {
   return path;
 }
 
-void PutOnBox(Tnode& n, const ModelBox& box) {
-  switch (n.kind) {
-    case nodekind::Left:
-      n.x = box.left;
-      break;
-    case nodekind::BottomLeft:
-      n.x = box.left;
-      n.z = box.bottom;
-      break;
-    case nodekind::Bottom:
-      n.z = box.bottom;
-      break;
-    case nodekind::BottomRight:
-      n.x = box.right;
-      n.z = box.bottom;
-      break;
-    case nodekind::Right:
-      n.x = box.right;
-      break;
-    default:
-      break;
-  }
-}
-
 bool Between(double v, double a, double b) {
   return v >= std::min(a, b) && v <= std::max(a, b);
 }
@@ -165,7 +141,7 @@ void FitPolygonsToBox(PolygonModel& model, const arofcomplexM& topography, Tnode
           g[ring[k]].mergeFlag = -999;
       }
     }
-  for (int i = 0; i < std::min(4, g.Length()); ++i) PutOnBox(g[i], box);
+  for (int i = 0; i < std::min(4, g.Length()); ++i) MoveBorderNodeToBox(g[i], box);
 
   const auto append = [&](const Tnode& from, int mergeIndex, double z) {
     Tnode n;
@@ -181,7 +157,7 @@ void FitPolygonsToBox(PolygonModel& model, const arofcomplexM& topography, Tnode
   // Given border nodes onto the box and into the frame.
   for (int i = 4; i < g.Length(); ++i) {
     if (g[i].kind < nodekind::Left || g[i].kind > nodekind::Right) continue;
-    PutOnBox(g[i], box);
+    MoveBorderNodeToBox(g[i], box);
     const int v = append(g[i], i, g[i].z);
     if (g[i].kind != nodekind::Left && g[i].kind != nodekind::Bottom &&
         g[i].kind != nodekind::Right)

@@ -55,8 +55,7 @@ bool WriteNamed(const std::string& name, const std::string& text) {
 
 }  // namespace
 
-ModelGridExport ModelGridExportOf(const MainState& st, const ModelSectionData& section,
-                                  const PseudoSectionData& contour, CuttingHost& host) {
+ModelGridExport ModelGridValuesOf(const MainState& st, const ModelSectionData& section) {
   ModelGridExport m;
   m.X = CopyDoubles(section.XNodes);
   const int nx = section.XNodes.Length(), nz = section.ZNodes.Length();
@@ -73,6 +72,12 @@ ModelGridExport ModelGridExportOf(const MainState& st, const ModelSectionData& s
   m.IPUnitFactor = st.display.IPUnitFactor;
   m.ResistivityMode = mode == 0;
   m.VerticalShift = st.view.AbsoluteCoordinates ? st.frame.VerticalLabelShift : 0.0;
+  return m;
+}
+
+ModelGridExport ModelGridExportOf(const MainState& st, const ModelSectionData& section,
+                                  const PseudoSectionData& contour, CuttingHost& host) {
+  ModelGridExport m = ModelGridValuesOf(st, section);
   for (const complex& p : st.raw.GeoCoords) m.GeoCoords.push_back({p.re, p.im});
   m.HasWater = st.raw.WaterLevel != NoValue;
   const bool cutting = !st.raw.TopoPoints.IsEmpty() || st.cut.Mode == CutMode::ByAngle ||

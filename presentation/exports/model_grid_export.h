@@ -52,6 +52,10 @@ struct ModelGridExport {
 // What the export takes from the window: the model section's mesh and both parameter
 // grids by `ParamMode`, the menu states and the cutting polygon (kept area and mask),
 // and the levels of the contour view.
+// The nodes, node depths and cell grids of both parameters (each column by its
+// parameter), the IP unit factor and the vertical shift; nothing of cutting or levels.
+ModelGridExport ModelGridValuesOf(const MainState& state, const ModelSectionData& section);
+
 ModelGridExport ModelGridExportOf(const MainState& state, const ModelSectionData& section,
                                   const PseudoSectionData& contour, CuttingHost& host);
 

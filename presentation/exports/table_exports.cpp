@@ -183,20 +183,7 @@ std::string GeosoftModelText(const ModelGridExport& m, const std::string& lineNa
 
 ModelGridExport GeosoftModelOf(const MainState& st, const ModelSectionData& section,
                                CuttingHost& host) {
-  ModelGridExport m;
-  m.X = CopyDoubles(section.XNodes);
-  const int nx = section.XNodes.Length(), nz = section.ZNodes.Length();
-  m.NodeDepth = ararofdoubleM(nx);
-  for (int i = 0; i < nx; ++i) {
-    m.NodeDepth[i] = arofdoubleM(nz);
-    for (int j = 0; j < nz; ++j) m.NodeDepth[i][j] = section.NodeZ(i, j);
-  }
-  const int mode = st.view.ParamMode;
-  m.Resistivity = ParameterGrid(section, mode, kResistivity);
-  m.HasIP = st.raw.HasIP;
-  if (m.HasIP) m.Chargeability = ParameterGrid(section, mode, kPolarizability);
-  m.IPUnitFactor = st.display.IPUnitFactor;
-  m.VerticalShift = st.view.AbsoluteCoordinates ? st.frame.VerticalLabelShift : 0.0;
+  ModelGridExport m = ModelGridValuesOf(st, section);
   m.GeoCoords = PlanPoints(st.raw.GeoCoords);
   if (!st.kept.display.ticks.writepointsoutofcut1) m.KeptArea = Getintpol(st, section, host, false);
   return m;
