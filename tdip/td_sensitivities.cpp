@@ -179,6 +179,17 @@ bool ResForwardInversTD::AddPassSensitivities(int pass) {
   std::pair<int, int> channels{-1, -1};
   if (!timeDomain) channels = FindFrequencyChannels(fp.Frequency);
   const int chargeRow = ParamOffsets[KindChargeability];
+  // The data row of every receiver's DC value (-1 without one), by running receiver.
+  std::vector<int> dcRows(ReceiverCount, -1);
+  if (InvertResistivity) {
+    std::vector<int> firstOfRecord(Data.Length(), 0);
+    for (int r = 0, q = 0; r < Data.Length(); q += Data[r].MIndexes.Length(), ++r)
+      firstOfRecord[r] = q;
+    ForEachInvertedValue([&](int i, int rec, int j, int l) {
+      const int q = firstOfRecord[rec] + j;
+      if (l < 0 && q < ReceiverCount) dcRows[q] = i;
+    });
+  }
   for (int g = 0; g < CellsPerParam && g < TDPotentialSens.Length(); ++g) {
     IntPoint c;
     if (!FirstCellOfParam(g, c) || c.x >= ResGrid.Length() || c.y >= ResGrid[c.x].Length())
@@ -211,7 +222,7 @@ bool ResForwardInversTD::AddPassSensitivities(int pass) {
       if (rows[k] >= TDRowVectors.Length()) rows[k] = -1;
     }
     const arofcomplexM& sens = TDPotentialSens[g];
-    int q = 0, dcRow = 0;
+    int q = 0;
     for (const td::source& rec : Data) {
       for (int j = 0; j < rec.MIndexes.Length(); ++j, ++q) {
         if (q >= sens.Length()) break;
@@ -231,8 +242,7 @@ bool ResForwardInversTD::AddPassSensitivities(int pass) {
                                         rec.DCSigned[j] < 0.0
                                     ? -1.0
                                     : 1.0;
-          if (pass == 0) add(dcRow, [&](complex v) { return dcSign * v.re; });
-          ++dcRow;
+          if (pass == 0) add(dcRows[q], [&](complex v) { return dcSign * v.re; });
         }
         if (!InvertIP || j >= rec.DataIndex.Length()) {
           continue;
