@@ -193,3 +193,41 @@ TEST(TDSensitivitiesEuler, DCRowsOfAllCellsSumToTheValue) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// The gradient of the inversion is -n/2 times the derivative of the data term (the mean
+// squared weighted residual) by every model entry.
+TEST(TDGradient, IsTheDerivativeOfTheDataTerm) {
+  Case c{"Gradient", 1, false, false, &kPerRecord, 3, false};
+  SensRun run(c);
+  ASSERT_TRUE(run.Prepare());
+  ResForwardInversTD& td = run.td;
+  td.Data[1].Weights = arofdoubleM{0.5};
+  ASSERT_TRUE(td.CalcSensitivities());
+  td.BuildDataWeights0();
+  td.ResidualVector = std::make_shared<TSSEVector>(td.DataCount);
+  td.BuildWeightedResidual();
+  td.BuildGradient();
+  const double h = 1e-4, n = td.DataCount;
+  for (int k = 0; k < 4; ++k) {
+    for (int g = 0; g < 2; ++g) {
+      const ararofdoubleM saved = CopyDoubleMatrix(run.Grid(k));
+      run.Move(k, g, h, false);
+      ASSERT_TRUE(td.CalcForward(false));
+      const double plus = td.DataObjective();
+      run.Grid(k) = CopyDoubleMatrix(saved);
+      run.Move(k, g, -h, false);
+      ASSERT_TRUE(td.CalcForward(false));
+      const double minus = td.DataObjective();
+      run.Grid(k) = CopyDoubleMatrix(saved);
+      const double fd = -n / 2.0 * (plus - minus) / (2.0 * h);
+      EXPECT_NEAR(td.GradientVector->GetValue(td.ParamOffsets[k] + g), fd, 2e-4 * std::fabs(fd) + 1e-9)
+          << k << " " << g;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
