@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "numeric/array_helpers.h"
+#include "tdip/tests/td_inversion_fixture.h"
+
+namespace qv {
+namespace {
+
+using tdtest::Quadrupole;
+
+const std::vector<Quadrupole> kLine = {{2, 5, 3, 4},   {3, 6, 4, 5},   {4, 7, 5, 6},
+                                       {5, 8, 6, 7},   {6, 9, 7, 8},   {7, 10, 8, 9},
+                                       {8, 11, 9, 10}, {2, 3, 5, 6},   {4, 5, 7, 8},
+                                       {6, 7, 9, 10},  {8, 9, 11, 12}, {3, 9, 5, 7}};
+
+// A 100 ohm m half-space with a chargeable block (m 0.2, tau 0.1 s) below x = 6 .. 8;
+// groups: the block, the cells beside it on either side and the rest.
+struct InversionRun {
+  ResForwardInversTD td;
+  Asource sources;
+  int steps = 0, refreshes = 0, ends = 0;
+  explicit InversionRun(bool ipOnly = true) : td(3) {
+    tdtest::BuildFlatMesh(td);
+    const double halfSpace[4] = {100.0, 0.0, 0.1, 0.5};
+    tdtest::SetModel(td, halfSpace);
+    const int c0 = tdtest::ColumnAt(td, 6.0), c1 = tdtest::ColumnAt(td, 8.0);
+    const int cl = tdtest::ColumnAt(td, 4.0), cr = tdtest::ColumnAt(td, 10.0);
+    const int r0 = tdtest::RowBelow(td, 0.5), r1 = tdtest::RowBelow(td, 2.0);
+    tdtest::SetGroups(td, [&](int col, int row) {
+      if (row < r0 || row >= r1 || col < cl || col >= cr) return 3;
+      if (col >= c0 && col < c1) return 0;
+      return col < c0 ? 1 : 2;
+    });
+    td.FlatnessFilter = td::arfilt(4);
+    for (int g : {1, 2}) {
+      td.FlatnessFilter[0].Append(td::filtrec{g, 1, 1.0, 1.0});
+      td.FlatnessFilter[g].Append(td::filtrec{0, 1, 1.0, 1.0});
+    }
+    td.Times = arofdoubleM{0.01, 0.03, 0.1, 0.3};
+    td.FilterFreqCount = 6;
+    td.FilterFreqLow = 1e-2;
+    td.FilterFreqHigh = 1e4;
+    TDWindowSettings w;
+    w.ChannelKinds = arofintM{2, 2, 2, 2, 2};
+    td.ApplyWindowSettings(w);
+    tdtest::SetSurvey(td, kLine, 4, sources);
+    td.MainSources = &sources;
+    td.InvertParam = {false, true, false, false};
+    td.InvertResistivity = false;
+    td.InvertIP = true;
+    if (!ipOnly) {
+      td.InvertParam = {true, false, false, false};
+      td.InvertResistivity = true;
+      td.InvertIP = false;
+    }
+    td.DataKind = 1;
+    td.ModelNorm = 1;
+    td.MaxIterations = 3;
+    td.RobustDataWeights = false;
+    TDEngineSettings e;
+    e.OptimiseSmoothing = false;
+    td.ApplyEngineSettings(e);
+    td.OnAfterCalcStep = [this](ResForwardInversTD&) { ++steps; };
+    td.OnRefreshModel = [this](ResForwardInversTD&) { ++refreshes; };
+    td.OnAfterCalc = [this](ResForwardInversTD&) { ++ends; };
+  }
+  // The synthetic data of the block become the observed values; the model goes back to
+  // the homogeneous start (m 0.05 everywhere).
+  void ObserveBlockAndRestart() {
+    const double block[4] = {100.0, 0.2, 0.1, 0.5};
+    tdtest::SetGroupValues(td, 0, block);
+    ASSERT_TRUE(td.BuildTDTimeFilter());
+    ASSERT_TRUE(td.CalcForward(true));
+    for (td::source& r : td.Data) {
+      r.DCObs = CopyDoubles(r.DCCalc);
+      r.ChannelObs = ararofdoubleM{CopyDoubles(r.ChannelCalc[0])};
+    }
+    for (arofdoubleM& col : td.ChargeGrid)
+      for (double& v : col) v = 0.05;
+    steps = refreshes = ends = 0;
+  }
+  double BlockChargeability() const {
+    const IntPoint c = td.ParamCells[0][0];
+    return td.ChargeGrid[c.x][c.y];
+  }
+};
+
+TEST(TDInvert, ChargeableBlockIsFoundFromAHomogeneousStart) {
+  InversionRun run;
+  run.ObserveBlockAndRestart();
+  ResForwardInversTD& td = run.td;
+  // Per iteration: the data term at its start and after the accepted step (both at the
+  // iteration's trend factor), and the block's chargeability.
+  std::vector<double> start, accepted, block;
+  td.OnRefreshModel = [&](ResForwardInversTD& t) {
+    if (run.ends > 0) return;  // the refresh after the end
+    start.push_back(t.StartObjective);
+    accepted.push_back(t.DataMisfit);
+    block.push_back(run.BlockChargeability());
+  };
+  td.Invert();
+  ASSERT_EQ(accepted.size(), 3u);
+  for (size_t i = 0; i < accepted.size(); ++i) EXPECT_LT(accepted[i], start[i]) << i;
+  // Every iteration brings the block closer to its chargeability.
+  double previous = 0.05;
+  for (double m : block) {
+    EXPECT_LT(std::fabs(m - 0.2), std::fabs(previous - 0.2));
+    previous = m;
+  }
+  EXPECT_NEAR(block.back(), 0.2, 0.005);
+  EXPECT_FALSE(td.Inverting);
+  ASSERT_EQ(td.ResultGrids[KindChargeability].Length(), td.ChargeGrid.Length());
+  const IntPoint c = td.ParamCells[0][0];
+  EXPECT_DOUBLE_EQ(td.ResultGrids[KindChargeability][c.x][c.y], 100.0 * block.back());
+  EXPECT_TRUE(td.ResultGrids[KindResistivity].IsEmpty());
+}
+
+TEST(TDInvert, LimitBasedRunKeepsEveryValueInsideItsBounds) {
+  InversionRun run;
+  run.ObserveBlockAndRestart();
+  ResForwardInversTD& td = run.td;
+  TDWindowSettings w = td.WindowSettings();
+  w.LimitBasedInversion = true;
+  td.ApplyWindowSettings(w);
+  td.ParamLimits[KindChargeability] = td::boundpair{1.0, 12.0};  // percent: the block's 20 is out
+  td.MaxIterations = 2;
+  int iterations = 0;
+  td.OnRefreshModel = [&](ResForwardInversTD& t) {
+    if (run.ends > 0) return;  // the refresh after the end
+    ++iterations;
+    EXPECT_LE(t.LastSolveCount, 4);
+    EXPECT_GE(t.LastSolveCount, 1);
+    for (const Points& cells : t.ParamCells)
+      for (const IntPoint c : cells) {
+        EXPECT_GE(t.ChargeGrid[c.x][c.y], 0.01 - 1e-12);
+        EXPECT_LE(t.ChargeGrid[c.x][c.y], 0.12 + 1e-12);
+      }
+  };
+  td.Invert();
+  EXPECT_EQ(iterations, 2);
+  EXPECT_GT(run.BlockChargeability(), 0.06);
+}
+
+TEST(TDInvert, StopDuringTheFirstSensitivitiesStillEndsTheRun) {
+  InversionRun run(false);
+  run.ObserveBlockAndRestart();
+  ResForwardInversTD& td = run.td;
+  td.OnAfterCalcStep = [&](ResForwardInversTD& t) {
+    if (t.Inverting) t.StopRequest = true;  // the first step of a run is a sensitivity one
+  };
+  td.Invert();
+  EXPECT_EQ(td.TDIteration, 1);
+  EXPECT_EQ(run.ends, 1);
+  EXPECT_EQ(run.refreshes, 1);
+  EXPECT_FALSE(td.Inverting);
+}
+
+TEST(TDInvert, TargetEndsAfterOneIterationAndTheFactorFallsToItsFloor) {
+  {
+    InversionRun run(false);
+    run.ObserveBlockAndRestart();
+    run.td.StopAtTarget = true;
+    run.td.TargetRMS = 1e30;
+    run.td.Invert();
+    EXPECT_EQ(run.td.TDIteration, 1);
+    EXPECT_EQ(run.refreshes, 2);  // the iteration and the end
+  }
+  InversionRun run(false);
+  run.ObserveBlockAndRestart();
+  TDEngineSettings e = run.td.EngineSettings();
+  e.facdec = 2.0;
+  run.td.ApplyEngineSettings(e);
+  run.td.DampingFactor = 3e-7;
+  std::vector<double> factors;
+  run.td.OnRefreshModel = [&](ResForwardInversTD& t) {
+    if (run.ends == 0) factors.push_back(t.DampingFactor);
+  };
+  run.td.Invert();
+  // Read before each halving: 3e-7, 1.5e-7, then the floor.
+  ASSERT_EQ(factors.size(), 3u);
+  EXPECT_DOUBLE_EQ(factors[0], 3e-7);
+  EXPECT_DOUBLE_EQ(factors[1], 1.5e-7);
+  EXPECT_DOUBLE_EQ(factors[2], 1e-7);
+  EXPECT_DOUBLE_EQ(run.td.DampingFactor, 1e-7);
+}
+
+}  // namespace
+}  // namespace qv
