@@ -3,7 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include <algorithm>
+#include <string>
+
 #include "numeric/array_helpers.h"
+#include "platform/system_sound.h"
 #include "tdip/tests/td_inversion_fixture.h"
 
 namespace qv {
@@ -185,6 +189,80 @@ TEST(TDInvert, TargetEndsAfterOneIterationAndTheFactorFallsToItsFloor) {
   EXPECT_DOUBLE_EQ(factors[1], 1.5e-7);
   EXPECT_DOUBLE_EQ(factors[2], 1e-7);
   EXPECT_DOUBLE_EQ(run.td.DampingFactor, 1e-7);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+struct RecordingHost : CalcHost {
+  std::vector<std::string> statuses;
+  std::vector<int> series;
+  int plotStarts = 0, legends = 0, refreshes = 0;
+  void ShowStatus(std::string_view text) override { statuses.emplace_back(text); }
+  void AddProgressPoint(int s, double, double) override { series.push_back(s); }
+  void StartProgressPlot(int iterations) override { plotStarts += iterations; }
+  void RefreshProgressPlot(bool withLegend) override {
+    ++refreshes;
+    legends += withLegend ? 1 : 0;
+  }
+  bool Shown(const std::string& start) const {
+    for (const std::string& s : statuses)
+      if (s.rfind(start, 0) == 0) return true;
+    return false;
+  }
+};
+
+TEST(TDInvert, FactorSearchAndLengthStepReportThroughTheHost) {
+  InversionRun run(false);
+  // The resistivity of the block differs from the half-space's.
+  const double block[4] = {30.0, 0.0, 0.1, 0.5};
+  tdtest::SetGroupValues(run.td, 0, block);
+  ASSERT_TRUE(run.td.BuildTDTimeFilter());
+  ASSERT_TRUE(run.td.CalcForward(true));
+  for (td::source& r : run.td.Data) r.DCObs = CopyDoubles(r.DCCalc);
+  for (arofdoubleM& col : run.td.ResGrid)
+    for (double& v : col) v = 100.0;
+  run.ends = 0;
+  ResForwardInversTD& td = run.td;
+  RecordingHost host;
+  td.SetHost(&host);
+  TDEngineSettings e = td.EngineSettings();
+  e.OptimiseSmoothing = true;
+  e.DisplayProcess = true;
+  td.ApplyEngineSettings(e);
+  td.LengthStep = true;
+  td.MaxIterations = 2;
+  std::vector<std::string> sounds;
+  const platform::SoundPlayer previous =
+      platform::SetSoundPlayer([&](std::string_view alias) { sounds.emplace_back(alias); });
+  std::vector<double> start, data;
+  td.OnRefreshModel = [&](ResForwardInversTD& t) {
+    if (run.ends > 0) return;
+    start.push_back(t.StartObjective);
+    data.push_back(t.DataMisfit);
+  };
+  td.Invert();
+  platform::SetSoundPlayer(previous);
+  td.SetHost(nullptr);
+  ASSERT_EQ(data.size(), 2u);
+  for (size_t i = 0; i < data.size(); ++i) EXPECT_LT(data[i], start[i]) << i;
+  const IntPoint c = td.ParamCells[0][0];
+  EXPECT_LT(std::fabs(std::log(td.ResGrid[c.x][c.y] / 30.0)), std::log(100.0 / 30.0) / 2.0);
+  EXPECT_TRUE(host.Shown("Sensitivity matrix calculation Iter 1 RMS *"));
+  EXPECT_TRUE(host.Shown("Smoothing factor optimize Iter 1"));
+  EXPECT_TRUE(host.Shown("Smoothing factor optimize 7.7%, RMS *"));  // 1 of 12 (+1)
+  EXPECT_TRUE(host.Shown("Length-step calculation Iter 2"));
+  EXPECT_TRUE(host.Shown("Done... Iter 2 RMS "));
+  EXPECT_EQ(host.statuses.back(), "");
+  EXPECT_EQ(host.plotStarts, 2);  // once, with the axis 1 .. 2
+  EXPECT_EQ(host.refreshes, 2);
+  EXPECT_EQ(host.legends, 1);
+  EXPECT_NE(std::find(host.series.begin(), host.series.end(), 0), host.series.end());
+  EXPECT_NE(std::find(host.series.begin(), host.series.end(), 1), host.series.end());
+  EXPECT_EQ(sounds, std::vector<std::string>{"SYSTEMSTART"});
 }
 
 }  // namespace
