@@ -231,3 +231,34 @@ TEST(TDGradient, IsTheDerivativeOfTheDataTerm) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// Amplitude and phase rows divide by |V| and |V|^2 and the exponent's derivative takes
+// ln(i omega tau): a receiver without potential and a group without time constant give
+// zero entries, never NaN.
+TEST(TDSensitivities, ZeroPotentialAndZeroTimeConstantGiveZeroEntries) {
+  const std::vector<Quadrupole> survey = {{0, 6, 2, 4}, {0, 6, 3, 3}};
+  Case c{"Zeros", 0, true, true, &survey, 1, false};
+  SensRun run(c);
+  const double noTau[4] = {30.0, 0.2, 0.0, 0.5};
+  tdtest::SetGroupValues(run.td, 0, noTau);
+  ASSERT_TRUE(run.Prepare());
+  ResForwardInversTD& td = run.td;
+  ASSERT_TRUE(td.CalcSensitivities());
+  const td::source& none = td.Data[1];
+  for (int k = 0; k < td.ParamCount; ++k)
+    for (int d = 0; d < td.DataCount; ++d) ASSERT_TRUE(std::isfinite(td.TDRowVectors[k]->GetValue(d)));
+  for (int l = 0; l < none.DataIndex[0].Length(); ++l) {
+    const int d = none.DataIndex[0][l];
+    if (d < 0) continue;
+    for (int k = 0; k < td.ParamCount; ++k) EXPECT_EQ(td.TDRowVectors[k]->GetValue(d), 0.0f) << l;
+  }
+  // The exponent of the group without time constant has no effect.
+  const int row = td.ParamOffsets[KindExponent];
+  for (int d = 0; d < td.DataCount; ++d) EXPECT_EQ(td.TDRowVectors[row]->GetValue(d), 0.0f);
+}
+
+}  // namespace
+}  // namespace qv
