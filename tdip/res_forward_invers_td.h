@@ -289,8 +289,7 @@ class ResForwardInversTD : public TDSurveyState,
   arofdoubleM RegularisationGradient(const arofdoubleM& m);
   // y += lambda x (the smoothness operator at m applied to x); ModelNorm 2 and 3: plain
   // damping.
-  void ApplyRegularisation(const arofdoubleM& m, const TSSEVector& x, TSSEVector& y,
-                           double lambda);
+  void ApplyRegularisation(const arofdoubleM& m, const TSSEVector& x, TSSEVector& y, double lambda);
   // The data term, with regularise its smoothness term weighted by DampingFactor, and
   // the coupling term when CouplingActive.
   double Objective(bool regularise);
@@ -377,8 +376,8 @@ class ResForwardInversTD : public TDSurveyState,
   bool AddPassSensitivities(int pass);
   void FinishSensitivities();
   // Regularisation pieces.
-  void StencilPass(const arofdoubleM& m, const arofdoubleM& u, int cls, int mode,
-                   arofdoubleM& k, bool reference = true) const;
+  void StencilPass(const arofdoubleM& m, const arofdoubleM& u, int cls, int mode, arofdoubleM& k,
+                   bool reference = true) const;
   void StencilTranspose(const arofdoubleM& m, const arofdoubleM& t, int cls, bool robust,
                         arofdoubleM& result) const;
   void SetFilterRobustWeights(const arofdoubleM& m);

@@ -5,6 +5,7 @@
 #include "numeric/array_helpers.h"
 #include "numeric/interpolation.h"
 #include "numeric/number_text.h"
+#include "platform/messages.h"
 #include "platform/system_sound.h"
 #include "tdip/res_forward_invers_td.h"
 #include "tdip/td_inversion_terms.h"
@@ -115,8 +116,8 @@ bool ResForwardInversTD::CheckUpdateBounds(const arofdoubleM& update) {
       auto shrink = [&](double bound) {
         violated = true;
         const double over = std::max(std::fabs(ToModelParam(k, x) - ref), 1e-7);
-        TDRowWeights[o + i] =
-            (std::fabs(ToModelParam(k, bound) - ref) / over * 2.0 + 1.0) * TDRowWeights[o + i] / 3.0;
+        TDRowWeights[o + i] = (std::fabs(ToModelParam(k, bound) - ref) / over * 2.0 + 1.0) *
+                              TDRowWeights[o + i] / 3.0;
       };
       if (x < b.Lower) shrink(b.Lower);
       if (x > b.Upper) shrink(b.Upper);
@@ -128,6 +129,7 @@ bool ResForwardInversTD::CheckUpdateBounds(const arofdoubleM& update) {
 double ResForwardInversTD::SolveForSmoothing(double logFactor) {
   const double lambda = std::exp(logFactor);
   SmoothingFactor = lambda;
+  if (!GradientVector || GradientVector->Length() != ParamCount) return 1e19;  // no gradient yet
   if (TDRowWeights.Length() != ParamCount) TDRowWeights = arofdoubleM(ParamCount);
   for (double& w : TDRowWeights) w = 1.0;
   if (RightHandSide) RightHandSide->Clear();
@@ -138,7 +140,7 @@ double ResForwardInversTD::SolveForSmoothing(double logFactor) {
   }
   LastSolveCount = 0;
   arofdoubleM b(ParamCount, 0.0);
-  for (int pass = 1;; ) {
+  for (int pass = 1;;) {
     ModelVector = CopyDoubles(TDRefModelSaved);
     RegGradient = RegularisationGradient(ModelVector);
     for (int l = 0; l < ParamCount; ++l) {
@@ -263,8 +265,15 @@ void ResForwardInversTD::Invert() {
     host.ProcessMessages();
     IterationStartModel = CopyDoubles(ModelVector);
   }
+  if (ready && (ParamCount == 0 || CellsPerParam == 0)) {
+    platform::ShowMessage(
+        "The inversion cannot start: no Cole-Cole parameter of any cell group is to be "
+        "inverted.",
+        platform::MessageKind::Error);
+    ready = false;
+  }
   Inverting = true;
-  ready = ready && ParamCount > 0 && CalcForward(true);
+  ready = ready && CalcForward(true);
   if (ready) {
     const int frequencies = Omegas.Length();
     if (InvertIP && frequency && window_.DPParameterMode)
@@ -369,8 +378,7 @@ void ResForwardInversTD::Invert() {
     MisfitDC = CalcMisfit(Misfits);
     status("Done...");
     DoRefreshModel();
-    if (!engine_.OptimiseSmoothing)
-      DampingFactor = std::max(DampingFactor / engine_.facdec, 1e-7);
+    if (!engine_.OptimiseSmoothing) DampingFactor = std::max(DampingFactor / engine_.facdec, 1e-7);
     if (StopAtTarget && RMS < TargetRMS) break;
   }
 

@@ -261,8 +261,7 @@ CouplingLayout ResForwardInversTD::CurrentCouplingLayout() const {
 
 arofdoubleM ResForwardInversTD::CouplingValues(const arofdoubleM& model) const {
   const CouplingLayout l = CurrentCouplingLayout();
-  return engine_.CorrelationCriterion ? CorrelationValues(l, model)
-                                      : CrossGradientValues(l, model);
+  return engine_.CorrelationCriterion ? CorrelationValues(l, model) : CrossGradientValues(l, model);
 }
 
 double ResForwardInversTD::Objective(bool regularise) {

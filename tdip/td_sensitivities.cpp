@@ -88,7 +88,8 @@ void ResForwardInversTD::BuildSensitivityTables() {
   for (arofcomplexM& v : TDPotentialSens) v = arofcomplexM(ReceiverCount);
   TDElectrodeFields = DynArray<arofcomplexM>(TDElectrodes.Length());
   for (arofcomplexM& v : TDElectrodeFields) v = arofcomplexM(NodeCount);
-  if (SolverVectors.Length() != 7 || !SolverVectors[0] || SolverVectors[0]->Length() != ParamCount) {
+  if (SolverVectors.Length() != 7 || !SolverVectors[0] ||
+      SolverVectors[0]->Length() != ParamCount) {
     SolverVectors = arTSSEVector(7);
     for (TSSEVectorRef& v : SolverVectors) v = std::make_shared<TSSEVector>(ParamCount);
   }
@@ -238,10 +239,10 @@ bool ResForwardInversTD::AddPassSensitivities(int pass) {
         };
         if (InvertResistivity) {
           // The DC value is |Re V| unless the data keep their sign.
-          const double dcSign = !window_.SignedResistances && j < rec.DCSigned.Length() &&
-                                        rec.DCSigned[j] < 0.0
-                                    ? -1.0
-                                    : 1.0;
+          const double dcSign =
+              !window_.SignedResistances && j < rec.DCSigned.Length() && rec.DCSigned[j] < 0.0
+                  ? -1.0
+                  : 1.0;
           if (pass == 0) add(dcRows[q], [&](complex v) { return dcSign * v.re; });
         }
         if (!InvertIP || j >= rec.DataIndex.Length()) {
@@ -273,7 +274,8 @@ bool ResForwardInversTD::AddPassSensitivities(int pass) {
           if (fp.First && amp >= 0 && amp < index.Length() && amp < rec.FreqField[j].Length()) {
             const complex V = rec.FreqField[j][amp];
             const double a = ComplexAbs(V);
-            if (a > 0.0) add(index[amp], [&](complex v) { return (v.re * V.re + v.im * V.im) / a; });
+            if (a > 0.0)
+              add(index[amp], [&](complex v) { return (v.re * V.re + v.im * V.im) / a; });
           }
           if (ph >= 0 && ph < index.Length() && ph < rec.FreqField[j].Length()) {
             const complex V = fp.First ? rec.FreqField[j][ph] : rec.Freq3Field[j][ph];
@@ -321,7 +323,8 @@ void ResForwardInversTD::FinishSensitivities() {
     if (i >= DataCount) return;
     const td::source& s = Data[rec];
     const double a = i < DataLogCoeffs.Length() ? DataLogCoeffs[i] : 1.0;
-    const double v = l < 0 ? (j < s.DCCalc.Length() ? s.DCCalc[j] : 0.0) : CalculatedValue(rec, j, l);
+    const double v =
+        l < 0 ? (j < s.DCCalc.Length() ? s.DCCalc[j] : 0.0) : CalculatedValue(rec, j, l);
     scale[i] = DataTransformDerivativeAt(i, a, v);
   });
   for (int k = 0; k < kColeColeKinds; ++k) {
@@ -346,7 +349,8 @@ void ResForwardInversTD::FinishSensitivities() {
 
 bool ResForwardInversTD::CalcSensitivities() {
   if (TDIteration <= 1 || TDRowVectors.Length() != ParamCount ||
-      TDPotentialSens.Length() != CellsPerParam || TDElectrodeFields.Length() != TDElectrodes.Length())
+      TDPotentialSens.Length() != CellsPerParam ||
+      TDElectrodeFields.Length() != TDElectrodes.Length())
     BuildSensitivityTables();
   for (TSSEVectorRef& v : TDRowVectors) v->Clear();
   const int passes = ForwardPassCount();
@@ -366,7 +370,8 @@ bool ResForwardInversTD::CalcSensitivities() {
       if (!factor.Ok()) {
         platform::ShowMessage(
             "The sensitivities could not be calculated: the system has a zero or invalid "
-            "pivot at node " + std::to_string(factor.badPivotRow + 1) + ".",
+            "pivot at node " +
+                std::to_string(factor.badPivotRow + 1) + ".",
             platform::MessageKind::Error);
         return false;
       }

@@ -162,7 +162,8 @@ struct TDInversionState {
   arofdoubleM TDModelWeights;
   ararofdoubleM TDDirectionWeights;  // one array per direction class 1..8
   arofdoubleM TDRefModelSaved;
-  std::int32_t TDMaskIndex = 0;  // the first inverted kind (chargeability of a calibration left out)
+  std::int32_t TDMaskIndex =
+      0;  // the first inverted kind (chargeability of a calibration left out)
   arofdoubleM TDDiffFactors;
 };
 

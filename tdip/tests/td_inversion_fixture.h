@@ -57,10 +57,9 @@ inline void SetGroupValues(ResForwardInversTD& td, int g, const double v[4]) {
     for (int k = 0; k < 4; ++k) (*grids[k])[c.x][c.y] = v[k];
 }
 
-inline const std::vector<Quadrupole> kLine = {{2, 5, 3, 4},   {3, 6, 4, 5},   {4, 7, 5, 6},
-                                       {5, 8, 6, 7},   {6, 9, 7, 8},   {7, 10, 8, 9},
-                                       {8, 11, 9, 10}, {2, 3, 5, 6},   {4, 5, 7, 8},
-                                       {6, 7, 9, 10},  {8, 9, 11, 12}, {3, 9, 5, 7}};
+inline const std::vector<Quadrupole> kLine = {
+    {2, 5, 3, 4},   {3, 6, 4, 5}, {4, 7, 5, 6}, {5, 8, 6, 7},  {6, 9, 7, 8},   {7, 10, 8, 9},
+    {8, 11, 9, 10}, {2, 3, 5, 6}, {4, 5, 7, 8}, {6, 7, 9, 10}, {8, 9, 11, 12}, {3, 9, 5, 7}};
 
 // A 100 ohm m half-space with a chargeable block (m 0.2, tau 0.1 s) below x = 6 .. 8;
 // groups: the block, the cells beside it on either side and the rest.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "numeric/array_helpers.h"
+#include "platform/messages.h"
 #include "platform/system_sound.h"
 #include "tdip/tests/td_inversion_fixture.h"
 
@@ -188,6 +189,29 @@ TEST(TDInvert, FactorSearchAndLengthStepReportThroughTheHost) {
   EXPECT_NE(std::find(host.series.begin(), host.series.end(), 0), host.series.end());
   EXPECT_NE(std::find(host.series.begin(), host.series.end(), 1), host.series.end());
   EXPECT_EQ(sounds, std::vector<std::string>{"SYSTEMSTART"});
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(TDInvert, NothingToInvertIsRefusedWithAMessageAndTheRunStillEnds) {
+  InversionRun run;
+  run.ObserveBlockAndRestart();
+  run.td.InvertParam = {false, false, false, false};
+  platform::ScriptedMessages messages;
+  {
+    platform::ScopedMessageHandler scoped(messages);
+    run.td.Invert();
+  }
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("no Cole-Cole parameter"), std::string::npos);
+  EXPECT_EQ(run.td.TDIteration, 0);
+  EXPECT_EQ(run.ends, 1);
+  EXPECT_FALSE(run.td.Inverting);
+  EXPECT_EQ(run.BlockChargeability(), 0.05);
 }
 
 }  // namespace

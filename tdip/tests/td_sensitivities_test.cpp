@@ -17,9 +17,9 @@ const std::vector<Quadrupole> kPerRecord = {
     {0, 6, 2, 4}, {3, 12, 6, 9}, {0, 1, 2, 3}, {2, 4, 10, 12}, {5, -1, 8, -1}};
 // Many records on four current electrodes, one of them as B of a record and a pole-pole
 // record: the per-source scheme.
-const std::vector<Quadrupole> kPerSource = {{0, 6, 1, 2},  {0, 6, 2, 3},  {0, 6, 4, 5},
-                                            {6, 12, 7, 8}, {6, 12, 8, 10}, {12, 6, 9, 11},
-                                            {3, -1, 9, -1}, {3, -1, 4, 5}, {0, 6, 7, 9}};
+const std::vector<Quadrupole> kPerSource = {{0, 6, 1, 2},   {0, 6, 2, 3},   {0, 6, 4, 5},
+                                            {6, 12, 7, 8},  {6, 12, 8, 10}, {12, 6, 9, 11},
+                                            {3, -1, 9, -1}, {3, -1, 4, 5},  {0, 6, 7, 9}};
 
 struct Case {
   std::string name;
@@ -145,7 +145,8 @@ TEST_P(TDSensitivities, EveryRowMatchesACentralDifferenceOfTheForward) {
       }
       ASSERT_GT(scale, 0.0) << c.name << " kind " << k << " group " << g;
       for (int d = 0; d < td.DataCount; ++d)
-        EXPECT_NEAR(td.TDRowVectors[row]->GetValue(d), fd[d], 1e-4 * (std::fabs(fd[d]) + 1e-2 * scale))
+        EXPECT_NEAR(td.TDRowVectors[row]->GetValue(d), fd[d],
+                    1e-4 * (std::fabs(fd[d]) + 1e-2 * scale))
             << c.name << " kind " << k << " group " << g << " value " << d;
     }
   }
@@ -155,7 +156,8 @@ TEST_P(TDSensitivities, EveryRowMatchesACentralDifferenceOfTheForward) {
 INSTANTIATE_TEST_SUITE_P(
     DataKindsAndSchemes, TDSensitivities,
     ::testing::Values(Case{"DecaysOverDC", 1, false, false, &kPerRecord, 1, false},
-                      Case{"DecaysOverDCPerSourceOnThePool", 1, false, false, &kPerSource, 3, false},
+                      Case{"DecaysOverDCPerSourceOnThePool", 1, false, false, &kPerSource, 3,
+                           false},
                       Case{"Signals", 0, false, false, &kPerSource, 1, false},
                       Case{"DifferentialPolarizability", 2, false, false, &kPerRecord, 3, false},
                       Case{"RatioToFirstWindow", 3, false, false, &kPerSource, 1, false},
@@ -223,7 +225,8 @@ TEST(TDGradient, IsTheDerivativeOfTheDataTerm) {
       const double minus = td.DataObjective();
       run.Grid(k) = CopyDoubleMatrix(saved);
       const double fd = -n / 2.0 * (plus - minus) / (2.0 * h);
-      EXPECT_NEAR(td.GradientVector->GetValue(td.ParamOffsets[k] + g), fd, 2e-4 * std::fabs(fd) + 1e-9)
+      EXPECT_NEAR(td.GradientVector->GetValue(td.ParamOffsets[k] + g), fd,
+                  2e-4 * std::fabs(fd) + 1e-9)
           << k << " " << g;
     }
   }
@@ -249,7 +252,8 @@ TEST(TDSensitivities, ZeroPotentialAndZeroTimeConstantGiveZeroEntries) {
   ASSERT_TRUE(td.CalcSensitivities());
   const td::source& none = td.Data[1];
   for (int k = 0; k < td.ParamCount; ++k)
-    for (int d = 0; d < td.DataCount; ++d) ASSERT_TRUE(std::isfinite(td.TDRowVectors[k]->GetValue(d)));
+    for (int d = 0; d < td.DataCount; ++d)
+      ASSERT_TRUE(std::isfinite(td.TDRowVectors[k]->GetValue(d)));
   for (int l = 0; l < none.DataIndex[0].Length(); ++l) {
     const int d = none.DataIndex[0][l];
     if (d < 0) continue;
