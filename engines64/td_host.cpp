@@ -27,18 +27,6 @@ std::string WithSeparator(std::string folder) {
 
 }  // namespace
 
-int RunEngineInversionTD(StateTD& st, std::ostream& out) {
-  PrepareInversionGridTD(st);
-  BuildMeshTD(st);
-  WorkerPool pool(WorkerPool::DefaultThreadCount());
-  ForwardModelTD(st, true, &pool);
-  std::string error;
-  if (!WriteRespFileTD(st, st.EngineFolder + kResultFileName, &error))
-    throw std::runtime_error("the result file cannot be written: " + error);
-  PrintModelDataUpdate(out);
-  return ExitDone;
-}
-
 int RunEngineTD(const std::string& folder, std::ostream& out) {
   StateTD st;
   st.EngineFolder = WithSeparator(folder);
