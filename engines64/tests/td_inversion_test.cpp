@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/worker_pool.h"
 #include "engines64/engine_host.h"
 #include "engines64/td_constraints.h"
 #include "engines64/td_driver.h"
@@ -105,6 +106,17 @@ TEST(TimeDomainSensitivity, EveryRowMatchesACentralDifferenceOfTheForwardInTheTr
     StateTD st = Read(t.Encode());
     ASSERT_TRUE(PrepareRunTD(st));
     ASSERT_TRUE(CalcSensitivityTD(st));
+    // The pool's electrode and cell items give the same matrix as the sequential path.
+    {
+      const DynArray<arofsingleM> sequential = st.SensitivityMatrix;
+      st.SensitivityMatrix = DynArray<arofsingleM>();
+      WorkerPool pool(4);
+      st.Pool = &pool;
+      ASSERT_TRUE(CalcSensitivityTD(st));
+      st.Pool = nullptr;
+      for (int k = 0; k < sequential.Length(); ++k)
+        EXPECT_TRUE(SameValues(sequential[k], st.SensitivityMatrix[k])) << k;
+    }
     const double h = 1e-4;
     for (int kind = 0; kind < kKindCount; ++kind)
       for (int cell : {0, 8, 15}) {
