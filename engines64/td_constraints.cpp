@@ -254,9 +254,10 @@ void ApplyPreconditionerTD(const StateTD& st, const arofsingleM& r, arofsingleM&
   for (int kind = 0; kind < kKindCount; ++kind) {
     if (!st.InvertKind[kind] || st.KindOffset[kind] < 0) continue;
     const int offset = st.KindOffset[kind];
+    // A kind without smoothing weight keeps only the damping: no division by 0.
+    const double smoothing = st.KindSmoothing[kind] > 0 ? st.KindSmoothing[kind] : 1.0;
     arofsingleM t(rows);
-    for (int j = 0; j < rows; ++j)
-      t[j] = static_cast<float>(r[offset + j] / x / st.KindSmoothing[kind]);
+    for (int j = 0; j < rows; ++j) t[j] = static_cast<float>(r[offset + j] / x / smoothing);
     if (!st.SmoothnessOn) {
       for (int j = 0; j < rows; ++j) z[offset + j] = t[j];
       continue;

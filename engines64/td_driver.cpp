@@ -184,6 +184,10 @@ void Iterate(StateTD& st) {
       st.ReferenceVector = st.ReferenceKind != 0 ? st.IterationStartModel.Clone()
                                                  : BlockMediansTD(st, st.ModelVector);
     if (st.InversionStyle == 4 && st.SmoothnessNorm) RebuildFocusingFilterTD(st);
+    // The band preconditioner of the regulariser: once, or every iteration when the
+    // focusing weights change it.
+    if (st.Preconditioned && (st.InversionStyle == 4 || st.IterationNumber == 1))
+      BuildBandPreconditionerTD(st, st.ModelVector);
     if (st.SmoothnessOn) ModelGradientTD(st);
     if (st.IterationNumber == 1) FirstSmoothingRange(st, lo, hi);
     // 8 - 11: the update.

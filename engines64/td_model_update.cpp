@@ -233,9 +233,14 @@ double SolveFixedSmoothingTD(StateTD& st, double lnLambda) {
       b[k] =
           static_cast<float>(st.Gradient[k] * s - (roughness ? lambda * st.RoughModel[k] / s : 0));
     }
+    NormalOperatorTD precondition;
+    if (st.Preconditioned)
+      precondition = [&](const arofsingleM& r, arofsingleM& z) {
+        ApplyPreconditionerTD(st, r, z, lambda);
+      };
     SolveNormalEquationsTD(
         [&](const arofsingleM& x, arofsingleM& y) { NormalOperatorApplyTD(st, lambda, x, y); }, b,
-        st.ModelStep, limit, st.Preconditioned);
+        st.ModelStep, limit, st.Preconditioned, precondition);
     for (float v : st.ModelStep)
       if (!std::isfinite(v))
         throw std::runtime_error("the model update of iteration " +
