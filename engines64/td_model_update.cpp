@@ -152,9 +152,13 @@ arofsingleM BlockMediansTD(const StateTD& st, const arofsingleM& m) {
   for (int kind = 0; kind < kKindCount; ++kind) {
     const int o = st.KindOffset[kind];
     if (o < 0) continue;
+    // The lower middle value of the sorted block; the mean of a block of fewer than 4.
     arofsingleM block(st.ParamCount);
-    for (int t = 0; t < st.ParamCount; ++t) block[t] = m[o + t];
-    const float median = static_cast<float>(MedianOfSingles(block, block.Length()));
+    double sum = 0;
+    for (int t = 0; t < st.ParamCount; ++t) sum += block[t] = m[o + t];
+    SortSingles(block);
+    const int n = block.Length();
+    const float median = n < 4 ? static_cast<float>(n > 0 ? sum / n : 0) : block[(n - 1) / 2];
     for (int t = 0; t < st.ParamCount; ++t) ref[o + t] = median;
   }
   return ref;
@@ -233,6 +237,10 @@ double SolveFixedSmoothingTD(StateTD& st, double lnLambda) {
       b[k] =
           static_cast<float>(st.Gradient[k] * s - (roughness ? lambda * st.RoughModel[k] / s : 0));
     }
+    for (float v : b)
+      if (!std::isfinite(v))
+        throw std::runtime_error("the gradient of iteration " + std::to_string(st.IterationNumber) +
+                                 " is not finite");
     NormalOperatorTD precondition;
     if (st.Preconditioned)
       precondition = [&](const arofsingleM& r, arofsingleM& z) {

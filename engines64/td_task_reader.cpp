@@ -246,6 +246,16 @@ void CheckTables(const StateTD& st) {
   if (!std::isfinite(st.IPDataOffset) || st.IPDataOffset == 0 || st.IPDataOffset == kNoValue)
     Refuse("the IP data offset must be a finite value other than 0");
   if (st.CurrentKind < 0 || st.CurrentKind >= kKindCount) Refuse("the current kind is not 0 .. 3");
+  // Absolute limits of an inverted kind must leave room between them (negative ones are
+  // relative to the start value and always do).
+  static const char* const kinds[kKindCount] = {"resistivity", "chargeability", "time constant",
+                                                "exponent"};
+  for (int k = 0; k < kKindCount; ++k) {
+    if (!st.InvertKind[k]) continue;
+    const double lo = st.KindLimits[k][0], hi = st.KindLimits[k][1];
+    if (!std::isfinite(lo) || !std::isfinite(hi) || (lo >= 0 && hi >= 0 && hi <= lo))
+      Refuse(std::string("the ") + kinds[k] + " limits are not a range");
+  }
 }
 
 void CheckData(const StateTD& st) {

@@ -113,6 +113,8 @@ TEST(TimeDomainTask, WrongCountsAndIndexesAreRefusedWithTheReason) {
       {"IP data offset", [](StateTD& s) { s.IPDataOffset = NAN; }},
       {"surface elevations", [](StateTD& s) { s.MeshTopo = arofdoubleM(3); }},
       {"current kind", [](StateTD& s) { s.CurrentKind = 4; }},
+      {"chargeability limits", [](StateTD& s) { s.KindLimits[1] = {0.0, 0.0}; }},
+      {"resistivity limits", [](StateTD& s) { s.KindLimits[0] = {500.0, 20.0}; }},
       {"too large",
        [](StateTD& s) {
          s.MeshZ = arofdoubleM(20000, 1.0);

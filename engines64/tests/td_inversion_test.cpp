@@ -331,6 +331,45 @@ TEST(TimeDomainPreconditioner, SolvesTheBandOfTheFilterOnEachInvertedBlock) {
   EXPECT_FLOAT_EQ(z[P + 1], r[P + 1] / 2.0f / 0.5f);
 }
 
+TEST(TimeDomainTransforms, DataTransformsAndTheirSlopes) {
+  struct Case {
+    double d, offset, scale, value;
+  };
+  const Case cases[] = {
+      {0.37, 0.01, -1, 0.37},                            // phase rows: untransformed
+      {0.37, -0.5, 0.2, 1.85},                           // a negative offset: linear
+      {0.37, 0.01, 0.2, std::log10(1 + 1.85 / 0.01)},    // signed logarithm
+      {-0.37, 0.01, 0.2, -std::log10(1 + 1.85 / 0.01)},  // of either sign
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(DataTransformTD(c.d, c.offset, c.scale), c.value, 1e-12) << c.offset;
+    const double h = 1e-6;
+    const double fd = (DataTransformTD(c.d + h, c.offset, c.scale) -
+                       DataTransformTD(c.d - h, c.offset, c.scale)) /
+                      (2 * h);
+    EXPECT_NEAR(DataTransformSlopeTD(c.d, c.offset, c.scale), fd, 1e-6 * std::fabs(fd)) << c.offset;
+  }
+  for (int kind = 0; kind < kKindCount; ++kind)
+    EXPECT_NEAR(FromParamTD(kind, ToParamTD(kind, 0.25)), 0.25, 1e-15);
+  EXPECT_DOUBLE_EQ(ToParamTD(KindCharge, 0.0), std::log(0.001));
+}
+
+TEST(TimeDomainModelUpdate, ReferenceMediansOfTheBlocks) {
+  StateTD st;
+  st.ParamCount = 4;
+  st.InvertKind = {true, false, false, true};
+  BuildKindBlocksTD(st);
+  // Four values: the lower middle one; three: their mean.
+  arofsingleM ref = BlockMediansTD(st, arofsingleM{4, 1, 3, 2, 9, 9, 9, 1});
+  EXPECT_EQ(ref[0], 2.0f);
+  EXPECT_EQ(ref[5], 9.0f);
+  st.ParamCount = 3;
+  BuildKindBlocksTD(st);
+  ref = BlockMediansTD(st, arofsingleM{4, 1, 3, 9, 9, 3});
+  EXPECT_FLOAT_EQ(ref[0], 8.0f / 3);
+  EXPECT_EQ(ref[3], 7.0f);
+}
+
 TEST(TimeDomainModelUpdate, LimitsFromPercentAbsoluteAndRelative) {
   TaskTD t;
   t.st.InvertKind = {true, true, false, false};
@@ -396,6 +435,16 @@ TEST(TimeDomainModelUpdate, LimitScalingShrinksTheStepOfOffendingUnknownsAndValu
     EXPECT_GE(x, st.ParamLimits[t2][0]);
     EXPECT_LE(x, st.ParamLimits[t2][1]);
   }
+}
+
+TEST(TimeDomainModelUpdate, AnUpdateOrObjectiveThatIsNotFiniteEndsTheRunInsteadOfReachingTheGrids) {
+  TaskTD t;
+  StateTD st = ReadyToSolve(t);
+  st.Gradient[3] = NAN;
+  EXPECT_THROW(SolveFixedSmoothingTD(st, std::log(0.1)), std::runtime_error);
+  StateTD inf = ReadyToSolve(t);
+  inf.DataWeights[2] = INFINITY;
+  EXPECT_THROW(ObjectiveTD(inf, false), std::runtime_error);
 }
 
 TEST(TimeDomainModelUpdate, TheScanVisitsStopsAndChoosesByItsRules) {
