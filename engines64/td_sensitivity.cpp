@@ -31,19 +31,25 @@ double PhaseSlope(complex v, complex dv, double factor) {
   return a2 == 0 ? 0 : (dv.im * v.re - dv.re * v.im) * factor / a2;
 }
 
-// -K phi over the element's corners, K the real element matrix.
+// -K phi over the element's corners, K the real element matrix. The products are
+// written out: these two loops are the inner work of the whole matrix.
 void CornerCurrents(const double k[16], const int node[4], const arofcomplexM& phi,
                     complex current[4]) {
+  const complex p[4] = {phi[node[0]], phi[node[1]], phi[node[2]], phi[node[3]]};
   for (int h = 0; h < 4; ++h) {
-    complex sum{0, 0};
-    for (int n = 0; n < 4; ++n) CMulAdd(sum, complex{k[h * 4 + n], 0}, phi[node[n]]);
-    current[h] = ComplexNeg(sum);
+    const double* row = k + h * 4;
+    current[h].re = -(row[0] * p[0].re + row[1] * p[1].re + row[2] * p[2].re + row[3] * p[3].re);
+    current[h].im = -(row[0] * p[0].im + row[1] * p[1].im + row[2] * p[2].im + row[3] * p[3].im);
   }
 }
 
 complex CornerDot(const complex current[4], const int node[4], const arofcomplexM& psi) {
   complex sum{0, 0};
-  for (int h = 0; h < 4; ++h) CMulAdd(sum, current[h], psi[node[h]]);
+  for (int h = 0; h < 4; ++h) {
+    const complex a = current[h], b = psi[node[h]];
+    sum.re += a.re * b.re - a.im * b.im;
+    sum.im += a.re * b.im + a.im * b.re;
+  }
   return sum;
 }
 
