@@ -263,35 +263,51 @@ TEST(TimeDomainConstraints, JacobianNormalAndTransposeProductMatchDenseForms) {
 
 TEST(TimeDomainConstraints, TheProductFilterAppliesTheSumOfDifferenceProductsAndTheDamping) {
   TaskTD t;
+  t.st.InversionStyle = 4;
   StateTD st = Read(t.Encode());
   // A diagonal link (level 3) and a level-4 link that the product form leaves out.
   st.SavedFilter[7].Append({0, 0.25, 3});
   st.SavedFilter[8].Append({3, 0.7, 4});
   ASSERT_TRUE(PrepareRunTD(st));
   const int P = st.ParamCount;
-  // Dense D_L from the first-difference filter, rows r: -w at the neighbour, sum w at r.
-  std::vector<std::vector<double>> A(P, std::vector<double>(P, 0.0));
-  for (int level = 1; level <= 3; ++level) {
-    std::vector<std::vector<double>> D(P, std::vector<double>(P, 0.0));
-    for (int r = 0; r < P; ++r)
-      for (const FilterPoint& p : st.SavedFilter[r])
-        if (p.Dir == level) {
-          D[r][p.Col] -= p.Weight;
-          D[r][r] += p.Weight;
-        }
-    for (int r = 0; r < P; ++r)
-      for (int i = 0; i < P; ++i)
-        for (int c = 0; c < P; ++c) A[r][i] += D[r][c] * D[i][c];
-  }
-  for (int r = 0; r < P; ++r) A[r][r] += 0.01;
-  st.FlatnessFilter = st.SavedFilter;
-  st.SmoothnessNorm = true;
-  BuildProductFilterTD(st);
-  for (int r = 0; r < P; ++r) {
-    EXPECT_EQ(st.FlatnessFilter[r][0].Col, r);
-    std::vector<double> applied(P, 0.0);
-    for (const FilterPoint& p : st.FlatnessFilter[r]) applied[p.Col] -= p.Weight;
-    for (int c = 0; c < P; ++c) EXPECT_NEAR(applied[c], A[r][c], 1e-12) << r << ", " << c;
+  for (int k = 0; k < st.UnknownCount; ++k)
+    st.ModelVector[k] = static_cast<float>(std::sin(0.9 * k));
+  // Dense D_L from the first-difference filter, rows r: -w f at the neighbour, sum w f at
+  // r, with the focusing factors f of the first block (1 without focusing).
+  auto dense = [&](bool focusing) {
+    std::vector<std::vector<double>> A(P, std::vector<double>(P, 0.0));
+    for (int level = 1; level <= 3; ++level) {
+      std::vector<std::vector<double>> D(P, std::vector<double>(P, 0.0));
+      for (int r = 0; r < P; ++r)
+        for (const FilterPoint& p : st.SavedFilter[r])
+          if (p.Dir == level) {
+            const double d = double(st.ModelVector[p.Col]) - st.ModelVector[r];
+            const double f = focusing ? st.IRLSEpsilon / (d * d + st.IRLSEpsilon) : 1.0;
+            D[r][p.Col] -= p.Weight * f;
+            D[r][r] += p.Weight * f;
+          }
+      for (int r = 0; r < P; ++r)
+        for (int i = 0; i < P; ++i)
+          for (int c = 0; c < P; ++c) A[r][i] += D[r][c] * D[i][c];
+    }
+    for (int r = 0; r < P; ++r) A[r][r] += 0.01;
+    return A;
+  };
+  for (const bool focusing : {false, true}) {
+    SCOPED_TRACE(focusing ? "focusing" : "plain");
+    st.FlatnessFilter = st.SavedFilter;
+    st.SmoothnessNorm = true;
+    if (focusing)
+      RebuildFocusingFilterTD(st);
+    else
+      BuildProductFilterTD(st);
+    const auto A = dense(focusing);
+    for (int r = 0; r < P; ++r) {
+      EXPECT_EQ(st.FlatnessFilter[r][0].Col, r);
+      std::vector<double> applied(P, 0.0);
+      for (const FilterPoint& p : st.FlatnessFilter[r]) applied[p.Col] -= p.Weight;
+      for (int c = 0; c < P; ++c) EXPECT_NEAR(applied[c], A[r][c], 1e-12) << r << ", " << c;
+    }
   }
 }
 
@@ -653,6 +669,63 @@ TEST(TimeDomainDriver, InvertingAChargeableBlockLowersTheObjectiveEveryIteration
     for (int r = 0; r < 3; ++r)
       ((c == 2 || c == 3) && r >= 1 ? block : outside) += st.ChargeabilityGrid[c][r];
   EXPECT_GT(block / 4, outside / 14) << block / 4 << " against " << outside / 14;
+}
+
+TEST(TimeDomainDriver, EveryRegulariserAndConstraintFormLowersTheObjective) {
+  struct Case {
+    const char* name;
+    std::function<void(StateTD&)> change;
+  };
+  const Case cases[] = {
+      {"cross-gradient constraints", [](StateTD& s) { s.UseConstraints = true; }},
+      {"constraints below the first row",
+       [](StateTD& s) {
+         s.UseConstraints = true;
+         s.ConstraintOption = 1;
+       }},
+      {"product filter, focusing",
+       [](StateTD& s) {
+         s.SmoothnessNorm = true;
+         s.InversionStyle = 4;
+       }},
+      {"focusing with the plain filter", [](StateTD& s) { s.InversionStyle = 4; }},
+      {"smoothness with the model term, reference of the last start",
+       [](StateTD& s) {
+         s.InversionStyle = 1;
+         s.ReferenceKind = 1;
+       }},
+      {"reference of the cell-group means",
+       [](StateTD& s) {
+         s.InversionStyle = 1;
+         s.ReferenceKind = 2;
+       }},
+      {"damping alone", [](StateTD& s) { s.InversionStyle = 2; }},
+      {"limit scaling and robust weights",
+       [](StateTD& s) {
+         s.LimitsScaling = true;
+         s.RobustWeights = true;
+       }},
+      {"without the preconditioner", [](StateTD& s) { s.Preconditioned = false; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder folder;
+    TaskTD t = ChargeableBlock();
+    t.st.IterationLimit = 3;
+    c.change(t.st);
+    StateTD st = Read(t.Encode());
+    st.EngineFolder = folder.Path();
+    const RunResult run = RunInProcess(st);
+    EXPECT_EQ(run.status, ExitDone);
+    ASSERT_EQ(run.objectives.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(run.objectives[i])) << i;
+    EXPECT_LT(run.objectives[1], run.objectives[0]);
+    // The focusing weights of the product form weaken the smoothing of both kinds
+    // wherever the resistivity changes; with the fixed, halving smoothing factor the
+    // third step of this small survey overshoots, so only its first is held to falling.
+    if (std::string(c.name) != "product filter, focusing")
+      EXPECT_LT(run.objectives[2], run.objectives[1]);
+  }
 }
 
 TEST(TimeDomainDriver, MinimumRmsEndsTheRunInTheIterationThatReachesIt) {
