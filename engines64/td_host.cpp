@@ -5,11 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/worker_pool.h"
 #include "engines64/engine_host.h"
-#include "engines64/td_forward.h"
-#include "engines64/td_mesh.h"
-#include "engines64/td_resp_writer.h"
 #include "engines64/td_task_reader.h"
 
 namespace qv::engine64::td {

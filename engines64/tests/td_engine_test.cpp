@@ -113,8 +113,16 @@ TEST(TimeDomainTask, WrongCountsAndIndexesAreRefusedWithTheReason) {
       {"IP data offset", [](StateTD& s) { s.IPDataOffset = NAN; }},
       {"surface elevations", [](StateTD& s) { s.MeshTopo = arofdoubleM(3); }},
       {"current kind", [](StateTD& s) { s.CurrentKind = 4; }},
-      {"chargeability limits", [](StateTD& s) { s.KindLimits[1] = {0.0, 0.0}; }},
-      {"resistivity limits", [](StateTD& s) { s.KindLimits[0] = {500.0, 20.0}; }},
+      {"chargeability limits",
+       [](StateTD& s) {
+         s.KindLimits[1] = {0.0, 0.0};
+       }},
+      {"resistivity of grid column 2, row 3", [](StateTD& s) { s.RhoGrid[1][2] = 0; }},
+      {"chargeability of grid column 1", [](StateTD& s) { s.ChargeabilityGrid[0][1] = -0.5; }},
+      {"resistivity limits",
+       [](StateTD& s) {
+         s.KindLimits[0] = {500.0, 20.0};
+       }},
       {"too large",
        [](StateTD& s) {
          s.MeshZ = arofdoubleM(20000, 1.0);
