@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -764,6 +765,29 @@ TEST(TimeDomainDriver, AStopDuringIterationTwoKeepsIterationOnesResultAndTheStop
   EXPECT_EQ(run.output.find("Done... Iter 2"), std::string::npos);
   EXPECT_EQ(run.output.substr(run.output.size() - 13), "[[mdupdate]\r\n");
   EXPECT_TRUE(std::filesystem::exists(folder.Path() + kStopFileName));
+}
+
+TEST(TimeDomainDriver, TheEngineProgramRunsAnIterationAndWritesItsModel) {
+  testing::TempFolder folder;
+  const TaskTD t = ChargeableBlock();
+  std::ofstream(folder.Path() + kTaskFileName, std::ios::binary) << t.Encode();
+  const testing::ProcessRun run =
+      testing::RunProgram(QV_ENGINETD64, {folder.Path()}, folder.Path());
+  EXPECT_EQ(run.status, ExitDone) << run.output;
+  EXPECT_NE(run.output.find("[[status]Done... Iter 1 RMS "), std::string::npos) << run.output;
+  EXPECT_EQ(Count(run.output, "[[mdupdate]"), 2);
+  EXPECT_TRUE(run.Clean()) << run.output;
+  // The chargeability grid (the second of four 6 x 3 grids) moved off the start model.
+  const std::string bytes = FileBytes(folder.Path() + kResultFileName);
+  ASSERT_GE(bytes.size(), 8u * 50);
+  double moved = 0;
+  for (int i = 0; i < 6; ++i)
+    for (int r = 0; r < 3; ++r) {
+      double v;
+      std::memcpy(&v, bytes.data() + 8 * (25 + 1 + i * 4 + 1 + r), 8);
+      moved = std::max(moved, std::fabs(v - 0.05));
+    }
+  EXPECT_GT(moved, 1e-3);
 }
 
 TEST(TimeDomainDriver, NoPositiveSensitivityEndsTheRunWithAMessageAndNoResult) {
