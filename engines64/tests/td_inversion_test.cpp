@@ -346,6 +346,10 @@ TEST(TimeDomainPreconditioner, SolvesTheBandOfTheFilterOnEachInvertedBlock) {
   ApplyPreconditionerTD(st, r, z, 2.0);
   EXPECT_FLOAT_EQ(z[1], r[1] / 2.0f / 2.0f);
   EXPECT_FLOAT_EQ(z[P + 1], r[P + 1] / 2.0f / 0.5f);
+  // A block without smoothing weight is not divided by 0.
+  st.KindSmoothing[KindTau] = 0;
+  ApplyPreconditionerTD(st, r, z, 2.0);
+  EXPECT_FLOAT_EQ(z[P + 1], r[P + 1] / 2.0f);
 }
 
 TEST(TimeDomainTransforms, DataTransformsAndTheirSlopes) {
@@ -369,6 +373,28 @@ TEST(TimeDomainTransforms, DataTransformsAndTheirSlopes) {
   for (int kind = 0; kind < kKindCount; ++kind)
     EXPECT_NEAR(FromParamTD(kind, ToParamTD(kind, 0.25)), 0.25, 1e-15);
   EXPECT_DOUBLE_EQ(ToParamTD(KindCharge, 0.0), std::log(0.001));
+}
+
+TEST(TimeDomainDriver, ATaskWhoseFilterOrDCValuesDoNotFitTheRunIsMetSafely) {
+  // A filter without one row per inversion cell ends the run with the reason.
+  TaskTD t;
+  t.st.SavedFilter = FilterRows(2);
+  StateTD st = Read(t.Encode());
+  try {
+    PrepareRunTD(st);
+    ADD_FAILURE() << "accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("flatness filter has 2 rows for 18"), std::string::npos);
+  }
+  // Windows normalised by a DC value of 0 keep the plain scale instead of dividing by 0.
+  TaskTD n;
+  n.st.NormaliseByDC = true;
+  n.st.SourceList[1].ObsDC[0] = 0;
+  StateTD ns = Read(n.Encode());
+  ASSERT_TRUE(PrepareRunTD(ns));
+  const int row = ns.SourceList[1].DataRow[0][0];
+  EXPECT_EQ(ns.DataScales[row], 1.0);
+  EXPECT_DOUBLE_EQ(ns.DataScales[ns.SourceList[0].DataRow[0][0]], 0.01);
 }
 
 TEST(TimeDomainModelUpdate, ReferenceMediansOfTheBlocks) {
