@@ -226,19 +226,6 @@ std::string IndexFault(const CbhDesign& d) {
   return {};
 }
 
-// (cable, index) of A, B, M and N.
-std::array<std::pair<int32_t, int32_t>, 4> RecordElectrodes(const seqmeas& r) {
-  return {{{r.cableA, r.A}, {r.cableB, r.B}, {r.cableM, r.M}, {r.cableN, r.N}}};
-}
-
-// The electrode a record names, or null for an absent one.
-const cableelec* ElectrodeOf(const CbhDesign& d, int32_t cableIndex, int32_t index) {
-  if (index < 0 || cableIndex < 0 || cableIndex >= static_cast<int32_t>(d.SeqCables.size()))
-    return nullptr;
-  const arelec& e = d.SeqCables[cableIndex].electrodes;
-  return index < static_cast<int32_t>(e.size()) ? &e[index] : nullptr;
-}
-
 // The number an electrode of a two-cable numbering carries: list position + 1 on the
 // owning cable, + L1 + 1 on the second.
 int32_t PairNumber(int32_t index, int32_t cableOf, int32_t owner, int32_t l1) {

@@ -195,6 +195,17 @@ std::vector<size_t> SortByCurrentKey(const arofmeas& records) {
   return order;
 }
 
+std::array<std::pair<int32_t, int32_t>, 4> RecordElectrodes(const seqmeas& r) {
+  return {{{r.cableA, r.A}, {r.cableB, r.B}, {r.cableM, r.M}, {r.cableN, r.N}}};
+}
+
+const cableelec* ElectrodeOf(const CbhDesign& d, int32_t cableIndex, int32_t index) {
+  if (index < 0 || cableIndex < 0 || cableIndex >= static_cast<int32_t>(d.SeqCables.size()))
+    return nullptr;
+  const arelec& e = d.SeqCables[cableIndex].electrodes;
+  return index < static_cast<int32_t>(e.size()) ? &e[index] : nullptr;
+}
+
 // ---- Geometry of the working list
 
 double ElectrodeGeometry::ElectrodeDistance(int32_t i, int32_t j) const {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "numeric/arrays.h"
@@ -74,6 +76,11 @@ struct CbhDesign {
   int32_t SecondCable = -1;  // second cable of a selected pair, -1 for one cable
   int32_t ActiveSequence = -1;
 };
+
+// (cable, electrode index) of A, B, M and N of a record.
+std::array<std::pair<int32_t, int32_t>, 4> RecordElectrodes(const seqmeas& r);
+// The electrode of a cable by index, null for an absent electrode or a bad index.
+const cableelec* ElectrodeOf(const CbhDesign& design, int32_t cableIndex, int32_t index);
 
 // The filter and option controls read by the generator.
 struct SequenceSettings {
