@@ -16,7 +16,8 @@ constexpr double kFarAway = 1e30;  // the distance to an absent electrode
 constexpr int kStabilityTrials = 301;
 
 double Distance(SectionPoint p, SectionPoint q) {
-  return std::hypot(p.x - q.x, p.z - q.z);
+  const double dx = p.x - q.x, dz = p.z - q.z;
+  return std::sqrt(dx * dx + dz * dz);
 }
 
 SectionPoint Mean(SectionPoint p, SectionPoint q) {
@@ -63,46 +64,73 @@ seqmeas Record(int32_t a, int32_t b, int32_t m, int32_t n) {
   return r;
 }
 
+// A pair with what the four-electrode tests ask of it, computed once.
+struct DipoleFacts {
+  int32_t i = 0, j = 0;
+  double length = 0.0;
+  SectionPoint middle;
+  double angle = 0.0;    // of the vector from i to j
+  uint32_t ordinal = 0;  // place in loop order
+};
+
 // Dipole-dipole and bipole-bipole: every pair of electrode pairs of near-equal length.
 // The potential pairs are sorted by length so that each current pair looks only at those
-// that can pass the 5 % length test; the matches are then taken in loop order.
+// that can pass the 5 % length test; the matches are put back in loop order at the end.
 void FourElectrodeCandidates(const arelec& e, const ElectrodeGeometry& g, int32_t kind,
                              int32_t geometry, double minDip, double maxDip, double maxK,
                              arofmeas& out) {
   const std::vector<ElectrodePair> pairs = UsablePairs(e, g);
-  std::vector<size_t> potential;  // ordinals of pairs in the length window, by length
-  for (size_t p = 0; p < pairs.size(); ++p)
-    if (pairs[p].length != 0.0 && InWindow(pairs[p].length, minDip, maxDip)) potential.push_back(p);
+  std::vector<DipoleFacts> facts(pairs.size());
+  for (size_t p = 0; p < pairs.size(); ++p) {
+    const ElectrodePair& q = pairs[p];
+    facts[p] = {q.i,
+                q.j,
+                q.length,
+                Mean({e[q.i].x, e[q.i].z}, {e[q.j].x, e[q.j].z}),
+                g.ElectrodeAngle(q.i, q.j),
+                static_cast<uint32_t>(p)};
+  }
+  std::vector<DipoleFacts> potential;  // in the length window, by length
+  for (const DipoleFacts& f : facts)
+    if (f.length != 0.0 && InWindow(f.length, minDip, maxDip)) potential.push_back(f);
   std::stable_sort(potential.begin(), potential.end(),
-                   [&](size_t a, size_t b) { return pairs[a].length < pairs[b].length; });
-  std::vector<double> lengths(potential.size());
-  for (size_t k = 0; k < potential.size(); ++k) lengths[k] = pairs[potential[k]].length;
+                   [](const DipoleFacts& a, const DipoleFacts& b) { return a.length < b.length; });
 
-  std::vector<size_t> matches;
-  for (const ElectrodePair& cur : pairs) {
+  // The parallel test reads the pairs' own angles; the inline test needs the others.
+  const bool parallelOnly = geometry == 1 && (kind == kCbhDipoleDipole || kind == kCbhBipoleBipole);
+  std::vector<uint64_t> found;  // current ordinal << 32 | potential ordinal
+  for (const DipoleFacts& cur : facts) {
     const double P = cur.length;
     if (P == 0.0) continue;
     // |P - Q| <= 0.05 max(P, Q) holds only for Q in [0.95 P, P / 0.95]; a little wider
     // here, the exact test follows.
-    const auto lo = std::lower_bound(lengths.begin(), lengths.end(), 0.95 * P * (1 - 1e-12));
-    const auto hi = std::upper_bound(lengths.begin(), lengths.end(), P / 0.95 * (1 + 1e-12));
-    matches.assign(potential.begin() + (lo - lengths.begin()),
-                   potential.begin() + (hi - lengths.begin()));
-    std::sort(matches.begin(), matches.end());
-    for (size_t ordinal : matches) {
-      const ElectrodePair& pot = pairs[ordinal];
+    const auto lo = std::lower_bound(potential.begin(), potential.end(), 0.95 * P * (1 - 1e-12),
+                                     [](const DipoleFacts& f, double v) { return f.length < v; });
+    const double top = P / 0.95 * (1 + 1e-12);
+    for (auto it = lo; it != potential.end() && it->length <= top; ++it) {
+      const DipoleFacts& pot = *it;
       if (pot.i == cur.i || pot.i == cur.j || pot.j == cur.i || pot.j == cur.j) continue;
       const double Q = pot.length;
       if (std::abs(P - Q) / std::max(P, Q) > 0.05) continue;
-      const double R = g.ArrayMidDistance(cur.i, cur.j, pot.i, pot.j);
+      const double R = Distance(cur.middle, pot.middle);
       const double shorter = std::min(P, Q);
       if (R < 1.9 * shorter || R > 10 * shorter) continue;
-      if (!GeometryHolds(g, kind, geometry, cur.i, cur.j, pot.i, pot.j)) continue;
+      if (parallelOnly ? !AnglesAligned(cur.angle - pot.angle, 5)
+                       : !GeometryHolds(g, kind, geometry, cur.i, cur.j, pot.i, pot.j))
+        continue;
       const seqmeas r = kind == kCbhBipoleBipole ? Record(cur.i, pot.i, cur.j, pot.j)
                                                  : Record(cur.i, cur.j, pot.i, pot.j);
       if (std::abs(g.GeometricFactor(r.A, r.B, r.M, r.N)) > maxK) continue;
-      out.push_back(r);
+      found.push_back(static_cast<uint64_t>(cur.ordinal) << 32 | pot.ordinal);
     }
+  }
+  std::sort(found.begin(), found.end());
+  out.reserve(found.size());
+  for (uint64_t key : found) {
+    const DipoleFacts& cur = facts[key >> 32];
+    const DipoleFacts& pot = facts[key & 0xFFFFFFFFu];
+    out.push_back(kind == kCbhBipoleBipole ? Record(cur.i, pot.i, cur.j, pot.j)
+                                           : Record(cur.i, cur.j, pot.i, pot.j));
   }
 }
 

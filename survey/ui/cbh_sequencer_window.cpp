@@ -553,30 +553,38 @@ void Tfrmsrv3d::FillGeometryGrid() {
   GeometryGrid->setRowCount(0);
   if (Design.ActiveCable >= 0 &&
       Design.ActiveCable < static_cast<int32_t>(Design.SeqCables.size())) {
-    const cable& c = Design.SeqCables[Design.ActiveCable];
-    GeometryGrid->setRowCount(static_cast<int>(c.electrodes.size()));
-    for (int r = 0; r < static_cast<int>(c.electrodes.size()); ++r) {
-      const cableelec& e = c.electrodes[r];
+    const arelec& list = Design.SeqCables[Design.ActiveCable].electrodes;
+    GeometryGrid->setRowCount(static_cast<int>(list.size()));
+    for (int r = 0; r < static_cast<int>(list.size()); ++r) {
       GeometryGrid->setItem(r, kRowNumber, CentredItem(QString::number(r + 1), false));
-      GeometryGrid->setItem(r, kIndex, CentredItem(QString::number(e.index), true));
-      GeometryGrid->setItem(
-          r, kX, CentredItem(std::abs(e.x) < 1e-6 ? "0" : Q(FormatValue(e.x, 0, true)), true));
-      GeometryGrid->setItem(r, kZ, CentredItem(Q(FormatValue(e.z, 0, true)), true));
-      GeometryGrid->setItem(r, kRemote, CheckItem(e.remote));
-      GeometryGrid->setItem(r, kSkip, CheckItem(e.skip));
-      // A gap wider than 1.2 spacings to the previous electrode is shown in red.
-      bool gap = false;
-      if (r > 0) {
-        const cableelec& p = c.electrodes[r - 1];
-        gap = std::sqrt((e.x - p.x) * (e.x - p.x) + (e.z - p.z) * (e.z - p.z) +
-                        (e.y - p.y) * (e.y - p.y)) > 1.2 * c.spacing;
-      }
-      for (int col = 0; col < 6; ++col)
-        GeometryGrid->item(r, col)->setBackground(
-            gap && (col == kX || col == kZ) ? QColor(Qt::red) : QColor(Qt::white));
+      for (int col : {kIndex, kX, kZ}) GeometryGrid->setItem(r, col, CentredItem({}, true));
+      GeometryGrid->setItem(r, kRemote, CheckItem(false));
+      GeometryGrid->setItem(r, kSkip, CheckItem(false));
+      ShowElectrodeRow(r);
     }
   }
   filling_ = false;
+}
+
+void Tfrmsrv3d::ShowElectrodeRow(int r) {
+  const cable& c = Design.SeqCables[Design.ActiveCable];
+  if (r < 0 || r >= static_cast<int>(c.electrodes.size()) || r >= GeometryGrid->rowCount()) return;
+  const cableelec& e = c.electrodes[r];
+  GeometryGrid->item(r, kIndex)->setText(QString::number(e.index));
+  GeometryGrid->item(r, kX)->setText(std::abs(e.x) < 1e-6 ? "0" : Q(FormatValue(e.x, 0, true)));
+  GeometryGrid->item(r, kZ)->setText(Q(FormatValue(e.z, 0, true)));
+  GeometryGrid->item(r, kRemote)->setCheckState(e.remote ? Qt::Checked : Qt::Unchecked);
+  GeometryGrid->item(r, kSkip)->setCheckState(e.skip ? Qt::Checked : Qt::Unchecked);
+  // A gap wider than 1.2 spacings to the previous electrode is shown in red.
+  bool gap = false;
+  if (r > 0) {
+    const cableelec& p = c.electrodes[r - 1];
+    gap = std::sqrt((e.x - p.x) * (e.x - p.x) + (e.z - p.z) * (e.z - p.z) +
+                    (e.y - p.y) * (e.y - p.y)) > 1.2 * c.spacing;
+  }
+  for (int col = 0; col < 6; ++col)
+    GeometryGrid->item(r, col)->setBackground(gap && (col == kX || col == kZ) ? QColor(Qt::red)
+                                                                              : QColor(Qt::white));
 }
 
 bool Tfrmsrv3d::GeometryCellEdited(int row, int column, const QString& text) {
@@ -609,7 +617,12 @@ bool Tfrmsrv3d::GeometryCellEdited(int row, int column, const QString& text) {
     default:
       accepted = false;
   }
-  FillGeometryGrid();  // refused text goes back to the stored value; gaps recoloured
+  // In place (the edited item is still in use): refused text goes back to the stored
+  // value, and this row's and the next row's gaps are coloured again.
+  filling_ = true;
+  ShowElectrodeRow(row);
+  ShowElectrodeRow(row + 1);
+  filling_ = false;
   if (accepted) DrawCables();
   return accepted;
 }

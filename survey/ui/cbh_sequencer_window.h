@@ -131,6 +131,7 @@ class Tfrmsrv3d : public QDialog {
 
  private:
   void ShowCableStatus();
+  void ShowElectrodeRow(int row);
   void DrawPath();
   sequence* ActiveSequencePointer();
   bool filling_ = false;

@@ -88,6 +88,14 @@ TEST(CbhSequencerWindow, SnappingDrawingAndPlacement) {
   EXPECT_FALSE(w.GeometryCellEdited(1, 1, "2.5"));
   EXPECT_TRUE(w.GeometryCellEdited(1, 1, "12"));
   EXPECT_EQ(e[1].index, 12);
+  // Typed into the cells and ticked as a user does.
+  w.GeometryGrid->item(2, 2)->setText("x2");
+  EXPECT_EQ(w.GeometryGrid->item(2, 2)->text(), "0");
+  w.GeometryGrid->item(2, 2)->setText("0.5");
+  EXPECT_EQ(e[2].x, 0.5);
+  w.GeometryGrid->item(2, 5)->setCheckState(Qt::Checked);
+  EXPECT_TRUE(e[2].skip);
+  w.GeometryGrid->item(2, 2)->setText("0");
   // The gap from 0 to 7.5 exceeds 1.2 spacings: red; 7.5 to 10 does not.
   EXPECT_EQ(w.GeometryGrid->item(1, 2)->background().color(), QColor(Qt::red));
   EXPECT_EQ(w.GeometryGrid->item(1, 1)->background().color(), QColor(Qt::white));
