@@ -223,13 +223,13 @@ TEST(CbhExports, MaeIrisAndTableLines) {
   EXPECT_EQ(Lines(MaeSequenceText(d, 0, pp))[0], "40;-1000;7;1000");
   EXPECT_EQ(Lines(IrisSequenceText(d, 0, pp))[26], "1 5 0 7 0 ");
 
-  d.SeqCables[1].electrodes[1].z = 12.5;
+  d.SeqCables[1].electrodes[2].z = 12.5;
   const auto table = Lines(SurveyTableText(d));
   ASSERT_EQ(table.size(), 4u);
   EXPECT_EQ(table[0], "C1X C1Z C2x C2Z P1X P1Z P2x P2Z ro_a");
   EXPECT_EQ(table[1].substr(0, 48), " 0.00000000000000E+0000 -2.00000000000000E+0000 ");
   EXPECT_NE(table[1].find("* * "), std::string::npos);
-  EXPECT_EQ(table[3].substr(48, 48), " 1.00000000000000E+0001 -1.25000000000000E+0001 ");
+  EXPECT_EQ(table[3].substr(0, 48), " 1.00000000000000E+0001 -1.25000000000000E+0001 ");
   EXPECT_EQ(table[3].substr(table[3].size() - 4), "100 ");
 
   RawImport raw;
@@ -240,8 +240,9 @@ TEST(CbhExports, MaeIrisAndTableLines) {
   EXPECT_TRUE(raw.HasIP);
   const arofdoubleM& row = raw.RawDataTable[2];
   EXPECT_EQ(row.Length(), 20);
-  EXPECT_EQ(row[1], 10.0);
-  EXPECT_EQ(row[13], 12.5);  // depth as stored, positive downward
+  EXPECT_EQ(row[0], 10.0);
+  EXPECT_EQ(row[12], 12.5);  // depth as stored, positive downward
+  EXPECT_EQ(row[13], 1.0);
   EXPECT_EQ(row[4], NoValue);
   EXPECT_EQ(raw.RawDataTable[0][1], NoValue);
 }
