@@ -292,6 +292,7 @@ Tfrmsrv3d::Tfrmsrv3d(QWidget* parent) : QDialog(parent) {
 // ---- Commands
 
 void Tfrmsrv3d::AddCableClick() {
+  if (ArrayChangeMode) return;  // the cables of the survey being changed stay
   double spacing = CableSpacing;
   int count = CableElectrodes;
   if (AskCable && !AskCable(spacing, count)) return;
@@ -307,6 +308,7 @@ void Tfrmsrv3d::AddCableClick() {
 }
 
 void Tfrmsrv3d::RemoveCableClick() {
+  if (ArrayChangeMode) return;
   if (Design.ActiveCable < 0 || Design.ActiveCable >= static_cast<int32_t>(Design.SeqCables.size()))
     return;
   RemoveActiveCable(Design);

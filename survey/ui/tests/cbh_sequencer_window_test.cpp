@@ -210,6 +210,11 @@ TEST(CbhSequencerWindow, ArrayChangeModeAndApply) {
   EXPECT_FALSE(w.RemoveCableButton->isEnabled());
   EXPECT_FALSE(w.LoadButton->isEnabled());
   EXPECT_TRUE(w.AddSequenceButton->isEnabled());
+  w.RemoveCableClick();
+  w.AddCableClick();
+  EXPECT_FALSE(w.LoadProject(saved));
+  EXPECT_EQ(w.Design.SeqCables.size(), 1u);
+  EXPECT_EQ(w.CableDrawState, -1);
   w.hide();
   w.ArrayChangeMode = false;
   w.show();
