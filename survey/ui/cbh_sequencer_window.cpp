@@ -233,7 +233,8 @@ Tfrmsrv3d::Tfrmsrv3d(QWidget* parent) : QDialog(parent) {
                    event.button() == Qt::LeftButton, event.modifiers() & Qt::ShiftModifier);
   };
   PlanChart->OnClickSeries = [this](platform::ChartSeries& series, int index, QMouseEvent& event) {
-    if (&series != CableSeries || CableDrawState >= 0 || (event.modifiers() & Qt::ShiftModifier))
+    // A press that drew a node (CancelMouse) chooses no cable.
+    if (&series != CableSeries || PlanChart->CancelMouse || (event.modifiers() & Qt::ShiftModifier))
       return;
     const int list = CableSeries->FindValueList("TMPINT");
     const double cableIndex = CableSeries->Value(list, index);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <filesystem>
 
 #include "dataio/raw_import.h"
@@ -161,6 +163,18 @@ TEST(CbhSequencerWindow, CablesPairsSequencesAndPicture) {
   ASSERT_TRUE(platform::SaveChartImage(
       *w.SurveyChart, QString::fromStdString((out / "cbh-sequencer-survey.png").string()),
       QSize(700, 600)));
+
+  // A click on an electrode of cable 2 in the plan chooses cable 2.
+  w.Pages->setCurrentIndex(0);
+  w.show();
+  QApplication::processEvents();
+  w.PlanChart->UpdateLayout();
+  const QPoint onCable2(qRound(w.CableSeries->XToPixel(15)), qRound(w.CableSeries->YToPixel(20)));
+  QTest::mouseClick(w.PlanChart, Qt::LeftButton, {}, onCable2);
+  EXPECT_EQ(w.CableList->currentIndex(), 1);
+  EXPECT_EQ(w.Design.ActiveCable, 1);
+  EXPECT_EQ(w.Design.SecondCable, -1);
+  w.hide();
 
   // Removing cable 2 drops the pair 2-3 and leaves no sequence naming cable 2 or 4.
   w.CableList->setCurrentIndex(1);
