@@ -231,6 +231,9 @@ class TMainForm : public QMainWindow, public MainState {
   // window modally.
   static bool (*RunSaveDialog)(TMainForm& form, SaveDialogState& dialog);
   static SurveyDesignResult (*AskSurveyDesign)(TMainForm& form, SurveyDesign& design);
+  // The CBH sequencer shown modally (arrayChange: for "Change electrodes array"); the
+  // transfer of its survey into the raw table after "Apply", empty otherwise.
+  static std::function<void(RawImport&)> (*AskBoreholeSequence)(TMainForm& form, bool arrayChange);
   static bool (*StartTextEditor)(const std::string& absolutePath);
   static void (*ShowModalWindow)(QWidget& window);
 
@@ -607,6 +610,8 @@ class TMainForm : public QMainWindow, public MainState {
   void Converttoschlum(bool sum);
   void Changearray1Click();
   void CreateBHsurvey1Click();
+  // The surface branch of Changearray1Click up to the new table; false: nothing changes.
+  bool ChangeSurfaceArray();
   void Removedatawithbigmisfit1Click();
   void Getsyntheticforbigmisfit1Click();
   void Setuserweights1Click();
