@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 
+#include "dataio/data_table_reader.h"
+#include "mainwindow/project_file.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/polygon_chart.h"
@@ -242,6 +244,49 @@ TEST_F(BackgroundPictureWindow, ProjectPictureIsFoundBesideTheDataFile) {
   form->Remove1Click();
   form->getbgim("/elsewhere/never_there.png", false, 1, 2, 30, 9);
   EXPECT_FALSE(Section().PictureTool->Active);
+}
+
+TEST_F(BackgroundPictureWindow, AReopenedProjectShowsItsPictureAgain) {
+  whileShown = [&](Trectfrm& d) {
+    d.Edit1->setText("4");
+    d.Edit3->setText("40");
+  };
+  chosenFile = picture_;
+  Trigger("Sectionfile1");
+  const auto placed = Corners();
+  const std::string project = (dir_ / "with_picture.qvd").string();
+  ASSERT_TRUE(SaveProjectB(*form, project));
+
+  Trigger("Remove1");
+  ASSERT_FALSE(Section().PictureTool->Active);
+  ASSERT_EQ(form->OpenData(project), readresult::Project);
+  EXPECT_TRUE(Section().PictureTool->Active);
+  EXPECT_EQ(Section().PictureTool->Picture().size(), QSize(40, 20));
+  EXPECT_EQ(Corners(), placed);
+}
+
+TEST_F(BackgroundPictureWindow, InsertTopographyAddsTheReliefBelowAndBendsThePicture) {
+  const int n = Section().XNodes.Length();
+  ASSERT_GT(n, 1);
+  const auto [lo, hi] =
+      std::minmax_element(Section().SurfaceDepth.begin(), Section().SurfaceDepth.begin() + n);
+  const double relief = *hi - *lo;
+  ASSERT_GT(relief, 1.0);  // the example lies on a hill
+  whileShown = [&](Trectfrm& d) {
+    d.CheckBox2->setChecked(true);
+    d.Edit1->setText("0");
+    d.Edit3->setText("46");
+    d.Edit2->setText(QString::number(std::lround(Shown(0))));
+    d.Edit4->setText(QString::number(std::lround(Shown(10))));
+  };
+  chosenFile = picture_;
+  Trigger("Sectionfile1");
+  const double typedBottom = Section().LeftAxis().ValueFromDisplay(std::lround(Shown(10)));
+  EXPECT_NEAR(Corners()[3], typedBottom + relief, 1e-9);
+  EXPECT_TRUE(form->kept.display.picture.InsertTopography);
+  // Columns shift down by the surface's drop: the picture grows by the relief.
+  EXPECT_EQ(Section().PictureTool->Picture().width(), 40);
+  EXPECT_GT(Section().PictureTool->Picture().height(), 20);
 }
 
 TEST_F(BackgroundPictureWindow, PolygonChartTakesItsOwnBackgroundWithTransparentWhite) {
