@@ -124,6 +124,8 @@ void SetCorners(platform::LineSeries& corners, const PictureRect& r) {
 
 platform::PointSeries* NewCornerSeries(platform::Chart* chart) {
   auto* corners = new platform::PointSeries(chart);
+  // Inactive: the corners place the picture but never widen the view to it.
+  corners->Active = false;
   corners->Pointer.visible = false;
   corners->Pointer.inflateMargins = false;
   corners->ShowInLegend = false;
@@ -260,7 +262,16 @@ void TMainForm::Sectionfile1Click() {
 
 void TMainForm::getbgim(const std::string& fileName, bool insertTopography, double left, double top,
                         double right, double bottom) {
-  std::string path = FindPictureFile(fileName, fs::path(raw.DataFileName).parent_path().string());
+  // Not where it was: beside the data or project file, then beside the file last opened
+  // (never in the working folder).
+  const auto beside = [&](const std::string& file) {
+    const std::string folder = fs::path(file).parent_path().string();
+    return folder.empty() ? std::string() : FindPictureFile(fileName, folder);
+  };
+  std::error_code ec;
+  const bool there = fs::path(fileName).is_absolute() && fs::is_regular_file(fileName, ec);
+  std::string path = there ? fileName : beside(raw.DataFileName);
+  if (path.empty()) path = beside(OpenDialog1.fileName);
   if (path.empty()) return;
   const std::optional<QImage> picture = LoadBackgroundPicture(path);
   if (!picture) return;

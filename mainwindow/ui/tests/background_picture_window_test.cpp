@@ -124,8 +124,12 @@ TEST_F(BackgroundPictureWindow, LoadImageOffersTheViewAndPlacesThePictureWhereTh
     d.Edit2->setText(QString::number(std::lround(Shown(2))));
     d.Edit4->setText(QString::number(std::lround(Shown(12))));
   };
+  const double viewRight = bottom.Maximum();
   chosenFile = picture_;
   Trigger("Sectionfile1");
+  // The picture reaching beyond the model does not widen the view.
+  Section().UpdateLayout();
+  EXPECT_DOUBLE_EQ(bottom.Maximum(), viewRight);
   // The view's range, rounded as shown.
   EXPECT_NEAR(StrToValue(offeredLeft), bottom.Minimum(), 0.5);
   EXPECT_NEAR(StrToValue(offeredRight), bottom.Maximum(), 0.5);
