@@ -158,6 +158,29 @@ bool PolygonChartShown(const TPolygonChart* chart) {
   return chart && chart->isVisible();
 }
 
+// Lays the picture under the model section and, when it is shown, the polygon chart:
+// the corners at the rectangle, bent to the surface when asked for.
+void PlaceBackground(TMainForm& form, const QImage& picture, const PictureRect& rect,
+                     bool insertTopography) {
+  TTModelSection2d& section = *form.TModelSection2d1;
+  if (!form.BackgroundCorners) form.BackgroundCorners = NewCornerSeries(&section);
+  SetCorners(*form.BackgroundCorners, rect);
+  section.PictureTool->SetSeries(form.BackgroundCorners);
+  section.PictureTool->Active = true;
+  if (section.Transparency == 0) section.Transparency = 50;
+  const QImage shown = WithTopography(picture, section, rect, insertTopography);
+  section.PictureTool->SetPicture(shown);
+  TPolygonChart* chart = form.PolygonChart1;
+  if (PolygonChartShown(chart) && chart->BackgroundTool) {
+    SetCorners(*chart->BackgroundCorners, rect);
+    chart->BackgroundTool->SetSeries(chart->BackgroundCorners);
+    chart->BackgroundTool->Active = true;
+    chart->BackgroundTool->SetPicture(shown);
+    chart->ShapeSeries->Transparency = section.Transparency;
+    chart->Invalidate();
+  }
+}
+
 }  // namespace
 
 void TMainForm::AddBackgroundItems() {
@@ -233,21 +256,7 @@ void TMainForm::Sectionfile1Click() {
 
   const std::optional<QImage> picture = LoadBackgroundPicture(chosen->path);
   if (!picture) return;
-  if (!BackgroundCorners) BackgroundCorners = NewCornerSeries(&section);
-  SetCorners(*BackgroundCorners, chosen->rect);
-  section.PictureTool->SetSeries(BackgroundCorners);
-  section.PictureTool->Active = true;
-  if (section.Transparency == 0) section.Transparency = 50;
-  const QImage shown = WithTopography(*picture, section, chosen->rect, insertTopography);
-  section.PictureTool->SetPicture(shown);
-  if (PolygonChartShown(PolygonChart1) && PolygonChart1->BackgroundTool) {
-    SetCorners(*PolygonChart1->BackgroundCorners, chosen->rect);
-    PolygonChart1->BackgroundTool->SetSeries(PolygonChart1->BackgroundCorners);
-    PolygonChart1->BackgroundTool->Active = true;
-    PolygonChart1->BackgroundTool->SetPicture(shown);
-    PolygonChart1->ShapeSeries->Transparency = section.Transparency;
-    PolygonChart1->Invalidate();
-  }
+  PlaceBackground(*this, *picture, chosen->rect, insertTopography);
 
   kept.BackgroundPictureShown = true;
   BackgroundPicture& stored = kept.display.picture;
@@ -276,21 +285,7 @@ void TMainForm::getbgim(const std::string& fileName, bool insertTopography, doub
   const std::optional<QImage> picture = LoadBackgroundPicture(path);
   if (!picture) return;
   TTModelSection2d& section = *TModelSection2d1;
-  const PictureRect rect{left, top, right, bottom};
-  if (!BackgroundCorners) BackgroundCorners = NewCornerSeries(&section);
-  SetCorners(*BackgroundCorners, rect);
-  section.PictureTool->SetSeries(BackgroundCorners);
-  section.PictureTool->Active = true;
-  if (section.Transparency == 0) section.Transparency = 50;
-  const QImage shown = WithTopography(*picture, section, rect, insertTopography);
-  section.PictureTool->SetPicture(shown);
-  if (PolygonChartShown(PolygonChart1) && PolygonChart1->BackgroundTool) {
-    SetCorners(*PolygonChart1->BackgroundCorners, rect);
-    PolygonChart1->BackgroundTool->SetSeries(PolygonChart1->BackgroundCorners);
-    PolygonChart1->BackgroundTool->Active = true;
-    PolygonChart1->BackgroundTool->SetPicture(shown);
-    PolygonChart1->ShapeSeries->Transparency = section.Transparency;
-  }
+  PlaceBackground(*this, *picture, PictureRect{left, top, right, bottom}, insertTopography);
   section.FitImageToTool();
   section.DrawCells();
 }
