@@ -75,6 +75,7 @@ class ResolutionCursorTool;
 class StatusPanel;
 class TPseudoSection2d;
 class TTModelSection2d;
+class TPolygonChart;
 class Tripifrm;
 class TModConstr;
 class Tredeskrform;
@@ -722,6 +723,29 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* Extract1d1 = nullptr;
   QAction* Load1dlog1 = nullptr;
   void AddModelPartItems();
+  // ---- Background pictures under the model section and the polygon chart
+  // (main_form_background.cpp): Options > "Import/Export" > "Background image".
+  QAction* Sectionfile1 = nullptr;       // "Load image"
+  QAction* Remove1 = nullptr;            // "Remove background"
+  QAction* LoadBackgrount1 = nullptr;    // "Load background"
+  QAction* Changesizes1 = nullptr;       // "Change sizes"
+  QAction* Savebackground1 = nullptr;    // "Save background"
+  TPolygonChart* PolygonChart1 = nullptr;  // the polygon chart while polygon modelling shows it
+  platform::PointSeries* BackgroundCorners = nullptr;  // the model section's picture corners
+  void AddBackgroundItems();
+  // Takes the polygon chart of polygon modelling: its background picture and its fill.
+  void BindPolygonChart(TPolygonChart* chart);
+  void Sectionfile1Click();
+  void getbgim(const std::string& fileName, bool insertTopography, double left, double top,
+               double right, double bottom);
+  void Remove1Click();
+  void LoadBackgrount1Click();
+  void Changesizes1Click();
+  void repp();
+  void Savebackground1Click();
+  void PaintPolygonBackground(QPainter& painter);
+  // The picture of a project just read, when it has one.
+  void ShowProjectBackground();
   // Imports of column tables, spreadsheets, instrument files and overlays
   // (main_form_raw_imports.cpp).
   QAction* Importdatafromtext1 = nullptr;

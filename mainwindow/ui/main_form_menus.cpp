@@ -173,6 +173,7 @@ void TMainForm::BuildMenus() {
   BuildDataOperationMenus();
   BuildQualityControlMenus();
   AddModelPartItems();
+  AddBackgroundItems();
   BuildExportMenus();
   AddTableExportItems();
   BuildSurveyInfoMenus();

@@ -26,6 +26,7 @@
 #include "modeltools/ui/start_model_form.h"
 #include "modeltools/ui/topo_graph_editor.h"
 #include "modeltools/ui/user_cutting_form.h"
+#include "presentation/ui/rect_form.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -130,6 +131,7 @@ void RegisterModelToolWindows() {
   RegisterWindowFactory("Thrzsm", [] { return new Thrzsm; });
   RegisterWindowFactory("Tdstncfrm", [] { return new Tdstncfrm; });
   RegisterWindowFactory("Tfrmtdemcn", [] { return new Tfrmtdemcn; });
+  RegisterWindowFactory("Trectfrm", [] { return new Trectfrm; });
 }
 
 void TMainForm::Set1Dmodel1Click() {
