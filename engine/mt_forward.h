@@ -150,6 +150,16 @@ class MTForwardInvers2d {
   double DatumValue(int kind, bool calculated, bool transformed, int f, int datumMode,
                     int station) const;
   complex EffImpedance(int station, int f) const;
+  // Gives every datum that takes part its index in the MT block (all index lists one
+  // entry per frequency, -1 where none) in the block order: apparent resistivities of
+  // this object's mode, with bothModes those of the other mode, the phases likewise,
+  // then the tipper real and imaginary parts. Returns the datum count (datumCount).
+  int NumberData(bool bothModes);
+  std::int32_t datumCount = 0;
+  // F := parameterFactors; D per datum from the calculated values: 1 / rho_eff for the
+  // effective apparent resistivities, the slope of the signed log of the phases and
+  // tipper parts, 1 otherwise.
+  void PrepareJointFactors(const arofdoubleM& parameterFactors);
   complex ModeImpedance(int station, int f, int datumMode) const;
 
   // Sensitivities of one station at the current frequency with the given slot (public

@@ -97,6 +97,9 @@ void MTForwardInvers2d::WriteJacobianRows(int station, const Slot& s) {
   auto write = [&](int p, int d, double value) {
     if (float* c = cell(p, rowOf(d))) *c = static_cast<float>(value);
   };
+  // The station sums give the derivatives of the data with the opposite sign; the rows
+  // of the joint Jacobian hold d(datum)/d(model variable), as the main data's rows do.
+  auto writeRow = [&](int p, int d, double value) { write(p, d, -value); };
   // 1 / rho^2 of the parameter's first cell: conductivity to resistivity.
   auto conductivityFactor = [&](int p) {
     if (p >= J.parameterCells.Length() || J.parameterCells[p].IsEmpty()) return 0.0;
@@ -115,8 +118,8 @@ void MTForwardInvers2d::WriteJacobianRows(int station, const Slot& s) {
       for (int p = 0; p < P; ++p) {
         const complex Q = ComplexMul(k, s.accH[p]);
         const double F = J.parameterFactors[p];
-        if (dr != -1) write(p, dr, Q.re * F);
-        if (dp != -1) write(p, dp, -Q.im / 2.0 * F * factor(dp));
+        if (dr != -1) writeRow(p, dr, Q.re * F);
+        if (dp != -1) writeRow(p, dp, -Q.im / 2.0 * F * factor(dp));
       }
       return;
     }
@@ -129,13 +132,13 @@ void MTForwardInvers2d::WriteJacobianRows(int station, const Slot& s) {
                                         ? ComplexSub(ComplexMul(a, s.accE[p]), ComplexMul(b, s.accH[p]))
                                         : s.accH[p]);
       const double Fs = J.parameterFactors[p] * conductivityFactor(p);
-      if (dr != -1) write(p, dr, Q.re * Fs * factor(dr));
-      if (dp != -1) write(p, dp, Q.im / 2.0 * Fs * factor(dp));
+      if (dr != -1) writeRow(p, dr, Q.re * Fs * factor(dr));
+      if (dp != -1) writeRow(p, dp, Q.im / 2.0 * Fs * factor(dp));
       if (tipper) {
         const complex T = ComplexConj(ComplexDiv(
             ComplexSub(ComplexMul(s.H, s.accT[p]), ComplexMul(s.Hz, s.accH[p])), h2));
-        if (dtr != -1) write(p, dtr, T.re * Fs * factor(dtr));
-        if (dti != -1) write(p, dti, T.im * Fs * factor(dti));
+        if (dtr != -1) writeRow(p, dtr, T.re * Fs * factor(dtr));
+        if (dti != -1) writeRow(p, dti, T.im * Fs * factor(dti));
       }
     }
     return;
@@ -176,9 +179,84 @@ void MTForwardInvers2d::WriteJacobianRows(int station, const Slot& s) {
       dZ = complex{(C.re + W.re * sp) / 2.0, (C.im - W.im * sp) / 2.0};
     }
     const double F = J.parameterFactors[p];
-    write(p, dr, -2.0 * (zEff.re * dZ.re + zEff.im * dZ.im) / wm * F * factor(dr));
-    write(p, dp, -(dZ.im * zEff.re - dZ.re * zEff.im) * norm * F * factor(dp));
+    writeRow(p, dr, -2.0 * (zEff.re * dZ.re + zEff.im * dZ.im) / wm * F * factor(dr));
+    writeRow(p, dp, -(dZ.im * zEff.re - dZ.re * zEff.im) * norm * F * factor(dp));
   }
+}
+
+int MTForwardInvers2d::NumberData(bool bothModes) {
+  const int nf = omegas.Length();
+  const int m = mode == kMTModeTE ? 1 : 0, other = 1 - m;
+  for (tstation& st : stations)
+    for (arofintM* list : {&st.rhoIndex[0], &st.rhoIndex[1], &st.phaseIndex[0], &st.phaseIndex[1],
+                           &st.tipperRealIndex, &st.tipperImagIndex})
+      *list = arofintM(nf, -1);
+  int counter = -1;
+  auto weightOf = [](const arofdoubleM& w, int f) { return f < w.Length() ? w[f] : 0.0; };
+  // A datum of a mode: its observed value and a weight above 0; with the effective
+  // impedance all four observed values of the frequency (no weight test).
+  auto block = [&](int datumMode, bool phase) {
+    for (tstation& st : stations) {
+      for (int f = 0; f < nf; ++f) {
+        bool takes;
+        if (effectiveImpedance) {
+          takes = true;
+          for (int k = 0; k < 2; ++k)
+            takes = takes && ValueOf(st.rhoObserved[k], f) != NoValue &&
+                    ValueOf(st.phaseObserved[k], f) != NoValue;
+        } else {
+          const arofdoubleM& values = phase ? st.phaseObserved[datumMode] : st.rhoObserved[datumMode];
+          const arofdoubleM& weights = phase ? st.phaseWeights[datumMode] : st.rhoWeights[datumMode];
+          takes = ValueOf(values, f) != NoValue && weightOf(weights, f) > 0.0;
+        }
+        if (!takes) continue;
+        const int list = effectiveImpedance ? 0 : datumMode;
+        (phase ? st.phaseIndex[list] : st.rhoIndex[list])[f] = ++counter;
+      }
+    }
+  };
+  block(m, false);
+  if (bothModes) block(other, false);
+  block(m, true);
+  if (bothModes) block(other, true);
+  if ((m == 1 || effectiveImpedance || bothModes) && tipperWanted)
+    for (const bool imaginary : {false, true})
+      for (tstation& st : stations)
+        for (int f = 0; f < nf; ++f) {
+          const double re = f < st.tipperObserved.Length() ? st.tipperObserved[f].re : NoValue;
+          if (re == NoValue || !(weightOf(st.tipperWeights, f) > 0.0)) continue;
+          (imaginary ? st.tipperImagIndex : st.tipperRealIndex)[f] = ++counter;
+        }
+  datumCount = counter + 1;
+  return datumCount;
+}
+
+void MTForwardInvers2d::PrepareJointFactors(const arofdoubleM& parameterFactors) {
+  jacobian.parameterFactors = parameterFactors;
+  arofdoubleM D(datumCount, 1.0);
+  // The slope of SignedLog10(x, a), with the constant of the original scale.
+  auto slope = [](double a, double x) { return 1.0 / ((std::fabs(x) / a + 1.0) * (a * 2.3026)); };
+  auto set = [&](int d, double v) {
+    if (d >= 0 && d < D.Length()) D[d] = v;
+  };
+  const int nf = omegas.Length();
+  for (int s = 0; s < stations.Length(); ++s) {
+    const tstation& st = stations[s];
+    for (int f = 0; f < nf; ++f) {
+      for (int k = 0; k < 2; ++k) {
+        if (effectiveImpedance) {
+          const double rho = DatumValue(0, true, false, f, k, s);
+          if (rho != NoValue && rho != 0.0) set(IndexAt(st.rhoIndex[k], f), 1.0 / rho);
+        }
+        const int dp = IndexAt(st.phaseIndex[k], f);
+        if (dp >= 0) set(dp, slope(kPhaseZone, DatumValue(1, true, false, f, k, s)));
+      }
+      const int dr = IndexAt(st.tipperRealIndex, f), di = IndexAt(st.tipperImagIndex, f);
+      if (dr >= 0) set(dr, slope(kTipperZone, DatumValue(2, true, false, f, 1, s)));
+      if (di >= 0) set(di, slope(kTipperZone, DatumValue(3, true, false, f, 1, s)));
+    }
+  }
+  jacobian.datumFactors = D;
 }
 
 }  // namespace qv

@@ -215,6 +215,7 @@ double MTForwardInvers2d::NodeDepth(int j, int k) const {
 void MTForwardInvers2d::BuildMesh() {
   const int m = mode == kMTModeTE ? 1 : 0;
   const int V = vertical_;
+  slots_.clear();  // the sensitivities of a new mesh are prepared anew
   nodes.assign(static_cast<std::size_t>(nodeCount), MTNode{});
   for (int j = 0; j < Nx; ++j)
     for (int k = 0; k < Nz; ++k)
