@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/fe_element.h"
 #include "engine/mt_station.h"
 #include "engine/worker_pool.h"
 #include "numeric/arrays.h"
@@ -35,12 +36,12 @@ inline constexpr double kMTAirResistivity = 1e19;
 // Element matrices of a bilinear quadrilateral, local nodes upper-left, lower-left,
 // upper-right, lower-right.
 struct MTElementMatrices {
-  double stiffness[4][4] = {};  // integral of grad Ni . grad Nj
-  double mass[4][4] = {};       // integral of Ni Nj, mean of the two diagonal splits
+  ElementMatrix4 stiffness{};  // integral of grad Ni . grad Nj (centre Jacobian, 4 x 4 Gauss)
+  ElementMatrix4 mass{};       // integral of Ni Nj, mean of the two diagonal splits
   double area = 0.0;
 };
 // x and z (depth) of the four nodes in the local order.
-MTElementMatrices MTElementMatricesOf(const double (&x)[4], const double (&z)[4]);
+MTElementMatrices MTElementMatricesOf(const ElementCorners& x, const ElementCorners& z);
 
 struct MTNode {
   double x = 0.0;
@@ -58,8 +59,8 @@ struct MTElement {
 // Where the Jacobian rows of the MT data go and the factors that turn the station
 // sensitivities into them (filled before every Jacobian by the joint set-up).
 struct MTJacobianTarget {
-  arTSSEVector columns;       // per parameter one column of the joint Jacobian
-  std::int32_t rowOffset = 0;  // data row of MT datum 0
+  arTSSEVector columns;          // per parameter one column of the joint Jacobian
+  std::int32_t rowOffset = 0;    // data row of MT datum 0
   arofdoubleM parameterFactors;  // F_p
   arofdoubleM datumFactors;      // D_d
   arPoints parameterCells;       // per parameter its cells (column, row); the first rules
@@ -78,8 +79,8 @@ class MTForwardInvers2d {
   arofdoubleM omegas;  // angular frequencies
   std::int32_t mode = kMTModeTM;
   arofdoubleM modelX;
-  arofdoubleM modelDepths;   // below the surface, first entry the surface
-  arofdoubleM modelSurface;  // surface depth per model x node (positive down)
+  arofdoubleM modelDepths;    // below the surface, first entry the surface
+  arofdoubleM modelSurface;   // surface depth per model x node (positive down)
   ararofdoubleM resistivity;  // [model column][model row]
   ararofintM cellParameter;   // [model row][model column], negative: not inverted
   std::int32_t parameterCount = 0;
@@ -126,11 +127,6 @@ class MTForwardInvers2d {
 
   // Padded grid, system size and station columns from the inputs.
   void SetupStations();
-  // Whole-model inversion: the padded columns, surface and (from the bottom up) row
-  // depths of the resistivity mesh replace those of SetupStations; the model grid then
-  // covers every column, so no column counts as padding.
-  void UsePaddedGridOf(const arofdoubleM& nodeX, const arofdoubleM& nodeTopo,
-                       const arofdoubleM& nodeDepth);
   void LocateStations();
   // Depth of node (column j, row k).
   double NodeDepth(int j, int k) const;

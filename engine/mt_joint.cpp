@@ -66,15 +66,7 @@ void ResForwardInvers::SetupMTJoint() {
     mt.cellParameter = cellMap.cellParameter;
     mt.parameterCount = cellMap.parameterCells.Length();
     mt.jacobian.parameterCells = cellMap.parameterCells;
-    if (WholeModel) {
-      // The MT grid takes the resistivity mesh's padded columns, rows and surface.
-      mt.horizontalPadding = -padColumns;
-      mt.verticalPadding = padRows;
-      mt.SetupStations();
-      mt.UsePaddedGridOf(nodeX, nodeTopo, nodeDepth);
-    } else {
-      mt.SetupStations();
-    }
+    mt.SetupStations();
     mt.BuildMesh();
   };
   onModelGrid(first);
@@ -136,11 +128,17 @@ void ResForwardInvers::RunMTForward(bool withSensitivities) {
   std::vector<MTForwardInvers2d*> objects{MTInvers1};
   if (MTSecondInUse()) objects.push_back(MTInvers2);
   if (withSensitivities) {
-    // d rho / d(model variable) per parameter, from the current model vector.
+    // d rho / d(model variable) per parameter at its first cell's resistivity, as the
+    // main rows take it.
     const int P = MTInvers1->parameterCount;
     arofdoubleM F(P, 0.0);
-    for (int p = 0; p < std::min(P, modelVector.Length()); ++p)
-      F[p] = ResDerivative(std::exp(modelVector[p]));
+    for (int p = 0; p < std::min(P, cellMap.parameterCells.Length()); ++p) {
+      const Points& cells = cellMap.parameterCells[p];
+      if (cells.IsEmpty()) continue;
+      const IntPoint c = cells[0];
+      if (c.x >= 0 && c.x < model.Length() && c.y >= 0 && c.y < model[c.x].Length())
+        F[p] = ResDerivative(model[c.x][c.y]);
+    }
     MTInvers1->PrepareJointFactors(F);
     MTInvers1->jacobian.columns = JacobianColumns;
     MTInvers1->jacobian.rowOffset = MTRowOffset;

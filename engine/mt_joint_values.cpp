@@ -46,9 +46,10 @@ double MTForwardInvers2d::DatumValue(int kind, bool calculated, bool transformed
       return transformed && rho != NoValue ? std::log(rho) : rho;
     }
     case 1:
-      return phaseValue(effectiveImpedance
-                            ? AppResPhase(station, f, true, calculated)
-                            : ValueOf(calculated ? st.phaseCalculated[dm] : st.phaseObserved[dm], f));
+      return phaseValue(
+          effectiveImpedance
+              ? AppResPhase(station, f, true, calculated)
+              : ValueOf(calculated ? st.phaseCalculated[dm] : st.phaseObserved[dm], f));
     case 2:
     case 3: {
       const arofcomplexM& t = calculated ? st.tipperCalculated : st.tipperObserved;
@@ -128,15 +129,15 @@ void MTForwardInvers2d::WriteJacobianRows(int station, const Slot& s) {
     const complex a = RealDivComplex(2.0, s.E), b = RealDivComplex(2.0, s.H);
     const complex h2 = ComplexMul(s.H, s.H);
     for (int p = 0; p < P; ++p) {
-      const complex Q = ComplexConj(twoFunctionals
-                                        ? ComplexSub(ComplexMul(a, s.accE[p]), ComplexMul(b, s.accH[p]))
-                                        : s.accH[p]);
+      const complex Q = ComplexConj(
+          twoFunctionals ? ComplexSub(ComplexMul(a, s.accE[p]), ComplexMul(b, s.accH[p]))
+                         : s.accH[p]);
       const double Fs = J.parameterFactors[p] * conductivityFactor(p);
       if (dr != -1) writeRow(p, dr, Q.re * Fs * factor(dr));
       if (dp != -1) writeRow(p, dp, Q.im / 2.0 * Fs * factor(dp));
       if (tipper) {
-        const complex T = ComplexConj(ComplexDiv(
-            ComplexSub(ComplexMul(s.H, s.accT[p]), ComplexMul(s.Hz, s.accH[p])), h2));
+        const complex T = ComplexConj(
+            ComplexDiv(ComplexSub(ComplexMul(s.H, s.accT[p]), ComplexMul(s.Hz, s.accH[p])), h2));
         if (dtr != -1) writeRow(p, dtr, T.re * Fs * factor(dtr));
         if (dti != -1) writeRow(p, dti, T.im * Fs * factor(dti));
       }
@@ -205,8 +206,10 @@ int MTForwardInvers2d::NumberData(bool bothModes) {
             takes = takes && ValueOf(st.rhoObserved[k], f) != NoValue &&
                     ValueOf(st.phaseObserved[k], f) != NoValue;
         } else {
-          const arofdoubleM& values = phase ? st.phaseObserved[datumMode] : st.rhoObserved[datumMode];
-          const arofdoubleM& weights = phase ? st.phaseWeights[datumMode] : st.rhoWeights[datumMode];
+          const arofdoubleM& values =
+              phase ? st.phaseObserved[datumMode] : st.rhoObserved[datumMode];
+          const arofdoubleM& weights =
+              phase ? st.phaseWeights[datumMode] : st.rhoWeights[datumMode];
           takes = ValueOf(values, f) != NoValue && weightOf(weights, f) > 0.0;
         }
         if (!takes) continue;

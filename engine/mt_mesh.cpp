@@ -2,73 +2,29 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/fe_element.h"
 #include "engine/mt_forward.h"
 
 // The padded grid, the mesh and its element matrices, and the stations' places on it.
 namespace qv {
 namespace {
 
-// Natural coordinates of the local nodes (upper-left, lower-left, upper-right,
-// lower-right): xi along x, eta along depth.
-constexpr double kXi[4] = {-1.0, -1.0, 1.0, 1.0};
-constexpr double kEta[4] = {-1.0, 1.0, -1.0, 1.0};
-// Gauss-Legendre rule of four points on [0, 1].
-constexpr double kGaussPoint[4] = {0.0694318, 0.3300095, 0.6699905, 0.9305682};
-constexpr double kGaussWeight[4] = {0.1739274, 0.3260726, 0.3260726, 0.1739274};
-// The two diagonal splits of an element into triangles, in local node numbers.
-constexpr int kTriangles[4][3] = {{0, 1, 2}, {1, 3, 2}, {0, 1, 3}, {0, 3, 2}};
-
-double TriangleArea(const double (&x)[4], const double (&z)[4], const int (&t)[3]) {
-  return 0.5 * std::fabs((x[t[1]] - x[t[0]]) * (z[t[2]] - z[t[0]]) -
-                         (x[t[2]] - x[t[0]]) * (z[t[1]] - z[t[0]]));
-}
-
 // dN/dx of the linear shape functions of triangle (a, b, c) of mesh nodes.
 std::array<double, 3> TriangleGradientX(const std::vector<MTNode>& nodes, int a, int b, int c) {
   const MTNode &na = nodes[static_cast<std::size_t>(a)], &nb = nodes[static_cast<std::size_t>(b)],
                &nc = nodes[static_cast<std::size_t>(c)];
-  const double signedArea = ((nb.x - na.x) * (nc.z - na.z) - (nc.x - na.x) * (nb.z - na.z)) / 2.0;
-  if (signedArea == 0.0) return {0.0, 0.0, 0.0};
-  const double twice = 2.0 * signedArea;
+  const double twice = TwiceSignedArea(na.x, na.z, nb.x, nb.z, nc.x, nc.z);
+  if (twice == 0.0) return {0.0, 0.0, 0.0};
   return {(nb.z - nc.z) / twice, (nc.z - na.z) / twice, (na.z - nb.z) / twice};
 }
 
 }  // namespace
 
-MTElementMatrices MTElementMatricesOf(const double (&x)[4], const double (&z)[4]) {
+MTElementMatrices MTElementMatricesOf(const ElementCorners& x, const ElementCorners& z) {
   MTElementMatrices e;
-  // The Jacobian of the bilinear map at the element centre serves the whole element.
-  double j00 = 0, j01 = 0, j10 = 0, j11 = 0;
-  for (int k = 0; k < 4; ++k) {
-    j00 += 0.25 * kXi[k] * x[k];
-    j01 += 0.25 * kXi[k] * z[k];
-    j10 += 0.25 * kEta[k] * x[k];
-    j11 += 0.25 * kEta[k] * z[k];
-  }
-  const double det = j00 * j11 - j01 * j10;
-  if (det != 0.0) {
-    const double i00 = j11 / det, i01 = -j01 / det, i10 = -j10 / det, i11 = j00 / det;
-    for (int a = 0; a < 4; ++a)
-      for (int b = 0; b < 4; ++b) {
-        const double xi = 2.0 * kGaussPoint[a] - 1.0, eta = 2.0 * kGaussPoint[b] - 1.0;
-        double gx[4], gz[4];
-        for (int k = 0; k < 4; ++k) {
-          const double dxi = kXi[k] * (1.0 + eta * kEta[k]) / 4.0;
-          const double deta = kEta[k] * (1.0 + xi * kXi[k]) / 4.0;
-          gx[k] = i00 * dxi + i01 * deta;
-          gz[k] = i10 * dxi + i11 * deta;
-        }
-        const double w = std::fabs(det) * 4.0 * kGaussWeight[a] * kGaussWeight[b];
-        for (int k = 0; k < 4; ++k)
-          for (int l = 0; l < 4; ++l) e.stiffness[k][l] += w * (gx[k] * gx[l] + gz[k] * gz[l]);
-      }
-  }
-  for (const auto& t : kTriangles) {
-    const double area = TriangleArea(x, z, t);
-    for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b) e.mass[t[a]][t[b]] += a == b ? area / 12.0 : area / 24.0;
-    e.area += area / 2.0;
-  }
+  AddBilinearStiffness(x, z, e.stiffness);
+  ElementMatrix4 unused{};
+  e.area = AddSplitTriangles(x, z, false, unused, e.mass);
   return e;
 }
 
@@ -166,22 +122,6 @@ void MTForwardInvers2d::SetupStations() {
   LocateStations();
 }
 
-void MTForwardInvers2d::UsePaddedGridOf(const arofdoubleM& nodeX, const arofdoubleM& nodeTopo,
-                                        const arofdoubleM& nodeDepth) {
-  if (nodeX.Length() != paddedX.Length() || nodeTopo.Length() != paddedX.Length() ||
-      nodeDepth.Length() > rowDepths.Length())
-    return;  // not the mesh this grid was padded like; keep our own
-  paddedX = nodeX.Clone();
-  paddedSurface = nodeTopo.Clone();
-  lowestSurface = paddedSurface.IsEmpty()
-                      ? 0.0
-                      : *std::max_element(paddedSurface.begin(), paddedSurface.end());
-  for (int i = 0; i < nodeDepth.Length(); ++i)
-    rowDepths[rowDepths.High() - i] = nodeDepth[nodeDepth.High() - i];
-  padding_ = 0;
-  LocateStations();
-}
-
 void MTForwardInvers2d::LocateStations() {
   for (tstation& st : stations) {
     st.nodeColumn = -1;
@@ -234,7 +174,7 @@ void MTForwardInvers2d::BuildMesh() {
       e.modelColumn = ModelColumn(a);
       e.modelRow = std::min(lastRow, c - V * m);
       e.parameter = -1;
-      double x[4], z[4];
+      ElementCorners x, z;
       for (int k = 0; k < 4; ++k) {
         x[k] = nodes[static_cast<std::size_t>(e.nodes[k])].x;
         z[k] = nodes[static_cast<std::size_t>(e.nodes[k])].z;

@@ -45,8 +45,7 @@ void MTForwardInvers2d::Assemble() {
   std::fill(solution.begin(), solution.end(), complex{0.0, 0.0});
   const bool te = mode == kMTModeTE;
   for (const MTElement& e : elements) {
-    const double c =
-        e.modelRow < 0 ? kMTAirResistivity : resistivity[e.modelColumn][e.modelRow];
+    const double c = e.modelRow < 0 ? kMTAirResistivity : resistivity[e.modelColumn][e.modelRow];
     const auto& K = e.matrices.stiffness;
     const auto& M = e.matrices.mass;
     for (int j = 0; j < 4; ++j)
@@ -117,8 +116,8 @@ void MTForwardInvers2d::StationValues() {
     const int e1 = onNode ? e : e + 1;  // on a node only node e counts
     complex Z;
     if (m == 0) {
-      const double c = onNode ? (TopResistivity(e) + TopResistivity(e - 1)) / 2.0
-                              : TopResistivity(e);
+      const double c =
+          onNode ? (TopResistivity(e) + TopResistivity(e - 1)) / 2.0 : TopResistivity(e);
       Z = Scaled(ComplexAdd(Scaled(u[e * Nz], st.w1), Scaled(u[e1 * Nz], st.w2)), c);
     } else {
       const complex kappa = Kappa();
@@ -174,10 +173,8 @@ void MTForwardInvers2d::CalcForward(bool withSensitivities) {
   }
 }
 
-double MTForwardInvers2d::AppResPhase(int station, int f, bool phaseWanted,
-                                      bool calculated) const {
-  if (station < 0 || station >= stations.Length() || f < 0 || f >= omegas.Length())
-    return NoValue;
+double MTForwardInvers2d::AppResPhase(int station, int f, bool phaseWanted, bool calculated) const {
+  if (station < 0 || station >= stations.Length() || f < 0 || f >= omegas.Length()) return NoValue;
   const tstation& st = stations[station];
   auto value = [&](const arofdoubleM& a) { return f < a.Length() ? a[f] : NoValue; };
   double rho[2], phase[2];
@@ -193,16 +190,15 @@ double MTForwardInvers2d::AppResPhase(int station, int f, bool phaseWanted,
     const double p = phase[k] * std::numbers::pi / 180.0;
     z[k] = complex{a * std::cos(p), a * std::sin(p)};
   }
-  const complex Z = berdImpedance ? Scaled(ComplexAdd(z[0], z[1]), -0.5)
-                                  : ComplexSqrt(ComplexMul(z[0], z[1]));
+  const complex Z =
+      berdImpedance ? Scaled(ComplexAdd(z[0], z[1]), -0.5) : ComplexSqrt(ComplexMul(z[0], z[1]));
   if (phaseWanted) {
     double p = std::atan(Z.im / Z.re) * 180.0 / std::numbers::pi;
     if (p < -45.0) p += 180.0;
     return p;
   }
-  return static_cast<double>((static_cast<long double>(Z.re) * Z.re +
-                              static_cast<long double>(Z.im) * Z.im) /
-                             wm);
+  return static_cast<double>(
+      (static_cast<long double>(Z.re) * Z.re + static_cast<long double>(Z.im) * Z.im) / wm);
 }
 
 // ---- Station sensitivities
@@ -212,8 +208,7 @@ void MTForwardInvers2d::PrepareSensitivities() {
     e.parameter = -1;
     if (e.modelRow < 0 || e.modelColumn < 0 || e.modelRow >= cellParameter.Length()) continue;
     const arofintM& row = cellParameter[e.modelRow];
-    if (e.modelColumn < row.Length() && row[e.modelColumn] >= 0)
-      e.parameter = row[e.modelColumn];
+    if (e.modelColumn < row.Length() && row[e.modelColumn] >= 0) e.parameter = row[e.modelColumn];
     if (e.parameter >= parameterCount) e.parameter = -1;
   }
   const int slotCount = pool_ ? std::max(1, pool_->ThreadCount()) : 1;
@@ -249,9 +244,9 @@ void MTForwardInvers2d::StationSensitivities(int station, int slotIndex) {
   const int f = frequencyIndex;
   const int m = mode == kMTModeTE ? 1 : 0;
   const int im = effectiveImpedance ? 0 : m;  // the index lists of the datum
-  const bool takesPart = IndexAt(st.rhoIndex[im], f) != -1 || IndexAt(st.phaseIndex[im], f) != -1 ||
-                         (m == 1 && (IndexAt(st.tipperRealIndex, f) != -1 ||
-                                     IndexAt(st.tipperImagIndex, f) != -1));
+  const bool takesPart =
+      IndexAt(st.rhoIndex[im], f) != -1 || IndexAt(st.phaseIndex[im], f) != -1 ||
+      (m == 1 && (IndexAt(st.tipperRealIndex, f) != -1 || IndexAt(st.tipperImagIndex, f) != -1));
   if (!takesPart) return;
 
   Slot& s = slots_[static_cast<std::size_t>(slotIndex)];

@@ -127,12 +127,13 @@ TEST_P(MTLayeredEarth, MiddleStationsMatchTheOneDimensionalResponse) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HalfSpaceAndTwoLayers, MTLayeredEarth,
-    ::testing::Values(LayeredCase{{100.0}, {}, 0.01}, LayeredCase{{100.0}, {}, 0.1},
-                      LayeredCase{{100.0}, {}, 1.0}, LayeredCase{{100.0}, {}, 10.0},
-                      LayeredCase{{100.0, 10.0}, {500.0}, 1.0},
-                      LayeredCase{{100.0, 10.0}, {500.0}, 0.01}));
+INSTANTIATE_TEST_SUITE_P(HalfSpaceAndTwoLayers, MTLayeredEarth,
+                         ::testing::Values(LayeredCase{{100.0}, {}, 0.01},
+                                           LayeredCase{{100.0}, {}, 0.1},
+                                           LayeredCase{{100.0}, {}, 1.0},
+                                           LayeredCase{{100.0}, {}, 10.0},
+                                           LayeredCase{{100.0, 10.0}, {500.0}, 1.0},
+                                           LayeredCase{{100.0, 10.0}, {500.0}, 0.01}));
 
 TEST(MTOneDimensional, RecursionGivesTheTwoLayerValues) {
   // The oracle itself, against the published values of this earth.

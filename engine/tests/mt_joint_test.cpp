@@ -125,7 +125,7 @@ TEST(MTJoint, StationListsThatDoNotFitTheFrequencies) {
   JointFixture fx;
   fx.first.stations.SetLength(3);
   tstation& shortLists = fx.first.stations[0];
-  shortLists.rhoObserved[0] = arofdoubleM{80.0};  // TM shorter
+  shortLists.rhoObserved[0] = arofdoubleM{80.0};     // TM shorter
   shortLists.rhoObserved[1] = arofdoubleM(5, 80.0);  // TE longer than TM and the frequencies
   shortLists.phaseWeights[1] = arofdoubleM{1.0};
   shortLists.tipperObserved = arofcomplexM{};

@@ -117,8 +117,9 @@ arTSSEVector Columns(int P, int N) {
 }
 
 // Builds the case, returns its Jacobian (P columns) and fills the datum list.
-arTSSEVector JacobianOf(const SensitivityCase& c, const Survey& survey, std::vector<Datum>& data, MTForwardInvers2d& first,
-                        MTForwardInvers2d& second, std::vector<MTForwardInvers2d*>& objects) {
+arTSSEVector JacobianOf(const SensitivityCase& c, const Survey& survey, std::vector<Datum>& data,
+                        MTForwardInvers2d& first, MTForwardInvers2d& second,
+                        std::vector<MTForwardInvers2d*>& objects) {
   const bool both = c.effective;
   survey.Prepare(first, both ? kMTModeTM : c.mode, c.tipper, c.effective, c.berd);
   objects = {&first};
@@ -180,8 +181,8 @@ TEST_P(MTSensitivity, RowsMatchCentralDifferencesInLnRho) {
     std::vector<double> numeric;
     for (std::size_t i = 0; i < data.size(); ++i) {
       const Datum& d = data[i];
-      numeric.push_back(
-          (plus[i] - first.DatumValue(d.kind, true, true, d.f, d.mode, d.station)) / (2 * h));
+      numeric.push_back((plus[i] - first.DatumValue(d.kind, true, true, d.f, d.mode, d.station)) /
+                        (2 * h));
       largest = std::max(largest, std::fabs(numeric.back()));
     }
     for (std::size_t i = 0; i < data.size(); ++i) {

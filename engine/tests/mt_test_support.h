@@ -18,8 +18,7 @@ struct OneDimensional {
 
 // The impedance recursion of a layered earth (last layer a half-space).
 inline OneDimensional OneDimensionalResponse(const std::vector<double>& resistivities,
-                                             const std::vector<double>& thicknesses,
-                                             double omega) {
+                                             const std::vector<double>& thicknesses, double omega) {
   using C = std::complex<double>;
   const double wm = omega * MTForwardInvers2d::mu0;
   const C iwm(0.0, wm);
@@ -38,8 +37,8 @@ inline OneDimensional OneDimensionalResponse(const std::vector<double>& resistiv
 // depths from 10 m growing by 1.15 to beyond 50 km, with a node line at every layer
 // boundary; each cell gets the resistivity of the layer of its centre.
 inline void LayeredModel(MTForwardInvers2d& mt, const std::vector<double>& resistivities,
-                         const std::vector<double>& thicknesses,
-                         const std::vector<double>& periods, int mode) {
+                         const std::vector<double>& thicknesses, const std::vector<double>& periods,
+                         int mode) {
   std::vector<double> x;
   for (int i = -6; i <= 6; ++i) x.push_back(100.0 * i);
   std::vector<double> boundaries;
@@ -61,7 +60,8 @@ inline void LayeredModel(MTForwardInvers2d& mt, const std::vector<double>& resis
   for (arofdoubleM& column : mt.resistivity) {
     column = arofdoubleM(mt.modelDepths.Length() - 1);
     for (int r = 0; r < column.Length(); ++r) {
-      const double mid = 0.5 * (depths[static_cast<std::size_t>(r)] + depths[static_cast<std::size_t>(r) + 1]);
+      const double mid =
+          0.5 * (depths[static_cast<std::size_t>(r)] + depths[static_cast<std::size_t>(r) + 1]);
       std::size_t layer = 0;
       while (layer < boundaries.size() && mid > boundaries[layer]) ++layer;
       column[r] = resistivities[layer];
