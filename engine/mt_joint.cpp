@@ -3,17 +3,12 @@
 
 #include "engine/mt_forward.h"
 #include "engine/res_forward_invers.h"
+#include "numeric/array_helpers.h"
 
 // The MT stations joined to the resistivity inversion: modes, the two MT objects on the
 // model grid, the MT block of the joint data and its rows.
 namespace qv {
 namespace {
-
-ararofdoubleM DeepCopy(const ararofdoubleM& grid) {
-  ararofdoubleM copy(grid.Length());
-  for (int c = 0; c < grid.Length(); ++c) copy[c] = grid[c].Clone();
-  return copy;
-}
 
 // The transformed observed and calculated values of one kind of datum per frequency.
 MTDatumValues ValuesOf(const MTForwardInvers2d& mt, int kind, int mode, int station) {
@@ -52,7 +47,7 @@ void ResForwardInvers::SetupMTJoint() {
   if (gridX.IsEmpty()) return;
 
   auto onModelGrid = [&](MTForwardInvers2d& mt) {
-    mt.resistivity = DeepCopy(model);
+    mt.resistivity = CopyDoubleMatrix(model);
     mt.topoStretch = topoFlattening;
     mt.modelX = gridX.Clone();
     mt.modelDepths = gridDepth.Clone();
@@ -146,7 +141,7 @@ void ResForwardInvers::RunMTForward(bool withSensitivities) {
   }
   // The TM object first: with the effective impedance its rows are the TE object's input.
   for (MTForwardInvers2d* mt : objects) {
-    mt->resistivity = DeepCopy(model);
+    mt->resistivity = CopyDoubleMatrix(model);
     mt->CalcForward(withSensitivities);
   }
   UpdateMTRows();
