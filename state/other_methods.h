@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/mt_station.h"
 #include "engine/sp_points.h"
 #include "numeric/arrays.h"
 
@@ -72,21 +73,9 @@ struct RedoxSettings {
   std::int32_t int1 = 0;
 };
 
-// One MT station of the first MT calculation object. Index 0 of a mode pair is the
-// first mode, 1 the second.
-struct MTStation {
-  std::array<double, 2> position{0.0, 0.0};
-  std::array<arofdoubleM, 2> rhoCalculated;  // apparent resistivity per frequency
-  std::array<arofdoubleM, 2> rhoObserved;
-  std::array<arofdoubleM, 2> phaseCalculated;
-  std::array<arofdoubleM, 2> phaseObserved;
-  arofcomplexM tipperObserved;  // per frequency
-  arofcomplexM tipperCalculated;
-  arofdoubleM tipperWeights;
-  std::array<arofdoubleM, 4> arrays14to17;
-  std::array<double, 2> reals18to19{0.0, 0.0};
-  std::string name;
-};
+// One MT station: the MT calculation objects' own record, so that the store's list is
+// the very list they compute on.
+using MTStation = tstation;
 using MTStationList = DynArray<MTStation>;
 
 struct MTStore {

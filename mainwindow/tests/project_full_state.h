@@ -143,7 +143,8 @@ inline void FillMethods(MainState& st) {
   MTStore& mt = m.mt;
   mt.Frequencies = arofdoubleM{1.0, 10.0, 100.0};
   MTStation station;
-  station.position = {12.5, 0.25};
+  station.x = 12.5;
+  station.y = 0.25;
   for (int mode = 0; mode < 2; ++mode) {
     const double b = 100.0 * (mode + 1);
     station.rhoCalculated[mode] = arofdoubleM{b + 1.5, b + 2.5, b + 3.5};
@@ -154,8 +155,9 @@ inline void FillMethods(MainState& st) {
   station.tipperObserved = arofcomplexM{{0.1, 0.2}, {0.3, 0.4}, {NoValue, NoValue}};
   station.tipperCalculated = arofcomplexM{{0.15, 0.25}, {0.35, 0.45}, {0.55, 0.65}};
   station.tipperWeights = arofdoubleM{1.0, 0.5, 0.0};
-  station.arrays14to17[2] = arofdoubleM{2.75};
-  station.reals18to19 = {18.25, 19.25};
+  station.phaseWeights[0] = arofdoubleM{2.75};
+  station.staticShift[0] = 18.25;
+  station.staticShift[1] = 19.25;
   station.name = "MT-1";
   mt.Stations = MTStationList{station};
   mt.Frequencies2 = mt.Frequencies;

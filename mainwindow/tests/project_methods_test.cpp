@@ -89,7 +89,7 @@ TEST_F(ProjectMethods, MTStationsOfVersion132) {
       EXPECT_EQ(t.im, NoValue);
     }
   EXPECT_EQ(s.tipperWeights.ToVector(), (std::vector<double>{1.0, 1.0, 1.0}));
-  EXPECT_EQ(s.reals18to19[1], 19.25);  // the items after the tipper stay in place
+  EXPECT_EQ(s.staticShift[1], 19.25);  // the items after the tipper stay in place
 
   EXPECT_TRUE(mt.Stations2.SharesWith(mt.Stations));
   EXPECT_TRUE(mt.Frequencies2.SharesWith(mt.Frequencies));

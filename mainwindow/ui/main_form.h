@@ -71,6 +71,7 @@ class TFileMenuOpens;
 class TInversionMenus;
 class Tmsjfrm;
 class ResForwardInvers;
+class MTForwardInvers2d;
 class ResolutionCursorTool;
 class StatusPanel;
 class TPseudoSection2d;
@@ -132,6 +133,8 @@ class TMainForm : public QMainWindow, public MainState {
   QToolButton* SpeedButton7 = nullptr;  // "Polarizability mode"
   QTimer* Timer1 = nullptr;             // one-shot open of the command-line file
   std::unique_ptr<ResForwardInvers> ForwardInvers;
+  // MT data in the inversion: the two MT calculation objects the calculation object uses.
+  std::unique_ptr<MTForwardInvers2d> MTInvers1, MTInvers2;
   platform::ChartCursorTool* ObservedCursor = nullptr;  // on PseudoSection2d1
   ResolutionCursorTool* ResolutionCursor = nullptr;
   platform::LineSeries* OverlaySeries = nullptr;      // the calculated curve over the observed
