@@ -5,6 +5,7 @@
 #include <complex>
 #include <vector>
 
+#include "engine/tem/tem_complex.h"
 #include "engine/tem/tem_gauss.h"
 
 namespace qv::tem {
@@ -16,10 +17,10 @@ using cplx = std::complex<double>;
 constexpr double kPi = 3.1415926535897932385;
 
 cplx C(complex c) {
-  return {c.re, c.im};
+  return ToStd(c);
 }
 complex Q(cplx c) {
-  return MakeComplex(c.real(), c.imag());
+  return FromStd(c);
 }
 
 bool IsPointSource(int kind) {
@@ -288,14 +289,6 @@ void SetNeedFlags(multireceiver& config) {
   }
 }
 
-bool SamePoints(const arofcomplexM& a, const arofcomplexM& b) {
-  if (a.Length() != b.Length()) return false;
-  for (int i = 0; i < a.Length(); ++i) {
-    if (a[i].re != b[i].re || a[i].im != b[i].im) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 double TEMTriangleArea(complex a, complex b, complex c) {
@@ -472,8 +465,8 @@ void TEMLoopFilter(TEMTables& tables, multireceiver& config, int itemIndex) {
   for (int f = 0; f < tables.TEMLoopFilters.Length(); ++f) {
     const loopoptfilt& e = tables.TEMLoopFilters[f];
     if (e.SourceKind == config.SourceKind && e.ReceiverKind == item.ReceiverKind &&
-        e.HeightDifference == dh && SamePoints(e.SourceVertices, source) &&
-        SamePoints(e.ReceiverPoints, item.ReceiverPoints)) {
+        e.HeightDifference == dh && SameComplexes(e.SourceVertices, source) &&
+        SameComplexes(e.ReceiverPoints, item.ReceiverPoints)) {
       item.LoopFilterIndex = f;
       return;
     }

@@ -48,7 +48,9 @@ struct TEMTables {
   ararofdoubleM TEMWeightsJ1;
   DynArray<loopoptfilt> TEMLoopFilters;
   DynArray<timepulserecord> TEMPulseFilters;
-  arofdoubleM TEMFrequencies;  // angular frequencies of the time-domain mode
+  arofdoubleM TEMFrequencies;  // angular frequencies of the current mode
+  // The common-list positions of the channels of the last station response.
+  arofdoubleM TEMChannelPositions;
 };
 
 // What the data preparation does to the tables: the next filter designs recompute their

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/tem/tem_complex.h"
 #include "engine/tem/tem_gauss.h"
 
 namespace qv::tem {
@@ -91,14 +92,6 @@ double CurrentAt(const arofcomplexM& p, double t) {
   return p.back().im;
 }
 
-bool SameImpulses(const arofcomplexM& a, const arofcomplexM& b) {
-  if (a.Length() != b.Length()) return false;
-  for (int i = 0; i < a.Length(); ++i) {
-    if (a[i].re != b[i].re || a[i].im != b[i].im) return false;
-  }
-  return true;
-}
-
 // Adds factor x the transform weights at time s to sum; the run's frequencies are set by
 // the first design.
 void AddTransform(TEMTables& tables, arofdoubleM& sum, bool sine, double s, double factor) {
@@ -111,6 +104,18 @@ void AddTransform(TEMTables& tables, arofdoubleM& sum, bool sine, double s, doub
 }
 
 }  // namespace
+
+void EnsureTimeDomainFrequencies(TEMTables& tables) {
+  TEMFilterCaches& f = tables.Filters;
+  if (f.TimeFilterAbscissae.IsEmpty()) {
+    f.TimeFilterAbscissae = LogSpaced(kTEMFrequencyCount, kTEMOmegaLow, kTEMOmegaHigh);
+  }
+  // Frequency-domain stations replace the list by their own; the time domain takes
+  // back the filters' frequencies that its weights belong to.
+  if (!SameValues(tables.TEMFrequencies, f.TimeFilterAbscissae)) {
+    tables.TEMFrequencies = f.TimeFilterAbscissae.Clone();
+  }
+}
 
 void DefaultTimerecord(timerecord& record) {
   record.WaveKind = kTrapezoidWave;
@@ -137,21 +142,14 @@ void CopyTimerecord(const timerecord& source, timerecord& target) {
 
 void TEMPrepareWaveforms(TEMTables& tables, multireceiver& config, int itemIndex, bool timeDomain) {
   if (!timeDomain) return;
-  if (tables.TEMFrequencies.IsEmpty()) {
-    // The frequencies are those of the run's time filters, fixed by the first design.
-    if (tables.Filters.TimeFilterAbscissae.IsEmpty()) {
-      tables.Filters.TimeFilterAbscissae =
-          LogSpaced(kTEMFrequencyCount, kTEMOmegaLow, kTEMOmegaHigh);
-    }
-    tables.TEMFrequencies = tables.Filters.TimeFilterAbscissae.Clone();
-  }
+  EnsureTimeDomainFrequencies(tables);
   ABCDMNOPrecords& item = config.Items[itemIndex];
   if (item.Waveforms.IsEmpty()) {
     timerecord step;
     DefaultTimerecord(step);
     item.Waveforms = {step};
   }
-  if (item.Times.Length() != item.PreparedTimes.Length() || !config.Prepared) {
+  if (!SameValues(item.Times, item.PreparedTimes) || !config.Prepared) {
     item.PreparedTimes = item.Times.Clone();
     for (timerecord& w : item.Waveforms) BuildImpulses(w);
   }
@@ -206,7 +204,8 @@ void TEMPrepareWaveforms(TEMTables& tables, multireceiver& config, int itemIndex
       if (k == 0) {
         for (int f = 0; f < tables.TEMPulseFilters.Length() && entry < 0; ++f) {
           const timepulserecord& e = tables.TEMPulseFilters[f];
-          if (e.DbDt == item.DbDt && e.Time == T && SameImpulses(e.Impulses, w.Impulses)) entry = f;
+          if (e.DbDt == item.DbDt && e.Time == T && SameComplexes(e.Impulses, w.Impulses))
+            entry = f;
         }
         if (entry >= 0) break;
         tables.TEMPulseFilters.Append(

@@ -10,6 +10,10 @@
 // Weight vectors are shared by every channel of equal time, derivative flag and impulses.
 namespace qv::tem {
 
+// TEMFrequencies of the time-domain mode: the 100 angular frequencies of the run's time
+// filters, 1e-9 .. 1e9 rad/s.
+void EnsureTimeDomainFrequencies(TEMTables& tables);
+
 // A trapezoid of unset times, one pulse, no ramps.
 void DefaultTimerecord(timerecord& record);
 // The waveform fields and a copy of the current points; target's impulses are kept.
