@@ -38,6 +38,7 @@ Tstefrm::Tstefrm(QWidget* parent) : QDialog(parent) {
   AdvStringGrid1->setObjectName("AdvStringGrid1");
   AdvStringGrid1->horizontalHeader()->hide();
   AdvStringGrid1->verticalHeader()->hide();
+  AdvStringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   // Every cell centred; only the positions are edited.
   AdvStringGrid1->setItemDelegate(new platform::StringGridDelegate(
       AdvStringGrid1, [](int row, int column) { return row > 0 && column == kPositionColumn; }));
