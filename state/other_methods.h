@@ -6,6 +6,7 @@
 
 #include "engine/mt_station.h"
 #include "engine/sp_points.h"
+#include "engine/tem/tem_tables.h"
 #include "numeric/arrays.h"
 
 // The stores of the other methods (gravity and magnetics, self-potential and redox,
@@ -158,6 +159,8 @@ struct TDEMStore {
   // The three real arrays of the profile record that holds the stations.
   std::array<arofdoubleM, 3> ProfileArrays;
   DynArray<StationData> TEMStations;
+  // The TEM calculation's shared tables and filter caches (not in the project file).
+  tem::TEMTables Calculation;
 };
 
 struct RefractionStore {
