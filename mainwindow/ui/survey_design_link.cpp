@@ -4,6 +4,7 @@
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/window_registry.h"
 #include "survey/ui/survey_design_window.h"
+#include "survey/ui/utm_zone_window.h"
 
 namespace qv {
 
@@ -36,6 +37,7 @@ SurveyDesignResult AskSurveyDesignByWindow(TMainForm& form, SurveyDesign& design
 void RegisterSurveyDesignWindow() {
   RegisterWindowFactory("Tsurvfrm1", [] { return new Tsurvfrm1; });
   TMainForm::AskSurveyDesign = &AskSurveyDesignByWindow;
+  RegisterWindowFactory("Tutmfrm", [] { return new Tutmfrm; });
 }
 
 }  // namespace qv
