@@ -1191,7 +1191,7 @@ void RegisterOverlayWindows();
 // Registers "QC module" and "Multi-channel plot" with the program's windows.
 void RegisterQualityControlWindows();
 void RegisterRawImportWindows();
-// "Electrodes array settings", installed as the survey design step.
+// "Electrodes array settings", installed as the survey design step, and "UTM zone".
 void RegisterSurveyDesignWindow();
 
 // The main window, once it exists.

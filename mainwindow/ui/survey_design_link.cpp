@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "survey/ui/cbh_sequencer_window.h"
 #include "survey/ui/survey_design_window.h"
+#include "survey/ui/utm_zone_window.h"
 
 namespace qv {
 
@@ -21,6 +22,13 @@ SurveyDesignResult AskSurveyDesignByWindow(TMainForm& form, SurveyDesign& design
   auto* window = qobject_cast<Tsurvfrm1*>(ProgramWindow("Tsurvfrm1"));
   if (!window) return SurveyDesignResult::Cancelled;
   window->Raw = &form.raw;
+  if (form.prep.ArrayChangeInProgress)
+    window->PrepareForArrayChange(design.electrodeSpacing);
+  else
+    window->PrepareForNewSurvey();
+  window->SetDataX(form.prep.AM21         ? Tsurvfrm1::DataX::AM
+                   : form.prep.SmartDataX ? Tsurvfrm1::DataX::Smart
+                                          : Tsurvfrm1::DataX::MN);
   window->setResult(0);
   if (TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(*window);
   window->Raw = nullptr;
@@ -72,6 +80,7 @@ void RegisterSurveyDesignWindow() {
     return window;
   });
   TMainForm::AskBoreholeSequence = &AskBoreholeSequenceByWindow;
+  RegisterWindowFactory("Tutmfrm", [] { return new Tutmfrm; });
 }
 
 }  // namespace qv
