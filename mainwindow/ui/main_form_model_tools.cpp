@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "mainwindow/mesh_constructor_driver.h"
+#include "layered/ui/layered_settings_window.h"
 #include "mainwindow/script.h"
 #include "mainwindow/ui/distances_window.h"
 #include "mainwindow/ui/layered_term_dialog.h"
@@ -130,6 +131,7 @@ void RegisterModelToolWindows() {
   RegisterWindowFactory("Thrzsm", [] { return new Thrzsm; });
   RegisterWindowFactory("Tdstncfrm", [] { return new Tdstncfrm; });
   RegisterWindowFactory("Tfrmtdemcn", [] { return new Tfrmtdemcn; });
+  RegisterWindowFactory("Tkmpvset", [] { return new Tkmpvset; });
 }
 
 void TMainForm::Set1Dmodel1Click() {
