@@ -1,5 +1,12 @@
 #include "layered/ui/layered_settings_window.h"
 
+#include "layered/layered_exports.h"
+#include "numeric/number_text.h"
+#include "platform/chart/chart.h"
+#include "platform/messages.h"
+#include "presentation/ui/axis_reading.h"
+#include "presentation/ui/cad_output_form.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -166,6 +173,62 @@ void Tkmpvset::NewLayeredModel(int kind) {
   ControlsToModel();
   Model.NewLayeredModel(kind);
   ModelToControls();
+}
+
+void (*Tkmpvset::ShowScalesDialog)(QDialog& dialog) = [](QDialog& dialog) { dialog.exec(); };
+
+bool Tkmpvset::ExportLayeredModelGrid(const std::string& fileName) {
+  return qv::ExportLayeredModelGrid(Model, fileName);
+}
+
+bool Tkmpvset::ExportLayerBoundaries(const std::string& fileName) {
+  return qv::ExportLayerBoundaries(Model, fileName);
+}
+
+LayersDxfAxes Tkmpvset::DxfAxesOf(platform::Chart& section, bool drawLabels) const {
+  LayersDxfAxes axes;
+  const auto read = [&](int kind, std::vector<double>& values) {
+    axparams params;
+    params.kind = kind;
+    params.chart = &section;
+    Getaxparams(params);
+    for (const std::string& text : params.labels) {
+      const double v = StrToValue(text);
+      if (v != NoValue) values.push_back(v);
+    }
+    return params;
+  };
+  axes.XAxisZ = read(0, axes.XLabels).zStart;
+  axes.ZAxisX = read(1, axes.ZLabels).xStart;
+  axes.LeftMinimum = std::min(section.LeftAxis().Minimum(), section.LeftAxis().Maximum());
+  axes.LeftMaximum = std::max(section.LeftAxis().Minimum(), section.LeftAxis().Maximum());
+  axes.DrawLabels = drawLabels;
+  axes.Kind = Model.ComboIndex;
+  return axes;
+}
+
+bool Tkmpvset::ExportLayersDXF(const std::string& fileName, platform::Chart& section,
+                               bool drawLabels) {
+  // One dialog, kept with its answers for the next export.
+  auto* dialog = findChild<Tcadoutp*>();
+  if (!dialog) dialog = new Tcadoutp(this);
+  ShowScalesDialog(*dialog);
+  const std::optional<DxfScales> scales =
+      DxfScalesOf(dialog->Edit1->text().toStdString(), dialog->Edit2->text().toStdString(),
+                  dialog->Edit3->text().toStdString());
+  if (!scales) {
+    platform::ShowMessage(
+        "The output scales must be positive numbers; " + fileName + " was not written.",
+        platform::MessageKind::Warning);
+    return false;
+  }
+  const LayersDxfAxes axes = DxfAxesOf(section, drawLabels);
+  // The half-space closes at the bottom of the section shown.
+  const double kept = Model.Context.AxisMaximum;
+  Model.Context.AxisMaximum = axes.LeftMaximum;
+  const platform::dxf::Drawing drawing = LayersDxfDrawing(Model, axes, *scales);
+  Model.Context.AxisMaximum = kept;
+  return platform::dxf::SaveDrawing(fileName, drawing);
 }
 
 void Tkmpvset::SpeedButton1Click() {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <functional>
 
+#include "layered/layered_exports.h"
 #include "layered/layered_model.h"
 
 class QCheckBox;
@@ -11,6 +12,10 @@ class QLineEdit;
 class QSpinBox;
 class QTableWidget;
 class QToolButton;
+
+namespace qv::platform {
+class Chart;
+}
 
 // "Settings", page "Start model": the layered model as a table of values, limits and
 // thicknesses (or depths with "for Z"), with the counts and start values it is built
@@ -46,6 +51,17 @@ class Tkmpvset : public QDialog {
   void BuildLayers();
   void FillLayerGrid(int kind);
   void NewLayeredModel(int kind);
+
+  // The exports of the layered model; each reports a failure naming the file.
+  bool ExportLayeredModelGrid(const std::string& fileName);
+  bool ExportLayerBoundaries(const std::string& fileName);
+  // Asks the "Output scales", reads the axes of `section` (the model section's chart)
+  // and writes the drawing; value labels only with `drawLabels` ("Draw labels").
+  bool ExportLayersDXF(const std::string& fileName, platform::Chart& section, bool drawLabels);
+  // The axes of `section` as the drawing takes them.
+  LayersDxfAxes DxfAxesOf(platform::Chart& section, bool drawLabels) const;
+  // How "Output scales" is shown (modally; tests answer it at once).
+  static void (*ShowScalesDialog)(QDialog& dialog);
 
   void SpeedButton1Click();
   void ComboBox1Change();

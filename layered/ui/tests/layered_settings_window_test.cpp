@@ -2,16 +2,21 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QSpinBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/chart/chart_export.h"
 #include "platform/chart/chart_text.h"
+#include "platform/tests/dxf_read_back.h"
+#include "presentation/ui/tests/dxf_picture.h"
 #include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 
@@ -131,6 +136,35 @@ TEST_F(SettingsWindow, BuildMakesANewModelFromTheCounts) {
   // A kind without data falls back to resistivity.
   window.ComboBox1->setCurrentIndex(2);
   EXPECT_EQ(window.ComboBox1->currentIndex(), 0);
+}
+
+TEST_F(SettingsWindow, DxfExportDrawsTheSectionsAxesAndOptionalLabels) {
+  section.LayeredMode = true;
+  section.RepaintImage();
+  Tkmpvset::ShowScalesDialog = [](QDialog&) {};
+  const std::string name = std::string(QV_BINARY_DIR) + "/layered_settings_test.dxf";
+  const auto drawing = [&](bool labels) {
+    EXPECT_TRUE(window.ExportLayersDXF(name, section, labels));
+    std::ifstream in(name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return testing::ReadDxfBack(text.str());
+  };
+  const std::string plain = drawing(false);
+  EXPECT_NE(plain.find("errors 0"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("layers axises 0 labels"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("TEXT labels"), std::string::npos);
+  // Bottom-axis labels 0 .. 100 every 10 m, each under its tick.
+  EXPECT_NE(plain.find("LINE axises 000000 50.000"), std::string::npos) << plain;
+  EXPECT_NE(drawing(true).find("TEXT labels"), std::string::npos);
+  // The drawing as a picture, for a look.
+  LayeredModelForm& m = window.Model;
+  m.Context.AxisMaximum = window.DxfAxesOf(section, true).LeftMaximum;
+  const QImage picture =
+      testing::PaintDxfDrawing(LayersDxfDrawing(m, window.DxfAxesOf(section, true), DxfScales{}));
+  ASSERT_TRUE(picture.save(QString(QV_BINARY_DIR) + "/layered_dxf.png"));
+  std::filesystem::remove(name);
+  Tkmpvset::ShowScalesDialog = [](QDialog& dialog) { dialog.exec(); };
 }
 
 }  // namespace
