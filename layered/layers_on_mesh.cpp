@@ -40,6 +40,15 @@ bool FitsMesh(const ararofdoubleM& grid, int columns, int rows) {
   return true;
 }
 
+// The left one of the two mesh columns around x: the first pair that holds it, else the
+// outer pair on its side.
+int LeftColumnOf(const ModelSectionData& s, double x) {
+  const int nx = s.XNodes.Length();
+  for (int i = 0; i + 1 < nx; ++i)
+    if (s.XNodes[i] <= x && x <= s.XNodes[i + 1]) return i;
+  return x >= s.XNodes[nx - 1] ? nx - 2 : 0;
+}
+
 }  // namespace
 
 double LayeredModelForm::CellMeanValue(const arofcomplexM& cell,
@@ -253,11 +262,7 @@ double LayeredModelForm::MeshRowPosition(double z, double x) const {
   const ModelSectionData* s = Section;
   const int nx = s->XNodes.Length(), nz = s->ZNodes.Length();
   if (nx < 2 || nz < 2) return -1;
-  int p = -1;
-  for (int i = 0; i + 1 < nx && p < 0; ++i)
-    if (s->XNodes[i] <= x && x <= s->XNodes[i + 1]) p = i;
-  if (p < 0) p = x >= s->XNodes[nx - 1] ? nx - 2 : 0;
-  const int q = p + 1;
+  const int p = LeftColumnOf(*s, x), q = p + 1;
   const auto rowZ = [&](int j) {
     return LinInterp(x, s->XNodes[p], s->XNodes[q], s->NodeZ(p, j), s->NodeZ(q, j));
   };
@@ -272,11 +277,7 @@ double LayeredModelForm::MeshRowDepth(double r, double x) const {
   const ModelSectionData* s = Section;
   const int nx = s->XNodes.Length(), nz = s->ZNodes.Length();
   if (nx < 2 || nz < 2 || !std::isfinite(r)) return 0.0;
-  int p = -1;
-  for (int i = 0; i + 1 < nx && p < 0; ++i)
-    if (s->XNodes[i] <= x && x <= s->XNodes[i + 1]) p = i;
-  if (p < 0) p = x >= s->XNodes[nx - 1] ? nx - 2 : 0;
-  const int q = p + 1;
+  const int p = LeftColumnOf(*s, x), q = p + 1;
   const int j = std::clamp(static_cast<int>(std::floor(r)), 0, nz - 2);
   const double zt = LinInterp(x, s->XNodes[p], s->XNodes[q], s->NodeZ(p, j), s->NodeZ(q, j));
   const double zb =

@@ -178,9 +178,14 @@ inline void FillMethods(MainState& st) {
   st.crossline.CrosslineOffsets = arofdoubleM{0.0, 1.5};
 
   st.flags.HasSRT = true;
-  m.refraction.Records = DynArray<RefractionRecord>{
-      RefractionRecord{4.25, arofdoubleM{0.5, 1.5}, 8.25, arofdoubleM{2.5},
-                       arofdoubleM{0.0105, 0.0205}, arofdoubleM{0.0107, 0.0207}}};
+  aasource shot;
+  shot.X = 4.25;
+  shot.RecX = arofdoubleM{0.5, 1.5};
+  shot.Depth = 8.25;
+  shot.RecDepth = arofdoubleM{2.5};
+  shot.Observed = arofdoubleM{0.0105, 0.0205};
+  shot.Calculated = arofdoubleM{0.0107, 0.0207};
+  m.refraction.SeismicSurvey = adatasurv{shot};
   m.refraction.Invertgeometry1 = true;
   m.refraction.InvertSRTdata1 = true;
   st.joint.WeightSRT = 0.325;
