@@ -158,25 +158,25 @@ MTStation ReadMTStation(RealReader& in, int version) {
 
 // ---- Refraction records
 
-void WriteRefractionRecord(RealWriter& out, const RefractionRecord& r, bool synthetic) {
-  out.Real(r.real1);
-  out.Reals(r.array1);
-  out.Real(r.real2);
-  out.Reals(r.array2);
-  out.Reals(synthetic ? r.timesCalculated : r.timesObserved);
-  out.Reals(r.timesCalculated);
+void WriteRefractionRecord(RealWriter& out, const aasource& r, bool synthetic) {
+  out.Real(r.X);
+  out.Reals(r.RecX);
+  out.Real(r.Depth);
+  out.Reals(r.RecDepth);
+  out.Reals(synthetic ? r.Calculated : r.Observed);
+  out.Reals(r.Calculated);
 }
 
-RefractionRecord ReadRefractionRecord(RealReader& in, int version) {
-  RefractionRecord r;
-  r.real1 = in.Real();
-  r.array1 = in.Reals();
+aasource ReadRefractionRecord(RealReader& in, int version) {
+  aasource r;
+  r.X = in.Real();
+  r.RecX = in.Reals();
   if (version >= 143) {
-    r.real2 = in.Real();
-    r.array2 = in.Reals();
+    r.Depth = in.Real();
+    r.RecDepth = in.Reals();
   }
-  r.timesObserved = in.Reals();
-  r.timesCalculated = in.Reals();
+  r.Observed = in.Reals();
+  r.Calculated = in.Reals();
   return r;
 }
 

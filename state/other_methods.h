@@ -98,15 +98,24 @@ struct MTStore {
   bool EffBerdImpedance = false;  // "Eff/Berd impedance"
 };
 
-// One seismic refraction record.
-struct RefractionRecord {
-  double real1 = 0.0;
-  arofdoubleM array1;
-  double real2 = 0.0;
-  arofdoubleM array2;
-  arofdoubleM timesObserved;  // first arrivals
-  arofdoubleM timesCalculated;
+// One shot of the seismic refraction survey with its receivers (`aasource`); the
+// survey set is `adatasurv`. Positions are metres along the profile, depths metres
+// below the surface, z downward like the layered model; times as read.
+struct aasource {
+  double X = 0.0;      // shot position
+  double Z = 0.0;      // shot z: Depth plus the surface z at X (set with the ray graph)
+  double Depth = 0.0;  // shot depth below the surface, >= 0
+  std::int32_t Node = -1;  // the ray-graph node of the shot
+  arofdoubleM RecX;        // receiver positions
+  arofdoubleM RecZ;        // receiver z
+  arofdoubleM RecDepth;    // receiver depths below the surface, >= 0
+  arofintM RecNode;        // the ray-graph node of each receiver
+  arofintM DataIndex;      // running number of each datum over the whole set
+  arofdoubleM Observed;    // first arrivals
+  arofdoubleM Calculated;  // NoValue until calculated
+  arofdoubleM Offset;      // shot-receiver distance (1 where it is 0)
 };
+using adatasurv = DynArray<aasource>;
 
 // Elements of the two lists of a TDEM source/receiver geometry record.
 struct TEMLoopElement {
@@ -164,7 +173,8 @@ struct TDEMStore {
 };
 
 struct RefractionStore {
-  DynArray<RefractionRecord> Records;
+  adatasurv SeismicSurvey;             // the first arrivals, one record per shot
+  std::int32_t SeismicDataCount = 0;  // data over all shots
   bool Invertgeometry1 = false;  // "Invert boundaries"
   bool InvertSRTdata1 = false;   // "Invert SRT data"
 };

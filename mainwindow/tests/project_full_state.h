@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstring>
 #include <string>
 
 #include "state/main_state.h"
@@ -13,19 +12,16 @@ namespace qv::testing {
 
 inline layer FilledLayer(double base) {
   layer l;
-  l.FirstWord = 3;
+  l.ParNodeCount = 3;
   l.Boundary = arofcomplexM{{0.5, base + 1.75}, {20.5, base + 2.25}};
   l.BoundaryFixed = arofboolM{true, false};
-  const double real = base + 0.4375;
-  std::memcpy(&l.SecondWord, &real, 4);
-  std::memcpy(&l.ThirdWord, reinterpret_cast<const char*>(&real) + 4, 4);
-  const complex last{base + 0.5625, -0.8125};
-  std::memcpy(l.LastBlock.data(), &last, sizeof last);
+  l.Thickness = base + 0.4375;
+  l.BoundaryMin = base + 0.5625;
+  l.BoundaryMax = -0.8125;
   for (int k = 0; k < LayerParameterKinds; ++k) {
     l.Values[k] = arofdoubleM{base + 10.0 * k + 0.0625};
     l.ValueFixed[k] = arofboolM{k % 2 == 1};
-    const complex limit{base + k + 0.1875, base + k + 0.3125};
-    std::memcpy(l.LimitBlock.data() + k * sizeof(complex), &limit, sizeof limit);
+    l.ParLimits[k] = complex{base + k + 0.1875, base + k + 0.3125};
   }
   return l;
 }
@@ -184,9 +180,14 @@ inline void FillMethods(MainState& st) {
   st.crossline.CrosslineOffsets = arofdoubleM{0.0, 1.5};
 
   st.flags.HasSRT = true;
-  m.refraction.Records = DynArray<RefractionRecord>{
-      RefractionRecord{4.25, arofdoubleM{0.5, 1.5}, 8.25, arofdoubleM{2.5},
-                       arofdoubleM{0.0105, 0.0205}, arofdoubleM{0.0107, 0.0207}}};
+  aasource shot;
+  shot.X = 4.25;
+  shot.RecX = arofdoubleM{0.5, 1.5};
+  shot.Depth = 8.25;
+  shot.RecDepth = arofdoubleM{2.5};
+  shot.Observed = arofdoubleM{0.0105, 0.0205};
+  shot.Calculated = arofdoubleM{0.0107, 0.0207};
+  m.refraction.SeismicSurvey = adatasurv{shot};
   m.refraction.Invertgeometry1 = true;
   m.refraction.InvertSRTdata1 = true;
   st.joint.WeightSRT = 0.325;

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "mainwindow/mesh_constructor_driver.h"
+#include "layered/ui/layered_settings_window.h"
 #include "mainwindow/script.h"
 #include "mainwindow/ui/distances_window.h"
 #include "mainwindow/ui/layered_term_dialog.h"
@@ -132,6 +133,7 @@ void RegisterModelToolWindows() {
   RegisterWindowFactory("Tdstncfrm", [] { return new Tdstncfrm; });
   RegisterWindowFactory("Tfrmtdemcn", [] { return new Tfrmtdemcn; });
   RegisterWindowFactory("Trectfrm", [] { return new Trectfrm; });
+  RegisterWindowFactory("Tkmpvset", [] { return new Tkmpvset; });
 }
 
 void TMainForm::Set1Dmodel1Click() {
