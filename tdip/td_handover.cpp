@@ -126,4 +126,46 @@ void TakeOverResistivitySetup(const ResForwardInvers& calc, ResForwardInversTD& 
   TakeOverData(calc, td);
 }
 
+bool PrepareTDCalculation(bool full, ResForwardInvers& calc, ResForwardInversTD& td,
+                          TDModelGrids& grids, const TDPreparationInput& input,
+                          std::string* message, bool* wholeModelTD) {
+  bool whole = false;
+  if (full) {
+    if (!AssignTDTimes(td, input.FrequencyDomain, input.ChannelTimes, message)) return false;
+    if (grids.ModelRes.IsEmpty()) LoadTDStartModel(td.StartValues, input.StartModel, grids);
+    whole = input.WholeModel;
+    const bool busy = calc.busy;
+    calc.busy = true;
+    calc.SetupWavenumbers(false);
+    calc.busy = busy;
+    calc.BuildMesh();
+    calc.AssignCellsFromPolygons();
+    if (input.InversionStyle != 2 && input.InversionStyle != 3) {
+      // Parameters on the left, right or bottom edge of the grid, unless the whole model
+      // is inverted.
+      const ararofintM& map = calc.cellMap.cellParameter;
+      calc.BorderCells = arofboolM(calc.cellMap.parameterCells.Length());
+      const int lastColumn = map.IsEmpty() ? -1 : map[0].High();
+      for (int r = 0; r < map.Length() && !whole; ++r)
+        for (int c = 0; c < map[r].Length(); ++c) {
+          const int p = map[r][c];
+          if (p < 0 || p >= calc.BorderCells.Length()) continue;
+          if (c == 0 || c == lastColumn || r == map.High()) calc.BorderCells[p] = true;
+        }
+      calc.BuildFlatnessFilter(false);
+      calc.ApplyAprioriBoundaries();
+    }
+    TakeOverResistivitySetup(calc, td);
+  }
+  if (wholeModelTD) *wholeModelTD = whole;
+  const int channels = input.ChannelTimes.Length();
+  CopyTDChannels(td, input.MainSources ? *input.MainSources : Asource(), channels,
+                 input.FrequencyDomain);
+  SetTDBackground(td, input.ShowsPolarizability, input.MainBackground);
+  SetTDGrids(td, grids);
+  if (td.WaterLevel != NoValue) td.AddWaterLayers(true, input.InvertWater);
+  if (whole) td.ExtendToWholeModel();
+  return true;
+}
+
 }  // namespace qv

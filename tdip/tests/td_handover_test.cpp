@@ -64,5 +64,50 @@ TEST(TDHandover, TheTakenOverSetupSolvesTheEnginesHalfSpace) {
   }
 }
 
+TEST(TDPreparation, AFullPreparationOfTheEnginesSurveyGivesItsHalfSpace) {
+  const std::vector<fixtures::Quadrupole> readings = {{0.0, 9.0, 3.0, 6.0}, {0.0, 1.0, 3.0, 4.0}};
+  const fixtures::FlatLineSurvey survey = fixtures::BuildQuadrupoleSurvey(readings, 100.0);
+  arofdoubleM gridX;
+  for (int i = -4; i <= 32; ++i) gridX.Append(0.5 * i);
+  const arofdoubleM gridDepth = fixtures::LayerDepths(0.25, 1.1, 20);
+  ResForwardInvers calc(1);
+  fixtures::LoadSurvey(calc, survey.data, survey.electrodes, survey.sourceElectrodes, gridX,
+                       gridDepth);
+  calc.model = fixtures::UniformModel(gridX, gridDepth, 100.0);
+  ASSERT_TRUE(calc.CalcForward(true));
+  const double engine0 = calc.data[0].appCalc[0];
+
+  ResForwardInversTD td(1);
+  td.StartValues = {100.0, 20.0, 0.1, 0.5};
+  TDModelGrids grids;
+  TDPreparationInput input;
+  input.ChannelTimes = arofdoubleM{0.0, 0.1};
+  input.StartModel.Resistivity = calc.model;
+  input.StartModel.Polarizability = calc.model;
+  std::string message;
+  // A time of 0 stops it before anything is changed.
+  input.ChannelTimes[1] = 0.0;
+  EXPECT_FALSE(PrepareTDCalculation(true, calc, td, grids, input, &message));
+  EXPECT_EQ(message, "Times are not assigned!");
+  EXPECT_TRUE(td.Times.IsEmpty() && td.Data.IsEmpty() && grids.ModelRes.IsEmpty());
+
+  input.ChannelTimes[1] = 0.1;
+  bool whole = true;
+  ASSERT_TRUE(PrepareTDCalculation(true, calc, td, grids, input, &message, &whole));
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(grids.ModelCharge[0][0], 20.0);
+  EXPECT_DOUBLE_EQ(td.ChargeGrid[0][0], 0.2);
+  ASSERT_EQ(td.Data.Length(), 2);
+  ASSERT_EQ(td.Data[0].ChannelObs[0].Length(), 1);
+  td.FilterFreqCount = 10;
+  td.FilterFreqLow = 1e-2;
+  td.FilterFreqHigh = 1e4;
+  ASSERT_TRUE(td.BuildTDTimeFilter());
+  ASSERT_TRUE(td.CalcForward(true));
+  const double scale = ColeColeComplexResistivity(td.Omegas[0], 100.0, 0.2, 0.1, 0.5).re / 100.0;
+  const double k = calc.data[0].receivers[0].geomFactor;
+  EXPECT_NEAR(std::fabs(k) * td.Data[0].DCCalc[0] / scale, engine0, 1e-3 * engine0);
+}
+
 }  // namespace
 }  // namespace qv
