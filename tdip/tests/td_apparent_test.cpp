@@ -108,5 +108,32 @@ TEST(SmoothGrid5, EdgeCellsCountThemselvesTwice) {
   EXPECT_DOUBLE_EQ(SmoothGrid5(ararofdoubleM{arofdoubleM{1, 1}, arofdoubleM{1, 1}})[0][0], 1.0);
 }
 
+TEST(DeconvolveTDSections, AUniformCubeGivesOneSetOfParametersNearItsModel) {
+  ResForwardInversTD td(1);
+  Filter(td);
+  td.ParamLimits[1] = {0.0, 50.0};
+  td.StartValues = {NoValue, 10.0, 0.02, 0.5};
+  // Four groups of one cell each on a 2 x 2 grid.
+  td.ParamCells = arPoints(4);
+  for (int g = 0; g < 4; ++g) td.ParamCells[g] = Points{IntPoint{g / 2, g % 2}};
+  td.ParamGroup = arofintM{0, 1, 2, 3};
+  const arofdoubleM decay = Decay(td, 0.3, 0.05, 0.5);
+  DynArray<ararofdoubleM> cube(decay.Length());
+  for (int t = 0; t < cube.Length(); ++t)
+    cube[t] = ararofdoubleM{arofdoubleM(2, 100.0 * decay[t]), arofdoubleM(2, 100.0 * decay[t])};
+  ararofdoubleM m, tau, c;
+  ASSERT_TRUE(DeconvolveTDSections(td, cube, m, tau, c));
+  // The decays are smoothed by a polynomial in ln t before the fit, which bends this
+  // one a little: the parameters come back near the model's, the same in every cell.
+  for (int col = 0; col < 2; ++col)
+    for (int row = 0; row < 2; ++row) {
+      EXPECT_NEAR(m[col][row], 30.0, 0.15 * 30.0);
+      EXPECT_NEAR(tau[col][row], 0.05, 0.5 * 0.05);
+      EXPECT_NEAR(c[col][row], 0.5, 0.1);
+      EXPECT_DOUBLE_EQ(m[col][row], m[0][0]);
+      EXPECT_DOUBLE_EQ(tau[col][row], tau[0][0]);
+    }
+}
+
 }  // namespace
 }  // namespace qv
