@@ -110,4 +110,39 @@ std::string TDEngineRun::Run(ResForwardInversTD& td, const TDTaskSettings& setti
   return message;
 }
 
+void TDEngineRun::Press(ResForwardInversTD& td, const Button& b) {
+  auto say = [&b](const std::string& text) {
+    if (b.message && !text.empty()) b.message(text);
+  };
+  constexpr int kProfilerStyle = 5, kPolygonStyle = 3;
+  const std::int32_t style = b.InversionStyle ? *b.InversionStyle : 0;
+  if (style == kProfilerStyle) {
+    say("ProfileR no supported time domain inversion");
+    return;
+  }
+  if (b.InversionStyle && b.PolygonChartVisible) *b.InversionStyle = kPolygonStyle;
+  ScopeExit restore{[&] {
+    if (b.stopImage) b.stopImage(false);
+    if (b.InversionStyle) *b.InversionStyle = style;
+  }};
+  if (b.stopImage) b.stopImage(true);
+  if (td.Inverting) {
+    if (td.StopRequest) return;
+    if (!b.Use64Bit) {
+      td.StopRequest = true;
+      return;
+    }
+    std::string error;
+    if (!RequestStop(td, &error)) say("The stop request could not be written: " + error);
+    return;
+  }
+  if (b.readGrid) b.readGrid();
+  if (b.prepare && !b.prepare()) return;
+  if (b.Use64Bit) {
+    if (b.run64) say(b.run64());
+  } else if (b.invertInProcess) {
+    b.invertInProcess();
+  }
+}
+
 }  // namespace qv

@@ -24,6 +24,27 @@ int TDEngineProgressTotal(const ResForwardInversTD& td, const TDTaskSettings& se
 
 class TDEngineRun {
  public:
+  // The window's start/stop button and what it reaches of the program around it.
+  struct Button {
+    std::int32_t* InversionStyle = nullptr;  // the main window's; 3 while a polygon run goes
+    bool PolygonChartVisible = false;
+    bool Use64Bit = false;  // "64 bit version"
+    // Settings grid -> object, and the preparation with full set-up (false: refused, it
+    // has said why).
+    std::function<void()> readGrid;
+    std::function<bool()> prepare;
+    // The in-process inversion, and the run in the engine (returning its message).
+    std::function<void()> invertInProcess;
+    std::function<std::string()> run64;
+    // Shows a message; the button's image (true: the stop image).
+    std::function<void(const std::string&)> message;
+    std::function<void(bool)> stopImage;
+  };
+  // A press: a run starts, or a running one is asked to stop (the press reached the
+  // window while the run processed its messages). The inversion style and the button's
+  // image are restored on every path.
+  static void Press(ResForwardInversTD& td, const Button& button);
+
   // What a run reaches of the window around it. All optional.
   struct Hooks {
     std::function<void(int)> gauge;                   // status panel 5 (0 .. 100)

@@ -153,5 +153,53 @@ TEST_F(TDEngineRunTest, ASecondPressWritesStopForTheEngine) {
   EXPECT_FALSE(td.StopRequest);  // cleared when the run ends
 }
 
+TEST(TDStartStopButton, APressStartsARunOrAsksTheRunningOneToStop) {
+  ResForwardInversTD td(1);
+  std::int32_t style = 5;
+  std::vector<std::string> said;
+  std::vector<std::string> calls;
+  TDEngineRun::Button b;
+  b.InversionStyle = &style;
+  b.message = [&](const std::string& m) { said.push_back(m); };
+  b.readGrid = [&] { calls.push_back("grid"); };
+  b.prepare = [&] {
+    calls.push_back("prepare");
+    return true;
+  };
+  b.invertInProcess = [&] { calls.push_back("in process, style " + std::to_string(style)); };
+  b.run64 = [&] {
+    calls.push_back("engine");
+    return std::string("quarvelintd64 ended with exit code 3.");
+  };
+  TDEngineRun::Press(td, b);
+  EXPECT_EQ(said, std::vector<std::string>{"ProfileR no supported time domain inversion"});
+  EXPECT_TRUE(calls.empty());
+
+  style = 1;
+  b.PolygonChartVisible = true;
+  TDEngineRun::Press(td, b);
+  EXPECT_EQ(calls, (std::vector<std::string>{"grid", "prepare", "in process, style 3"}));
+  EXPECT_EQ(style, 1);  // restored
+
+  calls.clear();
+  b.Use64Bit = true;
+  TDEngineRun::Press(td, b);
+  EXPECT_EQ(calls, (std::vector<std::string>{"grid", "prepare", "engine"}));
+  EXPECT_EQ(said.back(), "quarvelintd64 ended with exit code 3.");  // never silent
+
+  // A press while the engine runs: the stop file, nothing started.
+  calls.clear();
+  fs::remove(platform::PrivateFolder() + "stop.tmp");
+  td.Inverting = true;
+  TDEngineRun::Press(td, b);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(td.StopRequest);
+  std::ifstream stop(platform::PrivateFolder() + "stop.tmp");
+  std::string line;
+  std::getline(stop, line);
+  EXPECT_EQ(line, "stop");
+  fs::remove(platform::PrivateFolder() + "stop.tmp");
+}
+
 }  // namespace
 }  // namespace qv
