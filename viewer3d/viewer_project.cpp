@@ -21,7 +21,9 @@ std::string LineCoordinatesText(const std::vector<PlanPoint>& line) {
   return DoublesToText(values, "", 0, true);
 }
 
-bool Near(PlanPoint a, PlanPoint b) { return std::abs(a.x - b.x) <= 0.1 && std::abs(a.y - b.y) <= 0.1; }
+bool Near(PlanPoint a, PlanPoint b) {
+  return std::abs(a.x - b.x) <= 0.1 && std::abs(a.y - b.y) <= 0.1;
+}
 
 struct ProjectEntry {
   std::string FileName;
@@ -85,8 +87,8 @@ bool LoadProject(ViewerScene& scene, const std::string& fileName, const ProjectP
   if (count == NoValue || count != std::floor(count) || count < -1)
     return fail(5, "the row count is not a whole number of -1 or more");
   if (count + 1 > static_cast<double>(entriesInFile))
-    return fail(5, "it announces " + FormatValue(count + 1, 0, false) + " model rows, the file holds " +
-                       std::to_string(entriesInFile));
+    return fail(5, "it announces " + FormatValue(count + 1, 0, false) +
+                       " model rows, the file holds " + std::to_string(entriesInFile));
   std::vector<ProjectEntry> entries(static_cast<size_t>(count + 1));
   for (size_t e = 0; e < entries.size(); ++e) {
     const size_t nameLine = 5 + 2 * e;
@@ -118,9 +120,11 @@ bool LoadProject(ViewerScene& scene, const std::string& fileName, const ProjectP
     row.Line = entry.Line;
     const std::vector<PlanPoint>& current = scene.Rows[1].Line;
     if (SameLineCoordinates(row.Line, current) && prompts.Ask &&
-        prompts.Ask("File " + FileNameWithoutFolder(name) + " has the same coordinates as current, remove?"))
+        prompts.Ask("File " + FileNameWithoutFolder(name) +
+                    " has the same coordinates as current, remove?"))
       continue;
-    if (!current.empty() && Near(row.Line.front(), current.front()) && Near(row.Line.back(), current.back()))
+    if (!current.empty() && Near(row.Line.front(), current.front()) &&
+        Near(row.Line.back(), current.back()))
       row.Visible = false;
     scene.Rows.push_back(std::move(row));
     const int index = static_cast<int>(scene.Rows.size()) - 1;

@@ -16,9 +16,13 @@ namespace {
 
 constexpr double kNoCrossing = 123456789.0;
 
-double Distance(PlanPoint a, PlanPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double Distance(PlanPoint a, PlanPoint b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
 
-bool SamePoint(PlanPoint a, PlanPoint b) { return a.x == b.x && a.y == b.y; }
+bool SamePoint(PlanPoint a, PlanPoint b) {
+  return a.x == b.x && a.y == b.y;
+}
 
 double Cross(PlanPoint a, PlanPoint b, PlanPoint p) {
   return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
@@ -27,8 +31,10 @@ double Cross(PlanPoint a, PlanPoint b, PlanPoint p) {
 bool SegmentsIntersect(PlanPoint a1, PlanPoint a2, PlanPoint b1, PlanPoint b2) {
   if (SamePoint(a1, b1) || SamePoint(a1, b2) || SamePoint(b1, a2) || SamePoint(b2, a2))
     return false;
-  if ((std::max(a1.x, a2.x) < std::min(b1.x, b2.x)) || (std::max(b1.x, b2.x) < std::min(a1.x, a2.x)) ||
-      (std::max(a1.y, a2.y) < std::min(b1.y, b2.y)) || (std::max(b1.y, b2.y) < std::min(a1.y, a2.y)))
+  if ((std::max(a1.x, a2.x) < std::min(b1.x, b2.x)) ||
+      (std::max(b1.x, b2.x) < std::min(a1.x, a2.x)) ||
+      (std::max(a1.y, a2.y) < std::min(b1.y, b2.y)) ||
+      (std::max(b1.y, b2.y) < std::min(a1.y, a2.y)))
     return false;
   const bool s1 = Cross(a1, a2, b1) >= 0, s2 = Cross(a1, a2, b2) >= 0;
   const bool s3 = Cross(b1, b2, a1) >= 0, s4 = Cross(b1, b2, a2) >= 0;
@@ -137,8 +143,7 @@ ViewerScene::ViewerScene() {
   Rows[0].Corners = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
 }
 
-bool ViewerScene::LoadModelFile(const std::string& fileName, fdata& out,
-                                std::string& error) const {
+bool ViewerScene::LoadModelFile(const std::string& fileName, fdata& out, std::string& error) const {
   error.clear();
   Mod2dModel m;
   if (!ReadMod2dFile(fileName, m, error)) return false;
@@ -178,7 +183,8 @@ bool ViewerScene::LoadModelFile(const std::string& fileName, fdata& out,
   if (row.Line.empty()) row.Line = {{row.XNodes.front(), 0.0}, {row.XNodes.back(), 0.0}};
   if (!UsableLine(row.Line)) return refuse("its geographic line has no length");
   row.SurfaceAtNodes.resize(nx);
-  for (int i = 0; i < nx; ++i) row.SurfaceAtNodes[i] = InterpolateSurface(row.Surface, row.XNodes[i]);
+  for (int i = 0; i < nx; ++i)
+    row.SurfaceAtNodes[i] = InterpolateSurface(row.Surface, row.XNodes[i]);
   row.MaxSurfaceDepth = *std::max_element(row.SurfaceAtNodes.begin(), row.SurfaceAtNodes.end());
   row.FileName = fileName;
   out = std::move(row);
@@ -192,7 +198,8 @@ void ViewerScene::BuildRowSoundings(int index) {
   const size_t nx = row.XNodes.size();
   row.SurfaceAtNodes.assign(nx, 0.0);
   if (row.Surface.size() >= 2)
-    for (size_t i = 0; i < nx; ++i) row.SurfaceAtNodes[i] = InterpolateSurface(row.Surface, row.XNodes[i]);
+    for (size_t i = 0; i < nx; ++i)
+      row.SurfaceAtNodes[i] = InterpolateSurface(row.Surface, row.XNodes[i]);
   row.MaxSurfaceDepth = *std::max_element(row.SurfaceAtNodes.begin(), row.SurfaceAtNodes.end());
   row.ParamHigh = -1;
 }
@@ -249,7 +256,8 @@ void ViewerScene::BuildSectionMesh(int index) {
   row.Corners = {corner(0, 0), corner(nx - 1, 0), corner(nx - 1, nz - 1), corner(0, nz - 1)};
   for (int ix = 0; ix < nx - 1; ++ix)
     for (int iz = 0; iz < nz - 1; ++iz)
-      row.Cells.push_back({ix * nz + iz, (ix + 1) * nz + iz, (ix + 1) * nz + iz + 1, ix * nz + iz + 1});
+      row.Cells.push_back(
+          {ix * nz + iz, (ix + 1) * nz + iz, (ix + 1) * nz + iz + 1, ix * nz + iz + 1});
   ClipSectionByCuttingPolygon(index);
   if (Axes.ZLog)
     for (ViewerNode& n : row.Nodes) {
@@ -275,8 +283,11 @@ void ViewerScene::ClipSectionByCuttingPolygon(int index) {
   const int nx = static_cast<int>(row.XNodes.size()), nz = static_cast<int>(row.ZNodes.size());
   const int cellCount = std::max(0, (nx - 1) * (nz - 1));
   row.CellVisible.assign(cellCount, true);
-  if (index == 0 || row.Cutting.size() < 4 || static_cast<int>(row.Cells.size()) != cellCount) return;
-  auto depth = [&](int a, int b) { return RowNodeDepth(row, row.SurfaceAtNodes[a], row.ZNodes[b], Axes.ZLog); };
+  if (index == 0 || row.Cutting.size() < 4 || static_cast<int>(row.Cells.size()) != cellCount)
+    return;
+  auto depth = [&](int a, int b) {
+    return RowNodeDepth(row, row.SurfaceAtNodes[a], row.ZNodes[b], Axes.ZLog);
+  };
   constexpr double e = 1e-5;
   const std::vector<double>& x = row.XNodes;
   for (int i = 0; i < nx - 1; ++i)

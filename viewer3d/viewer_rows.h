@@ -32,10 +32,10 @@ using CellGrid = std::vector<std::vector<double>>;
 // One row of the viewer's table.
 struct fdata {
   bool Visible = false;
-  std::string FileName;             // empty for rows 0 and 1
-  std::vector<PlanPoint> Line;      // the line on the plan, two or more points
-  std::vector<PlanPoint> Cutting;   // (x along the line, elevation)
-  std::vector<bool> CellVisible;    // per cell; false: wholly outside the cutting polygon
+  std::string FileName;                 // empty for rows 0 and 1
+  std::vector<PlanPoint> Line;          // the line on the plan, two or more points
+  std::vector<PlanPoint> Cutting;       // (x along the line, elevation)
+  std::vector<bool> CellVisible;        // per cell; false: wholly outside the cutting polygon
   std::vector<std::vector<int>> Cells;  // faces: indices into Nodes
   arp3d Nodes;
   arp3d Corners;

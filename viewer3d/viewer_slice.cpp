@@ -67,7 +67,8 @@ std::vector<SliceTriangle> TriangulateSlice(fdata& slice, int n) {
   const double z = slice.Corners.empty() ? 0.0 : slice.Corners[0].NodeZ;
   slice.Corners.assign(4, ViewerNode{});
   const double cx[4] = {xmin, xmax, xmax, xmin}, cy[4] = {ymin, ymin, ymax, ymax};
-  for (int k = 0; k < 4; ++k) slice.Corners[k].NodeX = cx[k], slice.Corners[k].NodeY = cy[k], slice.Corners[k].NodeZ = z;
+  for (int k = 0; k < 4; ++k)
+    slice.Corners[k].NodeX = cx[k], slice.Corners[k].NodeY = cy[k], slice.Corners[k].NodeZ = z;
   const double dx = xmax - xmin, dy = ymax - ymin, xm = (xmin + xmax) / 2, ym = (ymin + ymax) / 2;
   P[n + 1].NodeX = xm - 2 * dx, P[n + 1].NodeY = ym - 2 * dy;
   P[n + 2].NodeX = xm, P[n + 2].NodeY = ym + 2 * dy;
@@ -93,7 +94,8 @@ std::vector<SliceTriangle> TriangulateSlice(fdata& slice, int n) {
       }
       bool inside;
       if (w.known) {
-        const double d2 = (pt.x - w.centre.x) * (pt.x - w.centre.x) + (pt.y - w.centre.y) * (pt.y - w.centre.y);
+        const double d2 =
+            (pt.x - w.centre.x) * (pt.x - w.centre.x) + (pt.y - w.centre.y) * (pt.y - w.centre.y);
         inside = d2 <= w.radius2;
       } else {
         inside = CircumCircle(pt, at(w.t.a), at(w.t.b), at(w.t.c), w.centre, w.radius2);
@@ -125,7 +127,8 @@ std::vector<SliceTriangle> TriangulateSlice(fdata& slice, int n) {
   return result;
 }
 
-std::vector<PlanPoint> SliceBoundary(const arp3d& nodes, const std::vector<SliceTriangle>& triangles) {
+std::vector<PlanPoint> SliceBoundary(const arp3d& nodes,
+                                     const std::vector<SliceTriangle>& triangles) {
   std::map<std::pair<int, int>, int> uses;
   auto key = [](int a, int b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
   for (const SliceTriangle& t : triangles) {
@@ -136,7 +139,7 @@ std::vector<PlanPoint> SliceBoundary(const arp3d& nodes, const std::vector<Slice
   std::vector<std::pair<int, int>> outline;
   for (int pass = 0; pass < 3; ++pass)
     for (const SliceTriangle& t : triangles) {
-      const std::pair<int, int> e = pass == 0 ? std::make_pair(t.a, t.b)
+      const std::pair<int, int> e = pass == 0   ? std::make_pair(t.a, t.b)
                                     : pass == 1 ? std::make_pair(t.b, t.c)
                                                 : std::make_pair(t.a, t.c);
       if (uses[key(e.first, e.second)] == 1) outline.push_back(e);
@@ -196,7 +199,8 @@ bool BuildSlice(ViewerScene& scene, const SliceSettings& settings, int parameter
             present = slice.Nodes[k].NodeX == H.NodeX && slice.Nodes[k].NodeY == H.NodeY;
           if (present) continue;
           const double value = H.NodeValue + (I.NodeValue - H.NodeValue) * (r - zH) / (zI - zH);
-          slice.Nodes.push_back({H.NodeX, H.NodeY, depthMode ? r + H.NodeSurfaceZ : r, 0, 0, value});
+          slice.Nodes.push_back(
+              {H.NodeX, H.NodeY, depthMode ? r + H.NodeSurfaceZ : r, 0, 0, value});
         }
     }
   }

@@ -40,7 +40,8 @@ std::vector<SliceTriangle> TriangulateSlice(fdata& slice, int n);
 
 // The outline of a triangulation as a polygon of (NodeX, NodeY), the first point repeated
 // when the outline closes. Every outline edge is used once at most.
-std::vector<PlanPoint> SliceBoundary(const arp3d& nodes, const std::vector<SliceTriangle>& triangles);
+std::vector<PlanPoint> SliceBoundary(const arp3d& nodes,
+                                     const std::vector<SliceTriangle>& triangles);
 
 // Rebuilds row 0 of `scene` from the sections' meshes; true when a surface of more than
 // two triangles was built. A hidden slice or a depth text that is no number leaves the

@@ -15,7 +15,8 @@ namespace qv::testing_viewer {
 
 inline std::filesystem::path TestFolder() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::filesystem::path dir = std::filesystem::path(QV_BINARY_DIR) / "test-output" / "viewer3d" /
+  const std::filesystem::path dir = std::filesystem::path(QV_BINARY_DIR) / "test-output" /
+                                    "viewer3d" /
                                     (std::string(info->test_suite_name()) + "." + info->name());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);

@@ -14,7 +14,8 @@ using testing_viewer::WriteModel;
 using testing_viewer::WriteText;
 
 // A scene whose current line runs (0,0)-(20,0), with the model files given as rows.
-ViewerScene SceneWithFiles(const std::vector<std::pair<std::string, std::vector<PlanPoint>>>& files) {
+ViewerScene SceneWithFiles(
+    const std::vector<std::pair<std::string, std::vector<PlanPoint>>>& files) {
   ViewerScene scene;
   scene.Rows.resize(2);
   fdata& current = scene.Rows[1];
@@ -52,7 +53,8 @@ TEST(ViewerProject, RoundTripKeepsFilesLinesAndView) {
   const auto dir = TestFolder();
   const std::string a = WriteModel(dir / "a.mod2d", SmallModel());
   const std::string b = WriteModel(dir / "b.mod2d", SmallModel());
-  ViewerScene scene = SceneWithFiles({{a, {{1234.56, 10}, {1300, 10}}}, {b, {{0.04, 0.05}, {20.04, 0}}}});
+  ViewerScene scene =
+      SceneWithFiles({{a, {{1234.56, 10}, {1300, 10}}}, {b, {{0.04, 0.05}, {20.04, 0}}}});
   scene.Axes = {false, 35, 12, 40};
   const std::string prj = (dir / "p.prj").string();
   ASSERT_TRUE(SaveProject(scene, prj));
@@ -85,9 +87,10 @@ TEST(ViewerProject, NoModelRowsAndMovedFiles) {
 
   // Written for files in another folder, which no longer exist there.
   const std::string moved = WriteModel(dir / "moved.mod2d", SmallModel());
-  const std::string prj = WriteText(dir / "m.prj",
-                                    "\r\n\r\n0\r\n20 0 0\r\n1\r\n/nowhere/old/moved.mod2d\r\n100 0 200 0\r\n"
-                                    "C:\\survey\\gone.mod2d\r\n0 50 10 50\r\n");
+  const std::string prj =
+      WriteText(dir / "m.prj",
+                "\r\n\r\n0\r\n20 0 0\r\n1\r\n/nowhere/old/moved.mod2d\r\n100 0 200 0\r\n"
+                "C:\\survey\\gone.mod2d\r\n0 50 10 50\r\n");
   ViewerScene scene = SceneWithFiles({});
   Recorder recorder;
   std::string error;
@@ -126,14 +129,16 @@ TEST(ViewerProject, DamagedFilesLeaveTheRowsAlone) {
   ViewerScene scene = SceneWithFiles({});
   Recorder recorder;
   std::string error;
-  ASSERT_TRUE(LoadProject(scene, WriteText(dir / "good.prj", good), recorder.Prompts(), error)) << error;
+  ASSERT_TRUE(LoadProject(scene, WriteText(dir / "good.prj", good), recorder.Prompts(), error))
+      << error;
   ASSERT_EQ(scene.Rows.size(), 3u);
   scene.Axes.Zoom = 77;
   for (const auto& c : cases) {
     const std::string file = WriteText(dir / "bad.prj", c.text);
     EXPECT_FALSE(LoadProject(scene, file, recorder.Prompts(), error)) << c.name;
     EXPECT_NE(error.find(file), std::string::npos) << c.name << ": " << error;
-    EXPECT_NE(error.find("line " + std::to_string(c.line)), std::string::npos) << c.name << ": " << error;
+    EXPECT_NE(error.find("line " + std::to_string(c.line)), std::string::npos)
+        << c.name << ": " << error;
     EXPECT_EQ(scene.Rows.size(), 3u) << c.name;
     EXPECT_EQ(scene.Rows[2].FileName, a) << c.name;
     EXPECT_EQ(scene.Axes.Zoom, 77) << c.name;

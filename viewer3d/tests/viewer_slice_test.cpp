@@ -126,7 +126,9 @@ TEST(ViewerSlice, ManyPointsAreNotCutOffAtAFixedTableSize) {
   double area = 0.0;
   for (const SliceTriangle& t : triangles) {
     const ViewerNode &a = slice.Nodes[t.a], &b = slice.Nodes[t.b], &c = slice.Nodes[t.c];
-    area += std::abs((b.NodeX - a.NodeX) * (c.NodeY - a.NodeY) - (c.NodeX - a.NodeX) * (b.NodeY - a.NodeY)) / 2;
+    area += std::abs((b.NodeX - a.NodeX) * (c.NodeY - a.NodeY) -
+                     (c.NodeX - a.NodeX) * (b.NodeY - a.NodeY)) /
+            2;
   }
   EXPECT_NEAR(area, 119.0 * 119.0, 119.0 * 4 * 0.2 + 1.0);  // covers the grid's square
 }
