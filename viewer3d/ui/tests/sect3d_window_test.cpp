@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
 #include <QTableWidget>
+#include <cmath>
 
 #include "dataio/readers/text_lines.h"
 #include "platform/chart/chart.h"
@@ -75,6 +79,58 @@ TEST(ViewerWindow, PlanShowsEveryLineTheSelectedRed) {
   f.window.SetSliceDepthText("2.5");
   EXPECT_FALSE(f.window.Scene.Rows[0].Cells.empty());
   EXPECT_EQ(f.kept.Edit1, "2.5");
+}
+
+// The slice's triangles on the plan, grey by value (dark low, light high), with the
+// sections' lines over them: a picture to look at, drawn from the slice row as it is.
+void WriteSlicePicture(const ViewerScene& scene, const QString& file) {
+  const fdata& slice = scene.Rows[0];
+  QImage image(600, 500, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const SceneExtents& e = scene.Extents;
+  const double scale = std::min(560 / (e.XMax - e.XMin), 460 / (e.YMax - e.YMin));
+  auto at = [&](double x, double y) {
+    return QPointF(20 + (x - e.XMin) * scale, 480 - (y - e.YMin) * scale);
+  };
+  double lo = 1e300, hi = -1e300;
+  for (size_t k = 1; k + 3 < slice.Nodes.size(); ++k)
+    lo = std::min(lo, slice.Nodes[k].NodeValue), hi = std::max(hi, slice.Nodes[k].NodeValue);
+  for (const auto& face : slice.Cells) {
+    QPolygonF polygon;
+    double value = 0;
+    for (int i : face) {
+      polygon << at(slice.Nodes[i].NodeX, slice.Nodes[i].NodeY);
+      value += std::log(slice.Nodes[i].NodeValue) / face.size();
+    }
+    const int grey = static_cast<int>(40 + 200 * (value - std::log(lo)) /
+                                               std::max(1e-9, std::log(hi) - std::log(lo)));
+    painter.setBrush(QColor(grey, grey, grey));
+    painter.setPen(QPen(Qt::blue, 1));
+    painter.drawPolygon(polygon);
+  }
+  painter.setPen(QPen(Qt::red, 3));
+  for (size_t r = 1; r < scene.Rows.size(); ++r)
+    painter.drawLine(at(scene.Rows[r].Line.front().x, scene.Rows[r].Line.front().y),
+                     at(scene.Rows[r].Line.back().x, scene.Rows[r].Line.back().y));
+  painter.end();
+  image.save(file);
+}
+
+TEST(ViewerWindow, SliceThroughThreeSections) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  f.window.SetSliceDepthText("2.5");
+  const fdata& slice = f.window.Scene.Rows[0];
+  ASSERT_EQ(slice.Nodes.size(),
+            1u + 9u + 3u);  // three columns of each section, the enclosing triangle
+  // 2.5 below the ground lies in the upper cells: the top nodes' values, each section
+  // alike (all are the small model).
+  for (size_t k = 1; k <= 9; ++k) EXPECT_GT(slice.Nodes[k].NodeValue, 9.99);
+  WriteSlicePicture(
+      f.window.Scene,
+      QString::fromStdString((std::filesystem::path(QV_BINARY_DIR) / "viewer-slice.png").string()));
 }
 
 TEST(ViewerWindow, TableEditsAndPaste) {
