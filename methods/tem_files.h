@@ -57,6 +57,42 @@ int FindOrAddValue(arofdoubleM& values, double tolerance, double value);
 bool ReadTdfFile(const std::string& path, TEMData& data, std::string& message,
                  const arofdoubleM& modelX, const TEMPositionsEditor& editor = {});
 
+// Room for distinct times while reading USF files.
+inline constexpr int kUsfTimeSlots = 300;
+inline constexpr int kUsfMaxCorners = 10000;
+
+// The values a USF keyword line can set, each NoValue until given.
+enum UsfHeaderEntry {
+  kUsfAzimuth,
+  kUsfLoopX,
+  kUsfLoopY,
+  kUsfCoilSize,
+  kUsfCoilX,
+  kUsfCoilY,
+  kUsfFrequency,
+  kUsfLocationX,
+  kUsfLocationY,
+  kUsfLocationZ,
+  kUsfPoints,
+  kUsfVoltageFactor,
+  kUsfRampTime,
+  kUsfCurrent,
+  kUsfHeaderSize = 30
+};
+struct UsfSwitches {
+  bool PerArea = false;
+  bool PerAmpere = false;
+};
+// Fills header entries from one keyword line; true when a keyword matched. A keyword
+// without the numbers it needs sets error.
+bool ReadUsfKeywordLine(const std::string& line, arofdoubleM& header, UsfSwitches& switches,
+                        arofcomplexM& corners, std::string& error);
+
+// Reads USF files, all of them into one new profile that replaces data only when every
+// file was read; otherwise message names the file, the line and the reason.
+bool ReadUsfFiles(const arofstrM& paths, TEMData& data, std::string& message,
+                  const arofdoubleM& modelX, const TEMPositionsEditor& editor = {});
+
 // Positions from coordinates, the positions dialog, removal of stations outside
 // [modelX first, modelX last], ordering and numbering.
 void SetupTEMStations(TEMData& data, const arofdoubleM& modelX,

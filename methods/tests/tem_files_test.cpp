@@ -250,3 +250,102 @@ TEST(TemHelpers, SplitWordsAndFindOrAdd) {
 
 }  // namespace
 }  // namespace qv::tem
+
+namespace qv::tem {
+namespace {
+
+const arofdoubleM kUsfModelX{0.0, 200.0};
+
+std::string UsfFile() {
+  return "// two soundings\n/soundings: 2\n"
+         "/loop_size: 40, 40\n/coil_size: 2\n/voltage_units: mv/a\n/frequency: 25\n"
+         "/ramp_time: 0.00001\n/location: 100, 0, 5\n/array: central loop\n"
+         "/sounding_name: first S1\n/points: 3\n"
+         "time, voltage, error\n0.0001, 2.0, 30\n0.0002, 1.0, 130\n/frequency: 5\n"
+         "0.0001, 0.5, 0\n"
+         "/loop_size: 20, 20\n/voltage_units: uv/m2\n/current: 10\n/array: coincident loop\n"
+         "time, voltage, error\n0.0001, 20, 0\n";
+}
+
+TEST(UsfReader, ReadsSoundingsUnitsWeightsAndWaveforms) {
+  fs::path dir = TestDir();
+  TEMData data;
+  std::string msg;
+  ASSERT_TRUE(ReadUsfFiles({Write(dir, "a.usf", UsfFile())}, data, msg, kUsfModelX)) << msg;
+  const arStationData& st = data.TEMProfile.TEMStations;
+  ASSERT_EQ(st.Length(), 2);
+  // Without a location the second sounding sits at its index; sorted first.
+  EXPECT_DOUBLE_EQ(st[0].Position, 1.0);
+  EXPECT_DOUBLE_EQ(st[1].Position, 100.0);
+  EXPECT_EQ(st[1].StationName, "s1");
+  EXPECT_DOUBLE_EQ(st[1].Elevation, 5.0);
+  const arofdoubleM& t = data.TEMProfile.ChannelList;
+  const arofdoubleM& s = data.TEMProfile.SecondChannelList;
+  ASSERT_EQ(t.Length(), 3);
+  EXPECT_DOUBLE_EQ(t[0], 0.0001);
+  EXPECT_DOUBLE_EQ(s[0], 1.0);
+  EXPECT_DOUBLE_EQ(t[1], 0.0001);
+  EXPECT_DOUBLE_EQ(s[1], 2.0);
+  EXPECT_DOUBLE_EQ(t[2], 0.0002);
+  // "mv/a" with coil size 2: ×500; error 30 → weight 0.7, 130 → 0.
+  const StationData& a = st[1];
+  EXPECT_DOUBLE_EQ(a.ObservedValues[1][0][0], 1000.0);
+  EXPECT_DOUBLE_EQ(a.ObservedValues[1][0][2], 500.0);
+  EXPECT_DOUBLE_EQ(a.ObservedValues[1][0][1], 250.0);
+  EXPECT_DOUBLE_EQ(a.DataWeights[1][0][0], 0.7);
+  EXPECT_DOUBLE_EQ(a.DataWeights[1][0][2], 0.0);
+  // A new frequency appends a waveform with OnTime 1/(4f); gates point to their own.
+  const ABCDMNOPrecords& item = a.Configuration.Items[0];
+  ASSERT_EQ(item.Waveforms.Length(), 2);
+  EXPECT_DOUBLE_EQ(item.Waveforms[0].OnTime, 0.01);
+  EXPECT_DOUBLE_EQ(item.Waveforms[0].RampOff, 1e-5);
+  EXPECT_DOUBLE_EQ(item.Waveforms[1].OnTime, 0.05);
+  ASSERT_EQ(item.Gates.Length(), 3);
+  EXPECT_EQ(item.Gates[0].WaveformIndex, 0);
+  EXPECT_EQ(item.Gates[2].WaveformIndex, 1);
+  EXPECT_TRUE(item.DbDt);
+  EXPECT_EQ(item.ReceiverKind, kVerticalMagneticReceiver);
+  EXPECT_DOUBLE_EQ(item.SourceSize, 1600.0);
+  // "uv/m2" divided by the current 10; the coincident loop's receiver is the loop.
+  EXPECT_DOUBLE_EQ(st[0].ObservedValues[1][0][0], 2.0);
+  EXPECT_EQ(st[0].Configuration.Items[0].ReceiverKind, kReceiverLoop);
+  EXPECT_DOUBLE_EQ(st[0].Configuration.Items[0].ReceiverSize, 400.0);
+  EXPECT_EQ(data.TEMDataCount, 4);
+}
+
+TEST(UsfReader, DamagedFilesNameFileAndLineAndKeepTheProfile) {
+  fs::path dir = TestDir();
+  std::string good = UsfFile();
+  std::string many = "/soundings\n/loop_size: 10, 10\n/array: central loop\ntime voltage error\n";
+  for (int i = 0; i < 350; ++i) many += std::to_string(1 + i) + "e-5 1 0\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* line;
+  } cases[] = {
+      {"no soundings", "/loop_size: 40, 40\n", ", line 1:"},
+      {"truncated", good.substr(0, good.find("time, voltage")), ", line 11:"},
+      {"short keyword", "/soundings\n/loop_size: 40\n", ", line 2:"},
+      {"huge corner count", "/soundings\n/no_tx_corners: 1000000000\n", ", line 2:"},
+      {"350 times", many, ", line 304:"},
+      {"time no number",
+       "/soundings\n/loop_size: 10, 10\n/array: central loop\ntime voltage error\nx 1 0 1\n",
+       ", line 5:"},
+  };
+  TEMData data;
+  std::string msg;
+  ASSERT_TRUE(ReadUsfFiles({Write(dir, "good.usf", good)}, data, msg, kUsfModelX));
+  for (const Case& c : cases) {
+    // The good file first: a bad second file loses nothing of the profile.
+    std::string path = Write(dir, "bad.usf", c.text);
+    EXPECT_FALSE(ReadUsfFiles({Write(dir, "first.usf", good), path}, data, msg, kUsfModelX))
+        << c.name;
+    EXPECT_NE(msg.find(path), std::string::npos) << c.name << ": " << msg;
+    EXPECT_NE(msg.find(c.line), std::string::npos) << c.name << ": " << msg;
+    EXPECT_EQ(data.TEMProfile.TEMStations.Length(), 2) << c.name;
+    EXPECT_EQ(data.TEMProfile.ChannelList.Length(), 3) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace qv::tem
