@@ -10,6 +10,7 @@
 
 #include "engine/tem/tem_station.h"
 #include "methods/tem_files.h"
+#include "sections/model_section_types.h"
 
 namespace qv::tem {
 
@@ -18,6 +19,21 @@ struct TEMModelSettings {
   double TEMDataFactor = 1.0;  // applied to every calculated time-domain value
   double TEMLinearZone = 1.0;  // a of sign(v)·log10(|v|/a + 1)
 };
+
+// Where each layer's parameter nodes and each internal boundary's nodes start in the
+// joint parameter vector: all layers' nodes first, then the boundaries'.
+struct TEMLayerIndex {
+  arofintM TEMParamOffsets;     // per layer
+  arofintM TEMGeometryOffsets;  // per layer; entry i > 0 for the boundary on top of layer i
+};
+
+// The offsets, and every station's boundary segment and per-layer node pair with their
+// interpolation weights (ModelColumn, NextColumn, ColumnWeight, ColumnWeight2,
+// LayerColumns, LayerWeights).
+TEMLayerIndex BuildTEMParamIndex(TEMData& data, const alayers& layers);
+// Every station's Resistivities (ln-linear between a layer's nodes) and Thicknesses
+// from the layered model's resistivities and boundaries.
+void BuildTEMLayers(TEMData& data, const alayers& layers);
 
 // Phases in degrees, unwrapped from the last towards the first: a value more than 140
 // above its successor loses 180, one more than 140 below it gains 180.

@@ -129,3 +129,48 @@ TEST(TEMStationModel, LinearZone) {
 
 }  // namespace
 }  // namespace qv::tem
+
+namespace qv::tem {
+namespace {
+
+layer Layer(arofdoubleM rho, arofcomplexM boundary) {
+  layer l;
+  l.ParNodeCount = rho.Length();
+  l.Values[0] = rho;
+  l.Boundary = boundary;
+  return l;
+}
+
+TEST(TEMStationModel, LayersUnderEachStation) {
+  // Two layers over [0, 100]: the top one with nodes at 0, 50, 100 (10, 1000, 1000),
+  // the second a single node; the boundary between them dips from 10 m to 30 m.
+  alayers layers{Layer({10.0, 1000.0, 1000.0}, {MakeComplex(0, 0), MakeComplex(100, 0)}),
+                 Layer({50.0}, {MakeComplex(0, 10), MakeComplex(100, 30)})};
+  TEMData data;
+  data.TEMProfile.TEMStations = arStationData(3);
+  data.TEMProfile.TEMStations[0].Position = 25;
+  data.TEMProfile.TEMStations[1].Position = 40;
+  data.TEMProfile.TEMStations[2].Position = 100;
+  const TEMLayerIndex index = BuildTEMParamIndex(data, layers);
+  EXPECT_EQ(index.TEMParamOffsets[1], 3);
+  EXPECT_EQ(index.TEMGeometryOffsets[1], 4);
+  BuildTEMLayers(data, layers);
+  const arStationData& st = data.TEMProfile.TEMStations;
+  // ln-linear: 10 and 1000 give 100 halfway.
+  EXPECT_NEAR(st[0].Resistivities[0], 100.0, 1e-9);
+  EXPECT_DOUBLE_EQ(st[0].Resistivities[1], 50.0);
+  EXPECT_DOUBLE_EQ(st[0].Thicknesses[0], 15.0);
+  EXPECT_DOUBLE_EQ(st[2].Thicknesses[0], 30.0);
+  // Node weights favour the nearer node and add up to 1; one node gives (1, 0).
+  EXPECT_EQ(st[1].LayerColumns[0][0], 0);
+  EXPECT_EQ(st[1].LayerColumns[0][1], 1);
+  EXPECT_DOUBLE_EQ(st[1].LayerWeights[0].re, 0.2);
+  EXPECT_DOUBLE_EQ(st[1].LayerWeights[0].im, 0.8);
+  EXPECT_DOUBLE_EQ(st[1].LayerWeights[1].re, 1.0);
+  EXPECT_DOUBLE_EQ(st[1].LayerWeights[1].im, 0.0);
+  EXPECT_DOUBLE_EQ(st[1].ColumnWeight, 0.6);
+  EXPECT_DOUBLE_EQ(st[1].ColumnWeight2, 0.4);
+}
+
+}  // namespace
+}  // namespace qv::tem
