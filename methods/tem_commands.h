@@ -5,17 +5,10 @@
 
 #include <string>
 
+#include "engine/tem/tem_footprint.h"
 #include "methods/tem_files.h"
 
 namespace qv::tem {
-
-// The sensitivity cone of a station in the mesh inversion: widths at the top and at the
-// bottom of the mesh, in metres or as fractions of the distance to the neighbours.
-struct TEMConeSettings {
-  bool TEMConeInMeters = false;
-  double TEMConeTop = 0.5;
-  double TEMConeBottom = 2.0;
-};
 
 // The dialog's text of a width: percents (×100) or metres, no decimals.
 std::string TEMConeText(const TEMConeSettings& cone, double width);

@@ -54,6 +54,16 @@ class LineReader {
     return *s;
   }
   void PutBack(std::string s) { pending_ = std::move(s); }
+  // Passes over empty lines; false at the end of the file.
+  bool SkipBlankLines() {
+    while (auto s = TryNext()) {
+      if (s->find_first_not_of(" \t") != std::string::npos) {
+        PutBack(*s);
+        return true;
+      }
+    }
+    return false;
+  }
   [[noreturn]] void Fail(const std::string& reason) const {
     throw TdfError{path_ + ", line " + std::to_string(line_) + ": " + reason};
   }
@@ -463,7 +473,7 @@ bool ReadTdfFile(const std::string& path, TEMData& data, std::string& message,
     double count = reader.Numbers(countLine, 1, "the number of stations")[0];
     if (!(count >= 1)) reader.Fail("the number of stations must be 1 or more");
     arStationData& stations = fresh.TEMProfile.TEMStations;
-    while (stations.Length() < count && !reader.AtEnd()) {
+    while (stations.Length() < count && reader.SkipBlankLines()) {
       StationData st;
       ReadStation(reader, fresh, st, bField);
       stations.Append(st);

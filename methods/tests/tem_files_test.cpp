@@ -60,7 +60,10 @@ TEST(TdfReader, ReadsStationsTimesAndValues) {
   fs::path dir = TestDir();
   TEMData data;
   std::string msg;
-  ASSERT_TRUE(ReadTdfFile(Write(dir, "a.tdf", TwoStations()), data, msg, kModelX)) << msg;
+  // A count above the stations held, and blank lines at the end: no further station.
+  std::string text = TwoStations() + "\n  \n";
+  text.replace(text.find("\n3\n"), 3, "\n5\n");
+  ASSERT_TRUE(ReadTdfFile(Write(dir, "a.tdf", text), data, msg, kModelX)) << msg;
   const arStationData& st = data.TEMProfile.TEMStations;
   // Different y: cumulative distances from 0 (0, 50, 550); the last lies beyond the model.
   ASSERT_EQ(st.Length(), 2);
