@@ -1,0 +1,104 @@
+#pragma once
+
+// TEM soundings of the profile: the ".tdf" reader, the set-up that runs after every read
+// (positions along the line, removal of stations outside the model, ordering of the
+// stations and of the common time list) and the numbering of the data values for the
+// joint inversion.
+//
+// Field names of the station records follow engine/tem/tem_records.h; the common time
+// list is ProfileData::ChannelList and its sweeps are ProfileData::SecondChannelList.
+
+#include <functional>
+#include <string>
+
+#include "engine/tem/tem_records.h"
+#include "numeric/arrays.h"
+
+namespace qv::tem {
+
+// The profile's TEM data with the values the readers and the inversion share.
+struct TEMData {
+  ProfileData TEMProfile;
+  arofdoubleM RowCounts;  // kept for the project file; sized by SetupTEMStations
+  bool CheckSweeps = false;
+  bool TEMTimeDomain = true;
+  int TEMDataCount = 0;
+};
+
+// Room for distinct times while reading one ".tdf" file.
+inline constexpr int kTdfTimeSlots = 600;
+// Data lines of one receiver table.
+inline constexpr int kTdfTableLines = 302;
+// Largest receiver and waveform counts a file may declare.
+inline constexpr int kTdfMaxReceivers = 1000;
+inline constexpr int kTdfMaxWaveforms = 1000;
+
+// One row of the "Stations positions" dialog.
+struct TEMPositionRow {
+  std::string Name;
+  std::string PositionText;
+  bool Checked = true;
+};
+// Shows the rows to the user, who may change positions and untick stations.
+using TEMPositionsEditor = std::function<void(DynArray<TEMPositionRow>& rows)>;
+
+// The words of a line (runs of blanks and tabs separate), the first `skip` dropped.
+arofstrM SplitWords(const std::string& line, int skip);
+// The closed polygon standing for a circular loop: 4n + 3 points.
+arofcomplexM CirclePolygon(int n, complex centre, double radius);
+// The entry of (time, sweep) in the common list, appended when there is none.
+int FindOrAddTime(ProfileData& profile, double tolerance, double sweep, double time);
+// The index of an equal value in values, appended when there is none.
+int FindOrAddValue(arofdoubleM& values, double tolerance, double value);
+
+// Reads a ".tdf" file. On success the profile is replaced and set up and true is
+// returned; otherwise message names the file, the line and the reason, and data is
+// left as it was.
+bool ReadTdfFile(const std::string& path, TEMData& data, std::string& message,
+                 const arofdoubleM& modelX, const TEMPositionsEditor& editor = {});
+
+// Room for distinct times while reading USF files.
+inline constexpr int kUsfTimeSlots = 300;
+inline constexpr int kUsfMaxCorners = 10000;
+
+// The values a USF keyword line can set, each NoValue until given.
+enum UsfHeaderEntry {
+  kUsfAzimuth,
+  kUsfLoopX,
+  kUsfLoopY,
+  kUsfCoilSize,
+  kUsfCoilX,
+  kUsfCoilY,
+  kUsfFrequency,
+  kUsfLocationX,
+  kUsfLocationY,
+  kUsfLocationZ,
+  kUsfPoints,
+  kUsfVoltageFactor,
+  kUsfRampTime,
+  kUsfCurrent,
+  kUsfHeaderSize = 30
+};
+struct UsfSwitches {
+  bool PerArea = false;
+  bool PerAmpere = false;
+};
+// Fills header entries from one keyword line; true when a keyword matched. A keyword
+// without the numbers it needs sets error.
+bool ReadUsfKeywordLine(const std::string& line, arofdoubleM& header, UsfSwitches& switches,
+                        arofcomplexM& corners, std::string& error);
+
+// Reads USF files, all of them into one new profile that replaces data only when every
+// file was read; otherwise message names the file, the line and the reason.
+bool ReadUsfFiles(const arofstrM& paths, TEMData& data, std::string& message,
+                  const arofdoubleM& modelX, const TEMPositionsEditor& editor = {});
+
+// Positions from coordinates, the positions dialog, removal of stations outside
+// [modelX first, modelX last], ordering and numbering.
+void SetupTEMStations(TEMData& data, const arofdoubleM& modelX,
+                      const TEMPositionsEditor& editor = {});
+void RemoveTEMStationsOutsideModel(TEMData& data, const arofdoubleM& modelX);
+// Numbers the observed values: all phases or voltages first, then the moduli.
+void BuildTEMStationIndex(TEMData& data);
+
+}  // namespace qv::tem

@@ -1,0 +1,272 @@
+#include "methods/tem_model.h"
+
+#include <cmath>
+
+#include "numeric/array_helpers.h"
+#include "numeric/interpolation.h"
+
+namespace qv::tem {
+namespace {
+
+constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+
+double Squared(double v) {
+  return v * v;
+}
+
+// The x extent of the layered model: the first internal boundary, or the top of a
+// model of one layer.
+bool LayerExtent(const alayers& layers, double& a, double& b) {
+  if (layers.IsEmpty()) return false;
+  const arofcomplexM& nodes = layers[layers.Length() > 1 ? 1 : 0].Boundary;
+  if (nodes.IsEmpty()) return false;
+  a = nodes[0].re;
+  b = nodes.back().re;
+  return true;
+}
+
+// x of parameter node l of n spread evenly over [a, b].
+double NodeX(double a, double b, int l, int n) {
+  return n > 1 ? a + (b - a) * l / (n - 1) : a;
+}
+
+constexpr int kResistivity = 0;
+
+}  // namespace
+
+TEMLayerIndex BuildTEMParamIndex(TEMData& data, const alayers& layers) {
+  TEMLayerIndex index;
+  const int L = layers.Length();
+  index.TEMParamOffsets = arofintM(L);
+  index.TEMGeometryOffsets = arofintM(L);
+  int total = 0;
+  for (int i = 0; i < L; ++i) {
+    index.TEMParamOffsets[i] = total;
+    total += layers[i].ParNodeCount;
+  }
+  for (int i = 1; i < L; ++i) {
+    index.TEMGeometryOffsets[i] = total;
+    total += layers[i].Boundary.Length();
+  }
+  double a = 0, b = 0;
+  if (!LayerExtent(layers, a, b)) return index;
+  const arofcomplexM& nodes = layers[L > 1 ? 1 : 0].Boundary;
+  for (StationData& st : data.TEMProfile.TEMStations) {
+    const double X = st.Position;
+    for (int j = 0; j + 1 < nodes.Length(); ++j) {
+      const double x0 = nodes[j].re, x1 = nodes[j + 1].re;
+      if (x0 <= X && X <= x1) {
+        st.ModelColumn = j;
+        st.NextColumn = j + 1;
+        // Two nodes at one place: the whole weight on the first.
+        const double w = x1 != x0 ? std::fabs(x1 - X) / std::fabs(x0 - x1) : 1.0;
+        st.ColumnWeight = w;
+        st.ColumnWeight2 = 1 - w;
+        break;
+      }
+    }
+    st.LayerColumns = ararofintM(L);
+    st.LayerWeights = arofcomplexM(L);
+    for (int k = 0; k < L; ++k) {
+      const int n = layers[k].ParNodeCount;
+      st.LayerColumns[k] = arofintM{0, 0};
+      st.LayerWeights[k] = MakeComplex(1, 0);
+      for (int l = 0; n > 1 && l + 1 < n; ++l) {
+        const double x0 = NodeX(a, b, l, n), x1 = NodeX(a, b, l + 1, n);
+        if (x0 <= X && X <= x1) {
+          st.LayerColumns[k] = arofintM{l, l + 1};
+          st.LayerWeights[k] = MakeComplex(std::fabs(x1 - X) / std::fabs(x1 - x0),
+                                           std::fabs(x0 - X) / std::fabs(x1 - x0));
+          break;
+        }
+      }
+    }
+  }
+  return index;
+}
+
+void BuildTEMLayers(TEMData& data, const alayers& layers) {
+  double a = 0, b = 0;
+  if (!LayerExtent(layers, a, b)) return;
+  const int L = layers.Length();
+  for (StationData& st : data.TEMProfile.TEMStations) {
+    const double X = st.Position;
+    st.Resistivities = arofdoubleM(L);
+    st.Thicknesses = arofdoubleM(L - 1);
+    for (int i = 0; i < L; ++i) {
+      const arofdoubleM& values = layers[i].Values[kResistivity];
+      const int n = std::min(layers[i].ParNodeCount, values.Length());
+      arofdoubleM xs(n), logs(n);
+      for (int l = 0; l < n; ++l) {
+        xs[l] = NodeX(a, b, l, n);
+        logs[l] = std::log(values[l]);
+      }
+      st.Resistivities[i] = n > 0 ? std::exp(InterpolateXY(xs, logs, X)) : NoValue;
+      if (i + 1 < L)
+        st.Thicknesses[i] =
+            InterpolatePairs(layers[i + 1].Boundary, X) - InterpolatePairs(layers[i].Boundary, X);
+    }
+  }
+}
+
+void UnwrapTEMPhases(arofdoubleM& p) {
+  for (int i = p.Length() - 2; i >= 0; --i) {
+    if (p[i] - p[i + 1] > 140)
+      p[i] -= 180;
+    else if (p[i + 1] - p[i] > 140)
+      p[i] += 180;
+  }
+}
+
+bool ComputeTEMStation(TEMRunContext& run, TEMData& data, const TEMModelSettings& settings, int k,
+                       std::string& message) {
+  StationData& st = data.TEMProfile.TEMStations[k];
+  if (st.Resistivities.IsEmpty()) return true;
+  const bool td = data.TEMTimeDomain;
+  run.timeDomain = td;
+  const ararofdoubleM masks = TEMStationMasks(st.ObservedValues[1], st.ObservedValues[0], td);
+  DynArray<arofcomplexM> r;
+  const TEMRunResult result = TEMStationResponse(
+      run, st.Configuration, masks, data.TEMProfile.ChannelList, r, st.Thicknesses,
+      st.Resistivities, data.TEMProfile.SecondChannelList, st.StationName);
+  if (!result.Ok()) {
+    message = result.error;
+    return false;
+  }
+  const int nt = data.TEMProfile.ChannelList.Length();
+  const int rows = st.ObservedValues[1].Length();
+  multireceiver& cfg = st.Configuration;
+  const ABCDMNOParray& items = cfg.Items;
+  for (int c = 0; c < 2; ++c) st.CalculatedValues[c] = MakeMatrix<arofdoubleM>(rows, nt);
+  for (int c = 0; c < 2; ++c)
+    for (arofdoubleM& row : st.CalculatedValues[c]) std::fill(row.begin(), row.end(), NoValue);
+  auto value = [&](int item, int t) { return r[item][t].re; };
+  auto present = [&](int item, int t) { return item < r.Length() && r[item][t].re != NoValue; };
+  if (td) {
+    ararofdoubleM& out = st.CalculatedValues[1];
+    const int mode = cfg.OutputType;
+    for (int t = 0; t < nt; ++t) {
+      switch (mode) {
+        case 0:
+          for (int row = 0; row < rows && row < r.Length(); ++row)
+            if (present(row, t)) out[row][t] = value(row, t);
+          break;
+        case 1: {
+          double s = 0;
+          bool any = false;
+          for (int i = 0; i < r.Length(); ++i)
+            if (present(i, t)) s += Squared(value(i, t)), any = true;
+          if (any) out[0][t] = std::sqrt(s);
+          break;
+        }
+        case 2:
+          if (present(0, t) && present(1, t)) out[0][t] = value(0, t) / (value(1, t) + 1e-15);
+          break;
+        case 3:
+          if (present(0, t) && present(1, t)) {
+            const double sum = value(0, t) + value(1, t);
+            out[0][t] = sum != 0 ? (value(0, t) - value(1, t)) / sum : NoValue;
+            if (rows > 1) out[1][t] = sum;
+          }
+          break;
+        case 4:
+          for (int row = 0; row < rows && row < r.Length(); ++row)
+            if (present(row, t) && items[row].StaticField != 0)
+              out[row][t] = value(row, t) / items[row].StaticField;
+          break;
+        case 6: {
+          double n = 0;
+          for (int i = 0; i < 3 && i < items.Length(); ++i) n += Squared(items[i].StaticField);
+          for (int row = 0; row < rows && row < r.Length(); ++row)
+            if (present(row, t) && n > 0) out[row][t] = value(row, t) / std::sqrt(n);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (mode == 1) {
+      double n = 0;
+      for (const ABCDMNOPrecords& item : items) n += Squared(item.StaticField);
+      cfg.StaticMagnitude = std::sqrt(n);
+    } else if (mode == 2 && items.Length() > 1 && items[1].StaticField != 0) {
+      cfg.StaticMagnitude = items[0].StaticField / items[1].StaticField;
+    }
+    for (arofdoubleM& row : out)
+      for (double& v : row)
+        if (v != NoValue) v *= 1e6 * settings.TEMDataFactor;
+  } else if (cfg.OutputType == 9) {
+    for (int t = 0; t < nt; ++t)
+      if (present(0, t) && present(1, t)) {
+        const double d = ComplexAbs(r[1][t]);
+        if (d != 0) st.CalculatedValues[0][0][t] = ComplexAbs(r[0][t]) / d;
+      }
+  } else {
+    for (int row = 0; row < rows && row < r.Length(); ++row) {
+      arofdoubleM phases;
+      for (int t = 0; t < nt; ++t)
+        if (present(row, t)) {
+          const complex c = r[row][t];
+          phases.Append(c.re != 0 ? std::atan(c.im / c.re) * kDegrees : (c.im >= 0 ? 90 : -90));
+        }
+      if (cfg.OutputType != 5 && cfg.OutputType != 7) UnwrapTEMPhases(phases);
+      int next = 0;
+      for (int t = 0; t < nt; ++t)
+        if (present(row, t)) {
+          st.CalculatedValues[0][row][t] = ComplexAbs(r[row][t]);
+          st.CalculatedValues[1][row][t] = phases[next++];
+        }
+    }
+  }
+  for (int c = 0; c < 2; ++c) {
+    st.PreviousValues[c] = ararofdoubleM(rows);
+    for (int row = 0; row < rows; ++row)
+      st.PreviousValues[c][row] = st.CalculatedValues[c][row].Clone();
+  }
+  st.Computed = true;
+  return true;
+}
+
+bool ComputeAllTEMStations(TEMRunContext& run, TEMData& data, const TEMModelSettings& settings,
+                           std::string& message) {
+  for (int k = 0; k < data.TEMProfile.TEMStations.Length(); ++k)
+    if (!ComputeTEMStation(run, data, settings, k, message)) return false;
+  return true;
+}
+
+double EstimateTEMLinearZone(const TEMData& data) {
+  double lo = 1e30, hi = -1e30;
+  for (const StationData& st : data.TEMProfile.TEMStations)
+    for (const arofdoubleM& row : st.ObservedValues[1])
+      for (double v : row)
+        if (v != NoValue && std::fabs(v) > 1e-8) {
+          lo = std::min(lo, std::fabs(v));
+          hi = std::max(hi, std::fabs(v));
+        }
+  auto sum = [&](double a) {
+    double s = 0;
+    for (const StationData& st : data.TEMProfile.TEMStations)
+      for (const arofdoubleM& row : st.ObservedValues[1])
+        for (int t = 0; t + 1 < row.Length(); ++t) {
+          const double v0 = row[t], v1 = row[t + 1];
+          if (v0 == NoValue || v1 == NoValue || v0 * v1 <= 0) continue;
+          s += std::fabs(SignedLog10(v1, a) - SignedLog10(v0, a));
+        }
+    return s;
+  };
+  double a = lo / 5;
+  const double s0 = sum(a);
+  // Without a pair of neighbouring values there is nothing to flatten: keep the start.
+  if (s0 == 0) return a;
+  for (;;) {
+    if (a > hi) return a;
+    a *= 2;
+    if (sum(a) / s0 < 0.95) return a;
+  }
+}
+
+void UpdateTEMDataRange(const TEMData& data, TEMModelSettings& settings) {
+  if (data.TEMTimeDomain) settings.TEMLinearZone = EstimateTEMLinearZone(data);
+}
+
+}  // namespace qv::tem

@@ -1,0 +1,54 @@
+#pragma once
+
+// The response of each TEM station of the profile for its own layered model: the
+// kernel's complex output turned into what is compared with the data (time-domain
+// microvolts combined over the receivers by the station's mode, or frequency-domain
+// moduli and phases), and the linear zone of the signed logarithmic scale the
+// inversions compare time-domain data in.
+
+#include <string>
+
+#include "engine/tem/tem_station.h"
+#include "methods/tem_files.h"
+#include "sections/model_section_types.h"
+
+namespace qv::tem {
+
+// Settings and results of the station model that the inversion shares.
+struct TEMModelSettings {
+  double TEMDataFactor = 1.0;  // applied to every calculated time-domain value
+  double TEMLinearZone = 1.0;  // a of sign(v)·log10(|v|/a + 1)
+};
+
+// Where each layer's parameter nodes and each internal boundary's nodes start in the
+// joint parameter vector: all layers' nodes first, then the boundaries'.
+struct TEMLayerIndex {
+  arofintM TEMParamOffsets;     // per layer
+  arofintM TEMGeometryOffsets;  // per layer; entry i > 0 for the boundary on top of layer i
+};
+
+// The offsets, and every station's boundary segment and per-layer node pair with their
+// interpolation weights (ModelColumn, NextColumn, ColumnWeight, ColumnWeight2,
+// LayerColumns, LayerWeights).
+TEMLayerIndex BuildTEMParamIndex(TEMData& data, const alayers& layers);
+// Every station's Resistivities (ln-linear between a layer's nodes) and Thicknesses
+// from the layered model's resistivities and boundaries.
+void BuildTEMLayers(TEMData& data, const alayers& layers);
+
+// Phases in degrees, unwrapped from the last towards the first: a value more than 140
+// above its successor loses 180, one more than 140 below it gains 180.
+void UnwrapTEMPhases(arofdoubleM& phases);
+
+// Computes CalculatedValues and PreviousValues of station k and sets Computed. A station
+// without layers is left alone. Returns false with message when the kernel refuses.
+bool ComputeTEMStation(TEMRunContext& run, TEMData& data, const TEMModelSettings& settings, int k,
+                       std::string& message);
+bool ComputeAllTEMStations(TEMRunContext& run, TEMData& data, const TEMModelSettings& settings,
+                           std::string& message);
+
+// The linear-zone parameter for the observed time-domain data of all stations.
+double EstimateTEMLinearZone(const TEMData& data);
+// In the time domain sets TEMLinearZone from EstimateTEMLinearZone.
+void UpdateTEMDataRange(const TEMData& data, TEMModelSettings& settings);
+
+}  // namespace qv::tem
