@@ -69,6 +69,7 @@ class MenuTracker;
 class PseudoSectionPopupCommands;
 class TFileMenuOpens;
 class TInversionMenus;
+class TCuttingMenus;
 class Tmsjfrm;
 class ResForwardInvers;
 class ResolutionCursorTool;
@@ -906,30 +907,8 @@ class TMainForm : public QMainWindow, public MainState {
   // The settings file was deleted by "Clear settings": closing writes nothing into it.
   bool SettingsCleared = false;
 
-  // ---- Cutting options (main_form_cutting.cpp)
-  QMenu* Cutting1 = nullptr;                  // Options > "Cutting"
-  QAction* Nocutting1 = nullptr;              // "No cutting"
-  QAction* Cuttingangle1 = nullptr;           // "Cut by angle"
-  QAction* Cutbysensitivity1 = nullptr;       // "Cut by sensitivity"
-  QAction* Userdefined1 = nullptr;            // "User defined"
-  QAction* Cuttingangle2 = nullptr;           // "Cutting angle"
-  QAction* Semitransparent1 = nullptr;        // "Semitransparent"
-  QAction* Groupcells1 = nullptr;             // "Group cutted off cells"
-  QAction* OFFoutofcut1 = nullptr;            // "OFF in cut" (Advanced)
-  QAction* writepointsoutofcut1 = nullptr;    // "Write points out of cut"
-  QAction* Diagonalflatnessfilter1 = nullptr; // "Diagonal flatness filter" (Inversion)
-  QAction* Completejacobien1 = nullptr;       // "Complete jacobien" (Inversion)
-  void BuildCuttingMenus();
-  void Cutting1Click();  // the submenu opens: the ticks and the angle in its caption
-  void Nocutting1Click();
-  void Cuttingangle1Click();
-  void Cutbysensitivity1Click();
-  void Userdefined1Click();
-  void Cuttingangle2Click();
-  void Semitransparent1Click();
-  // The user cutting-polygon window, shown modally on the state's polygon; replaceable
-  // for tests.
-  static void (*RunUserCuttingDialog)(TMainForm& form);
+  // ---- The "Cutting" menu (mainwindow/ui/cutting_menus.h)
+  TCuttingMenus* CuttingMenus1 = nullptr;
   // Both model views repainted.
   void RepaintModelViews();
 
@@ -1044,6 +1023,9 @@ class TMainForm : public QMainWindow, public MainState {
   static void (*RunSectionsPreview)(TMainForm& form, const std::vector<platform::Chart*>& charts);
   // The open dialog of "Open data file"; replaceable for tests. False: cancelled.
   static bool (*RunOpenDialog)(TMainForm& form, std::string& fileName, int& filterIndex);
+
+  // The window's answers to the lower layers' host interfaces.
+  MainFormHosts& Hosts() { return *hosts_; }
 
   // The interface text with the given identifier in the current language.
   std::string LocalText(std::string_view id, std::string_view english) const;

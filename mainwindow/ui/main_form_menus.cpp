@@ -9,6 +9,7 @@
 
 #include "mainwindow/program_files.h"
 #include "mainwindow/ui/data_editor_link.h"
+#include "mainwindow/ui/cutting_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
@@ -179,7 +180,7 @@ void TMainForm::BuildMenus() {
   BuildBufferMenus();
   BuildOverlayMenus();
   BuildDisplayOptionMenus();
-  BuildCuttingMenus();
+  CuttingMenus1 = new TCuttingMenus(*this);
   BuildElectrodeLabelMenus();
   BuildGraphicsOptionMenus();
   BuildHelpMenus();

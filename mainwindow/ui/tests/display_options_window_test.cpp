@@ -13,6 +13,7 @@
 
 #include "dataio/data_table_reader.h"
 #include "mainwindow/calc_handover.h"
+#include "mainwindow/ui/cutting_menus.h"
 #include "mainwindow/ui/distances_window.h"
 #include "mainwindow/ui/layered_term_dialog.h"
 #include "mainwindow/ui/tdem_cone_window.h"
@@ -38,12 +39,12 @@ class DisplayOptions : public testing::MainFormTest {
     ClearWindowFactories();
     RegisterModelToolWindows();
     CreateProgramWindows();
-    previousCutting_ = TMainForm::RunUserCuttingDialog;
+    previousCutting_ = TCuttingMenus::RunUserCuttingDialog;
     previousIsolines_ = TMainForm::RunIsolinesDialog;
     Create();
   }
   void TearDown() override {
-    TMainForm::RunUserCuttingDialog = previousCutting_;
+    TCuttingMenus::RunUserCuttingDialog = previousCutting_;
     TMainForm::RunIsolinesDialog = previousIsolines_;
     MainFormTest::TearDown();
     DestroyProgramWindows();
@@ -114,23 +115,23 @@ TEST_F(DisplayOptions, ElectrodeLabelsOnTheModelSection) {
 
 TEST_F(DisplayOptions, UserDefinedCuttingNeedsALineOfTwoPoints) {
   static int points = 0;
-  TMainForm::RunUserCuttingDialog = [](TMainForm& f) {
+  TCuttingMenus::RunUserCuttingDialog = [](TMainForm& f) {
     f.cut.UserCuttingPolygon = arofcomplexM(points);
     for (int i = 0; i < points; ++i) f.cut.UserCuttingPolygon[i] = complex{2.0 * i, 3.0};
   };
   points = 1;
-  form->Userdefined1->trigger();
+  form->CuttingMenus1->Userdefined1->trigger();
   EXPECT_EQ(form->cut.Mode, CutMode::NoCutting);
-  EXPECT_TRUE(form->Nocutting1->isChecked());
-  EXPECT_FALSE(form->Userdefined1->isChecked());
+  EXPECT_TRUE(form->CuttingMenus1->Nocutting1->isChecked());
+  EXPECT_FALSE(form->CuttingMenus1->Userdefined1->isChecked());
   points = 3;
-  form->Userdefined1->trigger();
+  form->CuttingMenus1->Userdefined1->trigger();
   EXPECT_EQ(form->cut.Mode, CutMode::UserDefined);
-  EXPECT_TRUE(form->Userdefined1->isChecked());
-  EXPECT_FALSE(form->Nocutting1->isChecked());
-  form->Nocutting1->trigger();
+  EXPECT_TRUE(form->CuttingMenus1->Userdefined1->isChecked());
+  EXPECT_FALSE(form->CuttingMenus1->Nocutting1->isChecked());
+  form->CuttingMenus1->Nocutting1->trigger();
   EXPECT_EQ(form->cut.Mode, CutMode::NoCutting);
-  EXPECT_FALSE(form->Userdefined1->isChecked());
+  EXPECT_FALSE(form->CuttingMenus1->Userdefined1->isChecked());
 }
 
 TEST_F(DisplayOptions, CuttingAngleTakesOneTo85Degrees) {
@@ -141,14 +142,14 @@ TEST_F(DisplayOptions, CuttingAngleTakesOneTo85Degrees) {
   } cases[] = {{"30", 30.0}, {"90", 30.0}, {"0", 30.0}, {std::nullopt, 30.0}, {"85", 85.0}};
   for (const auto& c : cases) {
     messages.InputNext(c.answer);
-    form->Cuttingangle2->trigger();
+    form->CuttingMenus1->Cuttingangle2->trigger();
     EXPECT_EQ(form->cut.CuttingAngle, c.angle) << c.answer.value_or("(cancel)");
   }
-  form->Cutting1Click();
-  EXPECT_EQ(form->Cuttingangle2->text().toStdString(), "Cutting angle 85");
-  form->Semitransparent1->trigger();
+  form->CuttingMenus1->Cutting1Click();
+  EXPECT_EQ(form->CuttingMenus1->Cuttingangle2->text().toStdString(), "Cutting angle 85");
+  form->CuttingMenus1->Semitransparent1->trigger();
   EXPECT_TRUE(form->cut.SemitransparentCutting);
-  EXPECT_TRUE(form->Semitransparent1->isChecked());
+  EXPECT_TRUE(form->CuttingMenus1->Semitransparent1->isChecked());
 }
 
 // The ticks that the calculation reads reach the settings it is handed.
@@ -157,16 +158,16 @@ TEST_F(DisplayOptions, InversionSwitchesReachTheCalculation) {
     return EngineSettings(*form, *form->TModelSection2d1, CalcRunOptions{});
   };
   const CalcSettings before = settings();
-  form->OFFoutofcut1->trigger();
-  form->Completejacobien1->trigger();
-  form->Diagonalflatnessfilter1->trigger();
-  form->Groupcells1->trigger();
+  form->CuttingMenus1->OFFoutofcut1->trigger();
+  form->CuttingMenus1->Completejacobien1->trigger();
+  form->CuttingMenus1->Diagonalflatnessfilter1->trigger();
+  form->CuttingMenus1->Groupcells1->trigger();
   const CalcSettings after = settings();
   EXPECT_NE(after.OFFoutofcut1, before.OFFoutofcut1);
   EXPECT_NE(after.Completejacobien1, before.Completejacobien1);
   EXPECT_NE(after.Diagonalflatnessfilter1, before.Diagonalflatnessfilter1);
   EXPECT_NE(after.Groupcells1, before.Groupcells1);
-  form->writepointsoutofcut1->trigger();
+  form->CuttingMenus1->writepointsoutofcut1->trigger();
   EXPECT_TRUE(form->kept.display.ticks.writepointsoutofcut1);
 }
 
@@ -267,8 +268,8 @@ TEST_F(DisplayOptions, NewDataResetTheViews) {
   const std::string automaticAxis = "1 0 1 1 1 1 1 1 0 1 1 1 1 1 1 1 0 1";
   EXPECT_EQ(form->kept.display.charts.ModelSectionLeftAxis, automaticAxis);
   EXPECT_EQ(form->kept.display.charts.PseudoSection1Axes[1], automaticAxis);
-  form->Cutting1Click();
-  EXPECT_TRUE(form->Cuttingangle1->isChecked());
+  form->CuttingMenus1->Cutting1Click();
+  EXPECT_TRUE(form->CuttingMenus1->Cuttingangle1->isChecked());
   // The new data are drawn all the same.
   EXPECT_EQ(form->PseudoSection2d1->PointSeries->Count(), DatumCount(form->data.Sources));
 }

@@ -3,6 +3,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include "mainwindow/ui/cutting_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/smooth_polyline.h"
@@ -125,7 +126,7 @@ TEST_F(SectionOverlays, UserDefinedInTheCuttingMenuOpensTheCuttingDialog) {
     dialog.reject();
     return false;
   };
-  form->Userdefined1->trigger();
+  form->CuttingMenus1->Userdefined1->trigger();
   EXPECT_EQ(shownPoints, 3);
   EXPECT_EQ(form->cut.Mode, CutMode::UserDefined);
 }
