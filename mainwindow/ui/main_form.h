@@ -70,6 +70,7 @@ class PseudoSectionPopupCommands;
 class TFileMenuOpens;
 class TInversionMenus;
 class TCuttingMenus;
+class TGraphicsOptionMenus;
 class Tmsjfrm;
 class ResForwardInvers;
 class ResolutionCursorTool;
@@ -925,23 +926,8 @@ class TMainForm : public QMainWindow, public MainState {
   // The labels and spacing of the marks for the mode in force (after a calculation).
   void ApplyElectrodeLabels();
 
-  // ---- Contour and isoline options (main_form_graphics_options.cpp)
-  QMenu* Graphics1 = nullptr;                 // Options > "Graphics"
-  QAction* Smoothnessdegree1 = nullptr;       // "Smoothness degree"
-  QAction* Highqualityisolines1 = nullptr;    // "High quality isolines"
-  QAction* Axisbehind1 = nullptr;             // "Axis behind"
-  QAction* Copypseudocolorstomodel1 = nullptr;  // "Copy pseudo colors to model"
-  QAction* Setuserisolines1 = nullptr;        // "Set user isolines"
-  void BuildGraphicsOptionMenus();
-  void Graphics1Click();  // the submenu opens
-  void Smoothnessdegree1Click();
-  void Highqualityisolines1Click();
-  void Axisbehind1Click();
-  void Copypseudocolorstomodel1Click();
-  void Setuserisolines1Click();
-  // The isolines window shown modally; true when closed with "Apply". Replaceable for
-  // tests.
-  static bool (*RunIsolinesDialog)(QDialog& dialog);
+  // ---- Options > "Graphics" (mainwindow/ui/graphics_option_menus.h)
+  TGraphicsOptionMenus* GraphicsOptionMenus1 = nullptr;
 
   // ---- Before new data (main_form_reset_views.cpp)
   // Cutting polygons, record filter, boundaries, user levels and fixed ranges, axis

@@ -10,6 +10,7 @@
 #include "mainwindow/program_files.h"
 #include "mainwindow/ui/data_editor_link.h"
 #include "mainwindow/ui/cutting_menus.h"
+#include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
@@ -182,7 +183,7 @@ void TMainForm::BuildMenus() {
   BuildDisplayOptionMenus();
   CuttingMenus1 = new TCuttingMenus(*this);
   BuildElectrodeLabelMenus();
-  BuildGraphicsOptionMenus();
+  GraphicsOptionMenus1 = new TGraphicsOptionMenus(*this);
   BuildHelpMenus();
   BuildViewOptionMenus();
   BuildMenuCommands();

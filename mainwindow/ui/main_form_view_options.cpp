@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include "mainwindow/query_dialog.h"
+#include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/inversion_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
@@ -25,7 +26,7 @@ namespace qv {
 void TMainForm::BuildViewOptionMenus() {
   QMenuBar* bar = menuBar();
   // Options > "Graphics" exists already (BuildGraphicsOptionMenus).
-  QMenu* graphics = Graphics1 ? Graphics1 : SubMenu(BarMenu(bar, "Options1", "Options"), "Graphics1", "Graphics");
+  QMenu* graphics = GraphicsOptionMenus1->Graphics1 ? GraphicsOptionMenus1->Graphics1 : SubMenu(BarMenu(bar, "Options1", "Options"), "Graphics1", "Graphics");
   Outputsettings1 = AddItem(graphics, "Outputsettings1", "Bitmap output settings");
   Realtopocoordinates1 = AddItem(graphics, "Realtopocoordinates1", "Absolute coordinates", true);
   XZscale1 = AddItem(graphics, "XZscale1", "X:Z=1:1 scale", true);

@@ -15,6 +15,7 @@
 #include "mainwindow/calc_handover.h"
 #include "mainwindow/ui/cutting_menus.h"
 #include "mainwindow/ui/distances_window.h"
+#include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/layered_term_dialog.h"
 #include "mainwindow/ui/tdem_cone_window.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
@@ -40,12 +41,12 @@ class DisplayOptions : public testing::MainFormTest {
     RegisterModelToolWindows();
     CreateProgramWindows();
     previousCutting_ = TCuttingMenus::RunUserCuttingDialog;
-    previousIsolines_ = TMainForm::RunIsolinesDialog;
+    previousIsolines_ = TGraphicsOptionMenus::RunIsolinesDialog;
     Create();
   }
   void TearDown() override {
     TCuttingMenus::RunUserCuttingDialog = previousCutting_;
-    TMainForm::RunIsolinesDialog = previousIsolines_;
+    TGraphicsOptionMenus::RunIsolinesDialog = previousIsolines_;
     MainFormTest::TearDown();
     DestroyProgramWindows();
     ClearWindowFactories();
@@ -179,14 +180,14 @@ TEST_F(DisplayOptions, SmoothnessDegreeFrom1To30) {
                {"x", 1},   {std::nullopt, 1}, {"7.4", 7}};
   for (const auto& c : cases) {
     messages.InputNext(c.answer);
-    form->Smoothnessdegree1->trigger();
+    form->GraphicsOptionMenus1->Smoothnessdegree1->trigger();
     EXPECT_EQ(form->view.SmoothnessDegree, c.passes) << c.answer.value_or("(cancel)");
   }
-  form->Graphics1Click();
-  EXPECT_EQ(form->Smoothnessdegree1->text().toStdString(), "Smoothness    7");
-  form->Highqualityisolines1->trigger();
+  form->GraphicsOptionMenus1->Graphics1Click();
+  EXPECT_EQ(form->GraphicsOptionMenus1->Smoothnessdegree1->text().toStdString(), "Smoothness    7");
+  form->GraphicsOptionMenus1->Highqualityisolines1->trigger();
   EXPECT_TRUE(form->view.FastIsolines);
-  EXPECT_FALSE(form->Highqualityisolines1->isChecked());
+  EXPECT_FALSE(form->GraphicsOptionMenus1->Highqualityisolines1->isChecked());
 }
 
 TEST_F(DisplayOptions, PseudoColorsGoToTheModelOnlyFromApparentResistivity) {
@@ -198,11 +199,11 @@ TEST_F(DisplayOptions, PseudoColorsGoToTheModelOnlyFromApparentResistivity) {
   ASSERT_NE(own, data.ImagePalette.PaletteToString());
 
   form->display.DataType = 1;  // resistance: its colours mean something else
-  form->Copypseudocolorstomodel1->trigger();
+  form->GraphicsOptionMenus1->Copypseudocolorstomodel1->trigger();
   EXPECT_EQ(model.Palette.PaletteToString(), own);
 
   form->display.DataType = 0;
-  form->Copypseudocolorstomodel1->trigger();
+  form->GraphicsOptionMenus1->Copypseudocolorstomodel1->trigger();
   EXPECT_EQ(model.Palette.PaletteToString(), data.ImagePalette.PaletteToString());
   EXPECT_EQ(form->PseudoSection2d3->ImagePalette.PaletteToString(),
             data.ImagePalette.PaletteToString());
@@ -216,22 +217,22 @@ TEST_F(DisplayOptions, UserIsolinesAreTheChosenLevelsOfTheContourView) {
   form->Contoursection1Click();
   TPseudoSection2d& contour = *form->PseudoSection2d3;
   ASSERT_GT(contour.Levels.Length(), 5);
-  form->Graphics1Click();
-  EXPECT_TRUE(form->Setuserisolines1->isVisible());
+  form->GraphicsOptionMenus1->Graphics1Click();
+  EXPECT_TRUE(form->GraphicsOptionMenus1->Setuserisolines1->isVisible());
 
   static bool apply = false;
-  TMainForm::RunIsolinesDialog = [](QDialog& dialog) {
+  TGraphicsOptionMenus::RunIsolinesDialog = [](QDialog& dialog) {
     auto& isolines = static_cast<Tcntfrm&>(dialog);
     EXPECT_FALSE(isolines.Statistics.valueHistogram.empty());
     isolines.UserIsolines = {isolines.IsolineLevels[2], isolines.IsolineLevels[4]};
     return apply;
   };
   const std::vector<bool> shown = contour.LevelVisible.ToVector();
-  form->Setuserisolines1->trigger();  // cancelled
+  form->GraphicsOptionMenus1->Setuserisolines1->trigger();  // cancelled
   EXPECT_EQ(contour.LevelVisible.ToVector(), shown);
 
   apply = true;
-  form->Setuserisolines1->trigger();
+  form->GraphicsOptionMenus1->Setuserisolines1->trigger();
   ASSERT_EQ(contour.LevelVisible.Length(), contour.Levels.Length());
   for (int i = 0; i < contour.LevelVisible.Length(); ++i)
     EXPECT_EQ(contour.LevelVisible[i], i == 2 || i == 4) << "level " << i;

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include "mainwindow/ui/data_editor_link.h"
 #include "mainwindow/ui/file_menu_opens.h"
+#include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/sounding_plot_window.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
@@ -242,7 +243,7 @@ TEST_F(SectionClicksWindow, ViewOptionsTakeTheirValuesAndStayPutOnBadAnswers) {
   for (const auto& [answer, expected] :
        std::vector<std::pair<std::string, int>>{{"30", 30}, {"0", 30}, {"1", 1}, {"31", 1}}) {
     messages.InputNext(answer);
-    form->Smoothnessdegree1->trigger();
+    form->GraphicsOptionMenus1->Smoothnessdegree1->trigger();
     EXPECT_EQ(form->view.SmoothnessDegree, expected) << answer;
   }
   // "Absolute coordinates" twice: both depth axes label depths again.
@@ -262,12 +263,12 @@ TEST_F(SectionClicksWindow, ViewOptionsTakeTheirValuesAndStayPutOnBadAnswers) {
   form->Resistanse1->trigger();
   form->TModelSection2d1->ScaleMin = 3.0;
   form->TModelSection2d1->ScaleMax = 4.0;
-  form->Copypseudocolorstomodel1->trigger();
+  form->GraphicsOptionMenus1->Copypseudocolorstomodel1->trigger();
   EXPECT_EQ(form->TModelSection2d1->ScaleMin, 3.0);
   EXPECT_EQ(form->TModelSection2d1->ScaleMax, 4.0);
   // With apparent resistivities it takes the data pane's.
   form->Apparentresistivity1->trigger();
-  form->Copypseudocolorstomodel1->trigger();
+  form->GraphicsOptionMenus1->Copypseudocolorstomodel1->trigger();
   EXPECT_EQ(form->TModelSection2d1->ScaleMin, form->PseudoSection2d1->ScaleMin);
   EXPECT_EQ(form->TModelSection2d1->ScaleMax, form->PseudoSection2d1->ScaleMax);
 
