@@ -70,6 +70,9 @@ class PseudoSectionPopupCommands;
 class TFileMenuOpens;
 class TInversionMenus;
 class TCuttingMenus;
+class TBufferMenus;
+class TSurveyInfoMenus;
+class TElectrodeLabelMenus;
 class TGraphicsOptionMenus;
 class Tmsjfrm;
 class ResForwardInvers;
@@ -791,24 +794,9 @@ class TMainForm : public QMainWindow, public MainState {
   // The range of the last range dialog (minimum, maximum).
   std::pair<double, double> LogRange{NoValue, NoValue};
   platform::ChartColorBandTool* LogBand = nullptr;
-  // ---- Survey information and underwater options (main_form_survey_info.cpp)
-  QAction* Projectinformation1 = nullptr;
-  QMenu* Underwateroptions1 = nullptr;  // "Underwater options"
-  QAction* Waterlevel1 = nullptr;       // "water level"
-  QAction* tidecorrection1 = nullptr;   // "tide correction"
-  QAction* Loadresprofile1 = nullptr;   // "load res profile"
-  QAction* Roundforsourcewater1 = nullptr;  // "Round for sources(float)"
-  // "Project information" in File, "Round for sources(float)" and "Underwater options"
-  // in Options.
-  void BuildSurveyInfoMenus();
-  void Projectinformation1Click();
-  void Underwateroptions1Click();  // the group opens: the water level in its caption
-  void Waterlevel1Click();
-  void tidecorrection1Click();
-  void Loadresprofile1Click();
-  void Roundforsourcewater1Click();
-  // Replaceable for tests: the open dialog of "load res profile" (nullopt: cancelled).
-  static std::optional<std::string> (*ChooseWaterProfileFile)(TMainForm& form);
+  // ---- "Project information", "Underwater options" and the electrode rounding (mainwindow/ui/survey_info_menus.h)
+  TSurveyInfoMenus* SurveyInfoMenus1 = nullptr;
+
   // ---- A-priori boundaries (main_form_boundaries.cpp)
   // The floating tool window of the boundaries ("Set boundaries"), hidden at start, and
   // its buttons: the mode (2), add or end a line (3, pressed while a line is drawn),
@@ -854,22 +842,8 @@ class TMainForm : public QMainWindow, public MainState {
   // tests. False: cancelled.
   static bool (*RunBoundaryFileDialog)(TMainForm& form, ModelFileDialog& dialog);
 
-  // ---- Model buffer (main_form_buffer.cpp)
-  QMenu* Buffer1 = nullptr;  // "Buffer"
-  std::array<QAction*, ModelSlotCount> BufferSlotItems{};  // "Model 1" .. "Model 5"
-  QAction* Openbuffer1 = nullptr;           // "Open"
-  QAction* Multisectionresults1 = nullptr;  // "Multi-section results"
-  QAction* Viewiterations1 = nullptr;       // "View iterations"
-  void BuildBufferMenus();
-  void Buffer1Click();  // the menu opens: slot names as captions, checks on filled slots
-  void BufferSlotClick(int slot);
-  // Fills the buffer sections window with the stored models; the number drawn.
-  int Drawbuff();
-  void ShowBufferWindowModally(int mode);
-  void BindBufferPaneClipping(TPseudoSection2d& pane);
-  Tbufffrm* BufferWindow() const;
-  // Replaceable for tests: "Working with buffer" for a filled slot (a BufferChoice).
-  static int (*ChooseBufferAction)(TMainForm& form, const std::string& slotName);
+  // ---- The "Buffer" menu (mainwindow/ui/buffer_menus.h)
+  TBufferMenus* BufferMenus1 = nullptr;
 
   // ---- Resistance plot (main_form_overlays.cpp)
   QAction* GResplot1 = nullptr;  // "G-Res plot" in View
@@ -913,18 +887,8 @@ class TMainForm : public QMainWindow, public MainState {
   // Both model views repainted.
   void RepaintModelViews();
 
-  // ---- Electrode labels of the model section (main_form_electrode_labels.cpp)
-  QMenu* Displayonelectrode1 = nullptr;  // Options > "Display on electrode"
-  QAction* Nothing1 = nullptr;
-  QAction* Index1 = nullptr;
-  QAction* Distance1 = nullptr;
-  QAction* RMS1 = nullptr;
-  void BuildElectrodeLabelMenus();
-  void Displayonelectrode1Click();
-  // ElectrodeLabelMode := mode; the marks relabelled, spaced and shown (none: hidden).
-  void SetElectrodeLabelMode(int mode);
-  // The labels and spacing of the marks for the mode in force (after a calculation).
-  void ApplyElectrodeLabels();
+  // ---- Options > "Display on electrode" (mainwindow/ui/electrode_label_menus.h)
+  TElectrodeLabelMenus* ElectrodeLabelMenus1 = nullptr;
 
   // ---- Options > "Graphics" (mainwindow/ui/graphics_option_menus.h)
   TGraphicsOptionMenus* GraphicsOptionMenus1 = nullptr;

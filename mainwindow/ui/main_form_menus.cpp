@@ -8,11 +8,14 @@
 #include <filesystem>
 
 #include "mainwindow/program_files.h"
+#include "mainwindow/ui/buffer_menus.h"
 #include "mainwindow/ui/data_editor_link.h"
 #include "mainwindow/ui/cutting_menus.h"
+#include "mainwindow/ui/electrode_label_menus.h"
 #include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/survey_info_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/messages.h"
 #include "sections/ui/model_section.h"
@@ -177,12 +180,12 @@ void TMainForm::BuildMenus() {
   AddModelPartItems();
   BuildExportMenus();
   AddTableExportItems();
-  BuildSurveyInfoMenus();
-  BuildBufferMenus();
+  SurveyInfoMenus1 = new TSurveyInfoMenus(*this);
+  BufferMenus1 = new TBufferMenus(*this);
   BuildOverlayMenus();
   BuildDisplayOptionMenus();
   CuttingMenus1 = new TCuttingMenus(*this);
-  BuildElectrodeLabelMenus();
+  ElectrodeLabelMenus1 = new TElectrodeLabelMenus(*this);
   GraphicsOptionMenus1 = new TGraphicsOptionMenus(*this);
   BuildHelpMenus();
   BuildViewOptionMenus();

@@ -13,6 +13,7 @@
 #include "mainwindow/ui/inversion_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/survey_info_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/number_text.h"
 #include "platform/messages.h"
@@ -36,11 +37,11 @@ void TMainForm::BuildViewOptionMenus() {
   QMenu* model = BarMenu(bar, "Model1", "Model");
   Smoothsection1 = AddItem(model, "Smoothsection1", "Smooth-section");
 
-  if (Underwateroptions1) {
-    invertwater1 = AddItem(Underwateroptions1, "invertwater1", "invert", true);
-    sublayersnumber1 = AddItem(Underwateroptions1, "sublayersnumber1", "sublayers number ");
-    waterresistivity1 = AddItem(Underwateroptions1, "waterresistivity1", "resistivity");
-    connect(Underwateroptions1, &QMenu::aboutToShow, this, [this] {
+  if (SurveyInfoMenus1->Underwateroptions1) {
+    invertwater1 = AddItem(SurveyInfoMenus1->Underwateroptions1, "invertwater1", "invert", true);
+    sublayersnumber1 = AddItem(SurveyInfoMenus1->Underwateroptions1, "sublayersnumber1", "sublayers number ");
+    waterresistivity1 = AddItem(SurveyInfoMenus1->Underwateroptions1, "waterresistivity1", "resistivity");
+    connect(SurveyInfoMenus1->Underwateroptions1, &QMenu::aboutToShow, this, [this] {
       waterresistivity1->setText(QString::fromStdString(
           LocalText("IDS_519", "resistivity ") + FormatValue(water.WaterResistivity, 1, true)));
       sublayersnumber1->setText(QString::fromStdString(LocalText("IDS_520", "sublayers numbers ") +

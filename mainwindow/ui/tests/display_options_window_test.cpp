@@ -15,6 +15,7 @@
 #include "mainwindow/calc_handover.h"
 #include "mainwindow/ui/cutting_menus.h"
 #include "mainwindow/ui/distances_window.h"
+#include "mainwindow/ui/electrode_label_menus.h"
 #include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/layered_term_dialog.h"
 #include "mainwindow/ui/tdem_cone_window.h"
@@ -73,23 +74,23 @@ class DisplayOptions : public testing::MainFormTest {
 TEST_F(DisplayOptions, ElectrodeLabelsSpacedByTheLengthOfTheLine) {
   const platform::SeriesMarks& marks = form->TModelSection2d1->ElectrodeSeries->Marks;
   SetElectrodes(120);
-  form->Index1->trigger();
+  form->ElectrodeLabelMenus1->Index1->trigger();
   EXPECT_TRUE(marks.visible);
   EXPECT_EQ(marks.drawEvery, 2);
   EXPECT_EQ(marks.angle, 90);
-  form->Distance1->trigger();
+  form->ElectrodeLabelMenus1->Distance1->trigger();
   EXPECT_EQ(marks.drawEvery, 4);
   EXPECT_EQ(marks.angle, 0);
   EXPECT_EQ(form->TModelSection2d1->ElectrodeSeries->Label(3).toStdString(), "6");
-  form->Displayonelectrode1Click();
-  EXPECT_TRUE(form->Distance1->isChecked());
-  EXPECT_FALSE(form->Index1->isChecked());
+  form->ElectrodeLabelMenus1->Displayonelectrode1Click();
+  EXPECT_TRUE(form->ElectrodeLabelMenus1->Distance1->isChecked());
+  EXPECT_FALSE(form->ElectrodeLabelMenus1->Index1->isChecked());
 
   SetElectrodes(20);
-  form->Index1->trigger();
+  form->ElectrodeLabelMenus1->Index1->trigger();
   EXPECT_EQ(marks.drawEvery, 1);
   EXPECT_EQ(form->TModelSection2d1->ElectrodeSeries->Label(3).toStdString(), "4");
-  form->Nothing1->trigger();
+  form->ElectrodeLabelMenus1->Nothing1->trigger();
   EXPECT_FALSE(marks.visible);
   EXPECT_EQ(form->view.ElectrodeLabelMode, 0);
 }
@@ -104,7 +105,7 @@ TEST_F(DisplayOptions, ElectrodeLabelsOnTheModelSection) {
   OpenExample();
   form->resize(1100, 760);
   form->show();
-  form->Distance1->trigger();
+  form->ElectrodeLabelMenus1->Distance1->trigger();
   const platform::PointSeries& marks = *form->TModelSection2d1->ElectrodeSeries;
   ASSERT_EQ(marks.Count(), form->data.Electrodes.Length());
   EXPECT_EQ(marks.Marks.drawEvery, 1);

@@ -15,9 +15,11 @@
 
 #include <QToolButton>
 #include "mainwindow/ui/data_editor_link.h"
+#include "mainwindow/ui/electrode_label_menus.h"
 #include "mainwindow/ui/file_menu_opens.h"
 #include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/sounding_plot_window.h"
+#include "mainwindow/ui/survey_info_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/number_text.h"
@@ -274,17 +276,17 @@ TEST_F(SectionClicksWindow, ViewOptionsTakeTheirValuesAndStayPutOnBadAnswers) {
 
   // "Index" rotates the labels, "Distance" not; "Nothing" hides them.
   platform::PointSeries& marks = *form->TModelSection2d1->ElectrodeSeries;
-  form->Index1->trigger();
+  form->ElectrodeLabelMenus1->Index1->trigger();
   EXPECT_TRUE(marks.Marks.visible);
   EXPECT_EQ(marks.Marks.angle, 90);
   EXPECT_EQ(marks.Label(0), "1");
   QTest::qWait(50);
   EXPECT_TRUE(
       form->TModelSection2d1->grab().save(QString(QV_BINARY_DIR) + "/electrode-labels.png"));
-  form->Distance1->trigger();
+  form->ElectrodeLabelMenus1->Distance1->trigger();
   EXPECT_EQ(marks.Marks.angle, 0);
   EXPECT_EQ(marks.Label(1).toStdString(), FormatValue(form->data.Electrodes[1].x, 1, false));
-  form->Nothing1->trigger();
+  form->ElectrodeLabelMenus1->Nothing1->trigger();
   EXPECT_FALSE(marks.Marks.visible);
   EXPECT_EQ(form->view.ElectrodeLabelMode, 0);
 
@@ -413,11 +415,11 @@ TEST_F(SectionClicksWindow, UnderwaterValuesAreAskedWithinTheirBounds) {
   form->invertwater1->trigger();
   EXPECT_TRUE(form->water.InvertWater);
   // The group's captions show the values; "invert" only without a loaded profile.
-  emit form->Underwateroptions1->aboutToShow();
+  emit form->SurveyInfoMenus1->Underwateroptions1->aboutToShow();
   EXPECT_EQ(form->sublayersnumber1->text().toStdString(), "sublayers numbers 12");
   EXPECT_TRUE(form->invertwater1->isEnabled());
   form->water.WaterResistivityProfile = arofcomplexM{complex{0, 1}, complex{10, 2}};
-  emit form->Underwateroptions1->aboutToShow();
+  emit form->SurveyInfoMenus1->Underwateroptions1->aboutToShow();
   EXPECT_FALSE(form->invertwater1->isEnabled());
 }
 
