@@ -70,6 +70,9 @@ class PseudoSectionPopupCommands;
 class TFileMenuOpens;
 class TInversionMenus;
 class TCuttingMenus;
+class TTableExportMenus;
+class TRawImportMenus;
+class TModelPartMenus;
 class TBufferMenus;
 class TSurveyInfoMenus;
 class TElectrodeLabelMenus;
@@ -362,6 +365,8 @@ class TMainForm : public QMainWindow, public MainState {
   void opography1Click();
   // Adds "Show data filter" to File, "Array converting" items to Extra and the
   // Topography menu after Extra.
+  // Topography > "Graphic editor".
+  void Graphiceditor1Click();
   void BuildDataEditMenus();
   // True when the server's archive is newer than the program.
   bool UpdateCheck(const std::string& archiveAddress);
@@ -714,86 +719,15 @@ class TMainForm : public QMainWindow, public MainState {
   // it stands, the other dialogs are cancelled).
   static bool (*RunModelToolDialog)(QDialog& dialog);
   static bool ApplyAtOnce(QDialog& dialog);
-  // ---- Soundings for the 1D program and model parts as text (main_form_model_parts.cpp):
-  // "Options" > "Import/Export" > "Convert to VES (Tollimar)" and "Model parts".
-  QAction* ConverttoTollimar1 = nullptr;
-  QAction* Saveselection1 = nullptr;
-  QAction* Loadselection1 = nullptr;
-  QAction* Extract1d1 = nullptr;
-  QAction* Load1dlog1 = nullptr;
-  void AddModelPartItems();
-  // Imports of column tables, spreadsheets, instrument files and overlays
-  // (main_form_raw_imports.cpp).
-  QAction* Importdatafromtext1 = nullptr;
-  QAction* Importdata1 = nullptr;
-  QAction* Removeimport1 = nullptr;  // "Remove model/data" (needs a model)
-  QAction* ELECTROTEST1 = nullptr;
-  QAction* COMx64ERAMULTIMAX1 = nullptr;
-  QAction* ERAMULTIMAX1 = nullptr;
-  void BuildRawImportMenus();
-  void Importdatafromtext1Click();
-  void ELECTROTEST1Click();
-  void readdatafromxls(const std::string& fileName);
-  void COMx64ERAMULTIMAX1Click();
-  void ERAMULTIMAX1Click();
-  void openERAMULTIMAX1(const std::string& fileName);
-  // Writes the converted text into the private folder under `name` and opens it as the
-  // only file, in the own format: the reader's code, -1 when it cannot be written.
-  int OpenConvertedImport(const std::string& text, const char* name);
-  void Importdata1Click();
-  bool Openimportfile(const std::string& fileName);
-  void DrawImportedCurve(const std::string& fileName);
-  // The imported curve's style kept in the settings file, the curve freed and the lower
-  // pane's right axis hidden; every imported-model window closed and freed.
-  void Removeimport1Click();
-  // The imported curve's style into the settings file (it comes back with the next import).
-  void KeepImportSeriesStyle(const platform::LineSeries& series);
-  void LoadModelAsImport(const std::string& fileName);
-  void RepeatCursorInImportWindows(double xl, double xr, double ztl, double ztr, double zbl,
-                                   double zbr);
-  // The file chosen in an open dialog of the caption and filter; empty when none.
-  static std::string (*AskImportFileName)(TMainForm& form, const char* caption,
-                                          const char* filter);
-  arofcomplexM ImportedCurve;
-  QPointer<QObject> ImportSeries;  // a platform::LineSeries on PseudoSection2d2
-  void ConverttoTollimar1Click();
-  void Saveselection1Click();
-  void Loadselection1Click();
-  void Extract1d1Click();
-  void Load1dlog1Click();
-  // Options > "Import/Export": the pseudosection table, the mapping program's columns
-  // and the files for the sibling 3D and self-potential programs.
-  QAction* ExportGRpseudosection1 = nullptr;
-  QAction* Exportmodeltogeosoft1 = nullptr;
-  QAction* Exportdatato3D1 = nullptr;
-  QAction* ExporttoGrenwick1 = nullptr;
-  void AddTableExportItems();
-  void ExportGRpseudosection1Click();
-  void Exportmodeltogeosoft1Click();
-  void Exportdatato3D1Click();
-  void ExporttoGrenwick1Click();
-  // "Export model to CAD (DXF)": the mesh model as a layered drawing at the scales of
-  // "Output scales".
-  QAction* ExportmodeltoCAD1 = nullptr;
-  void ExportmodeltoCAD1Click();
-  void savetodxf(const std::string& fileName);
-  // The drawing of the model at `scales`, with the contour view's areas and isolines;
-  // the views are as they were afterwards.
-  platform::dxf::Drawing ModelCadDrawing(const DxfScales& scales);
-  // "Export to Excel" > "Data levels": the readings by data level as a workbook.
-  QAction* Datalevels1 = nullptr;
-  void Datalevels1Click();
-  // Topography > "Graphic editor".
-  void Graphiceditor1Click();
-  // The 1D log of the columns between the range dialog's distances, and such a log built
-  // into them (LogRange).
-  void ExtractLog(const std::string& fileName);
-  bool LoadLog(const std::string& fileName);
-  // The band of the range on the shown model chart follows the range dialog's fields.
-  void SyncLogBand();
-  // The range of the last range dialog (minimum, maximum).
-  std::pair<double, double> LogRange{NoValue, NoValue};
-  platform::ChartColorBandTool* LogBand = nullptr;
+  // ---- "Convert to VES (Tollimar)" and "Model parts" (mainwindow/ui/model_part_menus.h)
+  TModelPartMenus* ModelPartMenus1 = nullptr;
+
+  // ---- Imports of column tables, spreadsheets, instrument files and overlays (mainwindow/ui/raw_import_menus.h)
+  TRawImportMenus* RawImportMenus1 = nullptr;
+
+  // ---- Table, pseudosection, 3D and CAD exports (mainwindow/ui/table_export_menus.h)
+  TTableExportMenus* TableExportMenus1 = nullptr;
+
   // ---- "Project information", "Underwater options" and the electrode rounding (mainwindow/ui/survey_info_menus.h)
   TSurveyInfoMenus* SurveyInfoMenus1 = nullptr;
 
@@ -976,6 +910,8 @@ class TMainForm : public QMainWindow, public MainState {
 
   // The window's answers to the lower layers' host interfaces.
   MainFormHosts& Hosts() { return *hosts_; }
+  // The settings file the window reads and writes.
+  const std::string& SettingsFileName() const { return options_.settingsFileName; }
 
   // The interface text with the given identifier in the current language.
   std::string LocalText(std::string_view id, std::string_view english) const;

@@ -15,7 +15,10 @@
 #include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/model_part_menus.h"
+#include "mainwindow/ui/raw_import_menus.h"
 #include "mainwindow/ui/survey_info_menus.h"
+#include "mainwindow/ui/table_export_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/messages.h"
 #include "sections/ui/model_section.h"
@@ -177,9 +180,9 @@ void TMainForm::BuildMenus() {
   bind(Sendmessagetous1, &TMainForm::Sendmessagetous1Click);
   BuildDataOperationMenus();
   BuildQualityControlMenus();
-  AddModelPartItems();
+  ModelPartMenus1 = new TModelPartMenus(*this);
   BuildExportMenus();
-  AddTableExportItems();
+  TableExportMenus1 = new TTableExportMenus(*this);
   SurveyInfoMenus1 = new TSurveyInfoMenus(*this);
   BufferMenus1 = new TBufferMenus(*this);
   BuildOverlayMenus();
@@ -190,7 +193,7 @@ void TMainForm::BuildMenus() {
   BuildHelpMenus();
   BuildViewOptionMenus();
   BuildMenuCommands();
-  BuildRawImportMenus();
+  RawImportMenus1 = new TRawImportMenus(*this);
 }
 
 void TMainForm::SyncMenuChecks() {
