@@ -12,6 +12,7 @@
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/overlay_menus.h"
 #include "numeric/number_text.h"
 #include "presentation/cutting_commands.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 // The user cutting-polygon window edits the state's polygon while it is shown.
 void ShowUserCuttingWindow(TMainForm& form) {
-  form.ShowUserCuttingDialog();
+  form.OverlayMenus1->ShowUserCuttingDialog();
 }
 
 }  // namespace

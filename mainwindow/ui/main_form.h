@@ -70,6 +70,9 @@ class PseudoSectionPopupCommands;
 class TFileMenuOpens;
 class TInversionMenus;
 class TCuttingMenus;
+class TOverlayMenus;
+class TDisplayOptionMenus;
+class TViewOptionMenus;
 class TTableExportMenus;
 class TRawImportMenus;
 class TModelPartMenus;
@@ -779,18 +782,8 @@ class TMainForm : public QMainWindow, public MainState {
   // ---- The "Buffer" menu (mainwindow/ui/buffer_menus.h)
   TBufferMenus* BufferMenus1 = nullptr;
 
-  // ---- Resistance plot (main_form_overlays.cpp)
-  QAction* GResplot1 = nullptr;  // "G-Res plot" in View
-  void BuildOverlayMenus();
-  void GResplot1Click();
-  // The water body over the model section (nothing without water); bound to the
-  // section's after-draw.
-  void drawwater(platform::Chart& chart, QPainter& painter);
-  // The mouse release over the contour view frees the traced isoline.
-  void PseudoSection2d3MouseUp();
-  // "User defined cutting polygon" on a copy of the model section, modal; the line is
-  // the state's. Falls back to "No cutting" when the line has fewer than two points.
-  void ShowUserCuttingDialog();
+  // ---- "G-Res plot", the water over the model section, the user's cutting line (mainwindow/ui/overlay_menus.h)
+  TOverlayMenus* OverlayMenus1 = nullptr;
   // The project information's cells into the "Information" table, and its popup's
   // texts bound to this survey.
   void ShowInformationInTable();
@@ -803,16 +796,8 @@ class TMainForm : public QMainWindow, public MainState {
   void FreeImportedModelWindows();
   std::vector<QPointer<QWidget>> ImportedModelWindows;
 
-  // ---- Display options and "Clear settings" (main_form_display_options.cpp)
-  QAction* ErorrClearsettings1 = nullptr;  // "Erorr!!! Clear settings"
-  QAction* ModelEditortoolbar1 = nullptr;  // "ModelEditor toolbar"
-  Tmodtools* modtools = nullptr;           // the tool window of the model section's modes
-  void ModelEditortoolbar1Click();
-  void BuildDisplayOptionMenus();
-  void ErorrClearsettings1Click();
-  // Starts a program by absolute path with no arguments; replaceable for tests. True
-  // when started.
-  static bool (*StartProgram)(const std::string& absolutePath);
+  // ---- Display options and "Clear settings" (mainwindow/ui/display_option_menus.h)
+  TDisplayOptionMenus* DisplayOptionMenus1 = nullptr;
   // The settings file was deleted by "Clear settings": closing writes nothing into it.
   bool SettingsCleared = false;
 
@@ -849,27 +834,8 @@ class TMainForm : public QMainWindow, public MainState {
   // The hint of an item: its status tip, the hint table's, or one from its caption.
   static std::string MenuItemHint(const QAction& item);
 
-  // ---- View options (main_form_view_options.cpp): the depth labels, equal scales, the
-  // smooth section, the water body on the contour view and the underwater values
-  QAction* Outputsettings1 = nullptr;       // Graphics: "Bitmap output settings"
-  QAction* Realtopocoordinates1 = nullptr;  // "Absolute coordinates"
-  QAction* XZscale1 = nullptr;              // "X:Z=1:1 scale"
-  QAction* Smoothsection1 = nullptr;        // Model: "Smooth-section"
-  QAction* invertwater1 = nullptr;          // Underwater options: "invert"
-  QAction* sublayersnumber1 = nullptr;      // "sublayers number "
-  QAction* waterresistivity1 = nullptr;     // "resistivity"
-  void BuildViewOptionMenus();
-  void Outputsettings1Click();
-  void Realtopocoordinates1Click();
-  void XZscale1Click();
-  void invertwater1Click();
-  void sublayersnumber1Click();
-  void waterresistivity1Click();
-  // Paints the water body of an underwater survey under the contour view's series.
-  void PseudoSection2d3BeforeDrawSeries(QPainter& canvas);
-  // The window's shortcuts ahead of the controls: Ctrl+A zoom of the model section,
-  // Ctrl+Z undo. True when the key was taken.
-  bool FormShortCut(int key, Qt::KeyboardModifiers modifiers);
+  // ---- View options: the depth labels, equal scales, the smooth section, the underwater values (mainwindow/ui/view_option_menus.h)
+  TViewOptionMenus* ViewOptionMenus1 = nullptr;
 
   // ---- Section clicks and the wheel (main_form_section_clicks.cpp)
   Tvesfrm* vesfrm = nullptr;  // "VES plot", made on first use

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "mainwindow/ui/cutting_menus.h"
+#include "mainwindow/ui/overlay_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/smooth_polyline.h"
@@ -100,7 +101,7 @@ TEST_F(SectionOverlays, TheCuttingDialogShowsTheLineAndClosingAppliesItRounded) 
     dialog.reject();
     return false;
   };
-  form->ShowUserCuttingDialog();
+  form->OverlayMenus1->ShowUserCuttingDialog();
   EXPECT_EQ(shownPoints, 3);
   const arofcomplexM smoothed = SmoothPolyline(line);
   ASSERT_EQ(form->cut.AppliedUserCuttingPolygon.Length(), smoothed.Length());
@@ -113,7 +114,7 @@ TEST_F(SectionOverlays, TheCuttingDialogShowsTheLineAndClosingAppliesItRounded) 
     dialog.reject();
     return false;
   };
-  form->ShowUserCuttingDialog();
+  form->OverlayMenus1->ShowUserCuttingDialog();
   EXPECT_TRUE(form->cut.AppliedUserCuttingPolygon.IsEmpty());
   EXPECT_EQ(form->cut.Mode, CutMode::NoCutting);
 }
