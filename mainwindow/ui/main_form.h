@@ -70,6 +70,8 @@ class PseudoSectionPopupCommands;
 class TFileMenuOpens;
 class TInversionMenus;
 class TCuttingMenus;
+class TScriptMenus;
+class TModelExportMenus;
 class TOverlayMenus;
 class TDisplayOptionMenus;
 class TViewOptionMenus;
@@ -274,39 +276,8 @@ class TMainForm : public QMainWindow, public MainState {
   static int (*ChooseModelParameter)(TMainForm& form, const std::vector<std::string>& names);
   static void (*EditLayerTable)(TMainForm& form, std::vector<std::vector<std::string>>& cells);
 
-  // ---- Model exports (main_form_exports.cpp): the grid table, the drawing in the
-  // contouring program, SEG-Y; axis parameters and same-scale windows for other windows
-  QMenu* ImportExport1 = nullptr;           // Options > "Import/Export"
-  QAction* DrawinSurfer1 = nullptr;         // "Direct drawing in Surfer"
-  QAction* ExportmodeltoSEGY1 = nullptr;    // "Export model to SEG-Y"
-  Tsgyfrm* sgyfrm = nullptr;                // "SegY export", made on first use
-  // The axis read by Getaxparams: the caller sets kind and chart.
-  axparams AxisParams;
-  void BuildExportMenus();
-  // "Grid file [*.dat]": the grid table and the files beside it; true when all were
-  // written.
-  bool ExportModelForSurfer(const std::string& fileName);
-  void DrawinSurfer1Click();
-  void RunSurfer();
-  // The cutting polygon as the contouring program's blanking file.
-  bool SaveCuttingBln(const std::string& fileName);
-  // The direct route, which this system does not have: "Surfer not found !", the script
-  // runner asked for when none is known, then the script route.
-  void CreatePostMap(int columns, int rows, const std::string& dataFile,
-                     const std::string& blankingFile, const std::string& levelFile, int zColumn);
-  // "tmp.bas" in the private folder and the script runner started on it; false (after a
-  // message) when either fails.
-  bool CreatePostMapSCR(int columns, int rows, const std::string& dataFile,
-                        const std::string& blankingFile, const std::string& levelFile,
-                        int zColumn);
-  void ExportmodeltoSEGY1Click();
-  void Getaxparams();
-  // Sizes the window holding `chart` to the model section's scale: both axes, or the
-  // horizontal one only.
-  void samescale(platform::Chart& chart);
-  void samescalex(platform::Chart& chart);
-  // Replaceable for tests: the open dialog for the script runner (empty: cancelled).
-  static std::string (*AskScripterPath)(TMainForm& form);
+  // ---- Model exports: the grid table, the contouring program, SEG-Y, axis parameters and same-scale windows (mainwindow/ui/model_export_menus.h)
+  TModelExportMenus* ModelExportMenus1 = nullptr;
   // The script recorder's step of a command (code 6: "Direct drawing in Surfer"); unset
   // while no script is being recorded.
   std::function<void(int code)> RecordScriptStep;
@@ -649,34 +620,9 @@ class TMainForm : public QMainWindow, public MainState {
   // mesh was laid.
   bool RunMeshConstructor(bool automatic, bool show);
 
-  // ---- Scripts, batch and time-lapse series (main_form_scripts.cpp)
-  QAction* Recordscript1 = nullptr;  // "Script"
-  QAction* Stoprecordingscript1 = nullptr;
-  QAction* Runpacketprocessing1 = nullptr;
-  QAction* Savescripffile1 = nullptr;
-  QAction* Loadscriptfile1 = nullptr;
-  QAction* imelapseinversion1 = nullptr;  // "Time lapse/domain"
-  QAction* Nextfromprevious1 = nullptr;
-  QAction* Maxiternumbfornext1 = nullptr;
-  bool TimeLapseSeriesRunning = false;
-  std::string LastBatchSummary;  // the closing summary of the last batch
-  // The file dialogs of the "Script" menu; replaceable (tests). The chosen names, none
-  // when cancelled.
-  static constexpr int kSaveScriptDialog = 0;
-  static constexpr int kLoadScriptDialog = 1;
-  static constexpr int kBatchInputsDialog = 2;
-  static std::vector<std::string> (*RunScriptDialog)(TMainForm& form, int purpose);
-  void BuildScriptMenus();
-  void SyncScriptTicks();
-  void Recordscript1Click();
-  void Stoprecordingscript1Click();
-  void Runpacketprocessing1Click();
-  void Savescripffile1Click();
-  void Loadscriptfile1Click();
-  // The inversion command appends its step while a script is recorded.
-  void RecordInversionStep();
-  void imelapseinversion1Click();
-  void Maxiternumbfornext1Click();
+  // ---- The "Script" menu, the batch and the time-lapse series (mainwindow/ui/script_menus.h)
+  TScriptMenus* ScriptMenus1 = nullptr;
+
   // ---- "Time lapse/domain", the channel list and two inversion options
   // (main_form_time_lapse.cpp)
   static constexpr int kTimeshotsDialog = 3;  // RunScriptDialog: "Save timeshots"
@@ -876,6 +822,8 @@ class TMainForm : public QMainWindow, public MainState {
 
   // The window's answers to the lower layers' host interfaces.
   MainFormHosts& Hosts() { return *hosts_; }
+  // The check marks of the display menus from the fields they show.
+  void SyncMenuChecks();
   // The settings file the window reads and writes.
   const std::string& SettingsFileName() const { return options_.settingsFileName; }
 
@@ -914,8 +862,6 @@ class TMainForm : public QMainWindow, public MainState {
   void AddFileCommandButtons(QToolBar* bar);
   void CreateOverlaySeries();
   void ApplySplitPercentages();
-  // The check marks of the display menus from the fields they show.
-  void SyncMenuChecks();
   void SetAddDataType(int kind);
   // The model pane shows sensitivity (0), model quality (1) or the DOI index (2).
   void ShowDerivedQuantity(int kind);

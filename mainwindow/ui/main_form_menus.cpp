@@ -16,6 +16,7 @@
 #include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/model_part_menus.h"
 #include "mainwindow/ui/overlay_menus.h"
 #include "mainwindow/ui/raw_import_menus.h"
@@ -184,7 +185,7 @@ void TMainForm::BuildMenus() {
   BuildDataOperationMenus();
   BuildQualityControlMenus();
   ModelPartMenus1 = new TModelPartMenus(*this);
-  BuildExportMenus();
+  ModelExportMenus1 = new TModelExportMenus(*this);
   TableExportMenus1 = new TTableExportMenus(*this);
   SurveyInfoMenus1 = new TSurveyInfoMenus(*this);
   BufferMenus1 = new TBufferMenus(*this);
