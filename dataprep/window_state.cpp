@@ -1,5 +1,6 @@
 #include "dataprep/prep_hooks.h"
 #include "dataprep/prepare_host.h"
+#include "engine/tem/tem_tables.h"
 #include "state/main_state.h"
 
 // The state of the main window around a rebuild of the data set: the plain fields are
@@ -21,6 +22,8 @@ void LeaveSpecialModes(MainState& st, PrepareHost& host, bool clearPolygonModel)
 void ResetCalculationState(MainState& st, PrepareHost& host) {
   host.ResetCalculationState();
   st.view.ModelQuantityKind = 0;
+  // New data may bring another time-domain flag: the TEM filters design afresh.
+  tem::EmptyTEMFilterCaches(st.methods.tdem.Calculation);
 }
 
 void ResetModelState(MainState& st, PrepareHost& host, bool clearPolygonModel) {

@@ -13,9 +13,10 @@ constexpr double kGaussWeight[4] = {0.1739274, 0.3260726, 0.3260726, 0.1739274};
 constexpr double kXi[4] = {-1.0, -1.0, 1.0, 1.0};
 constexpr double kEta[4] = {-1.0, 1.0, -1.0, 1.0};
 
-using Matrix4 = std::array<std::array<double, 4>, 4>;
+using Matrix4 = ElementMatrix4;
 
-// Bilinear stiffness with the centre Jacobian; returns |J|.
+}  // namespace
+
 double AddBilinearStiffness(const ElementCorners& x, const ElementCorners& z, Matrix4& stiffness) {
   const double dxdxi = (x[2] + x[3] - x[0] - x[1]) / 4.0;
   const double dxdeta = (x[1] + x[3] - x[0] - x[2]) / 4.0;
@@ -45,8 +46,6 @@ double AddBilinearStiffness(const ElementCorners& x, const ElementCorners& z, Ma
   }
   return absDet;
 }
-
-}  // namespace
 
 double AddSplitTriangles(const ElementCorners& x, const ElementCorners& z, bool withStiffness,
                          Matrix4& stiffness, Matrix4& mass) {

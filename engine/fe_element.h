@@ -38,6 +38,11 @@ void ComputeElementCoefficients(const ElementCorners& x, const ElementCorners& z
 double AddSplitTriangles(const ElementCorners& x, const ElementCorners& z, bool withStiffness,
                          ElementMatrix4& stiffness, ElementMatrix4& mass);
 
+// Adds the bilinear isoparametric stiffness (4 x 4 Gauss-Legendre points, the Jacobian
+// taken once at the centre; a zero Jacobian adds nothing) to `stiffness`; returns |J|.
+double AddBilinearStiffness(const ElementCorners& x, const ElementCorners& z,
+                            ElementMatrix4& stiffness);
+
 // Twice the signed area of the triangle (p, q, r): positive when counter-clockwise in
 // the (x, z) frame.
 double TwiceSignedArea(double px, double pz, double qx, double qz, double rx, double rz);

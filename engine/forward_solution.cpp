@@ -293,6 +293,8 @@ bool ResForwardInvers::CalcForward(bool setupMesh) {
   } else {
     StoreForwardResults();
   }
+  // In a joint run the MT stations follow every forward run of the resistivity model.
+  if (busy && settings_.MTJoint && ipMode == 0) RunMTForward(false);
   if (!busy) {
     lastRMS = CalcRMS();
     FireAfterCalc();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/mt_forward.h"
 #include "engine/res_forward_invers.h"
 #include "platform/messages.h"
 
@@ -151,6 +152,20 @@ bool ResForwardInvers::SetUpInversion() {
   if (staticShiftMode != 0) BuildStaticShiftGroups();
   // The TDEM and MT static-shift parameters are appended here with their terms.
   firstMTStaticShift = parameterCount;
+  // The MT stations join on the resistivity model, their rows after the data rows so far.
+  // A whole-model run has widened the model grid past the section the MT grid is
+  // padded from, so the MT data stay out of it.
+  if (s.MTJoint && WholeModel) {
+    platform::ShowMessage("MT data are not inverted in whole-model inversion.",
+                          platform::MessageKind::Information);
+    s.MTJoint = false;
+  }
+  if (s.MTJoint) {
+    if (MTInvers1 && !MTInvers1->stations.IsEmpty() && ipMode == 0)
+      SetupMTJoint();
+    else
+      s.MTJoint = false;
+  }
   const int P = parameterCount;
 
   AverageGroups();

@@ -31,7 +31,7 @@ struct JointTermsBuilt {
   bool imageGuided = false;
   bool layered = false;
   bool tdem = false;
-  bool mt = false;
+  bool mt = true;
 };
 
 // The mean of the absolute values; 0 for an empty array.

@@ -303,6 +303,10 @@ bool ResForwardInvers::CalcJacobian(bool jointIPPass) {
     });
   }
 
+  if (!jointIPPass && settings_.MTJoint) {
+    RunMTForward(true);
+    if (StopRequested()) return false;
+  }
   if (!jointIPPass) {
     AddStaticShiftColumns(*this, N1);
     SetMTStaticShiftColumns(*this);

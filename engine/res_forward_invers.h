@@ -50,6 +50,8 @@
 // in their own files.
 namespace qv {
 
+class MTForwardInvers2d;
+
 // State of one worker of the pool for the task bodies (slot 0 serves the calling thread
 // when the pool has no workers).
 struct WorkerSlot {
@@ -606,6 +608,26 @@ class ResForwardInvers : public WavenumberSolverState,
   bool taskPrepared = false;
   // The joint terms that are built so far: a run switches the other joint methods off.
   JointTermsBuilt jointTermsBuilt;
+
+  // ---- Magnetotelluric joint terms (mt_joint.cpp)
+  // The window's two MT objects (the first holds the stations and frequencies, the
+  // second shares them and computes TE when both modes or the effective impedance are
+  // inverted); null: no MT data.
+  MTForwardInvers2d* MTInvers1 = nullptr;
+  MTForwardInvers2d* MTInvers2 = nullptr;
+  // TM and TE are inverted as separate data (not the effective impedance).
+  bool mtBothModes = false;
+  // Modes from "TM inversion", "TE inversion" and "Eff inversion"; both MT objects on
+  // the model grid; the MT data numbered into a block after the current data rows
+  // (MTRowOffset), which grow by its count; jointRows.mtStations describe it.
+  void SetupMTJoint();
+  // The second MT object takes part.
+  bool MTSecondInUse() const;
+  // Both MT objects on a copy of the current model grid; with sensitivities their MT
+  // rows into JacobianColumns (factors prepared first). The data of jointRows follow.
+  void RunMTForward(bool withSensitivities);
+  // jointRows' MT data from the stations' current values.
+  void UpdateMTRows();
 
   // The window's values and switches for the next run (copied).
   void ApplySettings(const CalcSettings& settings) { settings_ = settings; }

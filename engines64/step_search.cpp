@@ -43,10 +43,15 @@ double ParabolaMinimum(const double l[3], double a, double b) {
 
 double SearchStepLength(EngineState& st, SolveState& ss, double a, double b, double& chosen,
                         const StepTrial& trial) {
-  double l[3] = {0.0, std::log(ss.StepBaseRMS), 0.0};
+  return SearchStepLengthWith(ss.StepBaseRMS, a, b, chosen, trial, [&st] { return Stopped(st); });
+}
+
+double SearchStepLengthWith(double baseMisfit, double a, double b, double& chosen,
+                            const StepTrial& trial, const std::function<bool()>& stopped) {
+  double l[3] = {0.0, std::log(baseMisfit), 0.0};
   for (int i = 0; i < 3; ++i) {
     if (i != 1) l[i] = std::log(trial(kTrialSteps[i]));
-    if (Stopped(st)) return 1.0;
+    if (stopped()) return 1.0;
     if (l[0] < l[1]) return std::exp(l[0]);  // the model of step 0.7 stays
     if (i == 2 && l[2] < l[1]) return std::exp(l[2]);
   }

@@ -20,6 +20,11 @@ using StepTrial = std::function<double(double step)>;
 double SearchStepLength(EngineState& st, SolveState& ss, double a, double b, double& chosen,
                         const StepTrial& trial);
 
+// The same search over any trial, for both engines: baseMisfit is the misfit of step 1,
+// and `stopped` is asked after every trial (a stop returns 1).
+double SearchStepLengthWith(double baseMisfit, double a, double b, double& chosen,
+                            const StepTrial& trial, const std::function<bool()>& stopped);
+
 // The step of the smallest value of the parabola through (0.7, l0), (1, l1), (1.3, l2)
 // over a + k (b - a) 0.04, k = 0 .. 25 (the first of equal values).
 double ParabolaMinimum(const double l[3], double a, double b);

@@ -17,20 +17,6 @@ constexpr double kTwoOverPi = 0.6366197723675814;
 // Element edges that can lie on the outer boundary.
 constexpr int kBoundaryEdges[3][2] = {{0, 1}, {1, 3}, {3, 2}};
 
-bool FrequencyDomain(const StateTD& st) {
-  return !st.ChannelList.IsEmpty() && st.ChannelList[0].Kind > 3;
-}
-
-complex ElectrodePotential(const Electrode& e, const arofcomplexM& phi) {
-  complex v{0, 0};
-  for (const NodeWeight& w : e.NodeWeights) CMulAdd(v, complex{w.Weight, 0}, phi[w.Node]);
-  return v;
-}
-
-double WavenumberWeight(const StateTD& st, int k, int distanceClass) {
-  return st.WavenumberWeights[st.WeightsByDistance ? distanceClass : 0][k];
-}
-
 // The fields of one current electrode added into the records it feeds.
 void AddElectrodeFields(StateTD& st, int electrode, int k, const arofcomplexM& phi) {
   for (Source& s : st.SourceList) {
@@ -38,15 +24,15 @@ void AddElectrodeFields(StateTD& st, int electrode, int k, const arofcomplexM& p
     const bool isB = s.BElectrode == electrode;
     if (!isA && !isB) continue;
     for (int r = 0; r < s.ReceiverCount(); ++r) {
-      const complex vm = ElectrodePotential(st.ElectrodeList[s.MElectrodes[r]], phi);
+      const complex vm = ElectrodePotentialTD(st.ElectrodeList[s.MElectrodes[r]], phi);
       const int n = s.NElectrodes[r];
-      const complex vn = n >= 0 ? ElectrodePotential(st.ElectrodeList[n], phi) : complex{0, 0};
+      const complex vn = n >= 0 ? ElectrodePotentialTD(st.ElectrodeList[n], phi) : complex{0, 0};
       for (int pass = 0; pass < 2; ++pass) {
         if (pass == 0 ? !isA : !isB) continue;
         const int rowM = pass == 0 ? s.RowAM[r] : s.RowBM[r];
         const int rowN = pass == 0 ? s.RowAN[r] : s.RowBN[r];
-        complex acc = ComplexMulReal(vm, WavenumberWeight(st, k, rowM));
-        if (n >= 0) acc = ComplexSub(acc, ComplexMulReal(vn, WavenumberWeight(st, k, rowN)));
+        complex acc = ComplexMulReal(vm, WavenumberWeightTD(st, k, rowM));
+        if (n >= 0) acc = ComplexSub(acc, ComplexMulReal(vn, WavenumberWeightTD(st, k, rowN)));
         ComplexAddInPlace(pass == 0 ? s.FieldA[r] : s.FieldB[r], acc);
       }
     }
@@ -73,9 +59,43 @@ complex CellConductivityTD(double omega, double rho0, double m, double tau, doub
   return complex{rho.re / d, -rho.im / d};
 }
 
-void ElementMatrixTD(const StateTD& st, const MeshElement& e, double k, double omega,
-                     complex a[16]) {
-  double m[16];
+bool FrequencyDomainTD(const StateTD& st) {
+  return !st.ChannelList.IsEmpty() && st.ChannelList[0].Kind > 3;
+}
+
+complex ElectrodePotentialTD(const Electrode& e, const arofcomplexM& phi) {
+  complex v{0, 0};
+  for (const NodeWeight& w : e.NodeWeights) CMulAdd(v, complex{w.Weight, 0}, phi[w.Node]);
+  return v;
+}
+
+void SourceVectorTD(const Electrode& e, arofcomplexM& phi) {
+  for (complex& v : phi) v = complex{0, 0};
+  for (const NodeWeight& nw : e.NodeWeights) phi[nw.Node] = complex{0.5 * nw.Weight, 0};
+}
+
+double WavenumberWeightTD(const StateTD& st, int k, int distanceClass) {
+  return st.WavenumberWeights[st.WeightsByDistance ? distanceClass : 0][k];
+}
+
+DynArray<FrequencyPassTD> FrequencyPassesTD(const StateTD& st) {
+  const bool fd = FrequencyDomainTD(st);
+  const int n = st.AngularFrequencies.Length();
+  const bool correction = st.TwoFrequencyCorrection && fd;
+  const int passes = st.UseIPData ? (correction ? 2 * n : n) : 1;
+  DynArray<FrequencyPassTD> result(passes);
+  for (int p = 0; p < passes; ++p) {
+    FrequencyPassTD& f = result[p];
+    f.base = !correction || p < n;
+    f.index = f.base ? p : p - n;
+    f.omega = f.base ? st.AngularFrequencies[p] : 3 * st.AngularFrequencies[f.index];
+    f.weight = correction ? (f.base ? 1.5 : -0.5) : 1.0;
+    if (fd) ChannelsOf(st, st.AngularFrequencies[f.index], f.amplitude, f.phase);
+  }
+  return result;
+}
+
+void ElementMatrixRealTD(const StateTD& st, const MeshElement& e, double k, double m[16]) {
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) m[i * 4 + j] = k * k * e.Mass[i][j] + e.Stiffness[i][j];
   for (const auto& edge : kBoundaryEdges) {
@@ -85,6 +105,12 @@ void ElementMatrixTD(const StateTD& st, const MeshElement& e, double k, double o
     AddEdgeTerm(edge[0], edge[1],
                 BoundaryEdgeTerm(na.x, na.z, nb.x, nb.z, st.SourceCentreX, st.SourceCentreZ, k), m);
   }
+}
+
+void ElementMatrixTD(const StateTD& st, const MeshElement& e, double k, double omega,
+                     complex a[16]) {
+  double m[16];
+  ElementMatrixRealTD(st, e, k, m);
   const int c = e.ParamColumn, r = e.ParamRow;
   const complex sigma = CellConductivityTD(omega, st.RhoGrid[c][r], st.ChargeabilityGrid[c][r],
                                            st.TauGrid[c][r], st.ExponentGrid[c][r]);
@@ -95,7 +121,7 @@ void AllocateForwardArraysTD(StateTD& st) {
   st.NodeCount = st.MeshNX * st.MeshNZ;
   st.ElementCount = (st.MeshNX - 1) * (st.MeshNZ - 1);
   const int windows = st.WindowTimes.Length();
-  const bool fd = FrequencyDomain(st);
+  const bool fd = FrequencyDomainTD(st);
   st.DCCount = 0;
   st.DataRowCount = 0;
   for (Source& s : st.SourceList) {
@@ -103,6 +129,7 @@ void AllocateForwardArraysTD(StateTD& st) {
     s.FieldA = arofcomplexM(m);
     s.FieldB = arofcomplexM(m);
     s.CalcDC = arofdoubleM(m);
+    s.SignedDC = arofdoubleM(m);
     s.ChannelField = ararofcomplexM(m);
     s.ChannelField3 = ararofcomplexM(m);
     s.CalcWindows = ararofdoubleM(m);
@@ -125,6 +152,29 @@ void AllocateForwardArraysTD(StateTD& st) {
   if (st.WholeModel) st.PadColumns = PadColumnsTD(st);
 }
 
+void FactorSystemTD(const StateTD& st, double omega, int k, int frequency, ararofcomplexM& band) {
+  const int h = st.MeshNZ + 1;
+  if (band.Length() != st.NodeCount) band = ararofcomplexM(st.NodeCount);
+  for (auto& row : band) row = arofcomplexM(h + 1);
+  const double wavenumber = st.Wavenumbers[k];
+  complex a[16];
+  for (const MeshElement& e : st.Elements) {
+    ElementMatrixTD(st, e, wavenumber, omega, a);
+    for (int x = 0; x < 4; ++x)
+      for (int y = 0; y < 4; ++y) {
+        const int nx = e.Node[x], ny = e.Node[y];
+        if (ny > nx) continue;  // each unordered pair once, in the lower half
+        ComplexAddInPlace(band[nx][h - (nx - ny)], a[x * 4 + y]);
+      }
+  }
+  const ComplexBandFactorResult factor = FactorBandLDLT(band);
+  if (!factor.Ok())
+    throw ForwardErrorTD("the system of frequency " + std::to_string(frequency + 1) +
+                         " and wavenumber " + std::to_string(k + 1) +
+                         " has a zero or non-finite pivot in row " +
+                         std::to_string(factor.badPivotRow + 1));
+}
+
 void ForwardModelTD(StateTD& st, bool allocate, WorkerPool* pool) {
   if (allocate) AllocateForwardArraysTD(st);
   for (Source& s : st.SourceList)
@@ -132,52 +182,25 @@ void ForwardModelTD(StateTD& st, bool allocate, WorkerPool* pool) {
       s.FieldA[r] = s.FieldB[r] = complex{0, 0};
       for (double& v : s.CalcWindows[r]) v = 0;
     }
-  const bool fd = FrequencyDomain(st);
-  const int n = st.AngularFrequencies.Length();
-  const bool correction = st.TwoFrequencyCorrection && fd;
-  const int passes = st.UseIPData ? (correction ? 2 * n : n) : 1;
-  const int h = st.MeshNZ + 1;
+  const bool fd = FrequencyDomainTD(st);
+  const DynArray<FrequencyPassTD> passes = FrequencyPassesTD(st);
   const int electrodes = st.CurrentElectrodes.Length();
   const int threads = pool ? pool->ThreadCount() : 1;
   ararofcomplexM band(st.NodeCount);
   ararofcomplexM vectors(std::max(threads, 1));
   for (auto& v : vectors) v = arofcomplexM(st.NodeCount);
 
-  for (int p = 0; p < passes; ++p) {
-    const bool base = !correction || p < n;
-    const int j = base ? p : p - n;
-    const double omega = base ? st.AngularFrequencies[p] : 3 * st.AngularFrequencies[j];
-    const double w = correction ? (base ? 1.5 : -0.5) : 1.0;
-    int amplitude = -1, phase = -1;
-    if (fd) ChannelsOf(st, st.AngularFrequencies[j], amplitude, phase);
+  for (int p = 0; p < passes.Length(); ++p) {
+    const FrequencyPassTD& f = passes[p];
     for (Source& s : st.SourceList)
       for (int r = 0; r < s.ReceiverCount(); ++r) s.FieldA[r] = s.FieldB[r] = complex{0, 0};
 
     for (int k = 0; k < st.WavenumberCount; ++k) {
-      const double wavenumber = st.Wavenumbers[k];
-      for (auto& row : band) row = arofcomplexM(h + 1);
-      complex a[16];
-      for (const MeshElement& e : st.Elements) {
-        ElementMatrixTD(st, e, wavenumber, omega, a);
-        for (int x = 0; x < 4; ++x)
-          for (int y = 0; y < 4; ++y) {
-            const int nx = e.Node[x], ny = e.Node[y];
-            if (ny > nx) continue;  // each unordered pair once, in the lower half
-            ComplexAddInPlace(band[nx][h - (nx - ny)], a[x * 4 + y]);
-          }
-      }
-      const ComplexBandFactorResult factor = FactorBandLDLT(band);
-      if (!factor.Ok())
-        throw ForwardErrorTD("the system of frequency " + std::to_string(j + 1) +
-                             " and wavenumber " + std::to_string(k + 1) +
-                             " has a zero or non-finite pivot in row " +
-                             std::to_string(factor.badPivotRow + 1));
+      FactorSystemTD(st, f.omega, k, f.index, band);
       auto solveOne = [&](int item, int worker) {
         const int e = st.CurrentElectrodes[item];
         arofcomplexM& phi = vectors[worker];
-        for (complex& v : phi) v = complex{0, 0};
-        for (const NodeWeight& nw : st.ElectrodeList[e].NodeWeights)
-          phi[nw.Node] = complex{0.5 * nw.Weight, 0};
+        SourceVectorTD(st.ElectrodeList[e], phi);
         SolveBandLDLT(band, phi, phi);
         AddElectrodeFields(st, e, k, phi);
       };
@@ -197,25 +220,30 @@ void ForwardModelTD(StateTD& st, bool allocate, WorkerPool* pool) {
           throw ForwardErrorTD("record " + std::to_string(i + 1) + ", receiver " +
                                std::to_string(r + 1) + " has a potential that is not finite");
         if (fd) {
-          if (amplitude >= 0 && base) {
-            s.CalcWindows[r][amplitude] = std::hypot(v.re, v.im);
-            s.ChannelField[r][amplitude] = v;
+          if (f.amplitude >= 0 && f.base) {
+            s.CalcWindows[r][f.amplitude] = std::hypot(v.re, v.im);
+            s.ChannelField[r][f.amplitude] = v;
           }
-          if (phase >= 0) {
-            const double phi = w * (180.0 / M_PI) * std::atan(v.im / v.re);
-            if (base) {
-              s.CalcWindows[r][phase] = phi;
-              s.ChannelField[r][phase] = v;
+          if (f.phase >= 0) {
+            // A receiver without potential has no phase: 0 rather than atan(0 / 0).
+            const bool none = v.re == 0 && v.im == 0;
+            const double phi = none ? 0.0 : f.weight * (180.0 / M_PI) * std::atan(v.im / v.re);
+            if (f.base) {
+              s.CalcWindows[r][f.phase] = phi;
+              s.ChannelField[r][f.phase] = v;
             } else {
-              s.CalcWindows[r][phase] += phi;
-              s.ChannelField3[r][phase] = v;
+              s.CalcWindows[r][f.phase] += phi;
+              s.ChannelField3[r][f.phase] = v;
             }
           }
         } else {
           for (int t = 0; t < s.CalcWindows[r].Length(); ++t)
             s.CalcWindows[r][t] += st.WindowWeights[t][p] * v.im;
         }
-        if (p == 0 && base) s.CalcDC[r] = st.SignedPotentials ? v.re : std::fabs(v.re);
+        if (p == 0 && f.base) {
+          s.SignedDC[r] = v.re;
+          s.CalcDC[r] = st.SignedPotentials ? v.re : std::fabs(v.re);
+        }
       }
     }
   }

@@ -5,11 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/worker_pool.h"
 #include "engines64/engine_host.h"
-#include "engines64/td_forward.h"
-#include "engines64/td_mesh.h"
-#include "engines64/td_resp_writer.h"
 #include "engines64/td_task_reader.h"
 
 namespace qv::engine64::td {
@@ -26,18 +22,6 @@ std::string WithSeparator(std::string folder) {
 }
 
 }  // namespace
-
-int RunEngineInversionTD(StateTD& st, std::ostream& out) {
-  PrepareInversionGridTD(st);
-  BuildMeshTD(st);
-  WorkerPool pool(WorkerPool::DefaultThreadCount());
-  ForwardModelTD(st, true, &pool);
-  std::string error;
-  if (!WriteRespFileTD(st, st.EngineFolder + kResultFileName, &error))
-    throw std::runtime_error("the result file cannot be written: " + error);
-  PrintModelDataUpdate(out);
-  return ExitDone;
-}
 
 int RunEngineTD(const std::string& folder, std::ostream& out) {
   StateTD st;

@@ -13,8 +13,10 @@ namespace qv::engine64::td {
 
 inline constexpr const char* kEngineNameTD = "quarvelintd64";
 
-// The run over a read task: inversion grid, mesh, the forward solution of the start
-// model, "resp.bin" and "[[mdupdate]". Throws on a failing phase.
+// The run over a read task (td_driver.cpp): set-up, the Gauss-Newton iterations of the
+// four Cole-Cole parameters with their progress lines, "resp.bin" and "[[mdupdate]"
+// after every iteration and at the end. Returns ExitDone, also after a stop request;
+// a failing phase throws.
 int RunEngineInversionTD(StateTD& st, std::ostream& out);
 
 // One task in `folder`; returns the exit status.

@@ -16,24 +16,33 @@ float Dot(const arofsingleM& a, const arofsingleM& b) {
 }  // namespace
 
 BiCGStabResultTD SolveNormalEquationsTD(const NormalOperatorTD& normal, const arofsingleM& b,
-                                        arofsingleM& x, int limit, bool preconditioned) {
+                                        arofsingleM& x, int limit, bool preconditioned,
+                                        const NormalOperatorTD& precondition) {
   const int n = b.Length();
   x = arofsingleM(n);
   BiCGStabResultTD result;
   const float nb = Dot(b, b);
   if (nb == 0) return result;
   arofsingleM r = b.Clone(), rHat = b.Clone(), p = b.Clone();
-  arofsingleM v(n), s(n), t(n), best(n);
+  arofsingleM v(n), s(n), t(n), best(n), pHat, sHat;
+  auto inverse = [&](const arofsingleM& in, arofsingleM& out) {
+    if (precondition)
+      precondition(in, out);
+    else
+      out = in;
+  };
   const int minimum = preconditioned ? 5 : 20;
   for (int it = 0; it < limit; ++it) {
-    normal(p, v);
+    inverse(p, pHat);
+    normal(pHat, v);
     const float rr = Dot(r, rHat);
     const float alpha = rr / Dot(v, rHat);
     for (int k = 0; k < n; ++k) s[k] = r[k] - alpha * v[k];
-    normal(s, t);
+    inverse(s, sHat);
+    normal(sHat, t);
     const float omega = Dot(t, s) / Dot(t, t);
     for (int k = 0; k < n; ++k) {
-      x[k] += alpha * p[k] + omega * s[k];
+      x[k] += alpha * pHat[k] + omega * sHat[k];
       r[k] = s[k] - omega * t[k];
     }
     const float beta = Dot(r, rHat) / rr * alpha / omega;

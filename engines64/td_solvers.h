@@ -23,9 +23,11 @@ struct BiCGStabResultTD {
 
 // Solves N x = b from x = 0 for at most `limit` iterations; stops once the squared
 // residual ratio is below 1e-5 after more than 20 iterations (5 with `preconditioned`)
-// or when it is NaN. x receives the best iterate; b = 0 gives x = 0 at once.
+// or when it is NaN. x receives the best iterate; b = 0 gives x = 0 at once. A given
+// `precondition` (z := M^-1 r) preconditions from the right.
 BiCGStabResultTD SolveNormalEquationsTD(const NormalOperatorTD& normal, const arofsingleM& b,
-                                        arofsingleM& x, int limit, bool preconditioned);
+                                        arofsingleM& x, int limit, bool preconditioned,
+                                        const NormalOperatorTD& precondition = {});
 
 // result[k] := rows[k] · r for every row; on the pool, one row per item, when it has two
 // or more threads and there are more than 3000 rows.

@@ -2,10 +2,15 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 #include "numeric/arrays.h"
 #include "numeric/complex.h"
+
+namespace qv {
+class WorkerPool;
+}
 
 // The whole state of the time-domain engine: the task as read from "calc64.bin", and
 // what the preparation of a run derives from it (inversion grid, mesh). One value of
@@ -55,6 +60,7 @@ struct Source {
   // Wavenumber-weight rows of the pairs A-M, A-N, B-M, B-N, per receiver.
   arofintM RowAM, RowAN, RowBM, RowBN;
   arofdoubleM CalcDC;
+  arofdoubleM SignedDC;       // Re V of the first frequency with its sign (CalcDC may drop it)
   ararofdoubleM CalcWindows;  // [receiver][window or channel]
   arofcomplexM FieldA, FieldB;
   ararofcomplexM ChannelField, ChannelField3;  // [receiver][channel]
@@ -81,6 +87,18 @@ struct MeshElement {
   int Node[4] = {};
   int ParamColumn = 0, ParamRow = 0;
 };
+
+// One cell of the cross-gradient constraint: its neighbour cells to the right and below.
+struct ConstraintCellTD {
+  arofintM Right, Below;
+};
+
+// One entry of a sparse column: the row key and its value.
+struct ConstraintEntryTD {
+  std::int32_t Key = 0;
+  double Value = 0;
+};
+using SparseColumnsTD = DynArray<DynArray<ConstraintEntryTD>>;
 
 struct StateTD {
   std::string EngineFolder;  // with its trailing separator
@@ -162,6 +180,42 @@ struct StateTD {
 
   // Forward arrays.
   int DCCount = 0, DataRowCount = 0;
+
+  // Inversion: where the run reports and which pool it solves on (not owned).
+  std::ostream* Out = nullptr;
+  WorkerPool* Pool = nullptr;
+  bool SmoothnessOn = false;
+  int IterationNumber = 0;
+  bool StopFlag = false;
+  double CurrentRMS = kNoValue;
+  // Cells of a row index below it take no cross-gradient constraint. The task carries
+  // it in the constraint option (the window writes its count of top layers there).
+  int ConstraintTopRow = 0;
+  // Kind blocks of the unknowns: the first unknown of each inverted kind, -1 otherwise.
+  std::array<int, kKindCount> KindOffset{-1, -1, -1, -1};
+  int UnknownCount = 0;
+  arofsingleM ModelVector, IterationStartModel, ReferenceVector;
+  arofdoubleM DataOffsets, DataScales, DataWeights;  // one per data row
+  DynArray<arofsingleM> SensitivityMatrix;           // [unknown][data row]
+  DynArray<arofintM> ParamElements;                  // per cell its mesh elements
+  FilterRows FlatnessFilter;                         // the working copy of SavedFilter
+
+  // Model update.
+  arofdoubleM Residual;
+  arofsingleM ResidualSingle, Gradient;
+  arofdoubleM RoughModel;
+  arofsingleM ColumnScale;
+  DynArray<std::array<double, 2>> ParamLimits;  // per unknown (lower, upper), untransformed
+  double TrialSmoothingFactor = 0;
+  arofsingleM SavedModel, ModelStep;
+  std::array<ararofdoubleM, kKindCount> SavedGrids;
+  DynArray<arofsingleM> BandMatrix;  // the band preconditioner of CurrentKind's block
+
+  // Cross-gradient constraint.
+  DynArray<ConstraintCellTD> ConstraintNeighbours;
+  SparseColumnsTD ConstraintColumns, ConstraintNormal;
+  arofsingleM ConstraintValues;    // t, (K - 1) P entries
+  arofsingleM ConstraintGradient;  // C^T t, one per unknown
 };
 
 }  // namespace qv::engine64::td

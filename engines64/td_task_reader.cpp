@@ -202,6 +202,19 @@ void CheckGrids(const StateTD& st) {
     for (const arofdoubleM& c : *g)
       if (c.Length() != rows) Refuse("the model grids' columns differ in their number of rows");
   }
+  // The inversion works on logarithms: an inverted kind's values must lie where they exist
+  // (chargeability above -0.001, the others above 0).
+  static const char* const kinds[kKindCount] = {"resistivity", "chargeability", "time constant",
+                                                "exponent"};
+  for (int k = 0; k < kKindCount; ++k) {
+    if (!st.InvertKind[k]) continue;
+    const double floor = k == KindCharge ? -0.001 : 0.0;
+    for (int c = 0; c < cols; ++c)
+      for (int r = 0; r < rows; ++r)
+        if ((*grids[k])[c][r] <= floor)
+          Refuse(std::string("the ") + kinds[k] + " of grid column " + std::to_string(c + 1) +
+                 ", row " + std::to_string(r + 1) + " cannot be inverted on a logarithmic scale");
+  }
   if (st.CellParam.Length() != rows) Refuse("the cell map does not have one row per grid row");
   for (const arofintM& row : st.CellParam)
     if (row.Length() != cols) Refuse("the cell map does not have one entry per grid column");
@@ -246,6 +259,16 @@ void CheckTables(const StateTD& st) {
   if (!std::isfinite(st.IPDataOffset) || st.IPDataOffset == 0 || st.IPDataOffset == kNoValue)
     Refuse("the IP data offset must be a finite value other than 0");
   if (st.CurrentKind < 0 || st.CurrentKind >= kKindCount) Refuse("the current kind is not 0 .. 3");
+  // Absolute limits of an inverted kind must leave room between them (negative ones are
+  // relative to the start value and always do).
+  static const char* const kinds[kKindCount] = {"resistivity", "chargeability", "time constant",
+                                                "exponent"};
+  for (int k = 0; k < kKindCount; ++k) {
+    if (!st.InvertKind[k]) continue;
+    const double lo = st.KindLimits[k][0], hi = st.KindLimits[k][1];
+    if (!std::isfinite(lo) || !std::isfinite(hi) || (lo >= 0 && hi >= 0 && hi <= lo))
+      Refuse(std::string("the ") + kinds[k] + " limits are not a range");
+  }
 }
 
 void CheckData(const StateTD& st) {

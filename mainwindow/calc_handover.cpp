@@ -1,5 +1,6 @@
 #include "mainwindow/calc_handover.h"
 
+#include "engine/mt_forward.h"
 #include "engine/res_forward_invers.h"
 #include "mainwindow/apriori_boundaries.h"
 #include "mainwindow/model_slot_copies.h"
@@ -105,6 +106,15 @@ CalcSettings EngineSettings(const MainState& st, const ModelSectionData& section
   s.CuttingAngle = st.cut.Mode == CutMode::ByAngle ? st.cut.CuttingAngle : 0.0;
   s.Fittinginpercents1 = st.display.Fittinginpercents1;
   s.MTEffInversion = st.flags.MTEffInversion;
+  // "Invert MT data" and its switches.
+  const MTStore& mt = st.methods.mt;
+  s.MTJoint = mt.IvertMTdata1 && !mt.Stations.IsEmpty();
+  s.MTStaticShifts = mt.WithStaticShifts;
+  s.MTWeight = mt.Weight;
+  s.Mmode1 = mt.Mmode1;
+  s.Emode1 = mt.Emode1;
+  s.ipper1 = mt.ipper1;
+  s.MTBerdImpedance = mt.EffBerdImpedance;
   s.BoundaryLines = GetBoundaryPoints(st.boundaries.Lines);
   s.BoundaryMode = st.flags.BoundaryMode;
   return s;
@@ -221,7 +231,22 @@ bool HandOverInversion(MainState& st, const ModelSectionData& section,
   // The result comes back into the section's own grids.
   calc.SectionGrid = section.ValueLayers[0];
   calc.SectionPolarizabilityGrid = section.OtherValues;
+  HandOverMTStations(st, calc);
   return true;
+}
+
+void HandOverMTStations(const MainState& st, ResForwardInvers& calc) {
+  // The MT objects compute on the store's own lists, so the calculated values they
+  // write are at once the store's.
+  const MTStore& mt = st.methods.mt;
+  if (calc.MTInvers1) {
+    calc.MTInvers1->stations = mt.Stations;
+    calc.MTInvers1->omegas = mt.Frequencies;
+  }
+  if (calc.MTInvers2) {
+    calc.MTInvers2->stations = mt.Stations;
+    calc.MTInvers2->omegas = mt.Frequencies;
+  }
 }
 
 }  // namespace qv

@@ -60,4 +60,8 @@ bool RunForwardCalculation(MainState& state, const ModelSectionData& section,
 bool HandOverInversion(MainState& state, const ModelSectionData& section,
                        const CalcRunOptions& options, ResForwardInvers& calc);
 
+// The MT store's stations and angular frequencies to both MT objects of the calculation
+// object (shared, not copied); nothing for an object that is not there.
+void HandOverMTStations(const MainState& state, ResForwardInvers& calc);
+
 }  // namespace qv

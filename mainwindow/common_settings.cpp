@@ -53,6 +53,7 @@ void ReadCommonSettings(const platform::SettingsFile& file,
 
   in.Read("LastPath", extras.LastPath);
   in.Read("spath", state.services.ScripterPath);
+  in.Read("maphost", state.services.MapServiceHost);
   // The outside profiling program is set by hand in the file; nothing writes it.
   in.Read("profilerpath", state.services.ProfilerPath);
   in.Read("optimdf", extras.optimdf);
@@ -163,6 +164,8 @@ void WriteCommonSettings(platform::SettingsFile& file, const MainState& state,
   flag("newsm", inv.NaturalSmoothness);
   integer("l2smooth1", extras.l2smooth1);
   flag("Groupcells1", inv.Groupcells1);
+  // The web-map service's host; empty unless the installation sets one.
+  text("maphost", state.services.MapServiceHost);
 }
 
 bool SaveCommonSettings(const std::string& fileName, const std::string& privateFileName,

@@ -82,7 +82,8 @@ inline constexpr const char* kCommonWriteOrder[] = {"spath",
                                                     "apikey",
                                                     "newsm",
                                                     "l2smooth1",
-                                                    "Groupcells1"};
+                                                    "Groupcells1",
+                                                    "maphost"};
 
 // Writes section "common" into `file` in the order above. "apikey" is written only
 // into a private file; from any other it is removed.

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "layered/layered_model.h"
 #include "numeric/array_helpers.h"
+#include "platform/messages.h"
 #include "sections/model_section_data.h"
 #include "state/main_state.h"
 
@@ -81,7 +83,16 @@ void ApplyModelSection(const MainState& state, ModelSectionData& section) {
     ParameterUpperLimit = m.AllowedRange.im;
   }
   section.MaxSurfaceDepth = m.MaxSurfaceDepth;
-  section.Layers = CopyLayers(m.Layers);
+  // A damaged layered model is not shown: layered mode builds a new one.
+  const std::string fault = m.Layers.IsEmpty() ? std::string() : LayeredModelFault(m.Layers);
+  if (fault.empty()) {
+    section.Layers = CopyLayers(m.Layers);
+  } else {
+    section.Layers = alayers();
+    platform::ShowMessage("The layered model of the project is not used (" + fault +
+                              "); layered mode builds a new one.",
+                          platform::MessageKind::Warning);
+  }
 }
 
 }  // namespace qv

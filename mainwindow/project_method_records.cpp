@@ -108,7 +108,8 @@ sppoint ReadSPPoint(RealReader& in) {
 // ---- MT stations
 
 void WriteMTStation(RealWriter& out, const MTStation& s, bool synthetic) {
-  WriteReals(out, s.position);  // 1, 2
+  out.Real(s.x);  // 1, 2
+  out.Real(s.y);
   for (const arofdoubleM& a : s.rhoCalculated) out.Reals(a);
   for (int mode = 0; mode < 2; ++mode)  // 5, 6
     out.Reals(synthetic ? s.rhoCalculated[mode] : s.rhoObserved[mode]);
@@ -118,15 +119,18 @@ void WriteMTStation(RealWriter& out, const MTStation& s, bool synthetic) {
   out.Pairs(synthetic ? s.tipperCalculated : s.tipperObserved);  // 11
   out.Pairs(s.tipperCalculated);
   out.Reals(s.tipperWeights);
-  for (const arofdoubleM& a : s.arrays14to17) out.Reals(a);
-  WriteReals(out, s.reals18to19);
+  for (const arofdoubleM& a : s.rhoWeights) out.Reals(a);  // 14 .. 17
+  for (const arofdoubleM& a : s.phaseWeights) out.Reals(a);
+  out.Real(s.staticShift[0]);  // 18, 19
+  out.Real(s.staticShift[1]);
   out.Bytes(s.name);  // 20
   out.Reserved(6);
 }
 
 MTStation ReadMTStation(RealReader& in, int version) {
   MTStation s;
-  ReadReals(in, s.position);
+  s.x = in.Real();
+  s.y = in.Real();
   for (arofdoubleM& a : s.rhoCalculated) a = in.Reals();
   for (arofdoubleM& a : s.rhoObserved) a = in.Reals();
   for (arofdoubleM& a : s.phaseCalculated) a = in.Reals();
@@ -143,8 +147,10 @@ MTStation ReadMTStation(RealReader& in, int version) {
     s.tipperCalculated = arofcomplexM(n, complex{NoValue, NoValue});
     s.tipperWeights = arofdoubleM(n, 1.0);
   }
-  for (arofdoubleM& a : s.arrays14to17) a = in.Reals();
-  ReadReals(in, s.reals18to19);
+  for (arofdoubleM& a : s.rhoWeights) a = in.Reals();
+  for (arofdoubleM& a : s.phaseWeights) a = in.Reals();
+  s.staticShift[0] = in.Real();
+  s.staticShift[1] = in.Real();
   s.name = in.Bytes();
   in.Skip(6);
   return s;
@@ -152,25 +158,25 @@ MTStation ReadMTStation(RealReader& in, int version) {
 
 // ---- Refraction records
 
-void WriteRefractionRecord(RealWriter& out, const RefractionRecord& r, bool synthetic) {
-  out.Real(r.real1);
-  out.Reals(r.array1);
-  out.Real(r.real2);
-  out.Reals(r.array2);
-  out.Reals(synthetic ? r.timesCalculated : r.timesObserved);
-  out.Reals(r.timesCalculated);
+void WriteRefractionRecord(RealWriter& out, const aasource& r, bool synthetic) {
+  out.Real(r.X);
+  out.Reals(r.RecX);
+  out.Real(r.Depth);
+  out.Reals(r.RecDepth);
+  out.Reals(synthetic ? r.Calculated : r.Observed);
+  out.Reals(r.Calculated);
 }
 
-RefractionRecord ReadRefractionRecord(RealReader& in, int version) {
-  RefractionRecord r;
-  r.real1 = in.Real();
-  r.array1 = in.Reals();
+aasource ReadRefractionRecord(RealReader& in, int version) {
+  aasource r;
+  r.X = in.Real();
+  r.RecX = in.Reals();
   if (version >= 143) {
-    r.real2 = in.Real();
-    r.array2 = in.Reals();
+    r.Depth = in.Real();
+    r.RecDepth = in.Reals();
   }
-  r.timesObserved = in.Reals();
-  r.timesCalculated = in.Reals();
+  r.Observed = in.Reals();
+  r.Calculated = in.Reals();
   return r;
 }
 

@@ -28,8 +28,8 @@ void WriteMTStation(RealWriter& out, const MTStation& s, bool synthetic);
 // weights 1.0, as many as it has calculated first-mode values.
 MTStation ReadMTStation(RealReader& in, int version);
 
-void WriteRefractionRecord(RealWriter& out, const RefractionRecord& r, bool synthetic);
-RefractionRecord ReadRefractionRecord(RealReader& in, int version);
+void WriteRefractionRecord(RealWriter& out, const aasource& r, bool synthetic);
+aasource ReadRefractionRecord(RealReader& in, int version);
 
 void WriteTEMStation(RealWriter& out, const StationData& s, bool synthetic);
 StationData ReadTEMStation(RealReader& in, int version);

@@ -162,8 +162,8 @@ void WriteRefractionAndTDEM(RealWriter& out, const MainState& st, bool synthetic
   const RefractionStore& srt = st.methods.refraction;
   const TDEMStore& tdem = st.methods.tdem;
   out.Bool(st.flags.HasSRT);  // 47
-  out.Int(srt.Records.Length());
-  for (const RefractionRecord& r : srt.Records) WriteRefractionRecord(out, r, synthetic);
+  out.Int(srt.SeismicSurvey.Length());
+  for (const aasource& r : srt.SeismicSurvey) WriteRefractionRecord(out, r, synthetic);
   out.Bool(srt.Invertgeometry1);  // 50
   out.Real(st.joint.WeightSRT);
   out.Bool(srt.InvertSRTdata1);
@@ -183,10 +183,14 @@ void ReadRefractionAndTDEM(RealReader& in, MainState& st, const ProjectReadConte
   st.flags.HasSRT = false;
   if (context.Has(127)) {
     st.flags.HasSRT = in.Bool();
-    DynArray<RefractionRecord> records(
-        in.Count(kRefractionReals, kMaxListLength, "refraction records"));
-    for (RefractionRecord& r : records) r = ReadRefractionRecord(in, context.version);
-    srt.Records = records;
+    adatasurv records(in.Count(kRefractionReals, kMaxListLength, "refraction records"));
+    int count = 0;
+    for (aasource& r : records) {
+      r = ReadRefractionRecord(in, context.version);
+      count += r.RecX.Length();
+    }
+    srt.SeismicSurvey = records;
+    srt.SeismicDataCount = count;
     srt.Invertgeometry1 = in.Bool();
     st.joint.WeightSRT = in.Real();
     srt.InvertSRTdata1 = in.Bool();

@@ -3,7 +3,6 @@
 // time-domain window's grids and the channels' grids. It follows the settings block.
 // The comments number the items in file order.
 
-#include <cstring>
 #include <string>
 
 #include "mainwindow/project_blocks.h"
@@ -23,62 +22,34 @@ constexpr std::size_t kChannelGridReals = 1;
 
 constexpr double kReservedTag = 4.0;
 
-// ---- Layers. The section keeps the layered-model module's real, real pair and six
-// limit pairs as raw blocks; the file has them as reals, byte for byte.
-
-double LayerReal(const layer& l) {
-  unsigned char bytes[8];
-  std::memcpy(bytes, &l.SecondWord, 4);
-  std::memcpy(bytes + 4, &l.ThirdWord, 4);
-  double v;
-  std::memcpy(&v, bytes, 8);
-  return v;
-}
-
-void SetLayerReal(layer& l, double v) {
-  unsigned char bytes[8];
-  std::memcpy(bytes, &v, 8);
-  std::memcpy(&l.SecondWord, bytes, 4);
-  std::memcpy(&l.ThirdWord, bytes + 4, 4);
-}
-
-complex BlockPair(const std::uint8_t* block) {
-  complex c;
-  std::memcpy(&c, block, sizeof c);
-  return c;
-}
-
-void SetBlockPair(std::uint8_t* block, complex c) {
-  std::memcpy(block, &c, sizeof c);
-}
-
-static_assert(sizeof(layer{}.LimitBlock) == LayerParameterKinds * sizeof(complex));
-static_assert(sizeof(layer{}.LastBlock) == sizeof(complex));
+// ---- Layers
 
 void WriteLayer(RealWriter& out, const layer& l) {
-  out.Int(l.FirstWord);
+  out.Int(l.ParNodeCount);
   out.Pairs(l.Boundary);
   out.Bools(l.BoundaryFixed);
-  out.Real(LayerReal(l));
-  out.Pair(BlockPair(l.LastBlock.data()));
+  out.Real(l.Thickness);
+  out.Pair({l.BoundaryMin, l.BoundaryMax});
   for (int k = 0; k < LayerParameterKinds; ++k) {
     out.Reals(l.Values[k]);
     out.Bools(l.ValueFixed[k]);
-    out.Pair(BlockPair(l.LimitBlock.data() + k * sizeof(complex)));
+    out.Pair(l.ParLimits[k]);
   }
 }
 
 layer ReadLayer(RealReader& in, int version) {
   layer l;
-  l.FirstWord = in.Int();
+  l.ParNodeCount = in.Int();
   l.Boundary = in.Pairs();
   if (version >= 132) l.BoundaryFixed = in.Bools();
-  SetLayerReal(l, in.Real());
-  SetBlockPair(l.LastBlock.data(), in.Pair());
+  l.Thickness = in.Real();
+  const complex limits = in.Pair();
+  l.BoundaryMin = limits.re;
+  l.BoundaryMax = limits.im;
   for (int k = 0; k < LayerParameterKinds; ++k) {
     l.Values[k] = in.Reals();
     if (version >= 132) l.ValueFixed[k] = in.Bools();
-    SetBlockPair(l.LimitBlock.data() + k * sizeof(complex), in.Pair());
+    l.ParLimits[k] = in.Pair();
   }
   return l;
 }

@@ -57,4 +57,30 @@ void CreateSyntheticSurvey(MainState& state, ImportContext& host, SurveyDesignRe
                       std::to_string(host.ModelCellCount()) + host.LocalText("IDS_464", " blocks"));
 }
 
+void CreateBoreholeSurvey(MainState& state, ImportContext& host,
+                          const std::function<void(RawImport&)>& transfer) {
+  ClearForNewSurvey(state.raw);
+  host.SetResistivityMode();
+  transfer(state.raw);
+  state.flags.HasData = false;
+  state.flags.HasModel = true;
+  host.ResetViewsForNewData();
+  state.flags.BoreholeSurvey = true;
+  host.PrepareData(true, true);
+  host.ArrangeDataViews();
+  state.raw.TopoPoints = arofcomplexM();
+  host.RunMeshConstructor(true, true);
+  state.display.ParameterType = 0;
+  state.flags.SyntheticSurvey = true;
+  state.flags.SurveyReady = true;
+  host.RefreshModelView();
+  state.display.AddDataType = 0;
+  state.inversion.GroupCells = false;
+  host.ArrangeForModelling();
+  host.RunForwardCalculation(false);
+  host.ShowStatus(kSurveyPanel,
+                  std::to_string(host.RecordCount()) + host.LocalText("IDS_463", " points,  ") +
+                      std::to_string(host.ModelCellCount()) + host.LocalText("IDS_464", " blocks"));
+}
+
 }  // namespace qv

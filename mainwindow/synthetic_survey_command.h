@@ -3,6 +3,8 @@
 #include "dataio/import_context.h"
 #include "dataio/synthetic_survey.h"
 
+#include <functional>
+
 // "Create synthetic survey": a survey designed in the survey design window becomes the
 // data set of a model without observed data, with its mesh, and the forward calculation
 // gives its synthetic data.
@@ -25,5 +27,11 @@ enum class SurveyDesignResult {
 // every case status panel 7 then shows the record and cell counts.
 void CreateSyntheticSurvey(MainState& state, ImportContext& host, SurveyDesignResult result,
                            const SurveyDesign& design);
+
+// "Create CBH survey" after the sequencer closed with "Apply": the hand-off cleared as
+// for a new survey, `transfer` fills the raw table, the data set prepared as a borehole
+// survey without observed data, the mesh built and the forward calculation run.
+void CreateBoreholeSurvey(MainState& state, ImportContext& host,
+                          const std::function<void(RawImport&)>& transfer);
 
 }  // namespace qv

@@ -46,7 +46,7 @@ void InsertAfter(arofintM& ring, int position, int node) {
 
 }  // namespace
 
-void InitPolygonModel(PolygonModel& model, const arofcomplexM& topography) {
+void InitPolygonModel(PolygonChartModel& model, const arofcomplexM& topography) {
   model.nodes = Tnodes{};
   SPolygon frame;
   model.useTopography = topography.Length() > 0;
@@ -57,7 +57,7 @@ void InitPolygonModel(PolygonModel& model, const arofcomplexM& topography) {
   model.topographyDepths = topography.Clone();
 }
 
-void FitPolygonsToBox(PolygonModel& model, const arofcomplexM& topography, Tnodes g,
+void FitPolygonsToBox(PolygonChartModel& model, const arofcomplexM& topography, Tnodes g,
                       AllSpolygon pg) {
   const AllSpolygon untouched = CopyAllPolygons(pg);
   const ModelBox box = model.box;
@@ -259,13 +259,13 @@ void FitPolygonsToBox(PolygonModel& model, const arofcomplexM& topography, Tnode
   MoveBorderNodesToBox(nodes, box);
 }
 
-bool LoadPolygonModel(PolygonModel& model, const arofcomplexM& topography,
+bool LoadPolygonModel(PolygonChartModel& model, const arofcomplexM& topography,
                       const std::string& fileName, const PolygonReadOptions& options,
                       const std::function<ResizeAnswer()>& askResize, std::string& error) {
   PolygonReadResult read = ReadPolygonModelFile(fileName, options);
   error = read.error;
   if (!read.found || !error.empty()) return false;
-  PolygonModel result;
+  PolygonChartModel result;
   result.h1 = read.model.h1;
   result.h2 = read.model.h2;
   result.box = model.box;
@@ -282,7 +282,7 @@ bool LoadPolygonModel(PolygonModel& model, const arofcomplexM& topography,
   return true;
 }
 
-bool ChangeModelBox(PolygonModel& model, const arofcomplexM& topography, bool forced,
+bool ChangeModelBox(PolygonChartModel& model, const arofcomplexM& topography, bool forced,
                     const ModelBox& box, const std::function<ResizeAnswer()>& askResize) {
   const ModelBox old = model.box;
   if (!forced && box.left == old.left && box.right == old.right && box.top == old.top &&
@@ -319,7 +319,7 @@ bool ChangeModelBox(PolygonModel& model, const arofcomplexM& topography, bool fo
   return true;
 }
 
-bool AddEdgeNodes(PolygonModel& model) {
+bool AddEdgeNodes(PolygonChartModel& model) {
   Tnodes& nodes = model.nodes;
   AllSpolygon& polygons = model.polygons;
   std::map<std::pair<int, int>, int> edgeNode;

@@ -108,7 +108,7 @@ bool PolygonParamsFromText(aaa& target, const aaa& defaults, std::string_view te
   return true;
 }
 
-std::vector<std::string> PolygonModelBlockLines(const PolygonModel& model,
+std::vector<std::string> PolygonModelBlockLines(const PolygonChartModel& model,
                                                 std::string_view programName) {
   std::vector<std::string> out;
   out.push_back(std::string(kPolygonBlockHeader) + " " + std::string(programName) + " units:m");
@@ -157,7 +157,7 @@ std::vector<std::string> PolygonModelBlockLines(const PolygonModel& model,
   return out;
 }
 
-bool SavePolygonModelFile(const PolygonModel& model, const std::string& fileName, int keep,
+bool SavePolygonModelFile(const PolygonChartModel& model, const std::string& fileName, int keep,
                           std::string_view programName, std::string& error) {
   std::string content;
   if (keep != 0) {
@@ -219,7 +219,7 @@ bool ReadCount(BlockCursor& c, const char* what, std::size_t limit, int& count) 
 }
 
 bool ReadBlock(BlockCursor& c, const PolygonReadOptions& options, PolygonReadResult& r) {
-  PolygonModel& m = r.model;
+  PolygonChartModel& m = r.model;
   std::string text;
   if (!c.Next(text, "the header values")) return false;
   const arofdoubleM h = SplitToDoubles(text, 0);
@@ -337,7 +337,7 @@ PolygonReadResult ReadPolygonModelLines(const std::vector<std::string>& fileLine
   BlockCursor cursor(fileLines, header + 1, fileName);
   if (!ReadBlock(cursor, options, r)) {
     r.error = cursor.error;
-    r.model = PolygonModel{};
+    r.model = PolygonChartModel{};
   }
   return r;
 }

@@ -13,13 +13,13 @@
 // "VeskPolyModelDescription2.0" and closes with "EndPolyModelDescription2.0"; lines end
 // with CR LF; texts are written byte for byte.
 //
-// Reading never touches a model in use: the block is read into a new PolygonModel and
+// Reading never touches a model in use: the block is read into a new PolygonChartModel and
 // every count, ring index and the frame are checked first, so a damaged file gives a
 // message naming the file and the line and leaves the caller's model as it was.
 namespace qv {
 
 // What the block holds of a polygon chart.
-struct PolygonModel {
+struct PolygonChartModel {
   double h1 = 0.0;  // two header values carried for the file only
   double h2 = 0.0;
   ModelBox box;
@@ -50,14 +50,14 @@ bool PolygonParamsFromText(aaa& target, const aaa& defaults, std::string_view te
 
 // The block's lines (without line ends) for the model; `programName` goes into the
 // header line.
-std::vector<std::string> PolygonModelBlockLines(const PolygonModel& model,
+std::vector<std::string> PolygonModelBlockLines(const PolygonChartModel& model,
                                                 std::string_view programName);
 
 // Writes the block to `fileName`, behind lines kept from the file that is there:
 // keep = -1 all of them, keep = n >= 1 exactly n (empty lines past its end), 0 none.
 // The file is replaced only when the new content is complete; on failure the old file
 // stays and `error` says why.
-bool SavePolygonModelFile(const PolygonModel& model, const std::string& fileName, int keep,
+bool SavePolygonModelFile(const PolygonChartModel& model, const std::string& fileName, int keep,
                           std::string_view programName, std::string& error);
 
 // How the reader treats a block.
@@ -75,7 +75,7 @@ struct PolygonReadOptions {
 struct PolygonReadResult {
   bool found = false;  // a header with something behind it
   std::string error;   // not empty: the block is damaged (file and line named)
-  PolygonModel model;
+  PolygonChartModel model;
   double factor = 1.0;
   double shift = 0.0;
   bool fromSibling = false;  // parameters 10/12 and 11/13 were swapped

@@ -78,13 +78,18 @@ std::int32_t UtmZoneNumber(double longitude, double latitude) {
 }
 
 UtmPosition LatLonToUTM(double longitude, double latitude) {
+  if (!std::isfinite(longitude) || !std::isfinite(latitude)) return LatLonToUTMInZone(0, 0, 0);
+  return LatLonToUTMInZone(longitude, latitude, UtmZoneNumber(longitude, latitude));
+}
+
+UtmPosition LatLonToUTMInZone(double longitude, double latitude, std::int32_t zone) {
   UtmPosition p;
+  zone = zone < 0 ? -zone : zone;
   if (!std::isfinite(longitude) || !std::isfinite(latitude) || latitude < -90.0 ||
-      latitude > 90.0) {
+      latitude > 90.0 || zone < 1 || zone > 60) {
     p.easting = p.northing = std::numeric_limits<double>::quiet_NaN();
     return p;
   }
-  const std::int32_t zone = UtmZoneNumber(longitude, latitude);
   const double centralMeridian = zone * 6.0 - 183.0;
   double dlon = WrappedLongitude(longitude) - centralMeridian;
   if (dlon < -180.0) dlon += 360.0;
@@ -122,6 +127,46 @@ UtmPosition LatLonToUTM(double longitude, double latitude) {
     p.zone = -zone;
   }
   return p;
+}
+
+GeoPosition UTMToLatLon(std::int32_t zone, double easting, double northing) {
+  // The transverse Mercator inverse series of the USGS, with the constants of the
+  // forward conversion's ellipsoid.
+  constexpr double e2 = 0.00669438;
+  constexpr double ep2 = e2 / (1.0 - e2);
+  constexpr double arcDivisor = 6367449.145945056;  // a (1 - e2/4 - 3e4/64 - 5e6/256)
+  constexpr double a1e2 = 6335439.32722994;         // a (1 - e2)
+  const double x = easting - kFalseEasting;
+  const double y = zone < 0 ? northing - kFalseNorthingSouth : northing;
+  const std::int32_t z = zone < 0 ? -zone : zone;
+  const double centralMeridian = (z - 1) * 6.0 - 180.0 + 3.0;
+  const double root = std::sqrt(1.0 - e2);
+  const double e1 = (1.0 - root) / (1.0 + root);
+  const double mu = y / kScale / arcDivisor;
+  const double e1_2 = e1 * e1, e1_3 = e1_2 * e1, e1_4 = e1_3 * e1;
+  const double phi1 = mu + (3 * e1 / 2 - 27 * e1_3 / 32) * std::sin(2 * mu) +
+                      (21 * e1_2 / 16 - 55 * e1_4 / 32) * std::sin(4 * mu) +
+                      (151 * e1_3 / 96) * std::sin(6 * mu);
+  const double sin1 = std::sin(phi1), cos1 = std::cos(phi1), tan1 = std::tan(phi1);
+  const double w = 1.0 - e2 * sin1 * sin1;
+  const double n1 = kSemiMajorAxis / std::sqrt(w);
+  const double t1 = tan1 * tan1;
+  const double c1 = ep2 * cos1 * cos1;
+  const double r1 = a1e2 / std::pow(w, 1.5);
+  const double d = x / (n1 * kScale);
+  const double d2 = d * d, d3 = d2 * d, d4 = d3 * d, d5 = d4 * d, d6 = d5 * d;
+  GeoPosition g;
+  g.latitude =
+      (phi1 - (n1 * tan1 / r1) *
+                  (d2 / 2 - (5 + 3 * t1 + 10 * c1 - 4 * c1 * c1 - 9 * ep2) * d4 / 24 +
+                   (61 + 90 * t1 + 298 * c1 + 45 * t1 * t1 - 252 * ep2 - 3 * c1 * c1) * d6 / 720)) /
+      kDegree;
+  g.longitude = centralMeridian +
+                ((d - (1 + 2 * t1 + c1) * d3 / 6 +
+                  (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * ep2 + 24 * t1 * t1) * d5 / 120) /
+                 cos1) /
+                    kDegree;
+  return g;
 }
 
 }  // namespace qv

@@ -28,5 +28,19 @@ std::int32_t UtmZoneNumber(double longitude, double latitude);
 // A latitude outside -90 .. 90 or a coordinate that is not finite gives easting and
 // northing NaN and zone 0.
 UtmPosition LatLonToUTM(double longitude, double latitude);
+// The same in a given zone (its sign ignored; the hemisphere follows the latitude), for a
+// line that crosses a zone boundary and must stay in one zone. A zone outside 1 .. 60
+// gives NaN like a bad latitude.
+UtmPosition LatLonToUTMInZone(double longitude, double latitude, std::int32_t zone);
+
+struct GeoPosition {
+  double latitude = 0.0;   // degrees
+  double longitude = 0.0;  // degrees
+};
+
+// Grid coordinates of a zone (negative: southern hemisphere, northing with the false
+// northing) back to degrees, by the inverse series of the USGS. Within a zone it agrees
+// with LatLonToUTM to well below 1e-6 degree.
+GeoPosition UTMToLatLon(std::int32_t zone, double easting, double northing);
 
 }  // namespace qv

@@ -16,22 +16,25 @@ using pointarray = Points;
 // "Velocity", "Gravity", "Magnetic" and one spare).
 inline constexpr int LayerParameterKinds = 6;
 
-// One layer of the layered model: its upper boundary and its parameter values. The
-// blocks the section only copies belong to the layered-model module.
+// One layer of the layered model: its upper boundary, its parameter values and their
+// limits. The layered-model module (layered/) builds and checks them.
 struct layer {
-  std::int32_t FirstWord = 0;  // the layered-model module's; copied as it is
+  std::int32_t ParNodeCount = 0;  // parameter nodes per kind
   // Per parameter kind: values at evenly spaced points from XMin to XMax (one value
   // stands for the whole layer), and their locks for the inversion.
   std::array<arofdoubleM, LayerParameterKinds> Values;
   std::array<arofboolM, LayerParameterKinds> ValueFixed;
-  std::array<std::uint8_t, 96> LimitBlock{};  // the layered-model module's limits
+  // Per parameter kind the (min, max) limits of the layer's value: re min, im max.
+  std::array<complex, LayerParameterKinds> ParLimits{};
   // Nodes of the upper boundary: x in re, section depth in im. All layers of a model
   // have the same node count.
   arofcomplexM Boundary;
   arofboolM BoundaryFixed;
-  std::int32_t SecondWord = 0;  // copied as they are
-  std::int32_t ThirdWord = 0;
-  std::array<std::uint8_t, 16> LastBlock{};
+  double Thickness = 0.0;  // nominal thickness as built
+  // Limits of the boundary under this layer, in the settings grid's unit (depth below
+  // the surface, or thickness).
+  double BoundaryMin = 0.0;
+  double BoundaryMax = 0.0;
 };
 
 // The layers, index 0 the top layer.

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/mt_station.h"
 #include "engine/sp_points.h"
+#include "engine/tem/tem_tables.h"
 #include "numeric/arrays.h"
 
 // The stores of the other methods (gravity and magnetics, self-potential and redox,
@@ -72,21 +74,9 @@ struct RedoxSettings {
   std::int32_t int1 = 0;
 };
 
-// One MT station of the first MT calculation object. Index 0 of a mode pair is the
-// first mode, 1 the second.
-struct MTStation {
-  std::array<double, 2> position{0.0, 0.0};
-  std::array<arofdoubleM, 2> rhoCalculated;  // apparent resistivity per frequency
-  std::array<arofdoubleM, 2> rhoObserved;
-  std::array<arofdoubleM, 2> phaseCalculated;
-  std::array<arofdoubleM, 2> phaseObserved;
-  arofcomplexM tipperObserved;  // per frequency
-  arofcomplexM tipperCalculated;
-  arofdoubleM tipperWeights;
-  std::array<arofdoubleM, 4> arrays14to17;
-  std::array<double, 2> reals18to19{0.0, 0.0};
-  std::string name;
-};
+// One MT station: the MT calculation objects' own record, so that the store's list is
+// the very list they compute on.
+using MTStation = tstation;
 using MTStationList = DynArray<MTStation>;
 
 struct MTStore {
@@ -108,15 +98,24 @@ struct MTStore {
   bool EffBerdImpedance = false;  // "Eff/Berd impedance"
 };
 
-// One seismic refraction record.
-struct RefractionRecord {
-  double real1 = 0.0;
-  arofdoubleM array1;
-  double real2 = 0.0;
-  arofdoubleM array2;
-  arofdoubleM timesObserved;  // first arrivals
-  arofdoubleM timesCalculated;
+// One shot of the seismic refraction survey with its receivers (`aasource`); the
+// survey set is `adatasurv`. Positions are metres along the profile, depths metres
+// below the surface, z downward like the layered model; times as read.
+struct aasource {
+  double X = 0.0;      // shot position
+  double Z = 0.0;      // shot z: Depth plus the surface z at X (set with the ray graph)
+  double Depth = 0.0;  // shot depth below the surface, >= 0
+  std::int32_t Node = -1;  // the ray-graph node of the shot
+  arofdoubleM RecX;        // receiver positions
+  arofdoubleM RecZ;        // receiver z
+  arofdoubleM RecDepth;    // receiver depths below the surface, >= 0
+  arofintM RecNode;        // the ray-graph node of each receiver
+  arofintM DataIndex;      // running number of each datum over the whole set
+  arofdoubleM Observed;    // first arrivals
+  arofdoubleM Calculated;  // NoValue until calculated
+  arofdoubleM Offset;      // shot-receiver distance (1 where it is 0)
 };
+using adatasurv = DynArray<aasource>;
 
 // Elements of the two lists of a TDEM source/receiver geometry record.
 struct TEMLoopElement {
@@ -169,10 +168,13 @@ struct TDEMStore {
   // The three real arrays of the profile record that holds the stations.
   std::array<arofdoubleM, 3> ProfileArrays;
   DynArray<StationData> TEMStations;
+  // The TEM calculation's shared tables and filter caches (not in the project file).
+  tem::TEMTables Calculation;
 };
 
 struct RefractionStore {
-  DynArray<RefractionRecord> Records;
+  adatasurv SeismicSurvey;             // the first arrivals, one record per shot
+  std::int32_t SeismicDataCount = 0;  // data over all shots
   bool Invertgeometry1 = false;  // "Invert boundaries"
   bool InvertSRTdata1 = false;   // "Invert SRT data"
 };

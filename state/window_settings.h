@@ -116,6 +116,8 @@ struct ServiceSettings {
   std::string ServerAddress;  // web server of the updates and news; empty: none
   std::string MapApiKey;      // the user's web-map key (kept in the private settings file)
   std::string ScripterPath;   // the contouring program's script runner
+  // Host of the web-map service, without scheme; empty: none.
+  std::string MapServiceHost;
   bool NewsEnabled = true;    // "Show news": fetch the news at start
   // The next download without a connection says so (once per run).
   bool ConnectionWarning = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "numeric/arrays.h"
 #include "numeric/complex.h"
 #include "tdip/td_coupling.h"
+#include "tdip/td_engine_settings.h"
 #include "tdip/td_state.h"
 #include "tdip/td_window_settings.h"
 
@@ -51,7 +53,8 @@ class ResForwardInversTD : public TDSurveyState,
                            public TDInversionSettings,
                            public TDInversionState,
                            public TDParameterState,
-                           public TDRowProductState {
+                           public TDRowProductState,
+                           public TDSensitivityState {
  public:
   // Every event passes the object as its sender.
   using CalcEvent = std::function<void(ResForwardInversTD& sender)>;
@@ -72,6 +75,9 @@ class ResForwardInversTD : public TDSurveyState,
   // The main window's settings for the next calculation (copied).
   void ApplyWindowSettings(const TDWindowSettings& settings) { window_ = settings; }
   const TDWindowSettings& WindowSettings() const { return window_; }
+  // The resistivity engine's and the inversion menus' settings for the next run (copied).
+  void ApplyEngineSettings(const TDEngineSettings& settings) { engine_ = settings; }
+  const TDEngineSettings& EngineSettings() const { return engine_; }
 
   // ---- Events ----
   // After each partial step of the inversion and of the forward.
@@ -206,6 +212,8 @@ class ResForwardInversTD : public TDSurveyState,
     double IPUnitFactor = 1.0;
   };
   double CalcMisfit(const MisfitOptions& options);
+  // The misfit options the inversion shows its figures with.
+  MisfitOptions Misfits;
   // The automatic pseudo-log coefficient of the observed decays in the form of DataKind
   // (relative to the receiver's DC value for kinds 1 and 2; receivers without one are
   // left out there).
@@ -252,12 +260,76 @@ class ResForwardInversTD : public TDSurveyState,
   bool CouplingActive = false;
   double PushingFactor = 1.0;
   // y := J^T J x + coupling + lambda x over the weighted sensitivity rows TDRowVectors
-  // (with TDLimitBased every side scaled by TDRowWeights), on the pool. The damping term
-  // is the plain one of ModelNorm 2 and 3; the smoothness stencil of the other norms is
-  // not part of it yet.
+  // (with TDLimitBased every side scaled by TDRowWeights), on the pool, plus the
+  // smoothness operator at ModelVector (ApplyRegularisation).
   void NormalOperator(const TSSEVector& x, TSSEVector& y, double lambda);
   // SolveNormalEquationsTD with this operator at SmoothingFactor.
   arofdoubleM SolveNormalEquations(int maxIterations, const arofdoubleM& b);
+
+  // ---- Sensitivities (td_sensitivities.cpp) ----
+
+  // TDRowVectors: the derivative of every inverted value (in the transformed data scale)
+  // with respect to every model-vector entry (in the transformed parameter scale), by the
+  // adjoint fields of unit sources at the electrodes on the forward's own system. Needs
+  // the forward of the current model (the receivers' fields and calculated values). The
+  // tables of TDSensitivityState are built when TDIteration is 1 or they are missing.
+  // False when a stop request ended it (the rows are then partial) or the system could
+  // not be solved (with a message).
+  bool CalcSensitivities();
+
+  // ---- Regularisation and objective (td_regularisation.cpp) ----
+
+  // The smoothness value of model m - ReferenceModel, the robust weights of each entry
+  // taken at weightsModel (ModelNorm 1 and 4; 0 otherwise).
+  double RegularisationValue(const arofdoubleM& weightsModel, const arofdoubleM& m) const;
+  // TDModelWeights (one stencil) or TDDirectionWeights (by class) from the roughness of m.
+  void RobustModelWeights(const arofdoubleM& m);
+  // The gradient of the smoothness term at m (length ParamCount; 0 unless ModelNorm is 1
+  // or 4).
+  arofdoubleM RegularisationGradient(const arofdoubleM& m);
+  // y += lambda x (the smoothness operator at m applied to x); ModelNorm 2 and 3: plain
+  // damping.
+  void ApplyRegularisation(const arofdoubleM& m, const TSSEVector& x, TSSEVector& y, double lambda);
+  // The data term, with regularise its smoothness term weighted by DampingFactor, and
+  // the coupling term when CouplingActive.
+  double Objective(bool regularise);
+  // The coupling layout of the current model vector.
+  CouplingLayout CurrentCouplingLayout() const;
+  arofdoubleM CouplingValues(const arofdoubleM& model) const;
+
+  // ---- Inversion loop (td_invert.cpp) ----
+
+  // The whole regularised Gauss-Newton inversion of the data set; the outcome is in the
+  // grids, RMS, the misfits and ResultGrids.
+  void Invert();
+  // GradientVector := weighted rows x ResidualVector (the rows are weighted in place).
+  void BuildGradient();
+  // The objective of the best of n factors between exp(logLow) and exp(logHigh); the best
+  // log factor in BestLogFactor.
+  double SmoothingFactorSearch(int n, double logLow, double logHigh);
+  // The objective of the model moved by the update of factor exp(logFactor); the update
+  // stays in UpdateVector.
+  double SolveForSmoothing(double logFactor);
+  // The objective of the model moved by t x UpdateVector (the grids left at it).
+  double LineStepObjective(double lambda, double t);
+  // Whether any entry of the update leaves its bounds; the step scales of such entries
+  // fall.
+  bool CheckUpdateBounds(const arofdoubleM& update);
+  // The objective of the best step between smallest and largest (the grids left at it).
+  double LengthStepSearch(double largest, double smallest);
+
+  arofdoubleM UpdateVector;  // dm
+  // The goal-function terms go to the host's progress plot.
+  bool PlotProcess = false;
+  double BestLogFactor = 0.0;
+  double StepValue = 0.0;
+  // Number of normal-equation solves of the last SolveForSmoothing.
+  int LastSolveCount = 0;
+  // The window's result grids of the four kinds (chargeability in percent); empty for
+  // kinds not inverted.
+  std::array<ararofdoubleM, kColeColeKinds> ResultGrids;
+  // The grids of the inverted kinds before the smoothing search.
+  std::array<ararofdoubleM, kColeColeKinds> SavedGrids;
 
   // ---- Worker pool (td_worker_pool.cpp) ----
 
@@ -287,6 +359,30 @@ class ResForwardInversTD : public TDSurveyState,
   // The receiver results of one pass of CalcForward.
   void AddPassResults(int pass, bool firstPass, double phaseFactor, std::pair<int, int> channels);
   void CopyToMainSources();
+  // The passes of the forward: their count, and per pass its angular frequency, phase
+  // factor, whether it is a first (not a third-harmonic) pass and its frequency index.
+  struct ForwardPass {
+    double Omega = 0.0;
+    double PhaseFactor = 1.0;
+    bool First = true;
+    int Frequency = 0;
+  };
+  int ForwardPassCount() const;
+  ForwardPass PassAt(int pass) const;
+  // Sensitivity pieces (td_sensitivities.cpp).
+  void BuildSensitivityTables();
+  void ElectrodeFieldItem(int e);
+  void GroupSensitivityItem(int g, int s);
+  bool AddPassSensitivities(int pass);
+  void FinishSensitivities();
+  // Regularisation pieces.
+  void StencilPass(const arofdoubleM& m, const arofdoubleM& u, int cls, int mode, arofdoubleM& k,
+                   bool reference = true) const;
+  void StencilTranspose(const arofdoubleM& m, const arofdoubleM& t, int cls, bool robust,
+                        arofdoubleM& result) const;
+  void SetFilterRobustWeights(const arofdoubleM& m);
+  bool StencilKind(int kind) const;
+  void RestoreSavedGrids();
 
   // The work of one unit: kind's items first .. last on the worker's slot.
   void ProcessItems(int kind, int first, int last, TDWorkerSlot& slot);
@@ -306,6 +402,7 @@ class ResForwardInversTD : public TDSurveyState,
   CalcHost defaultHost_;
   CalcHost* host_ = &defaultHost_;
   TDWindowSettings window_;
+  TDEngineSettings engine_;
   WorkerPool pool_;
 };
 

@@ -201,6 +201,24 @@ void ResForwardInversTD::CopyToMainSources() {
   }
 }
 
+int ResForwardInversTD::ForwardPassCount() const {
+  const int frequencies = Omegas.Length();
+  if (!InvertIP && Inverting) return std::min(1, frequencies);
+  if (window_.DPParameterMode && FrequencyDomainData()) return 2 * frequencies;
+  return frequencies;
+}
+
+ResForwardInversTD::ForwardPass ResForwardInversTD::PassAt(int g) const {
+  const int frequencies = Omegas.Length();
+  const bool doubled = ForwardPassCount() == 2 * frequencies;
+  ForwardPass p;
+  p.First = g < frequencies;
+  p.Frequency = p.First ? g : g - frequencies;
+  p.Omega = p.First ? Omegas[p.Frequency] : 3.0 * Omegas[p.Frequency];
+  p.PhaseFactor = !doubled ? 1.0 : (p.First ? 1.5 : -0.5);
+  return p;
+}
+
 bool ResForwardInversTD::CalcForward(bool prepare) {
   if (!Inverting) ProgressTotal = Wavenumbers.Length();
   if (prepare) PrepareForwardStorage();
@@ -217,23 +235,17 @@ bool ResForwardInversTD::CalcForward(bool prepare) {
   if (timeDomain && TimeFilter.Length() < Times.Length())
     return refuse("the time filter does not match the time windows.");
 
-  const int frequencies = Omegas.Length();
-  int passes = 1;
-  if (InvertIP || !Inverting) {
-    passes = frequencies;
-    if (window_.DPParameterMode && !timeDomain) passes = 2 * frequencies;
-  }
+  const int passes = ForwardPassCount();
   if (!Inverting) ProgressTotal = Wavenumbers.Length() * passes;
 
   bool workersSized = false;
   for (int g = 0; g < passes; ++g) {
-    const bool doubled = passes == 2 * frequencies;
-    const bool firstPass = g < frequencies;
-    const int i = firstPass ? g : g - frequencies;
-    Omega = firstPass ? Omegas[i] : 3.0 * Omegas[i];
-    const double f = !doubled ? 1.0 : (firstPass ? 1.5 : -0.5);
+    const ForwardPass pass = PassAt(g);
+    const bool firstPass = pass.First;
+    Omega = pass.Omega;
+    const double f = pass.PhaseFactor;
     std::pair<int, int> channels{-1, -1};
-    if (!timeDomain) channels = FindFrequencyChannels(i);
+    if (!timeDomain) channels = FindFrequencyChannels(pass.Frequency);
     FrequencyPass = g;
     ClearSourceSlots();
     for (int s = 0; s < Wavenumbers.Length(); ++s) {

@@ -6,6 +6,7 @@
 
 #include "numeric/arrays.h"
 #include "numeric/fvector.h"
+#include "numeric/robust_weights.h"
 
 // The scalar pieces of the full-waveform inversion that need no engine: the
 // pseudo-logarithmic transform of the data, the trend factor of its coefficient, the
@@ -24,11 +25,6 @@ double DataTransformDerivative(double v, double n, double a, double f);
 // 5 in the first iteration, falling geometrically to 1 in the last. A run of one
 // iteration uses 1.
 double TrendFactorFor(int iteration, int maxIterations);
-
-// Lowers the weights of values whose weighted residuals absResiduals[i] (|r_i| with the
-// current weight) stand out, with the robust scale of the whole data set. Weights never
-// rise; values with a zero residual keep theirs.
-void RobustDataReweight(arofdoubleM& weights, const arofdoubleM& absResiduals);
 
 // The mean absolute value; 0 for an empty array.
 double MeanAbs(const arofdoubleM& values);

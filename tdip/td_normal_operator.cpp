@@ -38,8 +38,10 @@ void ResForwardInversTD::NormalOperator(const TSSEVector& x, TSSEVector& y, doub
       y.SetValue(i, static_cast<float>(y.GetValue(i) + add));
     }
   }
-  for (int i = 0; i < params; ++i)
-    y.SetValue(i, static_cast<float>(y.GetValue(i) + lambda * x.GetValue(i) * rowWeight(i)));
+  const bool saved = TDLimitBased;
+  TDLimitBased = weighted;
+  ApplyRegularisation(ModelVector, x, y, lambda);
+  TDLimitBased = saved;
 }
 
 arofdoubleM ResForwardInversTD::SolveNormalEquations(int maxIterations, const arofdoubleM& b) {

@@ -160,10 +160,24 @@ struct TDInversionState {
   double TDTrendFactor = 0.0;
   bool TDPlainModelWeights = false;
   arofdoubleM TDModelWeights;
-  arofdoubleM TDDirectionWeights;
+  ararofdoubleM TDDirectionWeights;  // one array per direction class 1..8
   arofdoubleM TDRefModelSaved;
-  arofintM TDMaskIndex;
+  std::int32_t TDMaskIndex =
+      0;  // the first inverted kind (chargeability of a calibration left out)
   arofdoubleM TDDiffFactors;
+};
+
+// The tables of the sensitivity calculation, built in the first iteration of a run.
+struct TDSensitivityState {
+  // Per electrode the field of a unit source at it (current pass and wavenumber).
+  DynArray<arofcomplexM> TDElectrodeFields;
+  // Per model parameter (group) the derivative of every receiver's complex potential
+  // with respect to the conductivity of its cells, summed over the pass's wavenumbers.
+  DynArray<arofcomplexM> TDPotentialSens;
+  // Per group its mesh cells, in element order.
+  ararofintM TDParamElements;
+  // Per current electrode the records it drives; empty for the per-record scheme.
+  ararofintM TDSourceRecords;
 };
 
 // The model-vector layout, the transforms and the bounds of the current inversion.

@@ -16,8 +16,10 @@ WorkerPool::UnitShape ShapeOfTDTask(int kind) {
     case TDTaskRowAccumulate:
     case TDTaskRowDot:
       return WorkerPool::UnitShape::Range;
+    case TDTaskElectrodeFields:
+    case TDTaskSensitivities:
+      return WorkerPool::UnitShape::Items;
     default:
-      // Kinds 2 and 3 join with the sensitivities.
       return WorkerPool::UnitShape::Nothing;
   }
 }
@@ -53,6 +55,12 @@ void ResForwardInversTD::ProcessItems(int kind, int first, int last, TDWorkerSlo
       break;
     case TDTaskRowDot:
       DotRows(first, last);
+      break;
+    case TDTaskElectrodeFields:
+      for (int e = first; e <= last; ++e) ElectrodeFieldItem(e);
+      break;
+    case TDTaskSensitivities:
+      for (int g = first; g <= last; ++g) GroupSensitivityItem(g, slot.WavenumberIndex);
       break;
     default:
       break;

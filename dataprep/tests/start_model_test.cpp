@@ -136,8 +136,12 @@ TEST_F(StartModelTest, AFreshSurveyResetsThePlainState) {
   st.setup.SpinEdit1 = 3;
   st.mesh.MeshScriptText = "old";
   st.prep.Perpendiculararray1 = true;
+  st.methods.tdem.Calculation.Filters.HankelInverseCache0.inverse.SetLength(1);
+  st.methods.tdem.Calculation.Filters.TimeInverseCacheSine.inverse.SetLength(1);
   Readings({100});
   Prepare();
+  EXPECT_TRUE(st.methods.tdem.Calculation.Filters.HankelInverseCache0.inverse.IsEmpty());
+  EXPECT_TRUE(st.methods.tdem.Calculation.Filters.TimeInverseCacheSine.inverse.IsEmpty());
   EXPECT_EQ(st.joint.WeightSRT, 1);
   EXPECT_FALSE(st.flags.HasSRT || st.flags.HasTDEM || st.flags.BoundaryMode);
   EXPECT_TRUE(std::all_of(st.view.ShownArrayDirections.begin(), st.view.ShownArrayDirections.end(),

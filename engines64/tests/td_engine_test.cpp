@@ -60,7 +60,7 @@ TEST(TimeDomainTask, ReadsBackWhatWasWrittenWithClampsAndTheSecondChannelKind) {
   EXPECT_DOUBLE_EQ(st.SourceList[1].ObsWindows[0][1], 0.1);
   EXPECT_EQ(st.SourceList[0].CalcDC.Length(), 2);
   EXPECT_EQ(st.ElectrodeList[3].NodeWeights[0].Node, 5 * st.MeshZ.Length());
-  EXPECT_EQ(st.SavedFilter[0][0].Dir, 2);
+  EXPECT_EQ(st.SavedFilter[1][0].Dir, 2);
   EXPECT_DOUBLE_EQ(st.IPDataOffset, 0.01);
   EXPECT_EQ(st.CellParam[2][5], 17);
   // Values the reader keeps but the engine does not use round-trip as well.
@@ -104,7 +104,7 @@ TEST(TimeDomainTask, WrongCountsAndIndexesAreRefusedWithTheReason) {
        [](StateTD& s) {
          s.CurrentElectrodes = arofintM{0, 1};
        }},
-      {"neighbour", [](StateTD& s) { s.SavedFilter[0][0].Col = 2; }},
+      {"neighbour", [](StateTD& s) { s.SavedFilter[1][0].Col = 18; }},
       {"last depth", [](StateTD& s) { s.ModelZ[s.ModelZ.High()] = 0; }},
       {"current electrode", [](StateTD& s) { s.SourceList = DynArray<Source>(); }},
       {"wavenumber count", [](StateTD& s) { s.WavenumberCount = 4; }},
@@ -113,6 +113,16 @@ TEST(TimeDomainTask, WrongCountsAndIndexesAreRefusedWithTheReason) {
       {"IP data offset", [](StateTD& s) { s.IPDataOffset = NAN; }},
       {"surface elevations", [](StateTD& s) { s.MeshTopo = arofdoubleM(3); }},
       {"current kind", [](StateTD& s) { s.CurrentKind = 4; }},
+      {"chargeability limits",
+       [](StateTD& s) {
+         s.KindLimits[1] = {0.0, 0.0};
+       }},
+      {"resistivity of grid column 2, row 3", [](StateTD& s) { s.RhoGrid[1][2] = 0; }},
+      {"chargeability of grid column 1", [](StateTD& s) { s.ChargeabilityGrid[0][1] = -0.5; }},
+      {"resistivity limits",
+       [](StateTD& s) {
+         s.KindLimits[0] = {500.0, 20.0};
+       }},
       {"too large",
        [](StateTD& s) {
          s.MeshZ = arofdoubleM(20000, 1.0);

@@ -46,6 +46,27 @@ TEST(TimeDomainSolvers, BiCGStabRunsPastTwentyIterationsAndSolves) {
   EXPECT_LT(SolveNormalEquationsTD(Tridiagonal(&calls), b, x, 70, true).iterations, 21);
 }
 
+TEST(TimeDomainSolvers, APreconditionerFromTheRightReachesTheSolutionInFewerSteps) {
+  // A diagonal operator of 30 distinct values and its inverse as the preconditioner.
+  const int n = 30;
+  arofsingleM d(n), b(n);
+  for (int k = 0; k < n; ++k) {
+    d[k] = 1.0f + static_cast<float>(k * k);
+    b[k] = 1.0f + 0.1f * k;
+  }
+  const NormalOperatorTD diagonal = [&](const arofsingleM& x, arofsingleM& y) {
+    for (int k = 0; k < n; ++k) y[k] = d[k] * x[k];
+  };
+  const NormalOperatorTD inverse = [&](const arofsingleM& r, arofsingleM& z) {
+    z = arofsingleM(n);
+    for (int k = 0; k < n; ++k) z[k] = r[k] / d[k];
+  };
+  arofsingleM x;
+  const BiCGStabResultTD r = SolveNormalEquationsTD(diagonal, b, x, 30, true, inverse);
+  EXPECT_LE(r.iterations, 3);
+  for (int k = 0; k < n; ++k) EXPECT_NEAR(x[k], b[k] / d[k], 1e-5f * b[k] / d[k]) << k;
+}
+
 TEST(TimeDomainSolvers, NormalProductIsTheSameSequentialAndOnThePool) {
   for (int n : {50, 3001}) {
     DynArray<arofsingleM> rows(n);

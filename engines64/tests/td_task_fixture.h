@@ -93,8 +93,20 @@ struct TaskTD {
     s1.ObsWindows = ararofdoubleM{arofdoubleM{0.2, 0.1}};
     s1.RowAM = s1.RowAN = s1.RowBM = s1.RowBN = arofintM{1};
     st.CurrentElectrodes = arofintM{0, 1, 6};
-    st.SavedFilter = engine64::td::FilterRows(2);
-    st.SavedFilter[0] = DynArray<engine64::td::FilterPoint>{{1, 0.5, 2}};
+    // First differences to the cell above (level 1) and to the left (level 2).
+    st.SavedFilter = engine64::td::FilterRows(rows * cols);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        auto& row = st.SavedFilter[r * cols + c];
+        if (r > 0) row.Append({(r - 1) * cols + c, 1.0, 1});
+        if (c > 0) row.Append({r * cols + c - 1, 0.5, 2});
+      }
+    st.KindSmoothing = {1.0, 1.0, 1.0, 1.0};
+    st.KindLimits = {{{1.0, 10000.0}, {0.0, 90.0}, {0.001, 100.0}, {0.05, 1.0}}};
+    st.SmoothingDecrease = 2.0;
+    st.UseIterationLimit = true;
+    st.IterationLimit = 1;
+    st.BFactor = 1.0;
   }
 
   std::string Encode() const {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/distance_tables.h"
+#include "engine/mt_forward.h"
 #include "engine/res_forward_invers.h"
 #include "engine/testing/forward_setup.h"
 #include "sections/model_section_data.h"
@@ -102,6 +103,34 @@ TEST_F(CalcHandOver, TheInversionTaskTakesGroupsLimitsAndTheSectionsGrid) {
   ASSERT_TRUE(HandOverInversion(st, section, {}, calc));
   EXPECT_EQ(calc.cellGroups[4].x, 2);
   EXPECT_EQ(calc.setupChoice, 1);
+}
+
+// "Invert MT data": the MT switches go to the settings, and both MT objects compute on
+// the store's own station list, so their calculated values are the store's.
+TEST_F(CalcHandOver, MTStationsAndSwitchesReachTheMTObjects) {
+  MTStore& mt = st.methods.mt;
+  mt.IvertMTdata1 = true;
+  mt.Emode1 = true;
+  mt.ipper1 = true;
+  mt.EffBerdImpedance = true;
+  mt.Frequencies = arofdoubleM{10.0, 100.0};
+  const CalcSettings none = EngineSettings(st, section, {});
+  EXPECT_FALSE(none.MTJoint);  // no stations
+  mt.Stations = MTStationList(2);
+  const CalcSettings s = EngineSettings(st, section, {});
+  EXPECT_TRUE(s.MTJoint);
+  EXPECT_TRUE(s.Emode1);
+  EXPECT_FALSE(s.Mmode1);
+  EXPECT_TRUE(s.ipper1);
+  EXPECT_TRUE(s.MTBerdImpedance);
+
+  MTForwardInvers2d first(nullptr), second(nullptr);
+  calc.MTInvers1 = &first;
+  calc.MTInvers2 = &second;
+  ASSERT_TRUE(HandOverInversion(st, section, {}, calc));
+  EXPECT_TRUE(first.stations.SharesWith(mt.Stations));
+  EXPECT_TRUE(second.stations.SharesWith(mt.Stations));
+  EXPECT_TRUE(first.omegas.SharesWith(mt.Frequencies));
 }
 
 TEST_F(CalcHandOver, AnInversionWritesItsModelIntoTheSection) {

@@ -125,6 +125,7 @@ TEST(CommonSettings, ValuesAndTheirClamps) {
 // A state in which every key of the section differs from its default.
 void Unusual(MainState& st, CommonSettingsExtras& e) {
   st.services.ScripterPath = "/opt/scripter/run";
+  st.services.MapServiceHost = "maps.example.net";
   st.services.ServerAddress = "https://updates.example.org";
   e.optimdf = true;
   e.facdec = 1.35;
@@ -184,6 +185,7 @@ TEST(CommonSettings, WrittenInTheOrderOfThePartAndReadBackAsTheyWere) {
   CommonSettingsExtras backExtras;
   Read(file, back, backExtras, privateFile);
   EXPECT_EQ(back.services.ScripterPath, st.services.ScripterPath);
+  EXPECT_EQ(back.services.MapServiceHost, st.services.MapServiceHost);
   EXPECT_EQ(back.services.ServerAddress, st.services.ServerAddress);
   EXPECT_EQ(backExtras.optimdf, true);
   EXPECT_EQ(backExtras.facdec, 1.35);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "numeric/array_helpers.h"
+#include "platform/messages.h"
 #include "sections/model_section_data.h"
 #include "state/main_state.h"
 
@@ -31,10 +32,14 @@ class ModelSectionTransfer : public ::testing::Test {
     section.Fixed[2][1] = true;
     section.ScaleMin = 3.0;
     section.ScaleMax = 300.0;
-    layer l;
-    l.Boundary = arofcomplexM{{0, 2}, {30, 3}};
-    l.Values[0] = arofdoubleM{55.0};
-    section.Layers = alayers{l};
+    layer top, bottom;
+    for (layer* l : {&top, &bottom}) {
+      l->Boundary = arofcomplexM{{0, 2}, {30, 3}};
+      l->ParNodeCount = 1;
+      for (arofdoubleM& v : l->Values) v = arofdoubleM{1.0};
+    }
+    top.Values[0] = arofdoubleM{55.0};
+    section.Layers = alayers{top, bottom};
   }
   void TearDown() override {
     ParameterLowerLimit = 1e-6;
@@ -77,7 +82,7 @@ TEST_F(ModelSectionTransfer, TakenModelComesBackInAnotherSection) {
   EXPECT_EQ(other.ZMin, 0.0);
   EXPECT_EQ(other.ZMax, 12.0 + 6.0);
   EXPECT_EQ(ParameterUpperLimit, 100.0);
-  ASSERT_EQ(other.Layers.Length(), 1);
+  ASSERT_EQ(other.Layers.Length(), 2);
   EXPECT_EQ(other.Layers[0].Values[0][0], 55.0);
   EXPECT_FALSE(other.Layers.SharesWith(state.modelSection.Layers));
 }
@@ -111,6 +116,29 @@ TEST_F(ModelSectionTransfer, PartsThatDoNotFitAreLeftOut) {
     ApplyModelSection(state, none);
     EXPECT_EQ(none.LastColumn, -1);
     EXPECT_TRUE(none.ValueLayers.IsEmpty());
+  }
+}
+
+// A layered model from a file that breaks its invariants is refused with a message and
+// never shown; layered mode then builds a new one.
+TEST_F(ModelSectionTransfer, DamagedLayeredModelIsRefused) {
+  TakeModelSection(section, state);
+  const alayers good = state.modelSection.Layers;
+  for (int damage = 0; damage < 3; ++damage) {
+    alayers bad = CopyLayers(good);
+    if (damage == 0) bad.SetLength(1);
+    if (damage == 1) bad[1].Boundary = arofcomplexM{{0, 2}};
+    if (damage == 2) bad[0].ParNodeCount = 4;
+    state.modelSection.Layers = bad;
+    platform::ScriptedMessages messages;
+    platform::MessageHandler* previous = platform::InstallMessageHandler(&messages);
+    ModelSectionData other;
+    ApplyModelSection(state, other);
+    platform::InstallMessageHandler(previous);
+    EXPECT_TRUE(other.Layers.IsEmpty()) << damage;
+    ASSERT_EQ(messages.Log().size(), 1u) << damage;
+    EXPECT_NE(messages.Log()[0].text.find("layered model"), std::string::npos);
+    EXPECT_EQ(other.LastColumn, 2);  // the rest of the model is taken
   }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstring>
 #include <string>
 
 #include "state/main_state.h"
@@ -13,19 +12,16 @@ namespace qv::testing {
 
 inline layer FilledLayer(double base) {
   layer l;
-  l.FirstWord = 3;
+  l.ParNodeCount = 3;
   l.Boundary = arofcomplexM{{0.5, base + 1.75}, {20.5, base + 2.25}};
   l.BoundaryFixed = arofboolM{true, false};
-  const double real = base + 0.4375;
-  std::memcpy(&l.SecondWord, &real, 4);
-  std::memcpy(&l.ThirdWord, reinterpret_cast<const char*>(&real) + 4, 4);
-  const complex last{base + 0.5625, -0.8125};
-  std::memcpy(l.LastBlock.data(), &last, sizeof last);
+  l.Thickness = base + 0.4375;
+  l.BoundaryMin = base + 0.5625;
+  l.BoundaryMax = -0.8125;
   for (int k = 0; k < LayerParameterKinds; ++k) {
     l.Values[k] = arofdoubleM{base + 10.0 * k + 0.0625};
     l.ValueFixed[k] = arofboolM{k % 2 == 1};
-    const complex limit{base + k + 0.1875, base + k + 0.3125};
-    std::memcpy(l.LimitBlock.data() + k * sizeof(complex), &limit, sizeof limit);
+    l.ParLimits[k] = complex{base + k + 0.1875, base + k + 0.3125};
   }
   return l;
 }
@@ -143,7 +139,8 @@ inline void FillMethods(MainState& st) {
   MTStore& mt = m.mt;
   mt.Frequencies = arofdoubleM{1.0, 10.0, 100.0};
   MTStation station;
-  station.position = {12.5, 0.25};
+  station.x = 12.5;
+  station.y = 0.25;
   for (int mode = 0; mode < 2; ++mode) {
     const double b = 100.0 * (mode + 1);
     station.rhoCalculated[mode] = arofdoubleM{b + 1.5, b + 2.5, b + 3.5};
@@ -154,8 +151,9 @@ inline void FillMethods(MainState& st) {
   station.tipperObserved = arofcomplexM{{0.1, 0.2}, {0.3, 0.4}, {NoValue, NoValue}};
   station.tipperCalculated = arofcomplexM{{0.15, 0.25}, {0.35, 0.45}, {0.55, 0.65}};
   station.tipperWeights = arofdoubleM{1.0, 0.5, 0.0};
-  station.arrays14to17[2] = arofdoubleM{2.75};
-  station.reals18to19 = {18.25, 19.25};
+  station.phaseWeights[0] = arofdoubleM{2.75};
+  station.staticShift[0] = 18.25;
+  station.staticShift[1] = 19.25;
   station.name = "MT-1";
   mt.Stations = MTStationList{station};
   mt.Frequencies2 = mt.Frequencies;
@@ -182,9 +180,14 @@ inline void FillMethods(MainState& st) {
   st.crossline.CrosslineOffsets = arofdoubleM{0.0, 1.5};
 
   st.flags.HasSRT = true;
-  m.refraction.Records = DynArray<RefractionRecord>{
-      RefractionRecord{4.25, arofdoubleM{0.5, 1.5}, 8.25, arofdoubleM{2.5},
-                       arofdoubleM{0.0105, 0.0205}, arofdoubleM{0.0107, 0.0207}}};
+  aasource shot;
+  shot.X = 4.25;
+  shot.RecX = arofdoubleM{0.5, 1.5};
+  shot.Depth = 8.25;
+  shot.RecDepth = arofdoubleM{2.5};
+  shot.Observed = arofdoubleM{0.0105, 0.0205};
+  shot.Calculated = arofdoubleM{0.0107, 0.0207};
+  m.refraction.SeismicSurvey = adatasurv{shot};
   m.refraction.Invertgeometry1 = true;
   m.refraction.InvertSRTdata1 = true;
   st.joint.WeightSRT = 0.325;

@@ -89,7 +89,7 @@ TEST_F(ProjectMethods, MTStationsOfVersion132) {
       EXPECT_EQ(t.im, NoValue);
     }
   EXPECT_EQ(s.tipperWeights.ToVector(), (std::vector<double>{1.0, 1.0, 1.0}));
-  EXPECT_EQ(s.reals18to19[1], 19.25);  // the items after the tipper stay in place
+  EXPECT_EQ(s.staticShift[1], 19.25);  // the items after the tipper stay in place
 
   EXPECT_TRUE(mt.Stations2.SharesWith(mt.Stations));
   EXPECT_TRUE(mt.Frequencies2.SharesWith(mt.Frequencies));
@@ -205,10 +205,11 @@ TEST_F(ProjectMethods, TDEMGeometryAndRefractionRecords) {
   EXPECT_TRUE(station.geometry[0].points.IsEmpty());
   EXPECT_EQ(station.geometry[0].loops[0].pairs1[0].im, 2.0);
   EXPECT_EQ(station.geometry[1].real1, 60.5);
-  const RefractionRecord& record = v130.methods.refraction.Records[0];
-  EXPECT_EQ(record.real2, 0.0);
-  EXPECT_TRUE(record.array2.IsEmpty());
-  EXPECT_EQ(record.timesCalculated[1], 0.0207);
+  const aasource& record = v130.methods.refraction.SeismicSurvey[0];
+  EXPECT_EQ(record.Depth, 0.0);
+  EXPECT_TRUE(record.RecDepth.IsEmpty());
+  EXPECT_EQ(record.Calculated[1], 0.0207);
+  EXPECT_EQ(v130.methods.refraction.SeismicDataCount, 2);
 }
 
 // The tags of old layouts: without 999 the gravity items are not in the file, without
@@ -329,7 +330,7 @@ TEST_F(ProjectMethods, ModelWithCalculatedDataWritesCalculatedValues) {
     EXPECT_EQ(s.phaseObserved[mode].ToVector(), f.phaseCalculated[mode].ToVector());
   }
   EXPECT_EQ(s.tipperObserved[2].im, 0.65);
-  EXPECT_EQ(st.methods.refraction.Records[0].timesObserved.ToVector(),
+  EXPECT_EQ(st.methods.refraction.SeismicSurvey[0].Observed.ToVector(),
             (std::vector<double>{0.0107, 0.0207}));
   EXPECT_EQ(st.methods.tdem.TEMStations[0].observed[0][0][1], 2.1e-3);
   // The state itself is written unchanged in mode 0.

@@ -94,10 +94,13 @@ TEST_F(ProjectModel, LayersWithoutLocksBefore132) {
   const layer& r = read.modelSection.Layers[0];
   EXPECT_EQ(r.Boundary[1].im, l.Boundary[1].im);
   EXPECT_EQ(r.Values[5][0], l.Values[5][0]);
-  EXPECT_EQ(r.SecondWord, l.SecondWord);
-  EXPECT_EQ(r.ThirdWord, l.ThirdWord);
-  EXPECT_EQ(r.LimitBlock, l.LimitBlock);
-  EXPECT_EQ(r.LastBlock, l.LastBlock);
+  EXPECT_EQ(r.Thickness, l.Thickness);
+  EXPECT_EQ(r.BoundaryMin, l.BoundaryMin);
+  EXPECT_EQ(r.BoundaryMax, l.BoundaryMax);
+  for (int k = 0; k < LayerParameterKinds; ++k) {
+    EXPECT_EQ(r.ParLimits[k].re, l.ParLimits[k].re);
+    EXPECT_EQ(r.ParLimits[k].im, l.ParLimits[k].im);
+  }
   EXPECT_TRUE(r.BoundaryFixed.IsEmpty());
   EXPECT_EQ(read.kept.models.layered.StartThickness, 4.5);
 }

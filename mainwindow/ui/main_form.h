@@ -84,10 +84,12 @@ class TElectrodeLabelMenus;
 class TGraphicsOptionMenus;
 class Tmsjfrm;
 class ResForwardInvers;
+class MTForwardInvers2d;
 class ResolutionCursorTool;
 class StatusPanel;
 class TPseudoSection2d;
 class TTModelSection2d;
+class TPolygonChart;
 class Tripifrm;
 class TModConstr;
 class Tredeskrform;
@@ -144,6 +146,8 @@ class TMainForm : public QMainWindow, public MainState {
   QToolButton* SpeedButton7 = nullptr;  // "Polarizability mode"
   QTimer* Timer1 = nullptr;             // one-shot open of the command-line file
   std::unique_ptr<ResForwardInvers> ForwardInvers;
+  // MT data in the inversion: the two MT calculation objects the calculation object uses.
+  std::unique_ptr<MTForwardInvers2d> MTInvers1, MTInvers2;
   platform::ChartCursorTool* ObservedCursor = nullptr;  // on PseudoSection2d1
   ResolutionCursorTool* ResolutionCursor = nullptr;
   platform::LineSeries* OverlaySeries = nullptr;      // the calculated curve over the observed
@@ -244,6 +248,9 @@ class TMainForm : public QMainWindow, public MainState {
   // window modally.
   static bool (*RunSaveDialog)(TMainForm& form, SaveDialogState& dialog);
   static SurveyDesignResult (*AskSurveyDesign)(TMainForm& form, SurveyDesign& design);
+  // The CBH sequencer shown modally (arrayChange: for "Change electrodes array"); the
+  // transfer of its survey into the raw table after "Apply", empty otherwise.
+  static std::function<void(RawImport&)> (*AskBoreholeSequence)(TMainForm& form, bool arrayChange);
   static bool (*StartTextEditor)(const std::string& absolutePath);
   static void (*ShowModalWindow)(QWidget& window);
 
@@ -591,6 +598,8 @@ class TMainForm : public QMainWindow, public MainState {
   void Converttoschlum(bool sum);
   void Changearray1Click();
   void CreateBHsurvey1Click();
+  // The surface branch of Changearray1Click up to the new table; false: nothing changes.
+  bool ChangeSurfaceArray();
   void Removedatawithbigmisfit1Click();
   void Getsyntheticforbigmisfit1Click();
   void Setuserweights1Click();
@@ -679,6 +688,30 @@ class TMainForm : public QMainWindow, public MainState {
 
   // ---- "Project information", "Underwater options" and the electrode rounding (mainwindow/ui/survey_info_menus.h)
   TSurveyInfoMenus* SurveyInfoMenus1 = nullptr;
+
+  // ---- Background pictures under the model section and the polygon chart
+  // (main_form_background.cpp): Options > "Import/Export" > "Background image".
+  QAction* Sectionfile1 = nullptr;       // "Load image"
+  QAction* Remove1 = nullptr;            // "Remove background"
+  QAction* LoadBackgrount1 = nullptr;    // "Load background"
+  QAction* Changesizes1 = nullptr;       // "Change sizes"
+  QAction* Savebackground1 = nullptr;    // "Save background"
+  TPolygonChart* PolygonChart1 = nullptr;  // the polygon chart while polygon modelling shows it
+  platform::PointSeries* BackgroundCorners = nullptr;  // the model section's picture corners
+  void AddBackgroundItems();
+  // Takes the polygon chart of polygon modelling: its background picture and its fill.
+  void BindPolygonChart(TPolygonChart* chart);
+  void Sectionfile1Click();
+  void getbgim(const std::string& fileName, bool insertTopography, double left, double top,
+               double right, double bottom);
+  void Remove1Click();
+  void LoadBackgrount1Click();
+  void Changesizes1Click();
+  void repp();
+  void Savebackground1Click();
+  void PaintPolygonBackground(QPainter& painter);
+  // The picture of a project just read, when it has one.
+  void ShowProjectBackground();
 
   // ---- A-priori boundaries (main_form_boundaries.cpp)
   // The floating tool window of the boundaries ("Set boundaries"), hidden at start, and
@@ -939,7 +972,7 @@ void RegisterOverlayWindows();
 // Registers "QC module" and "Multi-channel plot" with the program's windows.
 void RegisterQualityControlWindows();
 void RegisterRawImportWindows();
-// "Electrodes array settings", installed as the survey design step.
+// "Electrodes array settings", installed as the survey design step, and "UTM zone".
 void RegisterSurveyDesignWindow();
 
 // The main window, once it exists.

@@ -15,6 +15,7 @@
 #include <clocale>
 #include <filesystem>
 
+#include "engine/mt_forward.h"
 #include "engine/res_forward_invers.h"
 #include "mainwindow/channels.h"
 #include "mainwindow/language.h"
@@ -324,6 +325,10 @@ void TMainForm::FormCreate() {
 
   // 14. The calculation object, its events bound to the window.
   ForwardInvers = std::make_unique<ResForwardInvers>();
+  MTInvers1 = std::make_unique<MTForwardInvers2d>();
+  MTInvers2 = std::make_unique<MTForwardInvers2d>();
+  ForwardInvers->MTInvers1 = MTInvers1.get();
+  ForwardInvers->MTInvers2 = MTInvers2.get();
   ForwardInvers->OnAfterCalcStep = [this](ResForwardInvers&) { CalcStepDone(); };
   ForwardInvers->OnAfterCalc = [this](ResForwardInvers&) { CalcFinished(); };
   ForwardInvers->OnRefreshModel = [this](ResForwardInvers&) { ModelRefreshed(); };

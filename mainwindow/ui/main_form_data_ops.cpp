@@ -12,6 +12,7 @@
 #include "dataprep/channel_removal.h"
 #include "dataprep/pole_dipole_conversion.h"
 #include "dataprep/ui/channel_table_dialog.h"
+#include "mainwindow/synthetic_survey_command.h"
 #include "mainwindow/time_lapse.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
@@ -28,6 +29,10 @@ namespace qv {
 
 namespace {
 
+std::function<void(RawImport&)> NoBoreholeSequence(TMainForm&, bool) {
+  return {};
+}
+
 // The pseudosection view needs positions to lay the records out on.
 bool PseudoSectionPossible(const MainState& st) {
   double lo = NoValue, hi = -NoValue;
@@ -41,6 +46,9 @@ bool PseudoSectionPossible(const MainState& st) {
 }
 
 }  // namespace
+
+std::function<void(RawImport&)> (*TMainForm::AskBoreholeSequence)(TMainForm&, bool) =
+    &NoBoreholeSequence;
 
 void TMainForm::BuildDataOperationMenus() {
   QMenuBar* bar = menuBar();
@@ -139,9 +147,20 @@ void TMainForm::Converttoschlum(bool sum) {
 }
 
 void TMainForm::CreateBHsurvey1Click() {
-  // The cross-borehole sequencer is not there yet: its window says what it will hold.
-  if (QWidget* sequencer = ProgramWindow("Tfrmsrv3d"); sequencer && ShowModalWindow)
-    ShowModalWindow(*sequencer);
+  ConfirmSaveChanges();
+  const std::function<void(RawImport&)> transfer =
+      AskBoreholeSequence ? AskBoreholeSequence(*this, false) : nullptr;
+  if (!transfer) return;
+  TModelSection2d1->TopoDecay = 0.0;
+  CreateBoreholeSurvey(*this, *hosts_, transfer);
+  ClearSavedWork();
+  Pseudosection1->setEnabled(false);
+  SwitchDataPlot(1);
+  BindDataViewEvents();
+  DrawData(true);
+  PseudoSection2d1->Title.text = QString::fromStdString(LocalText("IDS_462", "No data to display"));
+  PseudoSection2d1->update();
+  PseudoSection2d2->LeftAxis().SetAutomatic(true);
 }
 
 void TMainForm::Changearray1Click() {
@@ -152,32 +171,18 @@ void TMainForm::Changearray1Click() {
   } lower{prep.ArrayChangeInProgress};
 
   if (flags.BoreholeSurvey) {
-    CreateBHsurvey1Click();
+    // The sequencer reopens the design of this survey; cables stay as they are.
+    const std::function<void(RawImport&)> transfer =
+        AskBoreholeSequence ? AskBoreholeSequence(*this, true) : nullptr;
+    if (!transfer) return;
+    flags.GeometryChanged = true;
+    flags.ModelChanged = true;
+    transfer(raw);
+  } else if (!ChangeSurfaceArray()) {
     return;
   }
-  SurveyDesign design;
-  design.electrodeSpacing = ElectrodeSeparation(data.Electrodes);
-  const SurveyDesignResult result =
-      AskSurveyDesign ? AskSurveyDesign(*this, design) : SurveyDesignResult::Cancelled;
-  if (result == SurveyDesignResult::Cancelled) return;
-  flags.GeometryChanged = true;
-  flags.ModelChanged = true;
-
-  // The topography kept from the load; without one the present topography stays.
-  const arofcomplexM& saved = kept.TopoAsLoaded.IsEmpty() ? raw.TopoPoints : kept.TopoAsLoaded;
-  if (result == SurveyDesignResult::FromArrays) {
-    // Built apart, so that the water and the coordinates of the line stay as they are.
-    RawImport built;
-    BuildSyntheticSurveyTable(built, design);
-    if (!SnapSequenceToElectrodes(built.RawDataTable, data.Electrodes, design.electrodeSpacing,
-                                  TopographyUnchanged(raw.TopoPoints, saved)))
-      return;
-    raw.RawDataTable = std::move(built.RawDataTable);
-  }
-
   flags.HasData = false;
   flags.HasModel = true;
-  raw.TopoPoints = CopyComplexes(saved);
   flags.GeometryChanged = true;
   hosts_->PrepareData(false, true);
   setup.SpinEdit1 = 0;
@@ -196,6 +201,30 @@ void TMainForm::Changearray1Click() {
   PseudoSection2d1->update();
   PseudoSection2d2->LeftAxis().SetAutomatic(true);
   SpeedButton6Click();
+}
+
+bool TMainForm::ChangeSurfaceArray() {
+  SurveyDesign design;
+  design.electrodeSpacing = ElectrodeSeparation(data.Electrodes);
+  const SurveyDesignResult result =
+      AskSurveyDesign ? AskSurveyDesign(*this, design) : SurveyDesignResult::Cancelled;
+  if (result == SurveyDesignResult::Cancelled) return false;
+  flags.GeometryChanged = true;
+  flags.ModelChanged = true;
+
+  // The topography kept from the load; without one the present topography stays.
+  const arofcomplexM& saved = kept.TopoAsLoaded.IsEmpty() ? raw.TopoPoints : kept.TopoAsLoaded;
+  if (result == SurveyDesignResult::FromArrays) {
+    // Built apart, so that the water and the coordinates of the line stay as they are.
+    RawImport built;
+    BuildSyntheticSurveyTable(built, design);
+    if (!SnapSequenceToElectrodes(built.RawDataTable, data.Electrodes, design.electrodeSpacing,
+                                  TopographyUnchanged(raw.TopoPoints, saved)))
+      return false;
+    raw.RawDataTable = std::move(built.RawDataTable);
+  }
+  raw.TopoPoints = CopyComplexes(saved);
+  return true;
 }
 
 // ---- Options

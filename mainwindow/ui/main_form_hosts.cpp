@@ -146,6 +146,8 @@ void MainFormHosts::ShowProjectModel(const arofcomplexM&) {
   // built anew for the forward run that follows.
   form_.flags.GeometryChanged = true;
   form_.flags.ModelChanged = true;
+  // The project's background picture over its model.
+  form_.ShowProjectBackground();
   form_.TModelSection2d1->update();
 }
 

@@ -185,6 +185,7 @@ void TMainForm::BuildMenus() {
   BuildDataOperationMenus();
   BuildQualityControlMenus();
   ModelPartMenus1 = new TModelPartMenus(*this);
+  AddBackgroundItems();
   ModelExportMenus1 = new TModelExportMenus(*this);
   TableExportMenus1 = new TTableExportMenus(*this);
   SurveyInfoMenus1 = new TSurveyInfoMenus(*this);

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "mainwindow/mesh_constructor_driver.h"
+#include "layered/ui/layered_settings_window.h"
 #include "mainwindow/script.h"
 #include "mainwindow/ui/distances_window.h"
 #include "mainwindow/ui/layered_term_dialog.h"
@@ -26,6 +27,7 @@
 #include "modeltools/ui/start_model_form.h"
 #include "modeltools/ui/topo_graph_editor.h"
 #include "modeltools/ui/user_cutting_form.h"
+#include "presentation/ui/rect_form.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -130,6 +132,8 @@ void RegisterModelToolWindows() {
   RegisterWindowFactory("Thrzsm", [] { return new Thrzsm; });
   RegisterWindowFactory("Tdstncfrm", [] { return new Tdstncfrm; });
   RegisterWindowFactory("Tfrmtdemcn", [] { return new Tfrmtdemcn; });
+  RegisterWindowFactory("Trectfrm", [] { return new Trectfrm; });
+  RegisterWindowFactory("Tkmpvset", [] { return new Tkmpvset; });
 }
 
 void TMainForm::Set1Dmodel1Click() {

@@ -80,7 +80,8 @@ TFormcbl::TFormcbl(QWidget* parent) : QDialog(parent) {
   auto* layout = new QFormLayout(this);
   Edit1 = new QLineEdit("5");
   SpinEdit1 = new QSpinBox;
-  SpinEdit1->setRange(1, 10000);
+  SpinEdit1->setRange(16, 256);
+  SpinEdit1->setValue(24);
   layout->addRow("Spacing", Edit1);
   layout->addRow("Numb of electrodes", SpinEdit1);
   auto* create = new QPushButton("Create");

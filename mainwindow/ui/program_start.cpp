@@ -22,6 +22,7 @@
 #include "mainwindow/ui/qt_dialogs.h"
 #include "mainwindow/ui/setup_form.h"
 #include "mainwindow/ui/window_registry.h"
+#include "methods/ui/station_positions_window.h"
 #include "numeric/file_table.h"
 #include "platform/chart/chart_text.h"
 #include "platform/private_folder.h"
@@ -76,6 +77,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterWindowFactory("Tlnsel", [] { return new Tlnsel; });
   RegisterWindowFactory("TForm5", [] { return new TForm5; });
   RegisterWindowFactory("Tzngfrm", [] { return new Tzngfrm; });
+  RegisterWindowFactory("Tstefrm", [] { return new Tstefrm; });
 }
 
 // With --quit-after-load: the result of the command-line open, then the end. The open

@@ -12,8 +12,8 @@ namespace qv {
 namespace {
 
 // A model on a flat frame with one body of the given inner points.
-PolygonModel FlatModelWithBody(const ModelBox& box, std::initializer_list<complex> body) {
-  PolygonModel m;
+PolygonChartModel FlatModelWithBody(const ModelBox& box, std::initializer_list<complex> body) {
+  PolygonChartModel m;
   m.box = box;
   InitPolygonModel(m, arofcomplexM{});
   Polygon p;
@@ -41,9 +41,9 @@ const Tnode* NodeNear(const Tnodes& nodes, double x) {
 }
 
 TEST(PolygonImport, FlatGroundBodiesKeepTheirDepthUnderAHill) {
-  const PolygonModel given =
+  const PolygonChartModel given =
       FlatModelWithBody({0, 100, 0, 50}, {{40, 10}, {60, 10}, {60, 20}, {40, 20}});
-  PolygonModel model;
+  PolygonChartModel model;
   model.box = {0, 100, 0, 50};
   const arofcomplexM hill{{0, 10}, {50, 0}, {100, 10}};  // depths below the summit
   FitPolygonsToBox(model, hill, CopyNodes(given.nodes), CopyAllPolygons(given.polygons));
@@ -66,9 +66,9 @@ TEST(PolygonImport, FlatGroundBodiesKeepTheirDepthUnderAHill) {
 
 TEST(PolygonImport, PartsOutsideTheBoxAreSqueezedIntoTheMargins) {
   // The file's box runs from -20 to 100 and 0 to 80; the model box is 0..100 by 0..50.
-  const PolygonModel given =
+  const PolygonChartModel given =
       FlatModelWithBody({-20, 100, 0, 80}, {{-20 + 1e-9, 10}, {50, 10}, {50, 70}, {-10, 70}});
-  PolygonModel model;
+  PolygonChartModel model;
   model.box = {0, 100, 0, 50};
   FitPolygonsToBox(model, arofcomplexM{}, CopyNodes(given.nodes), CopyAllPolygons(given.polygons));
   EXPECT_EQ(testing::PolygonModelFault(model.nodes, model.polygons), "");
@@ -89,9 +89,9 @@ TEST(PolygonImport, PartsOutsideTheBoxAreSqueezedIntoTheMargins) {
 
 TEST(PolygonImport, MarginWithoutWidthPutsNodesOnTheEdge) {
   // The file's left corner lies exactly at left + d: the squeeze has nothing to divide by.
-  const PolygonModel given =
+  const PolygonChartModel given =
       FlatModelWithBody({5, 100, 0, 50}, {{6, 10}, {50, 10}, {50, 20}, {6, 20}});
-  PolygonModel model;
+  PolygonChartModel model;
   model.box = {0, 100, 0, 50};
   Tnodes nodes = CopyNodes(given.nodes);
   nodes[4].x = -1.0;  // one node left of the model box
@@ -116,7 +116,7 @@ TEST(PolygonImport, LoadedFileIsFittedUnderTheModelsHill) {
   ASSERT_TRUE(SavePolygonModelFile(
       FlatModelWithBody({0, 100, 0, 50}, {{40, 10}, {60, 10}, {60, 20}, {40, 20}}), file, 0, "q",
       error));
-  PolygonModel model;
+  PolygonChartModel model;
   model.box = {0, 100, 0, 50};
   const arofcomplexM hill{{0, 10}, {50, 0}, {100, 10}};
   InitPolygonModel(model, hill);
@@ -138,9 +138,9 @@ TEST(PolygonImport, LoadedFileIsFittedUnderTheModelsHill) {
 }
 
 TEST(PolygonImport, ChangeModelBoxFollowsTheAnswer) {
-  const PolygonModel start =
+  const PolygonChartModel start =
       FlatModelWithBody({0, 100, 0, 50}, {{40, 10}, {60, 10}, {60, 40}, {40, 40}});
-  PolygonModel same = start;
+  PolygonChartModel same = start;
   EXPECT_FALSE(ChangeModelBox(same, {}, false, {0, 100, 0, 50}, nullptr));
   EXPECT_TRUE(ChangeModelBox(same, {}, true, {0, 100, 0, 50}, nullptr));
   EXPECT_EQ(same.polygons.Length(), 2);
@@ -153,7 +153,7 @@ TEST(PolygonImport, ChangeModelBoxFollowsTheAnswer) {
   };
   for (const Case c : {Case{ResizeAnswer::Yes, 50, 2}, Case{ResizeAnswer::No, 30, 2},
                        Case{ResizeAnswer::Closed, 30, 1}}) {
-    PolygonModel m = start;
+    PolygonChartModel m = start;
     m.nodes = CopyNodes(start.nodes);
     m.polygons = CopyAllPolygons(start.polygons);
     EXPECT_TRUE(ChangeModelBox(m, {}, false, smaller, [&] { return c.answer; }));
@@ -171,7 +171,7 @@ namespace qv {
 namespace {
 
 TEST(PolygonImport, EdgeNodesAreSharedByNeighbours) {
-  PolygonModel m;
+  PolygonChartModel m;
   m.box = {0, 100, 0, 50};
   InitPolygonModel(m, {});
   EXPECT_FALSE(AddEdgeNodes(m));  // the frame alone has no inner end

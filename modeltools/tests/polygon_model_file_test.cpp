@@ -34,7 +34,7 @@ std::string ReadText(const std::string& file) {
   return s.str();
 }
 
-void AddBody(PolygonModel& m, std::initializer_list<complex> points, double resistivity) {
+void AddBody(PolygonChartModel& m, std::initializer_list<complex> points, double resistivity) {
   Polygon p;
   p.params = EditorDefaultPolygonParams();
   p.params[polyparam::Resistivity] = resistivity;
@@ -51,8 +51,8 @@ void AddBody(PolygonModel& m, std::initializer_list<complex> points, double resi
 }
 
 // A frame on 0..100 by 0..50, two bodies in groups of their own and one model line.
-PolygonModel SmallModel() {
-  PolygonModel m;
+PolygonChartModel SmallModel() {
+  PolygonChartModel m;
   m.box = ModelBox{0, 100, 0, 50};
   SPolygon frame;
   BuildModelFrame(m.nodes, frame, arofcomplexM{}, false, m.box);
@@ -132,7 +132,7 @@ TEST(PolygonModelFile, BlockUsesTheFileNumberForms) {
 
 TEST(PolygonModelFile, SavedModelReadsBack) {
   const std::string file = Folder("roundtrip") + "/m.plg";
-  const PolygonModel m = SmallModel();
+  const PolygonChartModel m = SmallModel();
   std::string error;
   ASSERT_TRUE(SavePolygonModelFile(m, file, 0, "quarvelin", error)) << error;
   EXPECT_THAT(ReadText(file), HasSubstr("\r\n"));

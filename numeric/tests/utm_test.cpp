@@ -146,5 +146,40 @@ TEST(UtmTest, UnusableCoordinatesGiveNoPosition) {
   EXPECT_TRUE(std::isfinite(LatLonToUTM(10.0, -90.0).northing));
 }
 
+TEST(UtmTest, InverseOnTheEquatorAndTheCentralMeridian) {
+  const GeoPosition north = UTMToLatLon(33, 500000, 0);
+  EXPECT_DOUBLE_EQ(north.latitude, 0);
+  EXPECT_DOUBLE_EQ(north.longitude, 15);
+  const GeoPosition south = UTMToLatLon(-33, 500000, 10000000);
+  EXPECT_DOUBLE_EQ(south.latitude, 0);
+  EXPECT_DOUBLE_EQ(south.longitude, 15);
+}
+
+TEST(UtmTest, InverseUndoesTheForwardConversion) {
+  // Across the whole width of the zone, both hemispheres, up to the Svalbard zones.
+  const std::pair<double, double> points[] = {{15.0, 45.0},   {12.1, 45.0},   {17.9, 60.0},
+                                              {37.62, 55.75}, {-70.0, -33.0}, {151.2, -33.9},
+                                              {20.0, 78.0},   {5.0, 60.0},    {-0.1, 0.1}};
+  for (const auto& [lon, lat] : points) {
+    SCOPED_TRACE(::testing::Message() << lon << " " << lat);
+    const UtmPosition p = LatLonToUTM(lon, lat);
+    const GeoPosition g = UTMToLatLon(p.zone, p.easting, p.northing);
+    EXPECT_NEAR(g.latitude, lat, 1e-6);
+    EXPECT_NEAR(g.longitude, lon, 1e-6);
+  }
+}
+
+TEST(UtmTest, ConversionInAGivenZone) {
+  // A point of zone 33 in zone 32: east of that zone's central meridian, and back.
+  const UtmPosition p = LatLonToUTMInZone(12.5, 50.0, 32);
+  EXPECT_EQ(p.zone, 32);
+  EXPECT_GT(p.easting, 500000 + 200000);
+  const GeoPosition g = UTMToLatLon(32, p.easting, p.northing);
+  EXPECT_NEAR(g.longitude, 12.5, 1e-6);
+  EXPECT_NEAR(g.latitude, 50.0, 1e-6);
+  EXPECT_EQ(LatLonToUTMInZone(12.5, -50.0, 32).zone, -32);
+  EXPECT_TRUE(std::isnan(LatLonToUTMInZone(12.5, 50.0, 61).easting));
+}
+
 }  // namespace
 }  // namespace qv

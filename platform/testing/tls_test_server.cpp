@@ -153,6 +153,12 @@ std::string TlsTestServer::BaseUrl() const {
   return "https://127.0.0.1:" + std::to_string(port_);
 }
 
+void TlsTestServer::Handler(
+    std::function<std::optional<TestResponse>(const RecordedRequest&)> handler) {
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
 void TlsTestServer::Route(const std::string& path, TestResponse response) {
   std::lock_guard lock(mutex_);
   routes_[path] = std::move(response);
@@ -233,6 +239,8 @@ void TlsTestServer::Handle(int connection) {
     std::lock_guard lock(mutex_);
     const std::string path = request.target.substr(0, request.target.find('?'));
     if (auto it = routes_.find(path); it != routes_.end()) response = it->second;
+    if (handler_)
+      if (auto answer = handler_(request)) response = std::move(*answer);
     requests_.push_back(request);
   }
   std::string answer = "HTTP/1.1 " + std::to_string(response.status) +

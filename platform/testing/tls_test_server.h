@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -61,6 +63,9 @@ class TlsTestServer {
   std::string BaseUrl() const;
   // The answer for a path (without query); other paths get 404.
   void Route(const std::string& path, TestResponse response);
+  // Answers every request it gives an answer for, before the routes: for answers that
+  // depend on the query.
+  void Handler(std::function<std::optional<TestResponse>(const RecordedRequest&)> handler);
   std::vector<RecordedRequest> Requests() const;
   // Connections whose TLS handshake failed.
   int FailedHandshakes() const { return failedHandshakes_.load(); }
@@ -77,6 +82,7 @@ class TlsTestServer {
   std::atomic<int> failedHandshakes_{0};
   mutable std::mutex mutex_;
   std::map<std::string, TestResponse> routes_;
+  std::function<std::optional<TestResponse>(const RecordedRequest&)> handler_;
   std::vector<RecordedRequest> requests_;
   std::thread thread_;
 };

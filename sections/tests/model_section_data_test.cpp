@@ -234,8 +234,8 @@ TEST(ModelSectionData, LayerCopiesShareNoArrays) {
   layers[0].ValueFixed[1] = arofboolM{true, false, true};
   layers[1].Boundary = arofcomplexM{{0, 5}, {10, 6}};
   layers[1].BoundaryFixed = arofboolM{false, true};
-  layers[1].LimitBlock[95] = 7;
-  layers[1].SecondWord = 9;
+  layers[1].ParLimits[5].im = 7;
+  layers[1].Thickness = 9;
   const alayers copy = CopyLayers(layers);
   layers[0].Values[1][0] = -1;
   layers[0].ValueFixed[1][0] = false;
@@ -246,8 +246,8 @@ TEST(ModelSectionData, LayerCopiesShareNoArrays) {
   EXPECT_TRUE(copy[0].ValueFixed[1][0]);
   EXPECT_EQ(copy[1].Boundary[1].im, 6);
   EXPECT_TRUE(copy[1].BoundaryFixed[1]);
-  EXPECT_EQ(copy[1].LimitBlock[95], 7);
-  EXPECT_EQ(copy[1].SecondWord, 9);
+  EXPECT_EQ(copy[1].ParLimits[5].im, 7);
+  EXPECT_EQ(copy[1].Thickness, 9);
 }
 
 TEST(ModelColorScale, ValuesPickTheirEntryOfTheColourTable) {

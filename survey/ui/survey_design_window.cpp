@@ -44,29 +44,6 @@ QString Text(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-// Abscissa and pseudo-depth of a record, in spacings.
-std::pair<double, double> PseudoPosition(int type, const PatternRecord& r) {
-  const double a = r.a, b = r.b, m = r.m, n = r.n;
-  switch (type) {
-    case kPolePole:
-      return {(a + m) / 2, std::fabs(a - m) / 2};
-    case kPoleDipole:
-      return {(m + n) / 2, std::fabs(a - (m + n) / 2)};
-    case kDipoleDipole:
-      return {(a + b + m + n) / 4, std::fabs((a + b) / 2 - (m + n) / 2)};
-    case kWenner: {
-      const double far = std::max(b, n);
-      return {(a + far) / 2, std::fabs(a - far) / 2};
-    }
-    case kSchlumberger:
-      return {(a + b) / 2, std::fabs(a - b) / 2};
-    default: {
-      const double x = (m + n) / 2;
-      return {x, std::min(std::fabs(b - x), std::fabs(a - x))};
-    }
-  }
-}
-
 // The ABEM channel count: asked again until the answer is an integer; a cancelled box
 // keeps the count.
 void AskChannels(int& channels) {
@@ -84,6 +61,33 @@ void AskChannels(int& channels) {
 }
 
 }  // namespace
+
+std::pair<double, double> PseudoPosition(int type, const PatternRecord& r, Tsurvfrm1::DataX rule) {
+  const double a = r.a, b = r.b, m = r.m, n = r.n;
+  switch (type) {
+    case kPolePole:
+      return {(a + m) / 2, std::fabs(a - m) / 2};
+    case kPoleDipole: {
+      const double depth = std::fabs(a - (m + n) / 2);
+      if (rule != Tsurvfrm1::DataX::AM) return {(m + n) / 2, depth};
+      // A and the nearer potential electrode; N on equal distances.
+      const double nearer = std::fabs(a - m) < std::fabs(a - n) ? m : n;
+      return {(a + nearer) / 2, depth};
+    }
+    case kDipoleDipole:
+      return {(a + b + m + n) / 4, std::fabs((a + b) / 2 - (m + n) / 2)};
+    case kWenner: {
+      const double far = std::max(b, n);
+      return {(a + far) / 2, std::fabs(a - far) / 2};
+    }
+    case kSchlumberger:
+      return {(a + b) / 2, std::fabs(a - b) / 2};
+    default: {
+      const double x = (m + n) / 2;
+      return {x, std::min(std::fabs(b - x), std::fabs(a - x))};
+    }
+  }
+}
 
 const std::vector<std::array<int, 3>>& SurveyPalette() {
   static const std::vector<std::array<int, 3>> palette = [] {
@@ -222,6 +226,7 @@ Tsurvfrm1::Tsurvfrm1(QWidget* parent) : QDialog(parent) {
   for (const char* a : kArrays) ArrayList->addItem(a);
   ArrayList->setToolTip("Basic electrodes array type");
   SubTypeList = new QComboBox;
+  SubTypeList->setToolTip("Sub array type");
   form->addRow("Electrodes array", ArrayList);
   form->addRow("Sub array type", SubTypeList);
   GeometryGroup = new QGroupBox("Array's geometry");
@@ -304,6 +309,8 @@ Tsurvfrm1::Tsurvfrm1(QWidget* parent) : QDialog(parent) {
   connect(Worksheet, &QTableWidget::cellClicked, this, [this](int row, int column) {
     if (row == 0) HeaderClicked(column, true);
   });
+  // The view reports left clicks only: right clicks on the header row come from here.
+  Worksheet->viewport()->installEventFilter(this);
   connect(Worksheet, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
     if (row >= 1) SelectCell(row - 1, std::max(0, (column - 2) / 2));
   });
@@ -327,6 +334,36 @@ Tsurvfrm1::Tsurvfrm1(QWidget* parent) : QDialog(parent) {
 void Tsurvfrm1::showEvent(QShowEvent* event) {
   FillToggle->setChecked(false);
   QDialog::showEvent(event);
+}
+
+bool Tsurvfrm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Worksheet->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::RightButton) {
+      const QModelIndex index = Worksheet->indexAt(mouse->position().toPoint());
+      if (index.isValid() && index.row() == 0) HeaderClicked(index.column(), false);
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void Tsurvfrm1::PrepareForArrayChange(double spacing) {
+  GeometryGroup->setVisible(false);
+  SpacingField->setText(Text(ValueToText(spacing, 6)));
+  // The data's own spacing, even where the field would refuse it.
+  Design.Spacing = spacing;
+  RefillWorksheet();
+  Regenerate();
+}
+
+void Tsurvfrm1::PrepareForNewSurvey() {
+  GeometryGroup->setVisible(true);
+}
+
+void Tsurvfrm1::SetDataX(DataX rule) {
+  if (rule == ThreeElectrodeX) return;
+  ThreeElectrodeX = rule;
+  RedrawChart();
 }
 
 void Tsurvfrm1::ArrayTypeChanged(int type) {
@@ -528,7 +565,7 @@ void Tsurvfrm1::RedrawChart() {
   for (int p = 0; p <= Design.ShiftCount && !Design.Pattern.empty(); ++p)
     for (size_t i = 0; i < Design.Pattern.size(); ++i) {
       const PatternRecord& r = Design.Pattern[i];
-      const auto [x, depth] = PseudoPosition(ArrayType, r);
+      const auto [x, depth] = PseudoPosition(ArrayType, r, ThreeElectrodeX);
       SurveyChart::Point point;
       point.x = (x + p * Design.CableShift) * Design.Spacing;
       point.y = depth * Design.Spacing;

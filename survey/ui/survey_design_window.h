@@ -62,12 +62,15 @@ class Tsurvfrm1 : public QDialog {
  public:
   static constexpr int kCreated = 1;
   static constexpr int kSequenceLoaded = 6;
+  // The main window's "Data X (3 - electrodes)" rule for pole-dipole abscissas.
+  enum class DataX { MN, AM, Smart };
 
   explicit Tsurvfrm1(QWidget* parent = nullptr);
 
   SurveyDesigner Design;
   int ArrayType = kPoleDipole;
   int SubType = 0;
+  DataX ThreeElectrodeX = DataX::MN;
   std::array<int, 2> SelectedCell{-1, -1};
   int PatternCount = 0;
   int PointCount = 0;
@@ -87,6 +90,12 @@ class Tsurvfrm1 : public QDialog {
   QLabel* Status0 = nullptr;
   QLabel* Status1 = nullptr;
   QAction* FillToggle = nullptr;
+
+  // Before showing: "Change electrodes array" hides the geometry and takes the loaded
+  // data's electrode spacing; "Create synthetic survey" shows the geometry.
+  void PrepareForArrayChange(double spacing);
+  void PrepareForNewSurvey();
+  void SetDataX(DataX rule);
 
   void ArrayTypeChanged(int type);
   void SubTypeChanged(int subType);
@@ -114,10 +123,15 @@ class Tsurvfrm1 : public QDialog {
 
  protected:
   void showEvent(QShowEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool filling_ = false;
 };
+
+// Abscissa and pseudo-depth of a record, in spacings.
+std::pair<double, double> PseudoPosition(int arrayType, const PatternRecord& r,
+                                         Tsurvfrm1::DataX rule = Tsurvfrm1::DataX::MN);
 
 // 101 colours from green through yellow to red.
 const std::vector<std::array<int, 3>>& SurveyPalette();

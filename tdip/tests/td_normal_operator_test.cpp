@@ -36,6 +36,7 @@ TEST(TDNormalOperator, MatchesTheDenseNormalMatrixOnAndOffThePool) {
       FillRows(td, j);
       td.TDLimitBased = limits;
       td.CouplingActive = true;
+      td.ModelNorm = 2;  // plain damping
       const double x[4] = {1.0, -0.5, 2.0, 0.25};
       TSSEVector xv(4), yv(4);
       xv.Clear();

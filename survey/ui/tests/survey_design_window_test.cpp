@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -119,6 +120,69 @@ TEST(SurveyDesignWindow, CreateAndLoadCloseWithTheirResults) {
   EXPECT_TRUE(window.LoadSequence((folder / "line.sem").string()));
   EXPECT_EQ(window.result(), Tsurvfrm1::kSequenceLoaded);
   EXPECT_EQ(raw.RawDataTable.Length(), 2);
+}
+
+TEST(SurveyDesignWindow, RightClickOnAHeaderDeactivatesTheColumn) {
+  Tsurvfrm1 window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.findChild<QTabWidget*>()->setCurrentIndex(1);
+  QCoreApplication::processEvents();
+  const QRect header = window.Worksheet->visualItemRect(window.Worksheet->item(0, 2));
+  QTest::mouseClick(window.Worksheet->viewport(), Qt::RightButton, {}, header.center());
+  for (const alevel& level : window.Design.Levels) EXPECT_FALSE(level.cells[0].active);
+  EXPECT_EQ(window.Worksheet->item(1, 2)->checkState(), Qt::Unchecked);
+  for (const PatternRecord& r : window.Design.Pattern) EXPECT_NE(r.column, 0);
+  QTest::mouseClick(window.Worksheet->viewport(), Qt::LeftButton, {}, header.center());
+  for (const alevel& level : window.Design.Levels)
+    if (level.cells[0].exists) {
+      EXPECT_TRUE(level.cells[0].active);
+    }
+}
+
+TEST(SurveyDesignWindow, ArrayChangeHidesTheGeometryAndTakesTheDataSpacing) {
+  Tsurvfrm1 window;
+  window.show();
+  window.PrepareForArrayChange(2.5);
+  EXPECT_TRUE(window.GeometryGroup->isHidden());
+  EXPECT_EQ(window.Design.Spacing, 2.5);
+  EXPECT_EQ(window.SpacingField->text(), "2.5");
+  // The first level (1.5 spacings) is shown in metres of the new spacing.
+  EXPECT_EQ(window.Worksheet->item(1, 1)->text(), "3.8");
+  // A spacing the field would refuse is still the data's.
+  window.PrepareForArrayChange(1500);
+  EXPECT_EQ(window.Design.Spacing, 1500);
+  window.PrepareForNewSurvey();
+  EXPECT_FALSE(window.GeometryGroup->isHidden());
+}
+
+TEST(SurveyDesignWindow, PoleDipoleAbscissaFollowsTheDataXRule) {
+  using X = Tsurvfrm1::DataX;
+  struct Case {
+    PatternRecord r;
+    X rule;
+    double x, depth;
+  };
+  auto rec = [](int a, int m, int n) {
+    PatternRecord r;
+    r.a = a, r.b = -1, r.m = m, r.n = n;
+    return r;
+  };
+  const Case cases[] = {
+      {rec(0, 1, 2), X::MN, 1.5, 1.5},    {rec(0, 1, 2), X::AM, 0.5, 1.5},
+      {rec(5, 3, 4), X::AM, 4.5, 1.5},    {rec(2, 1, 3), X::AM, 2.5, 0},  // equal: N
+      {rec(0, 1, 2), X::Smart, 1.5, 1.5},
+  };
+  for (const Case& c : cases) {
+    const auto [x, depth] = PseudoPosition(kPoleDipole, c.r, c.rule);
+    EXPECT_DOUBLE_EQ(x, c.x) << c.r.a << c.r.m << c.r.n;
+    EXPECT_DOUBLE_EQ(depth, c.depth);
+  }
+  // The window redraws with the rule.
+  Tsurvfrm1 window;
+  const double before = window.Chart->Points[0].x;
+  window.SetDataX(X::AM);
+  EXPECT_DOUBLE_EQ(window.Chart->Points[0].x, before - 1 * window.Design.Spacing);
 }
 
 TEST(SurveyDesignWindow, GradientOnAShortCableLeavesTheWorksheetEmpty) {

@@ -1,0 +1,112 @@
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <cmath>
+
+#include "mainwindow/ui/tests/main_form_fixture.h"
+#include "numeric/array_helpers.h"
+#include "survey/ui/cbh_sequencer_window.h"
+
+namespace qv {
+namespace {
+
+// The sequencer the command shows; its "Apply" is pressed by the stand-in for the user.
+Tfrmsrv3d* sequencer = nullptr;
+std::vector<bool> shownForArrayChange;
+
+std::function<void(RawImport&)> ApplyOnSequencer(TMainForm&, bool arrayChange) {
+  shownForArrayChange.push_back(arrayChange);
+  sequencer->ArrayChangeMode = arrayChange;
+  sequencer->setResult(0);
+  sequencer->ApplyButton->click();
+  sequencer->ArrayChangeMode = false;
+  if (sequencer->result() != QDialog::Accepted) return {};
+  return [](RawImport& raw) { sequencer->ApplySurveyToMain(raw); };
+}
+
+cable Borehole(double x, int electrodes, double spacing) {
+  cable c;
+  c.electrodeCount = electrodes;
+  c.spacing = spacing;
+  for (int i = 0; i < electrodes; ++i) {
+    cableelec e;
+    e.x = x;
+    e.z = spacing * (i + 1);
+    e.index = i + 1;
+    c.electrodes.push_back(e);
+  }
+  return c;
+}
+
+class CbhSurveyCommands : public testing::MainFormTest {
+ protected:
+  void SetUp() override {
+    previous_ = TMainForm::AskBoreholeSequence;
+    TMainForm::AskBoreholeSequence = &ApplyOnSequencer;
+    window_ = std::make_unique<Tfrmsrv3d>();
+    sequencer = window_.get();
+    shownForArrayChange.clear();
+  }
+  void TearDown() override {
+    TMainForm::AskBoreholeSequence = previous_;
+    sequencer = nullptr;
+    window_.reset();
+    MainFormTest::TearDown();
+  }
+  // Two boreholes 6 m apart; a sequence of the kind on the pair.
+  void Design(int32_t kind) {
+    CbhDesign& d = sequencer->Design;
+    d = {};
+    d.SeqCables = {Borehole(0, 8, 1), Borehole(6, 8, 1)};
+    d.ActiveCable = 0;
+    d.SecondCable = 1;
+    SequenceSettings s;
+    s.maxK = "100000";
+    s.geometry = kind == kCbhPolePole ? -1 : 2;
+    ASSERT_TRUE(GenerateSequence(d, kind, s, sequencer->Noise).added);
+  }
+  size_t Records() const { return sequencer->Design.SeqCables[0].sequences[0].records.size(); }
+
+ private:
+  std::function<void(RawImport&)> (*previous_)(TMainForm&, bool) = nullptr;
+  std::unique_ptr<Tfrmsrv3d> window_;
+};
+
+TEST_F(CbhSurveyCommands, ApplyMakesABoreholeSurveyAndItsForwardMatchesTheHalfSpace) {
+  Create();
+  Design(kCbhPolePole);
+  form->CreateBHsurvey1->trigger();
+  ASSERT_EQ(shownForArrayChange, std::vector<bool>{false});
+  EXPECT_TRUE(form->flags.BoreholeSurvey);
+  EXPECT_TRUE(form->flags.SyntheticSurvey);
+  EXPECT_TRUE(form->flags.HasModel);
+  EXPECT_FALSE(form->flags.HasData);
+  ASSERT_EQ(DatumCount(form->data.Sources), static_cast<int>(Records()));
+  // The factors carry the images of the surface: over the uniform start model every
+  // calculated apparent resistivity is the ground's (within the mesh's discretisation).
+  const double ground = form->startModel.StartResistivity;
+  double worst = 0;
+  int values = 0;
+  for (const source& s : form->data.Sources)
+    for (int j = 0; j < s.appCalc.Length(); ++j, ++values) {
+      ASSERT_NE(s.appCalc[j], NoValue);
+      worst = std::max(worst, std::abs(s.appCalc[j] / ground - 1));
+    }
+  EXPECT_EQ(values, static_cast<int>(Records()));
+  EXPECT_LT(worst, 0.1);
+
+  // "Change electrodes array" on it reopens the sequencer in array-change mode.
+  auto* file = qobject_cast<QMenu*>(form->Changearray1->parent());
+  ASSERT_NE(file, nullptr);
+  emit file->aboutToShow();
+  ASSERT_TRUE(form->Changearray1->isEnabled());
+  Design(kCbhDipoleDipole);
+  form->Changearray1->trigger();
+  EXPECT_EQ(shownForArrayChange, (std::vector<bool>{false, true}));
+  EXPECT_EQ(DatumCount(form->data.Sources), static_cast<int>(Records()));
+  EXPECT_TRUE(form->flags.BoreholeSurvey);
+  EXPECT_FALSE(form->prep.ArrayChangeInProgress);
+}
+
+}  // namespace
+}  // namespace qv
