@@ -49,22 +49,6 @@ bool IntersectSegments(const complex& a1, const complex& a2, const complex& b1, 
   return true;
 }
 
-bool PointInPolygon(const complex& p, const arofcomplexM& polygon) {
-  for (const complex& v : polygon)
-    if (std::fabs(v.re - p.re) <= kMargin && std::fabs(v.im - p.im) <= kMargin) return false;
-  bool inside = false;
-  const int n = polygon.Length();
-  for (int i = 0, j = n - 1; i < n; j = i++) {
-    const complex& a = polygon[i];
-    const complex& b = polygon[j];
-    if ((a.im <= p.im && p.im < b.im) || (b.im <= p.im && p.im < a.im)) {
-      const double x = a.re + (b.re - a.re) * (p.im - a.im) / (b.im - a.im);
-      if (x > p.re) inside = !inside;
-    }
-  }
-  return inside;
-}
-
 double PolygonValueIntegral(const arofcomplexM& polygon, const arofcomplexM& profile) {
   double sum = 0.0;
   for (int k = 1; k + 1 < polygon.Length(); ++k) {

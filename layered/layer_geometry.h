@@ -1,6 +1,7 @@
 #pragma once
 
 #include "numeric/arrays.h"
+#include "numeric/point_in_polygon.h"
 
 // Plane geometry of the layered model on the mesh: polygons are arrays of (x, z) pairs
 // (x in re, z in im, z downward), closed implicitly.
@@ -14,8 +15,6 @@ double PolygonArea(const arofcomplexM& polygon);
 // (ranges compared with a margin of 1e-10) or are parallel.
 bool IntersectSegments(const complex& a1, const complex& a2, const complex& b1, const complex& b2,
                        complex& at);
-// Even-odd rule; a point on a vertex (within 1e-10) counts as outside.
-bool PointInPolygon(const complex& p, const arofcomplexM& polygon);
 // The fan integral of a piecewise-linear profile ((x, v) nodes, constant beyond the
 // ends) over the polygon: each fan triangle's area times the mean of the profile at its
 // three vertices' x.

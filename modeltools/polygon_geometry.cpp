@@ -91,21 +91,6 @@ int EdgePositions(const AllSpolygon& polygons, int group, int polygon) {
 
 // ---- Points, segments and rings ----
 
-bool PointInPolygon(const complex& p, const arofcomplexM& v) {
-  const int n = v.Length();
-  if (n == 0) return false;
-  for (int i = 0; i < n; ++i)
-    if (std::abs(p.re - v[i].re) < 1e-10 && std::abs(p.im - v[i].im) < 1e-10) return false;
-  bool inside = false;
-  for (int i = 0, j = n - 1; i < n; j = i++) {
-    const bool spans = (v[i].im <= p.im && p.im < v[j].im) || (v[j].im <= p.im && p.im < v[i].im);
-    if (!spans) continue;
-    const double xc = v[i].re + (v[j].re - v[i].re) * (p.im - v[i].im) / (v[j].im - v[i].im);
-    if (xc > p.re) inside = !inside;
-  }
-  return inside;
-}
-
 bool PointInNodeRing(const complex& point, const arofintM& ring, const Tnodes& nodes) {
   return PointInPolygon(point, RingPoints(ring, nodes));
 }

@@ -4,6 +4,7 @@
 
 #include "engine/boundary_geometry.h"
 #include "numeric/arrays.h"
+#include "numeric/point_in_polygon.h"
 #include "state/polygon_records.h"
 
 // Geometric tests, screen measures, queries and deep copies on a polygon model (the
@@ -81,7 +82,6 @@ void ForEachPolygonEdge(const AllSpolygon& polygons, int group, int polygon, F&&
 
 // ---- Points, segments and rings ----
 
-bool PointInPolygon(const complex& point, const arofcomplexM& ring);
 bool PointInNodeRing(const complex& point, const arofintM& ring, const Tnodes& nodes);
 // SegmentsCross(A, B, C, D): engine/boundary_geometry.h.
 bool NodeSegmentsCross(int a, int b, int c, int d, const Tnodes& nodes);

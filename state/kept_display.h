@@ -92,7 +92,7 @@ struct Viewer3DState {
   std::int32_t ChartZoom = 0;
   std::array<double, 2> ChartView{0.0, 0.0};
   std::array<std::string, 3> ChartAxes;  // left, depth, bottom
-  std::int32_t PictureButtonImage = 0;
+  std::int32_t PictureButtonImage = 1;  // the slice mode: 0 a level, 1 a depth below the ground
   std::string Edit1;
 };
 

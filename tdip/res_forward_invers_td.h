@@ -218,6 +218,9 @@ class ResForwardInversTD : public TDSurveyState,
   // (relative to the receiver's DC value for kinds 1 and 2; receivers without one are
   // left out there).
   double EstimateDataLogCoeff() const;
+  // DataLogCoeff as the decays are fitted with: the automatic one for NoValue, a set one
+  // of kind 1 from percent to a fraction (time-domain data; spectra keep it as it is).
+  double ResolvedDataLogCoeff() const;
   std::string MisfitText;
 
   // ---- Inverted values: coefficients, weights, residual (td_data_weights.cpp) ----

@@ -35,15 +35,16 @@ double ValueOr(const arofdoubleM& a, int i, double fallback) {
 }
 }  // namespace
 
+double ResForwardInversTD::ResolvedDataLogCoeff() const {
+  if (FrequencyDomainData()) return DataLogCoeff;
+  if (DataLogCoeff == NoValue) return EstimateDataLogCoeff();
+  return DataKind == 1 ? DataLogCoeff / 100.0 : DataLogCoeff;
+}
+
 void ResForwardInversTD::FillDataCoefficients() {
   const bool frequency = FrequencyDomainData();
   if (frequency) DataKind = 0;
-  if (!frequency) {
-    if (DataLogCoeff == NoValue)
-      DataLogCoeff = EstimateDataLogCoeff();
-    else if (DataKind == 1)
-      DataLogCoeff /= 100.0;
-  }
+  if (!frequency) DataLogCoeff = ResolvedDataLogCoeff();
   DataLogCoeffs = arofdoubleM(DataCount, 0.0);
   DataNorms = arofdoubleM(DataCount, 1.0);
   const double a = DataLogCoeff;

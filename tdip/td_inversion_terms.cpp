@@ -31,13 +31,6 @@ double TrendFactorFor(int iteration, int maxIterations) {
   return std::exp(ln5 - ln5 * iteration / (maxIterations - 1));
 }
 
-double MeanAbs(const arofdoubleM& values) {
-  if (values.IsEmpty()) return 0.0;
-  double sum = 0.0;
-  for (double v : values) sum += std::fabs(v);
-  return sum / values.Length();
-}
-
 double EstimateLogCoeffOf(const std::vector<std::vector<double>>& decays) {
   double vmin = 1e30, vmax = -1e30;
   for (const auto& d : decays)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/inversion_steps.h"
 #include "numeric/arrays.h"
 #include "numeric/fvector.h"
 #include "numeric/robust_weights.h"
@@ -26,8 +27,7 @@ double DataTransformDerivative(double v, double n, double a, double f);
 // iteration uses 1.
 double TrendFactorFor(int iteration, int maxIterations);
 
-// The mean absolute value; 0 for an empty array.
-double MeanAbs(const arofdoubleM& values);
+// MeanAbs: the one of engine/inversion_steps.h.
 
 // The automatic pseudo-log coefficient of a data set, from the decay of every receiver
 // (its channel values in order): the smallest zone (a power of two times a fifth of the

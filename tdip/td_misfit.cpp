@@ -71,7 +71,10 @@ double ResForwardInversTD::EstimateDataLogCoeff() const {
   const bool derived = DataKind == 2 || DataKind == 3;
   for (int rec = 0; rec < Data.Length(); ++rec) {
     const td::source& s = Data[rec];
-    for (int j = 0; j < s.ChannelObs.Length() && j < s.DataIndex.Length(); ++j) {
+    // Before the forward has numbered the data (the engine's task) every channel counts.
+    for (int j = 0; j < s.ChannelObs.Length(); ++j) {
+      const bool numbered = !s.DataIndex.IsEmpty();
+      if (numbered && j >= s.DataIndex.Length()) break;
       double norm = 1.0;
       if (relative) {
         norm = ValidIndex(j, s.DCObs.Length()) ? std::fabs(s.DCObs[j]) : 0.0;
@@ -79,8 +82,9 @@ double ResForwardInversTD::EstimateDataLogCoeff() const {
       }
       std::vector<double> values;
       const arofdoubleM& obs = s.ChannelObs[j];
-      for (int l = 0; l < obs.Length() && l < s.DataIndex[j].Length(); ++l) {
-        if (s.DataIndex[j][l] == -1 || Missing(obs[l])) continue;
+      for (int l = 0; l < obs.Length(); ++l) {
+        if (numbered && (l >= s.DataIndex[j].Length() || s.DataIndex[j][l] == -1)) continue;
+        if (Missing(obs[l])) continue;
         values.push_back((derived ? ObservedValue(rec, j, l) : obs[l]) / norm);
       }
       decays.push_back(std::move(values));

@@ -44,6 +44,14 @@ struct TDMeshState {
   arofdoubleM RowBounds;
   td::artr Elements;
   td::arnode Nodes;
+  // Taken over by the preparation for the engine's task.
+  arofdoubleM BoundsSurface;  // surface z at every column boundary of the padded model
+  bool HasSres = false;       // the data set carries "sres" values
+  double BFactor = 1.0;       // source potential = V(A) - BFactor x V(B)
+  // Never set by this program; written to the engine's task as they are.
+  double ReservedReal = 0.0;
+  ararofboolM ReservedFlags;
+  ararofdoubleM ReservedFilter;
 };
 
 // The four Cole-Cole model grids, their parameter groups and the water rows.
@@ -113,6 +121,14 @@ struct TDInversionSettings {
   double TargetRMS = 0.01;
   bool StopAtTarget = false;
   std::int32_t MaxIterations = 5;
+  bool UseMaxIterations = true;  // the iteration count of the settings is used
+  double es = 0.0;               // smoothness factor of the inversion settings
+  double FlatnessRatio = 1.0;
+  // The homogeneous background of the reference field (from the start values).
+  double BackgroundRes = 100.0;
+  double BackgroundCharge = 0.0;
+  double BackgroundTau = 1.0;
+  double BackgroundExp = 0.9;
   double DampingFactor = 0.01;
   bool LengthStep = false;
   std::int32_t ModelNorm = 0;  // 0..4 (1, 4 robust weights; 2, 3 no reference term)

@@ -17,7 +17,8 @@
 //            "profiler.dat" (a header, then "x z rho" lines with rho 10, 11, 12, ...)
 //   profilerwait  the profiling program that goes on until it is ended (at most 30 s)
 //            and writes no result
-// QV_FAKE_ENGINE_VALUE is the resistivity written into "resp.bin" (default 42).
+// QV_FAKE_ENGINE_VALUE is the resistivity written into "resp.bin" (default 42);
+// QV_FAKE_ENGINE_RESP, when set, names a file copied into "resp.bin" instead.
 // Every start in a folder adds a line to "starts.txt" there.
 
 #include <chrono>
@@ -53,6 +54,12 @@ bool StopAsked() {
 }
 
 void WriteResult(const std::string& value) {
+  // QV_FAKE_ENGINE_RESP names a file whose bytes are written as the result instead.
+  if (const char* copy = std::getenv("QV_FAKE_ENGINE_RESP"); copy && *copy) {
+    std::ifstream in(copy, std::ios::binary);
+    std::ofstream(folder / "resp.bin", std::ios::trunc | std::ios::binary) << in.rdbuf();
+    return;
+  }
   std::ofstream(folder / "resp.bin", std::ios::trunc) << "rho " << value << "\n";
 }
 

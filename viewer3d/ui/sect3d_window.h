@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "viewer3d/viewer_project.h"
+#include "viewer3d/viewer_rows.h"
+#include "viewer3d/viewer_slice.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+
+namespace qv {
+
+struct Viewer3DState;
+
+namespace platform {
+class Chart;
+class LineSeries;
+}  // namespace platform
+
+// "3D sections viewer": the table of survey lines and model files, a plan of the lines,
+// the horizontal slice controls and the colour-scale options. The 3D view itself is a
+// page of its own.
+class Tsect3dfrm : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kColumns = 7;  // "#", "File Name", "X0", "Y0", "X1", "Y1", "v"
+
+  // `kept` holds the settings the main window's project keeps (slice mode and depth,
+  // colour limits, automatic colour scale); it must outlive the window.
+  explicit Tsect3dfrm(Viewer3DState& kept, QWidget* parent = nullptr);
+
+  ViewerScene Scene;
+  SliceSettings Slice;
+
+  // Asks the user; replaceable by tests. Returns true for "yes".
+  std::function<bool(const QString& question)> Ask;
+  // Shows a message; replaceable by tests.
+  std::function<void(const QString& message)> Inform;
+  // Picks a model file to load into a row; replaceable by tests. Empty: cancelled.
+  std::function<QString()> PickModelFile;
+
+  // Refills the table from the rows and redraws the plan.
+  void FillTable();
+  // The plan of the lines: every row's line, the current row's red, no line joined to
+  // the next.
+  void DrawLinesPlan();
+  // Table edits as the user makes them: a coordinate cell's text (refused when it is no
+  // number or gives the line no length), the visibility tick.
+  bool CellValidate(int column, int row, const QString& text);
+  // Table row t shows scene row t + 1 (the slice row has none); `row` arguments below
+  // are table rows.
+  // Reads a model file into table row `row` (one past the last adds a row).
+  bool LoadModelIntoRow(int row, const std::string& fileName);
+  void AddRow();
+  void RemoveCurrentRow();
+  // Pastes tab-separated text into the table from the current cell.
+  void PasteIntoTable(const QString& text);
+  QString CopyFromTable() const;
+  bool LoadProjectFile(const std::string& fileName);
+  bool SaveProjectFile(const std::string& fileName);
+  // Rebuilds the slice from the controls' state; true when a surface was built.
+  bool RebuildSlice();
+  void SetSliceDepthText(const QString& text);
+  void ToggleSliceMode();
+  void SpinSlice(bool up);
+  // Writes every loaded model file's line back (closing the window does this).
+  void WriteLinesIntoModelFiles();
+
+  QTableWidget* AdvStringGrid1 = nullptr;
+  platform::Chart* Chart1 = nullptr;
+  platform::LineSeries* Series1 = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QToolButton* SpeedButton9 = nullptr;     // slice visibility
+  QToolButton* abcPicSpeedBtn1 = nullptr;  // slice mode
+  QLineEdit* Edit1 = nullptr;              // slice depth
+  QCheckBox* MSuseext = nullptr;
+  QLineEdit* MSextmin = nullptr;
+  QLineEdit* MSextmax = nullptr;
+  QCheckBox* CheckBox5 = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void SetRowCells(int row);
+  void AfterLineChange(const std::vector<int>& rows);
+  void RefreshScene();
+  void ShowColorLimits();
+  void StoreKept();
+  void ChangeParameter(int index);
+
+  Viewer3DState& kept_;
+  bool filling_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,203 @@
+#include "viewer3d/ui/sect3d_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+#include <QTableWidget>
+#include <cmath>
+
+#include "dataio/readers/text_lines.h"
+#include "platform/chart/chart.h"
+#include "platform/chart/chart_export.h"
+#include "platform/chart/line_series.h"
+#include "platform/ui/string_grid.h"
+#include "state/kept_display.h"
+#include "viewer3d/tests/viewer_fixture.h"
+#include "viewer3d/viewer_main_link.h"
+
+namespace qv {
+namespace {
+
+using testing_viewer::SmallModel;
+using testing_viewer::TestFolder;
+using testing_viewer::WriteModel;
+
+// A viewer opened on the small model as the current line (0,0)-(20,0), with two model
+// files on lines north of it.
+struct ViewerFixture {
+  Viewer3DState kept;
+  Tsect3dfrm window{kept};
+  std::vector<QString> messages;
+  std::string fileA, fileB;
+
+  explicit ViewerFixture(const std::filesystem::path& dir) {
+    window.Inform = [this](const QString& m) { messages.push_back(m); };
+    window.Ask = [](const QString&) { return false; };
+    Mod2dModel a = SmallModel();
+    a.GeoCoords = arofcomplexM{{0.0, 15.0}, {25.0, 30.0}};
+    Mod2dModel b = SmallModel();
+    b.GeoCoords = arofcomplexM{{5.0, 40.0}, {5.0, 60.0}};
+    fileA = WriteModel(dir / "a.mod2d", a);
+    fileB = WriteModel(dir / "b.mod2d", b);
+    CurrentLineInput input;
+    input.XNodes = {0, 10, 20};
+    input.ZNodes = {0, 5, 15};
+    input.Values = {CellGrid{{10, 100}, {1000, 10}}};
+    input.GeoCoords = {{0, 0}, {20, 0}};
+    input.ModelFiles = {fileA, fileB};
+    std::vector<std::string> notes;
+    FillCurrentLine(window.Scene, input, notes);
+    EXPECT_TRUE(notes.empty());
+    window.FillTable();
+  }
+  QString Cell(int row, int column) const {
+    return platform::GridCellText(*window.AdvStringGrid1, row, column);
+  }
+};
+
+TEST(ViewerWindow, PlanShowsEveryLineTheSelectedRed) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  ASSERT_EQ(f.window.AdvStringGrid1->rowCount(), 3);
+  EXPECT_EQ(f.Cell(0, 1), "Current line");
+  EXPECT_EQ(f.Cell(1, 1), "a.mod2d");
+  EXPECT_EQ(f.Cell(2, 2), "5");
+  f.window.AdvStringGrid1->setCurrentCell(1, 2);
+  f.window.DrawLinesPlan();
+  const platform::LineSeries& s = *f.window.Series1;
+  ASSERT_EQ(s.Count(), 9);  // three lines of two points, each closed by a point of no colour
+  EXPECT_EQ(s.PointColor(0), platform::kBlack);
+  EXPECT_EQ(s.PointColor(3), platform::kRed);
+  EXPECT_EQ(s.PointColor(5), platform::kColorNone);
+  f.window.resize(900, 560);
+  const QString png =
+      QString::fromStdString((std::filesystem::path(QV_BINARY_DIR) / "viewer-plan.png").string());
+  ASSERT_TRUE(platform::SaveChartImage(*f.window.Chart1, png, QSize(600, 500)));
+  // The slice through the three sections at 2.5 below the ground.
+  f.window.SetSliceDepthText("2.5");
+  EXPECT_FALSE(f.window.Scene.Rows[0].Cells.empty());
+  EXPECT_EQ(f.kept.Edit1, "2.5");
+}
+
+// The slice's triangles on the plan, grey by value (dark low, light high), with the
+// sections' lines over them: a picture to look at, drawn from the slice row as it is.
+void WriteSlicePicture(const ViewerScene& scene, const QString& file) {
+  const fdata& slice = scene.Rows[0];
+  QImage image(600, 500, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const SceneExtents& e = scene.Extents;
+  const double scale = std::min(560 / (e.XMax - e.XMin), 460 / (e.YMax - e.YMin));
+  auto at = [&](double x, double y) {
+    return QPointF(20 + (x - e.XMin) * scale, 480 - (y - e.YMin) * scale);
+  };
+  double lo = 1e300, hi = -1e300;
+  for (size_t k = 1; k + 3 < slice.Nodes.size(); ++k)
+    lo = std::min(lo, slice.Nodes[k].NodeValue), hi = std::max(hi, slice.Nodes[k].NodeValue);
+  for (const auto& face : slice.Cells) {
+    QPolygonF polygon;
+    double value = 0;
+    for (int i : face) {
+      polygon << at(slice.Nodes[i].NodeX, slice.Nodes[i].NodeY);
+      value += std::log(slice.Nodes[i].NodeValue) / face.size();
+    }
+    const int grey = static_cast<int>(40 + 200 * (value - std::log(lo)) /
+                                               std::max(1e-9, std::log(hi) - std::log(lo)));
+    painter.setBrush(QColor(grey, grey, grey));
+    painter.setPen(QPen(Qt::blue, 1));
+    painter.drawPolygon(polygon);
+  }
+  painter.setPen(QPen(Qt::red, 3));
+  for (size_t r = 1; r < scene.Rows.size(); ++r)
+    painter.drawLine(at(scene.Rows[r].Line.front().x, scene.Rows[r].Line.front().y),
+                     at(scene.Rows[r].Line.back().x, scene.Rows[r].Line.back().y));
+  painter.end();
+  image.save(file);
+}
+
+TEST(ViewerWindow, SliceThroughThreeSections) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  f.window.SetSliceDepthText("2.5");
+  const fdata& slice = f.window.Scene.Rows[0];
+  ASSERT_EQ(slice.Nodes.size(),
+            1u + 9u + 3u);  // three columns of each section, the enclosing triangle
+  // 2.5 below the ground lies in the upper cells: the top nodes' values, each section
+  // alike (all are the small model).
+  for (size_t k = 1; k <= 9; ++k) EXPECT_GT(slice.Nodes[k].NodeValue, 9.99);
+  WriteSlicePicture(
+      f.window.Scene,
+      QString::fromStdString((std::filesystem::path(QV_BINARY_DIR) / "viewer-slice.png").string()));
+}
+
+TEST(ViewerWindow, TableEditsAndPaste) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  EXPECT_FALSE(f.window.CellValidate(2, 1, "abc"));
+  EXPECT_FALSE(f.window.CellValidate(4, 0, "0"));  // the current line's end onto its start
+  EXPECT_DOUBLE_EQ(f.window.Scene.Rows[1].Line.back().x, 20.0);
+  ASSERT_TRUE(f.window.CellValidate(4, 1, "30"));
+  EXPECT_DOUBLE_EQ(f.window.Scene.Rows[2].Line.back().x, 30.0);
+  EXPECT_NEAR(f.window.Scene.Rows[2].Nodes.back().NodeX, 30.0, 1e-9);  // rebuilt
+
+  // Paste a block over row a: only the differing cell changes, text is put back.
+  f.window.AdvStringGrid1->setCurrentCell(1, 2);
+  f.window.PasteIntoTable("0\t15\t30\tabc\n");
+  EXPECT_DOUBLE_EQ(f.window.Scene.Rows[2].Line.back().y, 30.0);
+  EXPECT_EQ(f.Cell(1, 5), "30");
+  f.window.PasteIntoTable("1\t15\n");
+  EXPECT_DOUBLE_EQ(f.window.Scene.Rows[2].Line.front().x, 1.0);
+  EXPECT_DOUBLE_EQ(f.window.Scene.Rows[3].Line.front().x, 5.0);  // the next row untouched
+  EXPECT_EQ(f.window.CopyFromTable(), "1");
+
+  // The current line stays; the last model row goes.
+  f.window.AdvStringGrid1->setCurrentCell(0, 1);
+  f.window.RemoveCurrentRow();
+  EXPECT_EQ(f.window.Scene.Rows.size(), 4u);
+  f.window.AdvStringGrid1->setCurrentCell(2, 1);
+  f.window.RemoveCurrentRow();
+  EXPECT_EQ(f.window.Scene.Rows.size(), 3u);
+  EXPECT_EQ(f.window.AdvStringGrid1->rowCount(), 2);
+}
+
+TEST(ViewerWindow, ClosingWritesTheLinesIntoTheModelFiles) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  // c has no geocoord line: right-click loads it into a new row along X.
+  const std::string fileC = WriteModel(dir / "c.mod2d", SmallModel());
+  const auto beforeC = *ReadTextLines(fileC);
+  const auto beforeB = *ReadTextLines(f.fileB);
+  f.window.PickModelFile = [&] { return QString::fromStdString(fileC); };
+  ASSERT_TRUE(f.window.LoadModelIntoRow(3, fileC));
+  EXPECT_EQ(f.Cell(3, 1), "c.mod2d");
+  ASSERT_TRUE(f.window.CellValidate(3, 3, "16"));
+  f.window.close();
+  const auto c = *ReadTextLines(fileC);
+  ASSERT_EQ(c.size(), beforeC.size() + 1);
+  EXPECT_EQ(c[0], "geocoord 0 16 20 0");
+  EXPECT_TRUE(std::equal(beforeC.begin(), beforeC.end(), c.begin() + 1));
+  // b had its line already: its geocoord line is rewritten in place, nothing else moves.
+  const auto b = *ReadTextLines(f.fileB);
+  ASSERT_EQ(b.size(), beforeB.size());
+  for (size_t k = 0; k < b.size(); ++k)
+    if (beforeB[k].find("geocoord") == std::string::npos) EXPECT_EQ(b[k], beforeB[k]);
+}
+
+TEST(ViewerWindow, ProjectErrorsAreShownAndRowsKept) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  ASSERT_TRUE(f.window.SaveProjectFile((dir / "v.prj").string()));
+  testing_viewer::WriteText(dir / "bad.prj", "\r\n\r\n0\r\n20 0 0\r\n3\r\n");
+  EXPECT_FALSE(f.window.LoadProjectFile((dir / "bad.prj").string()));
+  ASSERT_EQ(f.messages.size(), 1u);
+  EXPECT_TRUE(f.messages[0].contains("bad.prj")) << f.messages[0].toStdString();
+  EXPECT_EQ(f.window.AdvStringGrid1->rowCount(), 3);
+  ASSERT_TRUE(f.window.LoadProjectFile((dir / "v.prj").string()));
+  EXPECT_EQ(f.window.AdvStringGrid1->rowCount(), 3);
+}
+
+}  // namespace
+}  // namespace qv
