@@ -69,6 +69,19 @@ class MenuTracker;
 class PseudoSectionPopupCommands;
 class TFileMenuOpens;
 class TInversionMenus;
+class TCuttingMenus;
+class TScriptMenus;
+class TModelExportMenus;
+class TOverlayMenus;
+class TDisplayOptionMenus;
+class TViewOptionMenus;
+class TTableExportMenus;
+class TRawImportMenus;
+class TModelPartMenus;
+class TBufferMenus;
+class TSurveyInfoMenus;
+class TElectrodeLabelMenus;
+class TGraphicsOptionMenus;
 class Tmsjfrm;
 class ResForwardInvers;
 class MTForwardInvers2d;
@@ -270,39 +283,8 @@ class TMainForm : public QMainWindow, public MainState {
   static int (*ChooseModelParameter)(TMainForm& form, const std::vector<std::string>& names);
   static void (*EditLayerTable)(TMainForm& form, std::vector<std::vector<std::string>>& cells);
 
-  // ---- Model exports (main_form_exports.cpp): the grid table, the drawing in the
-  // contouring program, SEG-Y; axis parameters and same-scale windows for other windows
-  QMenu* ImportExport1 = nullptr;           // Options > "Import/Export"
-  QAction* DrawinSurfer1 = nullptr;         // "Direct drawing in Surfer"
-  QAction* ExportmodeltoSEGY1 = nullptr;    // "Export model to SEG-Y"
-  Tsgyfrm* sgyfrm = nullptr;                // "SegY export", made on first use
-  // The axis read by Getaxparams: the caller sets kind and chart.
-  axparams AxisParams;
-  void BuildExportMenus();
-  // "Grid file [*.dat]": the grid table and the files beside it; true when all were
-  // written.
-  bool ExportModelForSurfer(const std::string& fileName);
-  void DrawinSurfer1Click();
-  void RunSurfer();
-  // The cutting polygon as the contouring program's blanking file.
-  bool SaveCuttingBln(const std::string& fileName);
-  // The direct route, which this system does not have: "Surfer not found !", the script
-  // runner asked for when none is known, then the script route.
-  void CreatePostMap(int columns, int rows, const std::string& dataFile,
-                     const std::string& blankingFile, const std::string& levelFile, int zColumn);
-  // "tmp.bas" in the private folder and the script runner started on it; false (after a
-  // message) when either fails.
-  bool CreatePostMapSCR(int columns, int rows, const std::string& dataFile,
-                        const std::string& blankingFile, const std::string& levelFile,
-                        int zColumn);
-  void ExportmodeltoSEGY1Click();
-  void Getaxparams();
-  // Sizes the window holding `chart` to the model section's scale: both axes, or the
-  // horizontal one only.
-  void samescale(platform::Chart& chart);
-  void samescalex(platform::Chart& chart);
-  // Replaceable for tests: the open dialog for the script runner (empty: cancelled).
-  static std::string (*AskScripterPath)(TMainForm& form);
+  // ---- Model exports: the grid table, the contouring program, SEG-Y, axis parameters and same-scale windows (mainwindow/ui/model_export_menus.h)
+  TModelExportMenus* ModelExportMenus1 = nullptr;
   // The script recorder's step of a command (code 6: "Direct drawing in Surfer"); unset
   // while no script is being recorded.
   std::function<void(int code)> RecordScriptStep;
@@ -364,6 +346,8 @@ class TMainForm : public QMainWindow, public MainState {
   void opography1Click();
   // Adds "Show data filter" to File, "Array converting" items to Extra and the
   // Topography menu after Extra.
+  // Topography > "Graphic editor".
+  void Graphiceditor1Click();
   void BuildDataEditMenus();
   // True when the server's archive is newer than the program.
   bool UpdateCheck(const std::string& archiveAddress);
@@ -645,34 +629,9 @@ class TMainForm : public QMainWindow, public MainState {
   // mesh was laid.
   bool RunMeshConstructor(bool automatic, bool show);
 
-  // ---- Scripts, batch and time-lapse series (main_form_scripts.cpp)
-  QAction* Recordscript1 = nullptr;  // "Script"
-  QAction* Stoprecordingscript1 = nullptr;
-  QAction* Runpacketprocessing1 = nullptr;
-  QAction* Savescripffile1 = nullptr;
-  QAction* Loadscriptfile1 = nullptr;
-  QAction* imelapseinversion1 = nullptr;  // "Time lapse/domain"
-  QAction* Nextfromprevious1 = nullptr;
-  QAction* Maxiternumbfornext1 = nullptr;
-  bool TimeLapseSeriesRunning = false;
-  std::string LastBatchSummary;  // the closing summary of the last batch
-  // The file dialogs of the "Script" menu; replaceable (tests). The chosen names, none
-  // when cancelled.
-  static constexpr int kSaveScriptDialog = 0;
-  static constexpr int kLoadScriptDialog = 1;
-  static constexpr int kBatchInputsDialog = 2;
-  static std::vector<std::string> (*RunScriptDialog)(TMainForm& form, int purpose);
-  void BuildScriptMenus();
-  void SyncScriptTicks();
-  void Recordscript1Click();
-  void Stoprecordingscript1Click();
-  void Runpacketprocessing1Click();
-  void Savescripffile1Click();
-  void Loadscriptfile1Click();
-  // The inversion command appends its step while a script is recorded.
-  void RecordInversionStep();
-  void imelapseinversion1Click();
-  void Maxiternumbfornext1Click();
+  // ---- The "Script" menu, the batch and the time-lapse series (mainwindow/ui/script_menus.h)
+  TScriptMenus* ScriptMenus1 = nullptr;
+
   // ---- "Time lapse/domain", the channel list and two inversion options
   // (main_form_time_lapse.cpp)
   static constexpr int kTimeshotsDialog = 3;  // RunScriptDialog: "Save timeshots"
@@ -718,14 +677,18 @@ class TMainForm : public QMainWindow, public MainState {
   // it stands, the other dialogs are cancelled).
   static bool (*RunModelToolDialog)(QDialog& dialog);
   static bool ApplyAtOnce(QDialog& dialog);
-  // ---- Soundings for the 1D program and model parts as text (main_form_model_parts.cpp):
-  // "Options" > "Import/Export" > "Convert to VES (Tollimar)" and "Model parts".
-  QAction* ConverttoTollimar1 = nullptr;
-  QAction* Saveselection1 = nullptr;
-  QAction* Loadselection1 = nullptr;
-  QAction* Extract1d1 = nullptr;
-  QAction* Load1dlog1 = nullptr;
-  void AddModelPartItems();
+  // ---- "Convert to VES (Tollimar)" and "Model parts" (mainwindow/ui/model_part_menus.h)
+  TModelPartMenus* ModelPartMenus1 = nullptr;
+
+  // ---- Imports of column tables, spreadsheets, instrument files and overlays (mainwindow/ui/raw_import_menus.h)
+  TRawImportMenus* RawImportMenus1 = nullptr;
+
+  // ---- Table, pseudosection, 3D and CAD exports (mainwindow/ui/table_export_menus.h)
+  TTableExportMenus* TableExportMenus1 = nullptr;
+
+  // ---- "Project information", "Underwater options" and the electrode rounding (mainwindow/ui/survey_info_menus.h)
+  TSurveyInfoMenus* SurveyInfoMenus1 = nullptr;
+
   // ---- Background pictures under the model section and the polygon chart
   // (main_form_background.cpp): Options > "Import/Export" > "Background image".
   QAction* Sectionfile1 = nullptr;       // "Load image"
@@ -749,96 +712,7 @@ class TMainForm : public QMainWindow, public MainState {
   void PaintPolygonBackground(QPainter& painter);
   // The picture of a project just read, when it has one.
   void ShowProjectBackground();
-  // Imports of column tables, spreadsheets, instrument files and overlays
-  // (main_form_raw_imports.cpp).
-  QAction* Importdatafromtext1 = nullptr;
-  QAction* Importdata1 = nullptr;
-  QAction* Removeimport1 = nullptr;  // "Remove model/data" (needs a model)
-  QAction* ELECTROTEST1 = nullptr;
-  QAction* COMx64ERAMULTIMAX1 = nullptr;
-  QAction* ERAMULTIMAX1 = nullptr;
-  void BuildRawImportMenus();
-  void Importdatafromtext1Click();
-  void ELECTROTEST1Click();
-  void readdatafromxls(const std::string& fileName);
-  void COMx64ERAMULTIMAX1Click();
-  void ERAMULTIMAX1Click();
-  void openERAMULTIMAX1(const std::string& fileName);
-  // Writes the converted text into the private folder under `name` and opens it as the
-  // only file, in the own format: the reader's code, -1 when it cannot be written.
-  int OpenConvertedImport(const std::string& text, const char* name);
-  void Importdata1Click();
-  bool Openimportfile(const std::string& fileName);
-  void DrawImportedCurve(const std::string& fileName);
-  // The imported curve's style kept in the settings file, the curve freed and the lower
-  // pane's right axis hidden; every imported-model window closed and freed.
-  void Removeimport1Click();
-  // The imported curve's style into the settings file (it comes back with the next import).
-  void KeepImportSeriesStyle(const platform::LineSeries& series);
-  void LoadModelAsImport(const std::string& fileName);
-  void RepeatCursorInImportWindows(double xl, double xr, double ztl, double ztr, double zbl,
-                                   double zbr);
-  // The file chosen in an open dialog of the caption and filter; empty when none.
-  static std::string (*AskImportFileName)(TMainForm& form, const char* caption,
-                                          const char* filter);
-  arofcomplexM ImportedCurve;
-  QPointer<QObject> ImportSeries;  // a platform::LineSeries on PseudoSection2d2
-  void ConverttoTollimar1Click();
-  void Saveselection1Click();
-  void Loadselection1Click();
-  void Extract1d1Click();
-  void Load1dlog1Click();
-  // Options > "Import/Export": the pseudosection table, the mapping program's columns
-  // and the files for the sibling 3D and self-potential programs.
-  QAction* ExportGRpseudosection1 = nullptr;
-  QAction* Exportmodeltogeosoft1 = nullptr;
-  QAction* Exportdatato3D1 = nullptr;
-  QAction* ExporttoGrenwick1 = nullptr;
-  void AddTableExportItems();
-  void ExportGRpseudosection1Click();
-  void Exportmodeltogeosoft1Click();
-  void Exportdatato3D1Click();
-  void ExporttoGrenwick1Click();
-  // "Export model to CAD (DXF)": the mesh model as a layered drawing at the scales of
-  // "Output scales".
-  QAction* ExportmodeltoCAD1 = nullptr;
-  void ExportmodeltoCAD1Click();
-  void savetodxf(const std::string& fileName);
-  // The drawing of the model at `scales`, with the contour view's areas and isolines;
-  // the views are as they were afterwards.
-  platform::dxf::Drawing ModelCadDrawing(const DxfScales& scales);
-  // "Export to Excel" > "Data levels": the readings by data level as a workbook.
-  QAction* Datalevels1 = nullptr;
-  void Datalevels1Click();
-  // Topography > "Graphic editor".
-  void Graphiceditor1Click();
-  // The 1D log of the columns between the range dialog's distances, and such a log built
-  // into them (LogRange).
-  void ExtractLog(const std::string& fileName);
-  bool LoadLog(const std::string& fileName);
-  // The band of the range on the shown model chart follows the range dialog's fields.
-  void SyncLogBand();
-  // The range of the last range dialog (minimum, maximum).
-  std::pair<double, double> LogRange{NoValue, NoValue};
-  platform::ChartColorBandTool* LogBand = nullptr;
-  // ---- Survey information and underwater options (main_form_survey_info.cpp)
-  QAction* Projectinformation1 = nullptr;
-  QMenu* Underwateroptions1 = nullptr;  // "Underwater options"
-  QAction* Waterlevel1 = nullptr;       // "water level"
-  QAction* tidecorrection1 = nullptr;   // "tide correction"
-  QAction* Loadresprofile1 = nullptr;   // "load res profile"
-  QAction* Roundforsourcewater1 = nullptr;  // "Round for sources(float)"
-  // "Project information" in File, "Round for sources(float)" and "Underwater options"
-  // in Options.
-  void BuildSurveyInfoMenus();
-  void Projectinformation1Click();
-  void Underwateroptions1Click();  // the group opens: the water level in its caption
-  void Waterlevel1Click();
-  void tidecorrection1Click();
-  void Loadresprofile1Click();
-  void Roundforsourcewater1Click();
-  // Replaceable for tests: the open dialog of "load res profile" (nullopt: cancelled).
-  static std::optional<std::string> (*ChooseWaterProfileFile)(TMainForm& form);
+
   // ---- A-priori boundaries (main_form_boundaries.cpp)
   // The floating tool window of the boundaries ("Set boundaries"), hidden at start, and
   // its buttons: the mode (2), add or end a line (3, pressed while a line is drawn),
@@ -884,35 +758,11 @@ class TMainForm : public QMainWindow, public MainState {
   // tests. False: cancelled.
   static bool (*RunBoundaryFileDialog)(TMainForm& form, ModelFileDialog& dialog);
 
-  // ---- Model buffer (main_form_buffer.cpp)
-  QMenu* Buffer1 = nullptr;  // "Buffer"
-  std::array<QAction*, ModelSlotCount> BufferSlotItems{};  // "Model 1" .. "Model 5"
-  QAction* Openbuffer1 = nullptr;           // "Open"
-  QAction* Multisectionresults1 = nullptr;  // "Multi-section results"
-  QAction* Viewiterations1 = nullptr;       // "View iterations"
-  void BuildBufferMenus();
-  void Buffer1Click();  // the menu opens: slot names as captions, checks on filled slots
-  void BufferSlotClick(int slot);
-  // Fills the buffer sections window with the stored models; the number drawn.
-  int Drawbuff();
-  void ShowBufferWindowModally(int mode);
-  void BindBufferPaneClipping(TPseudoSection2d& pane);
-  Tbufffrm* BufferWindow() const;
-  // Replaceable for tests: "Working with buffer" for a filled slot (a BufferChoice).
-  static int (*ChooseBufferAction)(TMainForm& form, const std::string& slotName);
+  // ---- The "Buffer" menu (mainwindow/ui/buffer_menus.h)
+  TBufferMenus* BufferMenus1 = nullptr;
 
-  // ---- Resistance plot (main_form_overlays.cpp)
-  QAction* GResplot1 = nullptr;  // "G-Res plot" in View
-  void BuildOverlayMenus();
-  void GResplot1Click();
-  // The water body over the model section (nothing without water); bound to the
-  // section's after-draw.
-  void drawwater(platform::Chart& chart, QPainter& painter);
-  // The mouse release over the contour view frees the traced isoline.
-  void PseudoSection2d3MouseUp();
-  // "User defined cutting polygon" on a copy of the model section, modal; the line is
-  // the state's. Falls back to "No cutting" when the line has fewer than two points.
-  void ShowUserCuttingDialog();
+  // ---- "G-Res plot", the water over the model section, the user's cutting line (mainwindow/ui/overlay_menus.h)
+  TOverlayMenus* OverlayMenus1 = nullptr;
   // The project information's cells into the "Information" table, and its popup's
   // texts bound to this survey.
   void ShowInformationInTable();
@@ -925,76 +775,21 @@ class TMainForm : public QMainWindow, public MainState {
   void FreeImportedModelWindows();
   std::vector<QPointer<QWidget>> ImportedModelWindows;
 
-  // ---- Display options and "Clear settings" (main_form_display_options.cpp)
-  QAction* ErorrClearsettings1 = nullptr;  // "Erorr!!! Clear settings"
-  QAction* ModelEditortoolbar1 = nullptr;  // "ModelEditor toolbar"
-  Tmodtools* modtools = nullptr;           // the tool window of the model section's modes
-  void ModelEditortoolbar1Click();
-  void BuildDisplayOptionMenus();
-  void ErorrClearsettings1Click();
-  // Starts a program by absolute path with no arguments; replaceable for tests. True
-  // when started.
-  static bool (*StartProgram)(const std::string& absolutePath);
+  // ---- Display options and "Clear settings" (mainwindow/ui/display_option_menus.h)
+  TDisplayOptionMenus* DisplayOptionMenus1 = nullptr;
   // The settings file was deleted by "Clear settings": closing writes nothing into it.
   bool SettingsCleared = false;
 
-  // ---- Cutting options (main_form_cutting.cpp)
-  QMenu* Cutting1 = nullptr;                  // Options > "Cutting"
-  QAction* Nocutting1 = nullptr;              // "No cutting"
-  QAction* Cuttingangle1 = nullptr;           // "Cut by angle"
-  QAction* Cutbysensitivity1 = nullptr;       // "Cut by sensitivity"
-  QAction* Userdefined1 = nullptr;            // "User defined"
-  QAction* Cuttingangle2 = nullptr;           // "Cutting angle"
-  QAction* Semitransparent1 = nullptr;        // "Semitransparent"
-  QAction* Groupcells1 = nullptr;             // "Group cutted off cells"
-  QAction* OFFoutofcut1 = nullptr;            // "OFF in cut" (Advanced)
-  QAction* writepointsoutofcut1 = nullptr;    // "Write points out of cut"
-  QAction* Diagonalflatnessfilter1 = nullptr; // "Diagonal flatness filter" (Inversion)
-  QAction* Completejacobien1 = nullptr;       // "Complete jacobien" (Inversion)
-  void BuildCuttingMenus();
-  void Cutting1Click();  // the submenu opens: the ticks and the angle in its caption
-  void Nocutting1Click();
-  void Cuttingangle1Click();
-  void Cutbysensitivity1Click();
-  void Userdefined1Click();
-  void Cuttingangle2Click();
-  void Semitransparent1Click();
-  // The user cutting-polygon window, shown modally on the state's polygon; replaceable
-  // for tests.
-  static void (*RunUserCuttingDialog)(TMainForm& form);
+  // ---- The "Cutting" menu (mainwindow/ui/cutting_menus.h)
+  TCuttingMenus* CuttingMenus1 = nullptr;
   // Both model views repainted.
   void RepaintModelViews();
 
-  // ---- Electrode labels of the model section (main_form_electrode_labels.cpp)
-  QMenu* Displayonelectrode1 = nullptr;  // Options > "Display on electrode"
-  QAction* Nothing1 = nullptr;
-  QAction* Index1 = nullptr;
-  QAction* Distance1 = nullptr;
-  QAction* RMS1 = nullptr;
-  void BuildElectrodeLabelMenus();
-  void Displayonelectrode1Click();
-  // ElectrodeLabelMode := mode; the marks relabelled, spaced and shown (none: hidden).
-  void SetElectrodeLabelMode(int mode);
-  // The labels and spacing of the marks for the mode in force (after a calculation).
-  void ApplyElectrodeLabels();
+  // ---- Options > "Display on electrode" (mainwindow/ui/electrode_label_menus.h)
+  TElectrodeLabelMenus* ElectrodeLabelMenus1 = nullptr;
 
-  // ---- Contour and isoline options (main_form_graphics_options.cpp)
-  QMenu* Graphics1 = nullptr;                 // Options > "Graphics"
-  QAction* Smoothnessdegree1 = nullptr;       // "Smoothness degree"
-  QAction* Highqualityisolines1 = nullptr;    // "High quality isolines"
-  QAction* Axisbehind1 = nullptr;             // "Axis behind"
-  QAction* Copypseudocolorstomodel1 = nullptr;  // "Copy pseudo colors to model"
-  QAction* Setuserisolines1 = nullptr;        // "Set user isolines"
-  void BuildGraphicsOptionMenus();
-  void Graphics1Click();  // the submenu opens
-  void Smoothnessdegree1Click();
-  void Highqualityisolines1Click();
-  void Axisbehind1Click();
-  void Copypseudocolorstomodel1Click();
-  void Setuserisolines1Click();
-  // The isolines window shown modally; true when closed with "Apply". Replaceable for
-  // tests.
-  static bool (*RunIsolinesDialog)(QDialog& dialog);
+  // ---- Options > "Graphics" (mainwindow/ui/graphics_option_menus.h)
+  TGraphicsOptionMenus* GraphicsOptionMenus1 = nullptr;
 
   // ---- Before new data (main_form_reset_views.cpp)
   // Cutting polygons, record filter, boundaries, user levels and fixed ranges, axis
@@ -1018,27 +813,8 @@ class TMainForm : public QMainWindow, public MainState {
   // The hint of an item: its status tip, the hint table's, or one from its caption.
   static std::string MenuItemHint(const QAction& item);
 
-  // ---- View options (main_form_view_options.cpp): the depth labels, equal scales, the
-  // smooth section, the water body on the contour view and the underwater values
-  QAction* Outputsettings1 = nullptr;       // Graphics: "Bitmap output settings"
-  QAction* Realtopocoordinates1 = nullptr;  // "Absolute coordinates"
-  QAction* XZscale1 = nullptr;              // "X:Z=1:1 scale"
-  QAction* Smoothsection1 = nullptr;        // Model: "Smooth-section"
-  QAction* invertwater1 = nullptr;          // Underwater options: "invert"
-  QAction* sublayersnumber1 = nullptr;      // "sublayers number "
-  QAction* waterresistivity1 = nullptr;     // "resistivity"
-  void BuildViewOptionMenus();
-  void Outputsettings1Click();
-  void Realtopocoordinates1Click();
-  void XZscale1Click();
-  void invertwater1Click();
-  void sublayersnumber1Click();
-  void waterresistivity1Click();
-  // Paints the water body of an underwater survey under the contour view's series.
-  void PseudoSection2d3BeforeDrawSeries(QPainter& canvas);
-  // The window's shortcuts ahead of the controls: Ctrl+A zoom of the model section,
-  // Ctrl+Z undo. True when the key was taken.
-  bool FormShortCut(int key, Qt::KeyboardModifiers modifiers);
+  // ---- View options: the depth labels, equal scales, the smooth section, the underwater values (mainwindow/ui/view_option_menus.h)
+  TViewOptionMenus* ViewOptionMenus1 = nullptr;
 
   // ---- Section clicks and the wheel (main_form_section_clicks.cpp)
   Tvesfrm* vesfrm = nullptr;  // "VES plot", made on first use
@@ -1077,6 +853,13 @@ class TMainForm : public QMainWindow, public MainState {
   // The open dialog of "Open data file"; replaceable for tests. False: cancelled.
   static bool (*RunOpenDialog)(TMainForm& form, std::string& fileName, int& filterIndex);
 
+  // The window's answers to the lower layers' host interfaces.
+  MainFormHosts& Hosts() { return *hosts_; }
+  // The check marks of the display menus from the fields they show.
+  void SyncMenuChecks();
+  // The settings file the window reads and writes.
+  const std::string& SettingsFileName() const { return options_.settingsFileName; }
+
   // The interface text with the given identifier in the current language.
   std::string LocalText(std::string_view id, std::string_view english) const;
 
@@ -1112,8 +895,6 @@ class TMainForm : public QMainWindow, public MainState {
   void AddFileCommandButtons(QToolBar* bar);
   void CreateOverlaySeries();
   void ApplySplitPercentages();
-  // The check marks of the display menus from the fields they show.
-  void SyncMenuChecks();
   void SetAddDataType(int kind);
   // The model pane shows sensitivity (0), model quality (1) or the DOI index (2).
   void ShowDerivedQuantity(int kind);

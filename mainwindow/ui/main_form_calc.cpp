@@ -7,6 +7,7 @@
 
 #include "engine/res_forward_invers.h"
 #include "mainwindow/parameter_switch.h"
+#include "mainwindow/ui/electrode_label_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "numeric/number_text.h"
 #include "sections/ui/model_section.h"
@@ -89,7 +90,7 @@ void TMainForm::CalcFinished() {
   Progress.Reset();
   ShowRms(flags.HasData ? ForwardInvers->lastRMS : NoValue, 0);
   // The misfit labels of the electrodes follow the new calculated data.
-  if (view.ElectrodeLabelMode != 0) ApplyElectrodeLabels();
+  if (view.ElectrodeLabelMode != 0) ElectrodeLabelMenus1->ApplyElectrodeLabels();
 }
 
 void TMainForm::ModelRefreshed() {

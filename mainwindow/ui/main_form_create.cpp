@@ -27,6 +27,7 @@
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/resolution_cursor.h"
+#include "mainwindow/ui/script_menus.h"
 #include "mainwindow/ui/status_panel.h"
 #include "modeltools/ui/mesh_constructor_form.h"
 #include "modeltools/ui/model_operations_form.h"
@@ -78,7 +79,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
   BuildMenus();
   BuildToolBar();
   InversionMenus1 = new TInversionMenus(*this);
-  BuildScriptMenus();  // into the "Script" menu the inversion menus made
+  ScriptMenus1 = new TScriptMenus(*this);  // into the "Script" menu the inversion menus made
   BuildStatusBar();
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);

@@ -22,6 +22,7 @@
 #include "dataprep/ui/noise_settings_dialog.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/save_dialog.h"
 #include "mainwindow/ui/section_pictures.h"
 #include "mainwindow/ui/setup_form.h"
@@ -114,7 +115,7 @@ class MainFormSaveHost : public SaveHost {
     return chart && form_.SaveToMF(fileName, *chart);
   }
   bool SaveGridFiles(const std::string& fileName) override {
-    return form_.ExportModelForSurfer(fileName);
+    return form_.ModelExportMenus1->ExportModelForSurfer(fileName);
   }
   void SaveModelTextFile(const std::string& fileName) override { form_.SaveModelText(fileName); }
   void SetCaption(std::string_view caption) override {

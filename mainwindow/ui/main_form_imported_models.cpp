@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/model_export_menus.h"
 #include "modeltools/ui/imported_model_form.h"
 
 namespace qv {
@@ -11,7 +12,7 @@ namespace qv {
 TImpform* TMainForm::NewImportedModelWindow(const QString& caption) {
   auto* window = new TImpform(this);
   window->setWindowTitle(caption);
-  window->SameScale = [this](platform::Chart& chart) { samescale(chart); };
+  window->SameScale = [this](platform::Chart& chart) { ModelExportMenus1->samescale(chart); };
   window->CentreOn(*this);
   // Closed windows are gone from the list (their pointers turned null).
   std::erase_if(ImportedModelWindows, [](const QPointer<QWidget>& w) { return w.isNull(); });

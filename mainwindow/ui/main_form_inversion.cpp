@@ -23,6 +23,7 @@
 #include "mainwindow/profiler_files.h"
 #include "mainwindow/ui/engine_run.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/script_menus.h"
 #include "numeric/number_text.h"
 #include "platform/messages.h"
 #include "platform/private_folder.h"
@@ -201,7 +202,7 @@ void TMainForm::abcToolbarButton1Click() {
     return;
   }
 
-  RecordInversionStep();
+  ScriptMenus1->RecordInversionStep();
   Gauge->setValue(0);
   // Until the run has ended the window is not closed: its close query asks this.
   CalcRunning = InversionRunning = true;

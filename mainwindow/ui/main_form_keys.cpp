@@ -14,6 +14,7 @@
 
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/resolution_cursor.h"
+#include "mainwindow/ui/view_option_menus.h"
 #include "platform/chart/cursor_tool.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -64,7 +65,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TMainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-  if (FormShortCut(key, modifiers)) return true;
+  if (ViewOptionMenus1->FormShortCut(key, modifiers)) return true;
   if (view.DataPlotType == 1 && (modifiers & Qt::AltModifier) && !ObservedCursor->Active &&
       PseudoSection2d1->rect().contains(LastMouseX, LastMouseY)) {
     ObservedCursor->Active = true;

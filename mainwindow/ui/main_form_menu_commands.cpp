@@ -17,6 +17,7 @@
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/interpolation.h"
 #include "numeric/number_text.h"
@@ -92,7 +93,7 @@ void TMainForm::BuildMenuCommands() {
   Printpreview1 = AddItem(file, "Printpreview1", "Print preview");
   connect(Printpreview1, &QAction::triggered, this, [this] { Printpreview1Click(); });
   QMenu* importExport = BarMenu(bar, "Options1", "Options");
-  if (ImportExport1) importExport = ImportExport1;
+  if (ModelExportMenus1->ImportExport1) importExport = ModelExportMenus1->ImportExport1;
   QMenu* excel = SubMenu(importExport, "ExporttoExcel1", "Export to Excel");
   Model2 = AddItem(excel, "Model2", "Model");
   QMenu* inversion = BarMenu(bar, "Inversion1", "Inversion");

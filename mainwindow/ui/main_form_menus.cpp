@@ -8,9 +8,21 @@
 #include <filesystem>
 
 #include "mainwindow/program_files.h"
+#include "mainwindow/ui/buffer_menus.h"
 #include "mainwindow/ui/data_editor_link.h"
+#include "mainwindow/ui/cutting_menus.h"
+#include "mainwindow/ui/display_option_menus.h"
+#include "mainwindow/ui/electrode_label_menus.h"
+#include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/model_export_menus.h"
+#include "mainwindow/ui/model_part_menus.h"
+#include "mainwindow/ui/overlay_menus.h"
+#include "mainwindow/ui/raw_import_menus.h"
+#include "mainwindow/ui/survey_info_menus.h"
+#include "mainwindow/ui/table_export_menus.h"
+#include "mainwindow/ui/view_option_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/messages.h"
 #include "sections/ui/model_section.h"
@@ -172,21 +184,21 @@ void TMainForm::BuildMenus() {
   bind(Sendmessagetous1, &TMainForm::Sendmessagetous1Click);
   BuildDataOperationMenus();
   BuildQualityControlMenus();
-  AddModelPartItems();
+  ModelPartMenus1 = new TModelPartMenus(*this);
   AddBackgroundItems();
-  BuildExportMenus();
-  AddTableExportItems();
-  BuildSurveyInfoMenus();
-  BuildBufferMenus();
-  BuildOverlayMenus();
-  BuildDisplayOptionMenus();
-  BuildCuttingMenus();
-  BuildElectrodeLabelMenus();
-  BuildGraphicsOptionMenus();
+  ModelExportMenus1 = new TModelExportMenus(*this);
+  TableExportMenus1 = new TTableExportMenus(*this);
+  SurveyInfoMenus1 = new TSurveyInfoMenus(*this);
+  BufferMenus1 = new TBufferMenus(*this);
+  OverlayMenus1 = new TOverlayMenus(*this);
+  DisplayOptionMenus1 = new TDisplayOptionMenus(*this);
+  CuttingMenus1 = new TCuttingMenus(*this);
+  ElectrodeLabelMenus1 = new TElectrodeLabelMenus(*this);
+  GraphicsOptionMenus1 = new TGraphicsOptionMenus(*this);
   BuildHelpMenus();
-  BuildViewOptionMenus();
+  ViewOptionMenus1 = new TViewOptionMenus(*this);
   BuildMenuCommands();
-  BuildRawImportMenus();
+  RawImportMenus1 = new TRawImportMenus(*this);
 }
 
 void TMainForm::SyncMenuChecks() {

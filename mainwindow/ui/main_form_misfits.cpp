@@ -10,6 +10,7 @@
 #include "dataprep/true_apparent_resistivity.h"
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/array_helpers.h"
 #include "numeric/number_text.h"

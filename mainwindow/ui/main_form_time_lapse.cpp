@@ -19,6 +19,8 @@
 #include "mainwindow/time_lapse.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/model_export_menus.h"
+#include "mainwindow/ui/script_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/file_replace.h"
 #include "platform/messages.h"
@@ -84,11 +86,11 @@ void TMainForm::BuildTimeLapseMenus() {
 void TMainForm::imelapsedomain1Click() {
   const bool mesh = !PolygonChartVisible && !TModelSection2d1->LayeredMode;
   const TimeLapseItemStates items = TimeLapseItems(*this, mesh);
-  imelapseinversion1->setEnabled(items.timeLapseInversion && !TimeLapseSeriesRunning);
+  ScriptMenus1->imelapseinversion1->setEnabled(items.timeLapseInversion && !ScriptMenus1->TimeLapseSeriesRunning);
   Fullwaveforminversion1->setEnabled(items.fullWaveform);
   Recalculatechargeability1->setEnabled(items.recalculateChargeability);
   Digitalfilter1->setEnabled(items.digitalFilter);
-  Nextfromprevious1->setChecked(channels.NextFromPrevious);
+  ScriptMenus1->Nextfromprevious1->setChecked(channels.NextFromPrevious);
 }
 
 void TMainForm::ComboBox1aChange(int position) {
@@ -131,7 +133,7 @@ void TMainForm::Clearall1Click() {
 }
 
 void TMainForm::Savetimeshots1Click() {
-  const auto names = RunScriptDialog(*this, kTimeshotsDialog);
+  const auto names = ScriptMenus1->RunScriptDialog(*this, kTimeshotsDialog);
   if (names.empty()) return;
   SaveTimeshots(ChangeExtension(names[0], ".dat"));
 }
@@ -145,7 +147,7 @@ bool TMainForm::SaveTimeshots(const std::string& fileName) {
                           platform::MessageKind::Error);
     return false;
   }
-  return SaveCuttingBln(ChangeExtension(fileName, ".bln"));
+  return ModelExportMenus1->SaveCuttingBln(ChangeExtension(fileName, ".bln"));
 }
 
 void TMainForm::Fullwaveforminversion1Click() {

@@ -247,4 +247,9 @@ void TMainForm::Drawsect(const ararofdoubleM& grid, int kind, TPseudoSection2d& 
   qv::Drawsect(grid, kind, chart, *this, *TModelSection2d1, *hosts_);
 }
 
+void TMainForm::RepaintModelViews() {
+  TModelSection2d1->update();
+  PseudoSection2d3->update();
+}
+
 }  // namespace qv

@@ -13,7 +13,10 @@
 
 #include "dataio/data_table_reader.h"
 #include "mainwindow/calc_handover.h"
+#include "mainwindow/ui/cutting_menus.h"
 #include "mainwindow/ui/distances_window.h"
+#include "mainwindow/ui/electrode_label_menus.h"
+#include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/layered_term_dialog.h"
 #include "mainwindow/ui/tdem_cone_window.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
@@ -38,13 +41,13 @@ class DisplayOptions : public testing::MainFormTest {
     ClearWindowFactories();
     RegisterModelToolWindows();
     CreateProgramWindows();
-    previousCutting_ = TMainForm::RunUserCuttingDialog;
-    previousIsolines_ = TMainForm::RunIsolinesDialog;
+    previousCutting_ = TCuttingMenus::RunUserCuttingDialog;
+    previousIsolines_ = TGraphicsOptionMenus::RunIsolinesDialog;
     Create();
   }
   void TearDown() override {
-    TMainForm::RunUserCuttingDialog = previousCutting_;
-    TMainForm::RunIsolinesDialog = previousIsolines_;
+    TCuttingMenus::RunUserCuttingDialog = previousCutting_;
+    TGraphicsOptionMenus::RunIsolinesDialog = previousIsolines_;
     MainFormTest::TearDown();
     DestroyProgramWindows();
     ClearWindowFactories();
@@ -71,23 +74,23 @@ class DisplayOptions : public testing::MainFormTest {
 TEST_F(DisplayOptions, ElectrodeLabelsSpacedByTheLengthOfTheLine) {
   const platform::SeriesMarks& marks = form->TModelSection2d1->ElectrodeSeries->Marks;
   SetElectrodes(120);
-  form->Index1->trigger();
+  form->ElectrodeLabelMenus1->Index1->trigger();
   EXPECT_TRUE(marks.visible);
   EXPECT_EQ(marks.drawEvery, 2);
   EXPECT_EQ(marks.angle, 90);
-  form->Distance1->trigger();
+  form->ElectrodeLabelMenus1->Distance1->trigger();
   EXPECT_EQ(marks.drawEvery, 4);
   EXPECT_EQ(marks.angle, 0);
   EXPECT_EQ(form->TModelSection2d1->ElectrodeSeries->Label(3).toStdString(), "6");
-  form->Displayonelectrode1Click();
-  EXPECT_TRUE(form->Distance1->isChecked());
-  EXPECT_FALSE(form->Index1->isChecked());
+  form->ElectrodeLabelMenus1->Displayonelectrode1Click();
+  EXPECT_TRUE(form->ElectrodeLabelMenus1->Distance1->isChecked());
+  EXPECT_FALSE(form->ElectrodeLabelMenus1->Index1->isChecked());
 
   SetElectrodes(20);
-  form->Index1->trigger();
+  form->ElectrodeLabelMenus1->Index1->trigger();
   EXPECT_EQ(marks.drawEvery, 1);
   EXPECT_EQ(form->TModelSection2d1->ElectrodeSeries->Label(3).toStdString(), "4");
-  form->Nothing1->trigger();
+  form->ElectrodeLabelMenus1->Nothing1->trigger();
   EXPECT_FALSE(marks.visible);
   EXPECT_EQ(form->view.ElectrodeLabelMode, 0);
 }
@@ -102,7 +105,7 @@ TEST_F(DisplayOptions, ElectrodeLabelsOnTheModelSection) {
   OpenExample();
   form->resize(1100, 760);
   form->show();
-  form->Distance1->trigger();
+  form->ElectrodeLabelMenus1->Distance1->trigger();
   const platform::PointSeries& marks = *form->TModelSection2d1->ElectrodeSeries;
   ASSERT_EQ(marks.Count(), form->data.Electrodes.Length());
   EXPECT_EQ(marks.Marks.drawEvery, 1);
@@ -114,23 +117,23 @@ TEST_F(DisplayOptions, ElectrodeLabelsOnTheModelSection) {
 
 TEST_F(DisplayOptions, UserDefinedCuttingNeedsALineOfTwoPoints) {
   static int points = 0;
-  TMainForm::RunUserCuttingDialog = [](TMainForm& f) {
+  TCuttingMenus::RunUserCuttingDialog = [](TMainForm& f) {
     f.cut.UserCuttingPolygon = arofcomplexM(points);
     for (int i = 0; i < points; ++i) f.cut.UserCuttingPolygon[i] = complex{2.0 * i, 3.0};
   };
   points = 1;
-  form->Userdefined1->trigger();
+  form->CuttingMenus1->Userdefined1->trigger();
   EXPECT_EQ(form->cut.Mode, CutMode::NoCutting);
-  EXPECT_TRUE(form->Nocutting1->isChecked());
-  EXPECT_FALSE(form->Userdefined1->isChecked());
+  EXPECT_TRUE(form->CuttingMenus1->Nocutting1->isChecked());
+  EXPECT_FALSE(form->CuttingMenus1->Userdefined1->isChecked());
   points = 3;
-  form->Userdefined1->trigger();
+  form->CuttingMenus1->Userdefined1->trigger();
   EXPECT_EQ(form->cut.Mode, CutMode::UserDefined);
-  EXPECT_TRUE(form->Userdefined1->isChecked());
-  EXPECT_FALSE(form->Nocutting1->isChecked());
-  form->Nocutting1->trigger();
+  EXPECT_TRUE(form->CuttingMenus1->Userdefined1->isChecked());
+  EXPECT_FALSE(form->CuttingMenus1->Nocutting1->isChecked());
+  form->CuttingMenus1->Nocutting1->trigger();
   EXPECT_EQ(form->cut.Mode, CutMode::NoCutting);
-  EXPECT_FALSE(form->Userdefined1->isChecked());
+  EXPECT_FALSE(form->CuttingMenus1->Userdefined1->isChecked());
 }
 
 TEST_F(DisplayOptions, CuttingAngleTakesOneTo85Degrees) {
@@ -141,14 +144,14 @@ TEST_F(DisplayOptions, CuttingAngleTakesOneTo85Degrees) {
   } cases[] = {{"30", 30.0}, {"90", 30.0}, {"0", 30.0}, {std::nullopt, 30.0}, {"85", 85.0}};
   for (const auto& c : cases) {
     messages.InputNext(c.answer);
-    form->Cuttingangle2->trigger();
+    form->CuttingMenus1->Cuttingangle2->trigger();
     EXPECT_EQ(form->cut.CuttingAngle, c.angle) << c.answer.value_or("(cancel)");
   }
-  form->Cutting1Click();
-  EXPECT_EQ(form->Cuttingangle2->text().toStdString(), "Cutting angle 85");
-  form->Semitransparent1->trigger();
+  form->CuttingMenus1->Cutting1Click();
+  EXPECT_EQ(form->CuttingMenus1->Cuttingangle2->text().toStdString(), "Cutting angle 85");
+  form->CuttingMenus1->Semitransparent1->trigger();
   EXPECT_TRUE(form->cut.SemitransparentCutting);
-  EXPECT_TRUE(form->Semitransparent1->isChecked());
+  EXPECT_TRUE(form->CuttingMenus1->Semitransparent1->isChecked());
 }
 
 // The ticks that the calculation reads reach the settings it is handed.
@@ -157,16 +160,16 @@ TEST_F(DisplayOptions, InversionSwitchesReachTheCalculation) {
     return EngineSettings(*form, *form->TModelSection2d1, CalcRunOptions{});
   };
   const CalcSettings before = settings();
-  form->OFFoutofcut1->trigger();
-  form->Completejacobien1->trigger();
-  form->Diagonalflatnessfilter1->trigger();
-  form->Groupcells1->trigger();
+  form->CuttingMenus1->OFFoutofcut1->trigger();
+  form->CuttingMenus1->Completejacobien1->trigger();
+  form->CuttingMenus1->Diagonalflatnessfilter1->trigger();
+  form->CuttingMenus1->Groupcells1->trigger();
   const CalcSettings after = settings();
   EXPECT_NE(after.OFFoutofcut1, before.OFFoutofcut1);
   EXPECT_NE(after.Completejacobien1, before.Completejacobien1);
   EXPECT_NE(after.Diagonalflatnessfilter1, before.Diagonalflatnessfilter1);
   EXPECT_NE(after.Groupcells1, before.Groupcells1);
-  form->writepointsoutofcut1->trigger();
+  form->CuttingMenus1->writepointsoutofcut1->trigger();
   EXPECT_TRUE(form->kept.display.ticks.writepointsoutofcut1);
 }
 
@@ -178,14 +181,14 @@ TEST_F(DisplayOptions, SmoothnessDegreeFrom1To30) {
                {"x", 1},   {std::nullopt, 1}, {"7.4", 7}};
   for (const auto& c : cases) {
     messages.InputNext(c.answer);
-    form->Smoothnessdegree1->trigger();
+    form->GraphicsOptionMenus1->Smoothnessdegree1->trigger();
     EXPECT_EQ(form->view.SmoothnessDegree, c.passes) << c.answer.value_or("(cancel)");
   }
-  form->Graphics1Click();
-  EXPECT_EQ(form->Smoothnessdegree1->text().toStdString(), "Smoothness    7");
-  form->Highqualityisolines1->trigger();
+  form->GraphicsOptionMenus1->Graphics1Click();
+  EXPECT_EQ(form->GraphicsOptionMenus1->Smoothnessdegree1->text().toStdString(), "Smoothness    7");
+  form->GraphicsOptionMenus1->Highqualityisolines1->trigger();
   EXPECT_TRUE(form->view.FastIsolines);
-  EXPECT_FALSE(form->Highqualityisolines1->isChecked());
+  EXPECT_FALSE(form->GraphicsOptionMenus1->Highqualityisolines1->isChecked());
 }
 
 TEST_F(DisplayOptions, PseudoColorsGoToTheModelOnlyFromApparentResistivity) {
@@ -197,11 +200,11 @@ TEST_F(DisplayOptions, PseudoColorsGoToTheModelOnlyFromApparentResistivity) {
   ASSERT_NE(own, data.ImagePalette.PaletteToString());
 
   form->display.DataType = 1;  // resistance: its colours mean something else
-  form->Copypseudocolorstomodel1->trigger();
+  form->GraphicsOptionMenus1->Copypseudocolorstomodel1->trigger();
   EXPECT_EQ(model.Palette.PaletteToString(), own);
 
   form->display.DataType = 0;
-  form->Copypseudocolorstomodel1->trigger();
+  form->GraphicsOptionMenus1->Copypseudocolorstomodel1->trigger();
   EXPECT_EQ(model.Palette.PaletteToString(), data.ImagePalette.PaletteToString());
   EXPECT_EQ(form->PseudoSection2d3->ImagePalette.PaletteToString(),
             data.ImagePalette.PaletteToString());
@@ -215,22 +218,22 @@ TEST_F(DisplayOptions, UserIsolinesAreTheChosenLevelsOfTheContourView) {
   form->Contoursection1Click();
   TPseudoSection2d& contour = *form->PseudoSection2d3;
   ASSERT_GT(contour.Levels.Length(), 5);
-  form->Graphics1Click();
-  EXPECT_TRUE(form->Setuserisolines1->isVisible());
+  form->GraphicsOptionMenus1->Graphics1Click();
+  EXPECT_TRUE(form->GraphicsOptionMenus1->Setuserisolines1->isVisible());
 
   static bool apply = false;
-  TMainForm::RunIsolinesDialog = [](QDialog& dialog) {
+  TGraphicsOptionMenus::RunIsolinesDialog = [](QDialog& dialog) {
     auto& isolines = static_cast<Tcntfrm&>(dialog);
     EXPECT_FALSE(isolines.Statistics.valueHistogram.empty());
     isolines.UserIsolines = {isolines.IsolineLevels[2], isolines.IsolineLevels[4]};
     return apply;
   };
   const std::vector<bool> shown = contour.LevelVisible.ToVector();
-  form->Setuserisolines1->trigger();  // cancelled
+  form->GraphicsOptionMenus1->Setuserisolines1->trigger();  // cancelled
   EXPECT_EQ(contour.LevelVisible.ToVector(), shown);
 
   apply = true;
-  form->Setuserisolines1->trigger();
+  form->GraphicsOptionMenus1->Setuserisolines1->trigger();
   ASSERT_EQ(contour.LevelVisible.Length(), contour.Levels.Length());
   for (int i = 0; i < contour.LevelVisible.Length(); ++i)
     EXPECT_EQ(contour.LevelVisible[i], i == 2 || i == 4) << "level " << i;
@@ -267,8 +270,8 @@ TEST_F(DisplayOptions, NewDataResetTheViews) {
   const std::string automaticAxis = "1 0 1 1 1 1 1 1 0 1 1 1 1 1 1 1 0 1";
   EXPECT_EQ(form->kept.display.charts.ModelSectionLeftAxis, automaticAxis);
   EXPECT_EQ(form->kept.display.charts.PseudoSection1Axes[1], automaticAxis);
-  form->Cutting1Click();
-  EXPECT_TRUE(form->Cuttingangle1->isChecked());
+  form->CuttingMenus1->Cutting1Click();
+  EXPECT_TRUE(form->CuttingMenus1->Cuttingangle1->isChecked());
   // The new data are drawn all the same.
   EXPECT_EQ(form->PseudoSection2d1->PointSeries->Count(), DatumCount(form->data.Sources));
 }

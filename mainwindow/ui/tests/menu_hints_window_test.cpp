@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "mainwindow/ui/display_option_menus.h"
 #include "mainwindow/ui/message_window.h"
 #include "mainwindow/ui/model_edit_tools.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
@@ -46,15 +47,15 @@ class MenuHintsWindow : public MainFormTest {
 };
 
 TEST_F(MenuHintsWindow, ARightClickShowsTheItemsHintInTheHelpWindow) {
-  QSignalSpy ran(form->ModelEditortoolbar1, &QAction::triggered);
-  RightClick(Options(), form->ModelEditortoolbar1);
+  QSignalSpy ran(form->DisplayOptionMenus1->ModelEditortoolbar1, &QAction::triggered);
+  RightClick(Options(), form->DisplayOptionMenus1->ModelEditortoolbar1);
   EXPECT_EQ(HelpText(), "Shows set of tools for model and mesh editing.");
   EXPECT_TRUE(Help().isVisible());
   EXPECT_EQ(ran.count(), 0);  // the hint, not the command
-  EXPECT_FALSE(form->modtools->isVisible());
+  EXPECT_FALSE(form->DisplayOptionMenus1->modtools->isVisible());
 
-  form->ModelEditortoolbar1->setStatusTip("a|b!  c");
-  RightClick(Options(), form->ModelEditortoolbar1);
+  form->DisplayOptionMenus1->ModelEditortoolbar1->setStatusTip("a|b!  c");
+  RightClick(Options(), form->DisplayOptionMenus1->ModelEditortoolbar1);
   EXPECT_EQ(HelpText(), "a b c");
 
   // A separator has nothing to say: the help window keeps its text.
@@ -83,8 +84,8 @@ TEST_F(MenuHintsWindow, EveryItemOfTheMainMenuHasAHint) {
 }
 
 TEST_F(MenuHintsWindow, TheToolButtonsFollowTheSectionsMode) {
-  form->ModelEditortoolbar1->trigger();
-  Tmodtools& tools = *form->modtools;
+  form->DisplayOptionMenus1->ModelEditortoolbar1->trigger();
+  Tmodtools& tools = *form->DisplayOptionMenus1->modtools;
   ASSERT_TRUE(tools.isVisible());
   TTModelSection2d& section = *form->TModelSection2d1;
   tools.b[0]->click();  // "Edit mode"

@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include "mainwindow/ui/buffer_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/chart/chart_text.h"
@@ -22,10 +23,10 @@ class ModelBufferCommands : public testing::MainFormTest {
     ClearWindowFactories();
     RegisterBufferWindows();
     CreateProgramWindows();
-    previousChoose_ = TMainForm::ChooseBufferAction;
-    TMainForm::ChooseBufferAction = [](TMainForm&, const std::string&) { return scriptedChoice; };
+    previousChoose_ = TBufferMenus::ChooseBufferAction;
+    TBufferMenus::ChooseBufferAction = [](TMainForm&, const std::string&) { return scriptedChoice; };
     Create();
-    window = form->BufferWindow();
+    window = form->BufferMenus1->BufferWindow();
     ASSERT_NE(window, nullptr);
     window->hide();
     TTModelSection2d& model = *form->TModelSection2d1;
@@ -34,7 +35,7 @@ class ModelBufferCommands : public testing::MainFormTest {
     SetModel(0.0);
   }
   void TearDown() override {
-    TMainForm::ChooseBufferAction = previousChoose_;
+    TBufferMenus::ChooseBufferAction = previousChoose_;
     MainFormTest::TearDown();
     DestroyProgramWindows();
     ClearWindowFactories();
@@ -48,7 +49,7 @@ class ModelBufferCommands : public testing::MainFormTest {
   }
   void Store(int slot, const char* name) {
     messages.InputNext(name);
-    form->BufferSlotItems[slot]->trigger();
+    form->BufferMenus1->BufferSlotItems[slot]->trigger();
   }
 
   Tbufffrm* window = nullptr;
@@ -58,14 +59,14 @@ class ModelBufferCommands : public testing::MainFormTest {
 };
 
 TEST_F(ModelBufferCommands, TheMenuShowsSlotNamesAndChecksFilledSlots) {
-  form->Buffer1Click();
-  EXPECT_EQ(form->BufferSlotItems[0]->text(), "Model 1");
-  EXPECT_FALSE(form->BufferSlotItems[1]->isChecked());
+  form->BufferMenus1->Buffer1Click();
+  EXPECT_EQ(form->BufferMenus1->BufferSlotItems[0]->text(), "Model 1");
+  EXPECT_FALSE(form->BufferMenus1->BufferSlotItems[1]->isChecked());
   Store(1, "Smooth run");
   EXPECT_EQ(form->ModelSlots[1].name, "Smooth run");
-  EXPECT_EQ(form->BufferSlotItems[1]->text(), "Smooth run");
-  EXPECT_TRUE(form->BufferSlotItems[1]->isChecked());
-  EXPECT_FALSE(form->BufferSlotItems[0]->isChecked());
+  EXPECT_EQ(form->BufferMenus1->BufferSlotItems[1]->text(), "Smooth run");
+  EXPECT_TRUE(form->BufferMenus1->BufferSlotItems[1]->isChecked());
+  EXPECT_FALSE(form->BufferMenus1->BufferSlotItems[0]->isChecked());
   // Only one "Buffer" menu on the bar.
   int menus = 0;
   for (QAction* a : form->menuBar()->actions())
@@ -78,15 +79,15 @@ TEST_F(ModelBufferCommands, AFilledSlotAsksWhetherToStoreOrToRestore) {
   const double stored = form->ModelSlots[0].rho[3][1];
   SetModel(5.0);
   scriptedChoice = BufferChoice::None;  // the dialog closed otherwise
-  form->BufferSlotItems[0]->trigger();
+  form->BufferMenus1->BufferSlotItems[0]->trigger();
   EXPECT_EQ(form->ModelSlots[0].rho[3][1], stored);
   scriptedChoice = BufferChoice::FromBuffer;
-  form->BufferSlotItems[0]->trigger();
+  form->BufferMenus1->BufferSlotItems[0]->trigger();
   EXPECT_EQ(form->TModelSection2d1->ValueLayers[0][3][1], stored);
   SetModel(5.0);
   scriptedChoice = BufferChoice::ToBuffer;
   messages.InputNext("Second");
-  form->BufferSlotItems[0]->trigger();
+  form->BufferMenus1->BufferSlotItems[0]->trigger();
   EXPECT_EQ(form->ModelSlots[0].rho[3][1], form->TModelSection2d1->ValueLayers[0][3][1]);
   EXPECT_EQ(form->ModelSlots[0].name, "Second");
 }
@@ -98,7 +99,7 @@ TEST_F(ModelBufferCommands, OpenFillsThePanesFromTheFirstWithOneColourScale) {
   SetModel(9.0);
   Store(3, "Four");
   Store(4, "Five");  // kept, never shown
-  EXPECT_EQ(form->Drawbuff(), 2);
+  EXPECT_EQ(form->BufferMenus1->Drawbuff(), 2);
   ASSERT_TRUE(window->isVisible());
   EXPECT_EQ(window->windowTitle(), "Sections from buffer");
   EXPECT_TRUE(window->PseudoSection2d1->isVisible());
@@ -126,16 +127,16 @@ TEST_F(ModelBufferCommands, OpenFillsThePanesFromTheFirstWithOneColourScale) {
   // Slot 5 restores though never shown.
   SetModel(2.0);
   scriptedChoice = BufferChoice::FromBuffer;
-  form->BufferSlotItems[4]->trigger();
+  form->BufferMenus1->BufferSlotItems[4]->trigger();
   EXPECT_EQ(form->TModelSection2d1->ValueLayers[0][0][0], form->ModelSlots[4].rho[0][0]);
 }
 
 TEST_F(ModelBufferCommands, OneModelPreparesItsPaneWithoutShowingTheWindow) {
   Store(4, "Five");
-  EXPECT_EQ(form->Drawbuff(), 0);
+  EXPECT_EQ(form->BufferMenus1->Drawbuff(), 0);
   EXPECT_FALSE(window->isVisible());
   Store(2, "Three");
-  EXPECT_EQ(form->Drawbuff(), 1);
+  EXPECT_EQ(form->BufferMenus1->Drawbuff(), 1);
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->PseudoSection2d1->Title.text, "Resistivity contour-section Three");
 }
@@ -151,7 +152,7 @@ TEST_F(ModelBufferCommands, ChargeabilityPanesAreLinearInTheIPUnit) {
   }
   form->view.ParamMode = 1;
   form->display.IPUnitFactor = 10.0;
-  EXPECT_EQ(form->Drawbuff(), 2);
+  EXPECT_EQ(form->BufferMenus1->Drawbuff(), 2);
   TPseudoSection2d& pane = *window->PseudoSection2d2;
   EXPECT_EQ(pane.Title.text, "Polarizability contour-section B");
   EXPECT_FALSE(pane.LogScale);
@@ -166,10 +167,10 @@ TEST_F(ModelBufferCommands, TheOtherViewsOpenTheWindowModallyInTheirModes) {
   TMainForm::ShowModalWindow = [](QWidget& w) {
     shownMode = qobject_cast<Tbufffrm*>(&w)->DisplayMode;
   };
-  form->Multisectionresults1->trigger();
+  form->BufferMenus1->Multisectionresults1->trigger();
   EXPECT_EQ(shownMode, buffermode::TimeLapse);
   EXPECT_FALSE(window->PseudoSection2d1->isVisible());
-  form->Viewiterations1->trigger();
+  form->BufferMenus1->Viewiterations1->trigger();
   EXPECT_EQ(shownMode, buffermode::Iterations);
   EXPECT_EQ(window->StartIndex, 0);
   TMainForm::ShowModalWindow = previous;

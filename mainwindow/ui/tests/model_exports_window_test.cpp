@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "platform/chart/chart.h"
 #include "platform/private_folder.h"
@@ -54,15 +55,15 @@ class ModelExportsWindowTest : public testing::MainFormTest {
       for (int r = 0; r <= s.LastRow; ++r) s.ValueLayers[0][c][r] = 20.0 * (1 + c) + 5.0 * r;
     form->flags.HasModel = true;
     form->RefreshModelView();
-    previousAsk = TMainForm::AskScripterPath;
-    TMainForm::AskScripterPath = [](TMainForm&) {
+    previousAsk = TModelExportMenus::AskScripterPath;
+    TModelExportMenus::AskScripterPath = [](TMainForm&) {
       ++runnerAsked;
       return std::string();
     };
     runnerAsked = 0;
   }
   void TearDown() override {
-    TMainForm::AskScripterPath = previousAsk;
+    TModelExportMenus::AskScripterPath = previousAsk;
     testing::MainFormTest::TearDown();
   }
   // A script runner that writes its arguments, one a line, into `record`.
@@ -182,11 +183,11 @@ TEST_F(ModelExportsWindowTest, SegyExportThroughItsDialog) {
 }
 
 TEST_F(ModelExportsWindowTest, AxisParametersAndSameScaleOfAnotherWindow) {
-  form->AxisParams.chart = form->TModelSection2d1;
-  form->AxisParams.kind = 0;
-  form->Getaxparams();
-  EXPECT_EQ(form->AxisParams.xStart, form->TModelSection2d1->BottomAxis().Minimum());
-  EXPECT_GE(form->AxisParams.labels.Length(), 2);
+  form->ModelExportMenus1->AxisParams.chart = form->TModelSection2d1;
+  form->ModelExportMenus1->AxisParams.kind = 0;
+  form->ModelExportMenus1->Getaxparams();
+  EXPECT_EQ(form->ModelExportMenus1->AxisParams.xStart, form->TModelSection2d1->BottomAxis().Minimum());
+  EXPECT_GE(form->ModelExportMenus1->AxisParams.labels.Length(), 2);
 
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
@@ -198,13 +199,13 @@ TEST_F(ModelExportsWindowTest, AxisParametersAndSameScaleOfAnotherWindow) {
   window.show();
   QApplication::processEvents();
   const int height = window.height();
-  form->samescalex(chart);
+  form->ModelExportMenus1->samescalex(chart);
   const platform::ChartAxis& reference = form->TModelSection2d1->BottomAxis();
   const double scale = (reference.Maximum() - reference.Minimum()) / reference.PixelLength();
   chart.UpdateLayout();
   EXPECT_NEAR(chart.BottomAxis().PixelLength(), 40.0 / scale, 1.0);
   EXPECT_EQ(window.height(), height);  // the horizontal axis only
-  form->samescale(chart);
+  form->ModelExportMenus1->samescale(chart);
   chart.UpdateLayout();
   const platform::ChartAxis& left = form->TModelSection2d1->LeftAxis();
   EXPECT_NEAR(chart.LeftAxis().PixelLength(),

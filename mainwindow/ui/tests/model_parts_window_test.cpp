@@ -16,6 +16,7 @@
 
 #include "dataio/data_table_reader.h"
 #include "dataio/ui/tollimar_export_window.h"
+#include "mainwindow/ui/model_part_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/chart/chart_export.h"
@@ -243,7 +244,7 @@ void TypeRange(QWidget& shown) {
   platform::Chart& chart = *form.TModelSection2d1;
   rangeSeen.picture = platform::RenderChartImage(chart, QSize(900, 420));
   chart.UpdateLayout(QRect(0, 0, 900, 420));  // the band in the picture's pixels
-  if (form.LogBand) rangeSeen.band = form.LogBand->BandRect();
+  if (form.ModelPartMenus1->LogBand) rangeSeen.band = form.ModelPartMenus1->LogBand->BandRect();
   range.setResult(QDialog::Accepted);
 }
 
@@ -263,7 +264,7 @@ TEST_F(ModelPartsWindow, OneDLogsTakeTheTypedRangeShownAsABandOverTheModel) {
   EXPECT_TRUE(range->OnMinMaxChange);
   EXPECT_EQ(rangeSeen.caption, "Set min/max distanse, m");
   EXPECT_EQ(rangeSeen.minimum, rangeSeen.maximum);  // both at the chart's centre
-  EXPECT_EQ(form->LogBand, nullptr);                // gone after the dialog
+  EXPECT_EQ(form->ModelPartMenus1->LogBand, nullptr);                // gone after the dialog
 
   // The band: between the two typed distances, half transparent over the model.
   ASSERT_FALSE(rangeSeen.band.isEmpty());

@@ -8,6 +8,7 @@
 
 #include "dataio/ui/switch_import_window.h"
 #include "dataio/ui/text_import_window.h"
+#include "mainwindow/ui/raw_import_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/imported_model_form.h"
@@ -31,14 +32,14 @@ class RawImports : public testing::MainFormTest {
     RegisterModelToolWindows();
     CreateProgramWindows();
     previousRun_ = TMainForm::RunModelToolDialog;
-    previousAsk_ = TMainForm::AskImportFileName;
+    previousAsk_ = TRawImportMenus::AskImportFileName;
     // The user answers the import windows; the mesh constructor lays its mesh as usual.
     TMainForm::RunModelToolDialog = [](QDialog& d) {
       if (!qobject_cast<Texpdfrm*>(&d) && !qobject_cast<Tcomfrm*>(&d))
         return TMainForm::ApplyAtOnce(d);
       return g_user ? g_user(d) : false;
     };
-    TMainForm::AskImportFileName = [](TMainForm&, const char*, const char*) {
+    TRawImportMenus::AskImportFileName = [](TMainForm&, const char*, const char*) {
       return g_chosenFile;
     };
     dir_ = std::filesystem::temp_directory_path() /
@@ -50,7 +51,7 @@ class RawImports : public testing::MainFormTest {
   void TearDown() override {
     g_user = nullptr;
     TMainForm::RunModelToolDialog = previousRun_;
-    TMainForm::AskImportFileName = previousAsk_;
+    TRawImportMenus::AskImportFileName = previousAsk_;
     MainFormTest::TearDown();
     DestroyProgramWindows();
     ClearWindowFactories();
@@ -82,7 +83,7 @@ TEST_F(RawImports, TextTableOpensThroughTheColumnRoles) {
     return true;
   };
   // Without the required roles nothing is opened and the missing ones are named.
-  form->Importdatafromtext1Click();
+  form->RawImportMenus1->Importdatafromtext1Click();
   EXPECT_EQ(form->raw.RawDataTable.Length(), 0);
   ASSERT_FALSE(messages.Messages().empty());
   EXPECT_NE(messages.Messages().back().find("P1x or P2x, ro_a or res"), std::string::npos);
@@ -97,7 +98,7 @@ TEST_F(RawImports, TextTableOpensThroughTheColumnRoles) {
     dialog.SpeedButton2Click();
     return true;
   };
-  form->Importdatafromtext1Click();
+  form->RawImportMenus1->Importdatafromtext1Click();
   EXPECT_EQ(form->raw.RawDataTable.Length(), 3);
   EXPECT_DOUBLE_EQ(form->raw.RawDataTable[2][rawcol::P1], 20);
 }
@@ -128,7 +129,7 @@ TEST_F(RawImports, SpreadsheetsFillTheGridAndDamagedOnesLeaveItEmpty) {
 TEST_F(RawImports, ElectrotestSheetOpensWithTheSpacingAsked) {
   messages.InputNext("wide");  // no number: asked again
   messages.InputNext("5");
-  form->readdatafromxls(std::string(QV_SOURCE_DIR) + "/dataio/ui/tests/sheets/electrotest.xls");
+  form->RawImportMenus1->readdatafromxls(std::string(QV_SOURCE_DIR) + "/dataio/ui/tests/sheets/electrotest.xls");
   ASSERT_EQ(form->raw.RawDataTable.Length(), 3)
       << (messages.Messages().empty() ? "" : messages.Messages().back());
   EXPECT_DOUBLE_EQ(form->raw.RawDataTable[0][rawcol::C2], 5);
@@ -137,7 +138,7 @@ TEST_F(RawImports, ElectrotestSheetOpensWithTheSpacingAsked) {
   // A cancelled question opens nothing.
   const int before = form->raw.RawDataTable.Length();
   messages.InputNext(std::nullopt);
-  form->readdatafromxls(std::string(QV_SOURCE_DIR) + "/dataio/ui/tests/sheets/electrotest.xls");
+  form->RawImportMenus1->readdatafromxls(std::string(QV_SOURCE_DIR) + "/dataio/ui/tests/sheets/electrotest.xls");
   EXPECT_EQ(form->raw.RawDataTable.Length(), before);
 }
 
@@ -158,7 +159,7 @@ TEST_F(RawImports, SwitchProtocolAndReadingsOpenAfterOk) {
     w.OkClick();
     return !w.Written.empty();
   };
-  form->COMx64ERAMULTIMAX1Click();
+  form->RawImportMenus1->COMx64ERAMULTIMAX1Click();
   ASSERT_EQ(form->raw.RawDataTable.Length(), 2);
   EXPECT_DOUBLE_EQ(form->raw.RawDataTable[0][rawcol::C2], 6);
 }
@@ -169,7 +170,7 @@ TEST_F(RawImports, EraMultimaxFileOpensUnderItsOwnName) {
             "Frequency\n1 method 2 10 250mA ok 1 2 3 4\n2 method 2 5 0mA ok 1 2 3 4\n"
             "3 method 2 20 250mA ok 2 3 4 5\n");
   messages.InputNext("2");
-  form->openERAMULTIMAX1(era);
+  form->RawImportMenus1->openERAMULTIMAX1(era);
   EXPECT_EQ(form->raw.RawDataTable.Length(), 2);
   EXPECT_EQ(form->raw.DataFileName, era);
   EXPECT_DOUBLE_EQ(form->raw.RawDataTable[0][rawcol::P2], 8);
@@ -181,8 +182,8 @@ TEST_F(RawImports, CurveOverlayIsDrawnOverTheLowerPaneAndReplaced) {
             0);
   form->view.DataPlotType = 1;
   g_chosenFile = Write("curve.dat", "x y\n8 50\n24 120\n38 80\n");
-  form->Importdata1Click();
-  auto* series = dynamic_cast<platform::LineSeries*>(form->ImportSeries.data());
+  form->RawImportMenus1->Importdata1Click();
+  auto* series = dynamic_cast<platform::LineSeries*>(form->RawImportMenus1->ImportSeries.data());
   ASSERT_NE(series, nullptr);
   EXPECT_EQ(series->ParentChart(), form->PseudoSection2d2);
   EXPECT_EQ(series->Count(), 3);
@@ -200,26 +201,26 @@ TEST_F(RawImports, CurveOverlayIsDrawnOverTheLowerPaneAndReplaced) {
 
   const int before = pane.SeriesCount();
   g_chosenFile = Write("second.dat", "0 1\n100 2\n");
-  form->Importdata1Click();
+  form->RawImportMenus1->Importdata1Click();
   EXPECT_EQ(pane.SeriesCount(), before);
-  EXPECT_EQ(dynamic_cast<platform::LineSeries*>(form->ImportSeries.data())->Count(), 2);
+  EXPECT_EQ(dynamic_cast<platform::LineSeries*>(form->RawImportMenus1->ImportSeries.data())->Count(), 2);
   // A file without two points changes nothing.
   g_chosenFile = Write("one.dat", "5 5\nword\n");
-  form->Importdata1Click();
-  EXPECT_EQ(dynamic_cast<platform::LineSeries*>(form->ImportSeries.data())->Label(1), "second.dat");
+  form->RawImportMenus1->Importdata1Click();
+  EXPECT_EQ(dynamic_cast<platform::LineSeries*>(form->RawImportMenus1->ImportSeries.data())->Label(1), "second.dat");
 
   // "Remove model/data" frees the curve and hides its axis; the style comes back with
   // the next import.
-  dynamic_cast<platform::LineSeries*>(form->ImportSeries.data())->Color =
+  dynamic_cast<platform::LineSeries*>(form->RawImportMenus1->ImportSeries.data())->Color =
       platform::RgbColor(0, 128, 0);
-  form->Removeimport1->trigger();
-  EXPECT_TRUE(form->ImportSeries.isNull());
+  form->RawImportMenus1->Removeimport1->trigger();
+  EXPECT_TRUE(form->RawImportMenus1->ImportSeries.isNull());
   EXPECT_EQ(pane.SeriesCount(), before - 1);
   EXPECT_FALSE(pane.RightAxis().Visible);
   g_chosenFile = Write("third.dat", "0 1\n100 2\n");
-  form->Importdata1Click();
-  ASSERT_FALSE(form->ImportSeries.isNull());
-  EXPECT_EQ(dynamic_cast<platform::LineSeries*>(form->ImportSeries.data())->Color,
+  form->RawImportMenus1->Importdata1Click();
+  ASSERT_FALSE(form->RawImportMenus1->ImportSeries.isNull());
+  EXPECT_EQ(dynamic_cast<platform::LineSeries*>(form->RawImportMenus1->ImportSeries.data())->Color,
             platform::RgbColor(0, 128, 0));
 }
 
@@ -229,7 +230,7 @@ TEST_F(RawImports, ModelParametersOpenOneWindowEachAndFollowTheCursor) {
             "units: m\nx_grid:\n0 10 20\nz_grid:\n0 5 10\ntopo_grid:\n0 0 0\nparamnumb: 2\n"
             "paramname 1 : rho\nparamvalues 1 :\n10 20\n30 40\n"
             "paramname 2 : eta\nparamvalues 2 :\n1 2\n3 4\n");
-  form->Importdata1Click();
+  form->RawImportMenus1->Importdata1Click();
   std::vector<TImpform*> windows;
   for (const QPointer<QWidget>& w : form->ImportedModelWindows)
     if (auto* f = qobject_cast<TImpform*>(w.data())) windows.push_back(f);
@@ -247,10 +248,10 @@ TEST_F(RawImports, ModelParametersOpenOneWindowEachAndFollowTheCursor) {
 
   // Without a model "Remove model/data" does nothing; with one it closes the windows.
   form->flags.HasModel = false;
-  form->Removeimport1Click();
+  form->RawImportMenus1->Removeimport1Click();
   EXPECT_EQ(form->ImportedModelWindows.size(), 2u);
   form->flags.HasModel = true;
-  form->Removeimport1Click();
+  form->RawImportMenus1->Removeimport1Click();
   EXPECT_TRUE(form->ImportedModelWindows.empty());
 }
 
@@ -260,7 +261,7 @@ TEST_F(RawImports, AModelInMetresIsScaledForAProgramInKilometres) {
   g_chosenFile = Write("metres.mod2d",
                        "units: m\nx_grid:\n0 1000 2000\nz_grid:\n0 500 1000\ntopo_grid:\n0 0 0\n"
                        "paramnumb: 1\nparamname 1 : vel\nparamvalues 1 :\n1 2\n3 4\n");
-  form->Importdata1Click();
+  form->RawImportMenus1->Importdata1Click();
   ModelProgramName() = kept;
   ASSERT_EQ(form->ImportedModelWindows.size(), 1u);
   auto* window = qobject_cast<TImpform*>(form->ImportedModelWindows[0].data());
@@ -271,19 +272,19 @@ TEST_F(RawImports, AModelInMetresIsScaledForAProgramInKilometres) {
             "<font name=arial>V<font name=arial size=-3>m");
   // A layers file waits for the layered model; nothing opens.
   g_chosenFile = Write("model.lay", "1 2\n");
-  form->Importdata1Click();
+  form->RawImportMenus1->Importdata1Click();
   EXPECT_EQ(form->ImportedModelWindows.size(), 1u);
   EXPECT_NE(messages.Messages().back().find("model.lay: "), std::string::npos);
 }
 
 TEST_F(RawImports, DamagedElectrotestSheetsOpenNothing) {
   const std::string sheets = std::string(QV_SOURCE_DIR) + "/dataio/ui/tests/sheets/";
-  form->readdatafromxls(sheets + "truncated.xls");
+  form->RawImportMenus1->readdatafromxls(sheets + "truncated.xls");
   EXPECT_EQ(form->raw.RawDataTable.Length(), 0);
   ASSERT_FALSE(messages.Messages().empty());
   EXPECT_NE(messages.Messages().back().find("truncated.xls: "), std::string::npos);
   // A sheet without an ELECTROTEST header: named, nothing asked.
-  form->readdatafromxls(sheets + "table.xls");
+  form->RawImportMenus1->readdatafromxls(sheets + "table.xls");
   EXPECT_NE(messages.Messages().back().find("table.xls: "), std::string::npos);
   EXPECT_EQ(form->raw.RawDataTable.Length(), 0);
 }

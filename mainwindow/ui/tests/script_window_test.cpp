@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dataio/data_table_reader.h"
+#include "mainwindow/ui/script_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 
 namespace qv {
@@ -19,7 +20,7 @@ int saveDialogs = 0;
 class ScriptWindowTest : public testing::MainFormTest {
  protected:
   void SetUp() override {
-    TMainForm::RunScriptDialog = [](TMainForm&, int) { return chosenFiles; };
+    TScriptMenus::RunScriptDialog = [](TMainForm&, int) { return chosenFiles; };
     keptSaveDialog_ = TMainForm::RunSaveDialog;
     TMainForm::RunSaveDialog = [](TMainForm&, SaveDialogState&) {
       ++saveDialogs;
@@ -53,19 +54,19 @@ TEST_F(ScriptWindowTest, BatchInvertsEveryReadableInputAndNamesTheBrokenOne) {
   OpenExample((dir / "a.qvd").string());
 
   form->inversion.IterNumb = 1;
-  form->Recordscript1->trigger();
+  form->ScriptMenus1->Recordscript1->trigger();
   EXPECT_EQ(form->flags.ScriptMode, 1);
-  EXPECT_TRUE(form->Recordscript1->isChecked());
+  EXPECT_TRUE(form->ScriptMenus1->Recordscript1->isChecked());
   form->abcToolbarButton1Click();
-  form->Stoprecordingscript1->trigger();
+  form->ScriptMenus1->Stoprecordingscript1->trigger();
   EXPECT_EQ(form->flags.ScriptMode, 0);
-  EXPECT_TRUE(form->Stoprecordingscript1->isChecked());
+  EXPECT_TRUE(form->ScriptMenus1->Stoprecordingscript1->isChecked());
   ASSERT_EQ(form->scripts.CurrentScript.ScriptSteps.Length(), 1);
   EXPECT_EQ(form->scripts.CurrentScript.ScriptSteps[0].kind, 0);
 
   chosenFiles = {(dir / "a.qvd").string(), (dir / "c.qvd").string(), (dir / "b.qvd").string()};
   saveDialogs = 0;
-  form->Runpacketprocessing1->trigger();
+  form->ScriptMenus1->Runpacketprocessing1->trigger();
   EXPECT_EQ(form->flags.ScriptMode, 0);
   EXPECT_EQ(saveDialogs, 0);
   EXPECT_TRUE(fs::exists(dir / "a_.qvd"));
@@ -80,7 +81,7 @@ TEST_F(ScriptWindowTest, BatchInvertsEveryReadableInputAndNamesTheBrokenOne) {
     ASSERT_TRUE(std::getline(grid, header));
     EXPECT_EQ(header.rfind("#X\tZ", 0), 0u) << header;
   }
-  EXPECT_NE(form->LastBatchSummary.find("c.qvd"), std::string::npos) << form->LastBatchSummary;
+  EXPECT_NE(form->ScriptMenus1->LastBatchSummary.find("c.qvd"), std::string::npos) << form->ScriptMenus1->LastBatchSummary;
 
   // A result reopens with its model.
   EXPECT_EQ(form->OpenData((dir / "b_.qvd").string()), readresult::Project);
@@ -93,17 +94,17 @@ TEST_F(ScriptWindowTest, ScriptFileRoundTripThroughTheMenu) {
   const fs::path file = fs::path(::testing::TempDir()) / "menu_script";
   fs::remove(fs::path(file.string() + ".qsp"));
   chosenFiles = {file.string()};
-  form->Recordscript1->trigger();
-  form->Savescripffile1->trigger();
+  form->ScriptMenus1->Recordscript1->trigger();
+  form->ScriptMenus1->Savescripffile1->trigger();
   EXPECT_FALSE(fs::exists(file.string() + ".qsp"));
-  form->Stoprecordingscript1->trigger();
-  form->Savescripffile1->trigger();
+  form->ScriptMenus1->Stoprecordingscript1->trigger();
+  form->ScriptMenus1->Savescripffile1->trigger();
   ASSERT_TRUE(fs::exists(file.string() + ".qsp"));
-  form->Recordscript1->trigger();
-  form->Loadscriptfile1->trigger();
+  form->ScriptMenus1->Recordscript1->trigger();
+  form->ScriptMenus1->Loadscriptfile1->trigger();
   EXPECT_EQ(form->flags.ScriptMode, 0);
-  EXPECT_FALSE(form->Recordscript1->isChecked());
-  EXPECT_TRUE(form->Stoprecordingscript1->isChecked());
+  EXPECT_FALSE(form->ScriptMenus1->Recordscript1->isChecked());
+  EXPECT_TRUE(form->ScriptMenus1->Stoprecordingscript1->isChecked());
 }
 
 }  // namespace

@@ -15,9 +15,13 @@
 
 #include <QToolButton>
 #include "mainwindow/ui/data_editor_link.h"
+#include "mainwindow/ui/electrode_label_menus.h"
 #include "mainwindow/ui/file_menu_opens.h"
+#include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/sounding_plot_window.h"
+#include "mainwindow/ui/survey_info_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/view_option_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/number_text.h"
 #include "platform/chart/cursor_tool.h"
@@ -242,17 +246,17 @@ TEST_F(SectionClicksWindow, ViewOptionsTakeTheirValuesAndStayPutOnBadAnswers) {
   for (const auto& [answer, expected] :
        std::vector<std::pair<std::string, int>>{{"30", 30}, {"0", 30}, {"1", 1}, {"31", 1}}) {
     messages.InputNext(answer);
-    form->Smoothnessdegree1->trigger();
+    form->GraphicsOptionMenus1->Smoothnessdegree1->trigger();
     EXPECT_EQ(form->view.SmoothnessDegree, expected) << answer;
   }
   // "Absolute coordinates" twice: both depth axes label depths again.
-  form->Realtopocoordinates1->trigger();
+  form->ViewOptionMenus1->Realtopocoordinates1->trigger();
   EXPECT_TRUE(form->view.AbsoluteCoordinates);
   EXPECT_EQ(form->TModelSection2d1->LeftAxis().LabelOffset,
             -form->TModelSection2d1->ReferenceElevation);
   EXPECT_EQ(form->PseudoSection2d3->LeftAxis().LabelOffset,
             form->TModelSection2d1->LeftAxis().LabelOffset);
-  form->Realtopocoordinates1->trigger();
+  form->ViewOptionMenus1->Realtopocoordinates1->trigger();
   EXPECT_FALSE(form->view.AbsoluteCoordinates);
   EXPECT_EQ(form->TModelSection2d1->LeftAxis().LabelOffset, 0.0);
   EXPECT_EQ(form->PseudoSection2d3->LeftAxis().LabelOffset, 0.0);
@@ -262,37 +266,37 @@ TEST_F(SectionClicksWindow, ViewOptionsTakeTheirValuesAndStayPutOnBadAnswers) {
   form->Resistanse1->trigger();
   form->TModelSection2d1->ScaleMin = 3.0;
   form->TModelSection2d1->ScaleMax = 4.0;
-  form->Copypseudocolorstomodel1->trigger();
+  form->GraphicsOptionMenus1->Copypseudocolorstomodel1->trigger();
   EXPECT_EQ(form->TModelSection2d1->ScaleMin, 3.0);
   EXPECT_EQ(form->TModelSection2d1->ScaleMax, 4.0);
   // With apparent resistivities it takes the data pane's.
   form->Apparentresistivity1->trigger();
-  form->Copypseudocolorstomodel1->trigger();
+  form->GraphicsOptionMenus1->Copypseudocolorstomodel1->trigger();
   EXPECT_EQ(form->TModelSection2d1->ScaleMin, form->PseudoSection2d1->ScaleMin);
   EXPECT_EQ(form->TModelSection2d1->ScaleMax, form->PseudoSection2d1->ScaleMax);
 
   // "Index" rotates the labels, "Distance" not; "Nothing" hides them.
   platform::PointSeries& marks = *form->TModelSection2d1->ElectrodeSeries;
-  form->Index1->trigger();
+  form->ElectrodeLabelMenus1->Index1->trigger();
   EXPECT_TRUE(marks.Marks.visible);
   EXPECT_EQ(marks.Marks.angle, 90);
   EXPECT_EQ(marks.Label(0), "1");
   QTest::qWait(50);
   EXPECT_TRUE(
       form->TModelSection2d1->grab().save(QString(QV_BINARY_DIR) + "/electrode-labels.png"));
-  form->Distance1->trigger();
+  form->ElectrodeLabelMenus1->Distance1->trigger();
   EXPECT_EQ(marks.Marks.angle, 0);
   EXPECT_EQ(marks.Label(1).toStdString(), FormatValue(form->data.Electrodes[1].x, 1, false));
-  form->Nothing1->trigger();
+  form->ElectrodeLabelMenus1->Nothing1->trigger();
   EXPECT_FALSE(marks.Marks.visible);
   EXPECT_EQ(form->view.ElectrodeLabelMode, 0);
 
   // "X:Z=1:1 scale" switches both model views' vertical axes.
-  form->XZscale1->trigger();
+  form->ViewOptionMenus1->XZscale1->trigger();
   EXPECT_TRUE(form->TModelSection2d1->LeftAxis().EqualScale);
   EXPECT_TRUE(form->PseudoSection2d3->LeftAxis().EqualScale);
-  EXPECT_TRUE(form->XZscale1->isChecked());
-  form->XZscale1->trigger();
+  EXPECT_TRUE(form->ViewOptionMenus1->XZscale1->isChecked());
+  form->ViewOptionMenus1->XZscale1->trigger();
   EXPECT_FALSE(form->TModelSection2d1->LeftAxis().EqualScale);
 
   // Ctrl+A: zoom of the model section off and on, with panning.
@@ -381,7 +385,7 @@ TEST_F(SectionClicksWindow, TheExtraMenuAndTheTicksFollowTheState) {
 TEST_F(SectionClicksWindow, SmoothSectionShowsTheBlockViewDrawnSmoothly) {
   form->Contoursection1->trigger();
   ASSERT_EQ(form->display.ModelType, 0);
-  form->Smoothsection1->trigger();
+  form->ViewOptionMenus1->Smoothsection1->trigger();
   EXPECT_EQ(form->display.ModelType, 1);
   EXPECT_EQ(form->display.ParameterType, 0);
   EXPECT_TRUE(form->TModelSection2d1->SmoothMode);
@@ -395,29 +399,29 @@ TEST_F(SectionClicksWindow, UnderwaterValuesAreAskedWithinTheirBounds) {
   form->flags.ModelChanged = false;
   const int sublayers = form->water.WaterSublayers;
   messages.InputNext("50");
-  form->sublayersnumber1->trigger();
+  form->ViewOptionMenus1->sublayersnumber1->trigger();
   EXPECT_EQ(form->water.WaterSublayers, sublayers);
   EXPECT_FALSE(form->flags.ModelChanged);
   messages.InputNext("12");
-  form->sublayersnumber1->trigger();
+  form->ViewOptionMenus1->sublayersnumber1->trigger();
   EXPECT_EQ(form->water.WaterSublayers, 12);
   EXPECT_TRUE(form->flags.ModelChanged);
   const double resistivity = form->water.WaterResistivity;
   messages.InputNext("0.001");
-  form->waterresistivity1->trigger();
+  form->ViewOptionMenus1->waterresistivity1->trigger();
   EXPECT_EQ(form->water.WaterResistivity, resistivity);
   messages.InputNext("0.5");
-  form->waterresistivity1->trigger();
+  form->ViewOptionMenus1->waterresistivity1->trigger();
   EXPECT_EQ(form->water.WaterResistivity, 0.5);
-  form->invertwater1->trigger();
+  form->ViewOptionMenus1->invertwater1->trigger();
   EXPECT_TRUE(form->water.InvertWater);
   // The group's captions show the values; "invert" only without a loaded profile.
-  emit form->Underwateroptions1->aboutToShow();
-  EXPECT_EQ(form->sublayersnumber1->text().toStdString(), "sublayers numbers 12");
-  EXPECT_TRUE(form->invertwater1->isEnabled());
+  emit form->SurveyInfoMenus1->Underwateroptions1->aboutToShow();
+  EXPECT_EQ(form->ViewOptionMenus1->sublayersnumber1->text().toStdString(), "sublayers numbers 12");
+  EXPECT_TRUE(form->ViewOptionMenus1->invertwater1->isEnabled());
   form->water.WaterResistivityProfile = arofcomplexM{complex{0, 1}, complex{10, 2}};
-  emit form->Underwateroptions1->aboutToShow();
-  EXPECT_FALSE(form->invertwater1->isEnabled());
+  emit form->SurveyInfoMenus1->Underwateroptions1->aboutToShow();
+  EXPECT_FALSE(form->ViewOptionMenus1->invertwater1->isEnabled());
 }
 
 struct ModelTableSeen {

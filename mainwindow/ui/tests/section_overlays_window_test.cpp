@@ -3,6 +3,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include "mainwindow/ui/cutting_menus.h"
+#include "mainwindow/ui/overlay_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/smooth_polyline.h"
@@ -99,7 +101,7 @@ TEST_F(SectionOverlays, TheCuttingDialogShowsTheLineAndClosingAppliesItRounded) 
     dialog.reject();
     return false;
   };
-  form->ShowUserCuttingDialog();
+  form->OverlayMenus1->ShowUserCuttingDialog();
   EXPECT_EQ(shownPoints, 3);
   const arofcomplexM smoothed = SmoothPolyline(line);
   ASSERT_EQ(form->cut.AppliedUserCuttingPolygon.Length(), smoothed.Length());
@@ -112,7 +114,7 @@ TEST_F(SectionOverlays, TheCuttingDialogShowsTheLineAndClosingAppliesItRounded) 
     dialog.reject();
     return false;
   };
-  form->ShowUserCuttingDialog();
+  form->OverlayMenus1->ShowUserCuttingDialog();
   EXPECT_TRUE(form->cut.AppliedUserCuttingPolygon.IsEmpty());
   EXPECT_EQ(form->cut.Mode, CutMode::NoCutting);
 }
@@ -125,7 +127,7 @@ TEST_F(SectionOverlays, UserDefinedInTheCuttingMenuOpensTheCuttingDialog) {
     dialog.reject();
     return false;
   };
-  form->Userdefined1->trigger();
+  form->CuttingMenus1->Userdefined1->trigger();
   EXPECT_EQ(shownPoints, 3);
   EXPECT_EQ(form->cut.Mode, CutMode::UserDefined);
 }

@@ -13,6 +13,7 @@
 #include "mainwindow/config_file.h"
 #include "mainwindow/language.h"
 #include "mainwindow/news.h"
+#include "mainwindow/ui/display_option_menus.h"
 #include "mainwindow/ui/file_menu_opens.h"
 #include "mainwindow/ui/message_window.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
@@ -343,15 +344,15 @@ TEST_F(SettingsClose, ClearSettingsLeavesNoFileAndStartsTheProgramAgainByItsPath
   Create("[common]\nIterNumb=3\n");
   static std::vector<std::string> started;
   started.clear();
-  const auto previous = TMainForm::StartProgram;
-  TMainForm::StartProgram = [](const std::string& path) {
+  const auto previous = TDisplayOptionMenus::StartProgram;
+  TDisplayOptionMenus::StartProgram = [](const std::string& path) {
     started.push_back(path);
     return true;
   };
   form->inversion.IterNumb = 20;
-  form->ErorrClearsettings1->trigger();
+  form->DisplayOptionMenus1->ErorrClearsettings1->trigger();
   form.reset();  // the program ends
-  TMainForm::StartProgram = previous;
+  TDisplayOptionMenus::StartProgram = previous;
   EXPECT_FALSE(fs::exists(settingsFile));
   EXPECT_EQ(messages.Count("Reload software"), 1);
   ASSERT_EQ(started.size(), 1u);

@@ -6,6 +6,7 @@
 #include "mainwindow/ui/line_geometry_window.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/project_info_window.h"
+#include "mainwindow/ui/survey_info_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 
@@ -103,12 +104,12 @@ class SurveyInfoCommands : public testing::MainFormTest {
     RegisterSurveyInfoWindows();
     CreateProgramWindows();
     previousShow_ = TMainForm::ShowModalWindow;
-    previousChoose_ = TMainForm::ChooseWaterProfileFile;
+    previousChoose_ = TSurveyInfoMenus::ChooseWaterProfileFile;
     Create();
   }
   void TearDown() override {
     TMainForm::ShowModalWindow = previousShow_;
-    TMainForm::ChooseWaterProfileFile = previousChoose_;
+    TSurveyInfoMenus::ChooseWaterProfileFile = previousChoose_;
     MainFormTest::TearDown();
     DestroyProgramWindows();
     ClearWindowFactories();
@@ -127,11 +128,11 @@ TEST_F(SurveyInfoCommands, ProjectInformationStoresTheTextsAndFillsTheTable) {
   };
   form->ProjectInfo[0] = "Acme";
   form->ProjectInfo[6] = "Syscal";
-  form->Projectinformation1->trigger();
+  form->SurveyInfoMenus1->Projectinformation1->trigger();
   EXPECT_EQ(shownWindow, nullptr);  // nothing to describe yet
 
   form->flags.SurveyReady = true;
-  form->Projectinformation1->trigger();
+  form->SurveyInfoMenus1->Projectinformation1->trigger();
   ASSERT_NE(shownWindow, nullptr);
   EXPECT_EQ(form->ProjectInfo[7], "J. Doe");
   EXPECT_EQ(form->Information.Cells[0][0], "Acme");
@@ -140,35 +141,35 @@ TEST_F(SurveyInfoCommands, ProjectInformationStoresTheTextsAndFillsTheTable) {
 }
 
 TEST_F(SurveyInfoCommands, RoundForSourcesAndTheUnderwaterOptions) {
-  EXPECT_EQ(ActionTag(form->Roundforsourcewater1), StayOpenTag);
+  EXPECT_EQ(ActionTag(form->SurveyInfoMenus1->Roundforsourcewater1), StayOpenTag);
   EXPECT_FALSE(form->prep.RoundForSources);
-  form->Roundforsourcewater1->trigger();
+  form->SurveyInfoMenus1->Roundforsourcewater1->trigger();
   EXPECT_TRUE(form->prep.RoundForSources);
-  EXPECT_TRUE(form->Roundforsourcewater1->isChecked());
+  EXPECT_TRUE(form->SurveyInfoMenus1->Roundforsourcewater1->isChecked());
 
   // Without a survey the water commands change the level and nothing breaks.
   messages.InputNext("95");
-  form->Waterlevel1->trigger();
+  form->SurveyInfoMenus1->Waterlevel1->trigger();
   EXPECT_EQ(form->raw.WaterLevel, 95);
   messages.InputNext("-1.5");
-  form->tidecorrection1->trigger();
+  form->SurveyInfoMenus1->tidecorrection1->trigger();
   EXPECT_EQ(form->raw.WaterLevel, 93.5);
-  form->Underwateroptions1Click();
-  EXPECT_EQ(form->Waterlevel1->text(), "water level 93.50");
+  form->SurveyInfoMenus1->Underwateroptions1Click();
+  EXPECT_EQ(form->SurveyInfoMenus1->Waterlevel1->text(), "water level 93.50");
 
   static std::string profile;
   profile = std::string(QV_BINARY_DIR) + "/window_water_profile.txt";
   std::ofstream(profile) << "0 20\n50 5\n";
-  TMainForm::ChooseWaterProfileFile = [](TMainForm&) -> std::optional<std::string> {
+  TSurveyInfoMenus::ChooseWaterProfileFile = [](TMainForm&) -> std::optional<std::string> {
     return profile;
   };
-  form->Loadresprofile1->trigger();
+  form->SurveyInfoMenus1->Loadresprofile1->trigger();
   EXPECT_EQ(form->water.WaterResistivityProfile.Length(), 2);
   EXPECT_DOUBLE_EQ(form->water.WaterResistivity, 10);
-  TMainForm::ChooseWaterProfileFile = [](TMainForm&) -> std::optional<std::string> {
+  TSurveyInfoMenus::ChooseWaterProfileFile = [](TMainForm&) -> std::optional<std::string> {
     return std::nullopt;
   };
-  form->Loadresprofile1->trigger();
+  form->SurveyInfoMenus1->Loadresprofile1->trigger();
   EXPECT_EQ(form->water.WaterResistivityProfile.Length(), 2);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "mainwindow/ui/line_geometry_window.h"
+#include "mainwindow/ui/table_export_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/array_helpers.h"
@@ -326,7 +327,7 @@ TEST_F(TableExportsWindow, ModelCadDrawingPicture) {
   s.RebuildColorLookup();
   form->RefreshModelView();
   form->Blocksection1Click();
-  const platform::dxf::Drawing drawing = form->ModelCadDrawing(DxfScales{});
+  const platform::dxf::Drawing drawing = form->TableExportMenus1->ModelCadDrawing(DxfScales{});
   int areas = 0, isolines = 0;
   for (const auto& e : drawing.Entities()) {
     areas += e.layer == "contours" ? 1 : 0;

@@ -16,6 +16,7 @@
 
 #include "dataio/data_table_reader.h"
 #include "engine/res_forward_invers.h"
+#include "mainwindow/ui/script_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/array_helpers.h"
@@ -32,15 +33,15 @@ std::vector<std::string> chosenNames;
 class TimeLapseWindowTest : public testing::MainFormTest {
  protected:
   void SetUp() override {
-    keptDialog_ = TMainForm::RunScriptDialog;
+    keptDialog_ = TScriptMenus::RunScriptDialog;
     keptModal_ = TMainForm::ShowModalWindow;
-    TMainForm::RunScriptDialog = [](TMainForm&, int) { return chosenNames; };
+    TScriptMenus::RunScriptDialog = [](TMainForm&, int) { return chosenNames; };
     ClearWindowFactories();
     RegisterWindowFactory("Trmsfrm", [] { return new Trmsfrm; });
     CreateProgramWindows();
   }
   void TearDown() override {
-    TMainForm::RunScriptDialog = keptDialog_;
+    TScriptMenus::RunScriptDialog = keptDialog_;
     TMainForm::ShowModalWindow = keptModal_;
     MainFormTest::TearDown();
     DestroyProgramWindows();
@@ -158,7 +159,7 @@ TEST_F(TimeLapseWindowTest, ColourFitAndMisfitRemovalAreRecordedAndReplayedWitho
   EXPECT_EQ(windowsShown, 0);
   EXPECT_EQ(form->data.Sources[0].resObs[0], NoValue);
 
-  form->Recordscript1->trigger();
+  form->ScriptMenus1->Recordscript1->trigger();
   form->TModelSection2d1->HandleColorBarMenu(ColorBarCommand::Automatic);
   TMainForm::ShowModalWindow = [](QWidget& window) {
     auto& misfits = static_cast<Trmsfrm&>(window);
@@ -167,7 +168,7 @@ TEST_F(TimeLapseWindowTest, ColourFitAndMisfitRemovalAreRecordedAndReplayedWitho
   };
   messages.Reset();
   form->Removedatawithbigmisfit1Click();
-  form->Stoprecordingscript1->trigger();
+  form->ScriptMenus1->Stoprecordingscript1->trigger();
   const auto& steps = form->scripts.CurrentScript.ScriptSteps;
   ASSERT_EQ(steps.Length(), 2);
   EXPECT_EQ(steps[0].kind, 5);
@@ -203,7 +204,7 @@ TEST_F(TimeLapseWindowTest, OptionItemsToggleAndTheMenuStatesFollowTheMode) {
   EXPECT_NE(form->display.Fittinginpercents1, percents);
 
   form->imelapsedomain1Click();
-  EXPECT_TRUE(form->imelapseinversion1->isEnabled());  // mesh mode
+  EXPECT_TRUE(form->ScriptMenus1->imelapseinversion1->isEnabled());  // mesh mode
   EXPECT_FALSE(form->Digitalfilter1->isEnabled());     // resistivity mode
 
   // The hand-over to the time-domain window needs the times of the windows.

@@ -2,6 +2,8 @@
 // in, with "Open" showing the stored models of the first four side by side in the
 // buffer sections window, and the two other views of that window.
 
+#include "mainwindow/ui/buffer_menus.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -36,14 +38,15 @@ int ChooseWithDialog(TMainForm& form, const std::string& slotName) {
 
 }  // namespace
 
-int (*TMainForm::ChooseBufferAction)(TMainForm&, const std::string&) = &ChooseWithDialog;
+int (*TBufferMenus::ChooseBufferAction)(TMainForm&, const std::string&) = &ChooseWithDialog;
 
 void RegisterBufferWindows() {
   RegisterWindowFactory("Tbufffrm", [] { return new Tbufffrm; });
 }
 
-void TMainForm::BuildBufferMenus() {
-  Buffer1 = BarMenu(menuBar(), "Buffer1", "Buffer");
+TBufferMenus::TBufferMenus(TMainForm& form) : QObject(&form), form_(form) {
+  setObjectName("BufferMenus1");
+  Buffer1 = BarMenu(form_.menuBar(), "Buffer1", "Buffer");
   const char* names[] = {"Model11", "Model21", "Model31", "Model41", "Model51"};
   for (int k = 0; k < ModelSlotCount; ++k) {
     const std::string caption = "Model " + std::to_string(k + 1);
@@ -62,24 +65,24 @@ void TMainForm::BuildBufferMenus() {
           [this] { ShowBufferWindowModally(buffermode::Iterations); });
 }
 
-void TMainForm::Buffer1Click() {
+void TBufferMenus::Buffer1Click() {
   for (int k = 0; k < ModelSlotCount; ++k) {
-    BufferSlotItems[k]->setText(QString::fromStdString(ModelSlots[k].name));
-    BufferSlotItems[k]->setChecked(!ModelSlots[k].IsEmpty());
+    BufferSlotItems[k]->setText(QString::fromStdString(form_.ModelSlots[k].name));
+    BufferSlotItems[k]->setChecked(!form_.ModelSlots[k].IsEmpty());
   }
 }
 
-void TMainForm::BufferSlotClick(int k) {
+void TBufferMenus::BufferSlotClick(int k) {
   if (k < 0 || k >= ModelSlotCount) return;
-  if (ModelSlots[k].IsEmpty()) {
-    StoreModelSlot(k);
+  if (form_.ModelSlots[k].IsEmpty()) {
+    form_.StoreModelSlot(k);
   } else {
-    switch (ChooseBufferAction(*this, ModelSlots[k].name)) {
+    switch (ChooseBufferAction(form_, form_.ModelSlots[k].name)) {
       case BufferChoice::ToBuffer:
-        StoreModelSlot(k);
+        form_.StoreModelSlot(k);
         break;
       case BufferChoice::FromBuffer:
-        RestoreModelSlot(k);
+        form_.RestoreModelSlot(k);
         break;
       default:
         break;
@@ -88,39 +91,39 @@ void TMainForm::BufferSlotClick(int k) {
   Buffer1Click();  // the item's check follows the slot, not the click
 }
 
-Tbufffrm* TMainForm::BufferWindow() const {
+Tbufffrm* TBufferMenus::BufferWindow() const {
   return qobject_cast<Tbufffrm*>(ProgramWindow("Tbufffrm"));
 }
 
-int TMainForm::Drawbuff() {
+int TBufferMenus::Drawbuff() {
   Tbufffrm* window = BufferWindow();
-  if (!window || TModelSection2d1->XNodes.IsEmpty()) return 0;
+  if (!window || form_.TModelSection2d1->XNodes.IsEmpty()) return 0;
   BufferDrawInput in;
-  in.models = &ModelSlots;
-  in.paramMode = view.ParamMode;
-  in.ipUnitFactor = display.IPUnitFactor;
-  in.smoothContours = display.Smoothcontours1;
-  in.smoothnessDegree = view.SmoothnessDegree;
-  if (PseudoSection2d3->isVisible()) {
-    in.colors = {&PseudoSection2d3->ImagePalette, PseudoSection2d3->ScaleMin,
-                 PseudoSection2d3->ScaleMax};
+  in.models = &form_.ModelSlots;
+  in.paramMode = form_.view.ParamMode;
+  in.ipUnitFactor = form_.display.IPUnitFactor;
+  in.smoothContours = form_.display.Smoothcontours1;
+  in.smoothnessDegree = form_.view.SmoothnessDegree;
+  if (form_.PseudoSection2d3->isVisible()) {
+    in.colors = {&form_.PseudoSection2d3->ImagePalette, form_.PseudoSection2d3->ScaleMin,
+                 form_.PseudoSection2d3->ScaleMax};
   } else {
-    in.colors = {&TModelSection2d1->Palette, TModelSection2d1->ScaleMin,
-                 TModelSection2d1->ScaleMax};
+    in.colors = {&form_.TModelSection2d1->Palette, form_.TModelSection2d1->ScaleMin,
+                 form_.TModelSection2d1->ScaleMax};
   }
-  in.leftLabelOffset = TModelSection2d1->LeftAxis().LabelOffset;
-  in.leftLabelFactor = TModelSection2d1->LeftAxis().LabelFactor;
+  in.leftLabelOffset = form_.TModelSection2d1->LeftAxis().LabelOffset;
+  in.leftLabelFactor = form_.TModelSection2d1->LeftAxis().LabelFactor;
   in.bindPane = [this](TPseudoSection2d& pane) { BindBufferPaneClipping(pane); };
   return qv::Drawbuff(in, *window);
 }
 
-void TMainForm::ShowBufferWindowModally(int mode) {
+void TBufferMenus::ShowBufferWindowModally(int mode) {
   Tbufffrm* window = BufferWindow();
   if (!window) return;
   window->DisplayMode = mode;
   window->HideAllPanes();
   window->StartIndex = 0;
-  if (ShowModalWindow) ShowModalWindow(*window);
+  if (form_.ShowModalWindow) form_.ShowModalWindow(*window);
 }
 
 }  // namespace qv
@@ -128,8 +131,8 @@ void TMainForm::ShowBufferWindowModally(int mode) {
 namespace qv {
 
 // The panes are cut as the main window's contour view is.
-void TMainForm::BindBufferPaneClipping(TPseudoSection2d& pane) {
-  BindClipping(*pane.ImageTool, CuttingPolygonClipping(*this, *TModelSection2d1, *hosts_),
+void TBufferMenus::BindBufferPaneClipping(TPseudoSection2d& pane) {
+  BindClipping(*pane.ImageTool, CuttingPolygonClipping(form_, *form_.TModelSection2d1, form_.Hosts()),
                [&pane](platform::ChartImageTool&, QPainter& painter) {
                  pane.DrawLabelsAfterImage(painter);
                });

@@ -1,6 +1,8 @@
 // The Cutting menu: which part of the model views is shown as trusted, and the switches
 // of the inversion and the exports that read the cut.
 
+#include "mainwindow/ui/cutting_menus.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,11 +12,9 @@
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
-#include "mainwindow/ui/window_registry.h"
+#include "mainwindow/ui/overlay_menus.h"
 #include "numeric/number_text.h"
 #include "presentation/cutting_commands.h"
-#include "sections/ui/model_section.h"
-#include "sections/ui/pseudo_section.h"
 
 namespace qv {
 
@@ -22,15 +22,16 @@ namespace {
 
 // The user cutting-polygon window edits the state's polygon while it is shown.
 void ShowUserCuttingWindow(TMainForm& form) {
-  form.ShowUserCuttingDialog();
+  form.OverlayMenus1->ShowUserCuttingDialog();
 }
 
 }  // namespace
 
-void (*TMainForm::RunUserCuttingDialog)(TMainForm& form) = &ShowUserCuttingWindow;
+void (*TCuttingMenus::RunUserCuttingDialog)(TMainForm& form) = &ShowUserCuttingWindow;
 
-void TMainForm::BuildCuttingMenus() {
-  QMenu* options = BarMenu(menuBar(), "Options1", "Options");
+TCuttingMenus::TCuttingMenus(TMainForm& form) : QObject(&form), form_(form) {
+  setObjectName("CuttingMenus1");
+  QMenu* options = BarMenu(form.menuBar(), "Options1", "Options");
   Cutting1 = SubMenu(options, "Cutting1", "Cutting");
   Nocutting1 = AddItem(Cutting1, "Nocutting1", "No cutting", true);
   Cuttingangle1 = AddItem(Cutting1, "Cuttingangle1", "Cut by angle", true);
@@ -41,8 +42,8 @@ void TMainForm::BuildCuttingMenus() {
   Semitransparent1 = AddItem(Cutting1, "Semitransparent1", "Semitransparent", true);
   Groupcells1 = AddItem(Cutting1, "Groupcells1", "Group cutted off cells", true);
   writepointsoutofcut1 = AddItem(Cutting1, "writepointsoutofcut1", "Write points out of cut", true);
-  OFFoutofcut1 = AddItem(AdvancedMenu, "OFFoutofcut1", "OFF in cut", true);
-  QMenu* inversionMenu = BarMenu(menuBar(), "Inversion1", "Inversion");
+  OFFoutofcut1 = AddItem(form.AdvancedMenu, "OFFoutofcut1", "OFF in cut", true);
+  QMenu* inversionMenu = BarMenu(form.menuBar(), "Inversion1", "Inversion");
   Diagonalflatnessfilter1 =
       AddItem(inversionMenu, "Diagonalflatnessfilter1", "Diagonal flatness filter", true);
   Completejacobien1 = AddItem(inversionMenu, "Completejacobien1", "Complete jacobien", true);
@@ -62,84 +63,79 @@ void TMainForm::BuildCuttingMenus() {
   };
   for (const auto& [item, hint] : hints) item->setStatusTip(hint);
   connect(Cutting1, &QMenu::aboutToShow, this, [this] { Cutting1Click(); });
-  auto bind = [this](QAction* item, void (TMainForm::*handler)()) {
+  auto bind = [this](QAction* item, void (TCuttingMenus::*handler)()) {
     connect(item, &QAction::triggered, this, [this, handler] {
       (this->*handler)();
       Cutting1Click();
     });
   };
-  bind(Nocutting1, &TMainForm::Nocutting1Click);
-  bind(Cuttingangle1, &TMainForm::Cuttingangle1Click);
-  bind(Cutbysensitivity1, &TMainForm::Cutbysensitivity1Click);
-  bind(Userdefined1, &TMainForm::Userdefined1Click);
-  bind(Cuttingangle2, &TMainForm::Cuttingangle2Click);
-  bind(Semitransparent1, &TMainForm::Semitransparent1Click);
+  bind(Nocutting1, &TCuttingMenus::Nocutting1Click);
+  bind(Cuttingangle1, &TCuttingMenus::Cuttingangle1Click);
+  bind(Cutbysensitivity1, &TCuttingMenus::Cutbysensitivity1Click);
+  bind(Userdefined1, &TCuttingMenus::Userdefined1Click);
+  bind(Cuttingangle2, &TCuttingMenus::Cuttingangle2Click);
+  bind(Semitransparent1, &TCuttingMenus::Semitransparent1Click);
   // The ticks that other code reads: the item and the state field move together.
   auto tick = [this](QAction* item, bool& field) {
     item->setChecked(field);
     connect(item, &QAction::toggled, this, [&field](bool on) { field = on; });
   };
-  tick(Groupcells1, inversion.Groupcells1);
-  tick(writepointsoutofcut1, kept.display.ticks.writepointsoutofcut1);
-  tick(OFFoutofcut1, kept.display.ticks.OFFoutofcut1);
-  tick(Diagonalflatnessfilter1, kept.menus.Diagonalflatnessfilter1);
-  tick(Completejacobien1, kept.menus.Completejacobien1);
+  tick(Groupcells1, form_.inversion.Groupcells1);
+  tick(writepointsoutofcut1, form_.kept.display.ticks.writepointsoutofcut1);
+  tick(OFFoutofcut1, form_.kept.display.ticks.OFFoutofcut1);
+  tick(Diagonalflatnessfilter1, form_.kept.menus.Diagonalflatnessfilter1);
+  tick(Completejacobien1, form_.kept.menus.Completejacobien1);
 }
 
-void TMainForm::Cutting1Click() {
-  Nocutting1->setChecked(cut.Mode == CutMode::NoCutting);
-  Cuttingangle1->setChecked(cut.Mode == CutMode::ByAngle);
-  Cutbysensitivity1->setChecked(cut.Mode == CutMode::BySensitivity);
-  Userdefined1->setChecked(cut.Mode == CutMode::UserDefined);
-  Semitransparent1->setChecked(cut.SemitransparentCutting);
+void TCuttingMenus::Cutting1Click() {
+  Nocutting1->setChecked(form_.cut.Mode == CutMode::NoCutting);
+  Cuttingangle1->setChecked(form_.cut.Mode == CutMode::ByAngle);
+  Cutbysensitivity1->setChecked(form_.cut.Mode == CutMode::BySensitivity);
+  Userdefined1->setChecked(form_.cut.Mode == CutMode::UserDefined);
+  Semitransparent1->setChecked(form_.cut.SemitransparentCutting);
   Cuttingangle2->setText(
-      QString::fromStdString("Cutting angle " + FormatValue(cut.CuttingAngle, 1, false)));
+      QString::fromStdString("Cutting angle " + FormatValue(form_.cut.CuttingAngle, 1, false)));
   // Settings read from a file or a project since the menu was built.
-  Groupcells1->setChecked(inversion.Groupcells1);
-  writepointsoutofcut1->setChecked(kept.display.ticks.writepointsoutofcut1);
-  OFFoutofcut1->setChecked(kept.display.ticks.OFFoutofcut1);
-  Diagonalflatnessfilter1->setChecked(kept.menus.Diagonalflatnessfilter1);
-  Completejacobien1->setChecked(kept.menus.Completejacobien1);
+  Groupcells1->setChecked(form_.inversion.Groupcells1);
+  writepointsoutofcut1->setChecked(form_.kept.display.ticks.writepointsoutofcut1);
+  OFFoutofcut1->setChecked(form_.kept.display.ticks.OFFoutofcut1);
+  Diagonalflatnessfilter1->setChecked(form_.kept.menus.Diagonalflatnessfilter1);
+  Completejacobien1->setChecked(form_.kept.menus.Completejacobien1);
 }
 
-void TMainForm::RepaintModelViews() {
-  TModelSection2d1->update();
-  PseudoSection2d3->update();
+void TCuttingMenus::Nocutting1Click() {
+  form_.cut.Mode = CutMode::NoCutting;
+  form_.RepaintModelViews();
 }
 
-void TMainForm::Nocutting1Click() {
-  cut.Mode = CutMode::NoCutting;
-  RepaintModelViews();
+void TCuttingMenus::Cuttingangle1Click() {
+  qv::Cuttingangle1Click(form_.cut, form_.Hosts());
 }
 
-void TMainForm::Cuttingangle1Click() {
-  qv::Cuttingangle1Click(cut, *hosts_);
+void TCuttingMenus::Cutbysensitivity1Click() {
+  qv::Cutbysensitivity1Click(form_.cut, form_.Hosts());
 }
 
-void TMainForm::Cutbysensitivity1Click() {
-  qv::Cutbysensitivity1Click(cut, *hosts_);
-}
-
-void TMainForm::Userdefined1Click() {
-  cut.Mode = CutMode::UserDefined;
-  if (RunUserCuttingDialog) RunUserCuttingDialog(*this);
+void TCuttingMenus::Userdefined1Click() {
+  form_.cut.Mode = CutMode::UserDefined;
+  if (RunUserCuttingDialog) RunUserCuttingDialog(form_);
   // A line of fewer than two points cuts nothing.
-  if (cut.UserCuttingPolygon.Length() < 2) cut.Mode = CutMode::NoCutting;
-  RepaintModelViews();
+  if (form_.cut.UserCuttingPolygon.Length() < 2) form_.cut.Mode = CutMode::NoCutting;
+  form_.RepaintModelViews();
 }
 
-void TMainForm::Cuttingangle2Click() {
-  double angle = cut.CuttingAngle;
+void TCuttingMenus::Cuttingangle2Click() {
+  double angle = form_.cut.CuttingAngle;
   if (!AskNumber("Set cutting angle", "Angle,deg",
                  "Cutting angle in degree from left and right side of model", 85, 1, angle, 1))
     return;
-  cut.CuttingAngle = angle;
-  RepaintModelViews();
+  form_.cut.CuttingAngle = angle;
+  form_.RepaintModelViews();
 }
 
-void TMainForm::Semitransparent1Click() {
-  cut.SemitransparentCutting = !cut.SemitransparentCutting;
-  RepaintModelViews();
+void TCuttingMenus::Semitransparent1Click() {
+  form_.cut.SemitransparentCutting = !form_.cut.SemitransparentCutting;
+  form_.RepaintModelViews();
 }
 
 }  // namespace qv

@@ -4,6 +4,8 @@
 // water commands are the non-window code of mainwindow/water_options.h on the window's
 // host.
 
+#include "mainwindow/ui/survey_info_menus.h"
+
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
@@ -33,7 +35,7 @@ std::optional<std::string> ChooseProfileWithDialog(TMainForm& form) {
 
 }  // namespace
 
-std::optional<std::string> (*TMainForm::ChooseWaterProfileFile)(TMainForm&) =
+std::optional<std::string> (*TSurveyInfoMenus::ChooseWaterProfileFile)(TMainForm&) =
     &ChooseProfileWithDialog;
 
 void RegisterSurveyInfoWindows() {
@@ -41,12 +43,13 @@ void RegisterSurveyInfoWindows() {
   RegisterWindowFactory("Tgnfrm", [] { return new Tgnfrm; });
 }
 
-void TMainForm::BuildSurveyInfoMenus() {
-  QMenuBar* bar = menuBar();
+TSurveyInfoMenus::TSurveyInfoMenus(TMainForm& form) : QObject(&form), form_(form) {
+  setObjectName("SurveyInfoMenus1");
+  QMenuBar* bar = form_.menuBar();
   if (QMenu* file = BarMenu(bar, "File1", "File")) {
     Projectinformation1 = new QAction("Project information", file);
     Projectinformation1->setObjectName("Projectinformation1");
-    file->insertAction(Programsetup1, Projectinformation1);
+    file->insertAction(form_.Programsetup1, Projectinformation1);
   }
   if (QMenu* options = BarMenu(bar, "Options1", "Options")) {
     Roundforsourcewater1 =
@@ -59,36 +62,36 @@ void TMainForm::BuildSurveyInfoMenus() {
     Loadresprofile1 = AddItem(Underwateroptions1, "Loadresprofile1", "load res profile");
     connect(Underwateroptions1, &QMenu::aboutToShow, this, [this] { Underwateroptions1Click(); });
     connect(options, &QMenu::aboutToShow, this,
-            [this] { Roundforsourcewater1->setChecked(prep.RoundForSources); });
+            [this] { Roundforsourcewater1->setChecked(form_.prep.RoundForSources); });
   }
-  auto bind = [this](QAction* action, void (TMainForm::*handler)()) {
+  auto bind = [this](QAction* action, void (TSurveyInfoMenus::*handler)()) {
     if (action) connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
-  bind(Projectinformation1, &TMainForm::Projectinformation1Click);
-  bind(Roundforsourcewater1, &TMainForm::Roundforsourcewater1Click);
-  bind(Waterlevel1, &TMainForm::Waterlevel1Click);
-  bind(tidecorrection1, &TMainForm::tidecorrection1Click);
-  bind(Loadresprofile1, &TMainForm::Loadresprofile1Click);
+  bind(Projectinformation1, &TSurveyInfoMenus::Projectinformation1Click);
+  bind(Roundforsourcewater1, &TSurveyInfoMenus::Roundforsourcewater1Click);
+  bind(Waterlevel1, &TSurveyInfoMenus::Waterlevel1Click);
+  bind(tidecorrection1, &TSurveyInfoMenus::tidecorrection1Click);
+  bind(Loadresprofile1, &TSurveyInfoMenus::Loadresprofile1Click);
 }
 
-void TMainForm::Projectinformation1Click() {
+void TSurveyInfoMenus::Projectinformation1Click() {
   auto* window = qobject_cast<Tprjinf*>(ProgramWindow("Tprjinf"));
-  if (!flags.SurveyReady || !window) return;
-  window->Information = &Information;
+  if (!form_.flags.SurveyReady || !window) return;
+  window->Information = &form_.Information;
   window->GeographyInfo = [this] {
     SurveyLocationHost offline;  // the map service's place names are not asked here
-    return DescribeLineGeometry(raw.GeoCoords, kept.UtmZone, offline);
+    return DescribeLineGeometry(form_.raw.GeoCoords, form_.kept.UtmZone, offline);
   };
-  window->SurveyInfo = [this] { return DescribeSurvey(*this); };
-  window->Fill(ProjectInfo);
-  if (ShowModalWindow) ShowModalWindow(*window);
-  window->ReadBack(ProjectInfo);
+  window->SurveyInfo = [this] { return DescribeSurvey(form_); };
+  window->Fill(form_.ProjectInfo);
+  if (form_.ShowModalWindow) form_.ShowModalWindow(*window);
+  window->ReadBack(form_.ProjectInfo);
   const std::array<QLineEdit*, 10> fields = window->Fields();
   for (int row = 0; row < InformationTable::Rows; ++row)
-    Information.Cells[0][row] = fields[row]->text().toStdString();
-  Information.Cells[1][0] = window->Edit7->text().toStdString();
-  Information.Cells[1][1] = window->Edit8->text().toStdString();
-  ShowInformationInTable();
+    form_.Information.Cells[0][row] = fields[row]->text().toStdString();
+  form_.Information.Cells[1][0] = window->Edit7->text().toStdString();
+  form_.Information.Cells[1][1] = window->Edit8->text().toStdString();
+  form_.ShowInformationInTable();
 }
 
 void TMainForm::ShowInformationInTable() {
@@ -113,27 +116,27 @@ void TMainForm::ShowInformationInTable() {
   table->SetTable(cells);
 }
 
-void TMainForm::Underwateroptions1Click() {
+void TSurveyInfoMenus::Underwateroptions1Click() {
   Waterlevel1->setText(
-      QString::fromStdString("water level " + FormatValue(raw.WaterLevel, 1, true)));
+      QString::fromStdString("water level " + FormatValue(form_.raw.WaterLevel, 1, true)));
 }
 
-void TMainForm::Waterlevel1Click() {
-  qv::Waterlevel1Click(*this, static_cast<DataEditHost&>(*hosts_));
+void TSurveyInfoMenus::Waterlevel1Click() {
+  qv::Waterlevel1Click(form_, static_cast<DataEditHost&>(form_.Hosts()));
 }
 
-void TMainForm::tidecorrection1Click() {
-  qv::tidecorrection1Click(*this, static_cast<DataEditHost&>(*hosts_));
+void TSurveyInfoMenus::tidecorrection1Click() {
+  qv::tidecorrection1Click(form_, static_cast<DataEditHost&>(form_.Hosts()));
 }
 
-void TMainForm::Loadresprofile1Click() {
-  const std::optional<std::string> file = ChooseWaterProfileFile(*this);
-  if (file) LoadWaterProfile(*this, *file);
+void TSurveyInfoMenus::Loadresprofile1Click() {
+  const std::optional<std::string> file = ChooseWaterProfileFile(form_);
+  if (file) LoadWaterProfile(form_, *file);
 }
 
-void TMainForm::Roundforsourcewater1Click() {
-  prep.RoundForSources = !prep.RoundForSources;
-  Roundforsourcewater1->setChecked(prep.RoundForSources);
+void TSurveyInfoMenus::Roundforsourcewater1Click() {
+  form_.prep.RoundForSources = !form_.prep.RoundForSources;
+  Roundforsourcewater1->setChecked(form_.prep.RoundForSources);
 }
 
 }  // namespace qv

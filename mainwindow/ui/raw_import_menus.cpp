@@ -3,6 +3,8 @@
 // (Options > Import/Export > Import RAW data) and other models and curves as overlays
 // ("Import model/data").
 
+#include "mainwindow/ui/raw_import_menus.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -56,20 +58,21 @@ std::string ImportTitle(const std::string& name) {
 
 }  // namespace
 
-std::string (*TMainForm::AskImportFileName)(TMainForm&, const char*, const char*) = &ChooseFile;
+std::string (*TRawImportMenus::AskImportFileName)(TMainForm&, const char*, const char*) = &ChooseFile;
 
 void RegisterRawImportWindows() {
   RegisterWindowFactory("Texpdfrm", [] { return new Texpdfrm; });
   RegisterWindowFactory("Tcomfrm", [] { return new Tcomfrm; });
 }
 
-void TMainForm::BuildRawImportMenus() {
-  QMenu* file = BarMenu(menuBar(), "File1", "File");
+TRawImportMenus::TRawImportMenus(TMainForm& form) : QObject(&form), form_(form) {
+  setObjectName("RawImportMenus1");
+  QMenu* file = BarMenu(form_.menuBar(), "File1", "File");
   Importdatafromtext1 = AddItem(file, "Importdatafromtext1", "Import data from text/excel");
   Importdata1 = AddItem(file, "Importdata1", "Import model/data");
   Removeimport1 = AddItem(file, "Removeimport1", "Remove model/data");
-  connect(file, &QMenu::aboutToShow, this, [this] { Removeimport1->setEnabled(flags.HasModel); });
-  QMenu* options = BarMenu(menuBar(), "Options1", "Options");
+  connect(file, &QMenu::aboutToShow, this, [this] { Removeimport1->setEnabled(form_.flags.HasModel); });
+  QMenu* options = BarMenu(form_.menuBar(), "Options1", "Options");
   QMenu* importExport = SubMenu(options, "ImportExport1", "Import/Export");
   QMenu* raw = SubMenu(importExport, "ImportRAWdata1", "Import RAW data");
   ELECTROTEST1 = AddItem(raw, "ELECTROTEST1", "ELECTROTEST");
@@ -83,24 +86,24 @@ void TMainForm::BuildRawImportMenus() {
   connect(ERAMULTIMAX1, &QAction::triggered, this, [this] { ERAMULTIMAX1Click(); });
 }
 
-int TMainForm::OpenConvertedImport(const std::string& text, const char* name) {
+int TRawImportMenus::OpenConvertedImport(const std::string& text, const char* name) {
   std::string error;
   const std::optional<std::string> path = platform::WritePrivateFile(name, text, &error);
   if (!path) {
     platform::ShowMessage(std::string(name) + ": " + error, platform::MessageKind::Error);
     return readresult::Failed;
   }
-  OpenDialog1.filterIndex = openfilter::OwnData;
-  return OpenData(*path);
+  form_.OpenDialog1.filterIndex = openfilter::OwnData;
+  return form_.OpenData(*path);
 }
 
 // ---- Column tables and spreadsheets
 
-void TMainForm::Importdatafromtext1Click() {
+void TRawImportMenus::Importdatafromtext1Click() {
   auto* dialog = qobject_cast<Texpdfrm*>(ProgramWindow("Texpdfrm"));
   if (!dialog) return;
   const std::string name =
-      AskImportFileName(*this, "Import data", "Import data (*.dat *.xls *.xlsx *.csv *.txt *.xyz)");
+      AskImportFileName(form_, "Import data", "Import data (*.dat *.xls *.xlsx *.csv *.txt *.xyz)");
   if (name.empty()) return;
   const std::string extension = LowerExtension(name);
   if (extension == ".xls" || extension == ".xlsx")
@@ -109,7 +112,7 @@ void TMainForm::Importdatafromtext1Click() {
     dialog->LoadCsv(name);
   else
     dialog->LoadText(name);
-  if (!RunModelToolDialog(*dialog)) return;
+  if (!form_.RunModelToolDialog(*dialog)) return;
   const ColumnImportText out = WriteImportText(dialog->Grid(), dialog->Choices());
   if (!out.written) {
     // Nothing of an earlier import is opened in its place.
@@ -122,12 +125,12 @@ void TMainForm::Importdatafromtext1Click() {
 
 // ---- Instrument files
 
-void TMainForm::ELECTROTEST1Click() {
-  const std::string name = AskImportFileName(*this, "ELECTROTEST", "Excel files (*.xls)");
+void TRawImportMenus::ELECTROTEST1Click() {
+  const std::string name = AskImportFileName(form_, "ELECTROTEST", "Excel files (*.xls)");
   if (!name.empty()) readdatafromxls(name);
 }
 
-void TMainForm::readdatafromxls(const std::string& fileName) {
+void TRawImportMenus::readdatafromxls(const std::string& fileName) {
   ImportGrid sheet;
   std::string error;
   if (!ReadSpreadsheetSheet(fileName, sheet, error)) {
@@ -143,20 +146,20 @@ void TMainForm::readdatafromxls(const std::string& fileName) {
   OpenConvertedImport(out.text, "out.qvd");
 }
 
-void TMainForm::COMx64ERAMULTIMAX1Click() {
+void TRawImportMenus::COMx64ERAMULTIMAX1Click() {
   auto* window = qobject_cast<Tcomfrm*>(ProgramWindow("Tcomfrm"));
   if (!window) return;
   window->Reset();
-  if (!RunModelToolDialog(*window) || window->Written.empty()) return;
+  if (!form_.RunModelToolDialog(*window) || window->Written.empty()) return;
   OpenConvertedImport(window->Written, "tmp.qvd");
 }
 
-void TMainForm::ERAMULTIMAX1Click() {
-  const std::string name = AskImportFileName(*this, "ERAMULTIMAX", "Text files (*.txt)");
+void TRawImportMenus::ERAMULTIMAX1Click() {
+  const std::string name = AskImportFileName(form_, "ERAMULTIMAX", "Text files (*.txt)");
   if (!name.empty()) openERAMULTIMAX1(name);
 }
 
-void TMainForm::openERAMULTIMAX1(const std::string& fileName) {
+void TRawImportMenus::openERAMULTIMAX1(const std::string& fileName) {
   ReaderLog log(fileName);
   const std::optional<std::vector<std::string>> lines = ReadTextLines(fileName);
   if (!lines) {
@@ -170,14 +173,14 @@ void TMainForm::openERAMULTIMAX1(const std::string& fileName) {
   log.Show();
   if (!out.converted) return;
   const int code = OpenConvertedImport(out.text, "tmp.qvd");
-  if (code != readresult::Failed) raw.DataFileName = fileName;
+  if (code != readresult::Failed) form_.raw.DataFileName = fileName;
 }
 
 // ---- Overlays
 
-void TMainForm::Importdata1Click() {
+void TRawImportMenus::Importdata1Click() {
   const std::string name =
-      AskImportFileName(*this, "Import model/data", "Import data (*.dat *.mod2d *.inv *.lay)");
+      AskImportFileName(form_, "Import model/data", "Import data (*.dat *.mod2d *.inv *.lay)");
   if (name.empty()) return;
   const std::string extension = LowerExtension(name);
   if (extension == ".dat") {
@@ -192,7 +195,7 @@ void TMainForm::Importdata1Click() {
   }
 }
 
-bool TMainForm::Openimportfile(const std::string& fileName) {
+bool TRawImportMenus::Openimportfile(const std::string& fileName) {
   ImportedCurve = arofcomplexM();
   const std::optional<std::vector<std::string>> lines = ReadTextLines(fileName);
   if (!lines) return false;
@@ -203,7 +206,7 @@ bool TMainForm::Openimportfile(const std::string& fileName) {
   return ImportedCurve.Length() >= 2;
 }
 
-void TMainForm::DrawImportedCurve(const std::string& fileName) {
+void TRawImportMenus::DrawImportedCurve(const std::string& fileName) {
   if (!Openimportfile(fileName)) {
     platform::ShowMessage(fileName + ": no two lines hold two numbers (x and y).",
                           platform::MessageKind::Warning);
@@ -213,12 +216,12 @@ void TMainForm::DrawImportedCurve(const std::string& fileName) {
     KeepImportSeriesStyle(*old);
     delete old;
   }
-  platform::SettingsFile settings(options_.settingsFileName);
-  auto* series = new platform::LineSeries(PseudoSection2d2);
+  platform::SettingsFile settings(form_.SettingsFileName());
+  auto* series = new platform::LineSeries(form_.PseudoSection2d2);
   series->setObjectName(kImportSeriesName);
-  const bool graphs = view.DataPlotType == 1;
+  const bool graphs = form_.view.DataPlotType == 1;
   series->Active = graphs;
-  PseudoSection2d2->RightAxis().Visible = graphs;
+  form_.PseudoSection2d2->RightAxis().Visible = graphs;
   series->Pointer.visible = true;
   series->Pointer.style = platform::PointerStyle::Circle;
   series->Pointer.brush =
@@ -241,28 +244,28 @@ void TMainForm::DrawImportedCurve(const std::string& fileName) {
     series->AddXY(ImportedCurve[i].re, ImportedCurve[i].im,
                   i == ImportedCurve.High() ? label : QString());
   ImportSeries = series;
-  PseudoSection2d2->update();
+  form_.PseudoSection2d2->update();
 }
 
-void TMainForm::KeepImportSeriesStyle(const platform::LineSeries& series) {
-  platform::SettingsFile settings(options_.settingsFileName);
+void TRawImportMenus::KeepImportSeriesStyle(const platform::LineSeries& series) {
+  platform::SettingsFile settings(form_.SettingsFileName());
   settings.WriteString(kImportSeriesSection, kImportSeriesName,
                        platform::SeriesStyleToText(series));
   settings.Save();
 }
 
-void TMainForm::Removeimport1Click() {
-  if (!flags.HasModel) return;
+void TRawImportMenus::Removeimport1Click() {
+  if (!form_.flags.HasModel) return;
   if (auto* series = dynamic_cast<platform::LineSeries*>(ImportSeries.data())) {
     KeepImportSeriesStyle(*series);
     delete series;
-    PseudoSection2d2->RightAxis().Visible = false;
-    PseudoSection2d2->update();
+    form_.PseudoSection2d2->RightAxis().Visible = false;
+    form_.PseudoSection2d2->update();
   }
-  FreeImportedModelWindows();
+  form_.FreeImportedModelWindows();
 }
 
-void TMainForm::LoadModelAsImport(const std::string& fileName) {
+void TRawImportMenus::LoadModelAsImport(const std::string& fileName) {
   Mod2dModel model;
   std::string error;
   if (!ReadMod2dFile(fileName, model, error)) {
@@ -275,17 +278,17 @@ void TMainForm::LoadModelAsImport(const std::string& fileName) {
   arofcomplexM outline;
   for (int i = 0; i < model.Cutting.Length(); ++i)
     outline.Append({model.Cutting[i].re, -(model.Cutting[i].im + model.TopoShift)});
-  const TTModelSection2d& main = *TModelSection2d1;
+  const TTModelSection2d& main = *form_.TModelSection2d1;
   const QString caption = QFileInfo(QString::fromStdString(fileName)).fileName();
   for (const Mod2dParameter& p : model.Parameters) {
-    TImpform* window = NewImportedModelWindow(caption);
+    TImpform* window = form_.NewImportedModelWindow(caption);
     window->ImportOutline = outline;
     TTModelSection2d& s = *window->TModelSection2d1;
     s.ScaleMode = p.IsLog ? 1 : 0;
     s.MeshVisible = false;
     s.BordersVisible = false;
     s.ColorBarTitle = ImportTitle(p.Name);
-    if (p.Name == "eta") s.DisplayFactor = display.IPUnitFactor;
+    if (p.Name == "eta") s.DisplayFactor = form_.display.IPUnitFactor;
     main.Palette.AssignTo(s.Palette);
     s.Palette.EnsureTickPositions();
     s.Palette.ColorTable = s.Palette.BuildColorTable(s.ColorTableHigh);
@@ -309,15 +312,15 @@ void TMainForm::LoadModelAsImport(const std::string& fileName) {
     s.RepaintImage();
     window->show();
   }
-  TModelSection2d1->OnCursorCell = [this](double xl, double xr, double ztl, double ztr, double zbl,
+  form_.TModelSection2d1->OnCursorCell = [this](double xl, double xr, double ztl, double ztr, double zbl,
                                           double zbr) {
     RepeatCursorInImportWindows(xl, xr, ztl, ztr, zbl, zbr);
   };
 }
 
-void TMainForm::RepeatCursorInImportWindows(double xl, double xr, double ztl, double ztr,
+void TRawImportMenus::RepeatCursorInImportWindows(double xl, double xr, double ztl, double ztr,
                                             double zbl, double zbr) {
-  for (const QPointer<QWidget>& w : ImportedModelWindows) {
+  for (const QPointer<QWidget>& w : form_.ImportedModelWindows) {
     auto* window = qobject_cast<TImpform*>(w.data());
     if (window && window->isVisible())
       window->TModelSection2d1->MarkLinkedCell(xl, xr, ztl, ztr, zbl, zbr);

@@ -2,6 +2,8 @@
 // of their own; the water drawn over the model section; the release of the contour
 // view's traced isoline; the user's cutting line dialog.
 
+#include "mainwindow/ui/overlay_menus.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,31 +25,32 @@ void RegisterOverlayWindows() {
   RegisterWindowFactory("Tkrplot", [] { return new Tkrplot; });
 }
 
-void TMainForm::BuildOverlayMenus() {
-  QMenu* viewMenu = BarMenu(menuBar(), "View1", "View");
+TOverlayMenus::TOverlayMenus(TMainForm& form) : QObject(&form), form_(form) {
+  setObjectName("OverlayMenus1");
+  QMenu* viewMenu = BarMenu(form_.menuBar(), "View1", "View");
   GResplot1 = AddItem(viewMenu, "GResplot1", "G-Res plot");
   connect(GResplot1, &QAction::triggered, this, [this] { GResplot1Click(); });
 
-  const auto colorBar = TModelSection2d1->OnAfterDraw;
-  TModelSection2d1->OnAfterDraw = [this, colorBar](QPainter& painter) {
-    drawwater(*TModelSection2d1, painter);
+  const auto colorBar = form_.TModelSection2d1->OnAfterDraw;
+  form_.TModelSection2d1->OnAfterDraw = [this, colorBar](QPainter& painter) {
+    drawwater(*form_.TModelSection2d1, painter);
     if (colorBar) colorBar(painter);
   };
-  PseudoSection2d3->OnMouseUp = [this](QMouseEvent&) { PseudoSection2d3MouseUp(); };
+  form_.PseudoSection2d3->OnMouseUp = [this](QMouseEvent&) { PseudoSection2d3MouseUp(); };
 }
 
-void TMainForm::GResplot1Click() {
+void TOverlayMenus::GResplot1Click() {
   auto* window = qobject_cast<Tkrplot*>(ProgramWindow("Tkrplot"));
-  if (!window || !flags.HasData) return;
-  window->Draw(data.Sources);
+  if (!window || !form_.flags.HasData) return;
+  window->Draw(form_.data.Sources);
   window->show();
 }
 
-void TMainForm::drawwater(platform::Chart& chart, QPainter& painter) {
-  const TTModelSection2d& model = *TModelSection2d1;
+void TOverlayMenus::drawwater(platform::Chart& chart, QPainter& painter) {
+  const TTModelSection2d& model = *form_.TModelSection2d1;
   if (chart.isHidden()) return;
   const std::vector<complex> outline =
-      WaterBodyOutline(model.XNodes, model.SurfaceDepth, raw.WaterLevel, frame.WaterSurfaceDepth);
+      WaterBodyOutline(model.XNodes, model.SurfaceDepth, form_.raw.WaterLevel, form_.frame.WaterSurfaceDepth);
   if (outline.empty()) return;
   const QRectF clip =
       model.ImageTool->ImageRect().intersected(chart.PlotRectF().adjusted(1.0, 1.0, 0.0, 0.0));
@@ -62,24 +65,24 @@ void TMainForm::drawwater(platform::Chart& chart, QPainter& painter) {
   painter.restore();
 }
 
-void TMainForm::PseudoSection2d3MouseUp() {
-  delete IsolineSeries;
-  IsolineSeries = nullptr;
-  PseudoSection2d3->MouseHeld = false;
-  PseudoSection2d3->Invalidate();
+void TOverlayMenus::PseudoSection2d3MouseUp() {
+  delete form_.IsolineSeries;
+  form_.IsolineSeries = nullptr;
+  form_.PseudoSection2d3->MouseHeld = false;
+  form_.PseudoSection2d3->Invalidate();
 }
 
-void TMainForm::ShowUserCuttingDialog() {
+void TOverlayMenus::ShowUserCuttingDialog() {
   auto* dialog = qobject_cast<Tctngfrm*>(ProgramWindow("Tctngfrm"));
-  if (!dialog || !flags.HasModel) return;
-  dialog->Cutting = &cut;
-  dialog->Sources = &data.Sources;
-  dialog->ShowModelSection(*TModelSection2d1);
+  if (!dialog || !form_.flags.HasModel) return;
+  dialog->Cutting = &form_.cut;
+  dialog->Sources = &form_.data.Sources;
+  dialog->ShowModelSection(*form_.TModelSection2d1);
   dialog->ShowUserLine();
-  RunModelToolDialog(*dialog);
-  if (cut.UserCuttingPolygon.Length() < 2 && cut.Mode == CutMode::UserDefined)
-    cut.Mode = CutMode::NoCutting;
-  RefreshModelView();
+  form_.RunModelToolDialog(*dialog);
+  if (form_.cut.UserCuttingPolygon.Length() < 2 && form_.cut.Mode == CutMode::UserDefined)
+    form_.cut.Mode = CutMode::NoCutting;
+  form_.RefreshModelView();
 }
 
 }  // namespace qv

@@ -2,6 +2,8 @@
 // time-lapse series of the "Time lapse/domain" menu in the window: the work is in
 // mainwindow/script.h and mainwindow/time_lapse.h, the window only presses its own
 // commands for them.
+#include "mainwindow/ui/script_menus.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
@@ -15,6 +17,7 @@
 #include "mainwindow/time_lapse.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/model_export_menus.h"
 #include "platform/messages.h"
 #include "sections/ui/model_section.h"
 
@@ -25,9 +28,9 @@ namespace {
 std::vector<std::string> DefaultScriptDialog(TMainForm& form, int purpose) {
   const QString filter = "Script file (*.qsp)";
   QString name;
-  if (purpose == TMainForm::kSaveScriptDialog)
+  if (purpose == TScriptMenus::kSaveScriptDialog)
     name = QFileDialog::getSaveFileName(&form, "Save script file", {}, filter);
-  else if (purpose == TMainForm::kLoadScriptDialog)
+  else if (purpose == TScriptMenus::kLoadScriptDialog)
     name = QFileDialog::getOpenFileName(&form, "Load script file", {}, filter);
   else if (purpose == TMainForm::kTimeshotsDialog)
     name = QFileDialog::getSaveFileName(&form, "Save timeshots", {}, "Data file (*.dat)");
@@ -69,11 +72,11 @@ class WindowBatchHost : public BatchHost {
     form_.ComboBox1aChange(position);
   }
   void PressInversion() override { form_.abcToolbarButton1Click(); }
-  void RunTimeLapse() override { form_.imelapseinversion1Click(); }
+  void RunTimeLapse() override { form_.ScriptMenus1->imelapseinversion1Click(); }
   void FitColourRange() override {
     form_.TModelSection2d1->HandleColorBarMenu(ColorBarCommand::Automatic);
   }
-  void DirectDrawing() override { form_.DrawinSurfer1Click(); }
+  void DirectDrawing() override { form_.ModelExportMenus1->DrawinSurfer1Click(); }
   void RemoveBigMisfit() override { form_.Removedatawithbigmisfit1Click(); }
   bool OpenData(const std::string& path, int filterIndex) override {
     form_.OpenDialog1.filterIndex = filterIndex;
@@ -90,7 +93,7 @@ class WindowBatchHost : public BatchHost {
     dialog.filterIndex = savefilter::Project;
     return form_.SaveWithFilter(dialog);
   }
-  bool SaveGrid(const std::string& path) override { return form_.ExportModelForSurfer(path); }
+  bool SaveGrid(const std::string& path) override { return form_.ModelExportMenus1->ExportModelForSurfer(path); }
 
  private:
   TMainForm& form_;
@@ -130,11 +133,12 @@ class WindowSeriesHost : public TimeLapseHost {
 
 }  // namespace
 
-std::vector<std::string> (*TMainForm::RunScriptDialog)(TMainForm& form,
+std::vector<std::string> (*TScriptMenus::RunScriptDialog)(TMainForm& form,
                                                        int purpose) = DefaultScriptDialog;
 
-void TMainForm::BuildScriptMenus() {
-  QMenu* script = BarMenu(menuBar(), "Script1", "Script");
+TScriptMenus::TScriptMenus(TMainForm& form) : QObject(&form), form_(form) {
+  setObjectName("ScriptMenus1");
+  QMenu* script = BarMenu(form_.menuBar(), "Script1", "Script");
   script->setToolTip(
       "Options for batch processing. first starts recording and process one file from "
       "list.|Recording stops and script apply to all other files by \"run  packet "
@@ -150,112 +154,112 @@ void TMainForm::BuildScriptMenus() {
   connect(Savescripffile1, &QAction::triggered, this, [this] { Savescripffile1Click(); });
   connect(Loadscriptfile1, &QAction::triggered, this, [this] { Loadscriptfile1Click(); });
 
-  imelapseinversion1 = AddItem(TimeLapseMenu, "imelapseinversion1", "Time lapse inversion");
-  Nextfromprevious1 = AddItem(TimeLapseMenu, "Nextfromprevious1", "Next from previous", true);
-  Maxiternumbfornext1 = AddItem(TimeLapseMenu, "Maxiternumbfornext1", "Max iter numb for next");
+  imelapseinversion1 = AddItem(form_.TimeLapseMenu, "imelapseinversion1", "Time lapse inversion");
+  Nextfromprevious1 = AddItem(form_.TimeLapseMenu, "Nextfromprevious1", "Next from previous", true);
+  Maxiternumbfornext1 = AddItem(form_.TimeLapseMenu, "Maxiternumbfornext1", "Max iter numb for next");
   connect(imelapseinversion1, &QAction::triggered, this, [this] { imelapseinversion1Click(); });
   connect(Nextfromprevious1, &QAction::triggered, this,
-          [this] { channels.NextFromPrevious = Nextfromprevious1->isChecked(); });
+          [this] { form_.channels.NextFromPrevious = Nextfromprevious1->isChecked(); });
   connect(Maxiternumbfornext1, &QAction::triggered, this, [this] { Maxiternumbfornext1Click(); });
-  Nextfromprevious1->setChecked(channels.NextFromPrevious);
+  Nextfromprevious1->setChecked(form_.channels.NextFromPrevious);
   // The commands of other files that a recording keeps append their step through this.
-  RecordScriptStep = [this](int kind) {
-    qv::RecordScriptStep(*this, kind, ChannelPosition(*this));
+  form_.RecordScriptStep = [this](int kind) {
+    qv::RecordScriptStep(form_, kind, ChannelPosition(form_));
   };
-  BuildTimeLapseMenus();
+  form_.BuildTimeLapseMenus();
   // "Automatic" of the model's colour bar is a step of its own.
-  TModelSection2d1->OnColorBarCommand = [this](ModelSectionData&, ColorBarCommand command) {
-    if (command == ColorBarCommand::Automatic) RecordScriptStep(5);
+  form_.TModelSection2d1->OnColorBarCommand = [this](ModelSectionData&, ColorBarCommand command) {
+    if (command == ColorBarCommand::Automatic) form_.RecordScriptStep(5);
   };
 }
 
-void TMainForm::SyncScriptTicks() {
-  Recordscript1->setChecked(scripts.RecordingTicked);
-  Stoprecordingscript1->setChecked(scripts.StoppedTicked);
+void TScriptMenus::SyncScriptTicks() {
+  Recordscript1->setChecked(form_.scripts.RecordingTicked);
+  Stoprecordingscript1->setChecked(form_.scripts.StoppedTicked);
 }
 
-void TMainForm::Recordscript1Click() {
-  flags.ScriptMode = 1;
-  scripts.RecordingTicked = true;
-  scripts.StoppedTicked = false;
+void TScriptMenus::Recordscript1Click() {
+  form_.flags.ScriptMode = 1;
+  form_.scripts.RecordingTicked = true;
+  form_.scripts.StoppedTicked = false;
   SyncScriptTicks();
 }
 
-void TMainForm::Stoprecordingscript1Click() {
-  scripts.CurrentScript.plotType = view.DataPlotType;
-  scripts.RecordingTicked = false;
-  scripts.StoppedTicked = true;
-  flags.ScriptMode = 0;
+void TScriptMenus::Stoprecordingscript1Click() {
+  form_.scripts.CurrentScript.plotType = form_.view.DataPlotType;
+  form_.scripts.RecordingTicked = false;
+  form_.scripts.StoppedTicked = true;
+  form_.flags.ScriptMode = 0;
   SyncScriptTicks();
 }
 
-void TMainForm::Savescripffile1Click() {
-  if (flags.ScriptMode == 1) return;
-  const auto names = RunScriptDialog(*this, kSaveScriptDialog);
+void TScriptMenus::Savescripffile1Click() {
+  if (form_.flags.ScriptMode == 1) return;
+  const auto names = RunScriptDialog(form_, kSaveScriptDialog);
   if (names.empty()) return;
   std::string error;
-  if (!SaveScriptFile(WithScriptExtension(names[0]), scripts.CurrentScript, error))
+  if (!SaveScriptFile(WithScriptExtension(names[0]), form_.scripts.CurrentScript, error))
     platform::ShowMessage(error, platform::MessageKind::Error);
 }
 
-void TMainForm::Loadscriptfile1Click() {
-  const auto names = RunScriptDialog(*this, kLoadScriptDialog);
+void TScriptMenus::Loadscriptfile1Click() {
+  const auto names = RunScriptDialog(form_, kLoadScriptDialog);
   if (names.empty()) return;
   const int channelLimit =
-      !ComboBox1a->isHidden() && ComboBox1a->count() > 0 ? ComboBox1a->count() : kMaxScriptChannels;
+      !form_.ComboBox1a->isHidden() && form_.ComboBox1a->count() > 0 ? form_.ComboBox1a->count() : kMaxScriptChannels;
   script loaded;
   std::string error;
   if (!LoadScriptFile(WithScriptExtension(names[0]), channelLimit, loaded, error)) {
     platform::ShowMessage(error, platform::MessageKind::Error);
     return;  // the script in use stays as it was
   }
-  scripts.CurrentScript = loaded;
-  scripts.RecordingTicked = false;
-  scripts.StoppedTicked = true;
-  flags.ScriptMode = 0;
+  form_.scripts.CurrentScript = loaded;
+  form_.scripts.RecordingTicked = false;
+  form_.scripts.StoppedTicked = true;
+  form_.flags.ScriptMode = 0;
   SyncScriptTicks();
 }
 
-void TMainForm::Runpacketprocessing1Click() {
-  if (!scripts.StoppedTicked) return;
-  const auto files = RunScriptDialog(*this, kBatchInputsDialog);
+void TScriptMenus::Runpacketprocessing1Click() {
+  if (!form_.scripts.StoppedTicked) return;
+  const auto files = RunScriptDialog(form_, kBatchInputsDialog);
   BatchSummary summary;
   if (!files.empty()) {
-    WindowBatchHost host(*this);
+    WindowBatchHost host(form_);
     // Nothing asks or shows while the batch runs; the summary comes at the end.
     platform::BatchMessages quiet;
     platform::MessageHandler* previous = platform::InstallMessageHandler(&quiet);
-    summary = RunPacketProcessing(*this, host, files);
+    summary = RunPacketProcessing(form_, host, files);
     platform::InstallMessageHandler(previous);
   }
-  OpenDialog1.filterIndex = scripts.CurrentScript.dataFilterIndex;
-  flags.ScriptMode = 0;
+  form_.OpenDialog1.filterIndex = form_.scripts.CurrentScript.dataFilterIndex;
+  form_.flags.ScriptMode = 0;
   if (!files.empty()) {
     LastBatchSummary = summary.Text();
     platform::ShowMessage(LastBatchSummary);
   }
 }
 
-void TMainForm::RecordInversionStep() {
+void TScriptMenus::RecordInversionStep() {
   if (TimeLapseSeriesRunning) return;  // the series records its own step
-  qv::RecordScriptStep(*this, 0, ChannelPosition(*this));
+  qv::RecordScriptStep(form_, 0, ChannelPosition(form_));
 }
 
-void TMainForm::imelapseinversion1Click() {
-  if (!flags.HasData || TimeLapseSeriesRunning) return;
+void TScriptMenus::imelapseinversion1Click() {
+  if (!form_.flags.HasData || TimeLapseSeriesRunning) return;
   TimeLapseSeriesRunning = true;
   imelapseinversion1->setEnabled(false);
-  SeriesStop = false;
-  WindowSeriesHost host(*this);
-  RunTimeLapseSeries(*this, host, std::max(0, ComboBox1a->currentIndex()));
+  form_.SeriesStop = false;
+  WindowSeriesHost host(form_);
+  RunTimeLapseSeries(form_, host, std::max(0, form_.ComboBox1a->currentIndex()));
   imelapseinversion1->setEnabled(true);
   TimeLapseSeriesRunning = false;
 }
 
-void TMainForm::Maxiternumbfornext1Click() {
+void TScriptMenus::Maxiternumbfornext1Click() {
   const auto answer = platform::InputBox("", "Set maximal iterations number for lapses>1 ",
-                                         std::to_string(kept.MaxIterNext));
-  if (answer) SetMaxIterNext(*this, *answer);
+                                         std::to_string(form_.kept.MaxIterNext));
+  if (answer) SetMaxIterNext(form_, *answer);
 }
 
 }  // namespace qv

@@ -1,6 +1,8 @@
 // Options > "Graphics": the smoothing of the contour grids, the isoline quality, the
 // colours of the data taken over by the model, and the user's isolines.
 
+#include "mainwindow/ui/graphics_option_menus.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,10 +28,11 @@ bool ExecDialog(QDialog& dialog) {
 
 }  // namespace
 
-bool (*TMainForm::RunIsolinesDialog)(QDialog& dialog) = &ExecDialog;
+bool (*TGraphicsOptionMenus::RunIsolinesDialog)(QDialog& dialog) = &ExecDialog;
 
-void TMainForm::BuildGraphicsOptionMenus() {
-  QMenu* options = BarMenu(menuBar(), "Options1", "Options");
+TGraphicsOptionMenus::TGraphicsOptionMenus(TMainForm& form) : QObject(&form), form_(form) {
+  setObjectName("GraphicsOptionMenus1");
+  QMenu* options = BarMenu(form_.menuBar(), "Options1", "Options");
   Graphics1 = SubMenu(options, "Graphics1", "Graphics");
   Smoothnessdegree1 = AddItem(Graphics1, "Smoothnessdegree1", "Smoothness degree");
   Highqualityisolines1 = AddItem(Graphics1, "Highqualityisolines1", "High quality isolines", true);
@@ -45,54 +48,54 @@ void TMainForm::BuildGraphicsOptionMenus() {
   Setuserisolines1->setStatusTip("Choose your own isolines on a histogram of the model values.");
   connect(Graphics1, &QMenu::aboutToShow, this, [this] { Graphics1Click(); });
   // View > "Graphs" shows which graph kind is drawn, and the view menus their states.
-  connect(Graphs1, &QMenu::aboutToShow, this, [this] { UpdateDataMenuChecks(); });
-  auto bind = [this](QAction* item, void (TMainForm::*handler)()) {
+  connect(form_.Graphs1, &QMenu::aboutToShow, this, [this] { form_.UpdateDataMenuChecks(); });
+  auto bind = [this](QAction* item, void (TGraphicsOptionMenus::*handler)()) {
     connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
-  bind(Smoothnessdegree1, &TMainForm::Smoothnessdegree1Click);
-  bind(Highqualityisolines1, &TMainForm::Highqualityisolines1Click);
-  bind(Axisbehind1, &TMainForm::Axisbehind1Click);
-  bind(Copypseudocolorstomodel1, &TMainForm::Copypseudocolorstomodel1Click);
-  bind(Setuserisolines1, &TMainForm::Setuserisolines1Click);
+  bind(Smoothnessdegree1, &TGraphicsOptionMenus::Smoothnessdegree1Click);
+  bind(Highqualityisolines1, &TGraphicsOptionMenus::Highqualityisolines1Click);
+  bind(Axisbehind1, &TGraphicsOptionMenus::Axisbehind1Click);
+  bind(Copypseudocolorstomodel1, &TGraphicsOptionMenus::Copypseudocolorstomodel1Click);
+  bind(Setuserisolines1, &TGraphicsOptionMenus::Setuserisolines1Click);
 }
 
-void TMainForm::Graphics1Click() {
+void TGraphicsOptionMenus::Graphics1Click() {
   Smoothnessdegree1->setText(
-      QString::fromStdString("Smoothness    " + std::to_string(view.SmoothnessDegree)));
-  Highqualityisolines1->setChecked(!view.FastIsolines);
-  Axisbehind1->setChecked(kept.display.ticks.Axisbehind1);
+      QString::fromStdString("Smoothness    " + std::to_string(form_.view.SmoothnessDegree)));
+  Highqualityisolines1->setChecked(!form_.view.FastIsolines);
+  Axisbehind1->setChecked(form_.kept.display.ticks.Axisbehind1);
   // The user's isolines are levels of the model parameter on the contour view.
-  Setuserisolines1->setVisible(display.ModelType == 0 && display.ParameterType == 0);
+  Setuserisolines1->setVisible(form_.display.ModelType == 0 && form_.display.ParameterType == 0);
 }
 
-void TMainForm::Smoothnessdegree1Click() {
+void TGraphicsOptionMenus::Smoothnessdegree1Click() {
   const auto answer =
-      platform::InputBox("Set smoothness ", "1..30", std::to_string(view.SmoothnessDegree));
+      platform::InputBox("Set smoothness ", "1..30", std::to_string(form_.view.SmoothnessDegree));
   if (!answer) return;
   const double v = StrToValue(*answer, 1, 30, true);
   if (v == NoValue || !std::isfinite(v)) return;
-  view.SmoothnessDegree = static_cast<std::int32_t>(std::nearbyint(v));
-  if (display.ModelType == 0) RefreshModelView();
+  form_.view.SmoothnessDegree = static_cast<std::int32_t>(std::nearbyint(v));
+  if (form_.display.ModelType == 0) form_.RefreshModelView();
 }
 
-void TMainForm::Highqualityisolines1Click() {
-  view.FastIsolines = !view.FastIsolines;
-  Highqualityisolines1->setChecked(!view.FastIsolines);
-  DrawData(true);
-  DrawData(false);
-  RefreshModelView();
+void TGraphicsOptionMenus::Highqualityisolines1Click() {
+  form_.view.FastIsolines = !form_.view.FastIsolines;
+  Highqualityisolines1->setChecked(!form_.view.FastIsolines);
+  form_.DrawData(true);
+  form_.DrawData(false);
+  form_.RefreshModelView();
 }
 
-void TMainForm::Axisbehind1Click() {
-  kept.display.ticks.Axisbehind1 = Axisbehind1->isChecked();
+void TGraphicsOptionMenus::Axisbehind1Click() {
+  form_.kept.display.ticks.Axisbehind1 = Axisbehind1->isChecked();
 }
 
-void TMainForm::Copypseudocolorstomodel1Click() {
+void TGraphicsOptionMenus::Copypseudocolorstomodel1Click() {
   // The colours mean apparent resistivity only while the data panes show it.
-  if (!flags.HasData || display.DataType != 0) return;
-  TPseudoSection2d& data = *PseudoSection2d1;
-  TPseudoSection2d& contour = *PseudoSection2d3;
-  TTModelSection2d& model = *TModelSection2d1;
+  if (!form_.flags.HasData || form_.display.DataType != 0) return;
+  TPseudoSection2d& data = *form_.PseudoSection2d1;
+  TPseudoSection2d& contour = *form_.PseudoSection2d3;
+  TTModelSection2d& model = *form_.TModelSection2d1;
   data.ImagePalette.AssignTo(model.Palette);
   data.ImagePalette.AssignTo(contour.ImagePalette);
   data.IsolinePalette.AssignTo(contour.IsolinePalette);
@@ -102,7 +105,7 @@ void TMainForm::Copypseudocolorstomodel1Click() {
   }
   model.Palette.ColorTable = model.Palette.BuildColorTable(model.ColorTableHigh);
   contour.ImagePalette.ColorTable = contour.ImagePalette.BuildColorTable(1023);
-  if (display.ParameterType == 0) {
+  if (form_.display.ParameterType == 0) {
     contour.LevelCount = data.LevelCount;
     contour.Levels = data.Levels.Clone();
     contour.IntervalColors = data.IntervalColors.Clone();
@@ -115,17 +118,17 @@ void TMainForm::Copypseudocolorstomodel1Click() {
     contour.UserLimits = true;
     contour.FixedLevels = true;
   }
-  RefreshModelView();
+  form_.RefreshModelView();
 }
 
-void TMainForm::Setuserisolines1Click() {
+void TGraphicsOptionMenus::Setuserisolines1Click() {
   auto* dialog = qobject_cast<Tcntfrm*>(ProgramWindow("Tcntfrm"));
   if (!dialog) return;
-  TPseudoSection2d& contour = *PseudoSection2d3;
+  TPseudoSection2d& contour = *form_.PseudoSection2d3;
   dialog->IsolineLog = contour.LogScale;
   dialog->IsolineLevels.assign(contour.Levels.begin(), contour.Levels.end());
   dialog->IsolineLevelsBackup = dialog->IsolineLevels;
-  const arararofdoubleM& layers = TModelSection2d1->ValueLayers;
+  const arararofdoubleM& layers = form_.TModelSection2d1->ValueLayers;
   dialog->Statistics =
       layers.Length() > 0 ? BuildIsolineLevels(layers[0], dialog->IsolineLog) : IsolineStatistics{};
   dialog->DrawLevelHistogram();

@@ -8,6 +8,8 @@
 // and its script go to the private folder, and its script runner (settings key "spath")
 // is started on the script, by absolute path with "-x" and the script's path, detached.
 
+#include "mainwindow/ui/model_export_menus.h"
+
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
@@ -48,17 +50,18 @@ double ExportShift(const MainState& state) {
 
 }  // namespace
 
-std::string (*TMainForm::AskScripterPath)(TMainForm&) = &AskScripterPathWindow;
+std::string (*TModelExportMenus::AskScripterPath)(TMainForm&) = &AskScripterPathWindow;
 
-void TMainForm::BuildExportMenus() {
-  QMenuBar* bar = menuBar();
+TModelExportMenus::TModelExportMenus(TMainForm& form) : QObject(&form), form_(form) {
+  setObjectName("ModelExportMenus1");
+  QMenuBar* bar = form_.menuBar();
   QMenu* options = BarMenu(bar, "Options1", "Options");
   ImportExport1 = SubMenu(options, "ImportExport1", "Import/Export");
   DrawinSurfer1 = AddItem(ImportExport1, "DrawinSurfer1", "Direct drawing in Surfer");
   ExportmodeltoSEGY1 = AddItem(ImportExport1, "ExportmodeltoSEGY1", "Export model to SEG-Y");
   // The drawing is of the mesh model: neither the polygon nor the layered model.
   connect(options, &QMenu::aboutToShow, this, [this] {
-    DrawinSurfer1->setEnabled(!PolygonChartVisible && !TModelSection2d1->LayeredMode);
+    DrawinSurfer1->setEnabled(!form_.PolygonChartVisible && !form_.TModelSection2d1->LayeredMode);
   });
   connect(DrawinSurfer1, &QAction::triggered, this, [this] { DrawinSurfer1Click(); });
   connect(ExportmodeltoSEGY1, &QAction::triggered, this, [this] { ExportmodeltoSEGY1Click(); });
@@ -66,8 +69,8 @@ void TMainForm::BuildExportMenus() {
 
 // ---- Grid table
 
-bool TMainForm::ExportModelForSurfer(const std::string& fileName) {
-  if (PolygonChartVisible || TModelSection2d1->LayeredMode) {
+bool TModelExportMenus::ExportModelForSurfer(const std::string& fileName) {
+  if (form_.PolygonChartVisible || form_.TModelSection2d1->LayeredMode) {
     // The polygon and layered models have grid exports of their own, not built yet.
     platform::ShowMessage("Grid files of the polygon or layered model cannot be written yet; " +
                               fileName + " was not written.",
@@ -75,35 +78,35 @@ bool TMainForm::ExportModelForSurfer(const std::string& fileName) {
     return false;
   }
   return qv::ExportModelForSurfer(
-      fileName, ModelGridExportOf(*this, *TModelSection2d1, *PseudoSection2d3, *hosts_));
+      fileName, ModelGridExportOf(form_, *form_.TModelSection2d1, *form_.PseudoSection2d3, form_.Hosts()));
 }
 
 // ---- The contouring program
 
-bool TMainForm::SaveCuttingBln(const std::string& fileName) {
-  const arofcomplexM polygon = GetCuttingPolygon(*this, *TModelSection2d1, *hosts_);
-  return platform::WriteFileReplacing(fileName, CuttingBlnText(polygon, ExportShift(*this)));
+bool TModelExportMenus::SaveCuttingBln(const std::string& fileName) {
+  const arofcomplexM polygon = GetCuttingPolygon(form_, *form_.TModelSection2d1, form_.Hosts());
+  return platform::WriteFileReplacing(fileName, CuttingBlnText(polygon, ExportShift(form_)));
 }
 
-void TMainForm::DrawinSurfer1Click() {
+void TModelExportMenus::DrawinSurfer1Click() {
   // The view to come back to: 0 none (contour), 1 smooth, 2 block; -1 not switched.
   int view = -1;
-  if (!PseudoSection2d3->isVisible()) {
-    view = display.ModelType == 1 ? (TModelSection2d1->SmoothMode ? 1 : 2) : 0;
-    Contoursection1Click();
+  if (!form_.PseudoSection2d3->isVisible()) {
+    view = form_.display.ModelType == 1 ? (form_.TModelSection2d1->SmoothMode ? 1 : 2) : 0;
+    form_.Contoursection1Click();
   }
   RunSurfer();
   if (view == 2) {
-    Blocksection1Click();
+    form_.Blocksection1Click();
   } else if (view == 1) {
-    Smoothsection1Click();
+    form_.Smoothsection1Click();
   }
-  SyncMenuChecks();
-  if (RecordScriptStep) RecordScriptStep(6);
+  form_.SyncMenuChecks();
+  if (form_.RecordScriptStep) form_.RecordScriptStep(6);
 }
 
-void TMainForm::RunSurfer() {
-  if (!PseudoSection2d3->isVisible()) return;
+void TModelExportMenus::RunSurfer() {
+  if (!form_.PseudoSection2d3->isVisible()) return;
   const std::string& folder = platform::PrivateFolder();
   if (folder.empty()) {
     platform::ShowMessage("No private folder for the contouring program's files.",
@@ -112,36 +115,36 @@ void TMainForm::RunSurfer() {
   }
   const std::string blanking = folder + "tmp.bln", levels = folder + "tmp.lvl",
                     data = folder + "tmp.dat";
-  if (!SaveCuttingBln(blanking) || !PseudoSection2d3->SaveLevelsFile(levels) ||
-      !PseudoSection2d3->ExportXYZ(data))
+  if (!SaveCuttingBln(blanking) || !form_.PseudoSection2d3->SaveLevelsFile(levels) ||
+      !form_.PseudoSection2d3->ExportXYZ(data))
     return;
-  const int columns = SurferModelColumns(TModelSection2d1->LastColumn + 1);
-  const int rows = SurferModelRows(TModelSection2d1->LastRow + 1);
-  if (platform::IsExistingFile(services.ScripterPath))
+  const int columns = SurferModelColumns(form_.TModelSection2d1->LastColumn + 1);
+  const int rows = SurferModelRows(form_.TModelSection2d1->LastRow + 1);
+  if (platform::IsExistingFile(form_.services.ScripterPath))
     CreatePostMapSCR(columns, rows, data, blanking, levels, 3);
   else
     CreatePostMap(columns, rows, data, blanking, levels, 3);
 }
 
-void TMainForm::CreatePostMap(int columns, int rows, const std::string& dataFile,
+void TModelExportMenus::CreatePostMap(int columns, int rows, const std::string& dataFile,
                               const std::string& blankingFile, const std::string& levelFile,
                               int zColumn) {
   platform::ShowMessage("Surfer not found !", platform::MessageKind::Error);
-  if (!platform::IsExistingFile(services.ScripterPath)) {
-    const std::string chosen = AskScripterPath ? AskScripterPath(*this) : std::string();
-    if (!chosen.empty()) services.ScripterPath = chosen;
+  if (!platform::IsExistingFile(form_.services.ScripterPath)) {
+    const std::string chosen = AskScripterPath ? AskScripterPath(form_) : std::string();
+    if (!chosen.empty()) form_.services.ScripterPath = chosen;
   }
-  if (platform::IsExistingFile(services.ScripterPath))
+  if (platform::IsExistingFile(form_.services.ScripterPath))
     CreatePostMapSCR(columns, rows, dataFile, blankingFile, levelFile, zColumn);
 }
 
-bool TMainForm::CreatePostMapSCR(int columns, int rows, const std::string& dataFile,
+bool TModelExportMenus::CreatePostMapSCR(int columns, int rows, const std::string& dataFile,
                                  const std::string& blankingFile, const std::string& levelFile,
                                  int zColumn) {
   const ModelSurferFiles files{dataFile, blankingFile, levelFile,
                                platform::PrivateFolder() + "tmp.grd"};
-  const auto script = ModelSurferScript(*PseudoSection2d3, files, columns, rows, zColumn,
-                                        windowTitle().toStdString());
+  const auto script = ModelSurferScript(*form_.PseudoSection2d3, files, columns, rows, zColumn,
+                                        form_.windowTitle().toStdString());
   if (!script) {
     platform::ShowMessage(
         "The folder of the contouring program's files cannot be named in its script: " +
@@ -156,7 +159,7 @@ bool TMainForm::CreatePostMapSCR(int columns, int rows, const std::string& dataF
                           platform::MessageKind::Error);
     return false;
   }
-  error = platform::StartScriptRunner(services.ScripterPath, *path);
+  error = platform::StartScriptRunner(form_.services.ScripterPath, *path);
   if (!error.empty()) {
     platform::ShowMessage("Surfer not found ! " + error, platform::MessageKind::Error);
     return false;
@@ -166,19 +169,19 @@ bool TMainForm::CreatePostMapSCR(int columns, int rows, const std::string& dataF
 
 // ---- SEG-Y
 
-void TMainForm::ExportmodeltoSEGY1Click() {
+void TModelExportMenus::ExportmodeltoSEGY1Click() {
   if (!sgyfrm) {
-    sgyfrm = new Tsgyfrm(this);
+    sgyfrm = new Tsgyfrm(&form_);
     sgyfrm->Model = [this] {
-      return SegyModelOf(*TModelSection2d1, view.ParamMode, ExportShift(*this), raw.GeoCoords);
+      return SegyModelOf(*form_.TModelSection2d1, form_.view.ParamMode, ExportShift(form_), form_.raw.GeoCoords);
     };
   }
-  if (ShowModalWindow) ShowModalWindow(*sgyfrm);
+  if (form_.ShowModalWindow) form_.ShowModalWindow(*sgyfrm);
 }
 
 // ---- Axis parameters and same scale
 
-void TMainForm::Getaxparams() {
+void TModelExportMenus::Getaxparams() {
   qv::Getaxparams(AxisParams);
 }
 
@@ -194,13 +197,13 @@ platform::Chart* ReferenceSection(TMainForm& form) {
 
 }  // namespace
 
-void TMainForm::samescale(platform::Chart& chart) {
-  if (platform::Chart* reference = ReferenceSection(*this))
+void TModelExportMenus::samescale(platform::Chart& chart) {
+  if (platform::Chart* reference = ReferenceSection(form_))
     MatchChartScale(*reference, chart, *chart.window(), true);
 }
 
-void TMainForm::samescalex(platform::Chart& chart) {
-  if (platform::Chart* reference = ReferenceSection(*this))
+void TModelExportMenus::samescalex(platform::Chart& chart) {
+  if (platform::Chart* reference = ReferenceSection(form_))
     MatchChartScale(*reference, chart, *chart.window(), false);
 }
 

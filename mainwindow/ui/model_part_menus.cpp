@@ -3,6 +3,8 @@
 // 1D logs). The work is in dataio/ and presentation/; here the menus, the dialogs, the
 // range band on the model chart and the redraw.
 
+#include "mainwindow/ui/model_part_menus.h"
+
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,8 +48,9 @@ std::optional<std::string> ReadPartFile(const std::string& name) {
 
 }  // namespace
 
-void TMainForm::AddModelPartItems() {
-  QMenu* options = BarMenu(menuBar(), "Options1", "Options");
+TModelPartMenus::TModelPartMenus(TMainForm& form) : QObject(&form), form_(form) {
+  setObjectName("ModelPartMenus1");
+  QMenu* options = BarMenu(form_.menuBar(), "Options1", "Options");
   QMenu* importExport = SubMenu(options, "ImportExport1", "Import/Export");
   ConverttoTollimar1 = AddItem(importExport, "ConverttoTollimar1", "Convert to VES (Tollimar)");
   QMenu* parts = SubMenu(importExport, "Modelparts1", "Model parts");
@@ -68,49 +71,49 @@ void TMainForm::AddModelPartItems() {
 
 // ---- Soundings
 
-void TMainForm::ConverttoTollimar1Click() {
+void TModelPartMenus::ConverttoTollimar1Click() {
   auto* window = qobject_cast<TForm5*>(ProgramWindow("TForm5"));
   if (!window) return;
   // The rows are replaced, not added to: a second use must not count every reading
   // twice.
-  window->Rows = SoundingRowsOfDataSet(data.Sources, view.ParamMode, raw.HasIP);
-  window->Electrodes = data.Electrodes;
-  window->TopoPoints = raw.TopoPoints;
+  window->Rows = SoundingRowsOfDataSet(form_.data.Sources, form_.view.ParamMode, form_.raw.HasIP);
+  window->Electrodes = form_.data.Electrodes;
+  window->TopoPoints = form_.raw.TopoPoints;
   SoundingFileContext& c = window->Context;
-  c.HasIP = raw.HasIP;
-  c.WaterValue = raw.WaterLevel;
-  c.GeoCoords = raw.GeoCoords;
-  const TTModelSection2d& section = *TModelSection2d1;
+  c.HasIP = form_.raw.HasIP;
+  c.WaterValue = form_.raw.WaterLevel;
+  c.GeoCoords = form_.raw.GeoCoords;
+  const TTModelSection2d& section = *form_.TModelSection2d1;
   c.Model = {};
   if (section.LastColumn >= 0) {
     c.Model.XNodes = CopyDoubles(section.XNodes);
     c.Model.ZNodes = CopyDoubles(section.ZNodes);
-    c.Model.Rho = ParameterGrid(section, view.ParamMode, kResistivity);
-    if (raw.HasIP) c.Model.Eta = ParameterGrid(section, view.ParamMode, kPolarizability);
+    c.Model.Rho = ParameterGrid(section, form_.view.ParamMode, kResistivity);
+    if (form_.raw.HasIP) c.Model.Eta = ParameterGrid(section, form_.view.ParamMode, kPolarizability);
   }
-  window->SetPage(SoundingPageOfRows(window->Rows, raw.WaterLevel));
-  if (ShowModalWindow) ShowModalWindow(*window);
+  window->SetPage(SoundingPageOfRows(window->Rows, form_.raw.WaterLevel));
+  if (form_.ShowModalWindow) form_.ShowModalWindow(*window);
 }
 
 // ---- Selections
 
-void TMainForm::Saveselection1Click() {
-  if (TModelSection2d1->LastColumn < 0) return;
-  ModelFileDialog dialog{"Selection files (*.sel)", 1, {}, true};
-  if (!RunModelFileDialog || !RunModelFileDialog(*this, dialog)) return;
-  const std::string text = SelectionText(*TModelSection2d1);
+void TModelPartMenus::Saveselection1Click() {
+  if (form_.TModelSection2d1->LastColumn < 0) return;
+  TMainForm::ModelFileDialog dialog{"Selection files (*.sel)", 1, {}, true};
+  if (!form_.RunModelFileDialog || !form_.RunModelFileDialog(form_, dialog)) return;
+  const std::string text = SelectionText(*form_.TModelSection2d1);
   if (text.empty()) return;
   platform::WriteFileReplacing(ChangeExtension(dialog.fileName, ".sel"), text);
 }
 
-void TMainForm::Loadselection1Click() {
-  if (TModelSection2d1->LastColumn < 0) return;
-  ModelFileDialog dialog{"Selection files (*.sel)", 1, {}, false};
-  if (!RunModelFileDialog || !RunModelFileDialog(*this, dialog)) return;
+void TModelPartMenus::Loadselection1Click() {
+  if (form_.TModelSection2d1->LastColumn < 0) return;
+  TMainForm::ModelFileDialog dialog{"Selection files (*.sel)", 1, {}, false};
+  if (!form_.RunModelFileDialog || !form_.RunModelFileDialog(form_, dialog)) return;
   const std::optional<std::string> text = ReadPartFile(dialog.fileName);
-  if (!text || LoadSelectionText(*TModelSection2d1, *text) == 0) return;
-  flags.ModelChanged = true;
-  RefreshModelView();
+  if (!text || LoadSelectionText(*form_.TModelSection2d1, *text) == 0) return;
+  form_.flags.ModelChanged = true;
+  form_.RefreshModelView();
 }
 
 // ---- 1D logs
@@ -126,7 +129,7 @@ platform::Chart& ShownModelChart(TMainForm& form) {
 
 }  // namespace
 
-void TMainForm::SyncLogBand() {
+void TModelPartMenus::SyncLogBand() {
   auto* range = qobject_cast<Tmmfrm*>(ProgramWindow("Tmmfrm"));
   if (!LogBand || !range) return;
   const double a = StrToValue(range->Edit1->text().toStdString());
@@ -148,10 +151,10 @@ bool AskLogRange(TMainForm& form) {
   range->setWindowTitle("Set min/max distanse, m");
   range->Edit1->setText(QString::fromStdString(centre));
   range->Edit2->setText(QString::fromStdString(centre));
-  form.LogBand = new platform::ChartColorBandTool(&chart, platform::AxisPosition::Bottom);
-  form.LogBand->Transparency = 50;
-  form.SyncLogBand();
-  const auto follow = [&form] { form.SyncLogBand(); };
+  form.ModelPartMenus1->LogBand = new platform::ChartColorBandTool(&chart, platform::AxisPosition::Bottom);
+  form.ModelPartMenus1->LogBand->Transparency = 50;
+  form.ModelPartMenus1->SyncLogBand();
+  const auto follow = [&form] { form.ModelPartMenus1->SyncLogBand(); };
   const QMetaObject::Connection c1 = QObject::connect(range->Edit1, &QLineEdit::textEdited, follow);
   const QMetaObject::Connection c2 = QObject::connect(range->Edit2, &QLineEdit::textEdited, follow);
   // Another opener's notification must not hear the distances.
@@ -161,47 +164,47 @@ bool AskLogRange(TMainForm& form) {
   range->OnMinMaxChange = kept;
   QObject::disconnect(c1);
   QObject::disconnect(c2);
-  delete form.LogBand;
-  form.LogBand = nullptr;
+  delete form.ModelPartMenus1->LogBand;
+  form.ModelPartMenus1->LogBand = nullptr;
   chart.Invalidate();
   if (range->result() != QDialog::Accepted) return false;
   const double a = StrToValue(range->Edit1->text().toStdString());
   const double b = StrToValue(range->Edit2->text().toStdString());
   if (a == NoValue || b == NoValue) return false;
-  form.LogRange = {a, b};
+  form.ModelPartMenus1->LogRange = {a, b};
   return true;
 }
 
 }  // namespace
 
-void TMainForm::ExtractLog(const std::string& fileName) {
-  const std::string text = ExtractLogText(*TModelSection2d1, LogRange.first, LogRange.second);
+void TModelPartMenus::ExtractLog(const std::string& fileName) {
+  const std::string text = ExtractLogText(*form_.TModelSection2d1, LogRange.first, LogRange.second);
   if (!text.empty()) platform::WriteFileReplacing(fileName, text);
 }
 
-bool TMainForm::LoadLog(const std::string& fileName) {
+bool TModelPartMenus::LoadLog(const std::string& fileName) {
   const std::optional<std::string> text = ReadPartFile(fileName);
-  if (!text || !LoadLogText(*TModelSection2d1, *text, LogRange.first, LogRange.second))
+  if (!text || !LoadLogText(*form_.TModelSection2d1, *text, LogRange.first, LogRange.second))
     return false;
-  TModelSection2d1->DrawCells();
+  form_.TModelSection2d1->DrawCells();
   return true;
 }
 
-void TMainForm::Extract1d1Click() {
-  if (TModelSection2d1->LastColumn < 0 || !AskLogRange(*this)) return;
-  ModelFileDialog dialog{"Text files (*.txt)", 1, {}, true};
-  if (!RunModelFileDialog || !RunModelFileDialog(*this, dialog)) return;
+void TModelPartMenus::Extract1d1Click() {
+  if (form_.TModelSection2d1->LastColumn < 0 || !AskLogRange(form_)) return;
+  TMainForm::ModelFileDialog dialog{"Text files (*.txt)", 1, {}, true};
+  if (!form_.RunModelFileDialog || !form_.RunModelFileDialog(form_, dialog)) return;
   ExtractLog(ChangeExtension(dialog.fileName, ".txt"));
 }
 
-void TMainForm::Load1dlog1Click() {
-  if (TModelSection2d1->LastColumn < 0 || !AskLogRange(*this)) return;
-  ModelFileDialog dialog{"Text files (*.txt)", 1, {}, false};
-  if (!RunModelFileDialog || !RunModelFileDialog(*this, dialog)) return;
+void TModelPartMenus::Load1dlog1Click() {
+  if (form_.TModelSection2d1->LastColumn < 0 || !AskLogRange(form_)) return;
+  TMainForm::ModelFileDialog dialog{"Text files (*.txt)", 1, {}, false};
+  if (!form_.RunModelFileDialog || !form_.RunModelFileDialog(form_, dialog)) return;
   if (!LoadLog(dialog.fileName)) return;
-  TModelSection2d1->SaveHistoryState();
-  flags.ModelChanged = true;
-  RefreshModelView();
+  form_.TModelSection2d1->SaveHistoryState();
+  form_.flags.ModelChanged = true;
+  form_.RefreshModelView();
 }
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 // "Display on electrode": what the electrode marks of the model section say.
 
+#include "mainwindow/ui/electrode_label_menus.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,8 +14,9 @@
 
 namespace qv {
 
-void TMainForm::BuildElectrodeLabelMenus() {
-  QMenu* options = BarMenu(menuBar(), "Options1", "Options");
+TElectrodeLabelMenus::TElectrodeLabelMenus(TMainForm& form) : QObject(&form), form_(form) {
+  setObjectName("ElectrodeLabelMenus1");
+  QMenu* options = BarMenu(form_.menuBar(), "Options1", "Options");
   Displayonelectrode1 = SubMenu(options, "Displayonelectrode1", "Display on electrode");
   Nothing1 = AddItem(Displayonelectrode1, "Nothing1", "Nothing", true);
   Index1 = AddItem(Displayonelectrode1, "Index1", "Index", true);
@@ -32,33 +35,33 @@ void TMainForm::BuildElectrodeLabelMenus() {
     });
 }
 
-void TMainForm::Displayonelectrode1Click() {
-  const int mode = view.ElectrodeLabelMode;
+void TElectrodeLabelMenus::Displayonelectrode1Click() {
+  const int mode = form_.view.ElectrodeLabelMode;
   Nothing1->setChecked(mode == electrodelabel::Nothing);
   Index1->setChecked(mode == electrodelabel::Index);
   Distance1->setChecked(mode == electrodelabel::Distance);
   RMS1->setChecked(mode == electrodelabel::Rms);
 }
 
-void TMainForm::SetElectrodeLabelMode(int mode) {
-  view.ElectrodeLabelMode = mode;
+void TElectrodeLabelMenus::SetElectrodeLabelMode(int mode) {
+  form_.view.ElectrodeLabelMode = mode;
   ApplyElectrodeLabels();
 }
 
-void TMainForm::ApplyElectrodeLabels() {
-  platform::PointSeries& marks = *TModelSection2d1->ElectrodeSeries;
-  const int mode = view.ElectrodeLabelMode;
+void TElectrodeLabelMenus::ApplyElectrodeLabels() {
+  platform::PointSeries& marks = *form_.TModelSection2d1->ElectrodeSeries;
+  const int mode = form_.view.ElectrodeLabelMode;
   if (mode == electrodelabel::Nothing) {
     marks.Marks.visible = false;
     marks.Changed();
     return;
   }
-  const std::vector<std::string> labels = ElectrodeLabels(data.Sources, data.Electrodes, mode);
+  const std::vector<std::string> labels = ElectrodeLabels(form_.data.Sources, form_.data.Electrodes, mode);
   // The marks are the electrodes in their order; a list of another length is not theirs.
   if (marks.Count() == static_cast<int>(labels.size()))
     for (int i = 0; i < marks.Count(); ++i)
       marks.SetLabel(i, QString::fromStdString(labels[static_cast<std::size_t>(i)]));
-  marks.Marks.drawEvery = ElectrodeMarkStep(data.Electrodes.Length(), mode);
+  marks.Marks.drawEvery = ElectrodeMarkStep(form_.data.Electrodes.Length(), mode);
   marks.Marks.angle = mode == electrodelabel::Index ? 90 : 0;
   marks.Marks.visible = true;
   marks.Changed();

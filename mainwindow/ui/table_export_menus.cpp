@@ -6,6 +6,8 @@
 // readings by data level as a workbook ("Export to Excel" > "Data levels"). The files
 // are written in presentation/exports/ and dataio/; here the dialogs and the views.
 
+#include "mainwindow/ui/table_export_menus.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -68,8 +70,9 @@ std::vector<double> AxisLabels(platform::Chart& chart, int kind) {
 
 }  // namespace
 
-void TMainForm::AddTableExportItems() {
-  QMenu* options = BarMenu(menuBar(), "Options1", "Options");
+TTableExportMenus::TTableExportMenus(TMainForm& form) : QObject(&form), form_(form) {
+  setObjectName("TableExportMenus1");
+  QMenu* options = BarMenu(form_.menuBar(), "Options1", "Options");
   QMenu* importExport = SubMenu(options, "ImportExport1", "Import/Export");
   ExportGRpseudosection1 =
       AddItem(importExport, "ExportGRpseudosection1", "Export GR pseudosection");
@@ -89,68 +92,68 @@ void TMainForm::AddTableExportItems() {
   connect(ExporttoGrenwick1, &QAction::triggered, this, [this] { ExporttoGrenwick1Click(); });
 }
 
-void TMainForm::ExportGRpseudosection1Click() {
-  const std::string name = AskExportName(*this, "XYZ file (*.xyz)", ".xyz");
+void TTableExportMenus::ExportGRpseudosection1Click() {
+  const std::string name = AskExportName(form_, "XYZ file (*.xyz)", ".xyz");
   if (name.empty()) return;
-  SavePseudoGrid(name, *this, TModelSection2d1->XNodes);
+  SavePseudoGrid(name, form_, form_.TModelSection2d1->XNodes);
 }
 
-void TMainForm::Exportmodeltogeosoft1Click() {
-  const std::string name = AskExportName(*this, "DAT files (*.dat)", ".dat");
+void TTableExportMenus::Exportmodeltogeosoft1Click() {
+  const std::string name = AskExportName(form_, "DAT files (*.dat)", ".dat");
   if (name.empty()) return;
-  const ModelGridExport model = GeosoftModelOf(*this, *TModelSection2d1, *hosts_);
+  const ModelGridExport model = GeosoftModelOf(form_, *form_.TModelSection2d1, form_.Hosts());
   const std::string stem = std::filesystem::path(name).stem().string();
   const std::string lineName = platform::InputBox("Line name", "Line name", stem).value_or(stem);
   ExportGeosoftModel(name, model, lineName);
 }
 
-void TMainForm::Exportdatato3D1Click() {
-  if (!flags.HasData) return;
-  const std::string name = AskExportName(*this, "Palomerix (*.qtv)", ".qtv");
+void TTableExportMenus::Exportdatato3D1Click() {
+  if (!form_.flags.HasData) return;
+  const std::string name = AskExportName(form_, "Palomerix (*.qtv)", ".qtv");
   if (name.empty()) return;
   auto edit = [this](const std::vector<LineVertex>& vertices) {
     auto* window = qobject_cast<Tgnfrm*>(ProgramWindow("Tgnfrm"));
-    if (!window || !ShowModalWindow) return vertices;
+    if (!window || !form_.ShowModalWindow) return vertices;
     std::vector<LineGeometryPoint> points;
     for (const LineVertex& v : vertices) points.push_back({v.d, v.X, v.Y});
     window->Fill(points);
-    ShowModalWindow(*window);
+    form_.ShowModalWindow(*window);
     std::vector<LineVertex> edited;
     for (const LineGeometryPoint& p : window->ReadBack()) edited.push_back({p.Distance, p.X, p.Y});
     return edited;
   };
-  ExportDataTo3D(name, *this, TModelSection2d1->XNodes, edit);
+  ExportDataTo3D(name, form_, form_.TModelSection2d1->XNodes, edit);
 }
 
-void TMainForm::ExporttoGrenwick1Click() {
-  if (methods.SPPoints.IsEmpty()) return;
-  const std::string name = AskExportName(*this, "Grenwick files (*.gwk)", ".gwk");
+void TTableExportMenus::ExporttoGrenwick1Click() {
+  if (form_.methods.SPPoints.IsEmpty()) return;
+  const std::string name = AskExportName(form_, "Grenwick files (*.gwk)", ".gwk");
   if (name.empty()) return;
-  const TTModelSection2d& section = *TModelSection2d1;
-  const double shift = view.AbsoluteCoordinates ? frame.VerticalLabelShift : 0.0;
+  const TTModelSection2d& section = *form_.TModelSection2d1;
+  const double shift = form_.view.AbsoluteCoordinates ? form_.frame.VerticalLabelShift : 0.0;
   // The surface: the mesh z of the top node of every column.
   arofdoubleM surface;
   for (int i = 0; i < section.XNodes.Length(); ++i)
     surface.Append(section.ZNodes.IsEmpty() ? 0.0 : section.NodeZ(i, 0));
   if (!platform::WriteFileReplacing(
-          name, GwkText(methods.SPPoints, raw.GeoCoords, section.XNodes, surface, shift)))
+          name, GwkText(form_.methods.SPPoints, form_.raw.GeoCoords, section.XNodes, surface, shift)))
     return;
-  SaveModelTextInResistivity(ChangeExtension(name, ".mod2d"));
+  form_.SaveModelTextInResistivity(ChangeExtension(name, ".mod2d"));
 }
 
-void TMainForm::ExportmodeltoCAD1Click() {
-  if (PolygonChartVisible || TModelSection2d1->LayeredMode || TModelSection2d1->LastColumn < 0)
+void TTableExportMenus::ExportmodeltoCAD1Click() {
+  if (form_.PolygonChartVisible || form_.TModelSection2d1->LayeredMode || form_.TModelSection2d1->LastColumn < 0)
     return;
-  const std::string name = AskExportName(*this, "DXF files (*.dxf)", ".dxf");
+  const std::string name = AskExportName(form_, "DXF files (*.dxf)", ".dxf");
   if (name.empty()) return;
   savetodxf(name);
 }
 
-void TMainForm::savetodxf(const std::string& fileName) {
+void TTableExportMenus::savetodxf(const std::string& fileName) {
   // One dialog per window, kept with its answers for the next export.
-  auto* dialog = findChild<Tcadoutp*>();
-  if (!dialog) dialog = new Tcadoutp(this);
-  if (ShowModalWindow) ShowModalWindow(*dialog);
+  auto* dialog = form_.findChild<Tcadoutp*>();
+  if (!dialog) dialog = new Tcadoutp(&form_);
+  if (form_.ShowModalWindow) form_.ShowModalWindow(*dialog);
   const std::optional<DxfScales> scales =
       DxfScalesOf(dialog->Edit1->text().toStdString(), dialog->Edit2->text().toStdString(),
                   dialog->Edit3->text().toStdString());
@@ -164,13 +167,13 @@ void TMainForm::savetodxf(const std::string& fileName) {
   platform::WriteFileReplacing(fileName, drawing);
 }
 
-platform::dxf::Drawing TMainForm::ModelCadDrawing(const DxfScales& scales) {
+platform::dxf::Drawing TTableExportMenus::ModelCadDrawing(const DxfScales& scales) {
   // The contour areas and isolines come from the contour view's vector picture: switch
   // to it from the block view, and to its vector picture from the smooth image.
-  const int modelType = display.ModelType;
-  const bool blockSmooth = TModelSection2d1->SmoothMode;
-  if (modelType == 1) Contoursection1Click();
-  TPseudoSection2d& contour = *PseudoSection2d3;
+  const int modelType = form_.display.ModelType;
+  const bool blockSmooth = form_.TModelSection2d1->SmoothMode;
+  if (modelType == 1) form_.Contoursection1Click();
+  TPseudoSection2d& contour = *form_.PseudoSection2d3;
   const bool imageMode = contour.SmoothMode, isolines = contour.IsolinesVisible;
   if (imageMode) {
     contour.SmoothMode = false;
@@ -187,7 +190,7 @@ platform::dxf::Drawing TMainForm::ModelCadDrawing(const DxfScales& scales) {
   FillVectorBands = true;
   contour.RefreshPoints();
 
-  TTModelSection2d& section = *TModelSection2d1;
+  TTModelSection2d& section = *form_.TModelSection2d1;
   const int nx = section.XNodes.Length(), nz = section.ZNodes.Length();
   in.X = CopyDoubles(section.XNodes);
   in.NodeZ = ararofdoubleM(nx);
@@ -202,17 +205,17 @@ platform::dxf::Drawing TMainForm::ModelCadDrawing(const DxfScales& scales) {
       for (int r = 0; r < cells[c].Length(); ++r)
         in.CellColors[c].push_back(Rgb(section.ColorOfValue(cells[c][r])));
   }
-  in.a = view.AbsoluteCoordinates ? frame.VerticalLabelShift : 0.0;
-  in.Cutting = GetCuttingPolygon(*this, section, *hosts_);
+  in.a = form_.view.AbsoluteCoordinates ? form_.frame.VerticalLabelShift : 0.0;
+  in.Cutting = GetCuttingPolygon(form_, section, form_.Hosts());
   for (int i = 0; i < contour.Levels.Length(); ++i) {
     in.Levels.Append(contour.Levels[i] * contour.ValueFactor);
     in.LevelColors.push_back(
         Rgb(i < contour.IntervalColors.Length() ? contour.IntervalColors[i] : 0));
     in.LineColors.push_back(Rgb(i < contour.IsolineColors.Length() ? contour.IsolineColors[i] : 0));
   }
-  in.LabelFactor = view.ParamMode == 1 && display.ParameterType == 0 ? display.IPUnitFactor : 1.0;
+  in.LabelFactor = form_.view.ParamMode == 1 && form_.display.ParameterType == 0 ? form_.display.IPUnitFactor : 1.0;
   // The picture's frame and the colour bar's height: the axis ranges of the chart shown.
-  platform::Chart& shown = display.ModelType == 0 ? static_cast<platform::Chart&>(contour)
+  platform::Chart& shown = form_.display.ModelType == 0 ? static_cast<platform::Chart&>(contour)
                                                   : static_cast<platform::Chart&>(section);
   shown.UpdateLayout();
   in.XMin = std::min(shown.BottomAxis().Minimum(), shown.BottomAxis().Maximum());
@@ -230,19 +233,19 @@ platform::dxf::Drawing TMainForm::ModelCadDrawing(const DxfScales& scales) {
   contour.RefreshPoints();
   if (modelType == 1) {
     if (blockSmooth)
-      Smoothsection1Click();
+      form_.Smoothsection1Click();
     else
-      Blocksection1Click();
+      form_.Blocksection1Click();
   }
   return drawing;
 }
 
-void TMainForm::Datalevels1Click() {
-  const std::string name = AskExportName(*this, "Excel files (*.xls)", ".xls");
+void TTableExportMenus::Datalevels1Click() {
+  const std::string name = AskExportName(form_, "Excel files (*.xls)", ".xls");
   if (name.empty()) return;
   Texptoexel sheet;
   sheet.ExportDataLevels(name,
-                         SheetDataLevels{data.Sources, lists.CoefficientLevels, view.ParamMode});
+                         SheetDataLevels{form_.data.Sources, form_.lists.CoefficientLevels, form_.view.ParamMode});
 }
 
 }  // namespace qv
