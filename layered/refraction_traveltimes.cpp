@@ -263,6 +263,11 @@ void RefractionRayTracer::LocateShotsAndReceivers(adatasurv& survey) {
   };
   int running = 0;
   for (auto& shot : survey) {
+    const int n = shot.RecX.Length();
+    for (arofdoubleM* a : {&shot.RecZ, &shot.RecDepth, &shot.Calculated, &shot.Offset})
+      if (a->Length() < n) a->SetLength(n);
+    for (arofintM* a : {&shot.RecNode, &shot.DataIndex})
+      if (a->Length() < n) a->SetLength(n);
     shot.Z = std::abs(shot.Depth) + SurfaceZ(shot.X);
     shot.Node = nearest(shot.X, shot.Z);
     for (int r = 0; r < shot.RecX.Length(); ++r) {
@@ -587,9 +592,26 @@ void RefractionRayTracer::DifferentiatePaths(const aasource& shot) {
   }
 }
 
-void RefractionRayTracer::CalcRefractionTraveltimes(adatasurv& survey, bool rebuild,
+bool RefractionRayTracer::ModelIsUsable() const {
+  if (RefractionLayers.size() < 2) return false;
+  const std::size_t nodes = RefractionLayers[1].Boundary.size();
+  if (nodes < 2 ||
+      !(RefractionLayers[1].Boundary.back().x > RefractionLayers[1].Boundary.front().x))
+    return false;
+  for (std::size_t j = 0; j < RefractionLayers.size(); ++j) {
+    const auto& layer = RefractionLayers[j];
+    if (layer.Slowness.empty()) return false;
+    if (j == 0) continue;
+    if (layer.Boundary.size() != nodes) return false;
+    for (std::size_t k = 0; k < nodes; ++k)
+      if (layer.Boundary[k].x != RefractionLayers[1].Boundary[k].x) return false;
+  }
+  return true;
+}
+
+bool RefractionRayTracer::CalcRefractionTraveltimes(adatasurv& survey, bool rebuild,
                                                     bool withDerivatives) {
-  if (RefractionLayers.size() < 2 || RefractionLayers[1].Boundary.size() < 2) return;
+  if (!ModelIsUsable()) return false;
   if (rebuild || nodes_.empty()) {
     BuildRayNodeGraph();
     LocateShotsAndReceivers(survey);
@@ -612,7 +634,7 @@ void RefractionRayTracer::CalcRefractionTraveltimes(adatasurv& survey, bool rebu
     if (ProcessMessages) ProcessMessages();
   }
   cacheSize_ = cache.size();
-  if (!withDerivatives) return;
+  if (!withDerivatives) return true;
   if (ThicknessMode) {
     const int deepest = DeepestBoundary();
     const int columns = static_cast<int>(RefractionLayers[1].Boundary.size());
@@ -634,6 +656,7 @@ void RefractionRayTracer::CalcRefractionTraveltimes(adatasurv& survey, bool rebu
       if (t == 0.0 || row < 0 || row >= SeismicDataCount) continue;
       for (auto& v : TraveltimeSensitivities) v[row] = static_cast<float>(v[row] / t);
     }
+  return true;
 }
 
 }  // namespace qv

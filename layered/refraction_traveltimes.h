@@ -69,7 +69,10 @@ class RefractionRayTracer {
   std::int32_t SeismicDataCount = 0;
 
   void CollectShotReceiverPositions(adatasurv& survey);
-  void CalcRefractionTraveltimes(adatasurv& survey, bool rebuild, bool withDerivatives);
+  // False, with the survey untouched, when the layers do not form a model: fewer than
+  // two, one without slowness, or boundaries of other node counts or x positions than
+  // boundary 1.
+  bool CalcRefractionTraveltimes(adatasurv& survey, bool rebuild, bool withDerivatives);
   void RefreshNodeDepths();
   void ResetTraveltimeSensitivities(const adatasurv& survey);
 
@@ -89,6 +92,7 @@ class RefractionRayTracer {
     double Length = 0.0, Time = 0.0;
     std::int32_t Status = -1;  // -2 inadmissible, >= 0 the layer that timed it
   };
+  bool ModelIsUsable() const;
   void BuildRayNodeGraph();
   void LocateShotsAndReceivers(adatasurv& survey);
   void ShortestPathFromShot(const aasource& shot,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace qv {
 namespace {
@@ -157,6 +158,30 @@ TEST(RefractionTraveltimes, BuriedReceiverIsReachedThroughItsExcursion) {
   const auto t = model.Times();
   EXPECT_NEAR(t[0], std::hypot(10.0, 3.0), 1e-6);
   EXPECT_NEAR(t[1], 20.0, 1e-6);
+}
+
+TEST(RefractionTraveltimes, UnusableModelsLeaveTheSurveyAlone) {
+  const std::function<void(RefractionRayTracer&)> damage[] = {
+      [](RefractionRayTracer& t) { t.RefractionLayers.resize(1); },
+      [](RefractionRayTracer& t) { t.RefractionLayers[1].Slowness.clear(); },
+      [](RefractionRayTracer& t) { t.RefractionLayers[1].Boundary.resize(1); },
+      [](RefractionRayTracer& t) { t.RefractionLayers[2].Boundary.pop_back(); },
+      [](RefractionRayTracer& t) { t.RefractionLayers[2].Boundary[3].x += 1; },
+  };
+  for (const auto& d : damage) {
+    Refraction model({1.0, 2.0, 4.0}, {5.0, 12.0});
+    d(model.tracer);
+    model.survey[0].Calculated.SetLength(9);
+    model.survey[0].Calculated[4] = 3.5;
+    EXPECT_FALSE(model.tracer.CalcRefractionTraveltimes(model.survey, true, true));
+    EXPECT_EQ(model.survey[0].Calculated[4], 3.5);
+  }
+  // A survey whose receiver arrays were never sized is sized, not overrun.
+  Refraction model({1.0, 2.0}, {10.0});
+  model.survey[0].Calculated = {};
+  model.survey[0].RecNode = {};
+  EXPECT_TRUE(model.tracer.CalcRefractionTraveltimes(model.survey, true, false));
+  EXPECT_NEAR(model.survey[0].Calculated[0], 10.0, 1e-9);
 }
 
 }  // namespace

@@ -152,6 +152,9 @@ void Tseisfrm::DrawSRTData() {
     curves->CurveCount = shots;
     curves->BuildColors();
     curves->SetCurveCount();
+    // The picks carry no error bounds.
+    for (auto& curve : curves->Series)
+      if (curve) curve->ErrorGates = false;
   }
   if (changed) {
     drawnShots_ = shots;

@@ -8,6 +8,8 @@
 #include "methods/first_arrival_time.h"
 #include "presentation/cutting_host.h"
 #include "presentation/ui/summary_plots.h"
+#include "platform/chart/chart_text.h"
+#include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 #include "state/main_state.h"
 
@@ -173,6 +175,8 @@ TEST_F(SRTPlotTest, DoubleClickComputesTimesAndThePictureShowsCurvesAndSection) 
   host.draw = [&](int kind, TPseudoSection2d& section) {
     Drawsect(velocity, kind, section, st, model, cutting);
   };
+  MarkupTextDrawer markup;
+  platform::SetChartTextDrawer(&markup);
   w.show();
   w.Chart1DblClick();
   EXPECT_NEAR(host.survey[0].Calculated[20], 50 + 2 * 12 * std::sqrt(0.75), 1e-9);
@@ -183,7 +187,9 @@ TEST_F(SRTPlotTest, DoubleClickComputesTimesAndThePictureShowsCurvesAndSection) 
   host.survey[0].Calculated[0] = 7.0;
   w.Chart1DblClick();
   EXPECT_EQ(host.survey[0].Calculated[0], 7.0);
-  ASSERT_TRUE(w.grab().toImage().save(QString(QV_BINARY_DIR) + "/srt_plot.png"));
+  const bool saved = w.grab().toImage().save(QString(QV_BINARY_DIR) + "/srt_plot.png");
+  platform::SetChartTextDrawer(nullptr);
+  EXPECT_TRUE(saved);
 }
 
 }  // namespace
