@@ -178,6 +178,7 @@ void TMainForm::BuildMenus() {
   AddTableExportItems();
   BuildSurveyInfoMenus();
   BuildBufferMenus();
+  BuildBoreholeMenus();
   BuildOverlayMenus();
   BuildDisplayOptionMenus();
   BuildCuttingMenus();
