@@ -99,7 +99,7 @@ void TMainForm::Drawc() {
        {static_cast<platform::Chart*>(PseudoSection2d3),
         static_cast<platform::Chart*>(TModelSection2d1), static_cast<platform::Chart*>(PolygonChart1)}) {
     if (!chart || !chart->isVisible()) continue;
-    objects.Draw(*chart, kept.Boreholes, chart->BottomAxis().Minimum, chart->BottomAxis().Maximum,
+    objects.Draw(*chart, kept.Boreholes, chart->BottomAxis().Minimum(), chart->BottomAxis().Maximum(),
                  section);
   }
 }

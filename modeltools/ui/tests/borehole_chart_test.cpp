@@ -66,7 +66,7 @@ struct BoreholeSectionChart : ::testing::Test {
 
 TEST_F(BoreholeSectionChart, ColumnAndCurveOnTheModelSection) {
   objects.Rebuild(list);
-  const double xmin = s.BottomAxis().Minimum, xmax = s.BottomAxis().Maximum;
+  const double xmin = s.BottomAxis().Minimum(), xmax = s.BottomAxis().Maximum();
   objects.Draw(s, list, xmin, xmax, section);
   const QImage picture = platform::RenderChartImage(s);
   ASSERT_TRUE(picture.save(QString(QV_BINARY_DIR) + "/boreholes.png"));
