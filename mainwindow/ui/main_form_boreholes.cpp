@@ -50,7 +50,7 @@ BoreholeChartObjects& TMainForm::BoreholeObjects() {
 }
 
 void TMainForm::Carotage1Click() {
-  if (!HasData && !HasModel) return;
+  if (!flags.HasData && !flags.HasModel) return;
   const std::string path = ChooseBoreholeFile(*this);
   if (path.empty()) return;
   std::string lower = path;
