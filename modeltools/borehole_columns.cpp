@@ -32,8 +32,7 @@ complex SharedValueRange(const BoreholeList& list, int index, double xmin, doubl
   return range;
 }
 
-arofcomplexM LogCurvePoints(const carotagedata& b, complex column, complex range,
-                            double surface) {
+arofcomplexM LogCurvePoints(const carotagedata& b, complex column, complex range, double surface) {
   const double left = column.re, width = std::fabs(column.re - column.im);
   const double span = range.im - range.re;
   const bool vertical = b.inclination == 0.0 || b.inclination == NoValue;
@@ -85,9 +84,7 @@ ColumnRow LithologyRowAt(const carotagedata& b, double t) {
   const int i = CurveIntervalAt(b, t);
   if (i < 0) return row;
   const double d1 = b.curve[i].re, d2 = b.curve[i + 1].re;
-  const auto at = [&](double v1, double v2) {
-    return d2 > d1 ? LinInterp(t, d1, d2, v1, v2) : v1;
-  };
+  const auto at = [&](double v1, double v2) { return d2 > d1 ? LinInterp(t, d1, d2, v1, v2) : v1; };
   row.painted = true;
   row.colour = static_cast<std::int32_t>(
       std::nearbyint(at(EntryOr0(b.layerColors, i), EntryOr0(b.layerColors, i + 1))));

@@ -25,8 +25,7 @@ complex SharedValueRange(const BoreholeList& list, int index, double xmin, doubl
 // surface height at the borehole. Equal limits put the curve in the middle of the column.
 // An inclined borehole turns about its head (angle 90 towards smaller positions) and is
 // closed back along its axis.
-arofcomplexM LogCurvePoints(const carotagedata& b, complex column, complex range,
-                            double surface);
+arofcomplexM LogCurvePoints(const carotagedata& b, complex column, complex range, double surface);
 
 // The curve interval i with depth[i] <= t <= depth[i + 1]; -1 when there is none.
 int CurveIntervalAt(const carotagedata& b, double t);

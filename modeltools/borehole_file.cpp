@@ -187,7 +187,9 @@ double FirstDouble(const std::string& bytes) {
   return v;
 }
 
-double UnitCode(bool kilometres) { return kilometres ? 1000.0 : 1.0; }
+double UnitCode(bool kilometres) {
+  return kilometres ? 1000.0 : 1.0;
+}
 
 double UnitFactor(double code, bool kilometres) {
   if (code == NoValue) return 1.0;
@@ -195,7 +197,9 @@ double UnitFactor(double code, bool kilometres) {
   return kilometres ? 1.0 : 1000.0;
 }
 
-double Scaled(double v, double f) { return v == NoValue ? NoValue : v * f; }
+double Scaled(double v, double f) {
+  return v == NoValue ? NoValue : v * f;
+}
 
 // Expands a per-layer array of `layers` entries to two entries per layer.
 template <class A>
@@ -318,8 +322,7 @@ std::string SaveBoreholeFile(const std::string& path, BoreholeList& list, bool a
   std::string existing;
   const bool adding = append && std::filesystem::exists(path);
   if (adding) {
-    if (!ReadAllBytes(path, existing))
-      return "The borehole file " + path + " could not be read.";
+    if (!ReadAllBytes(path, existing)) return "The borehole file " + path + " could not be read.";
     const std::vector<double> header = ToDoubles(existing.substr(0, 103 * 8));
     if (header.size() < 103 || header[0] != kBoreholeFileVersion)
       return "Boreholes can be added only to a borehole file of this program: " + path +
@@ -348,8 +351,8 @@ std::string SaveBoreholeFile(const std::string& path, BoreholeList& list, bool a
       z = InterpolatePairs(context.topoPoints, held.position);
     double x = held.x, y = held.y;
     if (x == NoValue || y == NoValue) {
-      const complex p = context.profilePoint ? context.profilePoint(held.position)
-                                             : complex{NoValue, NoValue};
+      const complex p =
+          context.profilePoint ? context.profilePoint(held.position) : complex{NoValue, NoValue};
       x = p.re;
       y = p.im;
     }

@@ -95,12 +95,12 @@ void TMainForm::Drawc() {
   section.palette = TModelSection2d1->Palette.ColorTable;
   section.paramMode = view.ParamMode;
   section.valueColour = [this](double v) { return TModelSection2d1->ColorOfValue(v); };
-  for (platform::Chart* chart :
-       {static_cast<platform::Chart*>(PseudoSection2d3),
-        static_cast<platform::Chart*>(TModelSection2d1), static_cast<platform::Chart*>(PolygonChart1)}) {
+  for (platform::Chart* chart : {static_cast<platform::Chart*>(PseudoSection2d3),
+                                 static_cast<platform::Chart*>(TModelSection2d1),
+                                 static_cast<platform::Chart*>(PolygonChart1)}) {
     if (!chart || !chart->isVisible()) continue;
-    objects.Draw(*chart, kept.Boreholes, chart->BottomAxis().Minimum(), chart->BottomAxis().Maximum(),
-                 section);
+    objects.Draw(*chart, kept.Boreholes, chart->BottomAxis().Minimum(),
+                 chart->BottomAxis().Maximum(), section);
   }
 }
 

@@ -23,7 +23,9 @@ std::string Folder(const std::string& name) {
   return p.string();
 }
 
-bool Same(complex a, complex b) { return a.re == b.re && a.im == b.im; }
+bool Same(complex a, complex b) {
+  return a.re == b.re && a.im == b.im;
+}
 bool Same(const arofcomplexM& a, const arofcomplexM& b) {
   if (a.Length() != b.Length()) return false;
   for (int i = 0; i < a.Length(); ++i)

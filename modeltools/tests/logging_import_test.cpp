@@ -50,7 +50,7 @@ TEST(LoggingImport, LasNullTableAndThreeCurves) {
   EXPECT_DOUBLE_EQ(curves[0].points[2].re, 103 * 0.3048);  // a negative depth by its size
   EXPECT_EQ(curves[1].points.Length(), 3);                 // within 0.01 of the null
   EXPECT_TRUE(curves[1].log);
-  EXPECT_EQ(curves[2].points.Length(), 3);                 // -9999 is left out
+  EXPECT_EQ(curves[2].points.Length(), 3);  // -9999 is left out
 
   carotagedata first;
   first.displayKind = 2;

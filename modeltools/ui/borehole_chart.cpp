@@ -13,17 +13,26 @@ namespace qv {
 
 namespace {
 
-QColor ToQColor(std::int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor ToQColor(std::int32_t c) {
+  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 Qt::BrushStyle BrushOf(int pattern) {
   switch (pattern) {
-    case 2: return Qt::HorPattern;
-    case 3: return Qt::VerPattern;
-    case 4: return Qt::FDiagPattern;
-    case 5: return Qt::BDiagPattern;
-    case 6: return Qt::CrossPattern;
-    case 7: return Qt::DiagCrossPattern;
-    default: return Qt::SolidPattern;  // 0, and 1 (clear) painted solid
+    case 2:
+      return Qt::HorPattern;
+    case 3:
+      return Qt::VerPattern;
+    case 4:
+      return Qt::FDiagPattern;
+    case 5:
+      return Qt::BDiagPattern;
+    case 6:
+      return Qt::CrossPattern;
+    case 7:
+      return Qt::DiagCrossPattern;
+    default:
+      return Qt::SolidPattern;  // 0, and 1 (clear) painted solid
   }
 }
 
@@ -143,8 +152,10 @@ void BoreholeChartObjects::PaintColumn(Item& item, carotagedata& b, complex rang
     if (i < 0) continue;
     const double d1 = b.curve[i].re, d2 = b.curve[i + 1].re;
     const auto value = [&] {
-      const double v1 = b.displayCurve.Length() > i + 1 ? b.displayCurve[i].im : 0.0;
-      const double v2 = b.displayCurve.Length() > i + 1 ? b.displayCurve[i + 1].im : 0.0;
+      // A list not yet prepared shows the curve's own values.
+      const arofcomplexM& c =
+          b.displayCurve.Length() == b.curve.Length() ? b.displayCurve : b.curve;
+      const double v1 = c[i].im, v2 = c[i + 1].im;
       return d2 > d1 ? LinInterp(t, d1, d2, v1, v2) : v1;
     };
     std::int32_t colour = 0;

@@ -19,10 +19,10 @@ namespace qv {
 
 // What the drawing needs of the section it draws on.
 struct BoreholeSection {
-  std::function<double(double)> surface;  // surface height (depth axis) at a position
-  bool topoShifts = false;                // columns start at the surface (topography)
-  arofintM palette;                       // kind 1: the model section's colour table
-  std::int32_t paramMode = 0;             // the parameter shown (kind 3)
+  std::function<double(double)> surface;            // surface height (depth axis) at a position
+  bool topoShifts = false;                          // columns start at the surface (topography)
+  arofintM palette;                                 // kind 1: the model section's colour table
+  std::int32_t paramMode = 0;                       // the parameter shown (kind 3)
   std::function<std::int32_t(double)> valueColour;  // kind 3 of the shown parameter
 };
 

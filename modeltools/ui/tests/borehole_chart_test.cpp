@@ -20,7 +20,9 @@ struct NoHost : ModelSectionHost {
   bool LayerEditMode() const override { return false; }
 };
 
-QColor Colour(std::int32_t c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
+QColor Colour(std::int32_t c) {
+  return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255);
+}
 
 struct BoreholeSectionChart : ::testing::Test {
   BoreholeSectionChart() {
