@@ -86,13 +86,18 @@ TEST_F(BoreholeSectionChart, ColumnAndCurveOnTheModelSection) {
   const int sandRow = rowAt(6.5);
   EXPECT_EQ(col.pixelColor(col.width() / 2, sandRow), Colour(0x00C0FF));
   EXPECT_EQ(col.pixelColor(col.width() / 2, sandRow + 1), Colour(0x00C0FF));
-  int blackRows = 0;
-  for (int r = 1; r < col.height() - 1; ++r) {
-    bool black = true;
-    for (int x = 2; x < col.width() - 2 && black; ++x) black = col.pixelColor(x, r) == Qt::black;
-    blackRows += black;
-  }
-  EXPECT_EQ(blackRows, 2);  // clay/sand and sand/gravel: patterns 9, 1, 4 all differ
+  // Rows black from side to side: the boundaries drawn between layers.
+  const auto blackRows = [](const QImage& image) {
+    int rows = 0;
+    for (int r = 1; r < image.height() - 1; ++r) {
+      bool black = true;
+      for (int x = 2; x < image.width() - 2 && black; ++x)
+        black = image.pixelColor(x, r) == Qt::black;
+      rows += black;
+    }
+    return rows;
+  };
+  EXPECT_EQ(blackRows(col), 2);  // clay/sand and sand/gravel: patterns 9, 1, 4 all differ
 
   // The logging curve: first point at the surface carries the caption.
   platform::LineSeries* curve = objects.Series(1);
@@ -111,6 +116,11 @@ TEST_F(BoreholeSectionChart, ColumnAndCurveOnTheModelSection) {
   EXPECT_TRUE(changed);
   objects.HintAt(list, over, &changed);
   EXPECT_FALSE(changed);
+
+  // Where only the colour changes (sand to gravel, both solid) no line is drawn.
+  list[0].layerPatterns = arofintM{9, 9, 1, 1, 1, 1};
+  objects.Draw(s, list, xmin, xmax, section);
+  EXPECT_EQ(blackRows(objects.Picture(0)->Picture()), 1);
 
   // Outside the visible range nothing is drawn.
   objects.Rebuild(list);
