@@ -76,6 +76,22 @@ TEST_F(BoreholeMenuWindow, LoadDrawRefuseDamagedAndRemove) {
     EXPECT_TRUE(form->grab().save(QString(QV_BINARY_DIR) + "/borehole_menu.png"));
   }
 
+  // "Set column width": 25 lies outside 0.1 .. 20 and changes nothing; 5 applies to all.
+  BoreholeList two{CopyBorehole(form->kept.Boreholes[0]), CopyBorehole(form->kept.Boreholes[0])};
+  two[1].columnWidth = 3;
+  form->kept.Boreholes = two;
+  form->BoreholeObjects().Rebuild(two);
+  messages.InputNext("25");
+  form->Boreholeswidth1Click();
+  EXPECT_EQ(form->kept.Boreholes[0].columnWidth, 2);
+  EXPECT_EQ(form->kept.Boreholes[1].columnWidth, 3);
+  messages.InputNext("5");
+  form->Boreholeswidth1Click();
+  EXPECT_EQ(form->kept.Boreholes[0].columnWidth, 5);
+  EXPECT_EQ(form->kept.Boreholes[1].columnWidth, 5);
+  form->kept.Boreholes = BoreholeList{form->kept.Boreholes[0]};
+  form->BoreholeObjects().Rebuild(form->kept.Boreholes);
+
   // A damaged file: a message, the boreholes kept.
   std::filesystem::resize_file(chosenFile, 110 * 8);
   form->Carotage1Click();
