@@ -53,7 +53,10 @@ struct CreateSurveySettings {
   std::int32_t ElectrodeArray = 0;  // 0 "Wenner" ... 8 "VES"
 };
 
-// One borehole with its logging curve and layers.
+// One borehole with its logging curve and layers. `text2` is the source name, `ints`
+// the scaling mode (0 common limits, 1 common limits/med, 2 med), the data index and the
+// curve colour, `real1` the robust mean of the display values; `displayKind` 0 is a
+// logging curve, 1 and 3 columns coloured by value, 2 a lithological column.
 struct carotagedata {
   std::string caption;
   std::int32_t displayKind = 0;  // 0 the curve as a line, otherwise the picture tool
@@ -75,6 +78,9 @@ struct carotagedata {
   arofdoubleM layerThicknesses;
   arofdoubleM layerDepths;
   double inclination = 0.0;  // degrees from the vertical
+  double spareValue = 0.0;   // kept with the borehole, nothing else reads it
+  arofcomplexM displayCurve;  // the curve as drawn (logarithm, centring); not stored
+  std::int32_t hintIndex = -1;  // layer whose hint was shown last; not stored
 };
 
 struct KeptState {

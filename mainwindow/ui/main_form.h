@@ -96,6 +96,7 @@ class Tredeskrform;
 struct MeshConstructorSurvey;
 class Tsgyfrm;
 class Tbufffrm;
+class BoreholeChartObjects;
 class TImpform;
 class Tvesfrm;
 // The answers of "Working with buffer".
@@ -955,6 +956,20 @@ class TMainForm : public QMainWindow, public MainState {
   std::unique_ptr<PseudoSectionPopupCommands> popupCommands_;
   // The model views' hooks of the boundary tool.
   std::unique_ptr<BoundaryViewHost> boundaryHost_;
+
+ public:
+  // Boreholes on the sections (main_form_boreholes.cpp).
+  void BuildBoreholeMenus();
+  void Carotage1Click();
+  void Removeboreholes1Click();
+  void Boreholeswidth1Click();
+  // The chart objects of kept.Boreholes (made on first use).
+  BoreholeChartObjects& BoreholeObjects();
+  // Replaceable for tests: the file of "Load borehole data" ("" cancels).
+  static std::string (*ChooseBoreholeFile)(TMainForm& form);
+
+ private:
+  std::shared_ptr<BoreholeChartObjects> boreholeObjects_;
 };
 
 // Registers the data editing dialogs (data filter, topography editor, remote

@@ -141,8 +141,6 @@ void TMainForm::FormKeyUp() {
   PseudoSection2d1->update();
 }
 
-void TMainForm::Drawc() {}
-
 void TMainForm::msmm() {
   ShowStatus(1, TModelSection2d1->PositionText);
   ShowStatus(3, TModelSection2d1->ValueText);

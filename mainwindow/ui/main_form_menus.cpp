@@ -190,6 +190,7 @@ void TMainForm::BuildMenus() {
   TableExportMenus1 = new TTableExportMenus(*this);
   SurveyInfoMenus1 = new TSurveyInfoMenus(*this);
   BufferMenus1 = new TBufferMenus(*this);
+  BuildBoreholeMenus();
   OverlayMenus1 = new TOverlayMenus(*this);
   DisplayOptionMenus1 = new TDisplayOptionMenus(*this);
   CuttingMenus1 = new TCuttingMenus(*this);
