@@ -2,6 +2,8 @@
 
 #include <QCursor>
 
+#include "modeltools/ui/body_parameters_form.h"
+
 namespace qv {
 
 namespace {
@@ -28,12 +30,28 @@ PolygonChartEditing::PolygonChartEditing(TPolygonChart& chart)
     delete static_cast<platform::LineSeries*>(l.series);
     l.series = nullptr;
   };
+  NodeDialogHost = [this](Tnode& node, double offset, double factor) {
+    return RunNodeDialog(node, offset, factor, &chart_);
+  };
+  ownsBodyHost_ = !chart_.BodyParametersHost;
+  if (ownsBodyHost_)
+    chart_.BodyParametersHost = [this](int shape, int group, int polygon) {
+      if (!bodyForm_) bodyForm_ = std::make_unique<TBsetup111>(&chart_);
+      bodyForm_->Chart = &chart_;
+      bodyForm_->Shape = group == 0 && polygon == 0 ? -1 : shape;
+      bodyForm_->Group = group;
+      bodyForm_->Polygon = polygon;
+      bodyForm_->IPUnitFactor = chart_.Surveys.ipUnitFactor;
+      bodyForm_->ShowPolygon();
+      bodyForm_->exec();
+    };
   chart_.EditMouseMove = [this](QMouseEvent&) { MouseMove(); };
   chart_.EditMouseDown = [this](QMouseEvent& e) { MouseDown(e.button(), e.modifiers()); };
   chart_.EditDoubleClick = [this](QMouseEvent&) { DoubleClick(); };
 }
 
 PolygonChartEditing::~PolygonChartEditing() {
+  if (ownsBodyHost_) chart_.BodyParametersHost = nullptr;
   chart_.EditMouseMove = nullptr;
   chart_.EditMouseDown = nullptr;
   chart_.EditDoubleClick = nullptr;

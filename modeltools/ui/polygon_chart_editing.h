@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "modeltools/polygon_edit_machine.h"
 #include "modeltools/ui/polygon_chart.h"
@@ -10,6 +11,8 @@
 // picks and rubber band in the chart's series, and turns a completed action into one
 // undo state and one change notification.
 namespace qv {
+
+class TBsetup111;
 
 class PolygonChartEditing {
  public:
@@ -43,6 +46,8 @@ class PolygonChartEditing {
 
   TPolygonChart& chart_;
   PolygonEditMachine machine_;
+  std::unique_ptr<TBsetup111> bodyForm_;
+  bool ownsBodyHost_ = false;  // "Body parameters", made on first use
 };
 
 }  // namespace qv
