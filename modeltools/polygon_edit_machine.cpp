@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cstdio>
 #include "numeric/number_text.h"
 
 namespace qv {
@@ -243,9 +244,10 @@ bool PolygonEditMachine::DivideStep(bool move, complex p, bool right) {
     secondNode = model_.nodes.High();
   }
   bool result = false;
-  if (secondNode >= 0 && path.IsEmpty())
-    result = SplitAlongChord(firstNode, secondNode, pickedGroup);
-  // A divide along a drawn path is not built yet: it is abandoned like a refusal.
+  if (secondNode >= 0)
+    result = path.IsEmpty() ? SplitAlongChord(firstNode, secondNode, pickedGroup)
+                            : DividePolygonAlongPath(dividedGroup, dividedPolygon, path, secondNode,
+                                                     firstNode);
   if (!result) {
     RestoreBackup();
     Redraw();
@@ -601,6 +603,65 @@ bool PolygonEditMachine::SplitAlongChord(int a, int b, int group) {
   }
   model_.nodes[a].kind = BorderKindOfPoint(a, model_.polygons, model_.nodes, model_.box);
   model_.nodes[b].kind = BorderKindOfPoint(b, model_.polygons, model_.nodes, model_.box);
+  Redraw();
+  return true;
+}
+
+bool PolygonEditMachine::DividePolygonAlongPath(int group, int polygon, const arofcomplexM& drawn,
+                                                int b, int a) {
+  if (group < 0 || group >= model_.polygons.Length() || polygon < 0 ||
+      polygon >= model_.polygons[group].Length() || a < 0 || b < 0 || a == b ||
+      a >= model_.nodes.Length() || b >= model_.nodes.Length() || drawn.IsEmpty())
+    return false;
+  arofcomplexM points{NodePoint(model_.nodes[a])};
+  for (const complex& q : drawn) points.Append(q);
+  points.Append(NodePoint(model_.nodes[b]));
+  if (!PathIsSimple(points)) return false;
+  bool crosses = false;
+  ForEachPolygonEdge(model_.polygons, group, polygon, [&](int u, int v) {
+    if (u == a || u == b || v == a || v == b) return;
+    for (int k = 0; k + 1 < points.Length(); ++k)
+      crosses |= SegmentsCross(points[k], points[k + 1], NodePoint(model_.nodes[u]),
+                               NodePoint(model_.nodes[v]));
+  });
+  if (crosses) return false;
+  const arofintM ring = model_.polygons[group][polygon].ring;
+  int posA = -1, posB = -1;
+  for (int k = 0; k < ring.Length(); ++k) {
+    if (ring[k] == a) posA = k;
+    if (ring[k] == b) posB = k;
+  }
+  if (posA < 0 || posB < 0) return false;
+  Tnodes nodes = CopyNodes(model_.nodes);
+  AllSpolygon polygons = CopyAllPolygons(model_.polygons);
+  arofintM added;
+  for (const complex& q : drawn) {
+    Tnode n;
+    n.x = q.re;
+    n.z = q.im;
+    nodes.Append(n);
+    added.Append(nodes.High());
+  }
+  auto part = [&](int from, int to) {
+    arofintM out;
+    for (int k = from;; k = (k + 1) % ring.Length()) {
+      out.Append(ring[k]);
+      if (ring[k] == to || out.Length() > ring.Length()) break;
+    }
+    return out;
+  };
+  arofintM first = part(posA, b), second = part(posB, a);
+  for (int k = added.High(); k >= 0; --k) first.Append(added[k]);
+  for (int v : added) second.Append(v);
+  if (NodeRingIsReversed(first, nodes) || NodeRingIsReversed(second, nodes)) return false;
+  polygons[group][polygon].ring = first;
+  polygons[group].Append(Polygon{second, polygons[group][polygon].params});
+  for (const Polygon& q : polygons[group])
+    for (int v : q.ring) nodes[v].nodeClass = ClassifyNode(v, group, polygons, nodes);
+  nodes[a].kind = BorderKindOfPoint(a, polygons, nodes, model_.box);
+  nodes[b].kind = BorderKindOfPoint(b, polygons, nodes, model_.box);
+  model_.nodes = nodes;
+  model_.polygons = polygons;
   Redraw();
   return true;
 }

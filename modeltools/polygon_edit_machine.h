@@ -105,6 +105,8 @@ class PolygonEditMachine {
   bool DetachPolygonAt(int polygon, int group);               // no restore
   bool SplitSharedNodeAt(int node, int group);                // no restore
   bool InsertNodeAt(int a, int b, complex point, int group);  // no restore
+  // Divides polygon p of group g along the path drawn from node a to node b.
+  bool DividePolygonAlongPath(int group, int polygon, const arofcomplexM& drawn, int b, int a);
   bool PolygonFromTwoLines(int a, int b);
   bool PolygonFromLinesOverlap(int a, int b);
 

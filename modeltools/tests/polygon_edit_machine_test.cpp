@@ -316,3 +316,36 @@ TEST(PolygonEditMachine, PolygonFromLinesOverlapUsesTheCommonRangeOnly) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(PolygonEditMachine, DivideAlongADrawnPathThroughThePolygon) {
+  Editor e;
+  e.Body({{10, 10}, {30, 10}, {30, 30}, {10, 30}});
+  e.Mode(editmode::DividePolygon);
+  e.Press(10, 10);
+  e.Press(22, 18);  // inside: the divided polygon
+  e.Press(50, 18);  // outside it: ignored
+  EXPECT_EQ(e.machine.path.Length(), 1);
+  EXPECT_EQ(e.machine.dividedPolygon, 0);
+  e.Press(30, 30, true);
+  ASSERT_EQ(e.model.polygons[1].Length(), 2);
+  EXPECT_EQ(e.completed, 1);
+  EXPECT_GE(e.NodeAt(22, 18), 0);
+  EXPECT_EQ(e.Fault(), "");
+  // Both halves hold the drawn node and together keep the square's area.
+  double area = 0;
+  for (const Polygon& p : e.model.polygons[1]) {
+    const arofintM& r = p.ring;
+    for (int k = 0; k < r.Length(); ++k) {
+      const Tnode& u = e.model.nodes[r[k]];
+      const Tnode& v = e.model.nodes[r[(k + 1) % r.Length()]];
+      area += (u.x * v.z - v.x * u.z) / 2;
+    }
+  }
+  EXPECT_NEAR(std::abs(area), 400, 1e-9);
+}
+
+}  // namespace
+}  // namespace qv
