@@ -127,6 +127,8 @@ bool PolygonEditMachine::EditAtPoint(int editMode, bool move, double x, double z
       return AddPolygonStep(move, p, right);
     case editmode::DividePolygon:
       return DivideStep(move, p, right);
+    case editmode::CoupleNodes:
+      return CoupleStep(move, p, right);
     case editmode::DeleteNode:
     case editmode::UncoupleNodes:
       return NodeOperationStep(move, p);
@@ -269,6 +271,80 @@ void PolygonEditMachine::PickNearestNode(complex p, bool showPoint) {
   } else {
     firstNode = -1;
   }
+}
+
+bool PolygonEditMachine::CoupleStep(bool move, complex p, bool right) {
+  if (model_.nodes.IsEmpty()) return false;
+  double modelDistance = 0, pixelDistance = 1e40;
+  const int nearest = NearestNode(p, model_.nodes, axes, modelDistance, pixelDistance);
+  if (move) {
+    pick.Clear();
+    if (firstNode < 0) {
+      if (pixelDistance < 7) pick = arofcomplexM{NodePoint(model_.nodes[nearest]), p};
+      return false;
+    }
+    EdgePick edge;
+    const int end = NearestEdgeNode(p, model_.nodes, model_.polygons, axes, edge);
+    if (end >= 0)
+      pick = arofcomplexM{NodePoint(model_.nodes[end])};
+    else if (edge.pixelDistance < 7 && edge.startNode >= 0)
+      pick = arofcomplexM{NodePoint(model_.nodes[edge.startNode]),
+                          NodePoint(model_.nodes[edge.endNode])};
+    if (rubber.Length() > 1) rubber[1] = p;
+    return false;
+  }
+  if (firstNode < 0) {
+    const Tnode& n = model_.nodes[nearest];
+    if (n.fixed || n.kind != nodekind::Inner || pixelDistance >= 5) return false;
+    pending = true;
+    firstNode = nearest;
+    rubber = arofcomplexM{NodePoint(n), NodePoint(n)};
+    pick = arofcomplexM{NodePoint(n)};
+    if (!right) return false;
+  } else if (!right) {
+    return false;
+  }
+  const bool result = CoupleNodes(firstNode, pixelDistance < 3 ? nearest : -1, p);
+  if (!result) {
+    RestoreBackup();
+    Redraw();
+    ResetSelection();
+  }
+  return result;
+}
+
+bool PolygonEditMachine::CoupleNodes(int a, int b, complex point) {
+  Tnodes& nodes = model_.nodes;
+  if (a < 0 || a >= nodes.Length() || b >= nodes.Length() || a == b) return false;
+  if (b < 0) {
+    const ModelBox& box = model_.box;
+    point.re = std::clamp(point.re, box.left, box.right);
+    point.im = std::clamp(point.im, box.top, box.bottom);
+    EdgePick edge;
+    if (NearestEdgeNode(point, nodes, model_.polygons, axes, edge) >= 0 ||
+        edge.pixelDistance >= 3 || edge.startNode < 0)
+      return false;
+    if (!InsertNodeOnEdge(edge.startNode, edge.endNode, edge.group, zPixelsPerUnit, xPixelsPerUnit,
+                          model_.nodes, model_.polygons, point, axes))
+      return false;
+    b = model_.nodes.High();
+  }
+  int groupA = -1, groupB = -1;
+  if (!GroupOfNode(a, groupA, model_.polygons) || !GroupOfNode(b, groupB, model_.polygons))
+    return false;
+  const double oldX = model_.nodes[a].x, oldZ = model_.nodes[a].z;
+  model_.nodes[a].x = model_.nodes[b].x;
+  model_.nodes[a].z = model_.nodes[b].z;
+  if (CheckGroupGeometry(arofintM{a}, groupA, model_.polygons, 0, model_.nodes) &&
+      MergeNodes(a, b, groupA, model_.nodes, model_.polygons, groupB)) {
+    if (a < b) --b;
+    model_.nodes[b].kind = BorderKindOfPoint(b, model_.polygons, model_.nodes, model_.box);
+    Redraw();
+    return true;
+  }
+  model_.nodes[a].x = oldX;
+  model_.nodes[a].z = oldZ;
+  return false;
 }
 
 bool PolygonEditMachine::NodeOperationStep(bool move, complex p) {

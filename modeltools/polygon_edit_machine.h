@@ -105,6 +105,8 @@ class PolygonEditMachine {
   bool DetachPolygonAt(int polygon, int group);               // no restore
   bool SplitSharedNodeAt(int node, int group);                // no restore
   bool InsertNodeAt(int a, int b, complex point, int group);  // no restore
+  // Couples node a into node b, or (b = -1) onto the edge near the point.
+  bool CoupleNodes(int a, int b, complex point);
   // Divides polygon p of group g along the path drawn from node a to node b.
   bool DividePolygonAlongPath(int group, int polygon, const arofcomplexM& drawn, int b, int a);
   bool PolygonFromTwoLines(int a, int b);
@@ -118,6 +120,7 @@ class PolygonEditMachine {
   bool AddPolygonStep(bool move, complex p, bool right);
   bool DivideStep(bool move, complex p, bool right);
   bool NodeOperationStep(bool move, complex p);
+  bool CoupleStep(bool move, complex p, bool right);
   bool MoveNodeStep(bool move, complex p, bool right);
   bool AddNodeStep(bool move, complex p, bool right);
   bool PolygonStep(bool move, complex p, bool right);

@@ -349,3 +349,37 @@ TEST(PolygonEditMachine, DivideAlongADrawnPathThroughThePolygon) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(PolygonEditMachine, CoupleANodeOntoAnotherBodysNodeOrEdge) {
+  Editor e;
+  e.Body({{10, 10}, {30, 10}, {30, 30}, {10, 30}});
+  e.Body({{31, 12}, {50, 12}, {50, 28}, {31, 28}});
+  e.Mode(editmode::CoupleNodes);
+  e.Press(31, 12);
+  e.Press(30, 10, true);  // onto the first body's corner: the bodies become one group
+  ASSERT_EQ(e.model.polygons.Length(), 2);
+  EXPECT_EQ(e.model.polygons[1].Length(), 2);
+  EXPECT_EQ(e.completed, 1);
+  EXPECT_EQ(e.NodeAt(31, 12), -1);
+  EXPECT_EQ(e.Fault(), "");
+
+  e.Press(31, 28);
+  e.Press(30, 25, true);  // onto the edge: a node there takes it
+  EXPECT_GE(e.NodeAt(30, 25), 0);
+  EXPECT_EQ(e.NodeAt(31, 28), -1);
+  EXPECT_EQ(e.completed, 2);
+  EXPECT_EQ(e.Fault(), "");
+
+  // A press and right press on the same node couples nothing.
+  const int nodes = e.model.nodes.Length();
+  e.Press(50, 12, true);
+  EXPECT_EQ(e.model.nodes.Length(), nodes);
+  EXPECT_EQ(e.completed, 2);
+  EXPECT_FALSE(e.machine.pending);
+}
+
+}  // namespace
+}  // namespace qv
