@@ -127,6 +127,8 @@ bool PolygonEditMachine::EditAtPoint(int editMode, bool move, double x, double z
       return AddPolygonStep(move, p, right);
     case editmode::DividePolygon:
       return DivideStep(move, p, right);
+    case editmode::AddSubPolygon:
+      return SubPolygonStep(move, p, right);
     case editmode::CoupleNodes:
       return CoupleStep(move, p, right);
     case editmode::DeleteNode:
@@ -271,6 +273,109 @@ void PolygonEditMachine::PickNearestNode(complex p, bool showPoint) {
   } else {
     firstNode = -1;
   }
+}
+
+double PolygonEditMachine::EdgeDistance(const EdgePick& edge, complex p) const {
+  if (edge.startNode < 0 || edge.endNode < 0) return 1e30;
+  return PixelDistanceToSegment(NodePoint(model_.nodes[edge.startNode]),
+                                NodePoint(model_.nodes[edge.endNode]), p, axes);
+}
+
+bool PolygonEditMachine::SubPolygonStep(bool move, complex p, bool right) {
+  EdgePick edge;
+  const int end = model_.nodes.IsEmpty()
+                      ? -1
+                      : NearestFreeEdgeNode(p, model_.nodes, model_.polygons, axes, edge);
+  const double edgeDistance = EdgeDistance(edge, p);
+  if (move) {
+    hover.Clear();
+    if (end >= 0)
+      hover = arofcomplexM{NodePoint(model_.nodes[end])};
+    else if (edgeDistance < 3)
+      hover = arofcomplexM{NodePoint(model_.nodes[edge.startNode]),
+                           NodePoint(model_.nodes[edge.endNode])};
+    if (!path.IsEmpty() && rubber.Length() > 1) rubber[1] = p;
+    return false;
+  }
+  auto insertOnEdge = [&](double below) {
+    return end < 0 && edgeDistance < below &&
+           InsertNodeOnEdge(edge.startNode, edge.endNode, edge.group, zPixelsPerUnit,
+                            xPixelsPerUnit, model_.nodes, model_.polygons, p, axes);
+  };
+  bool result = false;
+  if (firstNode >= 0 && !right) {
+    if (Inside(p.re, p.im)) {
+      path.Append(p);
+      if (!CanExtendPath(path, model_.polygons, model_.nodes, false))
+        DropLast(path);
+      else
+        pick.Append(p);
+    }
+  } else if (firstNode < 0) {
+    int node = end;
+    if (node < 0 && insertOnEdge(5)) node = model_.nodes.High();
+    if (node >= 0) {
+      pending = true;
+      pickedGroup = edge.group;
+      firstNode = node;
+      path = arofcomplexM{NodePoint(model_.nodes[node])};
+      pick = path.Clone();
+    }
+  }
+  if (right && firstNode >= 0) {
+    bool tried = false;
+    if (end >= 0 && edge.group == pickedGroup) {
+      secondNode = end;
+      path.Append(NodePoint(model_.nodes[end]));
+      tried = true;
+      result = ClosePathAgainstGroup(firstNode, secondNode, path, pickedGroup);
+    } else if (edge.group == pickedGroup && insertOnEdge(3)) {
+      secondNode = model_.nodes.High();
+      path.Append(NodePoint(model_.nodes[secondNode]));
+      tried = true;
+      result = CanExtendPath(path, model_.polygons, model_.nodes, false) &&
+               ClosePathAgainstGroup(firstNode, secondNode, path, pickedGroup);
+    }
+    if (tried && result) pick.Append(path.back());
+    if (tried && !result) {
+      RestoreBackup();
+      Redraw();
+      ResetSelection();
+    }
+  }
+  if (path.Length() == 1 && rubber.IsEmpty()) rubber = arofcomplexM{path[0], path[0]};
+  if (path.Length() > 1 && !rubber.IsEmpty()) rubber[0] = path.back();
+  return result;
+}
+
+bool PolygonEditMachine::ClosePathAgainstGroup(int a, int b, const arofcomplexM& drawn, int group) {
+  if (a == b) return false;
+  const Tnodes keptNodes = CopyNodes(model_.nodes);
+  const AllSpolygon keptPolygons = CopyAllPolygons(model_.polygons);
+  auto putBack = [&] {
+    model_.nodes = CopyNodes(keptNodes);
+    model_.polygons = CopyAllPolygons(keptPolygons);
+  };
+  bool ok = false;
+  if (group == 0) {
+    ok = CloseAlongBoundaryAndClassify(a, b, false, model_.nodes, model_.polygons, drawn, defaults,
+                                       model_.box);
+    if (ok) {
+      Redraw();
+      if (confirmFrameClose && !confirmFrameClose()) ok = false;
+    }
+    if (!ok) {
+      putBack();
+      ok = CloseAlongBoundaryAndClassify(a, b, true, model_.nodes, model_.polygons, drawn, defaults,
+                                         model_.box);
+    }
+  } else {
+    ok = CloseAlongBoundary(a, b, group, false, model_.nodes, model_.polygons, drawn, defaults) ||
+         CloseAlongBoundary(b, a, group, false, model_.nodes, model_.polygons, drawn, defaults);
+  }
+  if (!ok) putBack();
+  Redraw();
+  return ok;
 }
 
 bool PolygonEditMachine::CoupleStep(bool move, complex p, bool right) {

@@ -61,6 +61,9 @@ class PolygonEditMachine {
   std::function<void()> onRedraw;
   // After a completed action: one undo state and one change notification.
   std::function<void()> onCompleted;
+  // "Correct polygon geometry?" after a sub-polygon was closed against the frame: false
+  // (No) takes the other side of the path.
+  std::function<bool()> confirmFrameClose;
   // Before a model line is removed (the chart frees its series).
   std::function<void(line&)> onLineRemoved;
 
@@ -95,6 +98,8 @@ class PolygonEditMachine {
   // The node a Ctrl+right press opens the node dialog for (at most 5 pixels away and
   // nothing picked), else -1.
   int NodeForDialog(double x, double z) const;
+  // Pixels from the point to the picked edge (the free-edge pick reports the end distance).
+  double EdgeDistance(const EdgePick& edge, complex p) const;
 
   // ---- Operations (false: refused, the model as before unless said)
   bool DeletePolygonAt(int polygon, int group);
@@ -107,6 +112,7 @@ class PolygonEditMachine {
   bool InsertNodeAt(int a, int b, complex point, int group);  // no restore
   // Couples node a into node b, or (b = -1) onto the edge near the point.
   bool CoupleNodes(int a, int b, complex point);
+  bool ClosePathAgainstGroup(int a, int b, const arofcomplexM& drawn, int group);
   // Divides polygon p of group g along the path drawn from node a to node b.
   bool DividePolygonAlongPath(int group, int polygon, const arofcomplexM& drawn, int b, int a);
   bool PolygonFromTwoLines(int a, int b);
@@ -121,6 +127,7 @@ class PolygonEditMachine {
   bool DivideStep(bool move, complex p, bool right);
   bool NodeOperationStep(bool move, complex p);
   bool CoupleStep(bool move, complex p, bool right);
+  bool SubPolygonStep(bool move, complex p, bool right);
   bool MoveNodeStep(bool move, complex p, bool right);
   bool AddNodeStep(bool move, complex p, bool right);
   bool PolygonStep(bool move, complex p, bool right);

@@ -383,3 +383,30 @@ TEST(PolygonEditMachine, CoupleANodeOntoAnotherBodysNodeOrEdge) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(PolygonEditMachine, SubPolygonClosedAgainstTheFrameAsksWhichSide) {
+  for (const bool yes : {true, false}) {
+    Editor e;
+    int asked = 0;
+    e.machine.confirmFrameClose = [&] { return ++asked, yes; };
+    e.Mode(editmode::AddSubPolygon);
+    e.Press(30, 0.5);  // onto the top side: a node there starts the path
+    e.Press(40, 20);
+    e.Press(50, 0.5, true);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(e.model.polygons[0].Length(), 2) << yes;
+    EXPECT_EQ(e.completed, 1);
+    EXPECT_EQ(e.Fault(), "");
+    // Yes keeps the pocket under the path; No takes the rest of the frame.
+    int pocket = 0;
+    for (int v : e.model.polygons[0][1].ring)
+      pocket += e.model.nodes[v].kind == nodekind::BottomLeft;
+    EXPECT_EQ(pocket, yes ? 0 : 1) << yes;
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -99,7 +99,7 @@ void PolygonChartEditing::MouseMove() {
                                         chart_.Model.polygons, machine_.axes, edge);
     if (end >= 0)
       cursor = Qt::PointingHandCursor;
-    else if (edge.pixelDistance < 4)
+    else if (machine_.EdgeDistance(edge, complex{chart_.MouseX, chart_.MouseZ}) < 4)
       cursor = Qt::CrossCursor;
   }
   chart_.setCursor(cursor);
