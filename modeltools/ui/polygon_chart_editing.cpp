@@ -1,6 +1,7 @@
 #include "modeltools/ui/polygon_chart_editing.h"
 
 #include <QCursor>
+#include <QMessageBox>
 
 #include "modeltools/ui/body_parameters_form.h"
 
@@ -29,6 +30,17 @@ PolygonChartEditing::PolygonChartEditing(TPolygonChart& chart)
   machine_.onLineRemoved = [](line& l) {
     delete static_cast<platform::LineSeries*>(l.series);
     l.series = nullptr;
+  };
+  machine_.confirmFrameClose = [this] {
+    // The new pocket of the frame shows cross-hatched in black while the user decides.
+    const SPolygon& frame = chart_.Model.polygons[0];
+    const int shape = chart_.ShapeOfPolygon(0, frame.High());
+    if (shape >= 0 && shape < chart_.ShapeSeries->Count()) {
+      chart_.ShapeSeries->Shape(shape).brush = {platform::kBlack, platform::BrushStyle::Cross};
+      chart_.Invalidate();
+    }
+    return QMessageBox::question(&chart_, "Polygon", "Correct polygon geometry?",
+                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::No;
   };
   NodeDialogHost = [this](Tnode& node, double offset, double factor) {
     return RunNodeDialog(node, offset, factor, &chart_);
