@@ -1,0 +1,106 @@
+#include "modeltools/ui/element_toolbox_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+
+#include "modeltools/polygon_topology.h"
+#include "modeltools/ui/polygon_chart.h"
+#include "platform/chart/chart_export.h"
+
+namespace qv {
+namespace {
+
+struct ToolboxFixture : ::testing::Test {
+  ToolboxFixture() {
+    chart.resize(520, 320);
+    chart.show();
+    chart.InitModel(arofcomplexM{}, false, 0, 100, 0, 50);
+    arofcomplexM ring{{60, 20}, {90, 20}, {90, 45}, {60, 45}};
+    AddPolygonFromRing(ring, chart.Model.polygons, chart.Model.nodes, chart.DefaultParams);
+    chart.DrawPolygons();
+    chart.UpdateScales();
+    toolbox.Toolbox.AskText = [this](std::string& text) {
+      text = answer;
+      return true;
+    };
+    toolbox.AttachToChart(&chart);
+  }
+  QPoint PixelOf(const platform::Chart& c, double x, double z) const {
+    return QPoint(qRound(c.BottomAxis().ValueToPixel(x)), qRound(c.LeftAxis().ValueToPixel(z)));
+  }
+  void Click(double x, double z, Qt::MouseButton button = Qt::LeftButton) {
+    const QPoint p = PixelOf(chart, x, z);
+    QTest::mouseMove(&chart, p);
+    QTest::mousePress(&chart, button, {}, p);
+    QTest::mouseRelease(&chart, button, {}, p);
+  }
+  TPolygonChart chart;
+  Tmrkfrm toolbox;
+  std::string answer = "Clay lens";
+};
+
+TEST_F(ToolboxFixture, DrawsAPolygonALineAndATextOverTheSection) {
+  toolbox.StartAdding(elementkind::Polygon);
+  Click(10, 10);
+  Click(30, 10, Qt::RightButton);  // two clicks: nothing, no drawing left
+  EXPECT_TRUE(toolbox.Toolbox.Elements.IsEmpty());
+  EXPECT_FALSE(toolbox.Toolbox.Drawing);
+  Click(10, 10);
+  Click(40, 12);
+  Click(35, 35);
+  Click(12, 30, Qt::RightButton);
+  ASSERT_EQ(toolbox.Toolbox.Elements.Length(), 1);
+  EXPECT_EQ(toolbox.Toolbox.Elements[0].points.Length(), 4);
+
+  toolbox.StartAdding(elementkind::Line);
+  Click(5, 40);
+  Click(50, 48);
+  Click(95, 15, Qt::RightButton);
+  toolbox.StartAdding(elementkind::Text);
+  answer = "";
+  Click(70, 10);
+  answer = "Clay lens";
+  toolbox.StartAdding(elementkind::Text);
+  Click(65, 8);
+  ASSERT_EQ(toolbox.Toolbox.Elements.Length(), 3);
+  EXPECT_EQ(toolbox.ElementList->item(2)->text(), "Text 1");
+  toolbox.NoActions();
+
+  const QImage image = platform::RenderChartImage(chart, QSize(520, 320));
+  image.save(QString(QV_BINARY_DIR) + "/element_toolbox.png", "PNG");
+  // Black hatching inside the polygon, and the body's own fill outside it.
+  int black = 0;
+  for (int dx = 0; dx < 20; ++dx)
+    for (int dy = 0; dy < 20; ++dy) {
+      const QColor c = image.pixelColor(PixelOf(chart, 20, 18) + QPoint(dx, dy));
+      black += c.red() < 60 && c.green() < 60 && c.blue() < 60;
+    }
+  EXPECT_GT(black, 10);
+  EXPECT_LT(black, 300);
+}
+
+TEST_F(ToolboxFixture, RebindingMovesElementsAndGivesTheFirstChartItsMouseBack) {
+  int moves = 0;
+  chart.MouseMoveModel = [&] { ++moves; };
+  toolbox.StartAdding(elementkind::Line);
+  Click(5, 40);
+  Click(95, 15, Qt::RightButton);
+  ASSERT_EQ(toolbox.Toolbox.Elements.Length(), 1);
+  EXPECT_EQ(moves, 0);  // the toolbox has the chart's mouse
+
+  platform::Chart other;
+  other.resize(300, 200);
+  other.show();
+  toolbox.AttachToChart(&other);
+  EXPECT_EQ(toolbox.BoundChart(), &other);
+  ASSERT_NE(toolbox.Toolbox.Elements[0].series, nullptr);
+  EXPECT_EQ(static_cast<QObject*>(toolbox.Toolbox.Elements[0].series)->parent(), &other);
+  QTest::mouseMove(&chart, PixelOf(chart, 50, 25));
+  EXPECT_EQ(moves, 1);
+  toolbox.AttachToChart(&chart);  // back again before `other` goes
+}
+
+}  // namespace
+}  // namespace qv
