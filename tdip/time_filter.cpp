@@ -42,13 +42,6 @@ complex ColeColeTestResistivity(double omega, double c, double tau, double m, do
   return ColeColeComplexResistivity(omega, rho0, m, tau, c);
 }
 
-void AddUniqueValue(arofdoubleM& list, double tolerance, double value) {
-  if (value == NoValue) return;
-  for (double v : list)
-    if (std::fabs(v - value) < tolerance) return;
-  list.Append(value);
-}
-
 bool ResForwardInversTD::BuildTimeFilterFor(double low, double high, int count) {
   const int n = Times.Length();
   arofdoubleM design(PulseTime > 0.0 ? 2 * n : n);
