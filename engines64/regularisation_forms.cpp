@@ -10,9 +10,6 @@
 #include "engines64/single_vectors.h"
 
 namespace qv::engine64 {
-namespace {
-
-using SparseRow = std::vector<std::pair<int, double>>;
 
 double RowDot(const SparseRow& a, const SparseRow& b) {
   double s = 0.0;
@@ -21,6 +18,8 @@ double RowDot(const SparseRow& a, const SparseRow& b) {
       if (ca == cb) s += va * vb;
   return s;
 }
+
+namespace {
 
 // The product form of `first` into st.FlatnessFilter; focusing factors from ModelVector
 // when `focusing` is set.

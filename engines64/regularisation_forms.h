@@ -1,10 +1,18 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "engines64/engine_state.h"
 
 // The product form of the flatness filter and the band preconditioner of the iterative
 // solvers.
 namespace qv::engine64 {
+
+// A sparse row of (column, value) pairs, as the product forms build them.
+using SparseRow = std::vector<std::pair<int, double>>;
+// The dot product of two sparse rows (columns may come in any order).
+double RowDot(const SparseRow& a, const SparseRow& b);
 
 // FlatnessFilter := -(sum over the codes 1, 2, 3 of D_L^T D_L + 0.01 I), D_L the
 // first-difference operator of the couplings of code L (upper-right couplings left out).

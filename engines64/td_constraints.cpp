@@ -61,16 +61,6 @@ LocalGradients Local(const StateTD& st, const arofsingleM& m, int b, int k) {
   return g;
 }
 
-using SparseRow = std::vector<std::pair<int, double>>;
-
-double RowDot(const SparseRow& a, const SparseRow& b) {
-  double s = 0.0;
-  for (const auto& [ca, va] : a)
-    for (const auto& [cb, vb] : b)
-      if (ca == cb) s += va * vb;
-  return s;
-}
-
 // The product form of `first` into st.FlatnessFilter, with focusing weights of the first
 // block of ModelVector when `focusing` is set.
 void ProductFormTD(StateTD& st, const FilterRows& first, bool focusing) {

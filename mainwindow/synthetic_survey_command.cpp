@@ -24,6 +24,13 @@ void ClearForNewSurvey(RawImport& raw) {
   raw.HasIP = true;
 }
 
+// "N points,  M blocks" in the survey panel.
+void ShowSurveySize(ImportContext& host) {
+  host.ShowStatus(kSurveyPanel,
+                  std::to_string(host.RecordCount()) + host.LocalText("IDS_463", " points,  ") +
+                      std::to_string(host.ModelCellCount()) + host.LocalText("IDS_464", " blocks"));
+}
+
 }  // namespace
 
 void CreateSyntheticSurvey(MainState& state, ImportContext& host, SurveyDesignResult result,
@@ -52,9 +59,7 @@ void CreateSyntheticSurvey(MainState& state, ImportContext& host, SurveyDesignRe
     host.ArrangeForModelling();
     host.RunForwardCalculation(false);
   }
-  host.ShowStatus(kSurveyPanel,
-                  std::to_string(host.RecordCount()) + host.LocalText("IDS_463", " points,  ") +
-                      std::to_string(host.ModelCellCount()) + host.LocalText("IDS_464", " blocks"));
+  ShowSurveySize(host);
 }
 
 void CreateBoreholeSurvey(MainState& state, ImportContext& host,
@@ -78,9 +83,7 @@ void CreateBoreholeSurvey(MainState& state, ImportContext& host,
   state.inversion.GroupCells = false;
   host.ArrangeForModelling();
   host.RunForwardCalculation(false);
-  host.ShowStatus(kSurveyPanel,
-                  std::to_string(host.RecordCount()) + host.LocalText("IDS_463", " points,  ") +
-                      std::to_string(host.ModelCellCount()) + host.LocalText("IDS_464", " blocks"));
+  ShowSurveySize(host);
 }
 
 }  // namespace qv
