@@ -22,7 +22,9 @@ namespace qv {
 
 namespace {
 
-void ExecViewer(Tsect3dfrm& viewer) { viewer.exec(); }
+void ExecViewer(Tsect3dfrm& viewer) {
+  viewer.exec();
+}
 
 std::vector<PlanPoint> PlanPoints(const arofcomplexM& points) {
   std::vector<PlanPoint> out;
@@ -45,8 +47,7 @@ std::vector<double> Doubles(const arofdoubleM& values) {
 }
 
 std::string FolderOf(const std::string& fileName) {
-  return fileName.empty() ? std::string()
-                          : std::filesystem::path(fileName).parent_path().string();
+  return fileName.empty() ? std::string() : std::filesystem::path(fileName).parent_path().string();
 }
 
 // The viewer keeps the project's settings of the main window, when there is one.
@@ -100,8 +101,8 @@ CurrentLineInput TViewer3DMenus::CurrentLine() const {
     const CellGrid active = Grid(section.ValueLayers[0]);
     if (both) {
       const CellGrid other = Grid(section.OtherValues);
-      in.Values = showsIP ? std::vector<CellGrid>{other, active}
-                          : std::vector<CellGrid>{active, other};
+      in.Values =
+          showsIP ? std::vector<CellGrid>{other, active} : std::vector<CellGrid>{active, other};
     } else {
       in.Values = {active};
     }

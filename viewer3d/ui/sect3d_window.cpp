@@ -254,6 +254,9 @@ void Tsect3dfrm::FillTable() {
   // Table row t shows row t + 1 of the scene: the slice row has none.
   AdvStringGrid1->setRowCount(std::max<int>(1, static_cast<int>(Scene.Rows.size()) - 1));
   for (int r = 0; r < AdvStringGrid1->rowCount(); ++r) SetRowCells(r);
+  // A row is always current, so that the plan shows one line in red.
+  if (AdvStringGrid1->currentRow() < 0 || AdvStringGrid1->currentRow() >= AdvStringGrid1->rowCount())
+    AdvStringGrid1->setCurrentCell(0, 1);
   ComboBox1->clear();
   ComboBox1->addItems({"Resistivity", "Polarizability"});
   ComboBox1->setCurrentIndex(0);
