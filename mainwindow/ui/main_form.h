@@ -75,6 +75,7 @@ class TModelExportMenus;
 class TOverlayMenus;
 class TDisplayOptionMenus;
 class TViewOptionMenus;
+class TViewer3DMenus;
 class TTableExportMenus;
 class TRawImportMenus;
 class TModelPartMenus;
@@ -816,6 +817,9 @@ class TMainForm : public QMainWindow, public MainState {
 
   // ---- View options: the depth labels, equal scales, the smooth section, the underwater values (mainwindow/ui/view_option_menus.h)
   TViewOptionMenus* ViewOptionMenus1 = nullptr;
+
+  // ---- "3D fence diagram" and the 3D sections viewer (mainwindow/ui/viewer3d_menus.h)
+  TViewer3DMenus* Viewer3DMenus1 = nullptr;
 
   // ---- Section clicks and the wheel (main_form_section_clicks.cpp)
   Tvesfrm* vesfrm = nullptr;  // "VES plot", made on first use

@@ -23,6 +23,7 @@
 #include "mainwindow/ui/survey_info_menus.h"
 #include "mainwindow/ui/table_export_menus.h"
 #include "mainwindow/ui/view_option_menus.h"
+#include "mainwindow/ui/viewer3d_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/messages.h"
 #include "sections/ui/model_section.h"
@@ -198,6 +199,7 @@ void TMainForm::BuildMenus() {
   GraphicsOptionMenus1 = new TGraphicsOptionMenus(*this);
   BuildHelpMenus();
   ViewOptionMenus1 = new TViewOptionMenus(*this);
+  Viewer3DMenus1 = new TViewer3DMenus(*this);
   BuildMenuCommands();
   RawImportMenus1 = new TRawImportMenus(*this);
 }

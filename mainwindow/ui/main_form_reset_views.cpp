@@ -4,6 +4,7 @@
 
 #include "mainwindow/axis_string.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/viewer3d_menus.h"
 #include "platform/chart/image_tool.h"
 #include "platform/chart/line_series.h"
 #include "sections/ui/model_section.h"
@@ -47,6 +48,9 @@ void TMainForm::ResetViewsForNewData() {
     pane->ImageTool->SetPicture(QImage());
     pane->Invalidate();
   }
+
+  // The 3D viewer's rows belong to the old line.
+  if (Viewer3DMenus1) Viewer3DMenus1->ClearViewer();
 }
 
 }  // namespace qv

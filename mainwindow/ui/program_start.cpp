@@ -21,6 +21,7 @@
 #include "mainwindow/ui/message_window.h"
 #include "mainwindow/ui/qt_dialogs.h"
 #include "mainwindow/ui/setup_form.h"
+#include "mainwindow/ui/viewer3d_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "methods/ui/station_positions_window.h"
 #include "numeric/file_table.h"
@@ -50,6 +51,7 @@ std::string OwnExecutablePath() {
 void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterDataEditWindows();
   RegisterModelToolWindows();
+  RegisterViewer3DWindow();
   RegisterSurveyInfoWindows();
   RegisterBufferWindows();
   RegisterOverlayWindows();

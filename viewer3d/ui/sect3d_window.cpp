@@ -59,9 +59,11 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
   tools
       ->addAction("Open", this,
                   [this] {
-                    const QString name =
-                        QFileDialog::getOpenFileName(this, {}, {}, "Project file (*.prj)");
-                    if (!name.isEmpty()) LoadProjectFile(name.toStdString());
+                    const QString projects = "Project file (*.prj)";
+                    QString filter = projects;
+                    const QString name = QFileDialog::getOpenFileName(
+                        this, {}, {}, projects + ";;Boreholes (*.crt)", &filter);
+                    if (!name.isEmpty()) OpenFile(name.toStdString(), filter == projects ? 1 : 2);
                   })
       ->setToolTip("Open 3D multisection project");
   tools
@@ -252,6 +254,9 @@ void Tsect3dfrm::FillTable() {
   // Table row t shows row t + 1 of the scene: the slice row has none.
   AdvStringGrid1->setRowCount(std::max<int>(1, static_cast<int>(Scene.Rows.size()) - 1));
   for (int r = 0; r < AdvStringGrid1->rowCount(); ++r) SetRowCells(r);
+  // A row is always current, so that the plan shows one line in red.
+  if (AdvStringGrid1->currentRow() < 0 || AdvStringGrid1->currentRow() >= AdvStringGrid1->rowCount())
+    AdvStringGrid1->setCurrentCell(0, 1);
   ComboBox1->clear();
   ComboBox1->addItems({"Resistivity", "Polarizability"});
   ComboBox1->setCurrentIndex(0);
@@ -402,6 +407,20 @@ bool Tsect3dfrm::LoadProjectFile(const std::string& fileName) {
     return false;
   }
   FillTable();
+  return true;
+}
+
+bool Tsect3dfrm::OpenFile(const std::string& fileName, int filterIndex) {
+  return filterIndex == 2 ? LoadBoreholesFile(fileName) : LoadProjectFile(fileName);
+}
+
+bool Tsect3dfrm::LoadBoreholesFile(const std::string& fileName) {
+  if (!ReadBoreholeFile) return false;
+  const std::string error = ReadBoreholeFile(fileName, ViewerBoreholes);
+  if (!error.empty()) {
+    if (Inform) Inform(Q(error));
+    return false;
+  }
   return true;
 }
 

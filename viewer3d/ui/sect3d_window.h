@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "numeric/arrays.h"
+#include "state/kept_state.h"
 #include "viewer3d/viewer_project.h"
 #include "viewer3d/viewer_rows.h"
 #include "viewer3d/viewer_slice.h"
@@ -74,6 +76,17 @@ class Tsect3dfrm : public QDialog {
   void SpinSlice(bool up);
   // Writes every loaded model file's line back (closing the window does this).
   void WriteLinesIntoModelFiles();
+
+  // The viewer's own copy of the boreholes: the main window's when it opens the viewer,
+  // or those of a ".crt" file opened here.
+  DynArray<carotagedata> ViewerBoreholes;
+  // Reads a borehole file into the list given; empty, or the message naming the file and
+  // where it broke (the list is then left as it was). Set by the main window.
+  std::function<std::string(const std::string& fileName, DynArray<carotagedata>& list)>
+      ReadBoreholeFile;
+  // The open dialog's choice: filter 1 a viewer project, filter 2 a ".crt" borehole file.
+  bool OpenFile(const std::string& fileName, int filterIndex);
+  bool LoadBoreholesFile(const std::string& fileName);
 
   QTableWidget* AdvStringGrid1 = nullptr;
   platform::Chart* Chart1 = nullptr;

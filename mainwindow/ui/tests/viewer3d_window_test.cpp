@@ -1,0 +1,150 @@
+#include <QAction>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/viewer3d_menus.h"
+#include "modeltools/borehole_file.h"
+#include "sections/ui/model_section.h"
+#include "viewer3d/ui/sect3d_window.h"
+
+namespace qv {
+namespace {
+
+// What the viewer held while it was shown.
+struct Seen {
+  int runs = 0;
+  std::size_t rows = 0;
+  QString firstName;
+  std::vector<PlanPoint> line;
+  std::size_t parameters = 0;
+  QString picture;  // where the viewer's picture goes; empty: none
+};
+Seen seen;
+
+void LookAtViewer(Tsect3dfrm& viewer) {
+  ++seen.runs;
+  seen.rows = viewer.Scene.Rows.size();
+  if (auto* item = viewer.AdvStringGrid1->item(0, 1)) seen.firstName = item->text();
+  if (seen.rows > 1) {
+    seen.line = viewer.Scene.Rows[1].Line;
+    seen.parameters = viewer.Scene.Rows[1].Values.size();
+  }
+  if (seen.picture.isEmpty()) return;
+  viewer.resize(900, 700);
+  viewer.show();
+  QTest::qWait(50);
+  viewer.grab().toImage().save(QString(QV_BINARY_DIR) + "/" + seen.picture);
+  viewer.hide();
+}
+
+class Viewer3DWindow : public testing::MainFormTest {
+ protected:
+  void SetUp() override {
+    seen = Seen{};
+    saved_ = TViewer3DMenus::RunViewer;
+    TViewer3DMenus::RunViewer = &LookAtViewer;
+  }
+  void TearDown() override {
+    TViewer3DMenus::RunViewer = saved_;
+    MainFormTest::TearDown();
+  }
+
+  void Open(const char* example) {
+    Create({}, {std::string(QV_SOURCE_DIR) + "/examples/" + example});
+    form->show();
+    QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+    ASSERT_TRUE(opened.wait(20000));
+  }
+
+  QAction* FenceItem() { return form->findChild<QAction*>("N3Dsections1"); }
+
+  void (*saved_)(Tsect3dfrm&) = nullptr;
+};
+
+// Without data or a survey the command does nothing.
+TEST_F(Viewer3DWindow, NeedsDataOrASurvey) {
+  Create();
+  ASSERT_NE(FenceItem(), nullptr);
+  EXPECT_EQ(FenceItem()->text(), "3D fence diagram");
+  FenceItem()->trigger();
+  EXPECT_EQ(seen.runs, 0);
+}
+
+// The example's model is row 1, along X from its first to its last node; closing
+// hands the line back to the main window; new data empty the viewer again.
+TEST_F(Viewer3DWindow, CurrentLineIsRowOneAndNewDataClearIt) {
+  Open("wenner_ip_flat.qvd");
+  ASSERT_TRUE(form->raw.GeoCoords.IsEmpty());
+  seen.picture = "mainwindow_viewer3d.png";
+  FenceItem()->trigger();
+  ASSERT_EQ(seen.runs, 1);
+  EXPECT_EQ(seen.rows, 2u);
+  EXPECT_EQ(seen.firstName, "Current line");
+  const arofdoubleM& x = form->TModelSection2d1->XNodes;
+  ASSERT_GE(x.Length(), 2);
+  ASSERT_EQ(seen.line.size(), 2u);
+  EXPECT_DOUBLE_EQ(seen.line[0].x, x[0]);
+  EXPECT_DOUBLE_EQ(seen.line[1].x, x[x.Length() - 1]);
+  EXPECT_EQ(seen.line[0].y, 0.0);
+  EXPECT_EQ(seen.parameters, form->raw.HasIP ? 2u : 1u);
+  // The line comes back as the main window's map line.
+  ASSERT_EQ(form->raw.GeoCoords.Length(), 2);
+  EXPECT_DOUBLE_EQ(form->raw.GeoCoords[1].re, x[x.Length() - 1]);
+
+  form->ResetViewsForNewData();
+  Tsect3dfrm& viewer = form->Viewer3DMenus1->Viewer();
+  EXPECT_EQ(viewer.Scene.Rows.size(), 1u);
+}
+
+// A ".crt" file opened in the viewer replaces its boreholes; a damaged one is named in
+// the message and leaves them as they were.
+TEST_F(Viewer3DWindow, BoreholeFilesOpenIntoTheViewersOwnList) {
+  Create();
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / "viewer3d_boreholes";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  carotagedata hole;
+  hole.caption = "BH1";
+  hole.position = 25;
+  hole.displayKind = 2;
+  hole.layerDepths = {4};
+  hole.layerThicknesses = {4};
+  hole.layerColors = {255};
+  hole.layerPatterns = {1};
+  hole.layerTexts = {"clay"};
+  const std::string good = (dir / "good.crt").string();
+  BoreholeList two{hole, hole};
+  ASSERT_EQ(SaveBoreholeFile(good, two, false, {}), "");
+
+  // Opening the viewer hands it the main window's boreholes.
+  form->kept.Boreholes = BoreholeList{hole};
+  form->flags.SurveyReady = true;
+  form->Viewer3DMenus1->N3Dsections1Click();
+  Tsect3dfrm& viewer = form->Viewer3DMenus1->Viewer();
+  EXPECT_EQ(viewer.ViewerBoreholes.Length(), 1);
+  std::vector<QString> told;
+  viewer.Inform = [&](const QString& m) { told.push_back(m); };
+
+  ASSERT_TRUE(viewer.OpenFile(good, 2));
+  EXPECT_EQ(viewer.ViewerBoreholes.Length(), 2);
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(form->kept.Boreholes.Length(), 1);  // the main window's stay its own
+
+  std::ifstream in(good, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  const std::string damaged = (dir / "damaged.crt").string();
+  std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  viewer.ViewerBoreholes = BoreholeList{hole};
+  EXPECT_FALSE(viewer.OpenFile(damaged, 2));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].contains(QString::fromStdString(damaged)));
+  EXPECT_EQ(viewer.ViewerBoreholes.Length(), 1);
+}
+
+}  // namespace
+}  // namespace qv

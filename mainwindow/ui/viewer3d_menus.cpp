@@ -1,0 +1,149 @@
+// "3D fence diagram": the main window's hand-over to the 3D sections viewer and back.
+
+#include "mainwindow/ui/viewer3d_menus.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <filesystem>
+
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/window_registry.h"
+#include "modeltools/borehole_file.h"
+#include "platform/messages.h"
+#include "presentation/cutting_polygon.h"
+#include "sections/ui/model_section.h"
+#include "viewer3d/ui/sect3d_window.h"
+
+namespace qv {
+
+namespace {
+
+void ExecViewer(Tsect3dfrm& viewer) {
+  viewer.exec();
+}
+
+std::vector<PlanPoint> PlanPoints(const arofcomplexM& points) {
+  std::vector<PlanPoint> out;
+  out.reserve(points.Length());
+  for (int i = 0; i < points.Length(); ++i) out.push_back({points[i].re, points[i].im});
+  return out;
+}
+
+CellGrid Grid(const ararofdoubleM& cells) {
+  CellGrid grid(cells.Length());
+  for (int c = 0; c < cells.Length(); ++c)
+    for (int r = 0; r < cells[c].Length(); ++r) grid[c].push_back(cells[c][r]);
+  return grid;
+}
+
+std::vector<double> Doubles(const arofdoubleM& values) {
+  std::vector<double> out;
+  for (int i = 0; i < values.Length(); ++i) out.push_back(values[i]);
+  return out;
+}
+
+std::string FolderOf(const std::string& fileName) {
+  return fileName.empty() ? std::string() : std::filesystem::path(fileName).parent_path().string();
+}
+
+// The viewer keeps the project's settings of the main window, when there is one.
+Viewer3DState& KeptViewerState() {
+  if (auto* form = qobject_cast<TMainForm*>(ProgramWindow("TMainForm")))
+    return form->kept.display.viewer3d;
+  static Viewer3DState alone;
+  return alone;
+}
+
+}  // namespace
+
+void (*TViewer3DMenus::RunViewer)(Tsect3dfrm& viewer) = &ExecViewer;
+
+void RegisterViewer3DWindow() {
+  RegisterWindowFactory("Tsect3dfrm", [] { return new Tsect3dfrm(KeptViewerState()); });
+}
+
+TViewer3DMenus::TViewer3DMenus(TMainForm& form) : QObject(&form), form_(form) {
+  setObjectName("Viewer3DMenus1");
+  QMenu* model = BarMenu(form_.menuBar(), "Model1", "Model");
+  N3Dsections1 = AddItem(model, "N3Dsections1", "3D fence diagram");
+  connect(N3Dsections1, &QAction::triggered, this, [this] { N3Dsections1Click(); });
+}
+
+Tsect3dfrm& TViewer3DMenus::Viewer() {
+  Tsect3dfrm* viewer = qobject_cast<Tsect3dfrm*>(ProgramWindow("Tsect3dfrm"));
+  if (!viewer) {
+    if (!own_) own_ = new Tsect3dfrm(form_.kept.display.viewer3d, &form_);
+    viewer = own_;
+  }
+  if (!viewer->ReadBoreholeFile)
+    viewer->ReadBoreholeFile = [this](const std::string& fileName, BoreholeList& list) {
+      BoreholeFileContext context;
+      context.kilometres =
+          ProgramWorksInKilometres(QCoreApplication::applicationFilePath().toStdString());
+      context.topoPoints = form_.raw.TopoPoints;
+      return LoadBoreholeFile(fileName, list, context);
+    };
+  return *viewer;
+}
+
+CurrentLineInput TViewer3DMenus::CurrentLine() const {
+  TTModelSection2d& section = *form_.TModelSection2d1;
+  CurrentLineInput in;
+  // Resistivity first, then polarizability when the survey has IP values, whichever
+  // parameter the section shows.
+  const bool showsIP = form_.view.ParamMode == 1;
+  const bool both = form_.raw.HasIP && section.HasOtherParameter;
+  if (!section.ValueLayers.IsEmpty()) {
+    const CellGrid active = Grid(section.ValueLayers[0]);
+    if (both) {
+      const CellGrid other = Grid(section.OtherValues);
+      in.Values =
+          showsIP ? std::vector<CellGrid>{other, active} : std::vector<CellGrid>{active, other};
+    } else {
+      in.Values = {active};
+    }
+  }
+  in.TopoPoints = PlanPoints(form_.raw.TopoPoints);
+  in.XNodes = Doubles(section.XNodes);
+  in.ZNodes = Doubles(section.ZNodes);
+  in.TopoCoefficient = section.TopoDecay;
+  in.Cutting = PlanPoints(GetCuttingPolygon(form_, section, form_.Hosts()));
+  in.AxisOffset = form_.frame.VerticalLabelShift;
+  in.GeoCoords = PlanPoints(form_.raw.GeoCoords);
+  const arofstrM& files = form_.kept.display.viewer3d.SectionNames;
+  for (int i = 0; i < files.Length(); ++i) in.ModelFiles.push_back(files[i]);
+  in.DataFolder = FolderOf(form_.raw.DataFileName);
+  in.LastOpenFolder = FolderOf(form_.OpenDialog1.fileName);
+  return in;
+}
+
+void TViewer3DMenus::N3Dsections1Click() {
+  if (!form_.flags.HasData && !form_.flags.SurveyReady) return;
+  Tsect3dfrm& viewer = Viewer();
+  std::vector<std::string> notes;
+  FillCurrentLine(viewer.Scene, CurrentLine(), notes);
+  for (const std::string& note : notes) platform::ShowMessage(note);
+  viewer.FillTable();
+  viewer.ViewerBoreholes = form_.kept.Boreholes;
+  RunViewer(viewer);
+  // The user may have placed the line on the map, and added or removed model files.
+  arofcomplexM line;
+  if (viewer.Scene.Rows.size() > 1)
+    for (const PlanPoint& p : viewer.Scene.Rows[1].Line) line.Append(complex{p.x, p.y});
+  form_.raw.GeoCoords = line;
+  arofstrM files;
+  for (const std::string& name : ViewerModelFiles(viewer.Scene)) files.Append(name);
+  form_.kept.display.viewer3d.SectionNames = files;
+}
+
+void TViewer3DMenus::ClearViewer() {
+  Tsect3dfrm& viewer = Viewer();
+  ClearViewerRows(viewer.Scene);
+  viewer.FillTable();
+}
+
+}  // namespace qv
