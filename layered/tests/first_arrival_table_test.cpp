@@ -137,7 +137,8 @@ TEST_F(FirstArrivalTable, HostileFilesLeaveTheSurveyAlone) {
   std::string fields = "sx rx fb\n";
   for (int i = 0; i < 1000000; ++i) fields += "7 ";
   fields += "\n";
-  const std::string binary("sx rx fb\n\x00\xff\x01 \x80\x90 \xfe\n0 10\n", 28);
+  const char binaryBytes[] = "sx rx fb\n\x00\xff\x01 \x80\x90 \xfe\n0 10\n";
+  const std::string binary(binaryBytes, sizeof binaryBytes - 1);
   for (const std::string& text :
        {std::string(), std::string("0 10 1\n0 20 2\n0 30 3\n"),
         std::string("sx rx depth\n0 10 1\n0 20 2\n0 30 3\n"), binary, longLine, fields}) {
