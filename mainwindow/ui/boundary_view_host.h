@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/boundary_menus.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -26,18 +26,22 @@ class BoundaryViewHost : public ModelSectionHost, public PseudoSectionHost {
   // ---- The block section
   bool SplinedTopography() const override { return form_.kept.menus.Smoothtopo1; }
   bool NewBoundaryActive() const override {
-    return form_.flags.BoundaryMode && form_.BoundaryDrawing() && !form_.boundaries.Lines.IsEmpty();
+    return form_.flags.BoundaryMode && form_.BoundaryMenus1->BoundaryDrawing() &&
+           !form_.boundaries.Lines.IsEmpty();
   }
-  void NewBoundaryRubberBand(double x, double z) override { form_.TrackBoundaryLine(x, z); }
+  void NewBoundaryRubberBand(double x, double z) override {
+    form_.BoundaryMenus1->TrackBoundaryLine(x, z);
+  }
   void AddNewBoundaryPoint(double x, double z, bool finish) override {
-    form_.AddBoundaryPoint(x, z, finish);
+    form_.BoundaryMenus1->AddBoundaryPoint(x, z, finish);
   }
 
   // ---- The contour view
   bool TrackBoundaryLine(TPseudoSection2d& section, double x, double z) override {
-    if (&section != form_.PseudoSection2d3 || !form_.flags.BoundaryMode || !form_.BoundaryDrawing())
+    if (&section != form_.PseudoSection2d3 || !form_.flags.BoundaryMode ||
+        !form_.BoundaryMenus1->BoundaryDrawing())
       return true;
-    return form_.TrackBoundaryLine(x, z);
+    return form_.BoundaryMenus1->TrackBoundaryLine(x, z);
   }
 
  private:

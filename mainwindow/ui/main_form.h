@@ -62,7 +62,6 @@ class Drawing;
 }  // namespace platform
 struct DxfScales;
 
-class BoundaryViewHost;
 class CalcControlHost;
 class MainFormHosts;
 class MenuTracker;
@@ -79,6 +78,7 @@ class TViewer3DMenus;
 class TTableExportMenus;
 class TRawImportMenus;
 class TModelPartMenus;
+class TBoundaryMenus;
 class TBufferMenus;
 class TSurveyInfoMenus;
 class TElectrodeLabelMenus;
@@ -715,50 +715,8 @@ class TMainForm : public QMainWindow, public MainState {
   // The picture of a project just read, when it has one.
   void ShowProjectBackground();
 
-  // ---- A-priori boundaries (main_form_boundaries.cpp)
-  // The floating tool window of the boundaries ("Set boundaries"), hidden at start, and
-  // its buttons: the mode (2), add or end a line (3, pressed while a line is drawn),
-  // remove all (4), save (5), load (6), smooth cells between boundaries (8).
-  QWidget* abcToolWindow1 = nullptr;
-  QToolButton* abcToolbarButton2 = nullptr;
-  QToolButton* abcToolbarButton3 = nullptr;
-  QToolButton* abcToolbarButton4 = nullptr;
-  QToolButton* abcToolbarButton5 = nullptr;
-  QToolButton* abcToolbarButton6 = nullptr;
-  QToolButton* abcToolbarButton8 = nullptr;
-  // One chart series per line of boundaries.Lines, in its order, on the chart of the
-  // current model view; the lines themselves are the state's.
-  std::vector<platform::LineSeries*> BoundaryLines;
-  // The isoline traced by a Ctrl+click on the contour view (created on first use).
-  platform::LineSeries* IsolineSeries = nullptr;
-  void Setboundaries1Click();
-  void abcToolbarButton2Click();
-  void abcToolbarButton3Click();
-  void abcToolbarButton4Click();
-  void abcToolbarButton5Click();
-  void abcToolbarButton6Click();
-  void abcToolbarButton8Click();
-  // The boundary lines and the rubber band onto the chart of the current model view
-  // (while the mode is on).
-  void ChangeBModelmode();
-  // The contour view's mouse-down: boundary points, isolines taken over as boundaries,
-  // and the isoline table on the clipboard.
-  void PseudoSection2d3MouseDown(QMouseEvent& event);
-  // The lines of at least two points, as the calculation and the engine task take them.
-  ararofcomplexM GetBoundaryPoints() const;
-  // The isoline as a text table on the clipboard; geo: its geographic points or none.
-  void CopyIsolineToClipboard(const arofcomplexM& polyline, const std::vector<PlanPoint>& geo,
-                              double value);
-  // "Add new boundary" is pressed: a line is being drawn (the last one).
-  bool BoundaryDrawing() const;
-  // The rubber band from the last point of the line being drawn to (x, z); false when
-  // there is no point to draw it from.
-  bool TrackBoundaryLine(double x, double z);
-  // Appends a point to the line being drawn; finish: a right click ends the line.
-  void AddBoundaryPoint(double x, double z, bool finish);
-  // The boundary files' dialog (the model files' dialog by default); replaceable for
-  // tests. False: cancelled.
-  static bool (*RunBoundaryFileDialog)(TMainForm& form, ModelFileDialog& dialog);
+  // ---- A-priori boundaries: the "Set boundaries" tool window (mainwindow/ui/boundary_menus.h)
+  TBoundaryMenus* BoundaryMenus1 = nullptr;
 
   // ---- The "Buffer" menu (mainwindow/ui/buffer_menus.h)
   TBufferMenus* BufferMenus1 = nullptr;
@@ -860,6 +818,8 @@ class TMainForm : public QMainWindow, public MainState {
 
   // The window's answers to the lower layers' host interfaces.
   MainFormHosts& Hosts() { return *hosts_; }
+  // The chart of the model view shown now (the block section or the contour view).
+  platform::Chart* CurrentModelChart() const;
   // The check marks of the display menus from the fields they show.
   void SyncMenuChecks();
   // The settings file the window reads and writes.
@@ -880,11 +840,6 @@ class TMainForm : public QMainWindow, public MainState {
  private:
   friend class MainFormHosts;
   void BuildPanes();
-  // The boundary tool window, its buttons and the hooks of the two model views.
-  void BuildBoundaryTools();
-  // The series of BoundaryLines made to match the state's lines.
-  void SyncBoundarySeries();
-  platform::Chart* CurrentModelChart() const;
   void BuildMenus();
   // The items of the data operations and options in the menus BuildMenus made.
   void BuildDataOperationMenus();
@@ -958,8 +913,6 @@ class TMainForm : public QMainWindow, public MainState {
   std::unique_ptr<Tripifrm> ownSummaryWindow_;
   // The dialogs and files of the pseudosections' popup menus.
   std::unique_ptr<PseudoSectionPopupCommands> popupCommands_;
-  // The model views' hooks of the boundary tool.
-  std::unique_ptr<BoundaryViewHost> boundaryHost_;
 
  public:
   // Boreholes on the sections (main_form_boreholes.cpp).

@@ -22,7 +22,7 @@
 #include "mainwindow/model_slot_copies.h"
 #include "mainwindow/ui/calc_control_host.h"
 #include "mainwindow/ui/inversion_menus.h"
-#include "mainwindow/ui/boundary_view_host.h"
+#include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
@@ -415,7 +415,7 @@ void TMainForm::FormCreate() {
   BoundaryDrawSeries->Color = platform::kBlack;
   BoundaryDrawSeries->ShowInLegend = false;
   BoundaryDrawSeries->XOrder = platform::ValueOrder::None;
-  BuildBoundaryTools();
+  BoundaryMenus1 = new TBoundaryMenus(*this);
   for (platform::Chart* chart : std::initializer_list<platform::Chart*>{
            PseudoSection2d1, PseudoSection2d2, PseudoSection2d3, TModelSection2d1})
     chart->BottomAxis().Title.text = "<font name=arial>X<font name=arial size=-2>m";

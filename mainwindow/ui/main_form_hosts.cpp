@@ -13,6 +13,7 @@
 #include "mainwindow/import_questions.h"
 #include "mainwindow/model_section_transfer.h"
 #include "mainwindow/ui/distances_window.h"
+#include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/settings_window_layout.h"
 #include "mainwindow/ui/window_registry.h"
@@ -229,13 +230,13 @@ void MainFormHosts::LeaveSpecialModes(bool) {
 }
 
 void MainFormHosts::ResetModelState(bool) {
-  form_.abcToolbarButton4Click();
+  form_.BoundaryMenus1->abcToolbarButton4Click();
   // The preparation then ends the boundary mode: the tool's looks and the lines left
   // (those of a mode already off) follow it now.
-  form_.abcToolbarButton2->setChecked(false);
-  form_.abcToolbarButton3->setChecked(false);
+  form_.BoundaryMenus1->abcToolbarButton2->setChecked(false);
+  form_.BoundaryMenus1->abcToolbarButton3->setChecked(false);
   form_.BoundaryDrawSeries->Active = false;
-  for (platform::LineSeries* line : form_.BoundaryLines) line->Active = false;
+  for (platform::LineSeries* line : form_.BoundaryMenus1->BoundaryLines) line->Active = false;
 }
 
 void MainFormHosts::ArrangeDataViews() {

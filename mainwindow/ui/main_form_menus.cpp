@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "mainwindow/program_files.h"
+#include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/buffer_menus.h"
 #include "mainwindow/ui/data_editor_link.h"
 #include "mainwindow/ui/cutting_menus.h"
@@ -172,7 +173,7 @@ void TMainForm::BuildMenus() {
   bind(Electrodeeditor1, &TMainForm::SpeedButton5Click);
   bind(Forwardproblem1, &TMainForm::SpeedButton6Click);
   bind(N64bitversion1, &TMainForm::N64bitversion1Click);
-  bind(Setboundaries1, &TMainForm::Setboundaries1Click);
+  connect(Setboundaries1, &QAction::triggered, this, [this] { BoundaryMenus1->Setboundaries1Click(); });
   bind(Context1, &TMainForm::Context1Click);
   bind(Savefile1, &TMainForm::Savefile1Click);
   bind(Newmodel1, &TMainForm::Newmodel1Click);

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "mainwindow/axis_string.h"
+#include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/viewer3d_menus.h"
 #include "platform/chart/image_tool.h"
@@ -23,7 +24,7 @@ void TMainForm::ResetViewsForNewData() {
 
   // The a-priori boundaries of the old model, with their series.
   boundaries.Lines = DynArray<BoundaryLine>();
-  SyncBoundarySeries();
+  BoundaryMenus1->SyncBoundarySeries();
   if (BoundaryDrawSeries) BoundaryDrawSeries->Clear();
 
   // Automatic axes and levels: the new values set their own ranges.

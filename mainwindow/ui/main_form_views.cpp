@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 
 #include "mainwindow/query_dialog.h"
+#include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/window_registry.h"
@@ -182,7 +183,7 @@ void TMainForm::ShowModelView(int modelType) {
   RestoreSectionScales();
   RefreshModelView();
   Drawc();
-  ChangeBModelmode();
+  BoundaryMenus1->ChangeBModelmode();
 }
 
 void TMainForm::Contoursection1Click() {

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
@@ -66,8 +67,8 @@ void TOverlayMenus::drawwater(platform::Chart& chart, QPainter& painter) {
 }
 
 void TOverlayMenus::PseudoSection2d3MouseUp() {
-  delete form_.IsolineSeries;
-  form_.IsolineSeries = nullptr;
+  delete form_.BoundaryMenus1->IsolineSeries;
+  form_.BoundaryMenus1->IsolineSeries = nullptr;
   form_.PseudoSection2d3->MouseHeld = false;
   form_.PseudoSection2d3->Invalidate();
 }

@@ -19,6 +19,7 @@
 #include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/layered_term_dialog.h"
 #include "mainwindow/ui/tdem_cone_window.h"
+#include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/isolines_form.h"
@@ -265,7 +266,7 @@ TEST_F(DisplayOptions, NewDataResetTheViews) {
   EXPECT_TRUE(form->cut.RayCuttingPolygon.IsEmpty());
   EXPECT_EQ(form->prep.RecordFilterIndex, -1);
   EXPECT_TRUE(form->boundaries.Lines.IsEmpty());
-  EXPECT_TRUE(form->BoundaryLines.empty());
+  EXPECT_TRUE(form->BoundaryMenus1->BoundaryLines.empty());
   EXPECT_FALSE(form->PseudoSection2d3->FixedLevels);
   const std::string automaticAxis = "1 0 1 1 1 1 1 1 0 1 1 1 1 1 1 1 0 1";
   EXPECT_EQ(form->kept.display.charts.ModelSectionLeftAxis, automaticAxis);

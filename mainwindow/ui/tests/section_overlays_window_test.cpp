@@ -5,6 +5,7 @@
 
 #include "mainwindow/ui/cutting_menus.h"
 #include "mainwindow/ui/overlay_menus.h"
+#include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/smooth_polyline.h"
@@ -80,11 +81,11 @@ TEST_F(SectionOverlays, WaterIsDrawnBlueOverTheValleyOnlyWhenThereIsWater) {
 TEST_F(SectionOverlays, ReleasingTheMouseOverTheContourViewFreesTheTracedIsoline) {
   TPseudoSection2d& contour = *form->PseudoSection2d3;
   QPointer<platform::LineSeries> trace = new platform::LineSeries(&contour);
-  form->IsolineSeries = trace;
+  form->BoundaryMenus1->IsolineSeries = trace;
   contour.MouseHeld = true;
   QTest::mouseRelease(&contour, Qt::LeftButton, {}, QPoint(50, 50));
   EXPECT_TRUE(trace.isNull());
-  EXPECT_EQ(form->IsolineSeries, nullptr);
+  EXPECT_EQ(form->BoundaryMenus1->IsolineSeries, nullptr);
   EXPECT_FALSE(contour.MouseHeld);
   QTest::mouseRelease(&contour, Qt::LeftButton, {}, QPoint(50, 50));  // none left: fine
 }

@@ -13,6 +13,7 @@
 #include "dataprep/topography_operations.h"
 #include "mainwindow/apriori_boundaries.h"
 #include "mainwindow/boundary_smoothing.h"
+#include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/boundary_view_host.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
@@ -63,11 +64,11 @@ QToolButton* ToolButton(QWidget* window, const char* name, const char* text, con
 
 }  // namespace
 
-bool (*TMainForm::RunBoundaryFileDialog)(TMainForm&,
-                                         ModelFileDialog&) = &RunBoundaryFileDialogWindow;
+bool (*TBoundaryMenus::RunBoundaryFileDialog)(TMainForm&, TMainForm::ModelFileDialog&) =
+    &RunBoundaryFileDialogWindow;
 
-void TMainForm::BuildBoundaryTools() {
-  abcToolWindow1 = new QWidget(this, Qt::Tool);
+TBoundaryMenus::TBoundaryMenus(TMainForm& form) : QObject(&form), form_(form) {
+  abcToolWindow1 = new QWidget(&form_, Qt::Tool);
   abcToolWindow1->setObjectName("abcToolWindow1");
   abcToolWindow1->setWindowTitle("Boundaries");
   auto* layout = new QVBoxLayout(abcToolWindow1);
@@ -102,29 +103,33 @@ void TMainForm::BuildBoundaryTools() {
   connect(abcToolbarButton6, &QToolButton::clicked, this, [this] { abcToolbarButton6Click(); });
   connect(abcToolbarButton8, &QToolButton::clicked, this, [this] { abcToolbarButton8Click(); });
 
-  boundaryHost_ = std::make_unique<BoundaryViewHost>(*this);
-  PseudoSection2d3->OnMouseDown = [this](QMouseEvent& event) { PseudoSection2d3MouseDown(event); };
-  BoundaryDrawSeries->Active = false;
+  viewHost_ = std::make_unique<BoundaryViewHost>(form_);
+  form_.PseudoSection2d3->OnMouseDown = [this](QMouseEvent& event) {
+    PseudoSection2d3MouseDown(event);
+  };
+  form_.BoundaryDrawSeries->Active = false;
 }
+
+TBoundaryMenus::~TBoundaryMenus() = default;
 
 platform::Chart* TMainForm::CurrentModelChart() const {
   if (display.ModelType == 1) return TModelSection2d1;
   return PseudoSection2d3;
 }
 
-bool TMainForm::BoundaryDrawing() const {
+bool TBoundaryMenus::BoundaryDrawing() const {
   return abcToolbarButton3 && abcToolbarButton3->isChecked();
 }
 
-void TMainForm::SyncBoundarySeries() {
-  const DynArray<BoundaryLine>& lines = boundaries.Lines;
+void TBoundaryMenus::SyncBoundarySeries() {
+  const DynArray<BoundaryLine>& lines = form_.boundaries.Lines;
   while (static_cast<int>(BoundaryLines.size()) > lines.Length()) {
     delete BoundaryLines.back();
     BoundaryLines.pop_back();
   }
   for (int i = 0; i < lines.Length(); ++i) {
     if (i == static_cast<int>(BoundaryLines.size())) {
-      auto* series = new platform::LineSeries(CurrentModelChart());
+      auto* series = new platform::LineSeries(form_.CurrentModelChart());
       series->setObjectName(QString("BoundaryLine%1").arg(i));
       NewBoundaryLook(*series);
       if (!lines[i].seriesText.empty()) platform::SeriesStyleFromText(*series, lines[i].seriesText);
@@ -142,103 +147,103 @@ void TMainForm::SyncBoundarySeries() {
       for (const complex& p : points) series.AddXY(p.re, p.im);
       series.EndUpdate();
     }
-    series.Active = flags.BoundaryMode;
+    series.Active = form_.flags.BoundaryMode;
   }
 }
 
-void TMainForm::Setboundaries1Click() {
-  if (!flags.HasData) return;
-  abcToolWindow1->move(std::max(0, x()), std::max(0, y()));
+void TBoundaryMenus::Setboundaries1Click() {
+  if (!form_.flags.HasData) return;
+  abcToolWindow1->move(std::max(0, form_.x()), std::max(0, form_.y()));
   abcToolWindow1->show();
 }
 
-void TMainForm::abcToolbarButton2Click() {
-  flags.BoundaryMode = !flags.BoundaryMode;
+void TBoundaryMenus::abcToolbarButton2Click() {
+  form_.flags.BoundaryMode = !form_.flags.BoundaryMode;
   SyncBoundarySeries();
   for (platform::LineSeries* series : BoundaryLines) {
-    series->Active = flags.BoundaryMode;
+    series->Active = form_.flags.BoundaryMode;
     series->Changed();
   }
-  abcToolbarButton2->setChecked(flags.BoundaryMode);
-  BoundaryDrawSeries->Active = flags.BoundaryMode;
-  BoundaryDrawSeries->Changed();
+  abcToolbarButton2->setChecked(form_.flags.BoundaryMode);
+  form_.BoundaryDrawSeries->Active = form_.flags.BoundaryMode;
+  form_.BoundaryDrawSeries->Changed();
   ChangeBModelmode();
 }
 
-void TMainForm::ChangeBModelmode() {
-  if (!flags.BoundaryMode) return;
+void TBoundaryMenus::ChangeBModelmode() {
+  if (!form_.flags.BoundaryMode) return;
   SyncBoundarySeries();
-  platform::Chart* chart = CurrentModelChart();
+  platform::Chart* chart = form_.CurrentModelChart();
   for (platform::LineSeries* series : BoundaryLines) series->SetChart(chart);
-  BoundaryDrawSeries->SetChart(chart);
-  BoundaryDrawSeries->Clear();
+  form_.BoundaryDrawSeries->SetChart(chart);
+  form_.BoundaryDrawSeries->Clear();
   chart->Invalidate();
 }
 
-void TMainForm::abcToolbarButton3Click() {
-  if (!flags.BoundaryMode) {
+void TBoundaryMenus::abcToolbarButton3Click() {
+  if (!form_.flags.BoundaryMode) {
     abcToolbarButton3->setChecked(false);
     return;
   }
   abcToolbarButton3->setChecked(!abcToolbarButton3->isChecked());
   if (!abcToolbarButton3->isChecked()) {
     // The line keeps its points; the rubber band goes.
-    BoundaryDrawSeries->Clear();
+    form_.BoundaryDrawSeries->Clear();
     return;
   }
   BoundaryLine line;
   platform::LineSeries look;
   NewBoundaryLook(look);
   line.seriesText = platform::SeriesStyleToText(look);
-  boundaries.Lines.Append(line);
+  form_.boundaries.Lines.Append(line);
   SyncBoundarySeries();
-  BoundaryLines.back()->SetChart(CurrentModelChart());
+  BoundaryLines.back()->SetChart(form_.CurrentModelChart());
 }
 
-void TMainForm::AddBoundaryPoint(double x, double z, bool finish) {
-  if (!flags.BoundaryMode || !BoundaryDrawing() || boundaries.Lines.IsEmpty()) return;
-  BoundaryLine& line = boundaries.Lines[boundaries.Lines.High()];
+void TBoundaryMenus::AddBoundaryPoint(double x, double z, bool finish) {
+  if (!form_.flags.BoundaryMode || !BoundaryDrawing() || form_.boundaries.Lines.IsEmpty()) return;
+  BoundaryLine& line = form_.boundaries.Lines[form_.boundaries.Lines.High()];
   line.points.Append(complex{x, z});
   SyncBoundarySeries();
   if (!finish) return;
   abcToolbarButton3Click();
-  FinishTopographyByMouse(*this, *hosts_, line.points);
+  FinishTopographyByMouse(form_, form_.Hosts(), line.points);
 }
 
-bool TMainForm::TrackBoundaryLine(double x, double z) {
-  if (boundaries.Lines.IsEmpty()) return false;
-  const arofcomplexM& points = boundaries.Lines[boundaries.Lines.High()].points;
+bool TBoundaryMenus::TrackBoundaryLine(double x, double z) {
+  if (form_.boundaries.Lines.IsEmpty()) return false;
+  const arofcomplexM& points = form_.boundaries.Lines[form_.boundaries.Lines.High()].points;
   if (points.IsEmpty()) return false;
-  BoundaryDrawSeries->BeginUpdate();
-  BoundaryDrawSeries->Clear();
-  BoundaryDrawSeries->AddXY(points[points.High()].re, points[points.High()].im);
-  BoundaryDrawSeries->AddXY(x, z);
-  BoundaryDrawSeries->EndUpdate();
+  form_.BoundaryDrawSeries->BeginUpdate();
+  form_.BoundaryDrawSeries->Clear();
+  form_.BoundaryDrawSeries->AddXY(points[points.High()].re, points[points.High()].im);
+  form_.BoundaryDrawSeries->AddXY(x, z);
+  form_.BoundaryDrawSeries->EndUpdate();
   return true;
 }
 
-void TMainForm::abcToolbarButton4Click() {
-  if (!flags.BoundaryMode) return;
+void TBoundaryMenus::abcToolbarButton4Click() {
+  if (!form_.flags.BoundaryMode) return;
   while (!BoundaryLines.empty()) {
     delete BoundaryLines.back();
     BoundaryLines.pop_back();
   }
-  boundaries.Lines = DynArray<BoundaryLine>();
-  BoundaryDrawSeries->Clear();
+  form_.boundaries.Lines = DynArray<BoundaryLine>();
+  form_.BoundaryDrawSeries->Clear();
 }
 
-void TMainForm::abcToolbarButton5Click() {
-  if (!flags.BoundaryMode) return;
-  ModelFileDialog dialog{"Boundary files (*.bnd)", 1, {}, true};
-  if (!RunBoundaryFileDialog || !RunBoundaryFileDialog(*this, dialog)) return;
+void TBoundaryMenus::abcToolbarButton5Click() {
+  if (!form_.flags.BoundaryMode) return;
+  TMainForm::ModelFileDialog dialog{"Boundary files (*.bnd)", 1, {}, true};
+  if (!RunBoundaryFileDialog || !RunBoundaryFileDialog(form_, dialog)) return;
   const std::string fileName = BoundaryFileName(dialog.fileName);
-  WriteBoundaryFile(fileName, boundaries.Lines);
+  WriteBoundaryFile(fileName, form_.boundaries.Lines);
 }
 
-void TMainForm::abcToolbarButton6Click() {
-  if (!flags.BoundaryMode) return;
-  ModelFileDialog dialog{"Boundary files (*.bnd)", 1, {}, false};
-  if (!RunBoundaryFileDialog || !RunBoundaryFileDialog(*this, dialog)) return;
+void TBoundaryMenus::abcToolbarButton6Click() {
+  if (!form_.flags.BoundaryMode) return;
+  TMainForm::ModelFileDialog dialog{"Boundary files (*.bnd)", 1, {}, false};
+  if (!RunBoundaryFileDialog || !RunBoundaryFileDialog(form_, dialog)) return;
   // The lines drawn so far give way only to a file read whole.
   DynArray<BoundaryLine> read;
   std::string error;
@@ -247,28 +252,31 @@ void TMainForm::abcToolbarButton6Click() {
     return;
   }
   abcToolbarButton4Click();
-  boundaries.Lines = read;
+  form_.boundaries.Lines = read;
   ChangeBModelmode();
 }
 
-void TMainForm::abcToolbarButton8Click() {
-  if (!SmoothBetweenBoundaries(*TModelSection2d1, GetBoundaryPoints(), view.ParamMode == 0)) return;
-  RefreshModelView();
+void TBoundaryMenus::abcToolbarButton8Click() {
+  if (!SmoothBetweenBoundaries(*form_.TModelSection2d1, GetBoundaryPoints(),
+                               form_.view.ParamMode == 0))
+    return;
+  form_.RefreshModelView();
 }
 
-ararofcomplexM TMainForm::GetBoundaryPoints() const {
-  return qv::GetBoundaryPoints(boundaries.Lines);
+ararofcomplexM TBoundaryMenus::GetBoundaryPoints() const {
+  return qv::GetBoundaryPoints(form_.boundaries.Lines);
 }
 
-void TMainForm::CopyIsolineToClipboard(const arofcomplexM& polyline,
-                                       const std::vector<PlanPoint>& geo, double value) {
-  const std::string text = IsolineClipboardText(polyline, geo, value, PseudoSection2d3->ValueFactor,
-                                                TModelSection2d1->LeftAxis().LabelOffset);
+void TBoundaryMenus::CopyIsolineToClipboard(const arofcomplexM& polyline,
+                                            const std::vector<PlanPoint>& geo, double value) {
+  const std::string text =
+      IsolineClipboardText(polyline, geo, value, form_.PseudoSection2d3->ValueFactor,
+                           form_.TModelSection2d1->LeftAxis().LabelOffset);
   QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
-void TMainForm::PseudoSection2d3MouseDown(QMouseEvent& event) {
-  TPseudoSection2d& section = *PseudoSection2d3;
+void TBoundaryMenus::PseudoSection2d3MouseDown(QMouseEvent& event) {
+  TPseudoSection2d& section = *form_.PseudoSection2d3;
   const QPointF at = event.position();
   const bool rightOnly = event.button() == Qt::RightButton && event.modifiers() == Qt::NoModifier;
   if (rightOnly && !section.PlotRectF().contains(at)) {
@@ -305,8 +313,8 @@ void TMainForm::PseudoSection2d3MouseDown(QMouseEvent& event) {
     section.repaint();
   };
 
-  if (flags.BoundaryMode && BoundaryDrawing()) {
-    if (boundaries.Lines.IsEmpty()) return;
+  if (form_.flags.BoundaryMode && BoundaryDrawing()) {
+    if (form_.boundaries.Lines.IsEmpty()) return;
     if (!ctrl) {
       AddBoundaryPoint(click.x(), click.y(), event.button() == Qt::RightButton);
       return;
@@ -317,7 +325,7 @@ void TMainForm::PseudoSection2d3MouseDown(QMouseEvent& event) {
     if (polyline.Length() < 2) return;
     showIsoline(polyline, value);
     if (platform::AskYesNo("Use this boundary?")) {
-      boundaries.Lines[boundaries.Lines.High()].points = polyline.Clone();
+      form_.boundaries.Lines[form_.boundaries.Lines.High()].points = polyline.Clone();
       SyncBoundarySeries();
       abcToolbarButton3Click();
     }
@@ -333,7 +341,7 @@ void TMainForm::PseudoSection2d3MouseDown(QMouseEvent& event) {
   if (polyline.Length() < 2) return;
   showIsoline(polyline, value * factor);
   const std::vector<PlanPoint> geo =
-      IsolineGeographicPoints(polyline, raw.GeoCoords, TModelSection2d1->XNodes);
+      IsolineGeographicPoints(polyline, form_.raw.GeoCoords, form_.TModelSection2d1->XNodes);
   CopyIsolineToClipboard(polyline, geo, value);
 }
 
