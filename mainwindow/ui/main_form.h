@@ -79,6 +79,7 @@ class TTableExportMenus;
 class TRawImportMenus;
 class TModelPartMenus;
 class TBoundaryMenus;
+class TDataEditMenus;
 class TBufferMenus;
 class TSurveyInfoMenus;
 class TElectrodeLabelMenus;
@@ -324,33 +325,6 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* Checkforupdates1 = nullptr;
   QAction* Shownews1 = nullptr;
   QAction* Sendmessagetous1 = nullptr;
-  // The data filter, the "Topography" menu and the remote electrodes
-  // (main_form_data_edit.cpp).
-  QAction* Showdatafilter1 = nullptr;  // "Show data filter": PrepareData runs the filter
-  QAction* Importtopography1 = nullptr;
-  QAction* Edittopography1 = nullptr;
-  QAction* Removetopography1 = nullptr;
-  QAction* Restoretopography1 = nullptr;
-  QAction* Smoothtopo2 = nullptr;
-  QAction* Smoothtopo1 = nullptr;  // Topography: "Splined intermediate"
-  QAction* Grapheditor1 = nullptr;  // "Graphic editor"
-  QAction* Setbymouse1 = nullptr;
-  QAction* opocoefficient1 = nullptr;  // "Topo coefficient "
-  QAction* Strike1 = nullptr;
-  QAction* Reverseline1 = nullptr;
-  QAction* Shiftline1 = nullptr;
-  QAction* Xfactor1 = nullptr;
-  QAction* Usebackgroundresistivity1 = nullptr;  // "Use polygons resistivity"
-  QAction* Remotetoinfinite1 = nullptr;
-  QAction* Editremoteposition1 = nullptr;
-  // Opening the Topography menu: the strike and the topography coefficient in the
-  // captions.
-  void opography1Click();
-  // Adds "Show data filter" to File, "Array converting" items to Extra and the
-  // Topography menu after Extra.
-  // Topography > "Graphic editor".
-  void Graphiceditor1Click();
-  void BuildDataEditMenus();
   // True when the server's archive is newer than the program.
   bool UpdateCheck(const std::string& archiveAddress);
   void Checkforupdates1Click();
@@ -717,6 +691,9 @@ class TMainForm : public QMainWindow, public MainState {
 
   // ---- A-priori boundaries: the "Set boundaries" tool window (mainwindow/ui/boundary_menus.h)
   TBoundaryMenus* BoundaryMenus1 = nullptr;
+
+  // ---- The data filter, the "Topography" menu and the remote electrodes (mainwindow/ui/data_edit_menus.h)
+  TDataEditMenus* DataEditMenus1 = nullptr;
 
   // ---- The "Buffer" menu (mainwindow/ui/buffer_menus.h)
   TBufferMenus* BufferMenus1 = nullptr;

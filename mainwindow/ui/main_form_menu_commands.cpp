@@ -13,6 +13,7 @@
 
 #include "dataio/open_data.h"
 #include "dataio/sheet_export.h"
+#include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/file_menu_opens.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
@@ -123,7 +124,8 @@ void TMainForm::BuildMenuCommands() {
     connect(extra, &QMenu::aboutToShow, this, [this] { Advanced1Click(); });
     QMenu* beforeLoading = SubMenu(extra, "Beforeloading1", "Before loading");
     Extendednodes1 = AddItem(beforeLoading, "Extendednodes1", "Include extended nodes", true);
-    Extendednodes1->setStatusTip("The mesh reaches one electrode spacing beyond the outermost electrodes.");
+    Extendednodes1->setStatusTip(
+        "The mesh reaches one electrode spacing beyond the outermost electrodes.");
     connect(beforeLoading, &QMenu::aboutToShow, this,
             [this] { Extendednodes1->setChecked(kept.menus.Extendednodes1); });
     connect(Extendednodes1, &QAction::triggered, this, [this] {
@@ -131,12 +133,13 @@ void TMainForm::BuildMenuCommands() {
       Extendednodes1->setChecked(kept.menus.Extendednodes1);
     });
   }
-  if (Smoothtopo1) {
-    Smoothtopo1->setStatusTip("The model surface follows a spline through the topography points.");
-    connect(Smoothtopo1, &QAction::triggered, this, [this] { Smoothtopo1Click(); });
-    if (QMenu* topo = qobject_cast<QMenu*>(Smoothtopo1->parent()))
+  if (DataEditMenus1 && DataEditMenus1->Smoothtopo1) {
+    DataEditMenus1->Smoothtopo1->setStatusTip(
+        "The model surface follows a spline through the topography points.");
+    connect(DataEditMenus1->Smoothtopo1, &QAction::triggered, this, [this] { Smoothtopo1Click(); });
+    if (QMenu* topo = qobject_cast<QMenu*>(DataEditMenus1->Smoothtopo1->parent()))
       connect(topo, &QMenu::aboutToShow, this,
-              [this] { Smoothtopo1->setChecked(kept.menus.Smoothtopo1); });
+              [this] { DataEditMenus1->Smoothtopo1->setChecked(kept.menus.Smoothtopo1); });
   }
   if (QMenu* options = BarMenu(bar, "Options1", "Options"))
     connect(options, &QMenu::aboutToShow, this, [this] { Advanced1Click(); });
@@ -144,7 +147,7 @@ void TMainForm::BuildMenuCommands() {
 
 void TMainForm::Smoothtopo1Click() {
   kept.menus.Smoothtopo1 = !kept.menus.Smoothtopo1;
-  Smoothtopo1->setChecked(kept.menus.Smoothtopo1);
+  DataEditMenus1->Smoothtopo1->setChecked(kept.menus.Smoothtopo1);
   flags.ModelChanged = true;
   TTModelSection2d& model = *TModelSection2d1;
   model.UpdateTopography();

@@ -10,6 +10,7 @@
 #include "mainwindow/program_files.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/buffer_menus.h"
+#include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/data_editor_link.h"
 #include "mainwindow/ui/cutting_menus.h"
 #include "mainwindow/ui/display_option_menus.h"
@@ -113,7 +114,7 @@ void TMainForm::BuildMenus() {
     ResistivityMF1->setEnabled(raw.HasIP);
   });
   connect(Pseudo1, &QMenu::aboutToShow, this, [this] { Display1Click(); });
-  BuildDataEditMenus();  // the Topography menu follows Extra
+  DataEditMenus1 = new TDataEditMenus(*this);  // the Topography menu follows Extra
   BuildModelToolMenus();
   BuildFieldDisplayMenu(*this);
 

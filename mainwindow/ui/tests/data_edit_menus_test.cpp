@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 
+#include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "sections/ui/model_section.h"
 

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/data_editor_form.h"

@@ -2,6 +2,7 @@
 
 #include "mainwindow/calc_handover.h"
 #include "mainwindow/ui/inversion_menus.h"
+#include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "modeltools/ui/mesh_constructor_form.h"
 #include "numeric/interpolation.h"
@@ -43,7 +44,7 @@ TEST_F(MenuTicks, SplinedIntermediateBendsTheSurfaceAndTheElectrodesFollow) {
   const arofdoubleM linear = model.SurfaceDepth.Clone();
   form->flags.ModelChanged = false;
 
-  form->Smoothtopo1->trigger();
+  form->DataEditMenus1->Smoothtopo1->trigger();
   EXPECT_TRUE(form->kept.menus.Smoothtopo1);
   EXPECT_TRUE(form->flags.ModelChanged);
   ASSERT_EQ(model.SurfaceDepth.Length(), linear.Length());
@@ -56,14 +57,14 @@ TEST_F(MenuTicks, SplinedIntermediateBendsTheSurfaceAndTheElectrodesFollow) {
       EXPECT_DOUBLE_EQ(e.zModel, InterpolateXY(model.XNodes, model.SurfaceDepth, e.x));
 
   // Off again: the straight segments come back.
-  form->Smoothtopo1->trigger();
+  form->DataEditMenus1->Smoothtopo1->trigger();
   EXPECT_FALSE(form->kept.menus.Smoothtopo1);
   for (int i = 0; i < linear.Length(); ++i) EXPECT_NEAR(model.SurfaceDepth[i], linear[i], 1e-9);
 }
 
 TEST_F(MenuTicks, SplinedIntermediateBeforeAnyDataChangesOnlyTheTick) {
   Open();  // a new window, nothing loaded
-  form->Smoothtopo1->trigger();
+  form->DataEditMenus1->Smoothtopo1->trigger();
   EXPECT_TRUE(form->kept.menus.Smoothtopo1);
   EXPECT_TRUE(form->data.Electrodes.IsEmpty());
 }

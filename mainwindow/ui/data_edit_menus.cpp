@@ -14,6 +14,7 @@
 #include "dataprep/ui/data_filter_dialog.h"
 #include "dataprep/ui/remote_electrodes_dialog.h"
 #include "dataprep/ui/topography_editor.h"
+#include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
@@ -48,7 +49,8 @@ void MainFormHosts::RepaintModelCells() {
 }
 
 void MainFormHosts::ReapplyDataFilter() {
-  if (form_.Showdatafilter1 && form_.Showdatafilter1->isChecked()) Applyfilter(form_, *this);
+  if (form_.DataEditMenus1->Showdatafilter1 && form_.DataEditMenus1->Showdatafilter1->isChecked())
+    Applyfilter(form_, *this);
 }
 
 bool MainFormHosts::ShowDataFilter(FilterEdits& edits) {
@@ -69,13 +71,13 @@ void MainFormHosts::EditRemoteElectrodes(RemoteElectrodeTable& table) {
 
 // ---- Menus
 
-void TMainForm::BuildDataEditMenus() {
-  QMenuBar* bar = menuBar();
-  auto* file = qobject_cast<QMenu*>(Programsetup1->parent());
+TDataEditMenus::TDataEditMenus(TMainForm& form) : QObject(&form), form_(form) {
+  QMenuBar* bar = form_.menuBar();
+  auto* file = qobject_cast<QMenu*>(form_.Programsetup1->parent());
   Showdatafilter1 = new QAction("Show data filter", file);
   Showdatafilter1->setObjectName("Showdatafilter1");
   Showdatafilter1->setCheckable(true);
-  file->insertAction(Programsetup1, Showdatafilter1);
+  file->insertAction(form_.Programsetup1, Showdatafilter1);
 
   QMenu* topo = new QMenu("Topography", bar);
   topo->setObjectName("opography1");
@@ -111,38 +113,38 @@ void TMainForm::BuildDataEditMenus() {
   // The host exists once the window is built; the handlers reach it when they run.
   auto run = [this](QAction* action, auto operation) {
     connect(action, &QAction::triggered, this,
-            [this, operation] { operation(static_cast<DataEditHost&>(*hosts_)); });
+            [this, operation] { operation(static_cast<DataEditHost&>(form_.Hosts())); });
   };
   run(Importtopography1,
-      [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Import); });
-  run(Edittopography1, [this](DataEditHost& host) { EditTopography(*this, host); });
+      [this](DataEditHost& host) { ApplyTopography(form_, host, topomode::Import); });
+  run(Edittopography1, [this](DataEditHost& host) { EditTopography(form_, host); });
   run(Removetopography1,
-      [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Remove); });
+      [this](DataEditHost& host) { ApplyTopography(form_, host, topomode::Remove); });
   run(Restoretopography1,
-      [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Restore); });
-  run(Smoothtopo2, [this](DataEditHost& host) { ApplyTopography(*this, host, topomode::Smooth); });
+      [this](DataEditHost& host) { ApplyTopography(form_, host, topomode::Restore); });
+  run(Smoothtopo2, [this](DataEditHost& host) { ApplyTopography(form_, host, topomode::Smooth); });
   connect(Grapheditor1, &QAction::triggered, this, [this] { Graphiceditor1Click(); });
-  run(Setbymouse1, [this](DataEditHost& host) { SetTopographyByMouse(*this, host); });
-  run(opocoefficient1, [this](DataEditHost& host) { SetTopoCoefficient(*this, host); });
-  run(Strike1, [this](DataEditHost& host) { SetStrikeAngle(*this, host); });
-  run(Reverseline1, [this](DataEditHost& host) { Revshiftd(*this, host, true, 0.0, 1.0); });
-  run(Shiftline1, [this](DataEditHost& host) { ShiftLine(*this, host); });
-  run(Xfactor1, [this](DataEditHost& host) { ScaleLine(*this, host); });
-  run(Remotetoinfinite1, [this](DataEditHost& host) { Remotetoinfinite1Click(*this, host); });
+  run(Setbymouse1, [this](DataEditHost& host) { SetTopographyByMouse(form_, host); });
+  run(opocoefficient1, [this](DataEditHost& host) { SetTopoCoefficient(form_, host); });
+  run(Strike1, [this](DataEditHost& host) { SetStrikeAngle(form_, host); });
+  run(Reverseline1, [this](DataEditHost& host) { Revshiftd(form_, host, true, 0.0, 1.0); });
+  run(Shiftline1, [this](DataEditHost& host) { ShiftLine(form_, host); });
+  run(Xfactor1, [this](DataEditHost& host) { ScaleLine(form_, host); });
+  run(Remotetoinfinite1, [this](DataEditHost& host) { Remotetoinfinite1Click(form_, host); });
   run(Editremoteposition1, [this](DataEditHost& host) {
-    FindRemoteElectrodes(*this, host);
-    editremote(*this, host);
+    FindRemoteElectrodes(form_, host);
+    editremote(form_, host);
   });
 }
 
-void TMainForm::Graphiceditor1Click() {
-  ApplyTopography(*this, static_cast<DataEditHost&>(*hosts_), topomode::Graphic);
+void TDataEditMenus::Graphiceditor1Click() {
+  ApplyTopography(form_, static_cast<DataEditHost&>(form_.Hosts()), topomode::Graphic);
 }
 
-void TMainForm::opography1Click() {
-  Strike1->setText(QString::fromStdString("Strike " + FormatValue(frame.Strike, 0, true)));
+void TDataEditMenus::opography1Click() {
+  Strike1->setText(QString::fromStdString("Strike " + FormatValue(form_.frame.Strike, 0, true)));
   opocoefficient1->setText(QString::fromStdString(
-      "Topo coefficient " + FormatValue(TModelSection2d1->TopoDecay, 0, true)));
+      "Topo coefficient " + FormatValue(form_.TModelSection2d1->TopoDecay, 0, true)));
 }
 
 }  // namespace qv
