@@ -79,12 +79,12 @@ class TTableExportMenus;
 class TRawImportMenus;
 class TModelPartMenus;
 class TBoundaryMenus;
+class THelpMenus;
 class TDataEditMenus;
 class TBufferMenus;
 class TSurveyInfoMenus;
 class TElectrodeLabelMenus;
 class TGraphicsOptionMenus;
-class Tmsjfrm;
 class ResForwardInvers;
 class MTForwardInvers2d;
 class ResolutionCursorTool;
@@ -321,21 +321,8 @@ class TMainForm : public QMainWindow, public MainState {
   void SaveAxisSettings(const std::string& section);
   void FileMenuOpens1Action(const std::string& path);
 
-  // ---- Web features (main_form_web.cpp)
-  QAction* Checkforupdates1 = nullptr;
-  QAction* Shownews1 = nullptr;
-  QAction* Sendmessagetous1 = nullptr;
-  // True when the server's archive is newer than the program.
-  bool UpdateCheck(const std::string& archiveAddress);
-  void Checkforupdates1Click();
-  void Shownews1Click();
-  void Help1Click();  // the Help menu opens: "Show news" ticked, messages on or off
-  void Sendmessagetous1Click();
-  // Replaceable for tests: today's date, showing the message window modally (true:
-  // "Send"), and what takes a verified update archive.
-  static CalendarDate (*TodayDate)();
-  static bool (*ShowMessageWindow)(Tmsjfrm& window);
-  static bool (*ReceiveUpdateArchive)(const std::string& archive);
+  // ---- Help: news, updates, messages to us and the web-map key (mainwindow/ui/help_menus.h)
+  THelpMenus* HelpMenus1 = nullptr;
 
   // ---- Status bar (panels 0 .. 7)
   static constexpr int StatusPanelCount = 8;
@@ -733,11 +720,6 @@ class TMainForm : public QMainWindow, public MainState {
   // strings and point series of the previous data are dropped; "Cut by angle".
   void ResetViewsForNewData();
 
-  // ---- Help: the manual and the web-map key (main_form_help.cpp)
-  QAction* Bingmapsapikey1 = nullptr;  // "Bing maps api_key"
-  void BuildHelpMenus();
-  void Bingmapsapikey1Click();
-
   // ---- Tooltips of the data panes and hints of the main menu (main_form_hints.cpp)
   platform::ChartMarksTipTool* ChartTool2 = nullptr;  // upper data pane
   platform::ChartMarksTipTool* ChartTool3 = nullptr;  // lower data pane
@@ -856,8 +838,6 @@ class TMainForm : public QMainWindow, public MainState {
   void SaveCurvePlotterSettings();
   void AddCurvePlotterItems(QMenu* menu);
   void CreateRecentFilesMenu();
-  void RunStartUpdateRule();
-  void StartNews();
 
   MainFormOptions options_;
   std::unique_ptr<MainFormHosts> hosts_;

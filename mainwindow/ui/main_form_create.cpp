@@ -21,6 +21,7 @@
 #include "mainwindow/language.h"
 #include "mainwindow/model_slot_copies.h"
 #include "mainwindow/ui/calc_control_host.h"
+#include "mainwindow/ui/help_menus.h"
 #include "mainwindow/ui/inversion_menus.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/main_form.h"
@@ -367,7 +368,7 @@ void TMainForm::FormCreate() {
   // 22. The rest of section "common".
   ReadCommonSettings(platform::SettingsFile(settings),
                      platform::SettingsFile(options_.privateSettingsFileName), *this, Common);
-  RunStartUpdateRule();
+  HelpMenus1->RunStartUpdateRule();
   OpenDialog1.filterIndex = Common.FilterIndex;
   if (!Common.LastPath.empty()) {
     std::error_code ec;
@@ -431,7 +432,7 @@ void TMainForm::FormCreate() {
       TModelSection2d1);
 
   // 31. The news of the web server.
-  StartNews();
+  HelpMenus1->StartNews();
 }
 
 void TMainForm::ApplySplitPercentages() {

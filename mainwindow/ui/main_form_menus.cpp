@@ -16,6 +16,7 @@
 #include "mainwindow/ui/display_option_menus.h"
 #include "mainwindow/ui/electrode_label_menus.h"
 #include "mainwindow/ui/graphics_option_menus.h"
+#include "mainwindow/ui/help_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/model_export_menus.h"
@@ -133,10 +134,7 @@ void TMainForm::BuildMenus() {
   QMenu* help = bar->addMenu("Help");
   Context1 = AddItem(help, "Context1", "Manual");
   About1 = AddItem(help, "About1", "About");
-  Shownews1 = AddItem(help, "Shownews1", "Show news", true);
-  Checkforupdates1 = AddItem(help, "Checkforupdates1", "Check for updates");
-  Sendmessagetous1 = AddItem(help, "Sendmessagetous1", "Send message to us");
-  connect(help, &QMenu::aboutToShow, this, [this] { Help1Click(); });
+  HelpMenus1 = new THelpMenus(*this, help);
 
   auto bind = [this](QAction* action, void (TMainForm::*handler)()) {
     connect(action, &QAction::triggered, this, [this, handler] {
@@ -182,9 +180,6 @@ void TMainForm::BuildMenus() {
   bind(Savesyntheticwithnoise1, &TMainForm::Savesyntheticwithnoise1Click);
   bind(Programsetup1, &TMainForm::Programsetup1Click);
   bind(About1, &TMainForm::About1Click);
-  bind(Shownews1, &TMainForm::Shownews1Click);
-  bind(Checkforupdates1, &TMainForm::Checkforupdates1Click);
-  bind(Sendmessagetous1, &TMainForm::Sendmessagetous1Click);
   BuildDataOperationMenus();
   BuildQualityControlMenus();
   ModelPartMenus1 = new TModelPartMenus(*this);
@@ -199,7 +194,7 @@ void TMainForm::BuildMenus() {
   CuttingMenus1 = new TCuttingMenus(*this);
   ElectrodeLabelMenus1 = new TElectrodeLabelMenus(*this);
   GraphicsOptionMenus1 = new TGraphicsOptionMenus(*this);
-  BuildHelpMenus();
+  HelpMenus1->AddMapKeyItem(BarMenu(menuBar(), "Help1", "Help"));
   ViewOptionMenus1 = new TViewOptionMenus(*this);
   Viewer3DMenus1 = new TViewer3DMenus(*this);
   BuildMenuCommands();

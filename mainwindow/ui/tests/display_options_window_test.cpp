@@ -20,6 +20,7 @@
 #include "mainwindow/ui/layered_term_dialog.h"
 #include "mainwindow/ui/tdem_cone_window.h"
 #include "mainwindow/ui/boundary_menus.h"
+#include "mainwindow/ui/help_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/isolines_form.h"
@@ -281,10 +282,10 @@ TEST_F(DisplayOptions, NewDataResetTheViews) {
 TEST_F(DisplayOptions, MapKeyIsKeptAsTypedAndNeverShown) {
   form->services.MapApiKey = "old-key";
   messages.InputNext(std::nullopt);
-  form->Bingmapsapikey1->trigger();
+  form->HelpMenus1->Bingmapsapikey1->trigger();
   EXPECT_EQ(form->services.MapApiKey, "old-key");
   messages.InputNext("user-key-42");
-  form->Bingmapsapikey1->trigger();
+  form->HelpMenus1->Bingmapsapikey1->trigger();
   EXPECT_EQ(form->services.MapApiKey, "user-key-42");
   int boxes = 0;
   for (const auto& entry : messages.Log()) {

@@ -16,6 +16,7 @@
 #include "mainwindow/ui/display_option_menus.h"
 #include "mainwindow/ui/file_menu_opens.h"
 #include "mainwindow/ui/message_window.h"
+#include "mainwindow/ui/help_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "platform/chart/axis_text.h"
 #include "platform/settings_file.h"
@@ -271,8 +272,8 @@ TEST_F(SettingsClose, TheUpdateRuleOfTheStartAndTheNewsOfTheServer) {
   testing::ScopedHttpClient network(client);
   static CalendarDate today;
   today = {2025, 5, 2};
-  auto* const previous = TMainForm::TodayDate;
-  TMainForm::TodayDate = [] { return today; };
+  auto* const previous = THelpMenus::TodayDate;
+  THelpMenus::TodayDate = [] { return today; };
 
   Create("[common]\nserver=" + server.BaseUrl() + "\n");
   // The 2nd: the update check ran and "checkupd" is 0; the news came, as plain text.
@@ -291,15 +292,15 @@ TEST_F(SettingsClose, TheUpdateRuleOfTheStartAndTheNewsOfTheServer) {
   EXPECT_TRUE(messages.Log().empty());
 
   // "Show news" off is remembered.
-  form->Shownews1->trigger();
+  form->HelpMenus1->Shownews1->trigger();
   EXPECT_FALSE(form->services.NewsEnabled);
-  EXPECT_FALSE(form->Shownews1->isChecked());
+  EXPECT_FALSE(form->HelpMenus1->Shownews1->isChecked());
   EXPECT_FALSE(LoadNewsFlag(settingsFile, true));
   today = {2025, 5, 3};
   Open();
   EXPECT_EQ(Settings().ReadInteger("common", "checkupd", -1), 5);
   EXPECT_FALSE(form->services.NewsEnabled);
-  TMainForm::TodayDate = previous;
+  THelpMenus::TodayDate = previous;
 }
 
 TEST_F(SettingsClose, SendMessageIsOffWithoutAnEndpointAndPostsWhatItSays) {
@@ -310,15 +311,15 @@ TEST_F(SettingsClose, SendMessageIsOffWithoutAnEndpointAndPostsWhatItSays) {
   testing::ScopedHttpClient network(client);
 
   Create("[common]\nserver=" + server.BaseUrl() + "\n");
-  form->Help1Click();
-  EXPECT_FALSE(form->Sendmessagetous1->isEnabled());
+  form->HelpMenus1->Help1Click();
+  EXPECT_FALSE(form->HelpMenus1->Sendmessagetous1->isEnabled());
   platform::WriteSettingsValue(settingsFile, "messaging", "endpoint", "/feedback");
-  form->Help1Click();
-  EXPECT_TRUE(form->Sendmessagetous1->isEnabled());
+  form->HelpMenus1->Help1Click();
+  EXPECT_TRUE(form->HelpMenus1->Sendmessagetous1->isEnabled());
 
-  auto* const previous = TMainForm::ShowMessageWindow;
+  auto* const previous = THelpMenus::ShowMessageWindow;
   static std::string destination;
-  TMainForm::ShowMessageWindow = [](Tmsjfrm& w) {
+  THelpMenus::ShowMessageWindow = [](Tmsjfrm& w) {
     destination = w.Destination->text().toStdString();
     EXPECT_EQ(w.Edit3->text(), "@");
     w.Edit1->setText("Ann");
@@ -326,8 +327,8 @@ TEST_F(SettingsClose, SendMessageIsOffWithoutAnEndpointAndPostsWhatItSays) {
     w.Memo1->setPlainText("Hello\n\nworld");
     return true;
   };
-  form->Sendmessagetous1Click();
-  TMainForm::ShowMessageWindow = previous;
+  form->HelpMenus1->Sendmessagetous1Click();
+  THelpMenus::ShowMessageWindow = previous;
   EXPECT_NE(destination.find("127.0.0.1"), std::string::npos);
   std::vector<platform::testing::RecordedRequest> asked;
   for (const auto& r : server.Requests())
