@@ -478,13 +478,26 @@ void Tsect3dfrm::WriteLinesIntoModelFiles() {
   }
 }
 
-void Tsect3dfrm::closeEvent(QCloseEvent* event) {
+void Tsect3dfrm::FinishViewing() {
+  if (finished_) return;
+  finished_ = true;
   WriteLinesIntoModelFiles();
   StoreKept();
+}
+
+// Esc and the dialog's own buttons end here without a close event.
+void Tsect3dfrm::done(int result) {
+  FinishViewing();
+  QDialog::done(result);
+}
+
+void Tsect3dfrm::closeEvent(QCloseEvent* event) {
+  FinishViewing();
   QDialog::closeEvent(event);
 }
 
 void Tsect3dfrm::showEvent(QShowEvent* event) {
+  finished_ = false;
   QDialog::showEvent(event);
   DrawLinesPlan();
 }

@@ -102,11 +102,16 @@ class Tsect3dfrm : public QDialog {
   QCheckBox* CheckBox5 = nullptr;
 
  protected:
+  // Closing, by the window's close box or by Esc: the lines go into the model files and
+  // the settings are kept, once per showing.
+  void done(int result) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void FinishViewing();
+  bool finished_ = false;
   void SetRowCells(int row);
   void AfterLineChange(const std::vector<int>& rows);
   void RefreshScene();

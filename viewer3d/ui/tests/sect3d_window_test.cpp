@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <QTableWidget>
+#include <QTest>
 #include <cmath>
 
 #include "dataio/readers/text_lines.h"
@@ -184,6 +185,25 @@ TEST(ViewerWindow, ClosingWritesTheLinesIntoTheModelFiles) {
   ASSERT_EQ(b.size(), beforeB.size());
   for (size_t k = 0; k < b.size(); ++k)
     if (beforeB[k].find("geocoord") == std::string::npos) EXPECT_EQ(b[k], beforeB[k]);
+}
+
+TEST(ViewerWindow, EscapeWritesTheLinesOnceAsClosingDoes) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  const std::string fileC = WriteModel(dir / "c.mod2d", SmallModel());
+  const auto beforeC = *ReadTextLines(fileC);
+  ASSERT_TRUE(f.window.LoadModelIntoRow(3, fileC));
+  ASSERT_TRUE(f.window.CellValidate(3, 3, "16"));
+  f.window.show();
+  QTest::keyClick(&f.window, Qt::Key_Escape);
+  EXPECT_FALSE(f.window.isVisible());
+  auto c = *ReadTextLines(fileC);
+  ASSERT_EQ(c.size(), beforeC.size() + 1);
+  EXPECT_EQ(c[0], "geocoord 0 16 20 0");
+  // A later close of the hidden window writes nothing more.
+  std::filesystem::remove(fileC);
+  f.window.close();
+  EXPECT_FALSE(std::filesystem::exists(fileC));
 }
 
 TEST(ViewerWindow, ProjectErrorsAreShownAndRowsKept) {
