@@ -56,7 +56,12 @@ std::vector<int> SortSlicePointsByX(const arp3d& nodes, int n) {
   return order;
 }
 
-std::vector<SliceTriangle> TriangulateSlice(fdata& slice, int n) {
+std::string SliceProgressText(int inserted, int n) {
+  const double percent = n > 0 ? double(inserted) / n * 100.0 : 0.0;
+  return "Building slice..." + FormatValue(percent, 0, true) + "%";
+}
+
+std::vector<SliceTriangle> TriangulateSlice(fdata& slice, int n, const SliceProgress& progress) {
   arp3d& P = slice.Nodes;
   auto at = [&](int i) { return PlanPoint{P[i].NodeX, P[i].NodeY}; };
   double xmin = P[1].NodeX, xmax = xmin, ymin = P[1].NodeY, ymax = ymin;
@@ -82,7 +87,10 @@ std::vector<SliceTriangle> TriangulateSlice(fdata& slice, int n) {
   };
   std::vector<Work> tri{{{n + 1, n + 2, n + 3}}};
   std::vector<std::pair<int, int>> edges;
+  int inserted = 0;
   for (int index : SortSlicePointsByX(P, n)) {
+    if (progress && inserted > 0 && inserted % 100 == 0) progress(inserted, n);
+    ++inserted;
     const int p = index + 1;
     const PlanPoint pt = at(p);
     edges.clear();
@@ -168,7 +176,8 @@ std::vector<PlanPoint> SliceBoundary(const arp3d& nodes,
   return polygon;
 }
 
-bool BuildSlice(ViewerScene& scene, const SliceSettings& settings, int parameter) {
+bool BuildSlice(ViewerScene& scene, const SliceSettings& settings, int parameter,
+                const SliceProgress& progress) {
   fdata& slice = scene.Rows[0];
   slice.Visible = settings.Visible;
   if (!settings.Visible) return false;
@@ -210,7 +219,7 @@ bool BuildSlice(ViewerScene& scene, const SliceSettings& settings, int parameter
   }
   const int n = static_cast<int>(slice.Nodes.size()) - 1;
   slice.Nodes.resize(n + 4);
-  const std::vector<SliceTriangle> triangles = TriangulateSlice(slice, n);
+  const std::vector<SliceTriangle> triangles = TriangulateSlice(slice, n, progress);
   slice.Cells.clear();
   if (triangles.size() <= 2) return false;
   for (const SliceTriangle& t : triangles) slice.Cells.push_back({t.a, t.b, t.c});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,17 @@ bool CircumCircle(PlanPoint point, PlanPoint c1, PlanPoint c2, PlanPoint c3, Pla
 // ascending NodeX.
 std::vector<int> SortSlicePointsByX(const arp3d& nodes, int n);
 
+// Told every 100 inserted points how many of the n are in.
+using SliceProgress = std::function<void(int inserted, int n)>;
+
+// "Building slice..." with the percentage of the points inserted.
+std::string SliceProgressText(int inserted, int n);
+
 // Triangulates points 1 .. n of `slice` (its Nodes hold n + 4 entries: a placeholder, the
 // points, room for the enclosing triangle) and writes the slice rectangle into its
 // Corners. The triangle table grows as needed.
-std::vector<SliceTriangle> TriangulateSlice(fdata& slice, int n);
+std::vector<SliceTriangle> TriangulateSlice(fdata& slice, int n,
+                                            const SliceProgress& progress = {});
 
 // The outline of a triangulation as a polygon of (NodeX, NodeY), the first point repeated
 // when the outline closes. Every outline edge is used once at most.
@@ -46,7 +54,8 @@ std::vector<PlanPoint> SliceBoundary(const arp3d& nodes,
 // Rebuilds row 0 of `scene` from the sections' meshes; true when a surface of more than
 // two triangles was built. A hidden slice or a depth text that is no number leaves the
 // row's faces as they were.
-bool BuildSlice(ViewerScene& scene, const SliceSettings& settings, int parameter);
+bool BuildSlice(ViewerScene& scene, const SliceSettings& settings, int parameter,
+                const SliceProgress& progress = {});
 
 // The range of levels (absolute mode) or depths (depth mode) a slice can take over the
 // rows' nodes, in the values typed as the slice depth.

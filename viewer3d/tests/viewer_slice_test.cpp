@@ -119,7 +119,16 @@ TEST(ViewerSlice, ManyPointsAreNotCutOffAtAFixedTableSize) {
   for (int i = 0; i < 120; ++i)
     for (int j = 0; j < 120; ++j) points.push_back({i + jitter(random), j + jitter(random)});
   fdata slice = SlicePoints(points);
-  const auto triangles = TriangulateSlice(slice, static_cast<int>(points.size()));
+  std::vector<std::string> progress;
+  const auto triangles =
+      TriangulateSlice(slice, static_cast<int>(points.size()), [&](int inserted, int n) {
+        progress.push_back(SliceProgressText(inserted, n));
+      });
+  // Every hundredth point reports, from 100 of 14400 to 14300 of them.
+  ASSERT_EQ(progress.size(), 143u);
+  EXPECT_EQ(progress.front(), "Building slice...0.7%");
+  EXPECT_EQ(progress[71], "Building slice...50%");
+  EXPECT_EQ(progress.back(), "Building slice...99.3%");
   // A triangulation of n points with h on the hull has 2n - 2 - h triangles.
   EXPECT_GT(triangles.size(), 26000u);
   EXPECT_LE(triangles.size(), 2 * points.size() - 2);

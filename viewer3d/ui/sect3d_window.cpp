@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -111,6 +113,13 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
 
   PageControl1 = new QTabWidget(this);
   layout->addWidget(PageControl1);
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setSizeGripEnabled(false);
+  StatusBar1->addWidget(new QLabel(StatusBar1), 1);
+  StatusPanel1 = new QLabel(StatusBar1);
+  StatusBar1->addWidget(StatusPanel1, 1);
+  layout->addWidget(StatusBar1);
   auto* split = new QSplitter(Qt::Horizontal);
   AdvStringGrid1 = new QTableWidget(2, kColumns, split);
   AdvStringGrid1->setHorizontalHeaderLabels({"#", "File Name", "X0", "Y0", "X1", "Y1", "v"});
@@ -255,7 +264,8 @@ void Tsect3dfrm::FillTable() {
   AdvStringGrid1->setRowCount(std::max<int>(1, static_cast<int>(Scene.Rows.size()) - 1));
   for (int r = 0; r < AdvStringGrid1->rowCount(); ++r) SetRowCells(r);
   // A row is always current, so that the plan shows one line in red.
-  if (AdvStringGrid1->currentRow() < 0 || AdvStringGrid1->currentRow() >= AdvStringGrid1->rowCount())
+  if (AdvStringGrid1->currentRow() < 0 ||
+      AdvStringGrid1->currentRow() >= AdvStringGrid1->rowCount())
     AdvStringGrid1->setCurrentCell(0, 1);
   ComboBox1->clear();
   ComboBox1->addItems({"Resistivity", "Polarizability"});
@@ -431,9 +441,14 @@ bool Tsect3dfrm::SaveProjectFile(const std::string& fileName) {
 bool Tsect3dfrm::RebuildSlice() {
   Slice.Visible = SpeedButton9->isChecked();
   Slice.DepthText = Edit1->text().toStdString();
-  Edit1->setEnabled(false);
-  const bool built = BuildSlice(Scene, Slice, 0);
-  Edit1->setEnabled(true);
+  // The window takes no input while the slice is built; the progress shows meanwhile.
+  setEnabled(false);
+  const bool built = BuildSlice(Scene, Slice, 0, [this](int inserted, int n) {
+    StatusPanel1->setText(QString::fromStdString(SliceProgressText(inserted, n)));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  });
+  StatusPanel1->clear();
+  setEnabled(true);
   StoreKept();
   return built;
 }

@@ -13,7 +13,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QStatusBar;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
@@ -96,6 +98,8 @@ class Tsect3dfrm : public QDialog {
   QToolButton* SpeedButton9 = nullptr;     // slice visibility
   QToolButton* abcPicSpeedBtn1 = nullptr;  // slice mode
   QLineEdit* Edit1 = nullptr;              // slice depth
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* StatusPanel1 = nullptr;  // the slice's progress while it is built
   QCheckBox* MSuseext = nullptr;
   QLineEdit* MSextmin = nullptr;
   QLineEdit* MSextmax = nullptr;

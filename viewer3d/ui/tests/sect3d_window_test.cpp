@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPolygonF>
 #include <QTableWidget>
@@ -129,6 +130,9 @@ TEST(ViewerWindow, SliceThroughThreeSections) {
   // 2.5 below the ground lies in the upper cells: the top nodes' values, each section
   // alike (all are the small model).
   for (size_t k = 1; k <= 9; ++k) EXPECT_GT(slice.Nodes[k].NodeValue, 9.99);
+  // The window takes input again and its progress panel is empty.
+  EXPECT_TRUE(f.window.isEnabled());
+  EXPECT_TRUE(f.window.StatusPanel1->text().isEmpty());
   WriteSlicePicture(
       f.window.Scene,
       QString::fromStdString((std::filesystem::path(QV_BINARY_DIR) / "viewer-slice.png").string()));
