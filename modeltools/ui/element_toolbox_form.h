@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
 
 #include "modeltools/element_toolbox.h"
 #include "platform/chart/chart.h"
+#include "platform/chart/chart_style.h"
 
 // "Element's toolbox": draws polygons, lines and text labels over the section chart it is
 // bound to, in that chart's coordinates. While adding or editing it takes over the
@@ -26,6 +29,16 @@ class Tmrkfrm : public QWidget {
   QToolButton *AddButton, *EditButton, *NoActionButton, *RemoveButton, *RemoveAllButton,
       *ShowButton;
   QListWidget* ElementList;
+  // The look of the active element: "Line" (a text's "Format") and "Pattern", and the
+  // text of a text element.
+  QPushButton *LineButton, *PatternButton;
+  QLineEdit* Edit1;
+
+  // The chart layer's pen, brush and font editors; false when cancelled. Replaceable
+  // for tests.
+  std::function<bool(platform::ChartPen& pen, platform::ChartColor shown)> EditPen;
+  std::function<bool(platform::ChartBrush& brush)> EditBrush;
+  std::function<bool(platform::ChartFont& font)> EditMarksFormat;
 
   void AttachToChart(platform::Chart* chart);
   void RemoveAllElements();
@@ -39,12 +52,19 @@ class Tmrkfrm : public QWidget {
   void StartAdding(int kind);
   void StartEditing();
   void NoActions();
+  void LineClick();
+  void PatternClick();
+  void TextEdited(const QString& text);
 
  private:
   void InstallHandlers();
   void RestoreHandlers();
   void FreeSeries(comments& c);
   void RefreshList();
+  // The style buttons and text edit follow the active element; only the active element
+  // shows its vertex markers, and none while no action is on.
+  void RefreshStyleControls();
+  platform::ChartSeries* ActiveSeries() const;
   void Down(QMouseEvent& e);
   void Move(QMouseEvent& e);
   void Up(QMouseEvent& e);

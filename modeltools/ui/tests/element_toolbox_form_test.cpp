@@ -8,6 +8,8 @@
 #include "modeltools/polygon_topology.h"
 #include "modeltools/ui/polygon_chart.h"
 #include "platform/chart/chart_export.h"
+#include "platform/chart/line_series.h"
+#include "platform/chart/shape_series.h"
 
 namespace qv {
 namespace {
@@ -100,6 +102,76 @@ TEST_F(ToolboxFixture, RebindingMovesElementsAndGivesTheFirstChartItsMouseBack) 
   QTest::mouseMove(&chart, PixelOf(chart, 50, 25));
   EXPECT_EQ(moves, 1);
   toolbox.AttachToChart(&chart);  // back again before `other` goes
+}
+
+TEST_F(ToolboxFixture, StyleControlsFollowTheActiveElementAndItsLookIsKept) {
+  EXPECT_FALSE(toolbox.LineButton->isVisibleTo(&toolbox));  // no elements: none of them
+  toolbox.StartAdding(elementkind::Polygon);
+  Click(10, 10);
+  Click(40, 12);
+  Click(35, 35);
+  Click(12, 30, Qt::RightButton);
+  toolbox.StartAdding(elementkind::Line);
+  Click(5, 40);
+  Click(95, 15, Qt::RightButton);
+  toolbox.StartAdding(elementkind::Text);
+  Click(65, 8);
+  ASSERT_EQ(toolbox.Toolbox.Elements.Length(), 3);
+
+  // The text: "Format" and its text to edit, which reaches the label.
+  EXPECT_EQ(toolbox.LineButton->text(), "Format");
+  EXPECT_FALSE(toolbox.PatternButton->isVisibleTo(&toolbox));
+  ASSERT_TRUE(toolbox.Edit1->isVisibleTo(&toolbox));
+  EXPECT_EQ(toolbox.Edit1->text(), "Clay lens");
+  toolbox.Edit1->selectAll();
+  QTest::keyClicks(toolbox.Edit1, "Sand");
+  EXPECT_EQ(toolbox.Toolbox.Elements[2].text, "Sand");
+  auto* label = static_cast<platform::LineSeries*>(toolbox.Toolbox.Elements[2].series);
+  EXPECT_EQ(label->Label(0), "Sand");
+
+  // The line: "Line" only; its colour follows the pen.
+  toolbox.ElementList->setCurrentRow(1);
+  EXPECT_EQ(toolbox.LineButton->text(), "Line");
+  EXPECT_FALSE(toolbox.PatternButton->isVisibleTo(&toolbox));
+  EXPECT_FALSE(toolbox.Edit1->isVisibleTo(&toolbox));
+  toolbox.EditPen = [](platform::ChartPen& pen, platform::ChartColor) {
+    pen.color = platform::kBlue;
+    pen.width = 3;
+    return true;
+  };
+  QTest::mouseClick(toolbox.LineButton, Qt::LeftButton);
+  EXPECT_EQ(static_cast<platform::LineSeries*>(toolbox.Toolbox.Elements[1].series)->Color,
+            platform::kBlue);
+
+  // The polygon: "Line" and "Pattern"; a cancelled editor changes nothing.
+  toolbox.ElementList->setCurrentRow(0);
+  ASSERT_TRUE(toolbox.PatternButton->isVisibleTo(&toolbox));
+  const std::string before = toolbox.Toolbox.Elements[0].style;
+  toolbox.EditBrush = [](platform::ChartBrush& brush) {
+    brush = {platform::kRed, platform::BrushStyle::Horizontal};
+    return false;
+  };
+  QTest::mouseClick(toolbox.PatternButton, Qt::LeftButton);
+  EXPECT_EQ(toolbox.Toolbox.Elements[0].style, before);
+  toolbox.EditBrush = [](platform::ChartBrush& brush) {
+    brush = {platform::kRed, platform::BrushStyle::Horizontal};
+    return true;
+  };
+  QTest::mouseClick(toolbox.PatternButton, Qt::LeftButton);
+
+  // Rebuilt on another chart and back, every element keeps its look and text.
+  platform::Chart other;
+  toolbox.AttachToChart(&other);
+  toolbox.AttachToChart(&chart);
+  auto* shapes = static_cast<platform::ShapeSeries*>(toolbox.Toolbox.Elements[0].series);
+  ASSERT_EQ(shapes->Count(), 1);
+  EXPECT_EQ(shapes->Shape(0).brush.style, platform::BrushStyle::Horizontal);
+  EXPECT_EQ(shapes->Shape(0).brush.color, platform::kRed);
+  auto* line = static_cast<platform::LineSeries*>(toolbox.Toolbox.Elements[1].series);
+  EXPECT_EQ(line->Color, platform::kBlue);
+  EXPECT_EQ(line->LinePen.width, 3);
+  EXPECT_EQ(static_cast<platform::LineSeries*>(toolbox.Toolbox.Elements[2].series)->Label(0),
+            "Sand");
 }
 
 }  // namespace
