@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 
 #include "mainwindow/query_dialog.h"
+#include "mainwindow/ui/element_toolbox_link.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/window_registry.h"
@@ -183,6 +184,7 @@ void TMainForm::ShowModelView(int modelType) {
   RefreshModelView();
   Drawc();
   ChangeBModelmode();
+  AttachElementToolbox(*this);
 }
 
 void TMainForm::Contoursection1Click() {

@@ -104,7 +104,14 @@ Tmrkfrm::Tmrkfrm(QWidget* parent) : QWidget(parent, Qt::Tool) {
 }
 
 Tmrkfrm::~Tmrkfrm() {
+  QObject::disconnect(chartGone_);
   RestoreHandlers();
+}
+
+void Tmrkfrm::closeEvent(QCloseEvent* event) {
+  if (isVisible()) StoreElements();
+  NoActions();
+  QWidget::closeEvent(event);
 }
 
 void Tmrkfrm::AttachToChart(platform::Chart* chart) {
@@ -113,7 +120,15 @@ void Tmrkfrm::AttachToChart(platform::Chart* chart) {
   RestoreHandlers();
   StoreElements();
   for (comments& c : Toolbox.Elements) FreeSeries(c);
+  QObject::disconnect(chartGone_);
   chart_ = chart;
+  if (chart_)
+    chartGone_ = connect(chart_, &QObject::destroyed, this, [this] {
+      for (comments& c : Toolbox.Elements) c.series = nullptr;
+      drawing_ = nullptr;
+      chart_ = nullptr;
+      handlersInstalled_ = false;
+    });
   RedrawElements();
   if (installed || Toolbox.ToolMode != toolmode::None) InstallHandlers();
 }
@@ -235,6 +250,7 @@ void Tmrkfrm::NoActions() {
   drawing_ = nullptr;
   AddButton->setChecked(false);
   RefreshStyleControls();
+  if (ElementsChanged) ElementsChanged();
 }
 
 void Tmrkfrm::RefreshList() {
@@ -256,6 +272,7 @@ void Tmrkfrm::RefreshList() {
     ElementList->setCurrentRow(Toolbox.ActiveElement);
   }
   RefreshStyleControls();
+  if (ElementsChanged) ElementsChanged();
 }
 
 platform::ChartSeries* Tmrkfrm::ActiveSeries() const {
@@ -303,6 +320,7 @@ void Tmrkfrm::LineClick() {
   if (!changed) return;
   series->Changed();
   StoreElements(Toolbox.ActiveElement);
+  if (ElementsChanged) ElementsChanged();
   if (chart_) chart_->Invalidate();
 }
 
@@ -311,6 +329,7 @@ void Tmrkfrm::PatternClick() {
   if (!shapes || !EditBrush || !EditBrush(shapes->DefaultBrush)) return;
   SyncShape(*shapes);
   StoreElements(Toolbox.ActiveElement);
+  if (ElementsChanged) ElementsChanged();
   if (chart_) chart_->Invalidate();
 }
 
@@ -322,6 +341,7 @@ void Tmrkfrm::TextEdited(const QString& text) {
   c.text = text.toStdString();
   if (auto* line = static_cast<platform::LineSeries*>(c.series); line && line->Count() > 0)
     line->SetLabel(0, text);
+  if (ElementsChanged) ElementsChanged();
   if (chart_) chart_->Invalidate();
 }
 
@@ -389,7 +409,9 @@ void Tmrkfrm::Move(QMouseEvent& e) {
 }
 
 void Tmrkfrm::Up(QMouseEvent& e) {
+  const bool dragged = Toolbox.ToolMode == toolmode::Editing && Toolbox.DragIndex != -1;
   Toolbox.MouseUp(e.button() == Qt::LeftButton);
+  if (dragged && ElementsChanged) ElementsChanged();
 }
 
 }  // namespace qv

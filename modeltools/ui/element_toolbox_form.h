@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
@@ -39,6 +40,8 @@ class Tmrkfrm : public QWidget {
   std::function<bool(platform::ChartPen& pen, platform::ChartColor shown)> EditPen;
   std::function<bool(platform::ChartBrush& brush)> EditBrush;
   std::function<bool(platform::ChartFont& font)> EditMarksFormat;
+  // After an element was added, removed or edited (its record is up to date then).
+  std::function<void()> ElementsChanged;
 
   void AttachToChart(platform::Chart* chart);
   void RemoveAllElements();
@@ -51,6 +54,11 @@ class Tmrkfrm : public QWidget {
 
   void StartAdding(int kind);
   void StartEditing();
+ protected:
+  // Closing stores every element and ends any action.
+  void closeEvent(QCloseEvent* event) override;
+
+ public:
   void NoActions();
   void LineClick();
   void PatternClick();
@@ -71,6 +79,8 @@ class Tmrkfrm : public QWidget {
   QPointF ValueOf(QMouseEvent& e) const;
 
   platform::Chart* chart_ = nullptr;
+  // A chart that goes takes the element series with it: the records forget them.
+  QMetaObject::Connection chartGone_;
   bool handlersInstalled_ = false;
   std::function<void(QMouseEvent&)> savedDown_, savedMove_, savedUp_;
   platform::ChartSeries* drawing_ = nullptr;
