@@ -10,6 +10,7 @@
 #include "platform/chart/chart_export.h"
 #include "platform/chart/line_series.h"
 #include "platform/chart/shape_series.h"
+#include "sections/ui/model_section.h"
 
 namespace qv {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(ToolboxFixture, DrawsAPolygonALineAndATextOverTheSection) {
   toolbox.NoActions();
 
   const QImage image = platform::RenderChartImage(chart, QSize(520, 320));
-  image.save(QString(QV_BINARY_DIR) + "/element_toolbox.png", "PNG");
+  image.save(QString(QV_BINARY_DIR) + "/element_toolbox_polygon_chart.png", "PNG");
   // Black hatching inside the polygon, and the body's own fill outside it.
   int black = 0;
   for (int dx = 0; dx < 20; ++dx)
@@ -172,6 +173,60 @@ TEST_F(ToolboxFixture, StyleControlsFollowTheActiveElementAndItsLookIsKept) {
   EXPECT_EQ(line->LinePen.width, 3);
   EXPECT_EQ(static_cast<platform::LineSeries*>(toolbox.Toolbox.Elements[2].series)->Label(0),
             "Sand");
+}
+
+TEST(ElementToolboxOnAModelSection, DrawsAHatchedPolygonALineAndALabel) {
+  TTModelSection2d section;
+  section.SetMesh(arofdoubleM{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100},
+                  arofdoubleM{0, 5, 10, 20, 30, 40}, arofcomplexM{}, 0.0);
+  for (int c = 0; c <= section.LastColumn; ++c)
+    for (int r = 0; r <= section.LastRow; ++r)
+      section.ValueLayers[0][c][r] = 20.0 + 8.0 * c + 40.0 * r;
+  section.ScaleMin = 10.0;
+  section.ScaleMax = 400.0;
+  section.resize(620, 360);
+  section.show();
+  section.UpdateLayout();
+  Tmrkfrm toolbox;
+  toolbox.Toolbox.AskText = [](std::string& text) {
+    text = "Clay lens";
+    return true;
+  };
+  toolbox.AttachToChart(&section);
+  auto click = [&](double x, double z, Qt::MouseButton button = Qt::LeftButton) {
+    const QPoint p(qRound(section.BottomAxis().ValueToPixel(x)),
+                   qRound(section.LeftAxis().ValueToPixel(z)));
+    QTest::mouseMove(&section, p);
+    QTest::mousePress(&section, button, {}, p);
+    QTest::mouseRelease(&section, button, {}, p);
+  };
+  toolbox.StartAdding(elementkind::Polygon);
+  click(15, 8);
+  click(45, 10);
+  click(40, 30);
+  click(12, 26, Qt::RightButton);
+  toolbox.StartAdding(elementkind::Line);
+  click(55, 5);
+  click(75, 25);
+  click(95, 20, Qt::RightButton);
+  toolbox.StartAdding(elementkind::Text);
+  click(60, 33);
+  ASSERT_EQ(toolbox.Toolbox.Elements.Length(), 3);
+  toolbox.NoActions();
+
+  const QImage image = platform::RenderChartImage(section, QSize(620, 360));
+  image.save(QString(QV_BINARY_DIR) + "/element_toolbox.png", "PNG");
+  // Inside the polygon black hatching over the model's colours.
+  int black = 0, other = 0;
+  const QPoint inside(qRound(section.BottomAxis().ValueToPixel(25)),
+                      qRound(section.LeftAxis().ValueToPixel(18)));
+  for (int dx = 0; dx < 20; ++dx)
+    for (int dy = 0; dy < 20; ++dy) {
+      const QColor c = image.pixelColor(inside + QPoint(dx, dy));
+      (c.red() < 60 && c.green() < 60 && c.blue() < 60 ? black : other)++;
+    }
+  EXPECT_GT(black, 10);
+  EXPECT_GT(other, 100);
 }
 
 }  // namespace
