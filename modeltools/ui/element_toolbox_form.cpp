@@ -108,6 +108,14 @@ Tmrkfrm::~Tmrkfrm() {
   RestoreHandlers();
 }
 
+void Tmrkfrm::showEvent(QShowEvent* event) {
+  if (Toolbox.Elements.IsEmpty()) {
+    Toolbox.ActiveElement = 0;
+    RefreshList();
+  }
+  QWidget::showEvent(event);
+}
+
 void Tmrkfrm::closeEvent(QCloseEvent* event) {
   if (isVisible()) StoreElements();
   NoActions();

@@ -57,6 +57,8 @@ class Tmrkfrm : public QWidget {
  protected:
   // Closing stores every element and ends any action.
   void closeEvent(QCloseEvent* event) override;
+  // Shown without elements: the list starts afresh.
+  void showEvent(QShowEvent* event) override;
 
  public:
   void NoActions();

@@ -95,7 +95,6 @@ TEST_F(ElementToolboxWindow, FollowsTheShownSectionAndTheProjectKeepsItsElements
 
   // A restart; the project brings the line back, where it was drawn.
   Open();
-  toolbox->RemoveAllElements();
   ASSERT_EQ(form->OpenData(dialog.fileName), readresult::Project);
   ASSERT_EQ(toolbox->Toolbox.Elements.Length(), 1);
   const comments& line = toolbox->Toolbox.Elements[0];
@@ -121,6 +120,12 @@ TEST_F(ElementToolboxWindow, ProjectElementsThatCannotBeDrawnAreLeftOut) {
   ASSERT_EQ(toolbox->Toolbox.Elements.Length(), 1);
   EXPECT_EQ(toolbox->Toolbox.Elements[0].kind, elementkind::Line);
   EXPECT_EQ(form->kept.display.Toolbox.Length(), 1);
+
+  // New data: the elements of the old sections go.
+  ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"),
+            readresult::Data);
+  EXPECT_TRUE(toolbox->Toolbox.Elements.IsEmpty());
+  EXPECT_TRUE(form->kept.display.Toolbox.IsEmpty());
 }
 
 }  // namespace
