@@ -74,7 +74,7 @@ TBsetup111::TBsetup111(QWidget* parent) : QDialog(parent) {
   CheckBox1 = check("Apply color to all polygons");
   CheckBox2 = check("Apply pen to all polygons");
   CheckBox3 = check("Apply pattern to all polygons");
-  CheckBox4 = check("Apply gradient to all polygons");
+  CheckBox4 = check("");
   CheckBox5 = check("Apply caption type  to all polygons");
   for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5}) styles->addWidget(c);
   layout->addLayout(styles);

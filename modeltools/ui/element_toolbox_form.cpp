@@ -41,6 +41,18 @@ Tmrkfrm::Tmrkfrm(QWidget* parent) : QWidget(parent, Qt::Tool) {
   auto* tools = new QHBoxLayout;
   AddButton = Tool(this, tools, "Add new element. Right click for element's choice. ", "+");
   AddButton->setCheckable(true);
+  AddButton->installEventFilter(this);
+  KindMenu = new QMenu(this);
+  const char* kinds[] = {"Polygon", "Line", "Text"};
+  for (int kind = elementkind::Polygon; kind <= elementkind::Text; ++kind) {
+    QAction* item = KindMenu->addAction(kinds[kind]);
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this, kind] {
+      Toolbox.NewElementKind = kind;
+      if (chart_) chart_->CancelMouse = true;
+    });
+  }
+  RunKindMenu = [this](const QPoint& at) { KindMenu->exec(at); };
   EditButton = Tool(this, tools, "Edit element's geometry", "E");
   NoActionButton = Tool(this, tools, "No actions applied", "0");
   RemoveButton = Tool(this, tools, "Remove active element", "-");
@@ -106,6 +118,18 @@ Tmrkfrm::Tmrkfrm(QWidget* parent) : QWidget(parent, Qt::Tool) {
 Tmrkfrm::~Tmrkfrm() {
   QObject::disconnect(chartGone_);
   RestoreHandlers();
+}
+
+bool Tmrkfrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == AddButton && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    const QList<QAction*> items = KindMenu->actions();
+    for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == Toolbox.NewElementKind);
+    if (RunKindMenu) RunKindMenu(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    StartAdding(Toolbox.NewElementKind);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void Tmrkfrm::showEvent(QShowEvent* event) {

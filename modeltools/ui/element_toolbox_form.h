@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPushButton>
@@ -30,6 +31,11 @@ class Tmrkfrm : public QWidget {
   QToolButton *AddButton, *EditButton, *NoActionButton, *RemoveButton, *RemoveAllButton,
       *ShowButton;
   QListWidget* ElementList;
+  // The kinds to add, "Polygon", "Line", "Text": a right press on the add button opens
+  // it with the current kind checked.
+  QMenu* KindMenu;
+  // Opens the kind menu at a screen point (replaceable for tests).
+  std::function<void(const QPoint& at)> RunKindMenu;
   // The look of the active element: "Line" (a text's "Format") and "Pattern", and the
   // text of a text element.
   QPushButton *LineButton, *PatternButton;
@@ -57,6 +63,7 @@ class Tmrkfrm : public QWidget {
  protected:
   // Closing stores every element and ends any action.
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Shown without elements: the list starts afresh.
   void showEvent(QShowEvent* event) override;
 

@@ -105,6 +105,22 @@ TEST_F(ToolboxFixture, RebindingMovesElementsAndGivesTheFirstChartItsMouseBack) 
   toolbox.AttachToChart(&chart);  // back again before `other` goes
 }
 
+TEST_F(ToolboxFixture, RightPressOnTheAddButtonChoosesTheKindAndStartsAdding) {
+  bool checkedPolygon = false;
+  toolbox.RunKindMenu = [&](const QPoint&) {
+    checkedPolygon = toolbox.KindMenu->actions()[elementkind::Polygon]->isChecked();
+    toolbox.KindMenu->actions()[elementkind::Line]->trigger();
+  };
+  QTest::mousePress(toolbox.AddButton, Qt::RightButton);
+  EXPECT_TRUE(checkedPolygon);
+  EXPECT_EQ(toolbox.Toolbox.NewElementKind, elementkind::Line);
+  EXPECT_EQ(toolbox.Toolbox.ToolMode, toolmode::Adding);
+  Click(5, 40);
+  Click(95, 15, Qt::RightButton);
+  ASSERT_EQ(toolbox.Toolbox.Elements.Length(), 1);
+  EXPECT_EQ(toolbox.Toolbox.Elements[0].kind, elementkind::Line);
+}
+
 TEST_F(ToolboxFixture, StyleControlsFollowTheActiveElementAndItsLookIsKept) {
   EXPECT_FALSE(toolbox.LineButton->isVisibleTo(&toolbox));  // no elements: none of them
   toolbox.StartAdding(elementkind::Polygon);
