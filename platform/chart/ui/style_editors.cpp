@@ -48,6 +48,7 @@ QSpinBox* SpinBox(int low, int high, int value) {
 
 ColorComboBox* ColorChoice(ChartColor color, ChartColor fallback) {
   auto* box = new ColorComboBox;
+  if (fallback == kColorDefault || fallback == kColorNone) fallback = kBlack;
   box->SetSelectedColor(color == kColorDefault || color == kColorNone ? fallback : color);
   return box;
 }
