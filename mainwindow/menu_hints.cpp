@@ -17,6 +17,8 @@ constexpr std::array kHints{
     Hint{"Savefile1",
          "Saves the data set, the model and the settings as a project or a data file."},
     Hint{"Newmodel1", "Creates a synthetic survey over a model for forward modelling."},
+    Hint{"Elementstoolbox1",
+         "Toolbox with functional for adding simple elements to your interpretation results"},
     Hint{"Editfile1", "Opens the data file in a text editor."},
     Hint{"Savesyntheticwithnoise1", "Adds random noise to synthetic data when they are saved."},
     Hint{"Programsetup1", "Program settings: calculation, display and file options."},

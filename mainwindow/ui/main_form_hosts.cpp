@@ -14,6 +14,7 @@
 #include "mainwindow/model_section_transfer.h"
 #include "mainwindow/ui/distances_window.h"
 #include "mainwindow/ui/boundary_menus.h"
+#include "mainwindow/ui/element_toolbox_link.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/settings_window_layout.h"
 #include "mainwindow/ui/window_registry.h"
@@ -149,6 +150,8 @@ void MainFormHosts::ShowProjectModel(const arofcomplexM&) {
   form_.flags.ModelChanged = true;
   // The project's background picture over its model.
   form_.ShowProjectBackground();
+  // The project's toolbox elements on the section shown.
+  ApplyProjectToolboxElements(form_);
   form_.TModelSection2d1->update();
 }
 

@@ -14,12 +14,14 @@
 #include "layered/ui/layered_settings_window.h"
 #include "mainwindow/script.h"
 #include "mainwindow/ui/distances_window.h"
+#include "mainwindow/ui/element_toolbox_link.h"
 #include "mainwindow/ui/layered_term_dialog.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/tdem_cone_window.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/data_editor_form.h"
+#include "modeltools/ui/element_toolbox_form.h"
 #include "modeltools/ui/information_form.h"
 #include "modeltools/ui/isolines_form.h"
 #include "modeltools/ui/mesh_constructor_form.h"
@@ -68,6 +70,8 @@ void TMainForm::BuildModelToolMenus() {
   connect(Newmodel2, &QAction::triggered, this, [this] { Newmodel2Click(); });
   connect(Set1Dmodel1, &QAction::triggered, this, [this] { Set1Dmodel1Click(); });
   connect(Cellssummarzation1, &QAction::triggered, this, [this] { Cellssummarzation1Click(); });
+  QAction* toolbox = AddItem(model, "Elementstoolbox1", "Elements toolbox");
+  connect(toolbox, &QAction::triggered, this, [this] { Elementstoolbox1Click(*this); });
 }
 
 MeshConstructorSurvey TMainForm::MeshSurvey() const {
@@ -134,6 +138,7 @@ void RegisterModelToolWindows() {
   RegisterWindowFactory("Tfrmtdemcn", [] { return new Tfrmtdemcn; });
   RegisterWindowFactory("Trectfrm", [] { return new Trectfrm; });
   RegisterWindowFactory("Tkmpvset", [] { return new Tkmpvset; });
+  RegisterWindowFactory("Tmrkfrm", [] { return new Tmrkfrm; });
 }
 
 void TMainForm::Set1Dmodel1Click() {

@@ -4,9 +4,11 @@
 
 #include "mainwindow/axis_string.h"
 #include "mainwindow/ui/boundary_menus.h"
+#include "mainwindow/ui/element_toolbox_link.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/viewer3d_menus.h"
 #include "platform/chart/image_tool.h"
+#include "modeltools/ui/element_toolbox_form.h"
 #include "platform/chart/line_series.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -14,6 +16,8 @@
 namespace qv {
 
 void TMainForm::ResetViewsForNewData() {
+  // The toolbox's elements were drawn over the old sections (a project brings its own).
+  if (Tmrkfrm* toolbox = ProgramElementToolbox()) toolbox->RemoveAllElements();
   // Cutting lines drawn for the old line, and a filter on its records, mean nothing for
   // the new one.
   cut.RayCuttingPolygon = arofcomplexM();

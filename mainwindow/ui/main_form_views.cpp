@@ -8,6 +8,7 @@
 
 #include "mainwindow/query_dialog.h"
 #include "mainwindow/ui/boundary_menus.h"
+#include "mainwindow/ui/element_toolbox_link.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/window_registry.h"
@@ -184,6 +185,7 @@ void TMainForm::ShowModelView(int modelType) {
   RefreshModelView();
   Drawc();
   BoundaryMenus1->ChangeBModelmode();
+  AttachElementToolbox(*this);
 }
 
 void TMainForm::Contoursection1Click() {

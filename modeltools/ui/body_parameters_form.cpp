@@ -11,6 +11,7 @@
 #include "modeltools/polygon_edit_machine.h"
 #include "modeltools/ui/polygon_chart.h"
 #include "platform/chart/chart_color.h"
+#include "platform/chart/ui/style_editors.h"
 
 namespace qv {
 
@@ -62,9 +63,14 @@ TBsetup111::TBsetup111(QWidget* parent) : QDialog(parent) {
     return c;
   };
   auto* styles = new QHBoxLayout;
+  Button1 = new QPushButton("Pattern", this);
+  Button1->setToolTip("Pattern for polygon filling");
+  Button2 = new QPushButton("Gradient", this);
+  Button5 = new QPushButton("Pen", this);
+  Button5->setToolTip("Color of polygon border");
   Button7 = new QPushButton("Color", this);
   Button7->setToolTip("Polygon color");
-  styles->addWidget(Button7);
+  for (QPushButton* b : {Button1, Button2, Button5, Button7}) styles->addWidget(b);
   CheckBox1 = check("Apply color to all polygons");
   CheckBox2 = check("Apply pen to all polygons");
   CheckBox3 = check("Apply pattern to all polygons");
@@ -97,13 +103,15 @@ TBsetup111::TBsetup111(QWidget* parent) : QDialog(parent) {
     Apply();
     if (Chart) Chart->DefaultParams = Chart->Model.polygons[Group][Polygon].params;
   });
-  connect(Button7, &QPushButton::clicked, this, [this] {
-    if (!Chart || Shape < 0) return;
-    aaa& p = Chart->Model.polygons[Group][Polygon].params;
-    const double now = BodyParamValue(p[polyparam::FillColor]);
-    int color = now == NoValue ? 0 : static_cast<int>(now);
-    if (PickColor(color)) p[polyparam::FillColor] = std::int32_t{color};
-  });
+  EditBrush = [this](platform::ChartBrush& brush, platform::ChartColor patternColor) {
+    return platform::EditBrush(brush, patternColor, this);
+  };
+  EditGradient = [this](platform::ChartGradient& g) { return platform::EditGradient(g, this); };
+  EditPen = [this](platform::ChartPen& pen) { return platform::EditPen(pen, platform::kBlack, this); };
+  connect(Button1, &QPushButton::clicked, this, [this] { EditPattern(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { EditShapeGradient(); });
+  connect(Button5, &QPushButton::clicked, this, [this] { EditShapePen(); });
+  connect(Button7, &QPushButton::clicked, this, [this] { EditColor(); });
 }
 
 void TBsetup111::ShowPolygon() {
@@ -149,10 +157,58 @@ void TBsetup111::ApplyToPolygon() {
 void TBsetup111::Apply() {
   if (!Chart) return;
   Shape = Chart->ShapeOfPolygon(Group, Polygon);
+  Chart->StoreShapeStyle(Group, Polygon, Shape);
   ApplyToPolygon();
   Chart->DrawPolygons();
   Shape = Chart->ShapeOfPolygon(Group, Polygon);
   Chart->ChangeModel();
+}
+
+platform::ChartShape* TBsetup111::EditedShape() const {
+  if (!Chart || Shape < 0 || Shape >= Chart->ShapeSeries->Count()) return nullptr;
+  return &Chart->ShapeSeries->Shape(Shape);
+}
+
+void TBsetup111::EditPattern() {
+  platform::ChartShape* shape = EditedShape();
+  if (!shape || !EditBrush) return;
+  // A brush drawn in the shape's colour starts the table in that colour.
+  platform::ChartColor color = shape->brush.color == platform::kColorDefault ? shape->color
+                                                                               : shape->brush.color;
+  if (!shape->brush.Fills()) color = platform::kBlack;
+  platform::ChartBrush brush = shape->brush;
+  if (!EditBrush(brush, color)) return;
+  shape->brush = brush;
+  Chart->ShapeSeries->Changed();
+}
+
+void TBsetup111::EditShapeGradient() {
+  platform::ChartShape* shape = EditedShape();
+  if (!shape || !EditGradient) return;
+  platform::ChartGradient gradient = shape->gradient;
+  if (!EditGradient(gradient)) return;
+  shape->gradient = gradient;
+  Chart->ShapeSeries->Changed();
+}
+
+void TBsetup111::EditShapePen() {
+  platform::ChartShape* shape = EditedShape();
+  if (!shape || !EditPen) return;
+  platform::ChartPen pen = shape->pen;
+  if (!EditPen(pen)) return;
+  shape->pen = pen;
+  Chart->ShapeSeries->Changed();
+}
+
+void TBsetup111::EditColor() {
+  platform::ChartShape* shape = EditedShape();
+  if (!shape || !PickColor) return;
+  int color = shape->color;
+  if (!PickColor(color)) return;
+  // The colour fills the body: the brush takes it too.
+  shape->color = color;
+  if (shape->brush.color != platform::kColorDefault) shape->brush.color = color;
+  Chart->ShapeSeries->Changed();
 }
 
 void TBsetup111::EditBounds(BodyValue which) {

@@ -3,11 +3,14 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/chart/line_series.h"
 #include "platform/chart/series_style_text.h"
 #include "platform/chart/shape_series.h"
+#include "platform/chart/ui/style_editors.h"
 
 namespace qv {
 
@@ -21,6 +24,15 @@ QToolButton* Tool(QWidget* parent, QLayout* layout, const char* hint, const char
   return b;
 }
 
+// A polygon element's look lives in its series' default pen and brush; its one shape
+// follows them.
+void SyncShape(platform::ShapeSeries& shapes) {
+  if (shapes.Count() == 0) return;
+  shapes.Shape(0).brush = shapes.DefaultBrush;
+  shapes.Shape(0).pen = shapes.DefaultPen;
+  shapes.Changed();
+}
+
 }  // namespace
 
 Tmrkfrm::Tmrkfrm(QWidget* parent) : QWidget(parent, Qt::Tool) {
@@ -29,6 +41,18 @@ Tmrkfrm::Tmrkfrm(QWidget* parent) : QWidget(parent, Qt::Tool) {
   auto* tools = new QHBoxLayout;
   AddButton = Tool(this, tools, "Add new element. Right click for element's choice. ", "+");
   AddButton->setCheckable(true);
+  AddButton->installEventFilter(this);
+  KindMenu = new QMenu(this);
+  const char* kinds[] = {"Polygon", "Line", "Text"};
+  for (int kind = elementkind::Polygon; kind <= elementkind::Text; ++kind) {
+    QAction* item = KindMenu->addAction(kinds[kind]);
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this, kind] {
+      Toolbox.NewElementKind = kind;
+      if (chart_) chart_->CancelMouse = true;
+    });
+  }
+  RunKindMenu = [this](const QPoint& at) { KindMenu->exec(at); };
   EditButton = Tool(this, tools, "Edit element's geometry", "E");
   NoActionButton = Tool(this, tools, "No actions applied", "0");
   RemoveButton = Tool(this, tools, "Remove active element", "-");
@@ -39,6 +63,26 @@ Tmrkfrm::Tmrkfrm(QWidget* parent) : QWidget(parent, Qt::Tool) {
   ElementList = new QListWidget(this);
   ElementList->setToolTip("Element's list");
   layout->addWidget(ElementList);
+  auto* looks = new QHBoxLayout;
+  LineButton = new QPushButton("Line", this);
+  PatternButton = new QPushButton("Pattern", this);
+  for (QPushButton* b : {LineButton, PatternButton}) {
+    b->setToolTip("Graphics settings");
+    looks->addWidget(b);
+  }
+  layout->addLayout(looks);
+  Edit1 = new QLineEdit(this);
+  layout->addWidget(Edit1);
+  EditPen = [this](platform::ChartPen& pen, platform::ChartColor shown) {
+    return platform::EditPen(pen, shown, this);
+  };
+  EditBrush = [this](platform::ChartBrush& brush) {
+    return platform::EditBrush(brush, brush.Fills() ? brush.color : platform::kBlack, this);
+  };
+  EditMarksFormat = [this](platform::ChartFont& font) { return platform::EditFont(font, this); };
+  connect(LineButton, &QPushButton::clicked, this, [this] { LineClick(); });
+  connect(PatternButton, &QPushButton::clicked, this, [this] { PatternClick(); });
+  connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& t) { TextEdited(t); });
 
   Toolbox.AskText = [this](std::string& text) {
     bool ok = false;
@@ -65,12 +109,41 @@ Tmrkfrm::Tmrkfrm(QWidget* parent) : QWidget(parent, Qt::Tool) {
     if (row >= 0 && row < Toolbox.Elements.Length()) {
       StoreElements(Toolbox.ActiveElement);
       Toolbox.ActiveElement = row;
+      RefreshStyleControls();
     }
   });
+  RefreshStyleControls();
 }
 
 Tmrkfrm::~Tmrkfrm() {
+  QObject::disconnect(chartGone_);
   RestoreHandlers();
+}
+
+bool Tmrkfrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == AddButton && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    const QList<QAction*> items = KindMenu->actions();
+    for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == Toolbox.NewElementKind);
+    if (RunKindMenu) RunKindMenu(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    StartAdding(Toolbox.NewElementKind);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Tmrkfrm::showEvent(QShowEvent* event) {
+  if (Toolbox.Elements.IsEmpty()) {
+    Toolbox.ActiveElement = 0;
+    RefreshList();
+  }
+  QWidget::showEvent(event);
+}
+
+void Tmrkfrm::closeEvent(QCloseEvent* event) {
+  if (isVisible()) StoreElements();
+  NoActions();
+  QWidget::closeEvent(event);
 }
 
 void Tmrkfrm::AttachToChart(platform::Chart* chart) {
@@ -79,7 +152,15 @@ void Tmrkfrm::AttachToChart(platform::Chart* chart) {
   RestoreHandlers();
   StoreElements();
   for (comments& c : Toolbox.Elements) FreeSeries(c);
+  QObject::disconnect(chartGone_);
   chart_ = chart;
+  if (chart_)
+    chartGone_ = connect(chart_, &QObject::destroyed, this, [this] {
+      for (comments& c : Toolbox.Elements) c.series = nullptr;
+      drawing_ = nullptr;
+      chart_ = nullptr;
+      handlersInstalled_ = false;
+    });
   RedrawElements();
   if (installed || Toolbox.ToolMode != toolmode::None) InstallHandlers();
 }
@@ -136,10 +217,10 @@ void Tmrkfrm::RedrawElements(int index) {
     if (c.kind == elementkind::Polygon) {
       auto* shapes = new platform::ShapeSeries(chart_);
       shapes->DefaultBrush = {platform::kBlack, platform::BrushStyle::Cross};
+      shapes->DefaultPen.color = platform::kBlack;
       QPolygonF points;
       for (const complex& p : c.points) points << QPointF(p.re, p.im);
-      const int s = shapes->AddShape(points, platform::kBlack);
-      shapes->Shape(s).brush = {platform::kBlack, platform::BrushStyle::Cross};
+      shapes->AddShape(points, platform::kBlack);
       series = shapes;
     } else {
       auto* line = new platform::LineSeries(chart_);
@@ -158,8 +239,10 @@ void Tmrkfrm::RedrawElements(int index) {
     }
     series->ShowInLegend = false;
     if (!c.style.empty()) platform::SeriesStyleFromText(*series, c.style);
+    if (auto* shapes = dynamic_cast<platform::ShapeSeries*>(series)) SyncShape(*shapes);
     c.series = series;
   }
+  RefreshStyleControls();
   chart_->Invalidate();
 }
 
@@ -167,8 +250,12 @@ void Tmrkfrm::StoreElements(int index) {
   for (int i = 0; i < Toolbox.Elements.Length(); ++i) {
     if (index >= 0 && i != index) continue;
     comments& c = Toolbox.Elements[i];
-    if (c.series)
-      c.style = platform::SeriesStyleToText(*static_cast<platform::ChartSeries*>(c.series));
+    if (!c.series) continue;
+    c.style = platform::SeriesStyleToText(*static_cast<platform::ChartSeries*>(c.series));
+    if (c.kind == elementkind::Text)
+      if (auto* line = dynamic_cast<platform::LineSeries*>(static_cast<platform::ChartSeries*>(c.series));
+          line && line->Count() > 0)
+        c.text = line->Label(0).toStdString();
   }
 }
 
@@ -176,6 +263,7 @@ void Tmrkfrm::StartAdding(int kind) {
   Toolbox.StartAdding(kind);
   InstallHandlers();
   AddButton->setChecked(true);
+  RefreshStyleControls();
 }
 
 void Tmrkfrm::StartEditing() {
@@ -183,6 +271,7 @@ void Tmrkfrm::StartEditing() {
   Toolbox.StartEditing();
   InstallHandlers();
   AddButton->setChecked(false);
+  RefreshStyleControls();
 }
 
 void Tmrkfrm::NoActions() {
@@ -192,9 +281,12 @@ void Tmrkfrm::NoActions() {
   delete drawing_;
   drawing_ = nullptr;
   AddButton->setChecked(false);
+  RefreshStyleControls();
+  if (ElementsChanged) ElementsChanged();
 }
 
 void Tmrkfrm::RefreshList() {
+  const QSignalBlocker quiet(ElementList);
   ElementList->clear();
   int counts[3] = {0, 0, 0};
   const char* names[3] = {"Poly ", "Line ", "Text "};
@@ -207,7 +299,82 @@ void Tmrkfrm::RefreshList() {
     RestoreHandlers();
     Toolbox.StopActions();
     AddButton->setChecked(false);
+  } else {
+    Toolbox.ActiveElement = std::clamp(Toolbox.ActiveElement, 0, Toolbox.Elements.High());
+    ElementList->setCurrentRow(Toolbox.ActiveElement);
   }
+  RefreshStyleControls();
+  if (ElementsChanged) ElementsChanged();
+}
+
+platform::ChartSeries* Tmrkfrm::ActiveSeries() const {
+  const int i = Toolbox.ActiveElement;
+  if (i < 0 || i >= Toolbox.Elements.Length()) return nullptr;
+  return static_cast<platform::ChartSeries*>(Toolbox.Elements[i].series);
+}
+
+void Tmrkfrm::RefreshStyleControls() {
+  const bool any = ActiveSeries() != nullptr;
+  const int kind = any ? Toolbox.Elements[Toolbox.ActiveElement].kind : -1;
+  LineButton->setVisible(any);
+  LineButton->setText(kind == elementkind::Text ? "Format" : "Line");
+  PatternButton->setVisible(kind == elementkind::Polygon);
+  Edit1->setVisible(kind == elementkind::Text);
+  if (kind == elementkind::Text) {
+    const QString text = QString::fromStdString(Toolbox.Elements[Toolbox.ActiveElement].text);
+    if (Edit1->text() != text) Edit1->setText(text);
+  }
+  // Vertex markers: the active line's only, and none without an action.
+  for (int i = 0; i < Toolbox.Elements.Length(); ++i) {
+    const comments& c = Toolbox.Elements[i];
+    if (c.kind != elementkind::Line || !c.series) continue;
+    auto* line = static_cast<platform::LineSeries*>(c.series);
+    line->Pointer.visible = Toolbox.ToolMode != toolmode::None && i == Toolbox.ActiveElement;
+    line->Changed();
+  }
+}
+
+void Tmrkfrm::LineClick() {
+  platform::ChartSeries* series = ActiveSeries();
+  if (!series) return;
+  const int kind = Toolbox.Elements[Toolbox.ActiveElement].kind;
+  bool changed = false;
+  if (kind == elementkind::Text) {
+    changed = EditMarksFormat && EditMarksFormat(series->Marks.font);
+  } else if (auto* shapes = dynamic_cast<platform::ShapeSeries*>(series)) {
+    changed = EditPen && EditPen(shapes->DefaultPen, shapes->Color);
+    if (changed) SyncShape(*shapes);
+  } else if (auto* line = dynamic_cast<platform::LineSeries*>(series)) {
+    changed = EditPen && EditPen(line->LinePen, line->Color);
+    // The line is drawn in the series colour: it follows the pen.
+    if (changed && line->LinePen.color != platform::kColorDefault) line->Color = line->LinePen.color;
+  }
+  if (!changed) return;
+  series->Changed();
+  StoreElements(Toolbox.ActiveElement);
+  if (ElementsChanged) ElementsChanged();
+  if (chart_) chart_->Invalidate();
+}
+
+void Tmrkfrm::PatternClick() {
+  auto* shapes = dynamic_cast<platform::ShapeSeries*>(ActiveSeries());
+  if (!shapes || !EditBrush || !EditBrush(shapes->DefaultBrush)) return;
+  SyncShape(*shapes);
+  StoreElements(Toolbox.ActiveElement);
+  if (ElementsChanged) ElementsChanged();
+  if (chart_) chart_->Invalidate();
+}
+
+void Tmrkfrm::TextEdited(const QString& text) {
+  const int i = Toolbox.ActiveElement;
+  if (i < 0 || i >= Toolbox.Elements.Length() || Toolbox.Elements[i].kind != elementkind::Text)
+    return;
+  comments& c = Toolbox.Elements[i];
+  c.text = text.toStdString();
+  if (auto* line = static_cast<platform::LineSeries*>(c.series); line && line->Count() > 0)
+    line->SetLabel(0, text);
+  if (ElementsChanged) ElementsChanged();
+  if (chart_) chart_->Invalidate();
 }
 
 QPointF Tmrkfrm::ValueOf(QMouseEvent& e) const {
@@ -227,7 +394,13 @@ void Tmrkfrm::Down(QMouseEvent& e) {
     for (int i = Toolbox.Elements.High(); i >= 0; --i) {
       auto* s = static_cast<platform::ChartSeries*>(Toolbox.Elements[i].series);
       if (s && s->HitTest(e.position()).Hit()) {
+        const int before = Toolbox.ActiveElement;
         Toolbox.ClickElement(i, v.x(), v.y());
+        if (Toolbox.ActiveElement != before) {
+          const QSignalBlocker quiet(ElementList);
+          ElementList->setCurrentRow(Toolbox.ActiveElement);
+          RefreshStyleControls();
+        }
         break;
       }
     }
@@ -268,7 +441,9 @@ void Tmrkfrm::Move(QMouseEvent& e) {
 }
 
 void Tmrkfrm::Up(QMouseEvent& e) {
+  const bool dragged = Toolbox.ToolMode == toolmode::Editing && Toolbox.DragIndex != -1;
   Toolbox.MouseUp(e.button() == Qt::LeftButton);
+  if (dragged && ElementsChanged) ElementsChanged();
 }
 
 }  // namespace qv

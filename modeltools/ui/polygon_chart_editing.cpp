@@ -21,6 +21,10 @@ bool IsLineMode(int mode) {
   return mode >= editmode::AddLine && mode <= editmode::MoveLine;
 }
 
+bool IsHighlightMode(int mode) {
+  return mode >= editmode::DeleteSubPolygon && mode <= editmode::MoveSubPolygon;
+}
+
 }  // namespace
 
 PolygonChartEditing::PolygonChartEditing(TPolygonChart& chart)
@@ -70,6 +74,7 @@ PolygonChartEditing::~PolygonChartEditing() {
 }
 
 void PolygonChartEditing::SetMode(int mode) {
+  ClearHighlight();
   chart_.EditMode = mode;
   machine_.mode = mode;
   if (mode != editmode::None) {
@@ -115,7 +120,40 @@ void PolygonChartEditing::MouseMove() {
       cursor = Qt::CrossCursor;
   }
   chart_.setCursor(cursor);
+  HighlightPicked();
   ShowPreviews();
+}
+
+void PolygonChartEditing::HighlightPicked() {
+  const int mode = machine_.mode;
+  if (!IsHighlightMode(mode)) return;
+  const bool dragging =
+      (mode == editmode::MovePolygon || mode == editmode::MoveSubPolygon) && machine_.pending;
+  if (dragging) return;
+  const int shape = machine_.pickedPolygon < 0
+                        ? -1
+                        : chart_.ShapeOfPolygon(machine_.pickedGroup, machine_.pickedPolygon);
+  const int id = shape < 0 ? -1 : chart_.ShapeSeries->Shape(shape).id;
+  if (id != highlightId_) ClearHighlight();
+  if (shape < 0) return;
+  platform::ChartPen& pen = chart_.ShapeSeries->Shape(shape).pen;
+  if (pen.color == platform::kRed) return;
+  chart_.HighlightPenColor = pen.color;
+  chart_.HighlightedShape = shape;
+  highlightId_ = id;
+  pen.color = platform::kRed;
+  chart_.ShapeSeries->Changed();
+}
+
+void PolygonChartEditing::ClearHighlight() {
+  // Only the outline this editor turned red, while that shape still stands (a redraw
+  // rebuilds shapes with their own pens): a body the user gave a red pen keeps it.
+  const int shape = highlightId_ < 0 ? -1 : chart_.ShapeSeries->IndexOfId(highlightId_);
+  highlightId_ = -1;
+  if (shape < 0) return;
+  platform::ChartPen& pen = chart_.ShapeSeries->Shape(shape).pen;
+  if (pen.color == platform::kRed) pen.color = chart_.HighlightPenColor;
+  chart_.ShapeSeries->Changed();
 }
 
 void PolygonChartEditing::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
@@ -173,6 +211,7 @@ void PolygonChartEditing::DoubleClick() {
   int g = -1, i = -1;
   FindPolygonAtPoint(chart_.Model.polygons, g, i, chart_.LastX, chart_.LastZ, chart_.Model.nodes);
   if (i < 0) g = i = 0;  // the frame: the background's parameters
+  ClearHighlight();
   chart_.OpenBodyParameters(chart_.ShapeOfPolygon(g, i), g, i);
   chart_.PushUndo();
   chart_.ChangeModel();

@@ -43,11 +43,16 @@ class PolygonChartEditing {
   void Prepare();
   void ShowPreviews();
   void Completed();
+  // Modes 8 to 11 outline the polygon under the mouse in red; the outline goes back to
+  // the shape's own pen colour when the mouse leaves it or the edit ends.
+  void HighlightPicked();
+  void ClearHighlight();
 
   TPolygonChart& chart_;
   PolygonEditMachine machine_;
   std::unique_ptr<TBsetup111> bodyForm_;
   bool ownsBodyHost_ = false;  // "Body parameters", made on first use
+  int highlightId_ = -1;       // the shape outlined in red, by its identifier
 };
 
 }  // namespace qv

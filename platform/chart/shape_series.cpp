@@ -90,7 +90,8 @@ void ShapeSeries::DrawMarks(QPainter& painter) const {
   const QFontMetricsF metrics(font);
   for (int i = 0; i < Count(); ++i) {
     const QString& text = Shape(i).text;
-    if (text.isEmpty() || !MarkDrawn(i)) continue;
+    // A label of blanks (a body without a caption) gets no empty box either.
+    if (text.trimmed().isEmpty() || !MarkDrawn(i)) continue;
     const QPointF c = PixelPoints(i).boundingRect().center();
     const double w = metrics.horizontalAdvance(text) + 2 * Marks.margin;
     const double h = metrics.height() + 2 * Marks.margin;

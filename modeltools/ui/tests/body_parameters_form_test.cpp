@@ -6,6 +6,7 @@
 
 #include "modeltools/ui/polygon_chart.h"
 #include "modeltools/ui/polygon_chart_editing.h"
+#include "platform/chart/style_text.h"
 
 namespace qv {
 namespace {
@@ -77,6 +78,63 @@ TEST_F(BodyFormFixture, DoubleClickOutsideAllPolygonsOpensTheFrame) {
   QTest::mouseMove(&chart, inside);
   QTest::mouseDClick(&chart, Qt::LeftButton, {}, inside);
   EXPECT_EQ(group, 1);
+}
+
+TEST_F(BodyFormFixture, StyleButtonsLookAtTheShapeAndApplyKeepsAndCopiesThePattern) {
+  arofcomplexM other{{50, 10}, {70, 10}, {70, 30}, {50, 30}};
+  AddPolygonFromRing(other, chart.Model.polygons, chart.Model.nodes, chart.DefaultParams);
+  chart.DrawPolygons();
+  const aaa frameBefore = chart.Model.polygons[0][0].params;
+  form.Shape = chart.ShapeOfPolygon(1, 0);
+  bool confirm = false;
+  platform::ChartColor startColour = platform::kColorNone;
+  form.EditBrush = [&](platform::ChartBrush& b, platform::ChartColor colour) {
+    startColour = colour;
+    b = {platform::kRed, platform::BrushStyle::DiagonalCross};
+    return confirm;
+  };
+  form.EditPen = [&](platform::ChartPen& pen) {
+    pen.width = 3;
+    return confirm;
+  };
+  form.EditGradient = [&](platform::ChartGradient& g) {
+    g.visible = true;
+    return confirm;
+  };
+  for (QPushButton* b : {form.Button1, form.Button5, form.Button2}) QTest::mouseClick(b, Qt::LeftButton);
+  EXPECT_EQ(startColour, 12632257);  // the table opens in the brush colour
+  QTest::mouseClick(form.Button3, Qt::LeftButton);
+  EXPECT_EQ(std::get<std::string>(Params()[polyparam::Brush]), kDefaultPolygonBrushText)
+      << "cancelled editors change nothing";
+
+  confirm = true;
+  for (QPushButton* b : {form.Button1, form.Button5, form.Button2}) QTest::mouseClick(b, Qt::LeftButton);
+  form.CheckBox3->setChecked(true);
+  QTest::mouseClick(form.Button3, Qt::LeftButton);
+  const std::string hatched =
+      platform::BrushToText({platform::kRed, platform::BrushStyle::DiagonalCross});
+  EXPECT_EQ(std::get<std::string>(Params()[polyparam::Brush]), hatched);
+  platform::ChartPen pen;
+  ASSERT_TRUE(platform::PenFromText(std::get<std::string>(Params()[polyparam::Pen]), pen));
+  EXPECT_EQ(pen.width, 3);
+  platform::ChartGradient gradient;
+  ASSERT_TRUE(platform::GradientFromText(std::get<std::string>(Params()[polyparam::Gradient]),
+                                         gradient));
+  EXPECT_TRUE(gradient.visible);
+  // Rebuilt from the parameters, the shape keeps the look; the pattern went to the other
+  // body, not to the frame, and the pen stayed where it was set.
+  EXPECT_EQ(chart.ShapeSeries->Shape(form.Shape).brush.style, platform::BrushStyle::DiagonalCross);
+  const aaa& second = chart.Model.polygons[2][0].params;
+  EXPECT_EQ(std::get<std::string>(second[polyparam::Brush]), hatched);
+  EXPECT_EQ(std::get<std::string>(second[polyparam::Pen]), kDefaultPolygonPenText);
+  EXPECT_EQ(chart.Model.polygons[0][0].params[polyparam::Brush], frameBefore[polyparam::Brush]);
+
+  // The frame has no shape: the style buttons do nothing.
+  form.Group = form.Polygon = 0;
+  form.Shape = -1;
+  startColour = platform::kColorNone;
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  EXPECT_EQ(startColour, platform::kColorNone);
 }
 
 TEST(NodeForm, ShowsLabelledDepthAndKeepsACoordinateThatIsNoNumber) {

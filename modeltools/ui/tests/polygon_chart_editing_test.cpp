@@ -99,5 +99,41 @@ TEST_F(EditingFixture, CtrlRightOpensTheNodeDialogWithoutAnUndoState) {
   EXPECT_EQ(changes, changesBefore);
 }
 
+TEST_F(EditingFixture, PolygonModesOutlineTheBodyUnderTheMouseInRed) {
+  const aaa params = chart.DefaultParams;
+  arofcomplexM left{{10, 10}, {30, 10}, {30, 30}, {10, 30}};
+  arofcomplexM right{{60, 10}, {80, 10}, {80, 30}, {60, 30}};
+  AddPolygonFromRing(left, chart.Model.polygons, chart.Model.nodes, params);
+  AddPolygonFromRing(right, chart.Model.polygons, chart.Model.nodes, params);
+  chart.DrawPolygons();
+  auto penOf = [&](int group) {
+    return chart.ShapeSeries->Shape(chart.ShapeOfPolygon(group, 0)).pen.color;
+  };
+  const platform::ChartColor own = penOf(1);
+  ASSERT_NE(own, platform::kRed);
+  for (const int mode : {editmode::DeleteSubPolygon, editmode::DetachSubPolygon,
+                         editmode::MovePolygon, editmode::MoveSubPolygon}) {
+    editing.SetMode(mode);
+    QTest::mouseMove(&chart, PixelOf(20, 20));
+    EXPECT_EQ(penOf(1), platform::kRed) << mode;
+    QTest::mouseMove(&chart, PixelOf(70, 20));  // to the other body
+    EXPECT_EQ(penOf(1), own) << mode;
+    EXPECT_EQ(penOf(2), platform::kRed) << mode;
+    QTest::mouseMove(&chart, PixelOf(45, 40));  // over no body
+    EXPECT_EQ(penOf(2), own) << mode;
+    QTest::mouseMove(&chart, PixelOf(20, 20));
+    editing.SetMode(editmode::None);  // the button comes up
+    EXPECT_EQ(penOf(1), own) << mode;
+    QTest::mouseMove(&chart, PixelOf(45, 45));  // the next mode starts from outside
+  }
+  // A right press over no body does nothing and leaves no outline behind.
+  editing.SetMode(editmode::DeleteSubPolygon);
+  QTest::mouseMove(&chart, PixelOf(20, 20));
+  Click(45, 40, Qt::RightButton);
+  EXPECT_EQ(chart.Model.polygons.Length(), 3);
+  EXPECT_EQ(penOf(1), own);
+  EXPECT_EQ(changes, 0);
+}
+
 }  // namespace
 }  // namespace qv

@@ -288,5 +288,21 @@ TEST_F(PolygonChartFixture, DrawsAirBodiesLabelsAndNodesButNeverTheFrameCorners)
   EXPECT_EQ(image.pixelColor(PixelOf(18, 17)), QColor(192, 192, 192));
 }
 
+TEST_F(PolygonChartFixture, ABodyWithoutACaptionShowsNoEmptyLabelBox) {
+  // A body as the mouse draws it: user caption " " (and caption type "None" alike).
+  for (const int captionType : {0, 3}) {
+    aaa params = BodyParams(150, "12632256#0", captionType);
+    params[polyparam::Caption] = std::string(" ");
+    chart.Model.polygons[solid][0].params = params;
+    chart.DrawPolygons();
+    const QImage image = platform::RenderChartImage(chart, QSize(480, 320));
+    const QPoint centre = PixelOf(27.5, 22.5);
+    for (int dx = -12; dx <= 12; ++dx)
+      for (int dy = -6; dy <= 6; ++dy)
+        ASSERT_EQ(image.pixelColor(centre + QPoint(dx, dy)), QColor(192, 192, 192))
+            << "caption type " << captionType << " at " << dx << ", " << dy;
+  }
+}
+
 }  // namespace
 }  // namespace qv
