@@ -1,11 +1,15 @@
 #include "survey/ui/locations_window.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "dataio/readers/text_lines.h"
 #include "numeric/number_text.h"
@@ -37,6 +41,7 @@ Tcrdfrm1::Tcrdfrm1(QWidget* parent) : QDialog(parent) {
   Grid->verticalHeader()->setVisible(false);
   layout->addWidget(Grid, 1);
 
+  Grid->installEventFilter(this);
   connect(Grid, &QTableWidget::cellChanged, this, [this](int r, int c) { CellChanged(r, c); });
   connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
     if (column < 1 || column > 3) return;
@@ -102,6 +107,62 @@ void Tcrdfrm1::CellChanged(int row, int column) {
     const double v = StrToValue(item->text().toStdString());
     if (v != NoValue) Field(p, column) = v;
   }
+  Recolour();
+}
+
+bool Tcrdfrm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Grid && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Copy)) {
+      QGuiApplication::clipboard()->setText(SelectionText());
+      return true;
+    }
+    if (key->matches(QKeySequence::Paste)) {
+      Paste(QGuiApplication::clipboard()->text());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+QString Tcrdfrm1::SelectionText() const {
+  const QList<QTableWidgetSelectionRange> ranges = Grid->selectedRanges();
+  if (ranges.isEmpty()) return {};
+  const QTableWidgetSelectionRange& r = ranges.front();
+  QStringList lines;
+  for (int row = r.topRow(); row <= r.bottomRow(); ++row) {
+    QStringList cells;
+    for (int c = r.leftColumn(); c <= r.rightColumn(); ++c) {
+      const QTableWidgetItem* item = Grid->item(row, c);
+      cells << (item ? item->text() : QString());
+    }
+    lines << cells.join('\t');
+  }
+  return lines.join('\n');
+}
+
+void Tcrdfrm1::Paste(const QString& text) {
+  if (!points_) return;
+  const int rows = Grid->rowCount(), columns = Grid->columnCount();
+  const int top = std::max(Grid->currentRow(), 0), left = std::max(Grid->currentColumn(), 0);
+  filling_ = true;
+  const QStringList lines = text.split('\n');
+  for (int i = 0; i < lines.size() && top + i < rows; ++i) {
+    const QStringList cells = lines[i].split('\t');
+    for (int k = 0; k < cells.size() && left + k < columns; ++k)
+      if (QTableWidgetItem* item = Grid->item(top + i, left + k)) item->setText(cells[k].trimmed());
+  }
+  // Every point takes the table's coordinates; the tick column holds no text.
+  for (int r = 0; r < rows && r < static_cast<int>(points_->size()); ++r) {
+    for (int c = 1; c <= 3; ++c) {
+      const double v = StrToValue(Grid->item(r, c)->text().toStdString());
+      if (v != NoValue) Field((*points_)[static_cast<std::size_t>(r)], c) = v;
+    }
+    Grid->item(r, 4)->setText({});
+  }
+  Grid->setRowCount(rows);
+  Grid->setColumnCount(columns);
+  filling_ = false;
   Recolour();
 }
 

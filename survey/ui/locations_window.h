@@ -27,6 +27,11 @@ class Tcrdfrm1 : public QDialog {
   // Multiplies column `column` (1 X, 2 Y, 3 Z) and its points' values by `factor`.
   void ScaleColumn(int column, double factor);
 
+  // Ctrl+C: the selected cells as tab-separated lines. Ctrl+V: `text` so laid out from
+  // the current cell on (within the table), then every point's x, y and z read back.
+  QString SelectionText() const;
+  void Paste(const QString& text);
+
   QTableWidget* Grid = nullptr;
   QAction* OpenButton = nullptr;
 
@@ -34,6 +39,7 @@ class Tcrdfrm1 : public QDialog {
   void Fill(int decimals);
   void Recolour();
   void CellChanged(int row, int column);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   ar3* points_ = nullptr;
   bool filling_ = false;
