@@ -230,6 +230,17 @@ TFormsurv::TFormsurv(QWidget* parent) : QDialog(parent) {
              Chart1->LeftAxis().PixelToValue(e.position().y()));
   };
   Chart1->OnResize = [this] { ApplyScaleMode(); };
+  // The nearest-point marker: a red dotted ring around the point nearest to the mouse.
+  Chart1->OnAfterDraw = [this](QPainter& painter) {
+    if (drawing_ || nearest_ < 0 || nearest_ >= static_cast<int>(plan_.points.size())) return;
+    const p3& p = plan_.points[static_cast<std::size_t>(nearest_)];
+    const QPointF at(Chart1->BottomAxis().ValueToPixel(p.x), Chart1->LeftAxis().ValueToPixel(p.y));
+    painter.save();
+    painter.setPen(QPen(Qt::red, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(at, 6.0, 6.0);
+    painter.restore();
+  };
 
   connect(NewLineButton, &QAction::triggered, this, [this](bool on) { SetDrawingMode(on); });
   connect(AttachButton, &QAction::triggered, this, [this] { AttachAllPoints(); });
@@ -425,14 +436,11 @@ void TFormsurv::PlanClick(const QPointF& pixel, Qt::MouseButton button) {
   if (!drawing_) return;
   double x = Chart1->BottomAxis().PixelToValue(pixel.x());
   double y = Chart1->LeftAxis().PixelToValue(pixel.y());
-  if (SnapToPoints() && !plan_.points.empty()) {
-    // The point nearest to the click on the screen; the first one wins a tie.
-    double best = std::numeric_limits<double>::infinity();
-    for (const p3& p : plan_.points) {
-      const double d = std::hypot(Chart1->BottomAxis().ValueToPixel(p.x) - pixel.x(),
-                                  Chart1->LeftAxis().ValueToPixel(p.y) - pixel.y());
-      if (d < best) best = d, x = p.x, y = p.y;
-    }
+  if (SnapToPoints()) {
+    const int near = NearestTo(pixel);
+    if (near >= 0)
+      x = plan_.points[static_cast<std::size_t>(near)].x,
+      y = plan_.points[static_cast<std::size_t>(near)].y;
   }
   AppendNode(x, y);
   if (button == Qt::RightButton) {
@@ -445,8 +453,28 @@ void TFormsurv::PlanClick(const QPointF& pixel, Qt::MouseButton button) {
   UpdateAndRedraw();
 }
 
+int TFormsurv::NearestTo(const QPointF& pixel) const {
+  int nearest = -1;
+  double best = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < plan_.points.size(); ++i) {
+    const p3& p = plan_.points[i];
+    const double d = std::hypot(Chart1->BottomAxis().ValueToPixel(p.x) - pixel.x(),
+                                Chart1->LeftAxis().ValueToPixel(p.y) - pixel.y());
+    if (d < best) best = d, nearest = static_cast<int>(i);
+  }
+  return nearest;
+}
+
 void TFormsurv::PlanMouseMove(const QPointF& pixel) {
-  if (!drawing_) return;
+  if (!drawing_) {
+    const int near = NearestTo(pixel);
+    if (near != nearest_) {
+      nearest_ = near;
+      Chart1->Invalidate();
+    }
+    return;
+  }
+  nearest_ = -1;
   const bool hasNode = !plan_.lines.empty() && !plan_.lines.back().empty();
   Chart1->setToolTip(hasNode ? kNextNodeHint : kDrawHint);
   RubberSeries->Clear();

@@ -109,6 +109,8 @@ class TFormsurv : public QDialog, public LineSettingsWindow {
   QAction* PointToPointItem = nullptr;
   QSpinBox* ActiveLineEdit = nullptr;  // hidden; 1-based, 0 without a line
   platform::ChartImageTool* Background() const { return background_; }
+  // The point the nearest-point marker rings (outside drawing mode); -1 for none.
+  int NearestPoint() const { return nearest_; }
 
  protected:
   void done(int result) override;
@@ -122,12 +124,15 @@ class TFormsurv : public QDialog, public LineSettingsWindow {
   // The node series' running index of a pixel on a node; -1 when none.
   int NodeAt(const QPointF& pixel) const;
   int PointAt(const QPointF& pixel) const;
+  // The point nearest to a pixel on the screen (the first one of a tie); -1 for none.
+  int NearestTo(const QPointF& pixel) const;
 
   LinePlan plan_;
   bool drawing_ = false;
   bool oneToOne_ = true;
   double xMin_ = 0, xMax_ = 1, yMin_ = 0, yMax_ = 1;
   int dragNode_ = -1;
+  int nearest_ = -1;
   platform::ChartImageTool* background_ = nullptr;
   platform::PointSeries* corners_ = nullptr;
   std::unique_ptr<MapBackground> map_;

@@ -259,6 +259,26 @@ TEST_F(LineSettingsTest, ThePlanPicture) {
   // A bent line through A, C and D, B and E beside it, E not attached.
   w.Plan().lines.push_back(PlanLine{{0, 0}, {50, -10}, {100, 0}});
   w.FitPlotToData();
+  // Behind it a drawing of a road, a pond and a well; the rectangle proposed is the
+  // drawing's extents.
+  const fs::path folder = fs::path(QV_BINARY_DIR) / "line_settings_picture";
+  fs::create_directories(folder);
+  std::ofstream(folder / "site.dxf")
+      << "0\nSECTION\n2\nENTITIES\n"
+         "0\nLWPOLYLINE\n70\n0\n10\n-5\n20\n30\n10\n40\n20\n25\n10\n105\n20\n45\n"
+         "0\nCIRCLE\n10\n85\n20\n25\n40\n8\n"
+         "0\nTEXT\n10\n60\n20\n-18\n40\n3\n1\nWell 7\n0\nENDSEC\n0\nEOF\n";
+  TFormsurv::RunDialog = [](QDialog& d) {
+    auto& r = dynamic_cast<Trectfrm&>(d);
+    EXPECT_EQ(r.Edit1->text(), "-5");
+    EXPECT_EQ(r.Edit2->text(), "45");
+    EXPECT_EQ(r.Edit3->text(), "105");
+  };
+  ASSERT_TRUE(w.LoadBackground((folder / "site.dxf").string()));
+  EXPECT_FALSE(w.Background()->Picture().isNull());
+  // The mouse near B rings it.
+  w.PlanMouseMove(Pixel(31, 7));
+  EXPECT_EQ(w.NearestPoint(), 1);
   ASSERT_EQ(w.Plan().activeLine, 1);
   EXPECT_EQ(w.PointsSeries->PointColor(4), platform::kWhite);
   EXPECT_EQ(w.PointsSeries->PointColor(0), platform::kBlue);
