@@ -322,6 +322,7 @@ void TFormsurv::ApplyScaleMode() {
   bottom.SetAutomatic(false);
   left.SetAutomatic(false);
   double x0 = xMin_, x1 = xMax_, y0 = yMin_, y1 = yMax_;
+  bottom.Increment = left.Increment = Chart1->RightAxis().Increment = 0.0;  // automatic
   bottom.SetMinMax(x0, x1);
   left.SetMinMax(y0, y1);
   if (oneToOne_) {
@@ -342,6 +343,9 @@ void TFormsurv::ApplyScaleMode() {
       left.SetMinMax(y0, y1);
       Chart1->UpdateLayout();
     }
+    // One grid: the vertical axes step as the bottom one does.
+    left.Increment = Chart1->RightAxis().Increment = bottom.TickIncrement();
+    Chart1->UpdateLayout();
   }
   Chart1->Invalidate();
 }

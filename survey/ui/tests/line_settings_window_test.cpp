@@ -105,6 +105,15 @@ TEST_F(LineSettingsTest, ALineDrawnByClicksTakesThePointsOnIt) {
   EXPECT_EQ(w.NodesSeries->Label(0), "1");
   EXPECT_EQ(w.NodesSeries->Label(1), "1*");
 
+  // A right click on a point asks for its coordinates: two numbers move it.
+  messages.answer = "12 34 56";
+  w.PlanClick(Pixel(30, 8), Qt::RightButton);
+  EXPECT_EQ(Point(1).x, 30);
+  messages.answer = "12 34";
+  w.PlanClick(Pixel(30, 8), Qt::RightButton);
+  EXPECT_EQ(Point(1).x, 12);
+  EXPECT_EQ(Point(1).y, 34);
+
   // A dragged node moves the line; the points follow on their next projection.
   w.MoveNode(1, 100, 100);
   EXPECT_EQ(w.Plan().lines[0][1].im, 100);
@@ -164,6 +173,7 @@ TEST_F(LineSettingsTest, OneToOneGivesBothAxesOneScale) {
   };
   const double h = perPixel(w.Chart1->BottomAxis()), v = perPixel(w.Chart1->LeftAxis());
   EXPECT_NEAR(h / v, 1.0, 0.01);
+  EXPECT_EQ(w.Chart1->LeftAxis().TickIncrement(), w.Chart1->BottomAxis().TickIncrement());
   // Best fitting: the plan's own ranges again, the scales apart.
   w.SetOneToOne(false);
   EXPECT_GT(perPixel(w.Chart1->LeftAxis()) / perPixel(w.Chart1->BottomAxis()), 2.0);
