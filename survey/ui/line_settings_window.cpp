@@ -397,6 +397,14 @@ void TFormsurv::SetDrawingMode(bool on) {
   UpdateAndRedraw();
 }
 
+void TFormsurv::EndDrawing() {
+  drawing_ = false;
+  NewLineButton->setChecked(false);
+  RubberSeries->Clear();
+  Chart1->setToolTip(QString());
+  MarksTip->Active = true;
+}
+
 void TFormsurv::AppendNode(double x, double y) {
   if (plan_.lines.empty()) plan_.lines.emplace_back();
   plan_.lines.back().push_back({x, y});
@@ -413,7 +421,8 @@ int TFormsurv::NodeAt(const QPointF& pixel) const {
 }
 
 void TFormsurv::PlanClick(const QPointF& pixel, Qt::MouseButton button) {
-  const int hitPoint = PointAt(pixel);
+  int hitPoint = PointAt(pixel);
+  if (hitPoint >= static_cast<int>(plan_.points.size())) hitPoint = -1;  // not yet redrawn
   if (hitPoint >= 0 && button == Qt::LeftButton) {
     // The first point at exactly that place changes its attachment, also while drawing.
     const double x = PointsSeries->X(hitPoint), y = PointsSeries->Y(hitPoint);
@@ -441,19 +450,13 @@ void TFormsurv::PlanClick(const QPointF& pixel, Qt::MouseButton button) {
   double x = Chart1->BottomAxis().PixelToValue(pixel.x());
   double y = Chart1->LeftAxis().PixelToValue(pixel.y());
   if (SnapToPoints()) {
-    const int near = NearestTo(pixel);
-    if (near >= 0)
-      x = plan_.points[static_cast<std::size_t>(near)].x,
+    if (const int near = NearestTo(pixel); near >= 0) {
+      x = plan_.points[static_cast<std::size_t>(near)].x;
       y = plan_.points[static_cast<std::size_t>(near)].y;
+    }
   }
   AppendNode(x, y);
-  if (button == Qt::RightButton) {
-    drawing_ = false;
-    NewLineButton->setChecked(false);
-    RubberSeries->Clear();
-    Chart1->setToolTip(QString());
-    MarksTip->Active = true;
-  }
+  if (button == Qt::RightButton) EndDrawing();
   UpdateAndRedraw();
 }
 
@@ -558,11 +561,7 @@ void TFormsurv::SetLineCoordinates() {
   auto value = [](QLineEdit* e) { return StrToValue(e->text().toStdString()); };
   AppendNode(value(dialog.Edit1), value(dialog.Edit2));
   AppendNode(value(dialog.Edit3), value(dialog.Edit4));
-  drawing_ = false;
-  NewLineButton->setChecked(false);
-  RubberSeries->Clear();
-  Chart1->setToolTip(QString());
-  MarksTip->Active = true;
+  EndDrawing();
   UpdateAndRedraw();
 }
 

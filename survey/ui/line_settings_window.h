@@ -120,6 +120,7 @@ class TFormsurv : public QDialog, public LineSettingsWindow {
   void Refit();
   void UpdateAndRedraw();
   void AppendNode(double x, double y);
+  void EndDrawing();  // drawing mode off, without touching the lines
   void EnsureBackground();
   // The node series' running index of a pixel on a node; -1 when none.
   int NodeAt(const QPointF& pixel) const;
