@@ -287,7 +287,7 @@ void TFormsurv::Refit() {
   // The data's range: the points and the nodes of the lines, a little wider than a point.
   double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
   auto take = [&](double x, double y) {
-    if (!std::isfinite(x) || !std::isfinite(y) || x == NoValue) return;
+    if (!std::isfinite(x) || !std::isfinite(y) || x == NoValue || y == NoValue) return;
     x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
   };
   for (const p3& p : plan_.points) take(p.x, p.y);
