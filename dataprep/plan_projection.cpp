@@ -28,27 +28,34 @@ void ForEachSlot(ararofdoubleM& table, F&& f) {
 }
 
 // The plan as the preparation hands it to the window: one point per distinct position,
-// all selected, and a profile line preset on the first point.
+// all attached, and a profile line preset on the first point.
 void FillPlan(LinePlan& plan, RawImport& raw) {
   plan.points.clear();
   plan.lines.clear();
+  plan.activeLine = 0;
   const arofXYPairM ground = ComplexPairsToCurve(raw.TopoPoints);
   ForEachSlot(raw.RawDataTable, [&](arofdoubleM& row, int slot) {
-    const double x = row[slot];
-    AddUniquePoint("", plan, false, WithoutRemoteMark(x), row[rawcol::FirstY + slot],
-                   InterpolatePairs(ground, x));
+    const double x = WithoutRemoteMark(row[slot]);
+    AddUniquePoint("", plan.points, 0, x, row[rawcol::FirstY + slot], InterpolatePairs(ground, x));
   });
-  for (PlanPoint& p : plan.points) {
-    p.X0 = p.X;
-    p.Y0 = p.Y;
-    p.selected = true;
+  for (p3& p : plan.points) {
+    p.x0 = p.x;
+    p.y0 = p.y;
+    p.attached = true;
   }
-  // The preset spans the two marked points farthest apart; no point carries the marker
-  // yet, so the line starts and ends on the first point until the user draws one.
+  // The line starts and ends on the first point until the user draws one.
   if (!plan.points.empty()) {
-    const complex first{plan.points.front().X, plan.points.front().Y};
+    const complex first{plan.points.front().x, plan.points.front().y};
     plan.lines.push_back(PlanLine{first, first});
   }
+}
+
+// Whether the line gave at least one point a place on it (a line of no length, such as
+// the untouched preset, has no direction to measure along).
+bool Projected(const LinePlan& plan) {
+  for (const p3& p : plan.points)
+    if (p.attached && p.footX != NoValue) return true;
+  return false;
 }
 
 // Moves every electrode slot onto the profile line and keeps the topography of the
@@ -56,20 +63,22 @@ void FillPlan(LinePlan& plan, RawImport& raw) {
 void ApplyProjection(const LinePlan& plan, RawImport& raw) {
   const arofcomplexM topography = CopyComplexes(raw.TopoPoints);
   raw.TopoPoints = arofcomplexM();
-  if (!plan.lines.empty()) raw.GeoCoords = arofcomplexM{plan.lines[0].first, plan.lines[0].second};
+  raw.GeoCoords = arofcomplexM();
+  for (const complex& node : plan.lines.front()) raw.GeoCoords.Append(node);
   ForEachSlot(raw.RawDataTable, [&](arofdoubleM& row, int slot) {
     const bool remote = IsRemoteMarked(row[slot]);
     const double X = WithoutRemoteMark(row[slot]);
     double& y = row[rawcol::FirstY + slot];
-    const PlanPoint& p = plan.points[static_cast<std::size_t>(FindPointByXY(plan, X, y))];
-    row[slot] = remote ? p.alongLine - RemoteShift : p.alongLine;
+    const p3& p = plan.points[static_cast<std::size_t>(FindPointByXY(plan.points, X, y))];
+    row[slot] = remote ? p.position - RemoteShift : p.position;
     for (const complex& t : topography)
-      if (t.re == p.X) {
-        AddUniqueXZPoint(raw.TopoPoints, complex{p.alongLine, p.Z}, kTopoTolerance);
+      if (t.re == p.x0) {
+        AddUniqueXZPoint(raw.TopoPoints, complex{p.position, p.z}, kTopoTolerance);
         break;
       }
-    const double side = p.Y - p.projected.im;
-    y = std::hypot(p.X - p.projected.re, side) * (side < 0 ? -1.0 : 1.0);
+    const bool onLine = p.footX != NoValue;
+    const double side = onLine ? p.y - p.footY : 0.0;
+    y = onLine ? std::hypot(p.x - p.footX, side) * (side < 0 ? -1.0 : 1.0) : 0.0;
   });
   SortPointsByX(raw.TopoPoints);
 }
@@ -90,9 +99,9 @@ void ProjectPlanCoordinates(MainState& st, PrepareHost& host) {
   const bool playback = host.ScriptRunMode() == 2;
   const int result = playback || !window ? GotoInterpretationMode(plan) : window->ShowModal();
   // The data keep their raw x and y unless the user left the plan with a line that the
-  // points can be projected on (a line of no length, such as the untouched preset, has
-  // no direction to measure along).
-  if (result != PlanResultOk || GotoInterpretationMode(plan) != PlanResultOk) return;
+  // points can be projected on.
+  if (result != PlanResultOk || GotoInterpretationMode(plan) != PlanResultOk || !Projected(plan))
+    return;
   ApplyProjection(plan, st.raw);
 }
 

@@ -31,7 +31,7 @@ class FakeLineSettingsWindow : public LineSettingsWindow {
   }
   void FitPlotToData() override {
     ++fitted;
-    ProjectPlanPoints(plan_);
+    ProjectPointsToLines(plan_);
   }
   int ShowModal() override {
     ++shown;
@@ -88,7 +88,7 @@ TEST_F(PlanProjectionTest, ElectrodesAreProjectedOnTheDrawnLine) {
       EXPECT_NEAR(Row()[rawcol::FirstY + slot], kOff[slot], 1e-9) << slot;
     }
     EXPECT_EQ(st.raw.GeoCoords.Length(), 2);
-    EXPECT_NEAR(st.raw.GeoCoords[0].re, window.line->first.re, 1e-12);
+    EXPECT_NEAR(st.raw.GeoCoords[0].re, window.line->front().re, 1e-12);
     // Only the topography point at an electrode survives, at its place on the line.
     ASSERT_EQ(st.raw.TopoPoints.Length(), 1);
     EXPECT_NEAR(st.raw.TopoPoints[0].re, reversed ? 30 : 0, 1e-9);
@@ -116,18 +116,74 @@ TEST_F(PlanProjectionTest, CancelledOrPlayedBackPlansLeaveTheRawPositions) {
   EXPECT_EQ(window.shown, 1);
   EXPECT_EQ(Row()[rawcol::C2], x0);
   EXPECT_EQ(window.Plan().lines.size(), 1u);
-  EXPECT_EQ(window.Plan().lines[0].first.re, window.Plan().lines[0].second.re);
+  EXPECT_EQ(window.Plan().lines[0][0].re, window.Plan().lines[0][1].re);
 }
 
-TEST(LinePlan, PointsAreKeptOnceAndFoundByPosition) {
+TEST(LinePlan, PointsAreKeptOnceAndFoundWhereTheyWereDelivered) {
+  ar3 points;
+  EXPECT_EQ(AddUniquePoint("a", points, 0, 1, 2, 0), 0);
+  EXPECT_EQ(AddUniquePoint("b", points, 3, 5, 2, 0), 1);
+  // 5e-8 away: the listed point, whose kind is set only while it is 0.
+  EXPECT_EQ(AddUniquePoint("c", points, 7, 1 + 5e-8, 2, 0), 0);
+  EXPECT_EQ(AddUniquePoint("d", points, 9, 5, 2 - 5e-8, 0), 1);
+  EXPECT_EQ(points[0].kind, 7);
+  EXPECT_EQ(points[1].kind, 3);
+  EXPECT_EQ(AddUniquePoint("e", points, 0, 1 + 2e-7, 2, 0), 2);
+  EXPECT_EQ(points[2].name, "e");
+  // Found by where they were delivered, not where they are now.
+  for (p3& p : points) {
+    p.x0 = p.x;
+    p.y0 = p.y;
+    p.x += 1000;
+  }
+  EXPECT_EQ(FindPointByXY(points, 5, 2), 1);
+  EXPECT_EQ(FindPointByXY(points, 1005, 2), 0);  // none: the first index
+}
+
+TEST(LinePlan, GotoInterpretationModeNeedsALineWithAPointOnIt) {
   LinePlan plan;
-  EXPECT_EQ(AddUniquePoint("a", plan, false, 1, 2, 0), 0);
-  EXPECT_EQ(AddUniquePoint("b", plan, false, 5, 2, 0), 1);
-  EXPECT_EQ(AddUniquePoint("c", plan, true, 1 + 1e-8, 2, 0), 0);
-  EXPECT_TRUE(plan.points[0].marker);
-  EXPECT_EQ(FindPointByXY(plan, 5, 2), 1);
-  EXPECT_EQ(FindPointByXY(plan, 9, 9), 0);
-  EXPECT_EQ(GotoInterpretationMode(plan), PlanResultNoLine);  // no line at all
+  AddUniquePoint("", plan.points, 0, 50, 10, 0);
+  EXPECT_EQ(GotoInterpretationMode(plan), PlanResultNoLine);
+  EXPECT_TRUE(MayClosePlan(plan));
+
+  plan.lines.push_back(PlanLine{{0, 0}, {100, 0}});
+  EXPECT_EQ(GotoInterpretationMode(plan), PlanResultNoLine);
+  EXPECT_FALSE(MayClosePlan(plan));  // a line and no point on it: the window stays open
+  EXPECT_EQ(plan.activeLine, 1);
+
+  plan.points[0].attached = true;
+  EXPECT_EQ(GotoInterpretationMode(plan), PlanResultOk);
+  EXPECT_TRUE(MayClosePlan(plan));
+  EXPECT_DOUBLE_EQ(plan.points[0].position, 50);
+  EXPECT_DOUBLE_EQ(plan.points[0].offset, 10);
+
+  // A new line detaches every point and drops their projections.
+  RemoveLines(plan);
+  EXPECT_FALSE(plan.points[0].attached);
+  EXPECT_EQ(plan.points[0].footX, NoValue);
+  EXPECT_EQ(plan.activeLine, 0);
+}
+
+TEST(LinePlan, PointToPointRunsThroughThePointsInTheirOrderAlongTheLine) {
+  LinePlan plan;
+  // Positions 25, 10, 0, 10 (two points beside each other at 10), off the line by 3.
+  for (const double x : {25.0, 10.0, 0.0, 10.0}) {
+    const int i = AddUniquePoint("", plan.points, 0, x, plan.points.size() == 3 ? -3 : 3, 0);
+    plan.points[static_cast<std::size_t>(i)].attached = true;
+  }
+  plan.lines.push_back(PlanLine{{-5, 0}, {40, 0}});
+  PointToPoint(plan);
+  ASSERT_EQ(plan.lines.size(), 1u);
+  const PlanLine& line = plan.lines[0];
+  ASSERT_EQ(line.size(), 3u);
+  EXPECT_EQ(line[0].re, 0);
+  EXPECT_EQ(line[1].re, 10);
+  EXPECT_EQ(line[1].im, 3);  // the first point at 10 in list order
+  EXPECT_EQ(line[2].re, 25);
+  // A line of one node is left alone.
+  plan.lines.assign(1, PlanLine{{1, 1}});
+  PointToPoint(plan);
+  EXPECT_EQ(plan.lines[0].size(), 1u);
 }
 
 }  // namespace

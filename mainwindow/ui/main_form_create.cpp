@@ -294,6 +294,7 @@ void TMainForm::FormCreate() {
   display.GraphSmoothness = 1;
   ModelSlots = ModelSlotArray{};
   ProjectInfo = arofstrM(100);
+  kept.UtmZone = 30;  // the zone of the maps until a project or a conversion sets one
 
   // 7. The cursor of the observed graphs.
   ObservedCursor = new platform::ChartCursorTool(PseudoSection2d1);

@@ -63,6 +63,8 @@ class MainFormHosts : public DataEditHost,
   void ReapplyDataFilter() override;
   // Every a-priori boundary goes ("Remove all  boundaries", while the mode is on).
   void ResetModelState(bool clearPolygonModel) override;
+  // "Line settings", with the program's zone, map service and project information.
+  LineSettingsWindow* LineSettings() override;
 
   // ---- DataEditHost
   ModelSectionData* ModelSection() override;

@@ -9,10 +9,10 @@
 namespace qv {
 namespace {
 
-PlanPoint At(double latitude, double longitude) {
-  PlanPoint p;
-  p.X = latitude;
-  p.Y = longitude;
+p3 At(double latitude, double longitude) {
+  p3 p;
+  p.x = latitude;
+  p.y = longitude;
   return p;
 }
 
@@ -25,11 +25,11 @@ TEST(PlanCoordinates, ALineAcrossAZoneBoundaryStaysInTheFirstZone) {
   ASSERT_TRUE(TransformPlanToUtm(plan, zone));
   EXPECT_EQ(zone, 32);
   // 0.002 degrees of longitude at 50 degrees north: about 143 m apart, not hundreds of km.
-  EXPECT_NEAR(std::hypot(plan.points[1].X - plan.points[0].X, plan.points[1].Y - plan.points[0].Y),
+  EXPECT_NEAR(std::hypot(plan.points[1].x - plan.points[0].x, plan.points[1].y - plan.points[0].y),
               143.3, 1.0);
   EXPECT_TRUE(plan.lines.empty());
   EXPECT_FALSE(plan.points[0].attached);
-  const GeoPosition back = UTMToLatLon(zone, plan.points[1].X, plan.points[1].Y);
+  const GeoPosition back = UTMToLatLon(zone, plan.points[1].x, plan.points[1].y);
   EXPECT_NEAR(back.longitude, 12.001, 1e-6);
 }
 
@@ -39,8 +39,8 @@ TEST(PlanCoordinates, SouthernLineAcrossTheEquator) {
   std::int32_t zone = 30;
   ASSERT_TRUE(TransformPlanToUtm(plan, zone));
   EXPECT_EQ(zone, -33);
-  EXPECT_NEAR(plan.points[1].Y - plan.points[0].Y, 221.1, 1.0);
-  const GeoPosition back = UTMToLatLon(zone, plan.points[1].X, plan.points[1].Y);
+  EXPECT_NEAR(plan.points[1].y - plan.points[0].y, 221.1, 1.0);
+  const GeoPosition back = UTMToLatLon(zone, plan.points[1].x, plan.points[1].y);
   EXPECT_NEAR(back.latitude, 0.001, 1e-6);
 }
 
@@ -51,7 +51,7 @@ TEST(PlanCoordinates, NoDegreesNoChange) {
   plan.points = {At(50, 10), At(500000, 10)};
   EXPECT_FALSE(TransformPlanToUtm(plan, zone));
   EXPECT_EQ(zone, 30);
-  EXPECT_EQ(plan.points[0].X, 50);
+  EXPECT_EQ(plan.points[0].x, 50);
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ Tprfrm1::Tprfrm1(QWidget* parent) : QDialog(parent) {
   ProjectedSeries->Pointer.style = platform::PointerStyle::Circle;
   ProjectedSeries->Pointer.horizSize = ProjectedSeries->Pointer.vertSize = 2;
   map_ = std::make_unique<MapBackground>(*Chart1);
+  map_->OnPlace = [this](const std::string& place, const std::string& centre) {
+    if (OnMapPlace) OnMapPlace(place, centre);
+  };
 
   connect(ApplyButton, &QAction::triggered, this, [this] { done(kApplied); });
   if (QWidget* button = bar->widgetForAction(MapButton))

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -46,6 +48,8 @@ class Tprfrm1 : public QDialog {
   MapService Service;
   std::int32_t* UtmZone = nullptr;
   Tutmfrm* ZoneDialog = nullptr;
+  // Where the place name and the centre of a loaded map go (the project information).
+  std::function<void(const std::string& place, const std::string& centre)> OnMapPlace;
 
   bool CanProject() const;
   void ApplyProjection();

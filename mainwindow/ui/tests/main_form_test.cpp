@@ -65,6 +65,7 @@ TEST_F(MainFormTest, EmptySettingsFileGivesTheFieldsOfTheTable) {
   EXPECT_EQ(f.joint.WeightSRT, 1.0);
   EXPECT_EQ(f.frame.Strike, 0.0);
   EXPECT_EQ(f.ProjectInfo.Length(), 100);
+  EXPECT_EQ(f.kept.UtmZone, 30);
   for (int i = 0; i < ModelSlotCount; ++i) {
     EXPECT_EQ(f.ModelSlots[i].name, "Model " + std::to_string(i + 1));
     EXPECT_TRUE(f.ModelSlots[i].IsEmpty());
