@@ -71,7 +71,7 @@ void ResForwardInvers::SetupRefractionJoint() {
     const int p = FindOrAddPoint(points, shot.x, shot.depth, kSamePosition);
     record(p, shot.x, shot.depth);
     refr::source& s = sources[i];
-    s.shot = std::max(p, 0);
+    s.shot = p;  // -1 (no position) is never traced
     const int count = shot.receiverX.Length();
     s.receivers = DynArray<refr::receiver>(count);
     for (int j = 0; j < count; ++j) {
@@ -80,8 +80,8 @@ void ResForwardInvers::SetupRefractionJoint() {
       const int q = FindOrAddPoint(points, rx, rd, kSamePosition);
       record(q, rx, rd);
       refr::receiver& r = s.receivers[j];
-      r.electrode = std::max(q, 0);
-      const double rz = q >= 0 ? electrodes[q].z : 0.0;
+      r.electrode = q;
+      const double rz = q >= 0 ? electrodes[q].z : shot.z;
       r.distance = std::hypot(rx - shot.x, rz - shot.z);
     }
   }
@@ -97,18 +97,21 @@ void ResForwardInvers::RunRefractionForward(bool rebuild) {
   RayCuttingPolygon = RefrSolver->RayCuttingPolygon;
 
   // A pick takes part when it has a time and its receiver sits on another node than
-  // its shot.
+  // its shot (a position the set-up could not place takes no part).
   const refr::refrcl& solver = *RefrSolver;
+  auto nodeOf = [&](int e) -> std::int32_t {
+    return e >= 0 && e < solver.RefrElectrodes.Length() ? solver.RefrElectrodes[e].node : -1;
+  };
   arofboolM usable;
   const DynArray<SeismicShot>& shots = jointRows.SRTSources;
   for (int i = 0; i < solver.RefrSources.Length(); ++i) {
     const refr::source& s = solver.RefrSources[i];
-    const std::int32_t shotNode = solver.RefrElectrodes[s.shot].node;
+    const std::int32_t shotNode = nodeOf(s.shot);
     for (int j = 0; j < s.receivers.Length(); ++j) {
       const double t =
           i < shots.Length() && j < shots[i].observed.Length() ? shots[i].observed[j] : NoValue;
-      const std::int32_t node = solver.RefrElectrodes[s.receivers[j].electrode].node;
-      usable.Append(t != NoValue && t != 0.0 && node != shotNode);
+      const std::int32_t node = nodeOf(s.receivers[j].electrode);
+      usable.Append(t != NoValue && t != 0.0 && node != -1 && shotNode != -1 && node != shotNode);
     }
   }
   jointRows.seismicPickUsable = usable;

@@ -126,6 +126,23 @@ TEST(RefractionJoint, ShotsSharingAPositionLeaveNoSpareRecord) {
     EXPECT_FALSE(n.x == 0.0 && n.z == 0.0) << "a node was moved onto (0, 0)";
 }
 
+TEST(RefractionJoint, PositionsWithoutAValueAreNeverTraced) {
+  JointFixture f;
+  f.AddShot(NoValue, 0.0, {20.0});
+  f.AddShot(8.0, 0.0, {NoValue, 24.0});
+  f.calc.SetupRefractionJoint();
+  f.calc.RunRefractionForward(true);
+  const refr::refrcl& s = *f.calc.RefrSolver;
+  EXPECT_EQ(s.RefrElectrodes.Length(), 3);  // 20, 8 and 24
+  EXPECT_GT(s.RefrSources[1].receivers[1].time, 0.0);
+  EXPECT_LT(s.RefrSources[1].receivers[1].time, 1e6);
+  const arofboolM& usable = f.calc.jointRows.seismicPickUsable;
+  ASSERT_EQ(usable.Length(), 3);
+  EXPECT_FALSE(usable[0]);
+  EXPECT_FALSE(usable[1]);
+  EXPECT_TRUE(usable[2]);
+}
+
 // Picks of a two-layer velocity model traced on the inversion grid of a resistivity line.
 void ObservePicks(InversionRun& run) {
   ResForwardInvers& calc = run.calc;
