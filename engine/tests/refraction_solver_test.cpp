@@ -174,6 +174,15 @@ TEST(RefractionTimes, TwoLayersGiveTheHeadWave) {
   }
 }
 
+TEST(RefractionTimes, ShotAndReceiverExchangedGiveTheSameTime) {
+  refrcl solver(1);
+  Prepare(solver, kLines, 5, kLevels, 2, TwoLayer,
+          {{0.0, {60.0, 85.0}}, {60.0, {0.0}}, {85.0, {0.0}}});
+  solver.Forward(true);
+  EXPECT_NEAR(Time(solver, 1, 0), Time(solver, 0, 0), 1e-9 * Time(solver, 0, 0));
+  EXPECT_NEAR(Time(solver, 2, 0), Time(solver, 0, 1), 1e-9 * Time(solver, 0, 1));
+}
+
 TEST(RefractionSensitivities, RowsSumToOneAndMatchFiniteDifferences) {
   const std::vector<Shot> shots = {{0.0, {20.0, 60.0, 80.0}}, {100.0, {70.0, 30.0}}};
   refrcl solver(1);
@@ -226,6 +235,24 @@ TEST(RefractionSensitivities, BuriedReceiverGivesItsCellTheLastLeg) {
   double sum = 0.0;
   for (int p = 0; p < solver.ParamCount; ++p) sum += solver.JacobianColumns[p]->GetValue(0);
   EXPECT_NEAR(sum, 1.0, 1e-4);
+}
+
+TEST(RefractionSensitivities, BuriedShotStartsFromItsCellsPerimeter) {
+  refrcl solver(1);
+  Prepare(solver, kLines, 5, kLevels, 2, [](int, int) { return 1.0; }, {{42.5, {0.0, 90.0}}});
+  solver.RefrElectrodes[0] = electrode{42.5, 0, 3.0, 3.0, -1};  // inside (column 8, row 1)
+  solver.Forward(true);
+  ASSERT_EQ(solver.RefrElectrodes[0].node, -3 - (8 * (kLevels - 1) + 1));
+  solver.JacobianColumns = ZeroColumns(solver.ParamCount, 2);
+  solver.CalcSensitivities(0, 0);
+  for (int j = 0; j < 2; ++j) {
+    const double straight = std::hypot(solver.RefrElectrodes[j + 1].x - 42.5, 3.0);
+    EXPECT_GE(Time(solver, 0, j), straight * (1 - 1e-12)) << j;
+    EXPECT_LE(Time(solver, 0, j), straight * 1.02) << j;
+    double sum = 0.0;
+    for (int p = 0; p < solver.ParamCount; ++p) sum += solver.JacobianColumns[p]->GetValue(j);
+    EXPECT_NEAR(sum, 1.0, 1e-4) << j;  // the leg into the shot's cell included
+  }
 }
 
 TEST(RefractionWorkers, FourWorkersMatchOneExactly) {
