@@ -52,7 +52,6 @@ void refrcl::BuildGrid() {
   nz_ = static_cast<int>(d_.size());
   cols_ = std::max(nx_ - 1, 0);
   rows_ = std::max(nz_ - 1, 0);
-  zmax_ = zs_.empty() ? 0.0 : *std::max_element(zs_.begin(), zs_.end());
   BuildPerimeterTables();
   BuildCells();
   BuildNodes();

@@ -195,7 +195,6 @@ class refrcl {
 
   // Copies of the grid.
   std::vector<double> x_, d_, zs_;
-  double zmax_ = 0.0;
   int nx_ = 0, nz_ = 0, cols_ = 0, rows_ = 0;
   std::vector<triangle> cells_;
   std::vector<node> nodes_;
