@@ -75,7 +75,24 @@ struct MTStationRows {
   double staticShift[2] = {0.0, 0.0};
 };
 
+// One shot of the seismic first-arrival table as the refraction joint reads it: x, the
+// stored vertical coordinate and the depth of the shot; per receiver its x, depth, the
+// observed first arrival (NoValue: missing) and the calculated time (filled by the run,
+// in the refraction solver's receiver order).
+struct SeismicShot {
+  double x = 0.0;
+  double z = 0.0;
+  double depth = 0.0;
+  arofdoubleM receiverX;
+  arofdoubleM receiverDepth;
+  arofdoubleM observed;
+  arofdoubleM calculated;
+};
+
 struct JointDataRows {
+  // Seismic partner: the shots of the first-arrival table, filled by the window before
+  // a run (the calculated times are read back after it).
+  DynArray<SeismicShot> SRTSources;
   // Seismic partner: per first-arrival pick (shots in order, picks in order) whether it
   // takes part: a time that is set and not 0, and a receiver on another node of the
   // refraction solver than its shot.

@@ -137,7 +137,9 @@ bool ResForwardInvers::SetupWavenumbers(bool withWaves) {
   if (crossGradientJoint) {
     if (JointPartner == 3)
       dataRowCount *= 2;
-    else if (JointPartner >= 0 && JointPartner <= 2)
+    else if (JointPartner == 0)
+      for (const SeismicShot& shot : jointRows.SRTSources) dataRowCount += shot.receiverX.Length();
+    else if (JointPartner >= 1 && JointPartner <= 2)
       dataRowCount += host_->JointPartnerDatumCount(JointPartner);
   }
 

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <thread>
 
 #include "engine/inversion_steps.h"
+#include "engine/refraction_solver.h"
 #include "engine/res_forward_invers.h"
 #include "numeric/array_helpers.h"
 
@@ -22,7 +24,11 @@ void ResForwardInvers::WriteModelToSection() {
 }
 
 void ResForwardInvers::WritePartnerToWindow(bool withHistory) {
-  if (JointPartner != 3) return;  // the seismic, gravity and magnetic models join here
+  if (JointPartner == 0) {
+    WriteVelocityToWindow(withHistory);
+    return;
+  }
+  if (JointPartner != 3) return;  // the gravity and magnetic models join here
   ararofdoubleM grid;
   CropModelGrid(partnerGrid, grid);
   if (waterLevel != NoValue) {
@@ -36,6 +42,23 @@ void ResForwardInvers::WritePartnerToWindow(bool withHistory) {
   if (withHistory && !settings_.PolygonChartVisible)
     IterHistory.lists[1].Append(
         {CopyDoubleMatrix(SectionPolarizabilityGrid), PartnerMisfitPercent(), iterationRejected});
+}
+
+void ResForwardInvers::WriteVelocityToWindow(bool withHistory) {
+  ararofdoubleM grid;
+  CropModelGrid(partnerGrid, grid);
+  if (waterLevel != NoValue) {
+    ararofdoubleM dry;
+    DropWaterRows(grid, dry);
+    grid = dry;
+  }
+  // The partner holds slowness relative to the background, or ln of the slowness.
+  for (arofdoubleM& column : grid)
+    for (double& y : column) y = BackgroundVelocityOff ? 1.0 / y : 1.0 / std::exp(y);
+  VelocityGrid = grid;
+  if (withHistory && !settings_.PolygonChartVisible)
+    IterHistory.lists[1].Append(
+        {CopyDoubleMatrix(VelocityGrid), PartnerMisfitPercent(), iterationRejected});
 }
 
 void ResForwardInvers::PublishIteration() {
@@ -83,6 +106,7 @@ void ResForwardInvers::FinishInversion() {
   savedModel = ararofdoubleM();
   savedResults.clear();
   JacobianColumns = arTSSEVector();
+  RefrSolver.reset();
   ThreadVectors = arTSSEVector();
   if (weightVector) {
     gradient.reset();

@@ -136,8 +136,10 @@ bool ResForwardInvers::SetUpInversion() {
   MainParameterCount = parameterCount;
   if (crossGradientJoint) {
     partnerGrid = ararofdoubleM();
-    // The refraction and gravity/magnetic partners set up their solvers here.
+    // The gravity/magnetic partners set up their solvers here.
+    if (JointPartner == 0) SetupRefractionJoint();
     BuildPartnerModel();
+    if (JointPartner == 0) RunRefractionForward(true);
     BuildPartnerData();
     MainParameterCount = parameterCount;
     parameterCount *= 2;

@@ -26,7 +26,7 @@ void RestoreGrid(const ararofdoubleM& from, ararofdoubleM& to);
 // turned on as its terms arrive.
 struct JointTermsBuilt {
   bool crossGradient = false;  // the coupling operators of the second methods
-  bool seismic = false;        // refraction partner
+  bool seismic = true;         // refraction partner
   bool gravityMagnetics = false;
   bool imageGuided = false;
   bool layered = false;

@@ -312,6 +312,7 @@ bool ResForwardInvers::CalcJacobian(bool jointIPPass) {
     SetMTStaticShiftColumns(*this);
   }
   ApplyChainRule(*this, jointIPPass, G, N1);
+  if (!jointIPPass && crossGradientJoint && JointPartner == 0) AddRefractionSensitivities(N1);
   return true;
 }
 

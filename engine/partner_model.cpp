@@ -106,6 +106,10 @@ void ResForwardInvers::BuildPartnerModel() {
 }
 
 void ResForwardInvers::BuildPartnerData() {
+  if (crossGradientJoint && JointPartner == 0) {
+    BuildSeismicPartnerData();
+    return;
+  }
   if (!crossGradientJoint || JointPartner != 3) return;
   const int count = DatumCount(data);
   partnerObserved = arofdoubleM(count);

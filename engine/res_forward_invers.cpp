@@ -1,5 +1,6 @@
 #include "engine/res_forward_invers.h"
 
+#include "engine/refraction_solver.h"
 #include "numeric/fvector.h"
 
 namespace qv {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@
 #include "engine/worker_pool.h"
 #include "numeric/arrays.h"
 #include "numeric/fvector.h"
+
+namespace qv::refr {
+class refrcl;
+}
 
 // The resistivity and IP calculation object: settings, model grid, mesh, wavenumbers,
 // inversion state and results of one survey line, with its worker pool.
@@ -322,6 +327,22 @@ class ResForwardInvers : public WavenumberSolverState,
   // The IP partner's observed and calculated data (pseudo-log of the apparent
   // polarizabilities in the twin slots), one per main datum.
   void BuildPartnerData();
+  // The refraction solver for the seismic partner (JointPartner 0): created when absent,
+  // given the grid (the node grid in whole-model runs), the cell parameters and the
+  // distinct shot and receiver positions of jointRows.SRTSources. The slowness grid
+  // follows before each calculation.
+  void SetupRefractionJoint();
+  // Refraction traveltimes of seismicSlowness (rebuild: grid and attachment first), and
+  // with it the usable picks of jointRows.
+  void RunRefractionForward(bool rebuild);
+  // The refraction block of the Jacobian (columns from MainParameterCount, rows from
+  // mainRows) and the partner cells' ray coverage.
+  void AddRefractionSensitivities(int mainRows);
+  // The seismic partner's data: the solver's times into jointRows.SRTSources, and
+  // ln(t / x) of the observed and calculated times, one per pick.
+  void BuildSeismicPartnerData();
+  // The seismic partner's velocities into VelocityGrid (and the second history list).
+  void WriteVelocityToWindow(bool withHistory);
   // The seismic partner's lateral background (BackgroundVelocityOff): a weighted mean
   // over the columns, then uniform over each group.
   void BuildPartnerBackground();
@@ -608,6 +629,14 @@ class ResForwardInvers : public WavenumberSolverState,
   bool taskPrepared = false;
   // The joint terms that are built so far: a run switches the other joint methods off.
   JointTermsBuilt jointTermsBuilt;
+  // The refraction solver of a seismic joint run: freed when the run ends.
+  std::unique_ptr<refr::refrcl> RefrSolver;
+  // The line of the deepest ray coverage of the last seismic joint run ((x, z) as
+  // (re, im), z downward); outlives the solver for the window's "Cut by rays".
+  arofcomplexM RayCuttingPolygon;
+  // The seismic partner's velocities for the window, [column][row], cropped like the
+  // model and without water rows; written after every iteration of a seismic joint run.
+  ararofdoubleM VelocityGrid;
 
   // ---- Magnetotelluric joint terms (mt_joint.cpp)
   // The window's two MT objects (the first holds the stations and frequencies, the

@@ -153,7 +153,8 @@ double ResForwardInvers::TryStep(double t) {
         return kRejectedObjective;
       }
     }
-    // The refraction, gravity and magnetic partners' forward runs join here.
+    if (JointPartner == 0) RunRefractionForward(false);
+    // The gravity and magnetic partners' forward runs join here.
     BuildPartnerData();
   }
   // The TDEM stations' models follow here with the TDEM terms.

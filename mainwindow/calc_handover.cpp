@@ -4,6 +4,7 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/apriori_boundaries.h"
 #include "mainwindow/model_slot_copies.h"
+#include "mainwindow/seismic_handover.h"
 #include "numeric/array_helpers.h"
 #include "sections/model_section_data.h"
 #include "state/main_state.h"
@@ -232,6 +233,7 @@ bool HandOverInversion(MainState& st, const ModelSectionData& section,
   calc.SectionGrid = section.ValueLayers[0];
   calc.SectionPolarizabilityGrid = section.OtherValues;
   HandOverMTStations(st, calc);
+  HandOverSeismicShots(st, calc);
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/res_forward_invers.h"
 #include "mainwindow/calc_handover.h"
+#include "mainwindow/seismic_handover.h"
 #include "mainwindow/ui/main_form.h"
 #include "sections/ui/model_section.h"
 
@@ -59,6 +60,7 @@ void TMainForm::RunInversion(bool run) {
   TModelSection2d1->MergeValueLayers();
   if (!HandOverInversion(*this, *TModelSection2d1, CalcOptions(), *ForwardInvers)) return;
   if (run) ForwardInvers->Invert();
+  if (run) TakeSeismicResults(*this, *ForwardInvers);
   if (ForwardInvers->OnRefreshModel && !ForwardInvers->Settings().QuietInversion) {
     RefreshModelView();
     flags.HasModel = true;
