@@ -20,6 +20,7 @@
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/data_editor_form.h"
+#include "modeltools/ui/geological_editor_form.h"
 #include "modeltools/ui/information_form.h"
 #include "modeltools/ui/isolines_form.h"
 #include "modeltools/ui/mesh_constructor_form.h"
@@ -134,6 +135,7 @@ void RegisterModelToolWindows() {
   RegisterWindowFactory("Tfrmtdemcn", [] { return new Tfrmtdemcn; });
   RegisterWindowFactory("Trectfrm", [] { return new Trectfrm; });
   RegisterWindowFactory("Tkmpvset", [] { return new Tkmpvset; });
+  RegisterWindowFactory("Teditboundfrm", [] { return new Teditboundfrm; });
 }
 
 void TMainForm::Set1Dmodel1Click() {
