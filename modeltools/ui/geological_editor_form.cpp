@@ -62,6 +62,12 @@ std::string LowerExtension(const std::string& fileName) {
   return e;
 }
 
+// Polygons that the new box would cut: grow the box around them or squeeze them in.
+ResizeAnswer AskResize() {
+  return platform::AskYesNo("Cant normally insert polygons, change model size?") ? ResizeAnswer::Yes
+                                                                                 : ResizeAnswer::No;
+}
+
 QString Shown(double value) {
   return QString::fromStdString(FormatValue(value, 1, true));
 }
@@ -87,6 +93,7 @@ Teditboundfrm::Teditboundfrm(QWidget* parent) : QMainWindow(parent), host_(&defa
   Editing = std::make_unique<PolygonChartEditing>(*PolygonChart1);
   PolygonChart1->onchangemodel = [this] { ModelEdited(); };
   PolygonChart1->MouseMoveModel = [this] { ShowMousePosition(); };
+  PolygonChart1->installEventFilter(this);
   boxsetup111 = new Tboxsetup111(this);
   StatusPanel = new QLabel(this);
   statusBar()->addWidget(StatusPanel);
@@ -329,7 +336,7 @@ void Teditboundfrm::SetModelSize(bool forced) {
   if (ModelSetupBox(left, right, bottom)) {
     chart.UpdateScales();
     if (ChangeModelBox(chart.Model, chart.TopographyPoints, forced,
-                       ModelBox{left, right, box.top, bottom}, nullptr)) {
+                       ModelBox{left, right, box.top, bottom}, AskResize)) {
       ShowBox();
       chart.DrawLines();
       chart.DrawPolygons();
@@ -395,12 +402,7 @@ void Teditboundfrm::Openfile1Click() {
   options.programName = host_->ProgramName();
   options.defaults = chart.DefaultParams;
   std::string error;
-  const auto ask = [this] {
-    return platform::AskYesNo("Cant normally insert polygons, change model size?")
-               ? ResizeAnswer::Yes
-               : ResizeAnswer::No;
-  };
-  if (!LoadPolygonModel(chart.Model, chart.TopographyPoints, name, options, ask, error)) {
+  if (!LoadPolygonModel(chart.Model, chart.TopographyPoints, name, options, AskResize, error)) {
     if (!error.empty()) platform::ShowMessage(error, platform::MessageKind::Error);
     return;
   }
@@ -597,6 +599,12 @@ void Teditboundfrm::ShowMousePosition() {
   const platform::ChartAxis& left = chart.LeftAxis();
   StatusPanel->setText(Shown((chart.MouseX + bottom.LabelOffset) * bottom.LabelFactor) + " " +
                        Shown((chart.MouseZ + left.LabelOffset) * left.LabelFactor));
+}
+
+bool Teditboundfrm::eventFilter(QObject* watched, QEvent* event) {
+  // The chart follows its new size itself; the columns are placed again.
+  if (watched == PolygonChart1 && event->type() == QEvent::Resize) DrawBoreholes();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void Teditboundfrm::closeEvent(QCloseEvent* event) {

@@ -159,6 +159,7 @@ class Teditboundfrm : public QMainWindow {
   bool Scaled = false;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 

@@ -223,6 +223,20 @@ TEST_F(GeologicalEditorTest, ModelSetupTakesOnlyAProperBox) {
     EXPECT_EQ(Box().bottom, c.expectedBottom) << c.left << " " << c.right << " " << c.bottom;
   }
   EXPECT_EQ(editor.PolygonChart1->BottomAxis().Maximum(), 200);
+
+  // A box that would cut a body asks; No squeezes the body into it, never drops it.
+  AddBody(*editor.PolygonChart1, {{150, 10}, {150, 30}, {190, 30}, {190, 10}});
+  messages.AnswerNext(platform::Answer::No);
+  host.fillDialog = [](QDialog& dialog) {
+    auto& box = static_cast<Tboxsetup111&>(dialog);
+    box.Edit1->setText("0");
+    box.Edit2->setText("120");
+    box.Edit3->setText("60");
+  };
+  editor.SetModelSize(false);
+  EXPECT_EQ(Box().right, 120);
+  EXPECT_EQ(Groups(), 2);
+  EXPECT_EQ(messages.Log().size(), 1u);
 }
 
 TEST_F(GeologicalEditorTest, GetFromModelingCopiesTheMainModelAndNothingWhenItIsEmpty) {
