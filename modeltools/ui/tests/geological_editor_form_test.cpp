@@ -10,6 +10,7 @@
 #include "dataio/ui/unicode_pictures.h"
 #include "modeltools/geological_section.h"
 #include "modeltools/ui/box_setup_form.h"
+#include "platform/chart/chart_export.h"
 #include "platform/chart/style_text.h"
 #include "platform/messages.h"
 
@@ -156,6 +157,8 @@ TEST_F(GeologicalEditorTest, ASavedSectionMovedWithItsPictureReloadsTheSamePolyg
   EXPECT_EQ(reloaded.windowTitle().toStdString(), "Geological editor " + there + "/geology.sec");
   EXPECT_EQ(reloaded.PolygonChart1->Title.text, "geology.sec");
   EXPECT_FALSE(reloaded.ChartTool1->Picture().isNull());
+  const QImage drawn = platform::RenderChartImage(*reloaded.PolygonChart1, {700, 400});
+  EXPECT_TRUE(drawn.save(QString(QV_BINARY_DIR) + "/geological_editor.png", "PNG"));
 }
 
 TEST_F(GeologicalEditorTest, AMainWindowSectionFileSetsTheBoxToThePictureCorners) {
