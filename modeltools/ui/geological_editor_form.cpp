@@ -257,11 +257,13 @@ void Teditboundfrm::OpenSectionFile(const std::string& fileName) {
   const std::optional<SectionFilePlacement> placement = ReadSectionFile(fileName);
   if (!placement) return;
   QImage picture;
-  if (!LoadPictureW(placement->picturePath, picture) || picture.isNull()) return;
+  if (!LoadPictureW(placement->picturePath, picture) || picture.isNull()) {
+    platform::ShowMessage("The picture " + placement->picturePath + " could not be read.",
+                          platform::MessageKind::Error);
+    return;
+  }
   TPolygonChart& chart = *PolygonChart1;
   const PictureRect& r = placement->rect;
-  Corners = r;
-  PicturePath = placement->picturePath;
 
   PolygonReadOptions options;
   options.programName = host_->ProgramName();
@@ -271,12 +273,18 @@ void Teditboundfrm::OpenSectionFile(const std::string& fileName) {
   // every node of the file.
   PolygonChartModel loaded;
   loaded.box = {r.left, r.right, r.top, r.bottom};
-  if (LoadPolygonModel(
-          loaded, chart.TopographyPoints, fileName, options, [] { return ResizeAnswer::Yes; },
-          error)) {
+  const bool hasBlock = LoadPolygonModel(
+      loaded, chart.TopographyPoints, fileName, options, [] { return ResizeAnswer::Yes; }, error);
+  // A damaged block is named and changes nothing; a file without one is a picture.
+  if (!error.empty()) {
+    platform::ShowMessage(error, platform::MessageKind::Error);
+    return;
+  }
+  Corners = r;
+  PicturePath = placement->picturePath;
+  if (hasBlock) {
     InstallModel(loaded);
   } else {
-    if (!error.empty()) platform::ShowMessage(error, platform::MessageKind::Error);
     chart.InitModel({}, false, r.left, r.right, r.top, r.bottom);
     ShowBox();
   }

@@ -191,6 +191,38 @@ TEST_F(GeologicalEditorTest, SectionFilesWithoutAPictureOrCornersChangeNothing) 
   }
 }
 
+TEST_F(GeologicalEditorTest, ADamagedPolygonBlockIsNamedAndChangesNothing) {
+  AddBody(*editor.PolygonChart1, {{10, 5}, {10, 20}, {30, 20}, {30, 5}});
+  const std::string folder = Folder("damaged");
+  ASSERT_TRUE(editor.SaveFile(folder + "/geology.sec"));
+  // The block cut off after a few of its lines.
+  std::vector<std::string> lines = Lines(folder + "/geology.sec");
+  ASSERT_GT(lines.size(), 8u);
+  std::ofstream out(folder + "/cut.sec", std::ios::binary);
+  for (std::size_t i = 0; i < 7; ++i) out << lines[i] << "\r\n";
+  out.close();
+  AddBody(*editor.PolygonChart1, {{60, 10}, {60, 30}, {80, 30}});
+  editor.OpenSectionFile(folder + "/cut.sec");
+  EXPECT_EQ(Groups(), 3);
+  EXPECT_EQ(editor.windowTitle(), "Geological editor");
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("cut.sec"), std::string::npos);
+}
+
+TEST_F(GeologicalEditorTest, PolygonFilesGoOutAndComeBackThroughTheMenus) {
+  AddBody(*editor.PolygonChart1, {{10, 5}, {10, 20}, {30, 20}, {30, 5}});
+  const std::string folder = Folder("plg");
+  host.answers = {{3, folder + "/drawing"}};  // "Save polygons", filter "Polygon files"
+  editor.Savefile1Click();
+  ASSERT_TRUE(fs::exists(folder + "/drawing.plg"));
+  editor.Removeallpolygons1Click();
+  EXPECT_EQ(Groups(), 1);
+  host.answers = {{1, folder + "/drawing.plg"}};
+  editor.Loadpolygons1Click();
+  EXPECT_EQ(Groups(), 2);
+  EXPECT_GT(host.changes, 0);
+}
+
 TEST_F(GeologicalEditorTest, AFailedPictureLeavesTheOldSectionFileWhole) {
   const std::string folder = Folder("failed");
   ASSERT_TRUE(editor.SaveFile(folder + "/geology.sec"));
