@@ -223,6 +223,36 @@ TEST_F(GeologicalEditorTest, PolygonFilesGoOutAndComeBackThroughTheMenus) {
   EXPECT_GT(host.changes, 0);
 }
 
+TEST_F(GeologicalEditorTest, BoreholesAreLoadedAsColumnsAndRemoved) {
+  const std::string folder = Folder("boreholes");
+  carotagedata b;
+  b.caption = "BH1";
+  b.position = 40;
+  b.displayKind = 2;
+  b.columnWidth = 2;
+  b.layerDepths = {12};
+  b.layerThicknesses = {12};
+  b.layerColors = {255};
+  b.layerPatterns = {0};
+  b.layerTexts = {"clay"};
+  BoreholeList list{b};
+  ASSERT_EQ(SaveBoreholeFile(folder + "/bh.crt", list, false, {}), "");
+  host.answers = {{1, folder + "/bh.crt"}};
+  editor.Loadboreholedata1Click();
+  ASSERT_EQ(editor.Boreholes.Length(), 1);
+  ASSERT_GT(editor.BoreholeObjects.Count(), 0);
+  EXPECT_NE(editor.BoreholeObjects.Picture(0), nullptr);
+  // A damaged file is named and keeps the boreholes there are.
+  std::ofstream(folder + "/bad.crt", std::ios::binary) << "garbage";
+  host.answers = {{1, folder + "/bad.crt"}};
+  editor.Loadboreholedata1Click();
+  EXPECT_EQ(editor.Boreholes.Length(), 1);
+  EXPECT_EQ(messages.Messages().size(), 1u);
+  editor.Removeboreholedata1Click();
+  EXPECT_EQ(editor.Boreholes.Length(), 0);
+  EXPECT_EQ(editor.BoreholeObjects.Count(), 0);
+}
+
 TEST_F(GeologicalEditorTest, AFailedPictureLeavesTheOldSectionFileWhole) {
   const std::string folder = Folder("failed");
   ASSERT_TRUE(editor.SaveFile(folder + "/geology.sec"));
