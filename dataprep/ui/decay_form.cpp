@@ -207,10 +207,13 @@ void Tdecfrm::Drawdecay(int source, int receiver, bool save, bool calculated) {
   if (!host_) return;
   MainState& st = host_->State();
   const arofchannelM& channels = st.raw.ChannelList;
-  if (channels.Length() < 2 || !isVisible() || source < 0) return;
+  const bool timeDomain = host_->TimeDomainVisible();
+  if (channels.Length() < 2 || !(isVisible() || timeDomain) || source < 0) return;
   if (source >= st.data.Sources.Length()) return;
   const qv::source& src = st.data.Sources[source];
   if (receiver < 0 || receiver >= src.receivers.Length() || receiver >= ReceiverCount(src)) return;
+  if (src.receivers[receiver].channels.Length() < channels.Length()) return;
+  if (timeDomain) calculated = true;
 
   for (platform::LineSeries* s : {static_cast<platform::LineSeries*>(Series1), Series2,
                                   static_cast<platform::LineSeries*>(Series3), Series4})
@@ -269,7 +272,7 @@ void Tdecfrm::Drawdecay(int source, int receiver, bool save, bool calculated) {
                ? FormatValue(st.data.Electrodes[e].xRead, 0, true)
                : std::string();
   };
-  const int m = receiver < src.mIndex.Length() ? src.mIndex[receiver] : -1;
+  const int m = src.mIndex[receiver];
   const int n = receiver < src.nIndex.Length() ? src.nIndex[receiver] : -1;
   std::string title;
   if (src.aIndex >= 0) title += "A= " + position(src.aIndex) + " ";
@@ -285,7 +288,7 @@ void Tdecfrm::Drawdecay(int source, int receiver, bool save, bool calculated) {
   for (int j = first; j < channels.Length(); ++j) {
     const int kind = channels[j].Kind;
     if (kind > channelkind::FrequencyPhase) continue;
-    if (j >= rec.channels.Length() || rec.channels[j] == NoValue) continue;
+    if (rec.channels[j] == NoValue) continue;
     platform::PointSeries* obs = kind < channelkind::FrequencyPhase ? Series1 : Series3;
     platform::LineSeries* calc = kind < channelkind::FrequencyPhase ? Series2 : Series4;
     const int i = obs->AddXY(abscissa(j), rec.channels[j]);
@@ -299,8 +302,8 @@ void Tdecfrm::Drawdecay(int source, int receiver, bool save, bool calculated) {
   for (platform::LineSeries* r : Repeats) r->Clear();
   int repeats = 0;
   for (int k = 0; k < ReceiverCount(src) && k < src.receivers.Length() && repeats < 5; ++k) {
-    if (k == receiver || src.mIndex[k] != m || k >= src.nIndex.Length() || src.nIndex[k] != n)
-      continue;
+    const int kn = k < src.nIndex.Length() ? src.nIndex[k] : -1;
+    if (k == receiver || src.mIndex[k] != m || kn != n) continue;
     const grpar& other = src.receivers[k];
     for (int j = first; j < channels.Length() && j < other.channels.Length(); ++j) {
       if (other.channels[j] == NoValue || channels[j].Kind > channelkind::FrequencyPhase) continue;
@@ -318,6 +321,10 @@ void Tdecfrm::Drawdecay(int source, int receiver, bool save, bool calculated) {
   Series4->Title = rightTitle + "c";
   for (platform::ChartSeries* s : Chart1->SeriesList()) s->ShowInLegend = s->Count() > 0;
   FirstDrawing = false;
+  host_->DrawTDPoint(source, receiver);
+  // The brush works on the observed decay, or on the phases when there is none.
+  ChartTool2->VertAxis =
+      Series1->Count() > 0 ? platform::AxisPosition::Left : platform::AxisPosition::Right;
   Chart1->Invalidate();
   if (save) savetobuff();
 }

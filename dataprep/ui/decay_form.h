@@ -38,6 +38,10 @@ class DecayHost : public DecaySmoothHost {
   // when the dialog was cancelled.
   virtual bool EditBounds(std::string& /*minimum*/, std::string& /*maximum*/) { return false; }
   virtual void ProcessMessages() {}
+  // The time-domain window: whether it is shown (it then wants the calculated curves
+  // too), and the reading marked on its data sections.
+  virtual bool TimeDomainVisible() const { return false; }
+  virtual void DrawTDPoint(int /*source*/, int /*receiver*/) {}
 };
 
 class Tdecfrm : public QDialog {
@@ -49,7 +53,8 @@ class Tdecfrm : public QDialog {
   void SetHost(DecayHost* host) { host_ = host; }
 
   // Draws reading (source, receiver): its channels, calculated values when asked, the
-  // repeats; with save the curves go to the undo buffer.
+  // repeats; with save the curves go to the undo buffer. A reading that does not exist,
+  // or whose channel values are fewer than the channels, draws nothing.
   void Drawdecay(int source, int receiver, bool save, bool calculated);
 
   int CurrentSource = -1;

@@ -110,6 +110,7 @@ void TMainForm::BuildDataOperationMenus() {
   bind(Removeduplicates1, &TMainForm::Removeduplicates1Click);
   connect(Averageduplicates1, &QAction::triggered, this, [this, syncOptions] {
     prep.AverageDuplicates = !prep.AverageDuplicates;
+    prep.RemoveDuplicates = false;
     syncOptions();
   });
   bind(Roundelectrodespositions1, &TMainForm::Roundelectrodespositions1Click);

@@ -15,6 +15,7 @@
 #include "mainwindow/ui/cutting_menus.h"
 #include "mainwindow/ui/display_option_menus.h"
 #include "mainwindow/ui/electrode_label_menus.h"
+#include "mainwindow/ui/geology_menus.h"
 #include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/help_menus.h"
 #include "mainwindow/ui/main_form.h"
@@ -199,6 +200,7 @@ void TMainForm::BuildMenus() {
   Viewer3DMenus1 = new TViewer3DMenus(*this);
   BuildMenuCommands();
   RawImportMenus1 = new TRawImportMenus(*this);
+  new TGeologyMenus(*this);  // owned by the form, found as "GeologyMenus1"
 }
 
 void TMainForm::SyncMenuChecks() {

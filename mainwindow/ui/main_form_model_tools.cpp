@@ -22,6 +22,7 @@
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/data_editor_form.h"
 #include "modeltools/ui/element_toolbox_form.h"
+#include "modeltools/ui/geological_editor_form.h"
 #include "modeltools/ui/information_form.h"
 #include "modeltools/ui/isolines_form.h"
 #include "modeltools/ui/mesh_constructor_form.h"
@@ -139,6 +140,7 @@ void RegisterModelToolWindows() {
   RegisterWindowFactory("Trectfrm", [] { return new Trectfrm; });
   RegisterWindowFactory("Tkmpvset", [] { return new Tkmpvset; });
   RegisterWindowFactory("Tmrkfrm", [] { return new Tmrkfrm; });
+  RegisterWindowFactory("Teditboundfrm", [] { return new Teditboundfrm; });
 }
 
 void TMainForm::Set1Dmodel1Click() {

@@ -16,8 +16,12 @@ class FakeDecayHost : public DecayHost {
  public:
   MainState st;
   std::vector<std::pair<int, int>> current;
+  bool timeDomain = false;
+  std::vector<std::pair<int, int>> marked;
   MainState& State() override { return st; }
   void SetCurrentRecord(int s, int r) override { current.emplace_back(s, r); }
+  bool TimeDomainVisible() const override { return timeDomain; }
+  void DrawTDPoint(int s, int r) override { marked.emplace_back(s, r); }
 };
 
 // A time-domain survey: the integral chargeability, then four windows; one source with
@@ -82,6 +86,105 @@ TEST_F(DecayFormTest, DrawsTheWindowsWithTagsRepeatsAndTitles) {
   EXPECT_EQ(form.Series1->Title, "<font name=symbol>h<font name=arial size=-3>a %o");
   EXPECT_TRUE(form.Chart1->LeftAxis().Logarithmic);
   EXPECT_EQ(form.buff.red.size(), 1u);
+}
+
+TEST_F(DecayFormTest, TitleNamesAllFourElectrodes) {
+  form.Drawdecay(0, 0, false, false);
+  EXPECT_EQ(form.Chart1->Title.text, "A= 0 B= 10 M= 20 N= 30");
+  EXPECT_EQ(form.Series2->Count(), 0);  // no calculated curve unless asked
+  EXPECT_EQ(host.marked, (std::vector<std::pair<int, int>>{{0, 0}}));
+}
+
+TEST_F(DecayFormTest, TheTimeDomainWindowWantsTheCalculatedCurves) {
+  host.timeDomain = true;
+  form.hide();  // its visibility is enough
+  form.Drawdecay(0, 0, false, false);
+  EXPECT_EQ(form.Series1->Count(), 4);
+  EXPECT_EQ(form.Series2->Count(), 4);
+}
+
+TEST_F(DecayFormTest, ChargeabilityInMilliVoltPerVoltScalesTheLeftLabels) {
+  host.st.display.IPUnitFactor = 10.0;
+  form.Drawdecay(0, 0, false, false);
+  EXPECT_EQ(form.Chart1->LeftAxis().Title.text,
+            "<font name=symbol>h<font name=arial size=-3>a mV/V");
+  EXPECT_EQ(form.Chart1->LeftAxis().LabelFactor, 10.0);
+  EXPECT_EQ(form.Series1->Y(0), 20.0);  // the stored per-cent value
+}
+
+TEST_F(DecayFormTest, SixReadingsOfOneQuadripoleDrawFiveRepeats) {
+  source& s = host.st.data.Sources[0];
+  for (int k = 0; k < 5; ++k) {
+    s.mIndex.Append(2);
+    s.nIndex.Append(3);
+    s.receivers.Append(s.receivers[0]);
+  }
+  form.Drawdecay(0, 0, false, false);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(form.Repeats[static_cast<size_t>(k)]->Count(), 4) << k;
+  for (int k = 5; k < 10; ++k) EXPECT_EQ(form.Repeats[static_cast<size_t>(k)]->Count(), 0) << k;
+  EXPECT_TRUE(form.Repeats[4]->ShowInLegend);
+  EXPECT_FALSE(form.Repeats[5]->ShowInLegend);
+}
+
+TEST_F(DecayFormTest, EqualChannelValuesArePlottedByChannelNumber) {
+  for (timelapsrec& c : host.st.raw.ChannelList) {
+    c.Kind = channelkind::ApparentResistivitySet;
+    c.Time = 0;
+  }
+  form.Drawdecay(0, 0, false, false);
+  ASSERT_EQ(form.Series1->Count(), 5);  // a resistivity first channel is plotted
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(form.Series1->X(i), i + 1.0);
+  EXPECT_EQ(form.Chart1->BottomAxis().Title.text, "<font name=arial>ch<font name=arial size=-1>#");
+  EXPECT_FALSE(form.Chart1->BottomAxis().Logarithmic);
+  EXPECT_EQ(form.Chart1->LeftAxis().Title.text, "<font name=arial>R<font name=arial size=-1>V/A %");
+}
+
+TEST_F(DecayFormTest, AmplitudesGoLeftAndPhasesRight) {
+  arofchannelM& channels = host.st.raw.ChannelList;
+  const double frequencies[] = {0.5, 1, 2, 0.5, 2};
+  for (int j = 0; j < channels.Length(); ++j) {
+    channels[j].Kind = j < 3 ? channelkind::FrequencyAmplitude : channelkind::FrequencyPhase;
+    channels[j].Time = frequencies[j];
+  }
+  form.Drawdecay(0, 0, false, true);
+  EXPECT_EQ(form.Series1->Count(), 3);
+  EXPECT_EQ(form.Series2->Count(), 3);
+  EXPECT_EQ(form.Series3->Count(), 2);
+  EXPECT_EQ(form.Series4->Count(), 2);
+  EXPECT_EQ(form.Series3->X(1), 2.0);
+  const QString amplitude = "<font name=arial>M<font name=arial size=-1>V/A";
+  const QString phase = "<font name=symbol>f<font name=arial size=-1>deg";
+  EXPECT_EQ(form.Series1->Title, amplitude + "o");
+  EXPECT_EQ(form.Series2->Title, amplitude + "c");
+  EXPECT_EQ(form.Series3->Title, phase + "o");
+  EXPECT_EQ(form.Series4->Title, phase + "c");
+  EXPECT_EQ(form.Chart1->BottomAxis().Title.text, "<font name=arial>f<font name=arial size=-1>hz");
+  EXPECT_TRUE(form.Chart1->BottomAxis().Logarithmic);
+  EXPECT_FALSE(form.Chart1->RightAxis().Logarithmic);
+}
+
+TEST_F(DecayFormTest, AReadingThatCannotBeDrawnLeavesTheChartAsItWas) {
+  form.Drawdecay(0, 0, false, false);
+  const QString title = form.Chart1->Title.text;
+  struct Case {
+    const char* what;
+    int source, receiver;
+  };
+  host.st.data.Sources[0].receivers[1].channels.SetLength(3);  // fewer than the channels
+  for (const Case& c : {Case{"negative record", -1, 0}, Case{"record beyond the sources", 1, 0},
+                        Case{"receiver beyond the record", 0, 3}, Case{"negative receiver", 0, -1},
+                        Case{"short channel values", 0, 1}}) {
+    form.Drawdecay(c.source, c.receiver, true, true);
+    EXPECT_EQ(form.Series1->Count(), 4) << c.what;
+    EXPECT_EQ(form.CurrentReceiver, 0) << c.what;
+    EXPECT_EQ(form.Chart1->Title.text, title) << c.what;
+  }
+  // A single channel draws nothing either.
+  host.st.raw.ChannelList.SetLength(1);
+  form.Drawdecay(0, 2, true, true);
+  EXPECT_EQ(form.CurrentReceiver, 0);
+  EXPECT_EQ(form.Series1->Count(), 4);
+  EXPECT_EQ(form.buff.red.size(), 0u);
 }
 
 TEST_F(DecayFormTest, SteppingStopsAtTheEnds) {

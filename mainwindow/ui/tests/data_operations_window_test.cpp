@@ -171,6 +171,10 @@ TEST_F(DataOperationsWindow, TheRoundingStepIsTakenOnlyFromPointOneTo500) {
   EXPECT_TRUE(form->prep.RemoveDuplicates);
   EXPECT_FALSE(form->prep.AverageDuplicates);
   form->Averageduplicates1->trigger();
+  EXPECT_TRUE(form->prep.AverageDuplicates);
+  EXPECT_FALSE(form->prep.RemoveDuplicates);  // "Average duplicates" clears it
+  // Unchecking "Remove duplicates" leaves "Average duplicates" as it is.
+  form->prep.RemoveDuplicates = true;
   form->Removeduplicates1->trigger();
   EXPECT_TRUE(form->prep.AverageDuplicates);
 }
