@@ -22,7 +22,8 @@ std::optional<double> ColorBarValueAt(int mode, double lo, double hi, double f) 
   return v;
 }
 
-std::optional<int> ColorBarMarkerRow(int mode, double v, double lo, double hi, int top, int bottom) {
+std::optional<int> ColorBarMarkerRow(int mode, double v, double lo, double hi, int top,
+                                     int bottom) {
   if (!Placeable(mode, lo, hi) || !std::isfinite(v)) return std::nullopt;
   if (mode == 1 && !(v > 0)) return std::nullopt;
   const double height = std::abs(bottom - top);

@@ -55,8 +55,9 @@ Drawing PolygonDxfDrawing(const PolygonChartModel& model, const PolygonDxfAxes& 
   const AllSpolygon& polygons = model.polygons;
   // The frame: its outline once around.
   if (!polygons.IsEmpty() && !polygons[0].IsEmpty())
-    d.Polyline(RingPoints(polygons[0][0].ring, EdgePositions(polygons, 0, 0), model.nodes, axes.a, s),
-               true, 0x000000);
+    d.Polyline(
+        RingPoints(polygons[0][0].ring, EdgePositions(polygons, 0, 0), model.nodes, axes.a, s),
+        true, 0x000000);
   for (int g = 0; g < polygons.Length(); ++g)
     for (int i = 0; i < polygons[g].Length(); ++i) {
       if (g == 0 && i == 0) continue;

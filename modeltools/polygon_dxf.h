@@ -29,8 +29,7 @@ using SolidFillTest = std::function<bool(const std::string& brushText)>;
 // The points (x_d, y_d) of model point (x, z) on the drawing grid.
 platform::dxf::Point PolygonDxfGridPoint(double x, double z, double a, const DxfScales& scales);
 
-platform::dxf::Drawing PolygonDxfDrawing(const PolygonChartModel& model,
-                                         const PolygonDxfAxes& axes, const DxfScales& scales,
-                                         const SolidFillTest& solidFill);
+platform::dxf::Drawing PolygonDxfDrawing(const PolygonChartModel& model, const PolygonDxfAxes& axes,
+                                         const DxfScales& scales, const SolidFillTest& solidFill);
 
 }  // namespace qv

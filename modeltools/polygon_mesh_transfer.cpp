@@ -79,7 +79,8 @@ bool BoundSet(double v) {
 
 }  // namespace
 
-void FillMeshFromPolygons(const PolygonChartModel& model, int paramMode, ModelSectionData& section) {
+void FillMeshFromPolygons(const PolygonChartModel& model, int paramMode,
+                          ModelSectionData& section) {
   if (!HasCells(section) || model.polygons.IsEmpty() || model.polygons[0].IsEmpty()) return;
   const bool logarithmic = paramMode != 1;
   const int index = ValueIndex(paramMode);

@@ -25,6 +25,7 @@
 #include "mainwindow/ui/boundary_view_host.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/resolution_cursor.h"
 #include "mainwindow/ui/script_menus.h"
@@ -80,6 +81,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
   BuildToolBar();
   InversionMenus1 = new TInversionMenus(*this);
   ScriptMenus1 = new TScriptMenus(*this);  // into the "Script" menu the inversion menus made
+  new TPolygonModeMenus(*this);            // polygon modelling: PolygonModeMenusOf(form)
   BuildStatusBar();
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);

@@ -68,8 +68,8 @@ PolygonChartModel ModelWithTwoBodies() {
     p.params = EditorDefaultPolygonParams();
     p.params[polyparam::FillColor] = color;
     p.params[polyparam::Brush] = std::string(brush);
-    for (const complex& c : {complex{x0, z0}, complex{x0, z0 + 5}, complex{x0 + 10, z0 + 5},
-                             complex{x0 + 10, z0}}) {
+    for (const complex& c :
+         {complex{x0, z0}, complex{x0, z0 + 5}, complex{x0 + 10, z0 + 5}, complex{x0 + 10, z0}}) {
       Tnode n;
       n.x = c.re;
       n.z = c.im;
@@ -80,7 +80,7 @@ PolygonChartModel ModelWithTwoBodies() {
     g.Append(p);
     m.polygons.Append(g);
   };
-  body(10, 5, 0x0000FF, "255#0");    // solid red (R + 256 G + 65536 B)
+  body(10, 5, 0x0000FF, "255#0");     // solid red (R + 256 G + 65536 B)
   body(50, 10, 0x00FF00, "65280#6");  // hatched green
   line l;
   l.points = arofcomplexM{complex{0, 20}, complex{100, 25}};
@@ -100,8 +100,7 @@ TEST(PolygonDxf, BodiesFramesLinesAndAxesLandOnTheirLayers) {
   axes.XLabels = arofstrM{"0", "50", "100"};
   axes.ZLabels = arofstrM{"0", "-20"};
   const DxfScales scales = *DxfScalesOf("1", "1", "1");
-  const std::string text =
-      PolygonDxfDrawing(ModelWithTwoBodies(), axes, scales, Solid).DxfText();
+  const std::string text = PolygonDxfDrawing(ModelWithTwoBodies(), axes, scales, Solid).DxfText();
   const DxfContent dxf = ReadGroupCodes(text);
 
   ASSERT_GE(dxf.layers.size(), 2u);

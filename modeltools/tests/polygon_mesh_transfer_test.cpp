@@ -174,9 +174,9 @@ TEST_F(Transfer, RasterNumbersCellsByTheirPolygonWithItsOwnBounds) {
 
 TEST_F(Transfer, ACellTakesTheMostFrequentPolygonNotTheMeanNumber) {
   Make(1, 1);
-  AddRect(-1, -1, 2, 0.4, 10);   // polygon 1: the three top samples
-  AddRect(5, 5, 6, 6, 10);       // polygon 2: none
-  AddRect(-1, 0.4, 2, 2, 10);    // polygon 3: the six lower ones
+  AddRect(-1, -1, 2, 0.4, 10);  // polygon 1: the three top samples
+  AddRect(5, 5, 6, 6, 10);      // polygon 2: none
+  AddRect(-1, 0.4, 2, 2, 10);   // polygon 3: the six lower ones
   // The mean of the numbers, (3·1 + 6·3) / 9, would round to 2.
   EXPECT_EQ(RasterizePolygonsToMesh(model, 0, section).numbers[0][0], 3);
 }
