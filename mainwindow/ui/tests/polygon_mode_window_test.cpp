@@ -26,6 +26,7 @@
 #include "numeric/array_helpers.h"
 #include "platform/chart/chart_export.h"
 #include "presentation/ui/cad_output_form.h"
+#include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 
 // Polygon modelling in the main window, driven as the user does: the mode button, the
@@ -209,7 +210,11 @@ TEST_F(PolygonModeWindow, ForwardMatchesMeshModeAndOneInversionStepGivesEachPoly
       const auto [it, first] = valueOf.try_emplace(numbers[r][c], v);
       if (!first) ASSERT_NEAR(it->second, v, 1e-9 * std::fabs(v)) << "cell " << c << " " << r;
     }
-  EXPECT_EQ(valueOf.size(), 2u);  // the background and the body
+  ASSERT_EQ(valueOf.size(), 2u);  // the background and the body
+  EXPECT_NE(valueOf[1], 5.0);     // the step moved the body's value
+  // ... and the polygons took the cells' values back.
+  EXPECT_NEAR(BodyParamValue(Chart().Model.polygons[1][0].params[polyparam::Resistivity]),
+              valueOf[1], 1e-9 * valueOf[1]);
 }
 
 TEST_F(PolygonModeWindow, AClickOnTheColourBarPicksItsValue) {
@@ -336,14 +341,27 @@ TEST_F(PolygonModeWindow, AProjectKeepsNodesRingsAndParameters) {
 }
 
 TEST_F(PolygonModeWindow, ThePictureShowsBodiesOverTheModelWithColourBarAndTools) {
+  const MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* plain = platform::SetChartTextDrawer(&markup);
+  // A model that grows more resistive with depth lies under the polygons.
+  TTModelSection2d& s = Section();
+  for (int c = 0; c < s.ValueLayers[0].Length(); ++c)
+    for (int r = 0; r < s.ValueLayers[0][c].Length(); ++r)
+      s.ValueLayers[0][c][r] = 20.0 * std::pow(1.4, r) * (1 + 0.3 * std::sin(c / 3.0));
+  s.ScaleMin = 10;
+  s.ScaleMax = 1000;
+  form->display.ModelType = 1;
+  form->RefreshModelView();
+  s.DrawCells();
   Enter();
   AddMiddleBody(3);
-  const TTModelSection2d& s = Section();
-  AddBody(s.XNodes[2], s.ZNodes[2], s.XNodes[6], s.ZNodes[s.ZNodes.Length() - 3], 300);
+  AddBody(s.XNodes[2], s.ZNodes[2], s.XNodes[6], s.ZNodes[s.ZNodes.Length() - 3], 600);
   form->kept.display.ticks.DisplayColorScale1 = true;
+  // The bodies take the scale's colours; the ground shows the model picture.
   form->kept.display.ticks.ColorsfromColorScale1 = true;
   polygons->RecolorPolygonsFromScale();
-  Section().CursorValue = std::sqrt(s.ScaleMin * s.ScaleMax);
+  form->kept.display.ticks.ColorsfromColorScale1 = false;
+  s.CursorValue = 100;
   const QSize size(800, 360);
   const QImage chart = platform::RenderChartImage(Chart(), size);
   const QImage tools = polygons->abcToolWindow2->grab().toImage();
@@ -362,6 +380,7 @@ TEST_F(PolygonModeWindow, ThePictureShowsBodiesOverTheModelWithColourBarAndTools
   const QColor bar = chart.pixelColor(plot.right() + s.ColorBarOffset + s.ColorBarWidth / 2,
                                       (plot.top() + plot.bottom()) / 2);
   EXPECT_NE(bar, QColor(Qt::white));
+  platform::SetChartTextDrawer(plain);
 }
 
 }  // namespace
