@@ -217,6 +217,31 @@ TEST_F(PolygonModeWindow, ForwardMatchesMeshModeAndOneInversionStepGivesEachPoly
               valueOf[1], 1e-9 * valueOf[1]);
 }
 
+TEST_F(PolygonModeWindow, ToolButtonsSetTheEditModeAndZoomTogglesBack) {
+  Enter();
+  QToolButton* addPolygon = polygons->EditButtons[0];  // SpeedButton10, code 0
+  QToolButton* moveNode = polygons->EditButtons[9];    // SpeedButton19, code 5
+  addPolygon->click();
+  EXPECT_EQ(Chart().EditMode, 0);
+  moveNode->click();  // the first is released on the way
+  EXPECT_FALSE(addPolygon->isChecked());
+  EXPECT_EQ(Chart().EditMode, 5);
+  moveNode->click();
+  EXPECT_EQ(Chart().EditMode, -1);
+
+  const bool zoom = Chart().ZoomEnabled;
+  const platform::PanMode pan = Chart().Panning;
+  const bool look = polygons->abcToolbarButton7->isChecked();
+  polygons->abcToolbarButton7->click();
+  EXPECT_NE(Chart().ZoomEnabled, zoom);
+  EXPECT_EQ(Chart().Panning,
+            Chart().ZoomEnabled ? platform::PanMode::Both : platform::PanMode::None);
+  polygons->abcToolbarButton7->click();
+  EXPECT_EQ(Chart().ZoomEnabled, zoom);
+  EXPECT_EQ(polygons->abcToolbarButton7->isChecked(), look);
+  EXPECT_EQ(Chart().Panning, pan);
+}
+
 TEST_F(PolygonModeWindow, AClickOnTheColourBarPicksItsValue) {
   Enter();
   TTModelSection2d& s = Section();
