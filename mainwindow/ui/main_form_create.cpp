@@ -94,6 +94,8 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+  // The polygon modelling lets go of its chart while the chart is still there.
+  delete PolygonModeMenusOf(*this);
   qApp->removeEventFilter(this);
   if (&CurrentPseudoSectionCommands() == popupCommands_.get())
     InstallPseudoSectionCommands(nullptr);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "modeltools/body_parameters.h"
 #include "modeltools/polygon_import.h"
 #include "sections/model_section_data.h"
 
@@ -124,6 +125,16 @@ TEST_F(Transfer, PolygonsTakeTheMeanOfTheirCellsAndAnEmptyOneKeepsItsValue) {
   PolygonValuesFromMesh(model, 0, section);
   EXPECT_NEAR(Value(model.polygons[2][0].params), 1000, 1e-9);
   EXPECT_NEAR(Value(frame()), 10, 1e-9);
+}
+
+TEST_F(Transfer, PolarizabilityIsGatheredAsAPlainMean) {
+  Make(2, 1);
+  Cell(0, 0) = 10;
+  Cell(1, 0) = 1000;
+  frame()[polyparam::Polarizability] = 3.0;
+  PolygonValuesFromMesh(model, 1, section);
+  EXPECT_NEAR(Value(frame(), polyparam::Polarizability), 505, 1e-9);
+  EXPECT_EQ(BodyParamValue(frame()[polyparam::Resistivity]), NoValue);  // left alone
 }
 
 TEST_F(Transfer, FillingAndGatheringBackGivesEachBodyItsValue) {

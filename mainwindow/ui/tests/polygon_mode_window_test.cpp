@@ -17,6 +17,7 @@
 #include "mainwindow/project_blocks.h"
 #include "mainwindow/project_file.h"
 #include "mainwindow/ui/inversion_menus.h"
+#include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/table_export_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
@@ -24,6 +25,7 @@
 #include "modeltools/polygon_model_file.h"
 #include "modeltools/ui/polygon_chart.h"
 #include "numeric/array_helpers.h"
+#include "numeric/number_text.h"
 #include "platform/chart/chart_export.h"
 #include "presentation/ui/cad_output_form.h"
 #include "sections/ui/markup_text_drawer.h"
@@ -240,6 +242,26 @@ TEST_F(PolygonModeWindow, ToolButtonsSetTheEditModeAndZoomTogglesBack) {
   EXPECT_EQ(Chart().ZoomEnabled, zoom);
   EXPECT_EQ(polygons->abcToolbarButton7->isChecked(), look);
   EXPECT_EQ(Chart().Panning, pan);
+}
+
+TEST_F(PolygonModeWindow, NewDataLeaveTheModeAndTheNextEntryStartsAfresh) {
+  Enter();
+  AddBody(10, 2, 20, 6, 40);
+  // The status bar follows the pointer in the axes' numbers.
+  Chart().MouseX = 12.5;
+  Chart().MouseZ = 3;
+  Chart().MouseMoveModel();
+  EXPECT_EQ(form->StatusText(1).toStdString(),
+            FormatValue(12.5, 0, true) + " " +
+                FormatValue((3 + Chart().LeftAxis().LabelOffset) * Chart().LeftAxis().LabelFactor,
+                            0, true));
+
+  form->Hosts().LeaveSpecialModes(true);
+  form->Hosts().ResetModelState(true);
+  EXPECT_FALSE(form->PolygonChartVisible);
+  EXPECT_FALSE(polygons->abcToolWindow2->isVisible());
+  Enter();
+  EXPECT_EQ(Chart().Model.polygons.Length(), 1);  // the frame alone
 }
 
 TEST_F(PolygonModeWindow, AClickOnTheColourBarPicksItsValue) {
