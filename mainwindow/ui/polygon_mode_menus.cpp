@@ -15,8 +15,10 @@
 #include "mainwindow/ui/inversion_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/window_registry.h"
 #include "modeltools/body_parameters.h"
 #include "modeltools/polygon_import.h"
+#include "modeltools/ui/element_toolbox_form.h"
 #include "modeltools/ui/polygon_chart.h"
 #include "modeltools/ui/polygon_chart_editing.h"
 #include "numeric/array_helpers.h"
@@ -190,6 +192,16 @@ void TPolygonModeMenus::SpeedButton9Click() {
   chart.SelectedPolygons = arofintM{};
   chart.PushUndo();
   if (SpeedButton9) SpeedButton9->setChecked(true);
+  // The user's elements go onto the chart shown.
+  if (auto* marks = qobject_cast<Tmrkfrm*>(ProgramWindow("Tmrkfrm"))) {
+    for (platform::Chart* shown : {static_cast<platform::Chart*>(form_.TModelSection2d1),
+                                   static_cast<platform::Chart*>(form_.PseudoSection2d3),
+                                   static_cast<platform::Chart*>(PolygonChart1)})
+      if (shown->isVisible()) {
+        marks->AttachToChart(shown);
+        break;
+      }
+  }
 }
 
 void TPolygonModeMenus::Exitfrommodelingmode1Click() {

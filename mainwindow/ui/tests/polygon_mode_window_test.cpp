@@ -21,8 +21,10 @@
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/table_export_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/window_registry.h"
 #include "modeltools/body_parameters.h"
 #include "modeltools/polygon_model_file.h"
+#include "modeltools/ui/element_toolbox_form.h"
 #include "modeltools/ui/polygon_chart.h"
 #include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
@@ -262,6 +264,18 @@ TEST_F(PolygonModeWindow, NewDataLeaveTheModeAndTheNextEntryStartsAfresh) {
   EXPECT_FALSE(polygons->abcToolWindow2->isVisible());
   Enter();
   EXPECT_EQ(Chart().Model.polygons.Length(), 1);  // the frame alone
+}
+
+TEST_F(PolygonModeWindow, TheElementToolboxMovesOntoThePolygonChart) {
+  ClearWindowFactories();
+  RegisterWindowFactory("Tmrkfrm", [] { return new Tmrkfrm; });
+  CreateProgramWindows();
+  auto* marks = qobject_cast<Tmrkfrm*>(ProgramWindow("Tmrkfrm"));
+  ASSERT_NE(marks, nullptr);
+  Enter();
+  EXPECT_EQ(marks->BoundChart(), &Chart());
+  DestroyProgramWindows();
+  ClearWindowFactories();
 }
 
 TEST_F(PolygonModeWindow, AClickOnTheColourBarPicksItsValue) {
