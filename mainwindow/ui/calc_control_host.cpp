@@ -4,6 +4,7 @@
 
 #include "engine/pseudo_log_coefficient.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -54,6 +55,15 @@ arofboolM CalcControlHost::GetArrayofHidden(int datumCount) {
 
 void CalcControlHost::SaveHistoryState() {
   form_.TModelSection2d1->SaveHistoryState();
+}
+
+void CalcControlHost::PolygonValuesFromMesh() {
+  if (TPolygonModeMenus* polygons = PolygonModeMenusOf(form_)) polygons->PolygonValuesFromMesh();
+}
+
+ararofintM CalcControlHost::RasterizePolygonsToMesh() {
+  TPolygonModeMenus* polygons = PolygonModeMenusOf(form_);
+  return polygons ? polygons->RasterizePolygonsToMesh() : ararofintM{};
 }
 
 }  // namespace qv

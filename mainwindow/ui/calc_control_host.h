@@ -25,6 +25,9 @@ class CalcControlHost : public CalcHost {
   void SaveHistoryState() override;
   // The window's record mask; every datum when it does not fit the data handed over.
   arofboolM GetArrayofHidden(int datumCount) override;
+  // Polygon modelling: the polygons' values from the cells, and the cells by polygon.
+  void PolygonValuesFromMesh() override;
+  ararofintM RasterizePolygonsToMesh() override;
 
  private:
   TMainForm& form_;

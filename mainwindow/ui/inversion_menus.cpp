@@ -1,4 +1,5 @@
 #include "mainwindow/ui/inversion_menus.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -498,7 +499,11 @@ void TInversionMenus::Hipsogram1Click() {
 
 void TInversionMenus::SpeedButton8MouseDown(Qt::MouseButton button) {
   // The polygon model's own history comes with its chart.
-  if (form_.PolygonChartVisible) return;
+  if (form_.PolygonChartVisible) {
+    if (TPolygonModeMenus* polygons = PolygonModeMenusOf(form_))
+      polygons->UndoButtonDown(button == Qt::RightButton);
+    return;
+  }
   if (!form_.flags.HasModel) return;
   TTModelSection2d& section = *form_.TModelSection2d1;
   if (button == Qt::RightButton)

@@ -26,6 +26,7 @@
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/resolution_cursor.h"
 #include "mainwindow/ui/script_menus.h"
@@ -81,6 +82,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
   BuildToolBar();
   InversionMenus1 = new TInversionMenus(*this);
   ScriptMenus1 = new TScriptMenus(*this);  // into the "Script" menu the inversion menus made
+  new TPolygonModeMenus(*this);            // polygon modelling: PolygonModeMenusOf(form)
   BuildStatusBar();
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);
@@ -93,6 +95,8 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+  // The polygon modelling lets go of its chart while the chart is still there.
+  delete PolygonModeMenusOf(*this);
   qApp->removeEventFilter(this);
   if (&CurrentPseudoSectionCommands() == popupCommands_.get())
     InstallPseudoSectionCommands(nullptr);

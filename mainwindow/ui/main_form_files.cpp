@@ -21,6 +21,7 @@
 #include "dataio/text_filters.h"
 #include "dataprep/ui/noise_settings_dialog.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/save_dialog.h"
@@ -169,6 +170,7 @@ void TMainForm::Savefile1Click() {
 
 bool TMainForm::SaveWithFilter(const SaveDialogState& dialog) {
   MainFormSaveHost host(*this);
+  if (TPolygonModeMenus* polygons = PolygonModeMenusOf(*this)) polygons->StoreIntoState();
   const bool saved = qv::SaveWithFilter(*this, *TModelSection2d1, host, dialog);
   if (saved && dialog.filterIndex == savefilter::Project) MarkWorkSaved();
   return saved;

@@ -16,6 +16,10 @@
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/element_toolbox_link.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
+#include "modeltools/ui/polygon_chart.h"
+#include "platform/chart/image_tool.h"
+#include "platform/chart/shape_series.h"
 #include "mainwindow/ui/settings_window_layout.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/chart/line_series.h"
@@ -148,6 +152,8 @@ void MainFormHosts::ShowProjectModel(const arofcomplexM&) {
   // built anew for the forward run that follows.
   form_.flags.GeometryChanged = true;
   form_.flags.ModelChanged = true;
+  // The project's polygon model on the polygon chart.
+  if (TPolygonModeMenus* polygons = PolygonModeMenusOf(form_)) polygons->RestoreFromState();
   // The project's background picture over its model.
   form_.ShowProjectBackground();
   // The project's toolbox elements on the section shown.
@@ -221,7 +227,13 @@ void MainFormHosts::MarkDataPanesForRebuild() {
   form_.display.PseudoSectionRebuild = {true, true};
 }
 
-void MainFormHosts::LeaveSpecialModes(bool) {
+void MainFormHosts::LeaveSpecialModes(bool clearPolygonModel) {
+  if (TPolygonModeMenus* polygons = PolygonModeMenusOf(form_);
+      polygons && clearPolygonModel && form_.PolygonChartVisible) {
+    polygons->Exitfrommodelingmode1Click();
+    polygons->PolygonChart1->BackgroundTool->Active = false;
+    polygons->PolygonChart1->BackgroundTool->SetPicture(QImage());
+  }
   // The data panes' points are emptied, their markers with them (a data set without
   // points draws nothing over them).
   for (TPseudoSection2d* pane : {form_.PseudoSection2d1, form_.PseudoSection2d2}) {
@@ -232,7 +244,16 @@ void MainFormHosts::LeaveSpecialModes(bool) {
   }
 }
 
-void MainFormHosts::ResetModelState(bool) {
+void MainFormHosts::ResetModelState(bool clearPolygonModel) {
+  if (TPolygonModeMenus* polygons = PolygonModeMenusOf(form_); polygons && clearPolygonModel) {
+    // The next entry starts a model from the new data's view.
+    TPolygonChart& chart = *polygons->PolygonChart1;
+    chart.Model.polygons = AllSpolygon{};
+    chart.Model.nodes = Tnodes{};
+    chart.ShapeSeries->Clear();
+    chart.BackgroundTool->Active = false;
+    chart.BackgroundTool->SetPicture(QImage());
+  }
   form_.BoundaryMenus1->abcToolbarButton4Click();
   // The preparation then ends the boundary mode: the tool's looks and the lines left
   // (those of a mode already off) follow it now.

@@ -11,6 +11,7 @@
 #include "mainwindow/model_slot_copies.h"
 #include "mainwindow/script.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 #include "numeric/number_text.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -82,6 +83,7 @@ void TMainForm::SwitchMode(int mode) {
   PseudoSection2d2->UserLimits = false;
   RestoreSectionScales();
   SwitchParameter(mode, true);
+  if (TPolygonModeMenus* polygons = PolygonModeMenusOf(*this)) polygons->RecolorPolygonsFromScale();
   SpeedButton3->setChecked(mode == 0);
   SpeedButton7->setChecked(mode == 1);
   if (mode == 0 && !flags.HasData) Forwardproblem1->trigger();

@@ -10,6 +10,7 @@
 #include "mainwindow/calc_handover.h"
 #include "mainwindow/seismic_handover.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -51,6 +52,9 @@ bool TMainForm::RunForward(bool redraw) {
       if (commandsOn) form.SetCalcCommandsEnabled(true);
     }
   } done{*this, commandsOn};
+  // In polygon modelling the run computes the polygons' cells.
+  if (PolygonChartVisible)
+    if (TPolygonModeMenus* polygons = PolygonModeMenusOf(*this)) polygons->FillMeshFromPolygons();
   if (!RunForwardCalculation(*this, *TModelSection2d1, CalcOptions(), *ForwardInvers)) return false;
   if (redraw) DrawData(false);
   return true;

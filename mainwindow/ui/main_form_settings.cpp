@@ -12,6 +12,7 @@
 #include "mainwindow/project_file.h"
 #include "mainwindow/ui/file_menu_opens.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 #include "platform/chart/axis_text.h"
 #include "platform/chart/series_style_text.h"
 #include "platform/messages.h"
@@ -64,6 +65,7 @@ bool TMainForm::ConfirmSaveChanges() {
 std::string TMainForm::WorkDigest() {
   StoreSectionScales();
   TakeModelSection(*TModelSection2d1, *this);
+  if (TPolygonModeMenus* polygons = PolygonModeMenusOf(*this)) polygons->StoreIntoState();
   const std::vector<unsigned char> project = WriteProject(*this, ProjectWriteContext{});
   return platform::Sha256Hex(
       std::string_view(reinterpret_cast<const char*>(project.data()), project.size()));

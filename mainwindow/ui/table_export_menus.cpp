@@ -7,6 +7,7 @@
 // are written in presentation/exports/ and dataio/; here the dialogs and the views.
 
 #include "mainwindow/ui/table_export_menus.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 
 #include <QAction>
 #include <QMenu>
@@ -142,7 +143,14 @@ void TTableExportMenus::ExporttoGrenwick1Click() {
 }
 
 void TTableExportMenus::ExportmodeltoCAD1Click() {
-  if (form_.PolygonChartVisible || form_.TModelSection2d1->LayeredMode || form_.TModelSection2d1->LastColumn < 0)
+  if (form_.PolygonChartVisible) {
+    TPolygonModeMenus* polygons = PolygonModeMenusOf(form_);
+    if (!polygons) return;
+    const std::string name = AskExportName(form_, "DXF files (*.dxf)", ".dxf");
+    if (!name.empty()) polygons->ExportToDXF(name);
+    return;
+  }
+  if (form_.TModelSection2d1->LayeredMode || form_.TModelSection2d1->LastColumn < 0)
     return;
   const std::string name = AskExportName(form_, "DXF files (*.dxf)", ".dxf");
   if (name.empty()) return;
@@ -151,8 +159,7 @@ void TTableExportMenus::ExportmodeltoCAD1Click() {
 
 void TTableExportMenus::savetodxf(const std::string& fileName) {
   // One dialog per window, kept with its answers for the next export.
-  auto* dialog = form_.findChild<Tcadoutp*>();
-  if (!dialog) dialog = new Tcadoutp(&form_);
+  Tcadoutp* dialog = &CadOutputDialog(form_);
   if (form_.ShowModalWindow) form_.ShowModalWindow(*dialog);
   const std::optional<DxfScales> scales =
       DxfScalesOf(dialog->Edit1->text().toStdString(), dialog->Edit2->text().toStdString(),

@@ -23,4 +23,10 @@ Tcadoutp::Tcadoutp(QWidget* parent) : QDialog(parent) {
   Edit3 = row(3, "Scale                      1 meter : ", "Edit3");
 }
 
+Tcadoutp& CadOutputDialog(QWidget& owner) {
+  for (QDialog* dialog : owner.findChildren<QDialog*>("cadoutp", Qt::FindDirectChildrenOnly))
+    if (auto* cad = dynamic_cast<Tcadoutp*>(dialog)) return *cad;
+  return *new Tcadoutp(&owner);
+}
+
 }  // namespace qv

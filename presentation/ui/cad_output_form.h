@@ -17,4 +17,8 @@ class Tcadoutp : public QDialog {
   QLineEdit* Edit3;  // CAD units per metre
 };
 
+// The window's one dialog, made on first use and kept with its answers (found by its
+// object name: the class has no meta-object of its own to look it up by).
+Tcadoutp& CadOutputDialog(QWidget& owner);
+
 }  // namespace qv

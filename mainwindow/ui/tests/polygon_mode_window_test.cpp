@@ -1,0 +1,448 @@
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/res_forward_invers.h"
+#include "mainwindow/project_blocks.h"
+#include "mainwindow/project_file.h"
+#include "mainwindow/ui/inversion_menus.h"
+#include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
+#include "mainwindow/ui/table_export_menus.h"
+#include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/window_registry.h"
+#include "modeltools/body_parameters.h"
+#include "modeltools/polygon_model_file.h"
+#include "modeltools/ui/element_toolbox_form.h"
+#include "modeltools/ui/polygon_chart.h"
+#include "numeric/array_helpers.h"
+#include "numeric/number_text.h"
+#include "platform/chart/chart_export.h"
+#include "presentation/ui/cad_output_form.h"
+#include "sections/ui/markup_text_drawer.h"
+#include "sections/ui/model_section.h"
+
+// Polygon modelling in the main window, driven as the user does: the mode button, the
+// "Modeling" menu, clicks on the chart, the files and the calculation.
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string chosenFile;
+std::function<void(QWidget&)> whileShown;
+
+class PolygonModeWindow : public testing::MainFormTest {
+ protected:
+  void SetUp() override {
+    previousModal_ = TMainForm::ShowModalWindow;
+    previousFile_ = TMainForm::RunModelFileDialog;
+    dir_ = fs::path(QV_BINARY_DIR) /
+           ("polygon_mode_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    chosenFile.clear();
+    whileShown = nullptr;
+    TMainForm::RunModelFileDialog = [](TMainForm&, TMainForm::ModelFileDialog& d) {
+      d.fileName = chosenFile;
+      return !chosenFile.empty();
+    };
+    TMainForm::ShowModalWindow = [](QWidget& window) {
+      if (whileShown) whileShown(window);
+    };
+    Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
+    form->resize(1100, 800);
+    form->show();
+    QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+    ASSERT_TRUE(opened.wait(60000));
+    polygons = PolygonModeMenusOf(*form);
+    ASSERT_NE(polygons, nullptr);
+  }
+  void TearDown() override {
+    TMainForm::ShowModalWindow = previousModal_;
+    TMainForm::RunModelFileDialog = previousFile_;
+    MainFormTest::TearDown();
+  }
+
+  void Trigger(const char* name) {
+    QAction* item = form->menuBar()->findChild<QAction*>(name);
+    ASSERT_NE(item, nullptr) << name;
+    item->trigger();
+  }
+  TTModelSection2d& Section() { return *form->TModelSection2d1; }
+  TPolygonChart& Chart() { return *polygons->PolygonChart1; }
+  void Enter() {
+    polygons->SpeedButton9->click();
+    ASSERT_TRUE(form->PolygonChartVisible);
+    QApplication::processEvents();
+  }
+  // A body in a group of its own: the rectangle x0..x1, z0..z1.
+  void AddBody(double x0, double z0, double x1, double z1, double rho) {
+    PolygonChartModel& m = Chart().Model;
+    Polygon p;
+    p.params = EditorDefaultPolygonParams();
+    p.params[polyparam::Resistivity] = rho;
+    for (const complex& c : {complex{x0, z0}, complex{x0, z1}, complex{x1, z1}, complex{x1, z0}}) {
+      Tnode n;
+      n.x = c.re;
+      n.z = c.im;
+      m.nodes.Append(n);
+      p.ring.Append(m.nodes.High());
+    }
+    SPolygon g;
+    g.Append(p);
+    m.polygons.Append(g);
+    Chart().PushUndo();
+    Chart().DrawPolygons();
+  }
+  // A body in the middle of the model, a few cells across.
+  void AddMiddleBody(double rho) {
+    const TTModelSection2d& s = Section();
+    const double x0 = s.XNodes[s.XNodes.Length() / 3], x1 = s.XNodes[2 * s.XNodes.Length() / 3];
+    const double z0 = s.ZNodes[1], z1 = s.ZNodes[s.ZNodes.Length() / 2];
+    AddBody(x0, z0, x1, z1, rho);
+  }
+  void Press(Qt::MouseButton button, QPoint at) {
+    QTest::mousePress(&Chart(), button, Qt::NoModifier, at);
+    QTest::mouseRelease(&Chart(), button, Qt::NoModifier, at);
+  }
+
+  TPolygonModeMenus* polygons = nullptr;
+  fs::path dir_;
+
+ private:
+  void (*previousModal_)(QWidget&) = nullptr;
+  bool (*previousFile_)(TMainForm&, TMainForm::ModelFileDialog&) = nullptr;
+};
+
+TEST_F(PolygonModeWindow, EnteringTakesTheViewAndLeavingGivesBothGridsBack) {
+  const platform::Chart& view = Section();
+  form->RefreshModelView();
+  const double left = view.BottomAxis().Minimum(), right = view.BottomAxis().Maximum();
+  const double top = view.LeftAxis().Minimum(), bottom = view.LeftAxis().Maximum();
+  const ararofdoubleM rho = CopyDoubleMatrix(Section().ValueLayers[0]);
+  const ararofdoubleM eta = CopyDoubleMatrix(Section().OtherValues);
+  ASSERT_FALSE(eta.IsEmpty());
+
+  Enter();
+  EXPECT_EQ(form->ModelPane->currentWidget(), &Chart());
+  EXPECT_TRUE(polygons->Modeling1->menuAction()->isVisible());
+  EXPECT_FALSE(form->InversionMenus1->Inverseprocedure1->menuAction()->isEnabled());
+  EXPECT_TRUE(polygons->abcToolWindow2->isVisible());
+  const ModelBox& box = Chart().Model.box;
+  EXPECT_DOUBLE_EQ(box.left, left);
+  EXPECT_DOUBLE_EQ(box.right, right);
+  EXPECT_DOUBLE_EQ(box.bottom, bottom);
+  EXPECT_EQ(box.top, 0.0);  // the box starts at the surface; the axis shows the view's range
+  EXPECT_DOUBLE_EQ(Chart().LeftAxis().Minimum(), top);
+  EXPECT_DOUBLE_EQ(Chart().LeftAxis().Maximum(), bottom);
+  const aaa& frame = Chart().Model.polygons[0][0].params;
+  EXPECT_EQ(BodyParamValue(frame[polyparam::Resistivity]), form->startModel.StartResistivity);
+  EXPECT_EQ(BodyParamValue(frame[polyparam::Polarizability]), form->startModel.StartChargeability);
+
+  // The polygons overwrite the cells; a parameter switch exchanges the grids.
+  AddMiddleBody(3);
+  Trigger("Setvaluestobackground1");
+  form->view.ParamMode = 1;
+  std::swap(Section().ValueLayers[0], Section().OtherValues);
+  Section().ValueLayers[0][0][0] = 77;
+  Trigger("Exitfrommodelingmode1");
+  EXPECT_FALSE(form->PolygonChartVisible);
+  EXPECT_FALSE(polygons->Modeling1->menuAction()->isVisible());
+  EXPECT_TRUE(form->InversionMenus1->Inverseprocedure1->menuAction()->isEnabled());
+  // Each grid is back in its own parameter: the polarizability shown, the
+  // resistivity kept, both as the polygon values gave them.
+  for (int c = 0; c < rho.Length(); ++c)
+    for (int r = 0; r < rho[c].Length(); ++r) {
+      ASSERT_EQ(Section().ValueLayers[0][c][r], eta[c][r]);
+      ASSERT_NE(Section().OtherValues[c][r], 77);
+    }
+  form->view.ParamMode = 0;
+  std::swap(Section().ValueLayers[0], Section().OtherValues);
+
+  // Entering again keeps the polygons.
+  const int groups = Chart().Model.polygons.Length();
+  Enter();
+  EXPECT_EQ(Chart().Model.polygons.Length(), groups);
+}
+
+TEST_F(PolygonModeWindow, ForwardMatchesMeshModeAndOneInversionStepGivesEachPolygonOneValue) {
+  Enter();
+  AddMiddleBody(5);
+  Trigger("Setvaluestobackground1");
+  const ararofdoubleM cells = CopyDoubleMatrix(Section().ValueLayers[0]);
+  form->SpeedButton6Click();
+  std::vector<double> polygonRun;
+  for (const source& record : form->data.Sources)
+    for (double v : record.appCalc) polygonRun.push_back(v);
+  ASSERT_FALSE(polygonRun.empty());
+
+  Trigger("Exitfrommodelingmode1");
+  Section().ValueLayers[0] = CopyDoubleMatrix(cells);
+  form->flags.ModelChanged = true;
+  form->SpeedButton6Click();
+  std::vector<double> meshRun;
+  for (const source& record : form->data.Sources)
+    for (double v : record.appCalc) meshRun.push_back(v);
+  ASSERT_EQ(meshRun.size(), polygonRun.size());
+  for (size_t i = 0; i < meshRun.size(); ++i)
+    EXPECT_NEAR(meshRun[i], polygonRun[i], 1e-9 * std::fabs(meshRun[i]));
+
+  // One step of the inversion of the polygon values.
+  Enter();
+  form->inversion.IterNumb = 1;
+  form->inversion.UseIterNumb = true;
+  form->abcToolbarButton1Click();
+  const TTModelSection2d& s = Section();
+  const ararofintM numbers = polygons->RasterizePolygonsToMesh();
+  std::map<int, double> valueOf;
+  for (int r = 0; r < numbers.Length(); ++r)
+    for (int c = 0; c < numbers[r].Length(); ++c) {
+      const double v = s.ValueLayers[0][c][r];
+      const auto [it, first] = valueOf.try_emplace(numbers[r][c], v);
+      if (!first) ASSERT_NEAR(it->second, v, 1e-9 * std::fabs(v)) << "cell " << c << " " << r;
+    }
+  ASSERT_EQ(valueOf.size(), 2u);  // the background and the body
+  EXPECT_NE(valueOf[1], 5.0);     // the step moved the body's value
+  // ... and the polygons took the cells' values back.
+  EXPECT_NEAR(BodyParamValue(Chart().Model.polygons[1][0].params[polyparam::Resistivity]),
+              valueOf[1], 1e-9 * valueOf[1]);
+}
+
+TEST_F(PolygonModeWindow, ToolButtonsSetTheEditModeAndZoomTogglesBack) {
+  Enter();
+  QToolButton* addPolygon = polygons->EditButtons[0];  // SpeedButton10, code 0
+  QToolButton* moveNode = polygons->EditButtons[9];    // SpeedButton19, code 5
+  addPolygon->click();
+  EXPECT_EQ(Chart().EditMode, 0);
+  moveNode->click();  // the first is released on the way
+  EXPECT_FALSE(addPolygon->isChecked());
+  EXPECT_EQ(Chart().EditMode, 5);
+  moveNode->click();
+  EXPECT_EQ(Chart().EditMode, -1);
+
+  const bool zoom = Chart().ZoomEnabled;
+  const platform::PanMode pan = Chart().Panning;
+  const bool look = polygons->abcToolbarButton7->isChecked();
+  polygons->abcToolbarButton7->click();
+  EXPECT_NE(Chart().ZoomEnabled, zoom);
+  EXPECT_EQ(Chart().Panning,
+            Chart().ZoomEnabled ? platform::PanMode::Both : platform::PanMode::None);
+  polygons->abcToolbarButton7->click();
+  EXPECT_EQ(Chart().ZoomEnabled, zoom);
+  EXPECT_EQ(polygons->abcToolbarButton7->isChecked(), look);
+  EXPECT_EQ(Chart().Panning, pan);
+}
+
+TEST_F(PolygonModeWindow, NewDataLeaveTheModeAndTheNextEntryStartsAfresh) {
+  Enter();
+  AddBody(10, 2, 20, 6, 40);
+  // The status bar follows the pointer in the axes' numbers.
+  Chart().MouseX = 12.5;
+  Chart().MouseZ = 3;
+  Chart().MouseMoveModel();
+  EXPECT_EQ(form->StatusText(1).toStdString(),
+            FormatValue(12.5, 0, true) + " " +
+                FormatValue((3 + Chart().LeftAxis().LabelOffset) * Chart().LeftAxis().LabelFactor,
+                            0, true));
+
+  form->Hosts().LeaveSpecialModes(true);
+  form->Hosts().ResetModelState(true);
+  EXPECT_FALSE(form->PolygonChartVisible);
+  EXPECT_FALSE(polygons->abcToolWindow2->isVisible());
+  Enter();
+  EXPECT_EQ(Chart().Model.polygons.Length(), 1);  // the frame alone
+}
+
+TEST_F(PolygonModeWindow, TheElementToolboxMovesOntoThePolygonChart) {
+  ClearWindowFactories();
+  RegisterWindowFactory("Tmrkfrm", [] { return new Tmrkfrm; });
+  CreateProgramWindows();
+  auto* marks = qobject_cast<Tmrkfrm*>(ProgramWindow("Tmrkfrm"));
+  ASSERT_NE(marks, nullptr);
+  Enter();
+  EXPECT_EQ(marks->BoundChart(), &Chart());
+  DestroyProgramWindows();
+  ClearWindowFactories();
+}
+
+TEST_F(PolygonModeWindow, AClickOnTheColourBarPicksItsValue) {
+  Enter();
+  TTModelSection2d& s = Section();
+  s.ScaleMode = 1;
+  s.ScaleMin = 1;
+  s.ScaleMax = 100;
+  Chart().UpdateLayout();
+  const QRect plot = Chart().PlotRect();
+  const int x = plot.right() + s.ColorBarOffset + s.ColorBarWidth / 2;
+  // Halfway up (to the pixel): 10 on a scale from 1 to 100.
+  const int middle = (plot.top() + plot.bottom()) / 2;
+  Press(Qt::LeftButton, QPoint(x, middle));
+  const double f = double(plot.bottom() - middle) / (plot.bottom() - plot.top());
+  EXPECT_NEAR(s.CursorValue, std::pow(100.0, f), 1e-9);
+  EXPECT_NEAR(s.CursorValue, 10, 10 * std::log(100.0) / plot.height());
+  Press(Qt::LeftButton, QPoint(x, plot.bottom()));
+  EXPECT_NEAR(s.CursorValue, 1, 1e-9);
+  // Equal limits place nothing: the value stays.
+  s.ScaleMax = 1;
+  Press(Qt::LeftButton, QPoint(x, plot.top()));
+  EXPECT_NEAR(s.CursorValue, 1, 1e-9);
+
+  // A right click far right of the plot opens the bar's menu without four entries.
+  Press(Qt::RightButton, QPoint(plot.right() + 12, plot.top() + 5));
+  ASSERT_EQ(s.OpenedMenu, s.ColorBarMenu);
+  EXPECT_FALSE(s.ColorBarMenu->actions()[0]->isVisible());
+  EXPECT_FALSE(s.ColorBarMenu->actions()[7]->isVisible());
+  s.ColorBarMenu->hide();
+  EXPECT_TRUE(s.ColorBarMenu->actions()[0]->isVisible());
+}
+
+TEST_F(PolygonModeWindow, LoadPolygonsKeepsTheFileColoursUnlessTheScaleGivesThem) {
+  Enter();
+  AddBody(10, 2, 20, 6, 40);
+  Chart().Model.polygons[1][0].params[polyparam::FillColor] = std::int32_t{0x123456};
+  chosenFile = (dir_ / "model.txt").string();
+  Trigger("Savepolygons1");
+  const std::string saved = (dir_ / "model.plg").string();
+  ASSERT_TRUE(fs::exists(saved));
+  Trigger("Removeallpolygons1");
+  ASSERT_EQ(Chart().Model.polygons.Length(), 1);
+
+  for (bool fromScale : {false, true}) {
+    SCOPED_TRACE(fromScale);
+    form->kept.display.ticks.ColorsfromColorScale1 = fromScale;
+    const int stamp = Chart().UndoRing.CurrentStamp();
+    chosenFile = saved;
+    Trigger("Loadpolygons1");
+    ASSERT_EQ(Chart().Model.polygons.Length(), 2);
+    const std::int32_t colour =
+        std::get<std::int32_t>(Chart().Model.polygons[1][0].params[polyparam::FillColor]);
+    EXPECT_EQ(colour, fromScale ? Section().ColorOfValue(40) : 0x123456);
+    EXPECT_EQ(Chart().UndoRing.CurrentStamp(), stamp + 1);
+  }
+}
+
+TEST_F(PolygonModeWindow, TheDxfExportWritesOnlyWithUsableScales) {
+  Enter();
+  AddBody(10, 2, 20, 6, 40);
+  const std::string dxf = (dir_ / "model.dxf").string();
+  whileShown = [](QWidget& w) {
+    if (auto* d = dynamic_cast<Tcadoutp*>(&w)) d->Edit1->setText("0");
+  };
+  chosenFile = dxf;
+  form->TableExportMenus1->ExportmodeltoCAD1Click();
+  EXPECT_FALSE(fs::exists(dxf));
+  whileShown = [](QWidget& w) {
+    if (auto* d = dynamic_cast<Tcadoutp*>(&w)) d->Edit1->setText("1");
+  };
+  form->TableExportMenus1->ExportmodeltoCAD1Click();
+  ASSERT_TRUE(fs::exists(dxf));
+  std::ifstream in(dxf);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\npolygons\n"), std::string::npos);
+  EXPECT_NE(text.str().find("\naxises\n"), std::string::npos);
+}
+
+TEST_F(PolygonModeWindow, AProjectKeepsNodesRingsAndParameters) {
+  Enter();
+  AddBody(10, 2, 20, 6, 40);
+  AddBody(30, 3, 40, 8, 400);
+  Chart().Model.polygons[2][0].params[polyparam::Caption] = std::string("clay lens");
+  polygons->StoreIntoState();
+  const std::vector<unsigned char> bytes = WriteProject(*form, ProjectWriteContext{});
+  MainState opened;
+  ProjectReadContext context;
+  ReadProject(bytes.data(), bytes.size(), opened, context);
+  const PolygonChartModel before = Chart().Model;
+  Trigger("Removeallpolygons1");
+
+  ASSERT_TRUE(polygons->RestorePolygonModel(opened.kept.models.polygonChart));
+  const PolygonChartModel& after = Chart().Model;
+  ASSERT_EQ(after.nodes.Length(), before.nodes.Length());
+  for (int i = 0; i < after.nodes.Length(); ++i) {
+    EXPECT_EQ(after.nodes[i].x, before.nodes[i].x);
+    EXPECT_EQ(after.nodes[i].z, before.nodes[i].z);
+    EXPECT_EQ(after.nodes[i].kind, before.nodes[i].kind);
+  }
+  ASSERT_EQ(after.polygons.Length(), 3);
+  for (int g = 0; g < 3; ++g) {
+    ASSERT_EQ(after.polygons[g].Length(), before.polygons[g].Length());
+    const arofintM &ringAfter = after.polygons[g][0].ring, &ringBefore = before.polygons[g][0].ring;
+    ASSERT_EQ(ringAfter.Length(), ringBefore.Length());
+    for (int k = 0; k < ringAfter.Length(); ++k) EXPECT_EQ(ringAfter[k], ringBefore[k]);
+    // Parameter 0 names the polygon's shape on the chart, which a redraw renumbers.
+    aaa a = after.polygons[g][0].params, b = before.polygons[g][0].params;
+    a[polyparam::Identifier] = b[polyparam::Identifier] = std::int32_t{0};
+    EXPECT_EQ(PolygonParamsToText(a), PolygonParamsToText(b));
+  }
+  EXPECT_EQ(BodyParamValue(after.polygons[2][0].params[polyparam::Resistivity]), 400);
+
+  // A model without its frame: the reset frame stays and the user hears why.
+  PolygonModel damaged = opened.kept.models.polygonChart;
+  damaged.groups[0] = PolygonGroup{};
+  messages.Reset();
+  EXPECT_FALSE(polygons->RestorePolygonModel(damaged));
+  EXPECT_EQ(Chart().Model.polygons.Length(), 1);
+  EXPECT_EQ(Chart().Model.polygons[0].Length(), 1);
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("frame"), std::string::npos);
+}
+
+TEST_F(PolygonModeWindow, ThePictureShowsBodiesOverTheModelWithColourBarAndTools) {
+  const MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* plain = platform::SetChartTextDrawer(&markup);
+  // A model that grows more resistive with depth lies under the polygons.
+  TTModelSection2d& s = Section();
+  for (int c = 0; c < s.ValueLayers[0].Length(); ++c)
+    for (int r = 0; r < s.ValueLayers[0][c].Length(); ++r)
+      s.ValueLayers[0][c][r] = 20.0 * std::pow(1.4, r) * (1 + 0.3 * std::sin(c / 3.0));
+  s.ScaleMin = 10;
+  s.ScaleMax = 1000;
+  form->display.ModelType = 1;
+  form->RefreshModelView();
+  s.DrawCells();
+  Enter();
+  AddMiddleBody(3);
+  AddBody(s.XNodes[2], s.ZNodes[2], s.XNodes[6], s.ZNodes[s.ZNodes.Length() - 3], 600);
+  form->kept.display.ticks.DisplayColorScale1 = true;
+  // The bodies take the scale's colours; the ground shows the model picture.
+  form->kept.display.ticks.ColorsfromColorScale1 = true;
+  polygons->RecolorPolygonsFromScale();
+  form->kept.display.ticks.ColorsfromColorScale1 = false;
+  s.CursorValue = 100;
+  const QSize size(800, 360);
+  const QImage chart = platform::RenderChartImage(Chart(), size);
+  const QImage tools = polygons->abcToolWindow2->grab().toImage();
+  QImage picture(size.width() + tools.width() + 10, std::max(size.height(), tools.height()),
+                 QImage::Format_RGB32);
+  picture.fill(Qt::lightGray);
+  {
+    QPainter p(&picture);
+    p.drawImage(0, 0, chart);
+    p.drawImage(size.width() + 10, 0, tools);
+  }
+  ASSERT_TRUE(picture.save(QString(QV_BINARY_DIR) + "/polygon_mode.png", "PNG"));
+  // The colour bar stands right of the plot.
+  Chart().UpdateLayout(QRect(QPoint(0, 0), size));
+  const QRect plot = Chart().PlotRect();
+  const QColor bar = chart.pixelColor(plot.right() + s.ColorBarOffset + s.ColorBarWidth / 2,
+                                      (plot.top() + plot.bottom()) / 2);
+  EXPECT_NE(bar, QColor(Qt::white));
+  platform::SetChartTextDrawer(plain);
+}
+
+}  // namespace
+}  // namespace qv
