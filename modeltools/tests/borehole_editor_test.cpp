@@ -44,7 +44,7 @@ TEST(BoreholeEditor, TypedThicknessAndDepthWithLabelFactor) {
     int layer;
     const char* text;
     bool accepted;
-  } cases[] = {{1, "2", false}, {1, "11", false}, {1, "-1", false}, {0, "0", true},
+  } cases[] = {{1, "2", false}, {1, "11", false}, {1, "-1", false},   {0, "0", true},
                {1, "7", true},  {2, "6", false},  {2, "10000", true}, {2, "10000.5", false}};
   for (const Case& c : cases) {
     carotagedata copy = CopyBorehole(b);

@@ -29,13 +29,15 @@ std::string Lower(std::string s) {
 }  // namespace
 
 platform::LineSeries* Tbhfrm1::BoreholeSeries(int i) const {
-  return i >= 0 && i < static_cast<int>(objects_.size()) ? objects_[static_cast<size_t>(i)].series.data()
-                                                         : nullptr;
+  return i >= 0 && i < static_cast<int>(objects_.size())
+             ? objects_[static_cast<size_t>(i)].series.data()
+             : nullptr;
 }
 
 platform::ChartImageTool* Tbhfrm1::BoreholePicture(int i) const {
-  return i >= 0 && i < static_cast<int>(objects_.size()) ? objects_[static_cast<size_t>(i)].picture.data()
-                                                         : nullptr;
+  return i >= 0 && i < static_cast<int>(objects_.size())
+             ? objects_[static_cast<size_t>(i)].picture.data()
+             : nullptr;
 }
 
 void Tbhfrm1::FreeBoreholeSeries() {
@@ -121,8 +123,8 @@ void Tbhfrm1::DrawBoreholes(double a, double b) {
     o.series->Clear();
     const arofcomplexM points = LogCurvePoints(h, h.columnSpan, range, top(h));
     for (int k = 0; k < points.Length(); ++k)
-      o.series->AddXY(points[k].re, points[k].im, k == 0 ? QString::fromStdString(h.caption) : QString(),
-                      h.ints[2]);
+      o.series->AddXY(points[k].re, points[k].im,
+                      k == 0 ? QString::fromStdString(h.caption) : QString(), h.ints[2]);
   }
   for (int i = 0; i < Boreholes.Length(); ++i) {
     carotagedata& h = Boreholes[i];
@@ -211,7 +213,8 @@ void Tbhfrm1::LoadBackground(const std::string& path) {
     if (name.size() >= 3 && name.compare(0, 3, "\xEF\xBB\xBF") == 0) name.erase(0, 3);
     fs::path picture = fs::u8path(name);
     std::error_code ec;
-    if (!fs::is_regular_file(picture, ec)) picture = fs::path(path).parent_path() / picture.filename();
+    if (!fs::is_regular_file(picture, ec))
+      picture = fs::path(path).parent_path() / picture.filename();
     if (fs::is_regular_file(picture, ec) && std::getline(in, corners)) {
       const arofdoubleM v = SplitToDoubles(corners, 0);
       QImage image(QString::fromStdString(picture.string()));
@@ -250,8 +253,7 @@ void Tbhfrm1::SpeedButton13Click() {
     RunModal(*Settings);
     ReadSettings(Hole());
   } else {
-    const std::string path =
-        ChooseFile(this, false, "Carotage files (*.txt *.dat *.las)", nullptr);
+    const std::string path = ChooseFile(this, false, "Carotage files (*.txt *.dat *.las)", nullptr);
     if (!path.empty()) {
       const std::string ext = Lower(std::filesystem::path(path).extension().string());
       if (ext.find("las") != std::string::npos) {

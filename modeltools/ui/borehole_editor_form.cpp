@@ -86,6 +86,10 @@ Tbhfrm1::Tbhfrm1(QWidget* parent) : QDialog(parent) {
   Series1 = new platform::LineSeries(Chart1);
   Series1->ShowInLegend = false;
   Chart1->OnUndoZoom = [this] { RedrawBoreholes(); };
+  // The column pictures follow the chart's size.
+  Chart1->OnResize = [this] {
+    if (isVisible()) RedrawBoreholes();
+  };
   Chart1->OnMouseMove = [this](QMouseEvent& e) {
     const platform::ChartAxis& x = Chart1->BottomAxis();
     const platform::ChartAxis& y = Chart1->LeftAxis();
@@ -157,10 +161,10 @@ void Tbhfrm1::BuildTools() {
   button("SpeedButton7", "-BH", "Remove borehole", [this] { SpeedButton7Click(); });
   button("SpeedButton2", "+L", "Add layer", [this] { InsertLayer(); });
   button("SpeedButton3", "-L", "Delete layer", [this] { DeleteLayer(); });
-  SpeedButton12 = button("SpeedButton12", "Lith", "Lithological сolumn mode",
-                         [this] { SpeedButton12Click(); });
-  SpeedButton13 = button("SpeedButton13", "Log", "Logging mode(graphic)",
-                         [this] { SpeedButton13Click(); });
+  SpeedButton12 =
+      button("SpeedButton12", "Lith", "Lithological сolumn mode", [this] { SpeedButton12Click(); });
+  SpeedButton13 =
+      button("SpeedButton13", "Log", "Logging mode(graphic)", [this] { SpeedButton13Click(); });
   SpeedButton12->setCheckable(true);
   SpeedButton13->setCheckable(true);
   button("SpeedButton4", "<", "Previous borehole", [this] { Previous(); });
@@ -473,7 +477,8 @@ void Tbhfrm1::PasteLayers() {
     return;
   const int layers = Hole().layerThicknesses.Length();
   std::vector<std::string> cells(static_cast<size_t>(layers));
-  for (int j = 0; j < layers; ++j) cells[static_cast<size_t>(j)] = AdvStringGrid1->item(j, kH)->text().toStdString();
+  for (int j = 0; j < layers; ++j)
+    cells[static_cast<size_t>(j)] = AdvStringGrid1->item(j, kH)->text().toStdString();
   const QStringList lines = QApplication::clipboard()->text().split('\n');
   for (int i = 0, row = std::max(0, AdvStringGrid1->currentRow()); i < lines.size() && row < layers;
        ++i, ++row) {
@@ -488,7 +493,8 @@ void Tbhfrm1::PasteLayers() {
 }
 
 void Tbhfrm1::SetBoreholeWidth() {
-  const std::string shown = DefaultBoreholeWidth != 0 ? FormatValue(DefaultBoreholeWidth, 0, true) : "1";
+  const std::string shown =
+      DefaultBoreholeWidth != 0 ? FormatValue(DefaultBoreholeWidth, 0, true) : "1";
   const std::optional<std::string> answer = platform::InputBox("Percent", "", shown);
   if (!answer) return;
   const double w = StrToValue(*answer);
@@ -503,8 +509,8 @@ void Tbhfrm1::AskHeadPosition() {
   carotagedata& b = Hole();
   double x = b.x, y = b.y, z = b.z;
   if (x == NoValue || y == NoValue) {
-    const complex p = FileContext.profilePoint ? FileContext.profilePoint(b.position)
-                                               : complex{NoValue, NoValue};
+    const complex p =
+        FileContext.profilePoint ? FileContext.profilePoint(b.position) : complex{NoValue, NoValue};
     x = p.re;
     y = p.im;
   }
@@ -523,7 +529,8 @@ void Tbhfrm1::AskHeadPosition() {
 
 void Tbhfrm1::LoadFile() {
   int filter = 0;
-  const std::string path = ChooseFile(this, false, "Carotage file (*.crt);;Section file (*.sec)", &filter);
+  const std::string path =
+      ChooseFile(this, false, "Carotage file (*.crt);;Section file (*.sec)", &filter);
   if (path.empty()) return;
   if (filter == 1)
     LoadBackground(path);
@@ -548,7 +555,8 @@ void Tbhfrm1::LoadBoreholes(const std::string& path) {
 
 void Tbhfrm1::SaveFile() {
   int filter = 0;
-  std::string path = ChooseFile(this, true, "Carotage file (*.crt);;Bitmaps array (*.bmp)", &filter);
+  std::string path =
+      ChooseFile(this, true, "Carotage file (*.crt);;Bitmaps array (*.bmp)", &filter);
   if (path.empty()) return;
   namespace fs = std::filesystem;
   if (filter == 1) {
@@ -563,7 +571,8 @@ void Tbhfrm1::SaveFile() {
       QImage picture = tool->Picture().convertToFormat(QImage::Format_ARGB32);
       for (int r = 0; r < picture.height(); ++r)
         for (int c = 0; c < picture.width(); ++c)
-          if (picture.pixel(c, r) == qRgb(255, 255, 255)) picture.setPixel(c, r, qRgba(255, 255, 255, 0));
+          if (picture.pixel(c, r) == qRgb(255, 255, 255))
+            picture.setPixel(c, r, qRgba(255, 255, 255, 0));
       if (!picture.save(Q((folder / name).string()), "BMP"))
         platform::ShowMessage("The picture " + (folder / name).string() + " could not be written.",
                               platform::MessageKind::Error);

@@ -45,8 +45,7 @@ class Tbhfrm1 : public QDialog {
 
   // Replaceable for tests: file choices ("" cancels; `filter` gets the index of the chosen
   // filter), the pattern picker, and the modal runs of the settings and table windows.
-  static std::string (*ChooseFile)(QWidget* parent, bool save, const QString& filters,
-                                   int* filter);
+  static std::string (*ChooseFile)(QWidget* parent, bool save, const QString& filters, int* filter);
   static bool (*EditPattern)(QWidget* parent, std::int32_t& pattern, std::int32_t& colour);
   static int (*RunModal)(QDialog& dialog);
 
@@ -114,7 +113,9 @@ class Tbhfrm1 : public QDialog {
   void ReadSettings(carotagedata& b);
   void PaintColumn(int index);
   double LengthFactor() const;
-  bool HasBoreholes() const { return !Boreholes.IsEmpty() && Current >= 0 && Current < Boreholes.Length(); }
+  bool HasBoreholes() const {
+    return !Boreholes.IsEmpty() && Current >= 0 && Current < Boreholes.Length();
+  }
   carotagedata& Hole() { return Boreholes[Current]; }
 
   struct Objects {

@@ -27,9 +27,9 @@ QIcon PatternIcon(int pattern, std::int32_t colour) {
 }
 
 void FillPatterns(QComboBox& box, std::int32_t colour) {
-  static const char* const styles[] = {"Solid",         "Clear",          "Horizontal",
-                                       "Vertical",      "Forward diagonal", "Backward diagonal",
-                                       "Cross",         "Diagonal cross"};
+  static const char* const styles[] = {
+      "Solid", "Clear",         "Horizontal", "Vertical", "Forward diagonal", "Backward diagonal",
+      "Cross", "Diagonal cross"};
   const int selected = box.currentIndex();
   box.clear();
   for (int k = 0; k < 8; ++k) box.addItem(PatternIcon(k, colour), styles[k], k);

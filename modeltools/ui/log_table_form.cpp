@@ -48,7 +48,8 @@ class TypeDelegate : public QStyledItemDelegate {
     auto* box = qobject_cast<QComboBox*>(editor);
     if (!box) return QStyledItemDelegate::setModelData(editor, model, index);
     if (index.row() == 0) {
-      const std::vector<std::string> units = Texpdfrmlog::TypeUnits(box->currentText().toStdString());
+      const std::vector<std::string> units =
+          Texpdfrmlog::TypeUnits(box->currentText().toStdString());
       model->setData(model->index(1, index.column()), units.empty() ? QString() : Q(units[0]));
     }
     model->setData(index, box->currentText());

@@ -153,7 +153,8 @@ TEST_F(BoreholeEditorWindow, ColumnsPressAndPicture) {
   EXPECT_EQ(curve->Label(0), "GR");
   EXPECT_GE(curve->X(0), 76);
   EXPECT_LE(curve->X(0), 84);
-  EXPECT_TRUE(platform::RenderChartImage(*form.Chart1).save(QString(QV_BINARY_DIR) + "/borehole_editor.png"));
+  EXPECT_TRUE(platform::RenderChartImage(*form.Chart1)
+                  .save(QString(QV_BINARY_DIR) + "/borehole_editor.png"));
   EXPECT_TRUE(form.grab().save(QString(QV_BINARY_DIR) + "/borehole_editor_window.png"));
 }
 
