@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/borehole_menus.h"
+#include "mainwindow/ui/tests/main_form_fixture.h"
 #include "modeltools/borehole_file.h"
-#include "modeltools/ui/borehole_editor_form.h"
 #include "modeltools/ui/borehole_chart.h"
+#include "modeltools/ui/borehole_editor_form.h"
 #include "platform/messages.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"

@@ -194,13 +194,35 @@ TEST_F(BoreholeEditorWindow, LasImportThroughTheColumnTable) {
   EXPECT_EQ(form.Boreholes[0].displayKind, 2);
   EXPECT_TRUE(form.SpeedButton13->isChecked());
 
-  // A cancelled table changes nothing.
-  Tbhfrm1::RunModal = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
+  // A plain text log in kilometres into the first borehole; three pairs import nothing.
+  chosen = (dir / "short.txt").string();
+  std::ofstream(chosen) << "1 10\n2 20\n3 30\n";
   form.Current = 0;
   form.SetEditMode(true);
   form.SpeedButton13Click();
-  EXPECT_EQ(form.Boreholes.Length(), 4);
   EXPECT_EQ(form.Boreholes[0].displayKind, 2);
+  chosen = (dir / "km.txt").string();
+  std::ofstream(chosen) << "depth value\n1 10\n2 20\n3 30\n4 40\n";
+  onModal = [](QDialog& d) {
+    if (auto* settings = qobject_cast<Tcrsett*>(&d)) settings->DepthUnits->setCurrentText("km");
+  };
+  form.SetEditMode(true);
+  form.SpeedButton13Click();
+  const carotagedata& text = form.Boreholes[0];
+  EXPECT_EQ(text.displayKind, 0);
+  EXPECT_EQ(text.caption, "km");
+  ASSERT_EQ(text.curve.Length(), 4);
+  EXPECT_EQ(text.curve[3].re, 4000);
+  EXPECT_EQ(text.curve[3].im, 40);
+
+  // A cancelled table changes nothing.
+  Tbhfrm1::RunModal = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
+  chosen = (dir / "well.las").string();
+  form.Current = 2;
+  form.SetEditMode(true);
+  form.SpeedButton13Click();
+  EXPECT_EQ(form.Boreholes.Length(), 4);
+  EXPECT_EQ(form.Boreholes[2].ints[2], 16711680);
 }
 
 }  // namespace
