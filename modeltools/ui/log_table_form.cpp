@@ -47,12 +47,12 @@ class TypeDelegate : public QStyledItemDelegate {
                     const QModelIndex& index) const override {
     auto* box = qobject_cast<QComboBox*>(editor);
     if (!box) return QStyledItemDelegate::setModelData(editor, model, index);
-    if (index.row() == 0) {
+    model->setData(index, box->currentText());
+    if (index.row() == 0) {  // the type first: a unit under "None" is cleared
       const std::vector<std::string> units =
           Texpdfrmlog::TypeUnits(box->currentText().toStdString());
       model->setData(model->index(1, index.column()), units.empty() ? QString() : Q(units[0]));
     }
-    model->setData(index, box->currentText());
   }
 };
 

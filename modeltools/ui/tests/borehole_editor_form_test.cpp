@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QTest>
 #include <cmath>
 #include <filesystem>
@@ -156,6 +157,60 @@ TEST_F(BoreholeEditorWindow, ColumnsPressAndPicture) {
   EXPECT_TRUE(platform::RenderChartImage(*form.Chart1)
                   .save(QString(QV_BINARY_DIR) + "/borehole_editor.png"));
   EXPECT_TRUE(form.grab().save(QString(QV_BINARY_DIR) + "/borehole_editor_window.png"));
+}
+
+TEST_F(BoreholeEditorWindow, SaveLoadAndADamagedFile) {
+  chosen = (dir / "saved").string();  // the extension is added
+  form.Boreholes[1].caption.clear();
+  form.SaveFile();
+  EXPECT_EQ(form.Boreholes[1].caption, "55");  // an empty caption becomes the position
+  ASSERT_TRUE(fs::exists(dir / "saved.crt"));
+
+  form.SpeedButton7Click();  // one borehole left
+  form.Boreholes[0].layerTexts[0] = "changed";
+  chosen = (dir / "saved.crt").string();
+  form.LoadFile();
+  ASSERT_EQ(form.Boreholes.Length(), 2);
+  EXPECT_EQ(form.Boreholes[0].layerTexts.Length(), 3);  // one entry per layer in the editor
+  EXPECT_EQ(form.Boreholes[0].layerTexts[0], "clay");
+  EXPECT_NE(form.BoreholePicture(1), nullptr);
+
+  // A damaged file: the list stays as it was.
+  fs::resize_file(dir / "saved.crt", 120 * 8);
+  form.Boreholes[0].layerTexts[0] = "kept";
+  form.LoadFile();
+  ASSERT_EQ(form.Boreholes.Length(), 2);
+  EXPECT_EQ(form.Boreholes[0].layerTexts[0], "kept");
+}
+
+TEST(LogColumnTable, TypesUnitsAndRows) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "log_column_table";
+  fs::create_directories(dir);
+  const std::string path = (dir / "w.las").string();
+  std::ofstream(path) << "~V\n~A DEPTH GR\n1 2\n3 4\n5 6\n";
+  Texpdfrmlog table;
+  table.LoadTextTable(path);
+  QTableWidget* t = table.AdvStringGrid1;
+  EXPECT_EQ(t->item(0, 0)->text(), "Type");
+  EXPECT_EQ(table.StartRow, 4);  // just below the "~A" line
+  EXPECT_EQ(t->item(table.StartRow, 1)->text(), "1");
+  EXPECT_EQ(t->item(4, 0)->background().color(), QColor(Qt::green));
+  EXPECT_EQ(t->item(6, 0)->background().color(), QColor(Qt::red));
+  // Choosing a type in row 0 writes its first unit below it.
+  QWidget* editor = t->itemDelegate()->createEditor(t->viewport(), {}, t->model()->index(0, 2));
+  auto* box = qobject_cast<QComboBox*>(editor);
+  ASSERT_NE(box, nullptr);
+  box->setCurrentText("Z");
+  t->itemDelegate()->setModelData(box, t->model(), t->model()->index(0, 2));
+  EXPECT_EQ(t->item(1, 2)->text(), "m");
+  delete editor;
+  // "Start" on a header row is refused; "End" moves the last row.
+  t->setCurrentCell(1, 1);
+  table.SetStartRow();
+  EXPECT_EQ(table.StartRow, 4);
+  t->setCurrentCell(5, 1);
+  table.SetEndRow();
+  EXPECT_EQ(table.EndRow, 5);
 }
 
 TEST_F(BoreholeEditorWindow, LasImportThroughTheColumnTable) {
