@@ -274,7 +274,7 @@ void Tbhfrm1::BuildPaletteStrip() {
   StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   const auto layerRow = [this] {
-    const int layer = AdvStringGrid1->currentRow() - 1;
+    const int layer = AdvStringGrid1->currentRow();
     const bool ok = HasBoreholes() && Hole().displayKind == 2 && layer >= 0 &&
                     layer < Hole().layerPatterns.Length() && layer < Hole().layerColors.Length();
     return ok ? layer : -1;

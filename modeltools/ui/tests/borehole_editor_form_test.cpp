@@ -159,6 +159,38 @@ TEST_F(BoreholeEditorWindow, ColumnsPressAndPicture) {
   EXPECT_TRUE(form.grab().save(QString(QV_BINARY_DIR) + "/borehole_editor_window.png"));
 }
 
+TEST_F(BoreholeEditorWindow, PatternCellsAndPaletteStrip) {
+  static int opened = 0;
+  Tbhfrm1::EditPattern = [](QWidget*, std::int32_t& pattern, std::int32_t& colour) {
+    ++opened;
+    pattern = 12;
+    colour = 0x0000FF;
+    return true;
+  };
+  QTableWidget* table = form.AdvStringGrid1;
+  const auto click = [](QTableWidget* t, int row, int column, Qt::MouseButton button) {
+    QTest::mouseClick(t->viewport(), button, {}, t->visualItemRect(t->item(row, column)).center());
+  };
+  table->setCurrentCell(0, 1);
+  click(table, 2, 3, Qt::LeftButton);  // the first click on another row only picks it
+  EXPECT_EQ(opened, 0);
+  click(table, 2, 3, Qt::LeftButton);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(form.Boreholes[0].layerPatterns[2], 12);
+  EXPECT_EQ(form.Boreholes[0].layerColors[2], 0x0000FF);
+
+  // The strip: a right click takes the current layer's look, a left click gives it.
+  table->setCurrentCell(2, 1);
+  QTableWidget* strip = form.StringGrid1;
+  emit strip->customContextMenuRequested(strip->visualItemRect(strip->item(0, 4)).center());
+  EXPECT_EQ(form.Palette[4].pattern, 12);
+  EXPECT_EQ(form.Palette[4].colour, 0x0000FF);
+  table->setCurrentCell(0, 1);
+  click(strip, 0, 4, Qt::LeftButton);
+  EXPECT_EQ(form.Boreholes[0].layerPatterns[0], 12);
+  EXPECT_EQ(form.Boreholes[0].layerColors[0], 0x0000FF);
+}
+
 TEST_F(BoreholeEditorWindow, SaveLoadAndADamagedFile) {
   chosen = (dir / "saved").string();  // the extension is added
   form.Boreholes[1].caption.clear();
