@@ -118,6 +118,10 @@ constexpr unsigned char kHatches[][8] = {
 constexpr int kHatchCount = sizeof(kHatches) / sizeof(kHatches[0]);
 }  // namespace
 
+int HatchPatternCount() {
+  return kHatchCount;
+}
+
 const unsigned char* HatchBitmap(int pattern) {
   const int k = std::max(0, pattern - 8) % kHatchCount;
   return kHatches[k];

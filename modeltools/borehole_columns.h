@@ -49,5 +49,7 @@ std::string LayerHint(const carotagedata& b, double t);
 
 // Bitmap pattern n >= 8 of the hatch table: the row bits (8 x 8, bit 7 leftmost).
 const unsigned char* HatchBitmap(int pattern);
+// How many distinct bitmap patterns there are (8 .. 8 + count - 1).
+int HatchPatternCount();
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "modeltools/borehole_editor.h"
 #include "numeric/number_text.h"
 
 namespace qv {
@@ -140,9 +141,9 @@ int TakeLoggingCurves(BoreholeList& list, int current, const std::vector<BuiltCu
   int index = current;
   for (size_t k = 0; k < curves.size() && k < 3; ++k) {
     if (k > 0) {
-      carotagedata added;
-      added.displayKind = list[0].displayKind;
-      added.position = list[0].position;
+      // A new borehole beside the first curve's, at its position and of its kind.
+      carotagedata added = NewEditorBorehole(list[current].position);
+      added.displayKind = list[current].displayKind;
       added.columnWidth = list[current].columnWidth;
       list.Append(added);
       index = list.High();

@@ -10,6 +10,7 @@
 #include <QToolTip>
 
 #include "mainwindow/query_dialog.h"
+#include "mainwindow/ui/borehole_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "modeltools/ui/borehole_chart.h"
@@ -33,6 +34,9 @@ std::string (*TMainForm::ChooseBoreholeFile)(TMainForm&) = &AskBoreholeFile;
 
 void TMainForm::BuildBoreholeMenus() {
   QMenu* borehole = BarMenu(menuBar(), "Borehole1", "Borehole");
+  auto* editing = new TBoreholeMenus(*this);  // a child of the form
+  QAction* create = AddItem(borehole, "Createboreholedata1", "Create/Edit borehole data");
+  connect(create, &QAction::triggered, editing, [editing] { editing->Createboreholedata1Click(); });
   QAction* load = AddItem(borehole, "Carotage1", "Load borehole data");
   QAction* remove = AddItem(borehole, "Removeboreholes1", "Remove boreholes");
   remove->setStatusTip("Remove logging data and lithologic columns from the project.");
@@ -55,14 +59,15 @@ void TMainForm::Carotage1Click() {
   if (path.empty()) return;
   std::string lower = path;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string message;
   if (lower.find("mod1d") != std::string::npos) {
-    platform::ShowMessage("One-dimensional models are not read as boreholes yet.");
-    return;
+    message = Load1dcarotd(this, path, kept.Boreholes);
+  } else {
+    BoreholeFileContext context;
+    context.kilometres =
+        ProgramWorksInKilometres(QCoreApplication::applicationFilePath().toStdString());
+    message = LoadBoreholeFile(path, kept.Boreholes, context);
   }
-  BoreholeFileContext context;
-  context.kilometres =
-      ProgramWorksInKilometres(QCoreApplication::applicationFilePath().toStdString());
-  const std::string message = LoadBoreholeFile(path, kept.Boreholes, context);
   if (!message.empty()) {
     platform::ShowMessage(message, platform::MessageKind::Error);
     return;

@@ -69,6 +69,19 @@ TEST(LoggingImport, LasNullTableAndThreeCurves) {
     EXPECT_EQ(list[k].layerColors.Length(), list[k].curve.Length());
   }
 
+  // Imported into the second borehole: the added curves stand beside it, as curves, and
+  // the first borehole is left alone.
+  BoreholeList two{first, first};
+  two[1].position = 70;
+  EXPECT_EQ(TakeLoggingCurves(two, 1, curves, path), 3);
+  ASSERT_EQ(two.Length(), 4);
+  EXPECT_EQ(two[0].displayKind, 2);
+  for (int k = 1; k < 4; ++k) {
+    EXPECT_EQ(two[k].position, 70);
+    EXPECT_EQ(two[k].displayKind, 0);
+  }
+  EXPECT_EQ(two[3].x, NoValue);
+
   table.At(0, 1) = "None";  // without Z nothing is built
   EXPECT_TRUE(BuildCurves(table, null).empty());
 }

@@ -11,11 +11,11 @@
 
 namespace qv {
 
-namespace {
-
 QColor ToQColor(std::int32_t c) {
   return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
+
+namespace {
 
 Qt::BrushStyle BrushOf(int pattern) {
   switch (pattern) {
@@ -46,6 +46,12 @@ QImage HatchImage(int pattern, std::int32_t colour) {
     for (int x = 0; x < 8; ++x)
       image.setPixel(x, y, (rows[y] >> (7 - x)) & 1 ? ink : qRgb(255, 255, 255));
   return image;
+}
+
+QBrush LayerBrush(int pattern, std::int32_t colour, bool clearSolid) {
+  if (pattern >= 8) return QBrush(HatchImage(pattern, colour));
+  if (pattern == 1 && !clearSolid) return QBrush(Qt::NoBrush);
+  return QBrush(ToQColor(colour), BrushOf(pattern));
 }
 
 void BoreholeChartObjects::Free() {
@@ -174,8 +180,7 @@ void BoreholeChartObjects::PaintColumn(Item& item, carotagedata& b, complex rang
       p.setPen(ToQColor(colour));
       p.drawLine(0, r, w - 1, r);
     } else {
-      QBrush brush = pattern >= 8 ? QBrush(HatchImage(pattern, colour))
-                                  : QBrush(ToQColor(colour), BrushOf(pattern));
+      const QBrush brush = LayerBrush(pattern, colour, true);
       p.fillRect(QRect(0, r, w, 1), Qt::white);
       p.setBrushOrigin(0, 0);
       p.fillRect(QRect(0, r, w, 1), brush);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBrush>
+#include <QColor>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -60,5 +62,9 @@ class BoreholeChartObjects {
 
 // The black-and-white hatch of pattern n >= 8 as a brush texture.
 QImage HatchImage(int pattern, std::int32_t colour);
+// The fill of a layer: brush styles 0 .. 7 (1 clear, or solid with `clearSolid`) in the
+// colour, 8 and above the hatch in the colour on white.
+QBrush LayerBrush(int pattern, std::int32_t colour, bool clearSolid);
+QColor ToQColor(std::int32_t colour);
 
 }  // namespace qv

@@ -6,10 +6,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 
+#include "mainwindow/ui/borehole_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "modeltools/borehole_file.h"
 #include "modeltools/ui/borehole_chart.h"
+#include "modeltools/ui/borehole_editor_form.h"
 #include "platform/messages.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -102,6 +105,84 @@ TEST_F(BoreholeMenuWindow, LoadDrawRefuseDamagedAndRemove) {
   form->Removeboreholes1Click();
   EXPECT_TRUE(form->kept.Boreholes.IsEmpty());
   EXPECT_EQ(objects.Count(), 0);
+}
+
+TEST_F(BoreholeMenuWindow, EditorTakesAndGivesBackTheBoreholes) {
+  TTModelSection2d& section = *form->TModelSection2d1;
+  carotagedata hole;
+  hole.caption = "BH-2";
+  hole.displayKind = 2;
+  hole.position = (section.XMin + section.XMax) / 2;
+  hole.columnWidth = 2;
+  hole.layerDepths = {3, 8};
+  hole.layerColors = {255, 65535};
+  hole.layerPatterns = {8, 0};
+  hole.layerTexts = {"clay", "sand"};
+  FromEditorLayers(hole);
+  form->kept.Boreholes = BoreholeList{hole};
+  form->BoreholeObjects().Rebuild(form->kept.Boreholes);
+
+  auto* menus = form->findChild<TBoreholeMenus*>();
+  ASSERT_NE(menus, nullptr);
+  const auto previous = Tbhfrm1::RunModal;
+  static int layersSeen = 0;
+  static bool background = false;
+  static bool pictureHigh = false;
+  Tbhfrm1::RunModal = [](QDialog& d) {
+    auto& editor = static_cast<Tbhfrm1&>(d);
+    layersSeen = editor.Boreholes[0].layerDepths.Length();
+    const QImage& column = editor.BoreholePicture(0)->Picture();
+    pictureHigh = column.height() > 20;  // painted at the chart's size
+    background = editor.BackgroundTool() && !editor.BackgroundTool()->Picture().isNull();
+    editor.Boreholes[0].layerTexts[1] = "silt";
+    editor.show();
+    editor.AddBorehole();
+    editor.Edit2->setText("BH-3");
+    editor.Boreholes[1].caption = "BH-3";
+    editor.Boreholes[1].position += 6;
+    editor.Boreholes[1].layerThicknesses[0] = 5;
+    editor.Boreholes[1].layerPatterns[0] = 3;
+    editor.Boreholes[1].layerColors[0] = 0xFF0000;
+    ThicknessesToDepths(editor.Boreholes[1]);
+    editor.SpeedButton6Click();
+    editor.grab().save(QString(QV_BINARY_DIR) + "/borehole_editor_section.png");
+    return static_cast<int>(QDialog::Accepted);
+  };
+  menus->Createboreholedata1Click();
+  Tbhfrm1::RunModal = previous;
+  EXPECT_EQ(layersSeen, 2);  // one entry per layer in the editor
+  EXPECT_TRUE(background);
+  EXPECT_TRUE(pictureHigh);
+  ASSERT_EQ(form->kept.Boreholes.Length(), 2);
+  const carotagedata& back = form->kept.Boreholes[0];
+  ASSERT_EQ(back.curve.Length(), 4);  // two points per layer again
+  EXPECT_EQ(back.curve[0].re, 0);
+  EXPECT_EQ(back.curve[1].re, 3);
+  EXPECT_EQ(back.curve[3].re, 8);
+  EXPECT_EQ(back.layerTexts[2], "silt");
+  EXPECT_EQ(back.layerTexts[3], "silt");
+  EXPECT_EQ(form->BoreholeObjects().Count(), 2);
+
+  // "Load borehole data" of a layered-model file: the parameter asked, one column per
+  // sounding.
+  chosenFile = (dir_ / "two.mod1d").string();
+  {
+    std::ofstream out(chosenFile);
+    out << "format: vesk1d_models\nunits: m\nsounding_number: 1\nsounding_1_title: 1\n"
+        << "sounding_1_line_pos: " << hole.position << "\npar_rho: 100 10\npar_eta: 1 2\n"
+        << "par_thick: 4\n";
+  }
+  const auto previousChoice = ChooseMod1dParameter;
+  ChooseMod1dParameter = [](QWidget*, const std::vector<std::string>& names) {
+    return names.size() == 2 && names[1] == "eta" ? 1 : -1;
+  };
+  form->Carotage1Click();
+  ChooseMod1dParameter = previousChoice;
+  ASSERT_EQ(form->kept.Boreholes.Length(), 1);
+  EXPECT_EQ(form->kept.Boreholes[0].displayKind, 3);
+  EXPECT_EQ(form->kept.Boreholes[0].ints[1], 1);
+  EXPECT_EQ(form->kept.Boreholes[0].curve.Length(), 4);
+  EXPECT_EQ(form->BoreholeObjects().Count(), 1);
 }
 
 }  // namespace
