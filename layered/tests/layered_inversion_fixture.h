@@ -31,6 +31,7 @@ struct ToyEngine : LayeredInversionHost {
   int forwardRuns = 0, cellRuns = 0;
   bool stop = false, stopOnCells = false, busy = false;
   int gauge = -1;
+  arofboolM membership;  // empty: every receiver takes part
   std::vector<std::string> statusTexts;
 
   void SwitchParameter(int mode) override {
@@ -73,6 +74,7 @@ struct ToyEngine : LayeredInversionHost {
       }
     return true;
   }
+  arofboolM InversionMembership() override { return membership; }
   bool StopRequested() override { return stop; }
   void ClearStopRequest() override { stop = false; }
   void SetBusy(bool b) override { busy = b; }
@@ -84,14 +86,21 @@ struct ToyEngine : LayeredInversionHost {
 
 struct LayeredProfile {
   ModelSectionData section;
-  LayeredModelForm form;
+  LayeredModelForm ownForm;
+  LayeredModelForm& form;
   Asource data;
   adatasurv survey;
   ToyEngine engine;
-  LayeredInversion inversion{form};
+  LayeredInversion ownInversion;
+  LayeredInversion& inversion;
 
-  // Receivers at 9 positions and 7 depths of investigation, 7 to a source.
-  LayeredProfile() {
+  // Receivers at 9 positions and 7 depths of investigation, 7 to a source. A window's
+  // model and inversion can stand in for the profile's own.
+  explicit LayeredProfile(LayeredModelForm* windowForm = nullptr,
+                          LayeredInversion* windowInversion = nullptr)
+      : form(windowForm ? *windowForm : ownForm),
+        ownInversion(form),
+        inversion(windowInversion ? *windowInversion : ownInversion) {
     arofdoubleM x, z;
     for (int i = 0; i <= 20; ++i) x.Append(5.0 * i);
     for (int j = 0; j <= 20; ++j) z.Append(j);

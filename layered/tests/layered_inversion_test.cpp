@@ -181,6 +181,18 @@ TEST(LayeredInversion, OnlyIPWithBoundariesJoinsResistivityAndMakesOneUpdate) {
                             return t.rfind("Smoothing factor optimize Iter 1 ", 0) == 0;
                           }),
             8);
+  const auto at = [&](const std::string& text) {
+    return std::find(m.engine.statusTexts.begin(), m.engine.statusTexts.end(), text) -
+           m.engine.statusTexts.begin();
+  };
+  const auto dots = {"Sensitivity calculation Iter 1", "Sensitivity calculation. Iter 1",
+                     "Sensitivity calculation.. Iter 1", "Sensitivity calculation... Iter 1",
+                     "Sensitivity calculation.... Iter 1"};
+  long previous = -1;
+  for (const char* text : dots) {
+    EXPECT_GT(at(text), previous) << text;
+    previous = at(text);
+  }
   // Two runs (resistivity and IP) at the start, for each of 8 trials and the final solve.
   EXPECT_EQ(m.engine.forwardRuns, 2 * (1 + 8 + 1));
   EXPECT_EQ(m.engine.cellRuns, 2);
@@ -256,6 +268,9 @@ TEST(LayeredInversion, HostileSetUpsAreRefusedWithTheModelUnchanged) {
        Methods(true, false, false), false},
       {"flag without data", [](LayeredProfile& m) { m.survey = adatasurv(); },
        Methods(false, false, true), false},
+      {"data all outside the inversion",
+       [](LayeredProfile& m) { m.engine.membership = arofboolM(63, false); },
+       Methods(true, false, false), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,8 +285,13 @@ TEST(LayeredInversion, HostileSetUpsAreRefusedWithTheModelUnchanged) {
     EXPECT_FALSE(m.inversion.InvertLayered(c.flags));
     EXPECT_FALSE(messages.log.Messages().empty());
     EXPECT_TRUE(SameModel(before, m.section.Layers));
-    EXPECT_EQ(m.engine.forwardRuns, 0);
+    // Set-ups are refused before any calculation; data that weigh nothing stop the first
+    // iteration before its update.
+    if (m.engine.membership.IsEmpty()) {
+      EXPECT_EQ(m.engine.forwardRuns, 0);
+    }
     EXPECT_FALSE(m.engine.busy);
+    EXPECT_EQ(m.engine.gauge, m.engine.membership.IsEmpty() ? -1 : 0);
   }
 }
 
