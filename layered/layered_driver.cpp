@@ -114,7 +114,15 @@ bool LayeredInversion::InvertLayered(LayeredMethods flags) {
   bool completed = true;
   while (IterCount < Options.IterNumb) {
     ++IterCount;
-    if (Host->StopRequested() || !CalcLayeredSensitivities(flags) || Host->StopRequested()) {
+    if (Host->StopRequested()) {
+      completed = false;
+      break;
+    }
+    if (!CalcLayeredSensitivities(flags)) {
+      if (!Host->StopRequested())
+        Refuse(
+            "The sensitivities of the layered model could not be calculated: the inversion "
+            "was stopped.");
       completed = false;
       break;
     }

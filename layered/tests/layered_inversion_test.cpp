@@ -39,8 +39,13 @@ std::vector<double> CalculatedT(const LayeredInversion& inv) {
 // Every free column of the Jacobian against central differences of the forward runs in
 // the parameter's own transformed unit; fixed parameters have zero columns.
 TEST(LayeredSensitivities, ColumnsMatchCentralDifferencesOfTheForwardRuns) {
-  for (const bool depthMode : {false, true}) {
-    SCOPED_TRACE(depthMode ? "depth mode" : "thickness mode");
+  struct Case {
+    bool depthMode, limBased;
+  } cases[] = {{false, false}, {true, false}, {true, true}};
+  for (const Case& c : cases) {
+    const bool depthMode = c.depthMode;
+    SCOPED_TRACE(std::string(depthMode ? "depth mode" : "thickness mode") +
+                 (c.limBased ? ", bounded transform" : ""));
     LayeredProfile m;
     m.SetLayers({100, 10, 300}, {2, 8, 4}, {0.5, 1.5, 3}, {5, 15});
     m.ObserveLayers();
@@ -57,6 +62,7 @@ TEST(LayeredSensitivities, ColumnsMatchCentralDifferencesOfTheForwardRuns) {
     m.section.Layers = CopyLayers(m.form.Layers);
     LayeredInversion& inv = m.inversion;
     inv.Options.InvertBoundaries = true;
+    inv.Options.LimBasedInv = c.limBased;
     LayeredMethods flags = Methods(true, true, true);
     ASSERT_TRUE(inv.StartInversion(flags));
     inv.ParamsToLayers();
@@ -76,14 +82,14 @@ TEST(LayeredSensitivities, ColumnsMatchCentralDifferencesOfTheForwardRuns) {
       }
       const std::vector<par> kept = inv.LayerParams;
       const alayers keptLayers = CopyLayerArray(m.form.Layers);
-      // d CalculatedT / d Value by central differences, the step given physically for
-      // boundaries (their transformed value is ln of it).
+      // d CalculatedT / d Value by central differences, for boundaries of a physical step.
+      const double v0 = inv.PhysicalValue(kept[p], kept[p].Value);
       const auto difference = [&](double h, bool physical) {
         std::vector<double> side[2];
         for (int k = 0; k < 2; ++k) {
           const double sign = k == 0 ? 1.0 : -1.0;
           inv.LayerParams[p].Value =
-              physical ? std::log(std::exp(kept[p].Value) + sign * h) : kept[p].Value + sign * h;
+              physical ? inv.TransformedValue(kept[p], v0 + sign * h) : kept[p].Value + sign * h;
           inv.ParamsToLayers();
           inv.UpdateCalculatedData();
           side[k] = CalculatedT(inv);
@@ -91,7 +97,9 @@ TEST(LayeredSensitivities, ColumnsMatchCentralDifferencesOfTheForwardRuns) {
           m.form.Layers = CopyLayerArray(keptLayers);
         }
         std::vector<double> d(side[0].size());
-        const double scale = physical ? std::exp(kept[p].Value) : 1.0;
+        const double scale = !physical    ? 1.0
+                             : c.limBased ? BoundedDerivative(kept[p].Transform, v0)
+                                          : v0;
         for (std::size_t i = 0; i < d.size(); ++i)
           d[i] = (side[0][i] - side[1][i]) / (2 * h) * scale;
         return d;
