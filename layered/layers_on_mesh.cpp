@@ -94,6 +94,10 @@ double LayeredModelForm::CellMeanValue(const arofcomplexM& cell,
       for (int s = 0; s + 1 < boundary.Length(); ++s) {
         complex at;
         if (IntersectSegments(a1, a2, boundary[s], boundary[s + 1], at)) {
+          // A boundary through a corner meets both edges there: that is one crossing.
+          if (hits == 1 && std::fabs(at.re - found[0].re) < 1e-9 &&
+              std::fabs(at.im - found[0].im) < 1e-9)
+            continue;
           found[hits++] = at;
           break;
         }

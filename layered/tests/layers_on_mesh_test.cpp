@@ -168,3 +168,27 @@ TEST(LayersOnMesh, FractionalRowsAndBoundarySteps) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(LayersOnMesh, BoundaryThroughACellCornerSplitsTheCellOnce) {
+  // z = 1 - x / 2 leaves the cell [0, 2] x [0, 2] through its corner (2, 0): a quarter
+  // of the cell lies above it.
+  ModelSectionData section;
+  section.SetMesh({0, 2}, {0, 2}, {}, 1.0);
+  LayeredModelForm form;
+  form.Section = &section;
+  form.Layers = alayers(2);
+  for (int i = 0; i < 2; ++i) {
+    layer& l = form.Layers[i];
+    l.ParNodeCount = 1;
+    for (int k = 0; k < LayerParameterKinds; ++k) l.Values[k] = arofdoubleM{0.0};
+    l.Values[0][0] = i == 0 ? 10.0 : 1000.0;
+    l.Boundary = i == 0 ? arofcomplexM{{0, 0}, {4, 0}} : arofcomplexM{{0, 1}, {4, -1}};
+  }
+  EXPECT_NEAR(form.LayersToGrid(0)[0][0], std::pow(10.0, 2.5), 1e-9);
+}
+
+}  // namespace
+}  // namespace qv

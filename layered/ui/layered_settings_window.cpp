@@ -175,6 +175,16 @@ void Tkmpvset::NewLayeredModel(int kind) {
   ModelToControls();
 }
 
+bool Tkmpvset::CalcLayeredForward(const LayeredMethods& flags, bool rebuild) {
+  return Inversion.CalcLayeredForward(flags, rebuild);
+}
+
+bool Tkmpvset::InvertLayered(const LayeredMethods& flags) {
+  const bool done = Inversion.InvertLayered(flags);
+  if (Model.GridKind >= 0) FillLayerGrid(Model.GridKind);
+  return done;
+}
+
 void (*Tkmpvset::ShowScalesDialog)(QDialog& dialog) = [](QDialog& dialog) { dialog.exec(); };
 
 bool Tkmpvset::ExportLayeredModelGrid(const std::string& fileName) {

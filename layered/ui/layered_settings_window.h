@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "layered/layered_exports.h"
+#include "layered/layered_inversion.h"
 #include "layered/layered_model.h"
 
 class QCheckBox;
@@ -62,6 +63,13 @@ class Tkmpvset : public QDialog {
   LayersDxfAxes DxfAxesOf(platform::Chart& section, bool drawLabels) const;
   // How "Output scales" is shown (modally; tests answer it at once).
   static void (*ShowScalesDialog)(QDialog& dialog);
+
+  // The layered forward calculation and joint inversion of the main window's "Forward
+  // problem" and inversion buttons in layered mode; their work state is kept here. After
+  // an inversion the table shows the inverted model.
+  LayeredInversion Inversion{Model};
+  bool CalcLayeredForward(const LayeredMethods& flags, bool rebuild);
+  bool InvertLayered(const LayeredMethods& flags);
 
   void SpeedButton1Click();
   void ComboBox1Change();

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "layered/tests/layered_inversion_fixture.h"
 #include "platform/chart/chart_export.h"
 #include "platform/chart/chart_text.h"
 #include "platform/tests/dxf_read_back.h"
@@ -165,6 +166,33 @@ TEST_F(SettingsWindow, DxfExportDrawsTheSectionsAxesAndOptionalLabels) {
   ASSERT_TRUE(picture.save(QString(QV_BINARY_DIR) + "/layered_dxf.png"));
   std::filesystem::remove(name);
   Tkmpvset::ShowScalesDialog = [](QDialog& dialog) { dialog.exec(); };
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(LayeredSettingsInversion, TheTableShowsTheInvertedModel) {
+  Tkmpvset window;
+  testing_support::LayeredProfile m(&window.Model, &window.Inversion);
+  m.SetLayers({100, 10, 300}, {0, 0, 0}, {0.5, 1.5, 3}, {5, 15});
+  m.ObserveLayers();
+  window.BuildLayers();
+  for (layer& l : window.Model.Layers) l.ParLimits[2] = {0.1, 5.0};
+  m.section.Layers = CopyLayers(window.Model.Layers);
+  window.FillLayerGrid(0);
+  const QString before = window.AdvStringGrid1->item(1, 1)->text();
+  window.Inversion.Options.InvertBoundaries = true;
+  window.Inversion.Options.IterNumb = 3;
+  LayeredMethods flags;
+  flags.Resistivity = flags.Refraction = true;
+  ASSERT_TRUE(window.InvertLayered(flags));
+  // The second layer's resistivity moved from the start value towards 10 Ω·m.
+  const QString after = window.AdvStringGrid1->item(1, 1)->text();
+  EXPECT_NE(after, before);
+  EXPECT_LT(window.Model.Layers[1].Values[0][1], 50.0);
 }
 
 }  // namespace

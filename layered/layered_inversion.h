@@ -1,0 +1,176 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "layered/layered_inversion_types.h"
+#include "layered/layered_model.h"
+#include "layered/refraction_traveltimes.h"
+#include "state/other_methods.h"
+
+// The layered joint inversion and the layered forward calculation of the settings
+// window: the responses of the layers (resistivity and IP through the main window's
+// engine, refraction through the layered ray tracer), the joint sensitivities, the data
+// vector and its weights, and the regularised Gauss-Newton update with its search over
+// smoothing factors. All work state of a run is held here, in the one object the
+// layered window owns.
+namespace qv {
+
+// The cell sensitivities of one engine run: per inversion cell (column, row of the cell
+// grid) one value per receiver of the data set, all sources in order.
+struct CellSensitivitySet {
+  std::vector<IntPoint> Cells;
+  std::vector<std::vector<float>> Values;  // [cell][receiver]
+};
+
+// What the layered calculations need of the main window and its engine.
+class LayeredInversionHost {
+ public:
+  virtual ~LayeredInversionHost() = default;
+  // Makes `mode` (0 resistivity, 1 IP) the main window's active parameter: the data
+  // set's values and the section's grids change places and the form's ParamMode follows.
+  virtual void SwitchParameter(int mode) {}
+  // The engine's forward run of the section's active cell grid; the calculated values
+  // go into the data set.
+  virtual bool RunForward() { return false; }
+  // The response of `modelGrid` (kind 0 resistivity, 1 IP over the resistivity grid
+  // `resGrid`) for every receiver, with every receiver's derivative by every inversion
+  // cell: d ln|V| / d rho, or d eta_a / d eta. `first`: set the engine up anew.
+  virtual bool CalcCellSensitivities(int kind, const ararofdoubleM& modelGrid,
+                                     const ararofdoubleM& resGrid, bool first,
+                                     CellSensitivitySet& out) {
+    return false;
+  }
+  // One flag per receiver: takes part in the inversion ("Invert only visible data").
+  virtual arofboolM InversionMembership() { return {}; }
+  virtual void ProcessMessages() {}
+  virtual bool StopRequested() { return false; }
+  virtual void ClearStopRequest() {}
+  virtual void SetBusy(bool busy) {}
+  virtual void SetGauge(int percent) {}
+  // Status bar panels: 6 the RMS, 7 the status text.
+  virtual void SetStatusText(int panel, const std::string& text) {}
+  virtual double CalcRMS() { return 0.0; }
+  // The section's layered model was replaced: redraw the model and the calculated data.
+  virtual void ShowLayeredModel(bool refraction) {}
+  virtual void SaveHistoryState() {}
+};
+
+// The options of a run, read from the main window before it starts.
+struct LayeredInversionOptions {
+  bool InvertBoundaries = false;  // "Invert boundaries"
+  bool LimBasedInv = false;       // "Lim based inv"
+  int IterNumb = 8;
+  int StartModelAsApriori = 0;  // 0 median, 1 previous, 2 start model
+  bool RobustWeights = false;
+  bool OptimDF = true;  // "Line search"
+  double FacDec = 2.0;  // "Factor"
+  int InversionStyle = 0;
+  double DampingFac = 1.0;
+  double SRTWeight = 1.0;  // "Set weight for SRT data"
+};
+
+// What the main window's state says about the methods (the menu items and the data
+// held); the two buttons' layered branches make their method flags from it.
+struct LayeredMethodInputs {
+  int ParamMode = 0;
+  bool InvertRhoIP = false;  // "Invert rho&&IP"
+  bool HasIP = false;
+  bool HasSRT = false;
+  bool InvertSRTdata = false;
+};
+LayeredMethods LayeredMethodFlags(const LayeredMethodInputs& in);
+
+class LayeredInversion {
+ public:
+  explicit LayeredInversion(LayeredModelForm& form) : Form(form) {}
+
+  LayeredModelForm& Form;              // the working layered model and the section
+  Asource* Sources = nullptr;          // the main data set (not owned)
+  adatasurv* SeismicSurvey = nullptr;  // the refraction picks (not owned)
+  LayeredInversionHost* Host = &defaultHost_;
+  LayeredInversionOptions Options;
+  RefractionRayTracer Refraction;
+
+  // ---- Forward (layered_forward.cpp)
+  // Every flagged response; the section's cell grids and the active parameter end as
+  // they were. False when the engine refused.
+  bool CalcLayeredForward(const LayeredMethods& flags, bool rebuild);
+  bool CalcLayeredTraveltimes(bool withDerivatives, bool rebuild);
+
+  // ---- Data vector (layered_data.cpp)
+  std::vector<LayerDatum> LayerData;
+  int SRTDataStart = 0, TEMDataStart = 0, GravDataStart = 0, MagDataStart = 0, MTDataStart = 0;
+  int LayerDataCount = 0;
+  // A flagged method without data is left out of `flags` (with a message); false when
+  // none is left.
+  bool BuildLayerData(LayeredMethods& flags);
+  bool UpdateCalculatedData();
+  void BuildResiduals();
+  void RobustReweight() { qv::RobustReweight(LayerData); }
+  // Per receiver of the data set (all sources in order) its row in LayerData, -1 none.
+  std::vector<int> ResistivityRows, IPRows;
+
+  // ---- Parameters and solver (layered_solver.cpp)
+  std::vector<par> LayerParams;
+  int GeomParamStart = 0, VelParamStart = 0, DensParamStart = 0, MagParamStart = 0;
+  int ParamCount = 0;
+  int IterCount = 0;
+  std::vector<std::vector<float>> Jacobian;  // [parameter][datum]
+  std::vector<std::vector<double>> NormalMatrix;
+  std::vector<double> Gradient;
+  std::vector<float> Residuals, DataWeights;
+  std::vector<double> Step;
+  ararofdoubleM Roughness;
+  std::vector<double> RoughnessProduct;
+  double Lambda = 1.0;
+
+  // The parameter list of the flagged methods; an empty text, or why the run cannot
+  // start (naming layer and node).
+  std::string BuildLayerParams(const LayeredMethods& flags);
+  void BuildRoughness() { Roughness = qv::BuildRoughness(LayerParams); }
+  void BuildRoughnessGradient();
+  void BuildNormalEquations();
+  double SolveStep(double lnLambda);
+  double ApplyStep(double lambda, double length);
+  double LayerObjective() const;
+  double SearchSmoothingFactor(double& lnLambda, int count, double lnMax, double lnMin);
+  void SetMedianReference();
+  void ParamsToLayers();
+  // The physical value of a parameter from its transformed value, and back.
+  double PhysicalValue(const par& p, double value) const;
+  double TransformedValue(const par& p, double physical) const;
+
+  // ---- Sensitivities (layered_sensitivities.cpp)
+  // False when stopped or the engine refused (the columns are then partly filled).
+  bool CalcLayeredSensitivities(const LayeredMethods& flags);
+
+  // ---- Driver (layered_driver.cpp)
+  // The joint inversion; the outcome is the layered model in the section and the
+  // calculated data. False when it could not start (with a message) or was stopped.
+  bool InvertLayered(LayeredMethods flags);
+  // The start of a run up to the first iteration: the working model from the section,
+  // the data vector, the parameters, the start responses and the work vectors. False,
+  // with a message and nothing changed, when the set-up cannot be inverted; `flags`
+  // loses the methods it leaves out.
+  bool StartInversion(LayeredMethods& flags);
+  // The root mean square of the unweighted residuals in inversion units over the data of
+  // weight above 0.
+  double DataRMS() const;
+  double StartRMS = 0.0;
+
+ private:
+  bool DepthMode() const { return !Form.ThicknessMode; }
+  void SetDepthStepBounds();
+  void EndInversion();
+  void ShowIteration(const LayeredMethods& flags);
+  LayeredInversionHost defaultHost_;
+  LayeredMethods runFlags_;
+};
+
+// The "Forward problem" and inversion buttons in layered mode, with the method flags
+// of the main window's state.
+bool LayeredForwardButton(LayeredInversion& inversion, const LayeredMethodInputs& in);
+bool LayeredInversionButton(LayeredInversion& inversion, const LayeredMethodInputs& in);
+
+}  // namespace qv
