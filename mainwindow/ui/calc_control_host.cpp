@@ -58,11 +58,11 @@ void CalcControlHost::SaveHistoryState() {
 }
 
 void CalcControlHost::PolygonValuesFromMesh() {
-  if (TPolygonModeMenus* polygons = PolygonModeMenusOf(form_)) polygons->PolygonValuesFromMesh();
+  if (TPolygonModeMenus* polygons = form_.PolygonModeMenus1) polygons->PolygonValuesFromMesh();
 }
 
 ararofintM CalcControlHost::RasterizePolygonsToMesh() {
-  TPolygonModeMenus* polygons = PolygonModeMenusOf(form_);
+  TPolygonModeMenus* polygons = form_.PolygonModeMenus1;
   return polygons ? polygons->RasterizePolygonsToMesh() : ararofintM{};
 }
 

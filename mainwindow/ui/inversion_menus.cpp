@@ -500,7 +500,7 @@ void TInversionMenus::Hipsogram1Click() {
 void TInversionMenus::SpeedButton8MouseDown(Qt::MouseButton button) {
   // The polygon model's own history comes with its chart.
   if (form_.PolygonChartVisible) {
-    if (TPolygonModeMenus* polygons = PolygonModeMenusOf(form_))
+    if (TPolygonModeMenus* polygons = form_.PolygonModeMenus1)
       polygons->UndoButtonDown(button == Qt::RightButton);
     return;
   }

@@ -81,6 +81,8 @@ class TModelPartMenus;
 class TBoundaryMenus;
 class THelpMenus;
 class TDataEditMenus;
+class TGeologyMenus;
+class TPolygonModeMenus;
 class TBufferMenus;
 class TSurveyInfoMenus;
 class TElectrodeLabelMenus;
@@ -681,6 +683,12 @@ class TMainForm : public QMainWindow, public MainState {
 
   // ---- The data filter, the "Topography" menu and the remote electrodes (mainwindow/ui/data_edit_menus.h)
   TDataEditMenus* DataEditMenus1 = nullptr;
+
+  // ---- Polygonal forward modelling: the polygon chart, its tool window and "Modeling" (mainwindow/ui/polygon_mode_menus.h)
+  TPolygonModeMenus* PolygonModeMenus1 = nullptr;
+
+  // ---- "Geological editor", the shaded relief and the relief filter (mainwindow/ui/geology_menus.h)
+  TGeologyMenus* GeologyMenus1 = nullptr;
 
   // ---- The "Buffer" menu (mainwindow/ui/buffer_menus.h)
   TBufferMenus* BufferMenus1 = nullptr;

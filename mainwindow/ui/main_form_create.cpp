@@ -82,7 +82,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
   BuildToolBar();
   InversionMenus1 = new TInversionMenus(*this);
   ScriptMenus1 = new TScriptMenus(*this);  // into the "Script" menu the inversion menus made
-  new TPolygonModeMenus(*this);            // polygon modelling: PolygonModeMenusOf(form)
+  PolygonModeMenus1 = new TPolygonModeMenus(*this);
   BuildStatusBar();
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);
@@ -96,7 +96,8 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
 
 TMainForm::~TMainForm() {
   // The polygon modelling lets go of its chart while the chart is still there.
-  delete PolygonModeMenusOf(*this);
+  delete PolygonModeMenus1;
+  PolygonModeMenus1 = nullptr;
   qApp->removeEventFilter(this);
   if (&CurrentPseudoSectionCommands() == popupCommands_.get())
     InstallPseudoSectionCommands(nullptr);

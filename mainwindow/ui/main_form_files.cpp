@@ -170,7 +170,7 @@ void TMainForm::Savefile1Click() {
 
 bool TMainForm::SaveWithFilter(const SaveDialogState& dialog) {
   MainFormSaveHost host(*this);
-  if (TPolygonModeMenus* polygons = PolygonModeMenusOf(*this)) polygons->StoreIntoState();
+  if (TPolygonModeMenus* polygons = PolygonModeMenus1) polygons->StoreIntoState();
   const bool saved = qv::SaveWithFilter(*this, *TModelSection2d1, host, dialog);
   if (saved && dialog.filterIndex == savefilter::Project) MarkWorkSaved();
   return saved;

@@ -153,7 +153,7 @@ void MainFormHosts::ShowProjectModel(const arofcomplexM&) {
   form_.flags.GeometryChanged = true;
   form_.flags.ModelChanged = true;
   // The project's polygon model on the polygon chart.
-  if (TPolygonModeMenus* polygons = PolygonModeMenusOf(form_)) polygons->RestoreFromState();
+  if (TPolygonModeMenus* polygons = form_.PolygonModeMenus1) polygons->RestoreFromState();
   // The project's background picture over its model.
   form_.ShowProjectBackground();
   // The project's toolbox elements on the section shown.
@@ -228,7 +228,7 @@ void MainFormHosts::MarkDataPanesForRebuild() {
 }
 
 void MainFormHosts::LeaveSpecialModes(bool clearPolygonModel) {
-  if (TPolygonModeMenus* polygons = PolygonModeMenusOf(form_);
+  if (TPolygonModeMenus* polygons = form_.PolygonModeMenus1;
       polygons && clearPolygonModel && form_.PolygonChartVisible) {
     polygons->Exitfrommodelingmode1Click();
     polygons->PolygonChart1->BackgroundTool->Active = false;
@@ -245,7 +245,7 @@ void MainFormHosts::LeaveSpecialModes(bool clearPolygonModel) {
 }
 
 void MainFormHosts::ResetModelState(bool clearPolygonModel) {
-  if (TPolygonModeMenus* polygons = PolygonModeMenusOf(form_); polygons && clearPolygonModel) {
+  if (TPolygonModeMenus* polygons = form_.PolygonModeMenus1; polygons && clearPolygonModel) {
     // The next entry starts a model from the new data's view.
     TPolygonChart& chart = *polygons->PolygonChart1;
     chart.Model.polygons = AllSpolygon{};

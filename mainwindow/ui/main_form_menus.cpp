@@ -200,7 +200,7 @@ void TMainForm::BuildMenus() {
   Viewer3DMenus1 = new TViewer3DMenus(*this);
   BuildMenuCommands();
   RawImportMenus1 = new TRawImportMenus(*this);
-  new TGeologyMenus(*this);  // owned by the form, found as "GeologyMenus1"
+  GeologyMenus1 = new TGeologyMenus(*this);
 }
 
 void TMainForm::SyncMenuChecks() {

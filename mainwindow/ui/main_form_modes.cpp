@@ -83,7 +83,7 @@ void TMainForm::SwitchMode(int mode) {
   PseudoSection2d2->UserLimits = false;
   RestoreSectionScales();
   SwitchParameter(mode, true);
-  if (TPolygonModeMenus* polygons = PolygonModeMenusOf(*this)) polygons->RecolorPolygonsFromScale();
+  if (TPolygonModeMenus* polygons = PolygonModeMenus1) polygons->RecolorPolygonsFromScale();
   SpeedButton3->setChecked(mode == 0);
   SpeedButton7->setChecked(mode == 1);
   if (mode == 0 && !flags.HasData) Forwardproblem1->trigger();

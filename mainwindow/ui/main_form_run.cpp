@@ -54,7 +54,7 @@ bool TMainForm::RunForward(bool redraw) {
   } done{*this, commandsOn};
   // In polygon modelling the run computes the polygons' cells.
   if (PolygonChartVisible)
-    if (TPolygonModeMenus* polygons = PolygonModeMenusOf(*this)) polygons->FillMeshFromPolygons();
+    if (TPolygonModeMenus* polygons = PolygonModeMenus1) polygons->FillMeshFromPolygons();
   if (!RunForwardCalculation(*this, *TModelSection2d1, CalcOptions(), *ForwardInvers)) return false;
   if (redraw) DrawData(false);
   return true;

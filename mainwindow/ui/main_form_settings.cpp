@@ -65,7 +65,7 @@ bool TMainForm::ConfirmSaveChanges() {
 std::string TMainForm::WorkDigest() {
   StoreSectionScales();
   TakeModelSection(*TModelSection2d1, *this);
-  if (TPolygonModeMenus* polygons = PolygonModeMenusOf(*this)) polygons->StoreIntoState();
+  if (TPolygonModeMenus* polygons = PolygonModeMenus1) polygons->StoreIntoState();
   const std::vector<unsigned char> project = WriteProject(*this, ProjectWriteContext{});
   return platform::Sha256Hex(
       std::string_view(reinterpret_cast<const char*>(project.data()), project.size()));

@@ -50,10 +50,6 @@ platform::Chart& ChartOf(QWidget* view) {
 
 }  // namespace
 
-TPolygonModeMenus* PolygonModeMenusOf(TMainForm& form) {
-  return form.findChild<TPolygonModeMenus*>("PolygonModeMenus1", Qt::FindDirectChildrenOnly);
-}
-
 TPolygonModeMenus::TPolygonModeMenus(TMainForm& form) : QObject(&form), form_(form) {
   setObjectName("PolygonModeMenus1");
   BuildChart();

@@ -25,11 +25,6 @@ class TPolygonChart;
 class PolygonChartEditing;
 struct PolygonModel;
 struct PolygonRaster;
-class TPolygonModeMenus;
-
-// The window's polygon modelling (made with the window); none before.
-TPolygonModeMenus* PolygonModeMenusOf(TMainForm& form);
-
 class TPolygonModeMenus : public QObject {
   Q_OBJECT
 

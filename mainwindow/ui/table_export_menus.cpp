@@ -144,7 +144,7 @@ void TTableExportMenus::ExporttoGrenwick1Click() {
 
 void TTableExportMenus::ExportmodeltoCAD1Click() {
   if (form_.PolygonChartVisible) {
-    TPolygonModeMenus* polygons = PolygonModeMenusOf(form_);
+    TPolygonModeMenus* polygons = form_.PolygonModeMenus1;
     if (!polygons) return;
     const std::string name = AskExportName(form_, "DXF files (*.dxf)", ".dxf");
     if (!name.empty()) polygons->ExportToDXF(name);

@@ -71,7 +71,7 @@ TEST_F(GeologyMenusWindow, ShadedMapGoesUnderTheModelAndTheFilterNeedsABackgroun
   EXPECT_NE(section.Transparency, 0);
   EXPECT_FALSE(form->kept.BackgroundPictureShown);  // the relief is no background picture
 
-  auto* menus = form->findChild<TGeologyMenus*>("GeologyMenus1");
+  auto* menus = form->GeologyMenus1;
   ASSERT_NE(menus, nullptr);
   menus->ImportExport1Click();
   EXPECT_TRUE(menus->Createshadedmap1->isEnabled());

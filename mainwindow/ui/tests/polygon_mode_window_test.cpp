@@ -67,7 +67,7 @@ class PolygonModeWindow : public testing::MainFormTest {
     form->show();
     QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
     ASSERT_TRUE(opened.wait(60000));
-    polygons = PolygonModeMenusOf(*form);
+    polygons = form->PolygonModeMenus1;
     ASSERT_NE(polygons, nullptr);
   }
   void TearDown() override {
