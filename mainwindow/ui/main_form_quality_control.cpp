@@ -97,6 +97,7 @@ void TMainForm::Drawdecay(int source, int receiver, bool save, bool calculated) 
   if (!decayHost_) decayHost_ = std::make_shared<MainFormDecayHost>(*this);
   window->SetHost(decayHost_.get());
   window->Drawdecay(source, receiver, save, calculated);
+  DrawTDPointOnWindow(source, receiver);
 }
 
 }  // namespace qv

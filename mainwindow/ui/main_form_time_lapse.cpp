@@ -156,16 +156,13 @@ void TMainForm::Fullwaveforminversion1Click() {
     platform::ShowMessage(unassigned);
     return;
   }
-  // The time-domain inversion window takes the channels from here once it exists.
-  if (QWidget* window = ProgramWindow("TTDform"); window && ShowModalWindow)
-    ShowModalWindow(*window);
+  OpenTDWindow(*this);
 }
 
 void TMainForm::Digitalfilter1Click() {
   if (raw.ChannelList.IsEmpty() || raw.ChannelList[0].Kind > channelkind::IntegralChargeability)
     return;
-  if (QWidget* window = ProgramWindow("TTDform"); window && ShowModalWindow)
-    ShowModalWindow(*window);
+  ShowTDTimeFilter(*this);
 }
 
 void TMainForm::QNewtoniteration1Click() {

@@ -56,6 +56,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterBufferWindows();
   RegisterOverlayWindows();
   RegisterQualityControlWindows();
+  RegisterTDWindows();
   RegisterRawImportWindows();
   RegisterSurveyDesignWindow();
   RegisterWindowFactory("TMainForm", [options] {

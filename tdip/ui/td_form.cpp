@@ -750,6 +750,8 @@ void TTDform::ModelingModeClick() {
 void TTDform::ShowTimeFilterSettings() {
   if (!TimeFilter) TimeFilter = new Ttmfltr(this);
   TimeFilter->Fill(*TDInvers);
+  TimeFilter->Target = TDInvers.get();
+  TimeFilter->TargetTimes = TimeFilterTimes;
   if (ShowModal(*TimeFilter) != QDialog::Accepted) return;
   std::string message;
   if (!TimeFilter->Apply(*TDInvers, &message)) platform::ShowMessage(message);

@@ -141,6 +141,8 @@ class TTDform : public QDialog {
 
   // ---- Time filter and Cole-Cole editor
   void ShowTimeFilterSettings();
+  // The channel times the range search reads (the main channel list's).
+  arofdoubleM TimeFilterTimes;
   // How modal windows are shown (tests replace it); returns the dialog's result.
   std::function<int(QDialog&)> ShowModal;
 
