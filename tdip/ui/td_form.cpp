@@ -342,9 +342,23 @@ std::string TTDform::StatusText(int panel) const {
 void TTDform::CreateTDSolver() {
   if (TDInvers) return;
   TDInvers = std::make_unique<ResForwardInversTD>();
+  calcHost_.form = this;
+  TDInvers->SetHost(&calcHost_);
   TDInvers->OnAfterCalcStep = [this](ResForwardInversTD&) { TDCalcStep(); };
   TDInvers->OnAfterCalc = [this](ResForwardInversTD&) { TDCalcDone(); };
   TDInvers->OnRefreshModel = [this](ResForwardInversTD&) { TDRefreshModel(); };
+}
+
+void TTDform::WindowCalcHost::ShowStatus(std::string_view text) {
+  form->ShowStatus(7, std::string(text));
+}
+
+void TTDform::WindowCalcHost::ProcessMessages() {
+  QApplication::processEvents();
+}
+
+bool TTDform::WindowCalcHost::StopRequested() {
+  return form->TDInvers->StopRequest;
 }
 
 void TTDform::TDCalcStep() {
@@ -366,6 +380,13 @@ void TTDform::TDCalcDone() {
 
 void TTDform::TDRefreshModel() {
   QApplication::processEvents();
+  // The inverted kinds' grids of the iteration become the window's.
+  for (int k = 0; k < kColeColeKinds; ++k) {
+    const ararofdoubleM& result = TDInvers->ResultGrids[k];
+    ararofdoubleM& grid = GridOf(k);
+    if (!result.IsEmpty() && (grid.IsEmpty() || grid.Length() == result.Length()))
+      grid = CopyDoubleMatrix(result);
+  }
   DrawTDModels();
   CalcMisfit();
   DrawTDData(false);
@@ -459,6 +480,12 @@ void TTDform::Open() {
   }
   FormShow();
   ShowModal(*this);
+}
+
+void TTDform::done(int result) {
+  TDInvers->TDBandMatrix = ararofcomplexM();
+  TDInvers->TDRightHandSide = arofcomplexM();
+  QDialog::done(result);
 }
 
 void TTDform::FormShow() {
@@ -713,13 +740,19 @@ void TTDform::StartStopClick() {
   calls.prepare = [this] { return Prepare(true); };
   calls.invertInProcess = [this] {
     TDInvers->Invert();
-    DrawTDModels();
-    DrawTDData(false);
+    SetCalculationButtonsEnabled(true);
   };
   calls.message = [](const std::string& text) { platform::ShowMessage(text); };
   calls.stopImage = [this](bool stop) {
     abcToolbarButton2->setText(stop ? "Stop" : "Start");
-    SetCalculationButtonsEnabled(!stop);
+    // Panel 4 gives way to the texts of the run; panel 3 takes its width back after it.
+    if (stop)
+      StatusPanels[4]->setFixedWidth(0);
+    else
+      StatusPanels[3]->setMinimumWidth(100);
+    // A second press restores the image while the run it stops still ends.
+    SetCalculationButtonsEnabled(!stop && !TDInvers->Inverting);
+    if (stop) QApplication::processEvents();
   };
   calls.gauge = [this](int position) { Gauge->setValue(position); };
   calls.status = [this](std::string_view text) { ShowStatus(7, std::string(text)); };

@@ -149,6 +149,10 @@ class TTDform : public QDialog {
   // The status panel texts (tests read them).
   std::string StatusText(int panel) const;
 
+ protected:
+  // Closing releases the complex work matrices of the forward calculation.
+  void done(int result) override;
+
  private:
   void BuildPages();
   void BuildToolbar(QWidget* bar);
@@ -163,6 +167,15 @@ class TTDform : public QDialog {
   void CalcMisfit();
   ararofdoubleM& GridOf(int p);
 
+  // The object's status texts go to panel 7 and window messages are processed while it
+  // waits, which is how a second press of the start/stop button reaches it.
+  struct WindowCalcHost : CalcHost {
+    TTDform* form = nullptr;
+    void ShowStatus(std::string_view text) override;
+    void ProcessMessages() override;
+    bool StopRequested() override;
+  };
+  WindowCalcHost calcHost_;
   TDFormHost* host_ = nullptr;
   TDParamGrid paramGrid_;
   std::array<ararofdoubleM, 4> nodeGrids_;  // the node grids last drawn

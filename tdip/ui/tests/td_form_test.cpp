@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,6 +53,8 @@ struct TestHost : TDFormHost {
     }
     CopyTDChannels(td, st.data.Sources, st.raw.ChannelList.Length(), false);
     SetTDGrids(td, grids);
+    // The resistivity engine's cell map: the block, its sides and the rest.
+    if (full) tdtest::SetBlockGroups(td);
     return td.BuildTDTimeFilter();
   }
   void ShowDecay(int record, int receiver) override {
@@ -273,8 +276,48 @@ TEST(TDForm, ForwardRunOnAChargeableBlockDrawsFourSectionsAndSharedPanes) {
     p.drawImage(0, models.height(), data);
   }
   ASSERT_TRUE(both.save(QString::fromStdString(dir + "/td_window.png")));
+  // The decay display's receiver: its point and its four electrodes on both panes.
+  w.form.DrawTDPoint(0, 0);
+  for (TPseudoSection2d* pane : {w.form.PseudoSection2d5, w.form.PseudoSection2d6}) {
+    EXPECT_EQ(pane->MarkerSeries->Count(), 1);
+    EXPECT_EQ(pane->StationSeries->Count(), 4);
+  }
   w.form.hide();
   platform::SetChartTextDrawer(previous);
+}
+
+TEST(TDForm, StartInvertsInTheProgramAndTheBlockGainsChargeability) {
+  Window w;
+  // Signed resistances: the dipole-dipole arrays of the line measure negative potentials.
+  w.host.st.raw.SignedResistance = true;
+  ASSERT_TRUE(w.form.PrepareOpening(nullptr));
+  w.SetBlock();
+  ResForwardInversTD& td = *w.form.TDInvers;
+  td.FilterFreqLow = 1e-2;
+  td.FilterFreqHigh = 1e4;
+  td.FilterFreqCount = 6;
+  w.form.ForwardCalculation();
+  w.form.Calc2Meas();
+  // Back to a chargeability of 5 % everywhere; one iteration for chargeability alone.
+  ResForwardInversTD mesh(1);
+  tdtest::BuildFlatMesh(mesh, 6.0, 8.0);
+  const int column = tdtest::ColumnAt(mesh, 6.5), row = tdtest::RowBelow(mesh, 1.0);
+  ASSERT_EQ(w.form.Grids.ModelCharge[column][row], 20.0);
+  for (arofdoubleM& c : w.form.Grids.ModelCharge)
+    for (double& v : c) v = 5.0;
+  w.form.FillTDParamGrid();
+  for (int k = 0; k < 4; ++k)
+    w.form.AdvStringGrid1->item(1, k)->setCheckState(k == 1 ? Qt::Checked : Qt::Unchecked);
+  w.form.AdvStringGrid1->item(0, 1)->setText("5");
+  td.MaxIterations = 1;
+  TDEngineSettings e = td.EngineSettings();
+  e.OptimiseSmoothing = false;
+  td.ApplyEngineSettings(e);
+  w.form.abcToolbarButton2->click();
+  EXPECT_FALSE(td.Inverting);
+  EXPECT_EQ(w.form.abcToolbarButton2->text().toStdString(), "Start");
+  EXPECT_TRUE(w.form.abcToolbarButton1->isEnabled());
+  EXPECT_GT(w.form.Grids.ModelCharge[column][row], 6.0);
 }
 
 TEST(TDForm, RightClicksStepThroughReceiversAtOnePosition) {
