@@ -77,6 +77,8 @@ class MainFormTDHost : public TDFormHost {
     return GetCuttingPolygonTD(form_, *form_.TModelSection2d1, form_.Hosts());
   }
 
+  CuttingHost* Cutting() override { return &form_.Hosts(); }
+
   void ShowDecay(int record, int receiver) override {
     form_.Drawdecay(record, receiver, true, true);
     if (QWidget* decay = ProgramWindow("Tdecfrm")) decay->show();

@@ -25,6 +25,7 @@
 #include "numeric/number_text.h"
 #include "platform/messages.h"
 #include "presentation/contour_grid_smoothing.h"
+#include "presentation/ui/section_clipping.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 #include "state/main_state.h"
@@ -440,6 +441,12 @@ bool TTDform::PrepareOpening(std::string* message) {
     TDInvers->StartValues[KindExponent] = 0.5;
     LoadTDStartModel();
   }
+  if (CuttingHost* cutting = host_->Cutting()) {
+    for (TPseudoSection2d* s : ModelSections)
+      BindClipping(
+          *s->ImageTool, CuttingPolygonClipping(st, main, *cutting),
+          [s](platform::ChartImageTool&, QPainter& painter) { s->DrawLabelsAfterImage(painter); });
+  }
   if (ModelSections[0]->Frame().PointsVisible) {
     // First opening: contours only.
     for (TPseudoSection2d* s : ModelSections) {
@@ -768,6 +775,7 @@ void TTDform::ModelingModeClick() {
   if (!host_) return;
   if (!CCEditor) CCEditor = new Tcceditor(this);
   CCEditor->CCParam = -1;
+  CCEditor->TModelSection2d1->ClearSelectionSilently();
   CCEditor->PrepareCCEditor();
   ShowModal(*CCEditor);
   CCEditor->StoreShown();

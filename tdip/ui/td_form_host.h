@@ -16,6 +16,7 @@
 namespace qv {
 
 struct MainState;
+class CuttingHost;
 class TTModelSection2d;
 
 // The window's side of a start/stop press.
@@ -43,6 +44,9 @@ class TDFormHost {
   virtual bool PrepareTD(bool full, ResForwardInversTD& td, TDModelGrids& grids) = 0;
   // The cutting mask of the plotted model (the exports' "GetCuttingPolygonTD").
   virtual arofcomplexM CuttingPolygon() { return {}; }
+  // The main window's side of the cutting polygon, by which the model sections are
+  // clipped as the main window's are; nullptr: they are not clipped.
+  virtual CuttingHost* Cutting() { return nullptr; }
   // The main window's decay display of a receiver, and its decay window hidden.
   virtual void ShowDecay(int record, int receiver) {}
   virtual void HideDecayWindow() {}

@@ -15,6 +15,7 @@
 #include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
 #include "platform/chart/chart_text.h"
+#include "presentation/cutting_host.h"
 #include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -38,8 +39,10 @@ struct TestHost : TDFormHost {
   TTModelSection2d section;
   int decayRecord = -1, decayReceiver = -1;
   int prepared = 0;
+  CuttingHost cutting;
   MainState& State() override { return st; }
   TTModelSection2d& ModelSection() override { return section; }
+  CuttingHost* Cutting() override { return &cutting; }
   bool PrepareTD(bool full, ResForwardInversTD& td, TDModelGrids& grids) override {
     ++prepared;
     if (full) {
