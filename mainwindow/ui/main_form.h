@@ -990,12 +990,6 @@ void RegisterBufferWindows();
 void RegisterOverlayWindows();
 // Registers "QC module" and "Multi-channel plot" with the program's windows.
 void RegisterQualityControlWindows();
-// Registers the full-waveform window; opens it, its time filter, and highlights a
-// receiver on its data panes.
-void RegisterTDWindows();
-void OpenTDWindow(TMainForm& form);
-void ShowTDTimeFilter(TMainForm& form);
-void DrawTDPointOnWindow(int record, int receiver);
 void RegisterRawImportWindows();
 // "Electrodes array settings", installed as the survey design step, and "UTM zone".
 void RegisterSurveyDesignWindow();

@@ -13,6 +13,7 @@
 #include "mainwindow/channels.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/td_form_link.h"
 #include "mainwindow/ui/window_registry.h"
 #include "tdip/decay_smoothing.h"
 

@@ -21,6 +21,7 @@
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/script_menus.h"
+#include "mainwindow/ui/td_form_link.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/file_replace.h"
 #include "platform/messages.h"

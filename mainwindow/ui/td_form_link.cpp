@@ -12,6 +12,7 @@
 #include "dataprep/ui/decay_form.h"
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/td_form_link.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/td_engine_run.h"
 #include "mainwindow/ui/window_registry.h"

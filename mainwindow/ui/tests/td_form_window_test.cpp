@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/res_forward_invers.h"
+#include "mainwindow/ui/td_form_link.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "sections/ui/model_section.h"
