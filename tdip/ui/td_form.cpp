@@ -294,10 +294,10 @@ void TTDform::BuildPages() {
   });
   connect(CheckBox6, &QCheckBox::toggled, this, [this](bool on) { TDInvers->TDSingleCharge = on; });
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
-    static int previous = 0;
-    if (previous == 1 && index != 1) ReadTDParamGrid();
+    // Leaving "Parameters" takes its grid into the object.
+    if (lastPage_ == 1 && index != 1) ReadTDParamGrid();
     if (index == 1) CheckBox3->setVisible(FrequencyDomain);
-    previous = index;
+    lastPage_ = index;
   });
 
   // Data: observed over calculated.
@@ -597,7 +597,8 @@ void TTDform::DrawTDData(bool observed) {
     pane.LevelCount = upper.LevelCount;
     pane.FixedLevels = upper.FixedLevels;
   }
-  pane.RebuildSection(pane.PointCount != oldCount || true);
+  // The points change with every channel and view: a new triangulation each time.
+  pane.RebuildSection(true);
   if (pane.PointCount < 3) {
     pane.CornerSeries->Clear();
     pane.ImageTool->SetPicture(QImage());

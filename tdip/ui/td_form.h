@@ -180,6 +180,7 @@ class TTDform : public QDialog {
   TDParamGrid paramGrid_;
   std::array<ararofdoubleM, 4> nodeGrids_;  // the node grids last drawn
   bool running_ = false;
+  int lastPage_ = 0;
 };
 
 }  // namespace qv
