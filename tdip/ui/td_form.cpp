@@ -26,6 +26,7 @@
 #include "platform/messages.h"
 #include "presentation/contour_grid_smoothing.h"
 #include "presentation/ui/section_clipping.h"
+#include "sections/ui/html_text.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 #include "state/main_state.h"
@@ -211,9 +212,14 @@ void TTDform::BuildPages() {
     AdvStringGrid1->setHorizontalHeaderItem(c - 1, new QTableWidgetItem(Q(headers.Cells[0][c])));
   for (int r = 1; r < TDParamGrid::kRows; ++r)
     AdvStringGrid1->setVerticalHeaderItem(r - 1, new QTableWidgetItem(Q(headers.Cells[r][0])));
-  QFont symbol = AdvStringGrid1->horizontalHeader()->font();
-  symbol.setFamily("Symbol");
-  for (int c = 0; c < 3; ++c) AdvStringGrid1->horizontalHeaderItem(c)->setFont(symbol);
+  // The first three headers are letters of the symbol font (rho, eta, tau), shown as the
+  // Greek letters they stand for.
+  for (int c = 0; c < 3; ++c) {
+    QTableWidgetItem* header = AdvStringGrid1->horizontalHeaderItem(c);
+    QString text = header->text();
+    for (QChar& ch : text) ch = SymbolFontCharacter(ch);
+    header->setText(text);
+  }
   for (int r = 0; r < TDParamGrid::kRows - 1; ++r)
     for (int c = 0; c < TDParamGrid::kColumns - 1; ++c) {
       auto* item = new QTableWidgetItem;

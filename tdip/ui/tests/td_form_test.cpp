@@ -279,6 +279,8 @@ TEST(TDForm, ForwardRunOnAChargeableBlockDrawsFourSectionsAndSharedPanes) {
     p.drawImage(0, models.height(), data);
   }
   ASSERT_TRUE(both.save(QString::fromStdString(dir + "/td_window.png")));
+  w.form.PageControl1->setCurrentIndex(1);
+  ASSERT_TRUE(w.form.grab().save(QString::fromStdString(dir + "/td_window_parameters.png")));
   // The decay display's receiver: its point and its four electrodes on both panes.
   w.form.DrawTDPoint(0, 0);
   for (TPseudoSection2d* pane : {w.form.PseudoSection2d5, w.form.PseudoSection2d6}) {
