@@ -13,6 +13,7 @@
 #include "mainwindow/channels.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/td_form_link.h"
 #include "mainwindow/ui/window_registry.h"
 #include "tdip/decay_smoothing.h"
 
@@ -97,6 +98,7 @@ void TMainForm::Drawdecay(int source, int receiver, bool save, bool calculated) 
   if (!decayHost_) decayHost_ = std::make_shared<MainFormDecayHost>(*this);
   window->SetHost(decayHost_.get());
   window->Drawdecay(source, receiver, save, calculated);
+  DrawTDPointOnWindow(source, receiver);
 }
 
 }  // namespace qv

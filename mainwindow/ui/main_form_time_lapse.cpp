@@ -21,6 +21,7 @@
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/script_menus.h"
+#include "mainwindow/ui/td_form_link.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/file_replace.h"
 #include "platform/messages.h"
@@ -156,16 +157,13 @@ void TMainForm::Fullwaveforminversion1Click() {
     platform::ShowMessage(unassigned);
     return;
   }
-  // The time-domain inversion window takes the channels from here once it exists.
-  if (QWidget* window = ProgramWindow("TTDform"); window && ShowModalWindow)
-    ShowModalWindow(*window);
+  OpenTDWindow(*this);
 }
 
 void TMainForm::Digitalfilter1Click() {
   if (raw.ChannelList.IsEmpty() || raw.ChannelList[0].Kind > channelkind::IntegralChargeability)
     return;
-  if (QWidget* window = ProgramWindow("TTDform"); window && ShowModalWindow)
-    ShowModalWindow(*window);
+  ShowTDTimeFilter(*this);
 }
 
 void TMainForm::QNewtoniteration1Click() {

@@ -21,6 +21,7 @@
 #include "mainwindow/ui/message_window.h"
 #include "mainwindow/ui/qt_dialogs.h"
 #include "mainwindow/ui/setup_form.h"
+#include "mainwindow/ui/td_form_link.h"
 #include "mainwindow/ui/viewer3d_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "methods/ui/station_positions_window.h"
@@ -56,6 +57,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterBufferWindows();
   RegisterOverlayWindows();
   RegisterQualityControlWindows();
+  RegisterTDWindows();
   RegisterRawImportWindows();
   RegisterSurveyDesignWindow();
   RegisterWindowFactory("TMainForm", [options] {

@@ -29,14 +29,15 @@ inline arofdoubleM GrowingSteps(double start, double step, double growth, double
   return arofdoubleM::FromVector(v);
 }
 
-inline void BuildFlatMesh(ResForwardInversTD& td) {
+// pad: how far the mesh reaches beyond the electrodes on either side; depth: how deep.
+inline void BuildFlatMesh(ResForwardInversTD& td, double pad = 120.0, double depth = 120.0) {
   std::vector<double> xs;
-  const arofdoubleM left = GrowingSteps(0.0, 0.5, 1.45, -120.0, -1);
+  const arofdoubleM left = GrowingSteps(0.0, 0.5, 1.45, -pad, -1);
   for (int i = left.Length() - 1; i >= 0; --i) xs.push_back(left[i]);
   for (int i = 0; i <= 30; ++i) xs.push_back(0.5 * i);
-  for (double x : GrowingSteps(15.0, 0.5, 1.45, 135.0, 1)) xs.push_back(x);
+  for (double x : GrowingSteps(15.0, 0.5, 1.45, 15.0 + pad, 1)) xs.push_back(x);
   std::vector<double> zs{0.0};
-  for (double z : GrowingSteps(0.0, 0.25, 1.3, 120.0, 1)) zs.push_back(z);
+  for (double z : GrowingSteps(0.0, 0.25, 1.3, depth, 1)) zs.push_back(z);
 
   const int nc = static_cast<int>(xs.size()), nr = static_cast<int>(zs.size());
   td.TDNodeColumns = nc;

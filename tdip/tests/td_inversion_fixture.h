@@ -57,6 +57,25 @@ inline void SetGroupValues(ResForwardInversTD& td, int g, const double v[4]) {
     for (int k = 0; k < 4; ++k) (*grids[k])[c.x][c.y] = v[k];
 }
 
+// Four parameter groups on the flat mesh: the block below x = 6 .. 8, 0.5 .. 2 m deep
+// (group 0), the cells beside it on either side (1, 2) and the rest (3), with the
+// flatness filter joining the block to its sides.
+inline void SetBlockGroups(ResForwardInversTD& td) {
+  const int c0 = ColumnAt(td, 6.0), c1 = ColumnAt(td, 8.0);
+  const int cl = ColumnAt(td, 4.0), cr = ColumnAt(td, 10.0);
+  const int r0 = RowBelow(td, 0.5), r1 = RowBelow(td, 2.0);
+  SetGroups(td, [&](int col, int row) {
+    if (row < r0 || row >= r1 || col < cl || col >= cr) return 3;
+    if (col >= c0 && col < c1) return 0;
+    return col < c0 ? 1 : 2;
+  });
+  td.FlatnessFilter = td::arfilt(4);
+  for (int g : {1, 2}) {
+    td.FlatnessFilter[0].Append(td::filtrec{g, 1, 1.0, 1.0});
+    td.FlatnessFilter[g].Append(td::filtrec{0, 1, 1.0, 1.0});
+  }
+}
+
 inline const std::vector<Quadrupole> kLine = {
     {2, 5, 3, 4},   {3, 6, 4, 5}, {4, 7, 5, 6}, {5, 8, 6, 7},  {6, 9, 7, 8},   {7, 10, 8, 9},
     {8, 11, 9, 10}, {2, 3, 5, 6}, {4, 5, 7, 8}, {6, 7, 9, 10}, {8, 9, 11, 12}, {3, 9, 5, 7}};
@@ -71,19 +90,7 @@ struct InversionRun {
     tdtest::BuildFlatMesh(td);
     const double halfSpace[4] = {100.0, 0.0, 0.1, 0.5};
     tdtest::SetModel(td, halfSpace);
-    const int c0 = tdtest::ColumnAt(td, 6.0), c1 = tdtest::ColumnAt(td, 8.0);
-    const int cl = tdtest::ColumnAt(td, 4.0), cr = tdtest::ColumnAt(td, 10.0);
-    const int r0 = tdtest::RowBelow(td, 0.5), r1 = tdtest::RowBelow(td, 2.0);
-    tdtest::SetGroups(td, [&](int col, int row) {
-      if (row < r0 || row >= r1 || col < cl || col >= cr) return 3;
-      if (col >= c0 && col < c1) return 0;
-      return col < c0 ? 1 : 2;
-    });
-    td.FlatnessFilter = td::arfilt(4);
-    for (int g : {1, 2}) {
-      td.FlatnessFilter[0].Append(td::filtrec{g, 1, 1.0, 1.0});
-      td.FlatnessFilter[g].Append(td::filtrec{0, 1, 1.0, 1.0});
-    }
+    SetBlockGroups(td);
     td.Times = arofdoubleM{0.01, 0.03, 0.1, 0.3};
     td.FilterFreqCount = 6;
     td.FilterFreqLow = 1e-2;

@@ -1,0 +1,92 @@
+#include <QAction>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <cmath>
+
+#include "engine/res_forward_invers.h"
+#include "mainwindow/ui/td_form_link.h"
+#include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/window_registry.h"
+#include "sections/ui/model_section.h"
+#include "tdip/ui/td_form.h"
+
+#include <gtest/gtest.h>
+
+// "Full waveform inversion " from the main window: the window opens on the line's decays
+// and its forward run goes through the resistivity engine's set-up.
+namespace qv {
+namespace {
+
+class TDFormWindowTest : public testing::MainFormTest {
+ protected:
+  void SetUp() override {
+    keptModal_ = TMainForm::ShowModalWindow;
+    ClearWindowFactories();
+    RegisterTDWindows();
+    CreateProgramWindows();
+  }
+  void TearDown() override {
+    TMainForm::ShowModalWindow = keptModal_;
+    MainFormTest::TearDown();
+    DestroyProgramWindows();
+    ClearWindowFactories();
+  }
+  void (*keptModal_)(QWidget&) = nullptr;
+};
+
+TEST_F(TDFormWindowTest, OpensOnTheDecaysAndAHalfSpaceGivesOneDecayEverywhere) {
+  Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
+  form->resize(1100, 800);
+  form->show();
+  QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+  ASSERT_TRUE(opened.wait(60000));
+  // The line's readings get a DC channel and two windows.
+  timelapsrec dc, w1, w2;
+  dc.Kind = w1.Kind = w2.Kind = channelkind::IPWindow;
+  w1.Time = 0.02;
+  w2.Time = 0.2;
+  w1.Name = "W1";
+  form->raw.ChannelList = arofchannelM{dc, w1, w2};
+  for (source& s : form->data.Sources)
+    for (grpar& g : s.receivers) {
+      g.channels = arofdoubleM{100.0, 5.0, 2.0};
+      g.channelsCalc = arofdoubleM(3, NoValue);
+    }
+  static int shown;
+  shown = 0;
+  TMainForm::ShowModalWindow = [](QWidget&) { ++shown; };
+  form->Fullwaveforminversion1->trigger();
+  ASSERT_EQ(shown, 1);
+  auto* window = qobject_cast<TTDform*>(ProgramWindow("TTDform"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->ComboBox1->count(), 2);
+  EXPECT_EQ(window->ComboBox1->itemText(0).toStdString(), "W1");
+  // A homogeneous chargeable half-space: every array measures the same decay.
+  ASSERT_FALSE(window->Grids.ModelRes.IsEmpty());
+  for (ararofdoubleM* grid : {&window->Grids.ModelRes, &window->Grids.ModelCharge,
+                              &window->Grids.ModelTau, &window->Grids.ModelExp}) {
+    const double v = grid == &window->Grids.ModelRes      ? 50.0
+                     : grid == &window->Grids.ModelCharge ? 10.0
+                     : grid == &window->Grids.ModelTau    ? 0.1
+                                                          : 0.5;
+    for (arofdoubleM& c : *grid)
+      for (double& x : c) x = v;
+  }
+  window->ForwardCalculation();
+  double first = NoValue;
+  int values = 0;
+  for (const source& s : form->data.Sources)
+    for (const grpar& g : s.receivers) {
+      ASSERT_NE(g.channelsCalc[1], NoValue);
+      if (first == NoValue) first = g.channelsCalc[1];
+      EXPECT_NEAR(g.channelsCalc[1], first, 0.02 * std::fabs(first));
+      EXPECT_LT(std::fabs(g.channelsCalc[2]), std::fabs(g.channelsCalc[1]));  // a decay
+      ++values;
+    }
+  EXPECT_GT(values, 3);
+  EXPECT_GT(first, 0.0);
+  EXPECT_LT(first, 10.0);
+}
+
+}  // namespace
+}  // namespace qv

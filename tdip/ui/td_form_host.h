@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "numeric/arrays.h"
+#include "tdip/res_forward_invers_td.h"
+#include "tdip/td_preparation.h"
+
+// What the full-waveform window reaches of the main window: the working state, the
+// main model section, the preparation of a calculation on the resistivity engine, the
+// decay display and the start/stop of an inversion. Every call but the first two has a
+// default that does without the main window (in-process runs only).
+namespace qv {
+
+struct MainState;
+class CuttingHost;
+class TTModelSection2d;
+
+// The window's side of a start/stop press.
+struct TDStartStopCalls {
+  std::function<void()> readGrid;         // settings grid -> object
+  std::function<bool()> prepare;          // full preparation; false: refused
+  std::function<void()> invertInProcess;  // the in-process inversion
+  std::function<void(const std::string&)> message;
+  std::function<void(bool)> stopImage;           // the button shows stop (true) or start
+  std::function<void(int)> gauge;                // status panel 5
+  std::function<void(std::string_view)> status;  // status panel 7
+  std::function<void(bool withData)> modelUpdated;
+};
+
+class TDFormHost {
+ public:
+  virtual ~TDFormHost() = default;
+  virtual MainState& State() = 0;
+  virtual TTModelSection2d& ModelSection() = 0;
+
+  // The start model's grids from the main window (resistivity, polarizability in percent).
+  virtual TDStartModelSource StartModelSource(bool modeling, double chargeScale);
+  // Prepares a calculation (full: the resistivity engine's set-up is run first and taken
+  // over). False when refused; the reason has been shown.
+  virtual bool PrepareTD(bool full, ResForwardInversTD& td, TDModelGrids& grids) = 0;
+  // The cutting mask of the plotted model (the exports' "GetCuttingPolygonTD").
+  virtual arofcomplexM CuttingPolygon() { return {}; }
+  // The main window's side of the cutting polygon, by which the model sections are
+  // clipped as the main window's are; nullptr: they are not clipped.
+  virtual CuttingHost* Cutting() { return nullptr; }
+  // The main window's decay display of a receiver, and its decay window hidden.
+  virtual void ShowDecay(int record, int receiver) {}
+  virtual void HideDecayWindow() {}
+  // The main window redraws its model view (after "Calc2Meas").
+  virtual void RefreshModelView() {}
+  // A start/stop press: by default a run in the program, or a stop request.
+  virtual void StartStop(ResForwardInversTD& td, TDModelGrids& grids,
+                         const TDStartStopCalls& calls);
+};
+
+}  // namespace qv
