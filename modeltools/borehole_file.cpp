@@ -310,6 +310,15 @@ std::string LoadBoreholeFile(const std::string& path, BoreholeList& list,
   } catch (const Damaged& e) {
     return DamagedMessage(path, e.what());
   }
+  // Boreholes with map coordinates may be put on the profile line by the user.
+  if (context.projectOnProfile && !read.IsEmpty()) {
+    std::vector<PlanPoint> points;
+    for (const carotagedata& b : read) points.push_back({b.x, b.y});
+    const std::optional<std::vector<double>> along = context.projectOnProfile(points);
+    if (along && static_cast<int>(along->size()) == read.Length())
+      for (int i = 0; i < read.Length(); ++i)
+        read[i].position = (*along)[static_cast<std::size_t>(i)];
+  }
   if (!context.editorShowing) CompleteSectionForm(read);
   PrepareLogCurves(read);
   list = read;

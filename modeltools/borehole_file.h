@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "numeric/arrays.h"
+#include "numeric/polyline.h"
 #include "state/kept_state.h"
 
 // The borehole file (".crt"): a sequence of little-endian doubles, version 153, a unit
@@ -25,6 +27,10 @@ struct BoreholeFileContext {
   arofcomplexM topoPoints;     // (position, height) for boreholes without Z
   // The map point (x, y) of the profile at a distance; NoValue twice when there is none.
   std::function<complex(double)> profilePoint;
+  // "Data projection" of the boreholes' map points (NoValue where a coordinate is not
+  // set): their distances along the profile when the user applied the projection, none
+  // otherwise (the file's positions stay).
+  std::function<std::optional<std::vector<double>>(const std::vector<PlanPoint>&)> projectOnProfile;
 };
 
 // Replaces `list` by the boreholes of `path`. A file not beginning with 153 is read as the

@@ -11,6 +11,7 @@
 
 #include "mainwindow/query_dialog.h"
 #include "mainwindow/ui/borehole_menus.h"
+#include "mainwindow/ui/line_plan_link.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "modeltools/ui/borehole_chart.h"
@@ -66,6 +67,9 @@ void TMainForm::Carotage1Click() {
     BoreholeFileContext context;
     context.kilometres =
         ProgramWorksInKilometres(QCoreApplication::applicationFilePath().toStdString());
+    context.projectOnProfile = [this](const std::vector<PlanPoint>& points) {
+      return ProjectOnProfileByWindow(*this, points);
+    };
     message = LoadBoreholeFile(path, kept.Boreholes, context);
   }
   if (!message.empty()) {

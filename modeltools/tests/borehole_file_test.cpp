@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "modeltools/borehole_columns.h"
@@ -127,6 +128,33 @@ TEST(BoreholeFile, MetresReadInKilometresAndBack) {
     BoreholeList u;
     ASSERT_EQ(LoadBoreholeFile(dir + "/nounit.crt", u, c), "");
     EXPECT_EQ(u[0].position, 1000);
+  }
+}
+
+TEST(BoreholeFile, DataProjectionSetsThePositionsOnlyWhenApplied) {
+  const std::string dir = Folder("projection");
+  BoreholeList list{Lithology(1000, 12), Lithology(2000, 5)};
+  list[1].x = 300;
+  ASSERT_EQ(SaveBoreholeFile(dir + "/p.crt", list, false, {}), "");
+  std::vector<PlanPoint> asked;
+  struct Case {
+    std::optional<std::vector<double>> answer;
+    double first, second;
+  };
+  for (const Case& c : {Case{std::vector<double>{5, 15}, 5, 15}, Case{std::nullopt, 1000, 2000},
+                        Case{std::vector<double>{5}, 1000, 2000}}) {
+    BoreholeFileContext context;
+    context.projectOnProfile = [&](const std::vector<PlanPoint>& points) {
+      asked = points;
+      return c.answer;
+    };
+    BoreholeList read;
+    ASSERT_EQ(LoadBoreholeFile(dir + "/p.crt", read, context), "");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].x, 300);
+    EXPECT_EQ(asked[1].y, 200);
+    EXPECT_EQ(read[0].position, c.first);
+    EXPECT_EQ(read[1].position, c.second);
   }
 }
 
