@@ -16,7 +16,9 @@
 // bottom are continued outward by the model width W and downward by W / 10 (extension
 // rings), so that the box boundary does not show as an edge. Lengths in metres, z grows
 // downward, density in g/cm3 (gravity in mGal), susceptibility in the editor's units
-// (the incident field enters as F·1e-4), magnetic values in nT.
+// (the incident field enters as F·1e-4), magnetic values in nT. Rings run
+// counter-clockwise in (x, z) axes, as the polygon editor keeps them; a reversed ring
+// would give its body the opposite sign.
 namespace qv {
 
 // The observation setting indexes that the polygon forward reads.

@@ -299,7 +299,12 @@ TEST(GravMag, InversionWithoutPolygonsOrDataChangesNothing) {
   Fixture noField;
   noField.Gon(8, 2.0, 10.0, 0.0, 0.25);
   noField.store.GMPoints = DynArray<obs>{Station(0, NoValue, 3.0), Station(5, NoValue, 4.0)};
+  noField.store.GMPoints[0].MagCalc = 99.0;
+  bool redrawn = false;
+  noField.gm.DrawPolygons = [&] { redrawn = true; };
   noField.gm.InvertPolygonGM(true, 5);
+  EXPECT_FALSE(redrawn);
+  EXPECT_EQ(noField.store.GMPoints[0].MagCalc, 99.0);
   EXPECT_EQ(std::get<double>(noField.gm.Model.polygons[1][0].params[polyparam::Susceptibility]),
             0.25);
 }
