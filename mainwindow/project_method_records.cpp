@@ -33,53 +33,66 @@ void ReadInts(RealReader& in, std::array<std::int32_t, N>& values) {
 // ---- Gravity and magnetic points
 
 void WriteGravityPoint(RealWriter& out, const obs& p, bool synthetic) {
-  WriteReals(out, p.position);  // 1, 2
-  out.Real(p.real3);
-  WriteReals(out, p.reals4to8);
-  for (const bool flag : p.flags) out.Bool(flag);  // 9, 10
-  WriteReals(out, p.reals11to14);
-  out.Real(synthetic ? p.gravityCalculated : p.gravityObserved);  // 15
-  out.Real(synthetic ? p.magneticCalculated : p.magneticObserved);
-  WriteReals(out, p.reals17to18);
-  out.Real(synthetic ? p.gravityCalculated : p.gravityObserved2);  // 19
-  out.Real(synthetic ? p.magneticCalculated : p.magneticObserved2);
-  out.Real(p.gravityCalculated);  // 21
-  out.Real(p.magneticCalculated);
-  out.Real(p.real23);
-  out.Bool(p.flag3);
-  WriteInts(out, p.ints25to26);  // 25, 26
-  out.Bytes(p.text);
-  out.Int(p.int28);
-  WriteReals(out, p.reals29to30);
-  WriteInts(out, p.ints31to32);
-  WriteReals(out, p.reals33to34);
-  WriteInts(out, p.ints35to36);
+  for (const double v : {p.X, p.Y, p.Z, p.Reserved1, p.Reserved2, p.Reserved3, p.Reserved4, p.Pos})
+    out.Real(v);                 // 1 to 8
+  out.Bool(p.GravBelowSurface);  // 9, 10
+  out.Bool(p.MagBelowSurface);
+  for (const double v : {p.GravHeight, p.MagHeight, p.Reserved5, p.Reserved6}) out.Real(v);
+  out.Real(synthetic ? p.GravCalc : p.GravObs);  // 15
+  out.Real(synthetic ? p.MagCalc : p.MagObs);
+  out.Real(p.Reserved7);
+  out.Real(p.Reserved8);
+  out.Real(synthetic ? p.GravCalc : p.GravObsRaw);  // 19
+  out.Real(synthetic ? p.MagCalc : p.MagObsRaw);
+  out.Real(p.GravCalc);  // 21
+  out.Real(p.MagCalc);
+  out.Real(p.Line);
+  out.Bool(p.Reserved9);
+  out.Int(p.Reserved10);  // 25, 26
+  out.Int(p.Reserved11);
+  out.Bytes(p.Reserved12);
+  out.Int(p.Reserved13);
+  out.Real(p.MagWeight);
+  out.Real(p.GravWeight);
+  out.Int(p.GravComponent);
+  out.Int(p.MagComponent);
+  out.Real(p.GravBase);
+  out.Real(p.MagBase);
+  out.Int(p.GravHeightType);
+  out.Int(p.MagHeightType);
 }
 
 obs ReadGravityPoint(RealReader& in) {
   obs p;
-  ReadReals(in, p.position);
-  p.real3 = in.Real();
-  if (p.real3 == NoValue) p.real3 = 0.0;
-  ReadReals(in, p.reals4to8);
-  for (bool& flag : p.flags) flag = in.Bool();
-  ReadReals(in, p.reals11to14);
-  p.gravityObserved = in.Real();
-  p.magneticObserved = in.Real();
-  ReadReals(in, p.reals17to18);
-  p.gravityObserved2 = in.Real();
-  p.magneticObserved2 = in.Real();
-  p.gravityCalculated = in.Real();
-  p.magneticCalculated = in.Real();
-  p.real23 = in.Real();
-  p.flag3 = in.Bool();
-  ReadInts(in, p.ints25to26);
-  p.text = in.Bytes();
-  p.int28 = in.Int();
-  ReadReals(in, p.reals29to30);
-  ReadInts(in, p.ints31to32);
-  ReadReals(in, p.reals33to34);
-  ReadInts(in, p.ints35to36);
+  for (double* v :
+       {&p.X, &p.Y, &p.Z, &p.Reserved1, &p.Reserved2, &p.Reserved3, &p.Reserved4, &p.Pos})
+    *v = in.Real();
+  if (p.Z == NoValue) p.Z = 0.0;
+  p.GravBelowSurface = in.Bool();
+  p.MagBelowSurface = in.Bool();
+  for (double* v : {&p.GravHeight, &p.MagHeight, &p.Reserved5, &p.Reserved6}) *v = in.Real();
+  p.GravObs = in.Real();
+  p.MagObs = in.Real();
+  p.Reserved7 = in.Real();
+  p.Reserved8 = in.Real();
+  p.GravObsRaw = in.Real();
+  p.MagObsRaw = in.Real();
+  p.GravCalc = in.Real();
+  p.MagCalc = in.Real();
+  p.Line = in.Real();
+  p.Reserved9 = in.Bool();
+  p.Reserved10 = in.Int();
+  p.Reserved11 = in.Int();
+  p.Reserved12 = in.Bytes();
+  p.Reserved13 = in.Int();
+  p.MagWeight = in.Real();
+  p.GravWeight = in.Real();
+  p.GravComponent = in.Int();
+  p.MagComponent = in.Int();
+  p.GravBase = in.Real();
+  p.MagBase = in.Real();
+  p.GravHeightType = in.Int();
+  p.MagHeightType = in.Int();
   return p;
 }
 

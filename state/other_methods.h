@@ -17,38 +17,50 @@
 
 namespace qv {
 
-// One gravity/magnetic observation point (`obs`).
+// One gravity/magnetic observation point (`obs`), fields in the project file's order.
+// Lengths in metres, gravity in mGal, magnetic values in nT; NoValue marks an absent
+// observation.
 struct obs {
-  std::array<double, 2> position{0.0, 0.0};  // reals 1 and 2
-  double real3 = 0.0;                        // the no-value mark reads as 0
-  std::array<double, 5> reals4to8{};
-  std::array<bool, 2> flags{false, false};
-  std::array<double, 4> reals11to14{};
-  double gravityObserved = 0.0;
-  double magneticObserved = 0.0;
-  std::array<double, 2> reals17to18{};
-  double gravityObserved2 = 0.0;
-  double magneticObserved2 = 0.0;
-  double gravityCalculated = 0.0;
-  double magneticCalculated = 0.0;
-  double real23 = 0.0;
-  bool flag3 = false;
-  std::array<std::int32_t, 2> ints25to26{};
-  std::string text;
-  std::int32_t int28 = 0;
-  std::array<double, 2> reals29to30{};
-  std::array<std::int32_t, 2> ints31to32{};
-  std::array<double, 2> reals33to34{};
-  std::array<std::int32_t, 2> ints35to36{};
+  double X = 0.0;  // easting
+  double Y = 0.0;  // northing
+  double Z = 0.0;  // surface z at the point (the polygon forward sets it; the mark reads as 0)
+  double Reserved1 = 0.0, Reserved2 = 0.0, Reserved3 = 0.0, Reserved4 = 0.0;
+  double Pos = 0.0;  // distance along the line
+  bool GravBelowSurface = false;  // GravHeight < 0
+  bool MagBelowSurface = false;   // MagHeight < 0
+  double GravHeight = 0.0;        // gravimeter above the surface
+  double MagHeight = 0.0;         // magnetometer above the surface
+  double Reserved5 = 0.0, Reserved6 = 0.0;
+  double GravObs = 0.0;
+  double MagObs = 0.0;
+  double Reserved7 = 0.0, Reserved8 = 0.0;
+  double GravObsRaw = 0.0;  // as imported
+  double MagObsRaw = 0.0;
+  double GravCalc = 0.0;
+  double MagCalc = 0.0;
+  double Line = 0.0;  // line number from the file, 0 without one
+  bool Reserved9 = false;
+  std::int32_t Reserved10 = 0, Reserved11 = 0;
+  std::string Reserved12;
+  std::int32_t Reserved13 = 0;
+  double MagWeight = 0.0;
+  double GravWeight = 0.0;
+  std::int32_t GravComponent = 0;  // 0 vertical component, 1 two-sensor vertical gradient
+  std::int32_t MagComponent = 0;   // 0 total-field anomaly, 1 two-sensor vertical gradient
+  double GravBase = 0.0;           // sensor separation of the gradient type
+  double MagBase = 0.0;
+  std::int32_t GravHeightType = 0;  // kept from the file, not used
+  std::int32_t MagHeightType = 0;
 };
 
-struct GravityMagneticStore {
+struct GravityMagneticStore {  // `survey`
   bool MagneticSurvey = false;  // "Magnetic survey"
   bool GravitySurvey = false;   // "Gravity survey"
   arofdoubleM GMFieldSettings;  // the 15 observation settings
   arofcomplexM Pairs;           // the store's (x, z) pair list
   DynArray<obs> GMPoints;
 };
+using survey = GravityMagneticStore;
 
 // Per Cole-Cole kind (resistivity, chargeability, time constant, exponent) the
 // settings of the time-domain calculation object.

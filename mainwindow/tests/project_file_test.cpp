@@ -145,7 +145,7 @@ TEST_F(ProjectFile, RoundTripReproducesEveryField) {
   EXPECT_EQ(opened.frame.TopographyShift, 12.5);
   EXPECT_EQ(opened.raw.ChannelList[0].ChannelGrid[0][1], 2.375);
   EXPECT_EQ(opened.raw.ChannelList[0].Name, "chargeability");
-  EXPECT_EQ(opened.methods.gravityMagnetic.GMPoints[0].text, "g1");
+  EXPECT_EQ(opened.methods.gravityMagnetic.GMPoints[0].Reserved12, "g1");
   EXPECT_EQ(opened.methods.mt.Stations[0].name, "MT-1");
   EXPECT_EQ(opened.methods.tdem.TEMStations[0].geometry[1].points.Length(), 0);
   EXPECT_EQ(opened.kept.display.viewer3d.SectionNames[1],

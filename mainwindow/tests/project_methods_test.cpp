@@ -297,7 +297,7 @@ TEST_F(ProjectMethods, OldLayoutsBehindTheTags) {
 // point turns from the no-value mark into 0.
 TEST_F(ProjectMethods, GravityPoints) {
   MainState full = FilledState("gm");
-  full.methods.gravityMagnetic.GMPoints[1].real3 = NoValue;
+  full.methods.gravityMagnetic.GMPoints[1].Z = NoValue;
   std::vector<double> block = MethodsBlock(full);
   const std::size_t count = Find(block, {2.0, 5.125, 6.125});
   for (const double written : {1.5, 2.4999}) {
@@ -305,9 +305,9 @@ TEST_F(ProjectMethods, GravityPoints) {
     MainState st;
     ReadMethods(block, st, 157);
     ASSERT_EQ(st.methods.gravityMagnetic.GMPoints.Length(), 2);
-    EXPECT_EQ(st.methods.gravityMagnetic.GMPoints[0].real3, 3.5);
-    EXPECT_EQ(st.methods.gravityMagnetic.GMPoints[1].real3, 0.0);
-    EXPECT_EQ(st.methods.gravityMagnetic.GMPoints[0].ints35to36[1], 36);
+    EXPECT_EQ(st.methods.gravityMagnetic.GMPoints[0].Z, 3.5);
+    EXPECT_EQ(st.methods.gravityMagnetic.GMPoints[1].Z, 0.0);
+    EXPECT_EQ(st.methods.gravityMagnetic.GMPoints[0].MagHeightType, 36);
   }
 }
 
@@ -317,11 +317,11 @@ TEST_F(ProjectMethods, ModelWithCalculatedDataWritesCalculatedValues) {
   MainState st;
   ReadMethods(MethodsBlock(full, 1), st, 157);
   const obs& p = st.methods.gravityMagnetic.GMPoints[0];
-  EXPECT_EQ(p.gravityObserved, 0.0215);
-  EXPECT_EQ(p.gravityObserved2, 0.0215);
-  EXPECT_EQ(p.magneticObserved, 48300.5);
-  EXPECT_EQ(p.magneticObserved2, 48300.5);
-  EXPECT_EQ(p.gravityCalculated, 0.0215);
+  EXPECT_EQ(p.GravObs, 0.0215);
+  EXPECT_EQ(p.GravObsRaw, 0.0215);
+  EXPECT_EQ(p.MagObs, 48300.5);
+  EXPECT_EQ(p.MagObsRaw, 48300.5);
+  EXPECT_EQ(p.GravCalc, 0.0215);
   EXPECT_EQ(st.methods.SPPoints[0].observed, -0.0115);
   const MTStation& s = st.methods.mt.Stations[0];
   const MTStation& f = full.methods.mt.Stations[0];
@@ -334,7 +334,7 @@ TEST_F(ProjectMethods, ModelWithCalculatedDataWritesCalculatedValues) {
             (std::vector<double>{0.0107, 0.0207}));
   EXPECT_EQ(st.methods.tdem.TEMStations[0].observed[0][0][1], 2.1e-3);
   // The state itself is written unchanged in mode 0.
-  EXPECT_EQ(full.methods.gravityMagnetic.GMPoints[0].gravityObserved, 0.0155);
+  EXPECT_EQ(full.methods.gravityMagnetic.GMPoints[0].GravObs, 0.0155);
 }
 
 // The three cutting ticks of this block and "User defined" of the display block are one

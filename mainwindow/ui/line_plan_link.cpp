@@ -1,6 +1,7 @@
 #include "mainwindow/ui/line_plan_link.h"
 
 #include "dataio/map_service.h"
+#include "mainwindow/ui/gm_import_link.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/window_registry.h"
@@ -65,6 +66,7 @@ std::optional<std::vector<double>> ProjectOnProfileByWindow(TMainForm& form,
 void RegisterLinePlanWindows() {
   RegisterWindowFactory("TFormsurv", [] { return new TFormsurv; });
   RegisterWindowFactory("Tprfrm1", [] { return new Tprfrm1; });
+  RegisterGMImportWindow();
   TFormsurv::RunDialog = [](QDialog& dialog) {
     if (TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(dialog);
   };
