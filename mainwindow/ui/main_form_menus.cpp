@@ -27,6 +27,7 @@
 #include "mainwindow/ui/table_export_menus.h"
 #include "mainwindow/ui/view_option_menus.h"
 #include "mainwindow/ui/viewer3d_menus.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/messages.h"
 #include "sections/ui/model_section.h"
@@ -199,6 +200,7 @@ void TMainForm::BuildMenus() {
   Viewer3DMenus1 = new TViewer3DMenus(*this);
   BuildMenuCommands();
   RawImportMenus1 = new TRawImportMenus(*this);
+  LayeredMenus1 = new TLayeredMenus(*this);
 }
 
 void TMainForm::SyncMenuChecks() {
