@@ -268,6 +268,13 @@ void TLayeredMenus::turnlaymode(bool on, bool restore) {
   form_.RefreshModelView();
 }
 
+void TLayeredMenus::NewDataSet() {
+  if (LayeredModeFlat() || form_.TModelSection2d1->LayeredMode) turnlaymode(false, false);
+  if (LayeredModeFlat()) SetFlat(SpeedButton21);
+  form_.TModelSection2d1->Layers = alayers();
+  Constructor().Model.Layers = alayers();
+}
+
 void TLayeredMenus::Modelconstructor1Click() {
   form_.Newmodel2Click();
 }

@@ -69,6 +69,10 @@ class TLayeredMenus : public QObject {
   // back, with the view kind and title of the mesh model).
   void turnlaymode(bool on, bool restore);
 
+  // A new data set: layered mode ends without bringing the kept mesh back, and both
+  // layered models are emptied.
+  void NewDataSet();
+
   void Modelconstructor1Click();
   void Savetomesh1Click();
   void Loadfrommesh1Click();

@@ -15,6 +15,7 @@
 #include "mainwindow/ui/distances_window.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/element_toolbox_link.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/settings_window_layout.h"
 #include "mainwindow/ui/window_registry.h"
@@ -233,6 +234,7 @@ void MainFormHosts::LeaveSpecialModes(bool) {
 }
 
 void MainFormHosts::ResetModelState(bool) {
+  form_.LayeredMenus1->NewDataSet();
   form_.BoundaryMenus1->abcToolbarButton4Click();
   // The preparation then ends the boundary mode: the tool's looks and the lines left
   // (those of a mode already off) follow it now.

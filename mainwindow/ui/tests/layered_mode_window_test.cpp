@@ -12,6 +12,7 @@
 #include "layered/ui/layered_settings_window.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/layered_menus.h"
+#include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "methods/ui/srt_plot_window.h"
@@ -150,8 +151,10 @@ TEST_F(LayeredModeTest, SwitchingKeepsTheMeshGridsOfBothParameters) {
   Click(menus().SpeedButton22);
   s.ValueLayers[0][2][2] = 555.0;
   const int layeredView = form->display.ModelType;
-  menus().turnlaymode(false, false);
+  form->Hosts().ResetModelState(false);
+  ExpectFlat(false);
   EXPECT_FALSE(s.LayeredMode);
+  EXPECT_TRUE(s.Layers.IsEmpty());
   EXPECT_EQ(s.ValueLayers[0][2][2], 555.0);
   EXPECT_EQ(form->display.ModelType, layeredView);
   EXPECT_TRUE(s.SmoothMode);
