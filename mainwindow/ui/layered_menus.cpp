@@ -481,6 +481,10 @@ void TLayeredMenus::ShowSRTplot1Click() {
     split.setSizes({whole, 0});
     if (QSplitterHandle* handle = split.handle(1)) handle->setEnabled(false);
   }
+  // The time curves line up with the model section above them.
+  const platform::ChartAxis& bottom = form_.TModelSection2d1->BottomAxis();
+  window.Chart1->BottomAxis().SetAutomatic(false);
+  window.Chart1->BottomAxis().SetMinMax(bottom.Minimum(), bottom.Maximum());
   window.DrawSRTData();
   window.show();
 }

@@ -312,6 +312,11 @@ TEST_F(LayeredModeTest, SeismicPicksLoadAndShowTheSrtPlot) {
   const QList<int> meshSizes = window.abcBiSplit1->sizes();
   ASSERT_EQ(meshSizes.size(), 2);
   EXPECT_NEAR(meshSizes[0], meshSizes[1], 2);
+  EXPECT_FALSE(window.Chart1->BottomAxis().Automatic());
+  EXPECT_EQ(window.Chart1->BottomAxis().Minimum(), section().BottomAxis().Minimum());
+  EXPECT_EQ(window.Chart1->BottomAxis().Maximum(), section().BottomAxis().Maximum());
+  window.resize(700, 400);
+  window.grab().toImage().save(QString(QV_BINARY_DIR) + "/layered_srt_plot.png");
 
   Click(menus().SpeedButton22);
   menus().ShowSRTplot1Click();
