@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/ui/boundary_menus.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -25,6 +26,12 @@ class BoundaryViewHost : public ModelSectionHost, public PseudoSectionHost {
 
   // ---- The block section
   bool SplinedTopography() const override { return form_.kept.menus.Smoothtopo1; }
+  // The switches of the "Layered" menu.
+  bool LayersTransparent() const override { return form_.kept.display.ticks.ransparent1; }
+  bool LayerLabelsDrawn() const override { return form_.kept.display.ticks.Drawlabels1; }
+  bool LayerEditMode() const override {
+    return form_.LayeredMenus1 && form_.LayeredMenus1->EditMode;
+  }
   bool NewBoundaryActive() const override {
     return form_.flags.BoundaryMode && form_.BoundaryMenus1->BoundaryDrawing() &&
            !form_.boundaries.Lines.IsEmpty();

@@ -75,6 +75,7 @@ class TOverlayMenus;
 class TDisplayOptionMenus;
 class TViewOptionMenus;
 class TViewer3DMenus;
+class TLayeredMenus;
 class TTableExportMenus;
 class TRawImportMenus;
 class TModelPartMenus;
@@ -745,6 +746,8 @@ class TMainForm : public QMainWindow, public MainState {
 
   // ---- "3D fence diagram" and the 3D sections viewer (mainwindow/ui/viewer3d_menus.h)
   TViewer3DMenus* Viewer3DMenus1 = nullptr;
+  // ---- Layered mode, the "Layered" menu and "Seismic data" (mainwindow/ui/layered_menus.h)
+  TLayeredMenus* LayeredMenus1 = nullptr;
 
   // ---- Section clicks and the wheel (main_form_section_clicks.cpp)
   Tvesfrm* vesfrm = nullptr;  // "VES plot", made on first use

@@ -24,6 +24,7 @@
 #include "mainwindow/ui/help_menus.h"
 #include "mainwindow/ui/inversion_menus.h"
 #include "mainwindow/ui/boundary_menus.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
@@ -165,6 +166,7 @@ void TMainForm::BuildToolBar() {
   ComboBox1a->setMinimumContentsLength(12);
   comboAction_ = bar->addWidget(ComboBox1a);
   comboAction_->setVisible(false);
+  LayeredMenus1->AddModeButtons(bar);
 }
 
 bool TMainForm::ChannelComboVisible() const {

@@ -15,6 +15,7 @@
 #include "mainwindow/ui/distances_window.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/element_toolbox_link.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "modeltools/ui/polygon_chart.h"
@@ -254,6 +255,7 @@ void MainFormHosts::ResetModelState(bool clearPolygonModel) {
     chart.BackgroundTool->Active = false;
     chart.BackgroundTool->SetPicture(QImage());
   }
+  form_.LayeredMenus1->NewDataSet();
   form_.BoundaryMenus1->abcToolbarButton4Click();
   // The preparation then ends the boundary mode: the tool's looks and the lines left
   // (those of a mode already off) follow it now.

@@ -22,6 +22,7 @@
 #include "mainwindow/engine_task.h"
 #include "mainwindow/profiler_files.h"
 #include "mainwindow/ui/engine_run.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/script_menus.h"
 #include "numeric/number_text.h"
@@ -143,6 +144,10 @@ void TMainForm::abcToolbarButton1Click() {
   // handles its events before the run begins) would start a second run on the same
   // calculation object.
   if (!flags.HasData || ForwardRunning || InversionStarting) return;
+  if (TModelSection2d1->LayeredMode && !PolygonChartVisible) {
+    TLayeredMenus::RunLayeredCalculation(*this, true);
+    return;
+  }
   ResForwardInvers& calc = *ForwardInvers;
   if (InversionImageIndex == 0 && !CalcRunning) calc.stopRequest = false;
   // Polygon modelling inverts the polygons' values, whatever the style chosen.

@@ -28,6 +28,7 @@
 #include "mainwindow/ui/table_export_menus.h"
 #include "mainwindow/ui/view_option_menus.h"
 #include "mainwindow/ui/viewer3d_menus.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/messages.h"
 #include "sections/ui/model_section.h"
@@ -201,6 +202,7 @@ void TMainForm::BuildMenus() {
   BuildMenuCommands();
   RawImportMenus1 = new TRawImportMenus(*this);
   GeologyMenus1 = new TGeologyMenus(*this);
+  LayeredMenus1 = new TLayeredMenus(*this);
 }
 
 void TMainForm::SyncMenuChecks() {

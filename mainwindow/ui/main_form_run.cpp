@@ -9,6 +9,7 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/calc_handover.h"
 #include "mainwindow/seismic_handover.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "sections/ui/model_section.h"
@@ -27,6 +28,10 @@ CalcRunOptions TMainForm::CalcOptions() const {
 
 void TMainForm::SpeedButton6Click() {
   if (!flags.HasData && !flags.HasModel) return;
+  if (TModelSection2d1->LayeredMode && !PolygonChartVisible) {
+    TLayeredMenus::RunLayeredCalculation(*this, false);
+    return;
+  }
   // Before the first result the panes make room for the calculated data and the model.
   if (!flags.HasModel) {
     Split1Percent = flags.HasData ? 66 : 50;

@@ -20,6 +20,7 @@
 #include "dataio/ui/switch_import_window.h"
 #include "dataio/ui/text_import_window.h"
 #include "dataio/value_questions.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
@@ -186,10 +187,7 @@ void TRawImportMenus::Importdata1Click() {
   if (extension == ".dat") {
     DrawImportedCurve(name);
   } else if (Contains(extension, "lay")) {
-    platform::ShowMessage(name +
-                              ": layers files are imported with the layered model, which this "
-                              "version does not have yet.",
-                          platform::MessageKind::Warning);
+    form_.LayeredMenus1->LoadLayersAsImport(name);
   } else {
     LoadModelAsImport(name);
   }

@@ -270,11 +270,12 @@ TEST_F(RawImports, AModelInMetresIsScaledForAProgramInKilometres) {
   EXPECT_DOUBLE_EQ(window->TModelSection2d1->ZNodes[1], 0.5);
   EXPECT_EQ(window->TModelSection2d1->ColorBarTitle,
             "<font name=arial>V<font name=arial size=-3>m");
-  // A layers file waits for the layered model; nothing opens.
+  // A ".lay" file that is no layers file is passed over: nothing opens, nothing is said.
+  const std::size_t said = messages.Messages().size();
   g_chosenFile = Write("model.lay", "1 2\n");
   form->RawImportMenus1->Importdata1Click();
   EXPECT_EQ(form->ImportedModelWindows.size(), 1u);
-  EXPECT_NE(messages.Messages().back().find("model.lay: "), std::string::npos);
+  EXPECT_EQ(messages.Messages().size(), said);
 }
 
 TEST_F(RawImports, DamagedElectrotestSheetsOpenNothing) {
