@@ -11,6 +11,7 @@
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/borehole_file.h"
 #include "platform/messages.h"
@@ -79,6 +80,12 @@ Tsect3dfrm& TViewer3DMenus::Viewer() {
     if (!own_) own_ = new Tsect3dfrm(form_.kept.display.viewer3d, &form_);
     viewer = own_;
   }
+  viewer->ScripterPath = &form_.services.ScripterPath;
+  viewer->ChargeabilityScale = form_.display.IPUnitFactor;
+  viewer->AskScripterPath = [this] {
+    return TModelExportMenus::AskScripterPath ? TModelExportMenus::AskScripterPath(form_)
+                                              : std::string();
+  };
   if (!viewer->ReadBoreholeFile)
     viewer->ReadBoreholeFile = [this](const std::string& fileName, BoreholeList& list) {
       BoreholeFileContext context;
