@@ -14,6 +14,8 @@
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
+#include "engine/res_forward_invers.h"
+#include "presentation/buffer_paging.h"
 #include "presentation/ui/buffer_sections.h"
 #include "presentation/ui/section_clipping.h"
 #include "sections/ui/model_section.h"
@@ -123,7 +125,78 @@ void TBufferMenus::ShowBufferWindowModally(int mode) {
   window->DisplayMode = mode;
   window->HideAllPanes();
   window->StartIndex = 0;
+  window->LowestIndex = 0;
+  window->Sections = mode == buffermode::Iterations ? IterationSections() : ChannelSections();
+  TTModelSection2d& model = *form_.TModelSection2d1;
+  window->AssignPalette = [this](TPseudoSection2d& pane) {
+    if (form_.PseudoSection2d3->isVisible())
+      form_.PseudoSection2d3->ImagePalette.AssignTo(pane.ImagePalette);
+    else
+      form_.TModelSection2d1->Palette.AssignTo(pane.ImagePalette);
+  };
+  window->BindPane = [this, &model](TPseudoSection2d& pane) {
+    pane.LeftAxis().LabelOffset = model.LeftAxis().LabelOffset;
+    pane.LeftAxis().LabelFactor = model.LeftAxis().LabelFactor;
+    BindBufferPaneClipping(pane);
+  };
+  ShowSections(*window, 0, true);
   if (form_.ShowModalWindow) form_.ShowModalWindow(*window);
+}
+
+namespace {
+
+// The main model section's mesh for a paged section.
+void TakeModelMesh(const TTModelSection2d& model, BufferSection& s) {
+  s.XNodes = CopyDoubles(model.XNodes);
+  s.ZNodes = model.GetDepthNodes();
+  s.Topography = model.SurfaceDepth.Length() == model.XNodes.Length()
+                     ? model.GetTopography()
+                     : arofdoubleM(model.XNodes.Length());
+  s.TopoCoefficient = model.TopoDecay;
+}
+
+}  // namespace
+
+std::vector<BufferSection> TBufferMenus::ChannelSections() const {
+  std::vector<BufferSection> list;
+  const bool resistivity = form_.view.ParamMode == 0;
+  for (const timelapsrec& channel : form_.raw.ChannelList) {
+    BufferSection s;
+    const bool ip = channel.Kind > 1;
+    s.Title = (ip ? "Polarizability contour-section " : "Resistivity contour-section ") +
+              channel.Name;
+    s.Units = IterationUnits(ip ? "Chargeability" : "Resistivity");
+    s.LogScale = !ip;
+    s.ValueScale = ip ? form_.display.IPUnitFactor : 1.0;
+    s.Geometric = resistivity;
+    s.Cells = channel.ChannelGrid;
+    TakeModelMesh(*form_.TModelSection2d1, s);
+    list.push_back(s);
+  }
+  return list;
+}
+
+std::vector<BufferSection> TBufferMenus::IterationSections() const {
+  std::vector<BufferSection> list;
+  if (!form_.ForwardInvers) return list;
+  const alliter& history = form_.ForwardInvers->IterHistory;
+  const std::string parameter = IterationParameters(history).front();
+  const ariterrec& first = history.lists[0];
+  if (first.Length() < 2) return list;
+  for (int i = 0; i < first.Length(); ++i) {
+    BufferSection s;
+    const iterrec* it = IterationOf(history, parameter, i);
+    const bool resistivity = parameter == "Resistivity";
+    s.Title = IterationTitle(parameter, i, it ? it->rms : NoValue);
+    s.Units = IterationUnits(parameter);
+    s.LogScale = s.Geometric = resistivity;
+    s.ValueScale = parameter == "Chargeability" ? form_.display.IPUnitFactor : 1.0;
+    // Which iterations qualify is decided on the first list.
+    if (it && first[i].grid.Length() > 1) s.Cells = it->grid;
+    TakeModelMesh(*form_.TModelSection2d1, s);
+    list.push_back(s);
+  }
+  return list;
 }
 
 }  // namespace qv

@@ -1,8 +1,14 @@
 #include "presentation/ui/buffer_sections.h"
 
+#include <QAction>
 #include <QGridLayout>
+#include <QPainter>
+#include <QToolBar>
+#include <algorithm>
 
 #include "numeric/array_helpers.h"
+#include "platform/chart/image_tool.h"
+#include "presentation/buffer_paging.h"
 #include "presentation/contour_grid_smoothing.h"
 #include "presentation/node_grids.h"
 #include "sections/grad_palette.h"
@@ -13,7 +19,17 @@ namespace qv {
 Tbufffrm::Tbufffrm(QWidget* parent) : QWidget(parent) {
   setObjectName("Tbufffrm");
   setWindowTitle(CaptionOf(DisplayMode));
-  auto* grid = new QGridLayout(this);
+  auto* outer = new QGridLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* tools = new QToolBar(this);
+  ToolBar1 = tools;
+  SpeedButton12 = tools->addAction("Previous", this, [this] { SpeedButton12Click(); });
+  SpeedButton13 = tools->addAction("Next", this, [this] { SpeedButton13Click(); });
+  SpeedButton12->setObjectName("SpeedButton12");
+  SpeedButton13->setObjectName("SpeedButton13");
+  outer->addWidget(tools, 0, 0);
+  auto* grid = new QGridLayout;
+  outer->addLayout(grid, 1, 0);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(2);
   PseudoSection2d1 = new TPseudoSection2d(this);
@@ -51,7 +67,23 @@ void Tbufffrm::HideAllPanes() {
 
 void Tbufffrm::showEvent(QShowEvent* event) {
   setWindowTitle(CaptionOf(DisplayMode));
+  ToolBar1->setVisible(DisplayMode != buffermode::StoredModels);
   QWidget::showEvent(event);
+}
+
+void Tbufffrm::SpeedButton12Click() {
+  const int start =
+      BufferPreviousStart(StartIndex, static_cast<int>(Sections.size()), LowestIndex);
+  if (start == StartIndex) return;
+  StartIndex = start;
+  ShowSections(*this, start, false);
+}
+
+void Tbufffrm::SpeedButton13Click() {
+  const int start = BufferNextStart(StartIndex, static_cast<int>(Sections.size()));
+  if (start == StartIndex) return;
+  StartIndex = start;
+  ShowSections(*this, start, false);
 }
 
 namespace {
@@ -117,6 +149,84 @@ int Drawbuff(const BufferDrawInput& in, Tbufffrm& window) {
     window.show();
   }
   return drawn;
+}
+
+namespace {
+
+// The section's cutting polygon over its picture, depths turned into elevations.
+void DrawCutting(const std::vector<QPointF>& cutting, platform::ChartImageTool& tool,
+                 QPainter& painter) {
+  if (cutting.size() < 2) return;
+  QPolygonF polygon;
+  for (const QPointF& p : cutting) polygon << tool.ValueToPixel(QPointF(p.x(), -p.y()));
+  painter.save();
+  painter.setPen(QPen(Qt::black, 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPolygon(polygon);
+  painter.restore();
+}
+
+}  // namespace
+
+int ShowSections(Tbufffrm& window, int start, bool copyPalettes) {
+  std::vector<bool> qualifying;
+  for (const BufferSection& s : window.Sections) qualifying.push_back(s.Cells.Length() > 1);
+  const std::vector<int> shown = BufferEntriesShown(qualifying, start, window.LowestIndex);
+  if (shown.empty()) return 0;
+  const auto panes = window.Panes();
+  double low = 1e300, high = -1e300, xLow = 1e300, xHigh = -1e300;
+  bool commonX = false;
+  for (size_t k = 0; k < shown.size(); ++k) {
+    const BufferSection& s = window.Sections[shown[k]];
+    TPseudoSection2d& pane = *panes[k];
+    if ((copyPalettes || !window.isVisible()) && window.AssignPalette) window.AssignPalette(pane);
+    pane.Title.text = QString::fromStdString(s.Title);
+    pane.ColorBarTitle = s.Units;
+    pane.LogScale = s.LogScale;
+    pane.ValueFactor = s.ValueScale;
+    ararofdoubleM nodes;
+    CellGridToNodes(s.Cells, s.Geometric, nodes);
+    pane.PointCount = 1;
+    pane.GridFlattening = s.TopoCoefficient;
+    pane.GridX = CopyDoubles(s.XNodes);
+    pane.GridZ = CopyDoubles(s.ZNodes);
+    pane.GridTop = CopyDoubles(s.Topography);
+    pane.GridValues = nodes;
+    pane.GridMode = true;
+    pane.UserLimits = true;
+    pane.PointSeries->Active = false;
+    if (s.Cutting.empty()) {
+      if (window.BindPane) window.BindPane(pane);
+    } else {
+      const std::vector<QPointF> cutting = s.Cutting;
+      pane.ImageTool->OnAfterDraw = [cutting](platform::ChartImageTool& tool, QPainter& painter) {
+        DrawCutting(cutting, tool, painter);
+      };
+      commonX = true;
+      for (double x : s.XNodes) xLow = std::min(xLow, x), xHigh = std::max(xHigh, x);
+    }
+    for (const arofdoubleM& column : nodes)
+      for (double v : column)
+        if (v != NoValue) low = std::min(low, v), high = std::max(high, v);
+  }
+  if (!(low <= high)) low = high = 0.0;
+  for (size_t k = 0; k < shown.size(); ++k) {
+    TPseudoSection2d& pane = *panes[k];
+    pane.UserMin = low;
+    pane.UserMax = high;
+    pane.RebuildSection(true);
+    pane.UpdateColorScaleLimits();
+    pane.RefreshPoints();
+    if (commonX && xLow < xHigh) {
+      pane.BottomAxis().SetAutomatic(false);
+      pane.BottomAxis().SetMinMax(xLow, xHigh);
+    }
+    pane.show();
+    pane.Invalidate();
+  }
+  for (size_t k = shown.size(); k < 4; ++k) panes[k]->hide();
+  window.StartIndex = start;
+  return static_cast<int>(shown.size());
 }
 
 }  // namespace qv
