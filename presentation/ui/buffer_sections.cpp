@@ -153,7 +153,8 @@ int Drawbuff(const BufferDrawInput& in, Tbufffrm& window) {
 
 namespace {
 
-// The section's cutting polygon over its picture, depths turned into elevations.
+// The section's cutting polygon over its picture, its elevations turned into the
+// chart's depths.
 void DrawCutting(const std::vector<QPointF>& cutting, platform::ChartImageTool& tool,
                  QPainter& painter) {
   if (cutting.size() < 2) return;
@@ -195,11 +196,15 @@ int ShowSections(Tbufffrm& window, int start, bool copyPalettes) {
     pane.GridMode = true;
     pane.UserLimits = true;
     pane.PointSeries->Active = false;
+    pane.show();
     if (s.Cutting.empty()) {
       if (window.BindPane) window.BindPane(pane);
     } else {
       const std::vector<QPointF> cutting = s.Cutting;
-      pane.ImageTool->OnAfterDraw = [cutting](platform::ChartImageTool& tool, QPainter& painter) {
+      TPseudoSection2d* drawn = &pane;
+      pane.ImageTool->OnAfterDraw = [cutting, drawn](platform::ChartImageTool& tool,
+                                                     QPainter& painter) {
+        drawn->DrawLabelsAfterImage(painter);
         DrawCutting(cutting, tool, painter);
       };
       commonX = true;

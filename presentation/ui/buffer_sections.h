@@ -77,7 +77,7 @@ struct BufferSection {
   double ValueScale = 1.0;
   arofdoubleM XNodes, ZNodes, Topography;
   double TopoCoefficient = 0.0;
-  // (x along the line, depth) of the section's cutting polygon, drawn over the picture;
+  // (x along the line, elevation) of the section's cutting polygon, drawn over the picture;
   // empty: none. Sections with one take a common x range.
   std::vector<QPointF> Cutting;
 };

@@ -1,0 +1,116 @@
+// The paged views of the buffer sections window: previous and next, the entries shown
+// near the end of a list, one colour scale, and the lines view's cutting polygons.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+#include "presentation/buffer_paging.h"
+#include "presentation/ui/buffer_sections.h"
+#include "sections/grad_palette.h"
+#include "sections/ui/pseudo_section.h"
+
+namespace qv {
+namespace {
+
+// A flat section 0..40 m long and 20 m deep whose cells hold `value` (a gradient
+// across the line with `tilt`), with a cutting polygon unless `cut` is false.
+BufferSection Section(const std::string& name, double value, double tilt, bool cut) {
+  BufferSection s;
+  s.Title = "Resistivity contour-section " + name;
+  s.Units = IterationUnits("Resistivity");
+  s.XNodes = arofdoubleM{0, 10, 20, 30, 40};
+  s.ZNodes = arofdoubleM{0, 5, 10, 20};
+  s.Topography = arofdoubleM(5);
+  s.Cells.SetLength(4);
+  for (int c = 0; c < 4; ++c) {
+    s.Cells[c].SetLength(3);
+    for (int l = 0; l < 3; ++l) s.Cells[c][l] = value * (1.0 + tilt * c) * (1.0 + 0.5 * l);
+  }
+  if (cut) s.Cutting = {{2, 0}, {38, 0}, {30, -15}, {10, -15}};  // (x, elevation)
+  return s;
+}
+
+struct BufferPagesTest : ::testing::Test {
+  Tbufffrm window;
+  TGradPalette palette;
+  BufferPagesTest() {
+    window.resize(900, 900);
+    window.DisplayMode = buffermode::Lines;
+    palette.ApplyDefaultPreset();
+    window.AssignPalette = [this](TPseudoSection2d& pane) { palette.AssignTo(pane.ImagePalette); };
+  }
+  void Fill(int count, bool cut = false) {
+    window.Sections.clear();
+    for (int i = 0; i < count; ++i)
+      window.Sections.push_back(Section("L" + std::to_string(i), 10.0 * (i + 1), 0.3, cut));
+  }
+  std::string Title(int k) const { return window.Panes()[k]->Title.text.toStdString(); }
+};
+
+TEST_F(BufferPagesTest, NextAndPreviousPageWithinTheList) {
+  Fill(5);
+  ASSERT_EQ(ShowSections(window, 0, true), 4);
+  window.findChild<QAction*>("SpeedButton13")->trigger();
+  EXPECT_EQ(window.StartIndex, 1);
+  EXPECT_EQ(Title(0), "Resistivity contour-section L1");
+  window.SpeedButton13Click();
+  EXPECT_EQ(window.StartIndex, 1);
+  window.findChild<QAction*>("SpeedButton12")->trigger();
+  EXPECT_EQ(window.StartIndex, 0);
+  EXPECT_EQ(Title(3), "Resistivity contour-section L3");
+  // Four entries: the buttons do nothing.
+  Fill(4);
+  ShowSections(window, 0, true);
+  window.SpeedButton13Click();
+  EXPECT_EQ(window.StartIndex, 0);
+}
+
+TEST_F(BufferPagesTest, NearTheEndEarlierEntriesAndOneColourScale) {
+  Fill(5);
+  window.Sections[2].Cells = {};  // cannot be shown
+  window.show();
+  ASSERT_EQ(ShowSections(window, 3, true), 4);
+  const char* expected[] = {"L0", "L1", "L3", "L4"};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(Title(k), std::string("Resistivity contour-section ") + expected[k]);
+    EXPECT_TRUE(window.Panes()[k]->isVisible());
+    EXPECT_DOUBLE_EQ(window.Panes()[k]->UserMin, window.Panes()[0]->UserMin);
+    EXPECT_DOUBLE_EQ(window.Panes()[k]->UserMax, window.Panes()[0]->UserMax);
+  }
+  EXPECT_LE(window.Panes()[0]->UserMin, 10.0 + 1e-9);
+  EXPECT_GE(window.Panes()[0]->UserMax, 50.0);
+  // Two entries: panes 3 and 4 hidden; one: nothing drawn, the panes as they were.
+  Fill(2);
+  EXPECT_EQ(ShowSections(window, 0, false), 2);
+  EXPECT_FALSE(window.Panes()[2]->isVisible());
+  Fill(1);
+  EXPECT_EQ(ShowSections(window, 0, false), 0);
+  EXPECT_TRUE(window.Panes()[1]->isVisible());
+}
+
+TEST_F(BufferPagesTest, LineSectionsWithTheirCuttingPolygons) {
+  Fill(4, true);
+  window.Sections[2].XNodes = arofdoubleM{10, 20, 30, 40, 50};  // a line further on
+  window.show();
+  ASSERT_EQ(ShowSections(window, 0, true), 4);
+  QApplication::processEvents();
+  for (TPseudoSection2d* pane : window.Panes()) {
+    EXPECT_DOUBLE_EQ(pane->BottomAxis().Minimum(), 0.0);
+    EXPECT_DOUBLE_EQ(pane->BottomAxis().Maximum(), 50.0);
+  }
+  const QImage shot = window.grab().toImage();
+  shot.save(QString(QV_BINARY_DIR) + "/buffer-lines.png", "PNG");
+  // The polygon's black outline is drawn over the picture of each pane.
+  const QImage pane = window.Panes()[0]->grab().toImage();
+  int dark = 0;
+  for (int y = 0; y < pane.height(); ++y)
+    for (int x = pane.width() / 4; x < pane.width() * 3 / 4; ++x)
+      dark += qGray(pane.pixel(x, y)) < 30;
+  EXPECT_GT(dark, 50);
+}
+
+}  // namespace
+}  // namespace qv
