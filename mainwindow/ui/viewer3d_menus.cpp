@@ -16,6 +16,7 @@
 #include "modeltools/borehole_file.h"
 #include "platform/messages.h"
 #include "presentation/cutting_polygon.h"
+#include "presentation/ui/buffer_sections.h"
 #include "sections/ui/model_section.h"
 #include "viewer3d/ui/sect3d_window.h"
 
@@ -85,6 +86,10 @@ Tsect3dfrm& TViewer3DMenus::Viewer() {
   viewer->AskScripterPath = [this] {
     return TModelExportMenus::AskScripterPath ? TModelExportMenus::AskScripterPath(form_)
                                               : std::string();
+  };
+  viewer->BufferWindow = [] { return qobject_cast<Tbufffrm*>(ProgramWindow("Tbufffrm")); };
+  viewer->ShowBufferWindow = [](Tbufffrm& window) {
+    if (TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(window);
   };
   if (!viewer->ReadBoreholeFile)
     viewer->ReadBoreholeFile = [this](const std::string& fileName, BoreholeList& list) {

@@ -33,7 +33,9 @@
 #include "platform/messages.h"
 #include "platform/private_folder.h"
 #include "platform/ui/script_runner.h"
+#include "presentation/ui/buffer_sections.h"
 #include "presentation/ui/surfer_runner.h"
+#include "viewer3d/ui/line_sections.h"
 #include "sections/grad_palette.h"
 #include "state/kept_display.h"
 #include "viewer3d/slice_surfer.h"
@@ -114,6 +116,8 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
   tools->addWidget(Edit1);
   tools->addAction("Build XY slices in surfer", this, [this] { SpeedButton14Click(); })
       ->setObjectName("SpeedButton14");
+  tools->addAction("Multi sections", this, [this] { MultiSectionsClick(); })
+      ->setObjectName("MultiSections");
   auto* up = new QToolButton(this);
   up->setArrowType(Qt::UpArrow);
   tools->addWidget(up);
@@ -588,6 +592,19 @@ void Tsect3dfrm::SpeedButton14Click() {
     return;
   }
   if (script) RunSurferScript(script, *ScripterPath);
+}
+
+void Tsect3dfrm::MultiSectionsClick() {
+  Tbufffrm* window = BufferWindow ? BufferWindow() : nullptr;
+  if (!window) return;
+  window->DisplayMode = buffermode::Lines;
+  window->HideAllPanes();
+  window->Sections = LineSections(Scene, ChargeabilityScale);
+  window->LowestIndex = 1;
+  window->StartIndex = 1;
+  window->BindPane = nullptr;
+  ShowSections(*window, 1, true);
+  if (ShowBufferWindow) ShowBufferWindow(*window);
 }
 
 }  // namespace qv

@@ -24,6 +24,7 @@ namespace qv {
 
 struct Viewer3DState;
 class Tsrffrm;
+class Tbufffrm;
 
 namespace platform {
 class Chart;
@@ -115,6 +116,12 @@ class Tsect3dfrm : public QDialog {
   std::function<std::string()> AskScripterPath;  // the open dialog; empty: cancelled
   // Shows the settings window modally; true when it closed with OK. Replaceable by tests.
   std::function<bool(Tsrffrm& settings)> ShowSliceSettings;
+
+  // "Multi sections": the rows' sections four at a time in the buffer sections window,
+  // which the main window supplies and shows modally.
+  void MultiSectionsClick();
+  std::function<Tbufffrm*()> BufferWindow;
+  std::function<void(Tbufffrm& window)> ShowBufferWindow;
 
  protected:
   // Closing, by the window's close box or by Esc: the lines go into the model files and
