@@ -1,6 +1,7 @@
 #include "presentation/ui/buffer_sections.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGridLayout>
 #include <QPainter>
 #include <QToolBar>
@@ -41,6 +42,7 @@ Tbufffrm::Tbufffrm(QWidget* parent) : QWidget(parent) {
   int k = 0;
   for (TPseudoSection2d* pane : Panes()) {
     pane->setObjectName(names[k]);
+    pane->installEventFilter(this);
     // One column of panes, as the sections are long and flat.
     grid->addWidget(pane, k, 0);
     ++k;
@@ -67,8 +69,77 @@ void Tbufffrm::HideAllPanes() {
 
 void Tbufffrm::showEvent(QShowEvent* event) {
   setWindowTitle(CaptionOf(DisplayMode));
+  AveragePanes = false;
   ToolBar1->setVisible(DisplayMode != buffermode::StoredModels);
   QWidget::showEvent(event);
+}
+
+bool Tbufffrm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick && watched == PseudoSection2d3 &&
+      DisplayMode == buffermode::StoredModels)
+    ShowAverageAndMisfit();
+  return QWidget::eventFilter(watched, event);
+}
+
+bool Tbufffrm::ShowAverageAndMisfit() {
+  if (DisplayMode != buffermode::StoredModels || AveragePanes) return false;
+  const TPseudoSection2d& first = *PseudoSection2d1;
+  const ararofdoubleM& reference = first.GridValues;
+  int nodes = 0;
+  for (const arofdoubleM& column : reference) nodes += column.Length();
+  if (nodes < 10) return false;
+  auto sameShape = [&reference](const ararofdoubleM& grid) {
+    if (grid.Length() != reference.Length()) return false;
+    for (int i = 0; i < grid.Length(); ++i)
+      if (grid[i].Length() != reference[i].Length()) return false;
+    return true;
+  };
+  std::vector<ararofdoubleM> grids{reference};
+  for (TPseudoSection2d* pane : {PseudoSection2d2, PseudoSection2d3, PseudoSection2d4})
+    if (!pane->isHidden() && sameShape(pane->GridValues)) grids.push_back(pane->GridValues);
+  if (grids.size() < 2) return false;
+  const bool ip = ParamMode == 1;
+  const AverageAndMisfit result = AverageAndMisfitGrids(grids, !ip);
+  auto take = [&first, this](TPseudoSection2d& pane, const ararofdoubleM& values) {
+    pane.PointCount = 1;
+    pane.GridX = CopyDoubles(first.GridX);
+    pane.GridZ = CopyDoubles(first.GridZ);
+    pane.GridTop = CopyDoubles(first.GridTop);
+    pane.GridFlattening = first.GridFlattening;
+    pane.GridValues = values;
+    pane.GridMode = true;
+    pane.UserLimits = true;
+    pane.LeftAxis().LabelOffset = first.LeftAxis().LabelOffset;
+    pane.LeftAxis().LabelFactor = first.LeftAxis().LabelFactor;
+    if (BindPane) BindPane(pane);
+  };
+  TPseudoSection2d& average = *PseudoSection2d3;
+  take(average, result.Average);
+  average.Title.text = ip ? "Polarizability contour-section average"
+                          : "Resistivity contour-section average";
+  average.ColorBarTitle = IterationUnits(ip ? "Chargeability" : "Resistivity");
+  average.LogScale = first.LogScale;
+  average.ValueFactor = ip ? IPUnitFactor : 1.0;
+  average.UserMin = first.UserMin;
+  average.UserMax = first.UserMax;
+  TPseudoSection2d& misfit = *PseudoSection2d4;
+  take(misfit, result.Misfit);
+  misfit.Title.text = "Misfit average %";
+  misfit.ColorBarTitle = kMisfitUnits;
+  misfit.LogScale = false;
+  misfit.ValueFactor = 1.0;
+  misfit.UserMin = 0.0;
+  misfit.UserMax = 100.0;
+  for (TPseudoSection2d* pane : {&average, &misfit}) {
+    pane->show();
+    pane->PointSeries->Active = false;
+    pane->RebuildSection(true);
+    pane->UpdateColorScaleLimits();
+    pane->RefreshPoints();
+    pane->Invalidate();
+  }
+  AveragePanes = true;
+  return true;
 }
 
 void Tbufffrm::SpeedButton12Click() {
@@ -143,6 +214,9 @@ int Drawbuff(const BufferDrawInput& in, Tbufffrm& window) {
   }
   for (int p = 0; p < drawn; ++p) TakeColors(in.colors, *panes[p]);
   for (int p = drawn; p < 4; ++p) panes[p]->hide();
+  window.ParamMode = in.paramMode;
+  window.IPUnitFactor = in.ipUnitFactor;
+  window.BindPane = in.bindPane;
   if (drawn >= 2) {
     window.AveragePanes = false;
     window.setWindowTitle(Tbufffrm::CaptionOf(window.DisplayMode));

@@ -59,6 +59,18 @@ class Tbufffrm : public QWidget {
   std::function<void(TPseudoSection2d&)> AssignPalette;
   std::function<void(TPseudoSection2d&)> BindPane;
 
+  // The stored models' view: a double click on the third pane puts the average of the
+  // panes of pane 1's mesh there and their mean misfit in the fourth; false when it
+  // cannot (another view, already shown, under 10 nodes or no second model).
+  bool ShowAverageAndMisfit();
+  int ParamMode = 0;  // of the stored models: 0 resistivity (geometric average)
+  double IPUnitFactor = 1.0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ public:
+
   // The caption of the display mode.
   static const char* CaptionOf(int mode);
   void HideAllPanes();

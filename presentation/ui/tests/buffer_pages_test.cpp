@@ -112,5 +112,36 @@ TEST_F(BufferPagesTest, LineSectionsWithTheirCuttingPolygons) {
   EXPECT_GT(dark, 50);
 }
 
+TEST_F(BufferPagesTest, DoubleClickOnTheThirdPaneShowsAverageAndMisfit) {
+  window.Sections = {Section("a", 10, 0, false), Section("b", 1000, 0, false),
+                     Section("c", 1, 0, false)};
+  window.Sections[2].XNodes = arofdoubleM{0, 10, 20};  // another mesh: left out
+  window.Sections[2].Cells.SetLength(2);
+  window.show();
+  ASSERT_EQ(ShowSections(window, 0, true), 3);
+  EXPECT_FALSE(window.ShowAverageAndMisfit());  // not the stored models' view
+  window.DisplayMode = buffermode::StoredModels;
+  QTest::mouseDClick(window.PseudoSection2d3, Qt::LeftButton, {}, QPoint(200, 100));
+  ASSERT_TRUE(window.AveragePanes);
+  const TPseudoSection2d& average = *window.PseudoSection2d3;
+  const TPseudoSection2d& misfit = *window.PseudoSection2d4;
+  EXPECT_EQ(average.Title.text, "Resistivity contour-section average");
+  EXPECT_EQ(misfit.Title.text, "Misfit average %");
+  EXPECT_TRUE(misfit.isVisible());
+  EXPECT_FALSE(misfit.LogScale);
+  EXPECT_DOUBLE_EQ(misfit.UserMax, 100.0);
+  EXPECT_DOUBLE_EQ(average.UserMax, window.PseudoSection2d1->UserMax);
+  const ararofdoubleM& a = window.PseudoSection2d1->GridValues;
+  for (int i = 0; i < a.Length(); ++i)
+    for (int j = 0; j < a[i].Length(); ++j) {
+      EXPECT_NEAR(average.GridValues[i][j], 10.0 * a[i][j], 1e-9 * a[i][j]);  // sqrt(10 x 1000) / 10
+      EXPECT_NEAR(misfit.GridValues[i][j], 90.0, 1e-9);
+    }
+  EXPECT_FALSE(window.ShowAverageAndMisfit());  // once per showing
+  window.hide();
+  window.show();
+  EXPECT_FALSE(window.AveragePanes);
+}
+
 }  // namespace
 }  // namespace qv
