@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
@@ -16,6 +17,8 @@
 #include "mainwindow/ui/window_registry.h"
 #include "engine/res_forward_invers.h"
 #include "presentation/buffer_paging.h"
+#include "presentation/node_grids.h"
+#include "numeric/array_helpers.h"
 #include "presentation/ui/buffer_sections.h"
 #include "presentation/ui/section_clipping.h"
 #include "sections/ui/model_section.h"
@@ -126,7 +129,21 @@ void TBufferMenus::ShowBufferWindowModally(int mode) {
   window->HideAllPanes();
   window->StartIndex = 0;
   window->LowestIndex = 0;
-  window->Sections = mode == buffermode::Iterations ? IterationSections() : ChannelSections();
+  std::vector<std::string> parameters;
+  if (form_.ForwardInvers) parameters = IterationParameters(form_.ForwardInvers->IterHistory);
+  window->Sections = mode == buffermode::Iterations
+                         ? IterationSections(parameters.empty() ? "Resistivity" : parameters[0])
+                         : ChannelSections();
+  {
+    const QSignalBlocker blocker(window->ComboBox1);
+    window->ComboBox1->clear();
+    for (const std::string& p : parameters) window->ComboBox1->addItem(QString::fromStdString(p));
+  }
+  window->OnParameterChosen = [this, window](const std::string& parameter) {
+    window->Sections = IterationSections(parameter);
+    ShowSections(*window, window->StartIndex, false);
+  };
+  window->OnIterationChosen = [this](int index) { IterationToModel(index); };
   TTModelSection2d& model = *form_.TModelSection2d1;
   window->AssignPalette = [this](TPseudoSection2d& pane) {
     if (form_.PseudoSection2d3->isVisible())
@@ -176,11 +193,28 @@ std::vector<BufferSection> TBufferMenus::ChannelSections() const {
   return list;
 }
 
-std::vector<BufferSection> TBufferMenus::IterationSections() const {
+void TBufferMenus::IterationToModel(int index) {
+  if (!form_.ForwardInvers) return;
+  const alliter& history = form_.ForwardInvers->IterHistory;
+  if (index < 0 || index >= history.lists[0].Length()) return;
+  TTModelSection2d& model = *form_.TModelSection2d1;
+  if (model.ValueLayers.IsEmpty()) return;
+  const IterationTargets targets = IterationTargetsOf(history, form_.view.ParamMode == 1);
+  auto put = [](const ararofdoubleM& grid, ararofdoubleM& into) {
+    if (!GridHasShape(grid, into.Length(), into.IsEmpty() ? 0 : into[0].Length())) return;
+    into = CopyDoubleMatrix(grid);
+  };
+  put(history.lists[0][index].grid, targets.FirstIntoShown ? model.ValueLayers[0] : model.OtherValues);
+  // The second list may be shorter: its iteration is taken only when it exists.
+  if (targets.SecondIntoOther && index < history.lists[1].Length())
+    put(history.lists[1][index].grid, model.OtherValues);
+  form_.RefreshModelView();
+}
+
+std::vector<BufferSection> TBufferMenus::IterationSections(const std::string& parameter) const {
   std::vector<BufferSection> list;
   if (!form_.ForwardInvers) return list;
   const alliter& history = form_.ForwardInvers->IterHistory;
-  const std::string parameter = IterationParameters(history).front();
   const ariterrec& first = history.lists[0];
   if (first.Length() < 2) return list;
   for (int i = 0; i < first.Length(); ++i) {

@@ -40,7 +40,9 @@ class TBufferMenus : public QObject {
   Tbufffrm* BufferWindow() const;
   // The lists the time-lapse and iteration views page through.
   std::vector<BufferSection> ChannelSections() const;
-  std::vector<BufferSection> IterationSections() const;
+  std::vector<BufferSection> IterationSections(const std::string& parameter) const;
+  // A double click on an iteration's pane: its model becomes the main window's.
+  void IterationToModel(int index);
   // Replaceable for tests: "Working with buffer" for a filled slot (a BufferChoice).
   static int (*ChooseBufferAction)(TMainForm& form, const std::string& slotName);
 

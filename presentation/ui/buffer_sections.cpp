@@ -28,6 +28,13 @@ Tbufffrm::Tbufffrm(QWidget* parent) : QWidget(parent) {
   SpeedButton13 = tools->addAction("Next", this, [this] { SpeedButton13Click(); });
   SpeedButton12->setObjectName("SpeedButton12");
   SpeedButton13->setObjectName("SpeedButton13");
+  ComboBox1 = new QComboBox(this);
+  ComboBox1->setObjectName("ComboBox1");
+  tools->addWidget(ComboBox1)->setObjectName("Panel1");
+  connect(ComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+    if (DisplayMode == buffermode::Iterations && OnParameterChosen && !text.isEmpty())
+      OnParameterChosen(text.toStdString());
+  });
   outer->addWidget(tools, 0, 0);
   auto* grid = new QGridLayout;
   outer->addLayout(grid, 1, 0);
@@ -71,13 +78,22 @@ void Tbufffrm::showEvent(QShowEvent* event) {
   setWindowTitle(CaptionOf(DisplayMode));
   AveragePanes = false;
   ToolBar1->setVisible(DisplayMode != buffermode::StoredModels);
+  for (QAction* action : ToolBar1->actions())
+    if (action->objectName() == "Panel1") action->setVisible(DisplayMode == buffermode::Iterations);
   QWidget::showEvent(event);
 }
 
 bool Tbufffrm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonDblClick && watched == PseudoSection2d3 &&
-      DisplayMode == buffermode::StoredModels)
-    ShowAverageAndMisfit();
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    const auto panes = Panes();
+    const int k = static_cast<int>(std::find(panes.begin(), panes.end(), watched) - panes.begin());
+    if (DisplayMode == buffermode::Iterations) {
+      if (k < static_cast<int>(ShownEntries.size()) && OnIterationChosen)
+        OnIterationChosen(ShownEntries[k]);
+    } else if (k == 2) {
+      ShowAverageAndMisfit();
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -305,6 +321,7 @@ int ShowSections(Tbufffrm& window, int start, bool copyPalettes) {
   }
   for (size_t k = shown.size(); k < 4; ++k) panes[k]->hide();
   window.StartIndex = start;
+  window.ShownEntries = shown;
   return static_cast<int>(shown.size());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QComboBox>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -64,6 +65,13 @@ class Tbufffrm : public QWidget {
   // cannot (another view, already shown, under 10 nodes or no second model).
   bool ShowAverageAndMisfit();
   int ParamMode = 0;  // of the stored models: 0 resistivity (geometric average)
+
+  // The iterations' view: the parameter shown (its list filled by the main window, shown
+  // only in that view), and a double click on a pane hands that pane's entry on.
+  QComboBox* ComboBox1 = nullptr;
+  std::function<void(const std::string& parameter)> OnParameterChosen;
+  std::function<void(int index)> OnIterationChosen;
+  std::vector<int> ShownEntries;  // the list index shown in each filled pane
   double IPUnitFactor = 1.0;
 
  protected:
