@@ -8,7 +8,9 @@
 #include <algorithm>
 
 #include "numeric/array_helpers.h"
+#include "platform/chart/axis_text.h"
 #include "platform/chart/image_tool.h"
+#include "platform/chart/series_style_text.h"
 #include "presentation/buffer_paging.h"
 #include "presentation/contour_grid_smoothing.h"
 #include "presentation/node_grids.h"
@@ -50,6 +52,7 @@ Tbufffrm::Tbufffrm(QWidget* parent) : QWidget(parent) {
   for (TPseudoSection2d* pane : Panes()) {
     pane->setObjectName(names[k]);
     pane->installEventFilter(this);
+    pane->OnMenuCommand = [this](TPseudoSection2d& changed) { PaneSettingsChanged(changed); };
     // One column of panes, as the sections are long and flat.
     grid->addWidget(pane, k, 0);
     ++k;
@@ -156,6 +159,41 @@ bool Tbufffrm::ShowAverageAndMisfit() {
   }
   AveragePanes = true;
   return true;
+}
+
+void Tbufffrm::PaneSettingsChanged(TPseudoSection2d& changed) {
+  if (copying_) return;
+  copying_ = true;
+  const bool misfitChanged = &changed == PseudoSection2d4 && AveragePanes;
+  for (TPseudoSection2d* pane : Panes()) {
+    if (pane == &changed) continue;
+    // The misfit pane has levels of its own: it gives and takes only axes and points.
+    const bool axesOnly = misfitChanged || (pane == PseudoSection2d4 && AveragePanes);
+    CopyPaneSettings(changed, *pane, axesOnly);
+  }
+  copying_ = false;
+}
+
+void Tbufffrm::CopyPaneSettings(TPseudoSection2d& source, TPseudoSection2d& target,
+                                bool axesOnly) {
+  for (platform::AxisPosition position :
+       {platform::AxisPosition::Left, platform::AxisPosition::Bottom})
+    platform::AxisFromText(target.Axis(position), platform::AxisToText(source.Axis(position)));
+  if (!axesOnly) {
+    target.ColorScaleFromString(source.ColorScaleToString());
+    target.FixedLevels = source.FixedLevels;
+    target.LevelVisible = CopyBools(source.LevelVisible);
+    target.Levels = CopyDoubles(source.Levels);
+    target.LevelCount = source.LevelCount;
+    target.IntervalColors = CopyInts(source.IntervalColors);
+    target.IsolineColors = CopyInts(source.IsolineColors);
+  }
+  platform::SeriesStyleFromText(*target.PointSeries,
+                                platform::SeriesStyleToText(*source.PointSeries));
+  if (target.isVisible()) {
+    target.RebuildSection(false);
+    target.Invalidate();
+  }
 }
 
 void Tbufffrm::SpeedButton12Click() {

@@ -72,10 +72,16 @@ class Tbufffrm : public QWidget {
   std::function<void(const std::string& parameter)> OnParameterChosen;
   std::function<void(int index)> OnIterationChosen;
   std::vector<int> ShownEntries;  // the list index shown in each filled pane
+
+  // A pane changed through its popup menu: the others take its axes and, unless the
+  // misfit pane changed or receives, its levels and colours.
+  void PaneSettingsChanged(TPseudoSection2d& changed);
+  void CopyPaneSettings(TPseudoSection2d& source, TPseudoSection2d& target, bool axesOnly);
   double IPUnitFactor = 1.0;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool copying_ = false;  // copying fires no follow-up of its own
 
  public:
 

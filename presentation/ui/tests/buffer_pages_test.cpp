@@ -138,6 +138,30 @@ TEST_F(BufferPagesTest, DoubleClickOnTheThirdPaneShowsAverageAndMisfit) {
       EXPECT_NEAR(misfit.GridValues[i][j], 90.0, 1e-9);
     }
   EXPECT_FALSE(window.ShowAverageAndMisfit());  // once per showing
+
+  // Levels set on pane 1 reach panes 2 and 3, the misfit pane only its axes; levels
+  // set on the misfit pane stay there.
+  TPseudoSection2d& first = *window.PseudoSection2d1;
+  first.Levels = arofdoubleM{20, 200, 2000};
+  first.LevelCount = 3;
+  first.FixedLevels = true;
+  first.LeftAxis().SetAutomatic(false);
+  first.LeftAxis().SetMinMax(0, 7);
+  first.OnMenuCommand(first);
+  EXPECT_TRUE(window.PseudoSection2d2->FixedLevels);
+  EXPECT_EQ(window.PseudoSection2d3->Levels.Length(), 3);
+  EXPECT_DOUBLE_EQ(window.PseudoSection2d3->Levels[1], 200.0);
+  EXPECT_DOUBLE_EQ(misfit.LeftAxis().Maximum(), 7.0);
+  EXPECT_FALSE(misfit.Levels.Length() == 3 && misfit.Levels[1] == 200.0);
+  TPseudoSection2d& m = *window.PseudoSection2d4;
+  m.Levels = arofdoubleM{10, 50};
+  m.LevelCount = 2;
+  m.FixedLevels = true;
+  m.BottomAxis().SetAutomatic(false);
+  m.BottomAxis().SetMinMax(5, 35);
+  m.OnMenuCommand(m);
+  EXPECT_DOUBLE_EQ(first.Levels[1], 200.0);
+  EXPECT_DOUBLE_EQ(first.BottomAxis().Minimum(), 5.0);
   window.hide();
   window.show();
   EXPECT_FALSE(window.AveragePanes);
