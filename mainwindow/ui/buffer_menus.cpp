@@ -15,6 +15,7 @@
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
+#include "modeltools/ui/information_form.h"
 #include "engine/res_forward_invers.h"
 #include "presentation/buffer_paging.h"
 #include "presentation/node_grids.h"
@@ -97,7 +98,18 @@ void TBufferMenus::BufferSlotClick(int k) {
 }
 
 Tbufffrm* TBufferMenus::BufferWindow() const {
-  return qobject_cast<Tbufffrm*>(ProgramWindow("Tbufffrm"));
+  auto* window = qobject_cast<Tbufffrm*>(ProgramWindow("Tbufffrm"));
+  if (window && !window->PrintPreview)
+    window->PrintPreview = [](Tbufffrm& w) {
+      auto* preview = qobject_cast<Tinfofrm*>(ProgramWindow("Tinfofrm"));
+      if (!preview) return;
+      if (w.PseudoSection2d4->isVisible())
+        preview->PreviewFourSections(&w, w.Panes());
+      else
+        preview->PreviewTwoSectionsAndChart(&w, *w.PseudoSection2d1, *w.PseudoSection2d2,
+                                            *w.PseudoSection2d3);
+    };
+  return window;
 }
 
 int TBufferMenus::Drawbuff() {

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <filesystem>
 
+#include "mainwindow/ui/buffer_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
@@ -87,9 +88,13 @@ Tsect3dfrm& TViewer3DMenus::Viewer() {
     return TModelExportMenus::AskScripterPath ? TModelExportMenus::AskScripterPath(form_)
                                               : std::string();
   };
-  viewer->BufferWindow = [] { return qobject_cast<Tbufffrm*>(ProgramWindow("Tbufffrm")); };
-  viewer->ShowBufferWindow = [](Tbufffrm& window) {
+  viewer->BufferWindow = [this] { return form_.BufferMenus1->BufferWindow(); };
+  viewer->ShowBufferWindow = [this](Tbufffrm& window) {
+    // The rows' sections draw their own cutting: the veil is off while they show.
+    const bool semitransparent = form_.cut.SemitransparentCutting;
+    form_.cut.SemitransparentCutting = false;
     if (TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(window);
+    form_.cut.SemitransparentCutting = semitransparent;
   };
   if (!viewer->ReadBoreholeFile)
     viewer->ReadBoreholeFile = [this](const std::string& fileName, BoreholeList& list) {

@@ -28,6 +28,10 @@ Tbufffrm::Tbufffrm(QWidget* parent) : QWidget(parent) {
   ToolBar1 = tools;
   SpeedButton12 = tools->addAction("Previous", this, [this] { SpeedButton12Click(); });
   SpeedButton13 = tools->addAction("Next", this, [this] { SpeedButton13Click(); });
+  SpeedButton1 = tools->addAction("Print preview", this, [this] {
+    if (PrintPreview) PrintPreview(*this);
+  });
+  SpeedButton1->setObjectName("SpeedButton1");
   SpeedButton12->setObjectName("SpeedButton12");
   SpeedButton13->setObjectName("SpeedButton13");
   ComboBox1 = new QComboBox(this);

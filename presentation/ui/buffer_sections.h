@@ -53,6 +53,9 @@ class Tbufffrm : public QWidget {
   QWidget* ToolBar1 = nullptr;
   QAction* SpeedButton12 = nullptr;  // previous
   QAction* SpeedButton13 = nullptr;  // next
+  QAction* SpeedButton1 = nullptr;   // print preview
+  // Set by the main window: the preview of four panes, or of two and a chart.
+  std::function<void(Tbufffrm& window)> PrintPreview;
   void SpeedButton12Click();
   void SpeedButton13Click();
   // What the palettes of the panes come from, and where the panes get the main

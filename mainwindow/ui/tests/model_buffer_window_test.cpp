@@ -6,6 +6,8 @@
 
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/buffer_menus.h"
+#include "mainwindow/ui/viewer3d_menus.h"
+#include "viewer3d/ui/sect3d_window.h"
 #include "numeric/array_helpers.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
@@ -229,6 +231,25 @@ TEST_F(ModelBufferCommands, IterationsPageTheHistoryAndADoubleClickTakesAModel) 
   EXPECT_DOUBLE_EQ(model.OtherValues[0][0], 0.5);
   window->hide();
   TMainForm::ShowModalWindow = previous;
+}
+
+TEST_F(ModelBufferCommands, TheViewersLineSectionsShowWithoutTheVeil) {
+  static bool veiledWhileShown = true;
+  static TMainForm* shownBy = nullptr;
+  shownBy = form.get();
+  auto previous = TMainForm::ShowModalWindow;
+  TMainForm::ShowModalWindow = [](QWidget&) {};
+  form->cut.SemitransparentCutting = true;
+  Tsect3dfrm& viewer = form->Viewer3DMenus1->Viewer();
+  ASSERT_EQ(viewer.BufferWindow(), window);
+  TMainForm::ShowModalWindow = [](QWidget&) {
+    veiledWhileShown = shownBy->cut.SemitransparentCutting;
+  };
+  viewer.ShowBufferWindow(*window);
+  TMainForm::ShowModalWindow = previous;
+  EXPECT_FALSE(veiledWhileShown);
+  EXPECT_TRUE(form->cut.SemitransparentCutting);  // put back afterwards
+  ASSERT_TRUE(window->PrintPreview);
 }
 
 }  // namespace
