@@ -134,7 +134,8 @@ TEST_F(BufferPagesTest, DoubleClickOnTheThirdPaneShowsAverageAndMisfit) {
   const ararofdoubleM& a = window.PseudoSection2d1->GridValues;
   for (int i = 0; i < a.Length(); ++i)
     for (int j = 0; j < a[i].Length(); ++j) {
-      EXPECT_NEAR(average.GridValues[i][j], 10.0 * a[i][j], 1e-9 * a[i][j]);  // sqrt(10 x 1000) / 10
+      EXPECT_NEAR(average.GridValues[i][j], 10.0 * a[i][j],
+                  1e-9 * a[i][j]);  // sqrt(10 x 1000) / 10
       EXPECT_NEAR(misfit.GridValues[i][j], 90.0, 1e-9);
     }
   EXPECT_FALSE(window.ShowAverageAndMisfit());  // once per showing

@@ -94,7 +94,9 @@ struct SliceExportFixture : ::testing::Test {
     QFile::setPermissions(runner, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return runner.toStdString();
   }
-  bool Exists(const char* name) const { return QFile::exists(QString::fromStdString(folder + name)); }
+  bool Exists(const char* name) const {
+    return QFile::exists(QString::fromStdString(folder + name));
+  }
 };
 
 TEST_F(SliceExportFixture, TheButtonSendsTheSheetToTheRunner) {
