@@ -9,11 +9,17 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
+#include "modeltools/ui/information_form.h"
+#include "engine/res_forward_invers.h"
+#include "presentation/buffer_paging.h"
+#include "presentation/node_grids.h"
+#include "numeric/array_helpers.h"
 #include "presentation/ui/buffer_sections.h"
 #include "presentation/ui/section_clipping.h"
 #include "sections/ui/model_section.h"
@@ -92,7 +98,18 @@ void TBufferMenus::BufferSlotClick(int k) {
 }
 
 Tbufffrm* TBufferMenus::BufferWindow() const {
-  return qobject_cast<Tbufffrm*>(ProgramWindow("Tbufffrm"));
+  auto* window = qobject_cast<Tbufffrm*>(ProgramWindow("Tbufffrm"));
+  if (window && !window->PrintPreview)
+    window->PrintPreview = [](Tbufffrm& w) {
+      auto* preview = qobject_cast<Tinfofrm*>(ProgramWindow("Tinfofrm"));
+      if (!preview) return;
+      if (w.PseudoSection2d4->isVisible())
+        preview->PreviewFourSections(&w, w.Panes());
+      else
+        preview->PreviewTwoSectionsAndChart(&w, *w.PseudoSection2d1, *w.PseudoSection2d2,
+                                            *w.PseudoSection2d3);
+    };
+  return window;
 }
 
 int TBufferMenus::Drawbuff() {
@@ -123,7 +140,109 @@ void TBufferMenus::ShowBufferWindowModally(int mode) {
   window->DisplayMode = mode;
   window->HideAllPanes();
   window->StartIndex = 0;
+  window->LowestIndex = 0;
+  std::vector<std::string> parameters;
+  if (form_.ForwardInvers) parameters = IterationParameters(form_.ForwardInvers->IterHistory);
+  window->Sections = mode == buffermode::Iterations
+                         ? IterationSections(parameters.empty() ? "Resistivity" : parameters[0])
+                         : ChannelSections();
+  {
+    const QSignalBlocker blocker(window->ComboBox1);
+    window->ComboBox1->clear();
+    for (const std::string& p : parameters) window->ComboBox1->addItem(QString::fromStdString(p));
+  }
+  window->OnParameterChosen = [this, window](const std::string& parameter) {
+    window->Sections = IterationSections(parameter);
+    ShowSections(*window, window->StartIndex, false);
+  };
+  window->OnIterationChosen = [this](int index) { IterationToModel(index); };
+  TTModelSection2d& model = *form_.TModelSection2d1;
+  window->AssignPalette = [this](TPseudoSection2d& pane) {
+    if (form_.PseudoSection2d3->isVisible())
+      form_.PseudoSection2d3->ImagePalette.AssignTo(pane.ImagePalette);
+    else
+      form_.TModelSection2d1->Palette.AssignTo(pane.ImagePalette);
+  };
+  window->BindPane = [this, &model](TPseudoSection2d& pane) {
+    pane.LeftAxis().LabelOffset = model.LeftAxis().LabelOffset;
+    pane.LeftAxis().LabelFactor = model.LeftAxis().LabelFactor;
+    BindBufferPaneClipping(pane);
+  };
+  ShowSections(*window, 0, true);
   if (form_.ShowModalWindow) form_.ShowModalWindow(*window);
+}
+
+namespace {
+
+// The main model section's mesh for a paged section.
+void TakeModelMesh(const TTModelSection2d& model, BufferSection& s) {
+  s.XNodes = CopyDoubles(model.XNodes);
+  s.ZNodes = model.GetDepthNodes();
+  s.Topography = model.SurfaceDepth.Length() == model.XNodes.Length()
+                     ? model.GetTopography()
+                     : arofdoubleM(model.XNodes.Length());
+  s.TopoCoefficient = model.TopoDecay;
+}
+
+}  // namespace
+
+std::vector<BufferSection> TBufferMenus::ChannelSections() const {
+  std::vector<BufferSection> list;
+  const bool resistivity = form_.view.ParamMode == 0;
+  for (const timelapsrec& channel : form_.raw.ChannelList) {
+    BufferSection s;
+    const bool ip = channel.Kind > 1;
+    s.Title = (ip ? "Polarizability contour-section " : "Resistivity contour-section ") +
+              channel.Name;
+    s.Units = IterationUnits(ip ? "Chargeability" : "Resistivity");
+    s.LogScale = !ip;
+    s.ValueScale = ip ? form_.display.IPUnitFactor : 1.0;
+    s.Geometric = resistivity;
+    s.Cells = channel.ChannelGrid;
+    TakeModelMesh(*form_.TModelSection2d1, s);
+    list.push_back(s);
+  }
+  return list;
+}
+
+void TBufferMenus::IterationToModel(int index) {
+  if (!form_.ForwardInvers) return;
+  const alliter& history = form_.ForwardInvers->IterHistory;
+  if (index < 0 || index >= history.lists[0].Length()) return;
+  TTModelSection2d& model = *form_.TModelSection2d1;
+  if (model.ValueLayers.IsEmpty()) return;
+  const IterationTargets targets = IterationTargetsOf(history, form_.view.ParamMode == 1);
+  auto put = [](const ararofdoubleM& grid, ararofdoubleM& into) {
+    if (!GridHasShape(grid, into.Length(), into.IsEmpty() ? 0 : into[0].Length())) return;
+    into = CopyDoubleMatrix(grid);
+  };
+  put(history.lists[0][index].grid, targets.FirstIntoShown ? model.ValueLayers[0] : model.OtherValues);
+  // The second list may be shorter: its iteration is taken only when it exists.
+  if (targets.SecondIntoOther && index < history.lists[1].Length())
+    put(history.lists[1][index].grid, model.OtherValues);
+  form_.RefreshModelView();
+}
+
+std::vector<BufferSection> TBufferMenus::IterationSections(const std::string& parameter) const {
+  std::vector<BufferSection> list;
+  if (!form_.ForwardInvers) return list;
+  const alliter& history = form_.ForwardInvers->IterHistory;
+  const ariterrec& first = history.lists[0];
+  if (first.Length() < 2) return list;
+  for (int i = 0; i < first.Length(); ++i) {
+    BufferSection s;
+    const iterrec* it = IterationOf(history, parameter, i);
+    const bool resistivity = parameter == "Resistivity";
+    s.Title = IterationTitle(parameter, i, it ? it->rms : NoValue);
+    s.Units = IterationUnits(parameter);
+    s.LogScale = s.Geometric = resistivity;
+    s.ValueScale = parameter == "Chargeability" ? form_.display.IPUnitFactor : 1.0;
+    // Which iterations qualify is decided on the first list.
+    if (it && first[i].grid.Length() > 1) s.Cells = it->grid;
+    TakeModelMesh(*form_.TModelSection2d1, s);
+    list.push_back(s);
+  }
+  return list;
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <array>
 #include <string>
+#include <vector>
 #include "state/model_slots.h"
 // The "Buffer" menu of the main window: five model slots to keep inversion results
 // in, with "Open" showing the stored models of the first four side by side in the
@@ -17,6 +18,7 @@ namespace qv {
 class TMainForm;
 class TPseudoSection2d;
 class Tbufffrm;
+struct BufferSection;
 
 class TBufferMenus : public QObject {
   Q_OBJECT
@@ -36,6 +38,11 @@ class TBufferMenus : public QObject {
   void ShowBufferWindowModally(int mode);
   void BindBufferPaneClipping(TPseudoSection2d& pane);
   Tbufffrm* BufferWindow() const;
+  // The lists the time-lapse and iteration views page through.
+  std::vector<BufferSection> ChannelSections() const;
+  std::vector<BufferSection> IterationSections(const std::string& parameter) const;
+  // A double click on an iteration's pane: its model becomes the main window's.
+  void IterationToModel(int index);
   // Replaceable for tests: "Working with buffer" for a filled slot (a BufferChoice).
   static int (*ChooseBufferAction)(TMainForm& form, const std::string& slotName);
 

@@ -11,8 +11,11 @@
 #include "mainwindow/ui/element_toolbox_link.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/window_registry.h"
+#include "modeltools/ui/information_form.h"
 #include "platform/chart/axis_text.h"
+#include "presentation/exports/model_surfer.h"
 #include "presentation/ui/model_view.h"
 #include "presentation/ui/summary_plots.h"
 #include "sections/ui/model_section.h"
@@ -231,7 +234,24 @@ Tripifrm& TMainForm::SummaryWindow() {
 }
 
 void TMainForm::ResistivityIP(int mode) {
-  qv::ResistivityIP(mode, *this, *TModelSection2d1, *hosts_, SummaryWindow());
+  Tripifrm& window = SummaryWindow();
+  window.PrintPreview = [this](Tripifrm& w) {
+    if (auto* preview = qobject_cast<Tinfofrm*>(ProgramWindow("Tinfofrm")))
+      preview->PreviewSectionAndChart(&w, *w.PseudoSection2d1, *w.PseudoSection2d2);
+  };
+  window.Surfer.WriteBlanking = [this](const std::string& path) {
+    return ModelExportMenus1->SaveCuttingBln(path);
+  };
+  window.Surfer.GridSize = [this] {
+    return std::pair<int, int>(SurferModelColumns(TModelSection2d1->LastColumn + 1),
+                               SurferModelRows(TModelSection2d1->LastRow + 1));
+  };
+  window.Surfer.ScripterPath = &services.ScripterPath;
+  window.Surfer.AskScripterPath = [this] {
+    return TModelExportMenus::AskScripterPath ? TModelExportMenus::AskScripterPath(*this)
+                                              : std::string();
+  };
+  qv::ResistivityIP(mode, *this, *TModelSection2d1, *hosts_, window);
 }
 
 void TMainForm::ResistivityIP1Click() {

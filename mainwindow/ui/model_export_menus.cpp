@@ -28,6 +28,7 @@
 #include "presentation/exports/model_grid_export.h"
 #include "presentation/exports/model_surfer.h"
 #include "presentation/exports/segy_writer.h"
+#include "presentation/ui/surfer_runner.h"
 #include "presentation/ui/axis_reading.h"
 #include "presentation/ui/segy_form.h"
 #include "sections/ui/model_section.h"
@@ -129,12 +130,8 @@ void TModelExportMenus::RunSurfer() {
 void TModelExportMenus::CreatePostMap(int columns, int rows, const std::string& dataFile,
                               const std::string& blankingFile, const std::string& levelFile,
                               int zColumn) {
-  platform::ShowMessage("Surfer not found !", platform::MessageKind::Error);
-  if (!platform::IsExistingFile(form_.services.ScripterPath)) {
-    const std::string chosen = AskScripterPath ? AskScripterPath(form_) : std::string();
-    if (!chosen.empty()) form_.services.ScripterPath = chosen;
-  }
-  if (platform::IsExistingFile(form_.services.ScripterPath))
+  if (SurferNotFound(form_.services.ScripterPath,
+                     [this] { return AskScripterPath ? AskScripterPath(form_) : std::string(); }))
     CreatePostMapSCR(columns, rows, dataFile, blankingFile, levelFile, zColumn);
 }
 
@@ -143,28 +140,9 @@ bool TModelExportMenus::CreatePostMapSCR(int columns, int rows, const std::strin
                                  int zColumn) {
   const ModelSurferFiles files{dataFile, blankingFile, levelFile,
                                platform::PrivateFolder() + "tmp.grd"};
-  const auto script = ModelSurferScript(*form_.PseudoSection2d3, files, columns, rows, zColumn,
-                                        form_.windowTitle().toStdString());
-  if (!script) {
-    platform::ShowMessage(
-        "The folder of the contouring program's files cannot be named in its script: " +
-            platform::PrivateFolder(),
-        platform::MessageKind::Error);
-    return false;
-  }
-  std::string error;
-  const auto path = platform::WritePrivateFile("tmp.bas", *script, &error);
-  if (!path) {
-    platform::ShowMessage("The script tmp.bas could not be written: " + error,
-                          platform::MessageKind::Error);
-    return false;
-  }
-  error = platform::StartScriptRunner(form_.services.ScripterPath, *path);
-  if (!error.empty()) {
-    platform::ShowMessage("Surfer not found ! " + error, platform::MessageKind::Error);
-    return false;
-  }
-  return true;
+  return RunSurferScript(ModelSurferScript(*form_.PseudoSection2d3, files, columns, rows, zColumn,
+                                           form_.windowTitle().toStdString()),
+                         form_.services.ScripterPath);
 }
 
 // ---- SEG-Y

@@ -8,13 +8,16 @@
 #include <QMenuBar>
 #include <filesystem>
 
+#include "mainwindow/ui/buffer_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/borehole_file.h"
 #include "platform/messages.h"
 #include "presentation/cutting_polygon.h"
+#include "presentation/ui/buffer_sections.h"
 #include "sections/ui/model_section.h"
 #include "viewer3d/ui/sect3d_window.h"
 
@@ -79,6 +82,20 @@ Tsect3dfrm& TViewer3DMenus::Viewer() {
     if (!own_) own_ = new Tsect3dfrm(form_.kept.display.viewer3d, &form_);
     viewer = own_;
   }
+  viewer->ScripterPath = &form_.services.ScripterPath;
+  viewer->ChargeabilityScale = form_.display.IPUnitFactor;
+  viewer->AskScripterPath = [this] {
+    return TModelExportMenus::AskScripterPath ? TModelExportMenus::AskScripterPath(form_)
+                                              : std::string();
+  };
+  viewer->BufferWindow = [this] { return form_.BufferMenus1->BufferWindow(); };
+  viewer->ShowBufferWindow = [this](Tbufffrm& window) {
+    // The rows' sections draw their own cutting: the veil is off while they show.
+    const bool semitransparent = form_.cut.SemitransparentCutting;
+    form_.cut.SemitransparentCutting = false;
+    if (TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(window);
+    form_.cut.SemitransparentCutting = semitransparent;
+  };
   if (!viewer->ReadBoreholeFile)
     viewer->ReadBoreholeFile = [this](const std::string& fileName, BoreholeList& list) {
       BoreholeFileContext context;

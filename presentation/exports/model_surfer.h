@@ -32,4 +32,19 @@ std::optional<std::string> ModelSurferScript(const PseudoSectionData& contour,
                                              const ModelSurferFiles& files, int columns, int rows,
                                              int zColumn, const std::string& caption);
 
+// "Open in surfer" of the resistivity and IP sections window: both sections gridded from
+// their point files (each in turn into `files.Grid`), contoured with their own levels
+// and colours, blanked by the same outline, the second map placed below the first.
+// Lines end in CR LF; nothing when a path cannot stand in the script's quotes.
+struct SectionPairSurferFiles {
+  std::string Data, SecondData;      // the point tables
+  std::string Levels, SecondLevels;  // the level files
+  std::string Blanking;              // the cutting polygon
+  std::string Grid;                  // what the contouring program writes
+};
+std::optional<std::string> SectionPairSurferScript(const PseudoSectionData& first,
+                                                   const PseudoSectionData& second,
+                                                   const SectionPairSurferFiles& files,
+                                                   int columns, int rows, int zColumn);
+
 }  // namespace qv

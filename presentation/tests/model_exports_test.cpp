@@ -412,5 +412,63 @@ TEST(AxisLabels, OnlyNumbersWithinTheRangeCount) {
   EXPECT_FALSE(AxisLabelCounts("70", 0.0, 20.0, -100.0, -1.0));
 }
 
+TEST(SectionPairSurferScript, BothMapsUnderTheirOwnNamesAndTheSecondBelow) {
+  PseudoSectionData first, second;
+  first.IntervalColors = arofintM{0x0000FF, 0x00FF00, 0xFF0000};
+  first.IsolineColors = arofintM{0x010203, 0x040506};
+  first.LevelVisible = arofboolM{true, false};
+  first.IsolinesVisible = true;
+  // One fill colour and no line colours or flags: no level lines, the rest kept.
+  second.IntervalColors = arofintM{0x112233};
+  const SectionPairSurferFiles files{"/p/tmp.dat", "/p/tmp1.dat", "/p/tmp.lvl",
+                                     "/p/tmp1.lvl", "/p/tmp.bln",  "/p/tmp.grd"};
+  const auto script = SectionPairSurferScript(first, second, files, 50, 600, 3);
+  ASSERT_TRUE(script);
+  EXPECT_NE(script->find("\r\n"), std::string::npos);
+  const auto lines = Lines(*script);
+  auto count = [&](const std::string& part) {
+    int n = 0;
+    for (const std::string& l : lines) n += l.find(part) != std::string::npos;
+    return n;
+  };
+  auto index = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) - lines.begin();
+  };
+  EXPECT_EQ(count("NumCols:=50,NumRows:=600,"), 2);
+  EXPECT_EQ(count("OutGrid:=\"/p/tmp.grd\""), 2);  // the second grid overwrites the first
+  EXPECT_EQ(count("DataFile:=\"/p/tmp1.dat\""), 1);
+  EXPECT_EQ(count("ContourMap2.Levels.LoadFile(\"/p/tmp1.lvl\")"), 1);
+  EXPECT_EQ(count("ContourMap.Levels.Item(2).Line.ForeColor=RGB(6,5,4)"), 1);
+  EXPECT_EQ(count("ContourMap.Levels.Item(2).Line.Style=\"invisible\""), 1);
+  EXPECT_EQ(count("ContourMap.Levels.Item(1).Line.Style"), 0);
+  EXPECT_EQ(count("ContourMap2.Levels.Item("), 0);
+  EXPECT_EQ(count("map2.BackgroundFill.ForeColor=RGB(51,34,17)"), 1);
+  EXPECT_EQ(count("ContourMap2.BlankFill.Pattern=\"solid\""), 1);
+  EXPECT_EQ(count("Set  Map3=Plot1.Shapes.AddBaseMap(\"/p/tmp.bln\""), 1);
+  EXPECT_EQ(count("Set BLNMap1=Map3.OverLays.Item(1)"), 1);
+  EXPECT_EQ(count("Dim map2 As Object"), 1);
+  EXPECT_EQ(count("Map2.Axes(3).Title =\"Z\""), 1);
+  EXPECT_LT(index("BLNMap.Fill.Pattern=\"solid\""), index("Dim map2 As Object"));
+  EXPECT_LT(index("BLNMap1.Fill.Pattern=\"solid\""), index("Map3.Top=Map3.Top-1.5*Map.Height"));
+  EXPECT_EQ(lines[lines.size() - 2], "Map3.Visible=true");
+  EXPECT_EQ(lines.back(), "End Sub");
+
+  // Isolines off: every level of the map invisible; a line list shorter than the levels
+  // lends its last colour, an empty one gives black.
+  first.IsolinesVisible = false;
+  first.IntervalColors = arofintM{1, 2, 3, 4};
+  second.IntervalColors = arofintM{1, 2, 3};
+  const auto off = Lines(*SectionPairSurferScript(first, second, files, 50, 600, 3));
+  auto has = [&](const std::string& l) { return std::find(off.begin(), off.end(), l) != off.end(); };
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_TRUE(has("ContourMap.Levels.Item(" + std::to_string(k) + ").Line.Style=\"invisible\""));
+  EXPECT_TRUE(has("ContourMap.Levels.Item(3).Line.ForeColor=RGB(6,5,4)"));
+  EXPECT_TRUE(has("ContourMap2.Levels.Item(2).Line.ForeColor=RGB(0,0,0)"));
+  EXPECT_FALSE(has("ContourMap2.Levels.Item(2).Line.Style=\"invisible\""));
+  SectionPairSurferFiles bad = files;
+  bad.Blanking = "/p/\"x.bln";
+  EXPECT_FALSE(SectionPairSurferScript(first, second, bad, 50, 600, 3));
+}
+
 }  // namespace
 }  // namespace qv

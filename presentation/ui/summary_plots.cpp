@@ -5,7 +5,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/messages.h"
+#include "platform/private_folder.h"
+#include "platform/ui/script_runner.h"
 #include "presentation/contour_grid_smoothing.h"
+#include "presentation/exports/model_surfer.h"
+#include "presentation/ui/surfer_runner.h"
 #include "presentation/node_grids.h"
 #include "presentation/summary_grids.h"
 #include "presentation/ui/section_clipping.h"
@@ -92,10 +97,15 @@ Tripifrm::Tripifrm(QWidget* parent) : QWidget(parent) {
   split->addWidget(PseudoSection2d2);
   PrintPreviewButton = new QPushButton("Print preview");
   SurferButton = new QPushButton("Open in surfer");
-  // The contouring program's output and the print preview come with their own
-  // commands; until then the buttons stay off.
-  PrintPreviewButton->setEnabled(false);
-  SurferButton->setEnabled(false);
+  PrintPreviewButton->setObjectName("SpeedButton1");
+  SurferButton->setObjectName("SpeedButton2");
+  connect(PrintPreviewButton, &QPushButton::clicked, this, [this] {
+    if (PrintPreview) PrintPreview(*this);
+  });
+  connect(SurferButton, &QPushButton::clicked, this, [this] { OpenInSurfer(); });
+  // Only the colour images and isolines are shown.
+  PseudoSection2d1->PointSeries->Active = false;
+  PseudoSection2d2->PointSeries->Active = false;
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(PrintPreviewButton);
   buttons->addWidget(SurferButton);
@@ -104,6 +114,41 @@ Tripifrm::Tripifrm(QWidget* parent) : QWidget(parent) {
   layout->addLayout(buttons);
   layout->addWidget(split, 1);
   resize(900, 700);
+}
+
+void Tripifrm::OpenInSurfer() {
+  const std::string& folder = platform::PrivateFolder();
+  if (folder.empty()) {
+    platform::ShowMessage("No private folder for the contouring program's files.",
+                          platform::MessageKind::Error);
+    return;
+  }
+  if (!Surfer.WriteBlanking || !Surfer.GridSize || !Surfer.ScripterPath) return;
+  if (!Surfer.WriteBlanking(folder + "tmp.bln")) return;
+  if (!PseudoSection2d1->SaveLevelsFile(folder + "tmp.lvl") ||
+      !PseudoSection2d1->ExportXYZ(folder + "tmp.dat") ||
+      !PseudoSection2d2->SaveLevelsFile(folder + "tmp1.lvl") ||
+      !PseudoSection2d2->ExportXYZ(folder + "tmp1.dat"))
+    return;
+  const auto [columns, rows] = Surfer.GridSize();
+  if (platform::IsExistingFile(*Surfer.ScripterPath))
+    CreateSectionMapsSCR(columns, rows, 3);
+  else
+    CreateSectionMaps(columns, rows, 3);
+}
+
+void Tripifrm::CreateSectionMaps(int columns, int rows, int zColumn) {
+  if (Surfer.ScripterPath && SurferNotFound(*Surfer.ScripterPath, Surfer.AskScripterPath))
+    CreateSectionMapsSCR(columns, rows, zColumn);
+}
+
+bool Tripifrm::CreateSectionMapsSCR(int columns, int rows, int zColumn) {
+  const std::string& folder = platform::PrivateFolder();
+  const SectionPairSurferFiles files{folder + "tmp.dat", folder + "tmp1.dat", folder + "tmp.lvl",
+                                     folder + "tmp1.lvl", folder + "tmp.bln",  folder + "tmp.grd"};
+  return RunSurferScript(
+      SectionPairSurferScript(*PseudoSection2d1, *PseudoSection2d2, files, columns, rows, zColumn),
+      *Surfer.ScripterPath);
 }
 
 bool ResistivityIP(int mode, MainState& st, const TTModelSection2d& model, CuttingHost& host,

@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "numeric/arrays.h"
 
@@ -28,6 +30,27 @@ class Tripifrm : public QWidget {
   TPseudoSection2d* PseudoSection2d2;  // polarisability, metal factor or change
   QPushButton* PrintPreviewButton;     // "Print preview"
   QPushButton* SurferButton;           // "Open in surfer"
+
+  // Set by the main window: the landscape preview of both panes.
+  std::function<void(Tripifrm& window)> PrintPreview;
+  // What "Open in surfer" needs of the main window.
+  struct SurferHost {
+    // Writes the cutting polygon as a blanking file; false (after a message) on failure.
+    std::function<bool(const std::string& path)> WriteBlanking;
+    // The grid the contouring program computes: columns and rows.
+    std::function<std::pair<int, int>()> GridSize;
+    std::string* ScripterPath = nullptr;  // the script runner, kept in the settings
+    std::function<std::string()> AskScripterPath;  // the open dialog; empty: cancelled
+  } Surfer;
+
+  // The exchange files of both panes in the private folder, then the drawing.
+  void OpenInSurfer();
+  // The direct route, which this system does not have: "Surfer not found !", the script
+  // runner asked for when none is known, then the script route.
+  void CreateSectionMaps(int columns, int rows, int zColumn);
+  // "tmp.bas" written and the script runner started on it; false (after a message) when
+  // either fails.
+  bool CreateSectionMapsSCR(int columns, int rows, int zColumn);
 };
 
 namespace summarymode {

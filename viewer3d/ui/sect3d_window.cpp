@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -29,7 +30,16 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/line_series.h"
 #include "platform/ui/string_grid.h"
+#include "platform/messages.h"
+#include "platform/private_folder.h"
+#include "platform/ui/script_runner.h"
+#include "presentation/ui/buffer_sections.h"
+#include "presentation/ui/surfer_runner.h"
+#include "viewer3d/ui/line_sections.h"
+#include "sections/grad_palette.h"
 #include "state/kept_display.h"
+#include "viewer3d/slice_surfer.h"
+#include "viewer3d/ui/slice_surfer_form.h"
 
 namespace qv {
 
@@ -104,6 +114,10 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
   Edit1->setToolTip("Sets depth of XY plane cutting ");
   Edit1->setMaximumWidth(70);
   tools->addWidget(Edit1);
+  tools->addAction("Build XY slices in surfer", this, [this] { SpeedButton14Click(); })
+      ->setObjectName("SpeedButton14");
+  tools->addAction("Multi sections", this, [this] { MultiSectionsClick(); })
+      ->setObjectName("MultiSections");
   auto* up = new QToolButton(this);
   up->setArrowType(Qt::UpArrow);
   tools->addWidget(up);
@@ -539,6 +553,58 @@ bool Tsect3dfrm::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void Tsect3dfrm::SpeedButton14Click() {
+  if (!srffrm) srffrm = new Tsrffrm(this);
+  if (!ShowSliceSettings)
+    ShowSliceSettings = [](Tsrffrm& settings) { return settings.exec() == QDialog::Accepted; };
+  SliceDepthRange(Scene, Slice.Mode, srffrm->DMin, srffrm->DMax);
+  srffrm->setWindowTitle(Slice.Mode == SliceMode::DepthBelowSurface ? "Depths from surface"
+                                                                    : "Absolute depths ");
+  srffrm->SetSliceCount(srffrm->SpinEdit3->value());
+  if (!ShowSliceSettings(*srffrm) || srffrm->SliceDepths.empty()) return;
+  if (!ScripterPath || Scene.Rows.size() < 3) return;
+  std::vector<double> depths = srffrm->SliceDepths;
+  const bool stack = srffrm->CheckBox1->isChecked();
+  OrderSliceDepths(depths, Slice.Mode, stack);
+  // No direct route here: without a known runner the user is asked for one.
+  if (!platform::IsExistingFile(*ScripterPath) && !SurferNotFound(*ScripterPath, AskScripterPath))
+    return;
+  const std::string& folder = platform::PrivateFolder();
+  if (folder.empty()) {
+    platform::ShowMessage("No private folder for the contouring program's files.",
+                          platform::MessageKind::Error);
+    return;
+  }
+  TGradPalette palette;
+  if (!kept_.Palette.empty()) palette.PaletteFromString(kept_.Palette);
+  palette.Stepped = kept_.PaletteStepped;
+  Slice.Visible = SpeedButton9->isChecked();
+  Scene.ComputeSceneExtents();
+  std::string error;
+  const auto script =
+      ExportSlicesScript(Scene, Slice, palette, ChargeabilityScale, folder, srffrm->SpinEdit1->value(),
+                         srffrm->SpinEdit2->value(), depths, stack, error);
+  Edit1->setText(QString::fromStdString(Slice.DepthText));
+  if (!error.empty()) {
+    platform::ShowMessage(error, platform::MessageKind::Error);
+    return;
+  }
+  if (script) RunSurferScript(script, *ScripterPath);
+}
+
+void Tsect3dfrm::MultiSectionsClick() {
+  Tbufffrm* window = BufferWindow ? BufferWindow() : nullptr;
+  if (!window) return;
+  window->DisplayMode = buffermode::Lines;
+  window->HideAllPanes();
+  window->Sections = LineSections(Scene, ChargeabilityScale);
+  window->LowestIndex = 1;
+  window->StartIndex = 1;
+  window->BindPane = nullptr;
+  ShowSections(*window, 1, true);
+  if (ShowBufferWindow) ShowBufferWindow(*window);
 }
 
 }  // namespace qv

@@ -23,6 +23,8 @@ class QToolButton;
 namespace qv {
 
 struct Viewer3DState;
+class Tsrffrm;
+class Tbufffrm;
 
 namespace platform {
 class Chart;
@@ -104,6 +106,22 @@ class Tsect3dfrm : public QDialog {
   QLineEdit* MSextmin = nullptr;
   QLineEdit* MSextmax = nullptr;
   QCheckBox* CheckBox5 = nullptr;
+
+  // "Build XY slices in surfer": the slices at the depths asked for in the settings
+  // window go to the contouring program's script runner.
+  void SpeedButton14Click();
+  Tsrffrm* srffrm = nullptr;              // the settings window, made on first use
+  std::string* ScripterPath = nullptr;    // set by the main window; none: no export
+  double ChargeabilityScale = 1.0;        // display factor of polarizability values
+  std::function<std::string()> AskScripterPath;  // the open dialog; empty: cancelled
+  // Shows the settings window modally; true when it closed with OK. Replaceable by tests.
+  std::function<bool(Tsrffrm& settings)> ShowSliceSettings;
+
+  // "Multi sections": the rows' sections four at a time in the buffer sections window,
+  // which the main window supplies and shows modally.
+  void MultiSectionsClick();
+  std::function<Tbufffrm*()> BufferWindow;
+  std::function<void(Tbufffrm& window)> ShowBufferWindow;
 
  protected:
   // Closing, by the window's close box or by Esc: the lines go into the model files and

@@ -1,9 +1,14 @@
+#include <QComboBox>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
+#include "engine/res_forward_invers.h"
 #include "mainwindow/ui/buffer_menus.h"
+#include "mainwindow/ui/viewer3d_menus.h"
+#include "viewer3d/ui/sect3d_window.h"
+#include "numeric/array_helpers.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/chart/chart_text.h"
@@ -174,6 +179,77 @@ TEST_F(ModelBufferCommands, TheOtherViewsOpenTheWindowModallyInTheirModes) {
   EXPECT_EQ(shownMode, buffermode::Iterations);
   EXPECT_EQ(window->StartIndex, 0);
   TMainForm::ShowModalWindow = previous;
+}
+
+TEST_F(ModelBufferCommands, IterationsPageTheHistoryAndADoubleClickTakesAModel) {
+  auto previous = TMainForm::ShowModalWindow;
+  TMainForm::ShowModalWindow = [](QWidget&) {};
+  TTModelSection2d& model = *form->TModelSection2d1;
+  ASSERT_TRUE(form->ForwardInvers);
+  alliter& history = form->ForwardInvers->IterHistory;
+  history.paramMode = 0;
+  history.partner = 3;  // a joint chargeability inversion
+  history.lists[0].SetLength(5);
+  history.lists[1].SetLength(2);  // shorter than the first
+  for (int i = 0; i < 5; ++i) {
+    history.lists[0][i].grid = CopyDoubleMatrix(model.ValueLayers[0]);
+    for (arofdoubleM& column : history.lists[0][i].grid)
+      for (double& v : column) v = 10.0 * (i + 1);
+    history.lists[0][i].rms = 1.31 + i;
+  }
+  for (int i = 0; i < 2; ++i) {
+    history.lists[1][i].grid = CopyDoubleMatrix(model.ValueLayers[0]);
+    for (arofdoubleM& column : history.lists[1][i].grid)
+      for (double& v : column) v = 0.5 + i;
+  }
+  model.OtherValues = CopyDoubleMatrix(model.ValueLayers[0]);
+  form->view.ParamMode = 0;
+  form->BufferMenus1->Viewiterations1->trigger();
+  EXPECT_EQ(window->ComboBox1->count(), 2);
+  EXPECT_EQ(window->ComboBox1->itemText(1), "Chargeability");
+  EXPECT_EQ(window->PseudoSection2d3->Title.text,
+            "Resistivity contour-section, iter = 3, RMS= 3.3");
+  window->SpeedButton13Click();
+  EXPECT_EQ(window->StartIndex, 1);
+  window->SpeedButton13Click();
+  EXPECT_EQ(window->StartIndex, 1);
+  // Pane 2 shows iteration 3 (index 2): its grid becomes the model; the second list has
+  // no iteration 3, so the other parameter is kept.
+  window->show();
+  const double otherBefore = model.OtherValues[0][0];
+  QTest::mouseDClick(window->PseudoSection2d2, Qt::LeftButton, {}, QPoint(100, 100));
+  EXPECT_DOUBLE_EQ(model.ValueLayers[0][0][0], 30.0);
+  EXPECT_DOUBLE_EQ(model.OtherValues[0][0], otherBefore);
+  // "Chargeability" of a joint inversion shows the second list: two iterations.
+  window->ComboBox1->setCurrentIndex(1);
+  EXPECT_EQ(window->PseudoSection2d1->Title.text.left(30), "Polarizability contour-section");
+  EXPECT_TRUE(window->PseudoSection2d3->isHidden());
+  window->SpeedButton12Click();
+  window->SpeedButton12Click();
+  QTest::mouseDClick(window->PseudoSection2d1, Qt::LeftButton, {}, QPoint(100, 100));
+  EXPECT_DOUBLE_EQ(model.ValueLayers[0][0][0], 10.0);
+  EXPECT_DOUBLE_EQ(model.OtherValues[0][0], 0.5);
+  window->hide();
+  TMainForm::ShowModalWindow = previous;
+}
+
+TEST_F(ModelBufferCommands, TheViewersLineSectionsShowWithoutTheVeil) {
+  static bool veiledWhileShown = true;
+  static TMainForm* shownBy = nullptr;
+  shownBy = form.get();
+  auto previous = TMainForm::ShowModalWindow;
+  TMainForm::ShowModalWindow = [](QWidget&) {};
+  form->cut.SemitransparentCutting = true;
+  Tsect3dfrm& viewer = form->Viewer3DMenus1->Viewer();
+  ASSERT_EQ(viewer.BufferWindow(), window);
+  TMainForm::ShowModalWindow = [](QWidget&) {
+    veiledWhileShown = shownBy->cut.SemitransparentCutting;
+  };
+  viewer.ShowBufferWindow(*window);
+  TMainForm::ShowModalWindow = previous;
+  EXPECT_FALSE(veiledWhileShown);
+  EXPECT_TRUE(form->cut.SemitransparentCutting);  // put back afterwards
+  ASSERT_TRUE(window->PrintPreview);
 }
 
 }  // namespace

@@ -155,6 +155,14 @@ TEST_F(ViewsTest, SummaryPlotsOpenTheirWindow) {
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle(), "Resistivity and IP sections");
   EXPECT_TRUE(window.PseudoSection2d1->GridMode);
+  // "Open in surfer" grids 5 columns per cell column and 100 rows per layer, and finds
+  // the runner where the other exports keep it.
+  ASSERT_TRUE(window.Surfer.GridSize);
+  const TTModelSection2d& model = *form->TModelSection2d1;
+  EXPECT_EQ(window.Surfer.GridSize(),
+            (std::pair<int, int>(5 * model.LastColumn, 100 * model.LastRow)));
+  EXPECT_EQ(window.Surfer.ScripterPath, &form->services.ScripterPath);
+  EXPECT_TRUE(window.PrintPreview);
   window.hide();
 }
 
