@@ -83,6 +83,7 @@ class THelpMenus;
 class TDataEditMenus;
 class TBufferMenus;
 class TSurveyInfoMenus;
+class TTEMMenus;
 class TElectrodeLabelMenus;
 class TGraphicsOptionMenus;
 class ResForwardInvers;
@@ -651,6 +652,7 @@ class TMainForm : public QMainWindow, public MainState {
 
   // ---- "Project information", "Underwater options" and the electrode rounding (mainwindow/ui/survey_info_menus.h)
   TSurveyInfoMenus* SurveyInfoMenus1 = nullptr;
+  TTEMMenus* TEMMenus1 = nullptr;  // "TDEM data" (mainwindow/ui/tem_menus.h)
 
   // ---- Background pictures under the model section and the polygon chart
   // (main_form_background.cpp): Options > "Import/Export" > "Background image".

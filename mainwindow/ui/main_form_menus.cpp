@@ -26,6 +26,7 @@
 #include "mainwindow/ui/raw_import_menus.h"
 #include "mainwindow/ui/survey_info_menus.h"
 #include "mainwindow/ui/table_export_menus.h"
+#include "mainwindow/ui/tem_menus.h"
 #include "mainwindow/ui/view_option_menus.h"
 #include "mainwindow/ui/viewer3d_menus.h"
 #include "mainwindow/ui/window_registry.h"
@@ -200,6 +201,7 @@ void TMainForm::BuildMenus() {
   Viewer3DMenus1 = new TViewer3DMenus(*this);
   BuildMenuCommands();
   RawImportMenus1 = new TRawImportMenus(*this);
+  TEMMenus1 = new TTEMMenus(*this);
   new TGeologyMenus(*this);  // owned by the form, found as "GeologyMenus1"
 }
 
