@@ -109,7 +109,7 @@ void TTEMMenus::DEMdata1Click() {
 
 void TTEMMenus::RecomputeTEMStations() {
   if (MeshMode()) {
-    if (form_.ParamMode == 1) return;  // polarizability: no TEM response
+    if (form_.view.ParamMode == 1) return;  // polarizability: no TEM response
     platform::ShowMessage(
         "The TDEM responses of the mesh model are computed by the joint TDEM inversion, "
         "which is not available yet.");
@@ -137,8 +137,7 @@ void TTEMMenus::LoadTDEMdata1Click() {
       arofstrM all;
       for (const std::string& path : paths) all.Append(path);
       read = tem::ReadUsfFiles(all, tdem.Data, message, section.XNodes, &EditPositions);
-    }
-    else
+    } else
       tried = false;
     if (read) form_.flags.HasTDEM = true;
     if (tried && !read) platform::ShowMessage(message, platform::MessageKind::Error);
@@ -182,8 +181,8 @@ void TTEMMenus::DEMcone1Click() {
 
 void TTEMMenus::SetweightofTDEM1Click() {
   double& weight = form_.joint.WeightTDEM;
-  if (auto answer = platform::InputBox("Set weight for TDEM data", "",
-                                       FormatValue(weight, 0, true)))
+  if (auto answer =
+          platform::InputBox("Set weight for TDEM data", "", FormatValue(weight, 0, true)))
     tem::ApplyTEMWeightEntry(weight, *answer);
 }
 

@@ -35,7 +35,7 @@ std::vector<std::string> chosen;
 std::string coneTop, coneBottom;
 int coneUnits = 0;
 
-class TEMCommands : public testing::MainFormTest {
+class TEMMenus : public testing::MainFormTest {
  protected:
   void SetUp() override {
     ClearWindowFactories();
@@ -79,7 +79,7 @@ class TEMCommands : public testing::MainFormTest {
   std::vector<std::string> (*previousChoose_)(TMainForm&) = nullptr;
 };
 
-TEST_F(TEMCommands, LoadingReadsTheStationsIntoTheStateAndShowsThePlot) {
+TEST_F(TEMMenus, LoadingReadsTheStationsIntoTheStateAndShowsThePlot) {
   chosen = {Write("line1.TDF", TwoStations())};
   menus().LoadTDEMdata1->trigger();
   EXPECT_FALSE(form->flags.HasTDEM);  // no measured data yet: nothing read
@@ -116,7 +116,7 @@ TEST_F(TEMCommands, LoadingReadsTheStationsIntoTheStateAndShowsThePlot) {
   EXPECT_TRUE(messages.Messages().empty());
 }
 
-TEST_F(TEMCommands, SettingsTakeOnlyValidEntries) {
+TEST_F(TEMMenus, SettingsTakeOnlyValidEntries) {
   double& factor = form->methods.tdem.Model.TEMDataFactor;
   for (const auto& [text, expected] : std::vector<std::pair<std::string, double>>{
            {"0.0005", 1.0}, {"1000", 1000.0}, {"abc", 1000.0}, {"0.001", 0.001}}) {
@@ -153,7 +153,7 @@ TEST_F(TEMCommands, SettingsTakeOnlyValidEntries) {
   EXPECT_TRUE(form->methods.tdem.DPParameter);
 }
 
-TEST_F(TEMCommands, TheConeIsOfferedInMeshModeOnly) {
+TEST_F(TEMMenus, TheConeIsOfferedInMeshModeOnly) {
   menus().DEMdata1Click();
   EXPECT_TRUE(menus().DEMcone1->isVisible());
   form->TModelSection2d1->LayeredMode = true;
