@@ -86,14 +86,16 @@ TTEMMenus::TTEMMenus(TMainForm& form) : QObject(&form), form_(form) {
   bind(SetweightofTDEM1, &TTEMMenus::SetweightofTDEM1Click);
   bind(Datafactor1, &TTEMMenus::Datafactor1Click);
   bind(DPparameter1, &TTEMMenus::DPparameter1Click);
-  if (Ttdfrm* window = Window()) {
+}
+
+Ttdfrm* TTEMMenus::Window() {
+  auto* window = qobject_cast<Ttdfrm*>(ProgramWindow("Ttdfrm"));
+  // The window is made after the main window: it is linked at every use.
+  if (window) {
     window->OnStatusText = [this](const std::string& text) { form_.ShowStatus(1, text); };
     window->OnRecompute = [this] { RecomputeTEMStations(); };
   }
-}
-
-Ttdfrm* TTEMMenus::Window() const {
-  return qobject_cast<Ttdfrm*>(ProgramWindow("Ttdfrm"));
+  return window;
 }
 
 bool TTEMMenus::MeshMode() const {

@@ -49,7 +49,8 @@ class TTEMMenus : public QObject {
 
   // Replaceable for tests: the open dialog (several files; empty: cancelled).
   static std::vector<std::string> (*ChooseTEMFiles)(TMainForm& form);
-  Ttdfrm* Window() const;
+  // The "TDEM plot" window, linked to the status bar and the recomputation.
+  Ttdfrm* Window();
 
  private:
   // The "Mesh mode" button is down: neither the polygon chart nor the layered model.

@@ -99,6 +99,10 @@ TEST_F(TEMMenus, LoadingReadsTheStationsIntoTheStateAndShowsThePlot) {
   EXPECT_FALSE(window->Chart1->BottomAxis().Automatic());
   EXPECT_EQ(window->Chart1->BottomAxis().Minimum(), form->TModelSection2d1->BottomAxis().Minimum());
   EXPECT_EQ(window->Chart1->MarginLeft, form->TModelSection2d1->MarginLeft);
+  // The plot writes the values under the mouse into the main window's status bar.
+  window->Chart1->UpdateLayout();
+  window->Chart1MouseMove(QPointF(window->Chart1->BottomAxis().ValueToPixel(40), 50));
+  EXPECT_EQ(form->StatusText(1).section(' ', 0, 0).toStdString(), "40");
 
   // A damaged file: a message naming it, the stations read before kept.
   messages.Reset();
