@@ -120,6 +120,23 @@ TEST_F(TEMMenus, LoadingReadsTheStationsIntoTheStateAndShowsThePlot) {
   EXPECT_TRUE(messages.Messages().empty());
 }
 
+TEST_F(TEMMenus, SeveralUsfFilesAreReadTogether) {
+  auto usf = [](const std::string& name, const std::string& x) {
+    return "/soundings: 1\n/loop_size: 40, 40\n/voltage_units: uv/m2\n/current: 1\n"
+           "/location: " +
+           x + ", 0, 0\n/array: central loop\n/sounding_name: " + name +
+           "\n/points: 1\ntime, voltage, error\n0.0001, 2.0, 0\n";
+  };
+  form->flags.HasData = true;
+  chosen = {Write("east.USF", usf("e", "60")), Write("west.usf", usf("w", "10"))};
+  menus().LoadTDEMdata1->trigger();
+  ASSERT_TRUE(form->flags.HasTDEM) << (messages.Messages().empty() ? "" : messages.Messages()[0]);
+  const tem::arStationData& st = form->methods.tdem.Data.TEMProfile.TEMStations;
+  ASSERT_EQ(st.Length(), 2);
+  EXPECT_DOUBLE_EQ(st[0].Position, 10.0);
+  EXPECT_DOUBLE_EQ(st[1].Position, 60.0);
+}
+
 TEST_F(TEMMenus, SettingsTakeOnlyValidEntries) {
   double& factor = form->methods.tdem.Model.TEMDataFactor;
   for (const auto& [text, expected] : std::vector<std::pair<std::string, double>>{
