@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/background_picture.h"
+#include "engine/tem/tem_footprint.h"
 #include "numeric/arrays.h"
 
 // The main-window values and menu switches that the calculation reads while it runs.
@@ -132,9 +133,7 @@ struct CalcSettings {
   bool Mmode1 = false;           // "TM inversion"
   bool Emode1 = false;           // "TE inversion"
   bool ipper1 = false;           // "Tipper inversion"
-  double TEMConeTop = 0.0;       // "TDEM cone": width on top
-  double TEMConeBottom = 0.0;    // width on bottom
-  bool TEMConeInMeters = false;  // widths in metres rather than fractions
+  tem::TEMConeSettings TEMCone;  // "TDEM cone"
 
   // Seismic window "Gradient auto": the partner start model uses the seismic window's
   // automatic velocity profile.

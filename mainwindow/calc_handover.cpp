@@ -71,6 +71,8 @@ CalcSettings EngineSettings(const MainState& st, const ModelSectionData& section
   s.CheckBox4 = st.setup.CheckBox4;
   s.SeismicDataWeight = st.joint.WeightSRT;
   s.TDEMDataWeight = st.joint.WeightTDEM;
+  s.InvertTDEMdata1 = st.methods.tdem.InvertTDEMdata1;
+  s.TEMCone = st.methods.tdem.Cone;
   s.GravityDataWeight = st.joint.WeightGravity;
   s.MagneticDataWeight = st.joint.WeightMagnetic;
 

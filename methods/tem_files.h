@@ -11,19 +11,11 @@
 #include <functional>
 #include <string>
 
+#include "engine/tem/tem_data.h"
 #include "engine/tem/tem_records.h"
 #include "numeric/arrays.h"
 
 namespace qv::tem {
-
-// The profile's TEM data with the values the readers and the inversion share.
-struct TEMData {
-  ProfileData TEMProfile;
-  arofdoubleM RowCounts;  // kept for the project file; sized by SetupTEMStations
-  bool CheckSweeps = false;
-  bool TEMTimeDomain = true;
-  int TEMDataCount = 0;
-};
 
 // Room for distinct times while reading one ".tdf" file.
 inline constexpr int kTdfTimeSlots = 600;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/tem/tem_complex.h"
 #include "numeric/array_helpers.h"
 #include "numeric/interpolation.h"
 
@@ -124,18 +125,43 @@ bool ComputeTEMStation(TEMRunContext& run, TEMData& data, const TEMModelSettings
   if (st.Resistivities.IsEmpty()) return true;
   const bool td = data.TEMTimeDomain;
   run.timeDomain = td;
-  const ararofdoubleM masks = TEMStationMasks(st.ObservedValues[1], st.ObservedValues[0], td);
-  DynArray<arofcomplexM> r;
-  const TEMRunResult result = TEMStationResponse(
-      run, st.Configuration, masks, data.TEMProfile.ChannelList, r, st.Thicknesses,
-      st.Resistivities, data.TEMProfile.SecondChannelList, st.StationName);
-  if (!result.Ok()) {
-    message = result.error;
-    return false;
-  }
   const int nt = data.TEMProfile.ChannelList.Length();
-  const int rows = st.ObservedValues[1].Length();
   multireceiver& cfg = st.Configuration;
+  auto respond = [&](const ararofdoubleM& masks, const arofdoubleM& resistivities,
+                     DynArray<arofcomplexM>& out) {
+    const TEMRunResult result = TEMStationResponse(
+        run, cfg, masks, data.TEMProfile.ChannelList, out, st.Thicknesses, resistivities,
+        data.TEMProfile.SecondChannelList, st.StationName);
+    if (!result.Ok()) message = result.error;
+    return result.Ok();
+  };
+  // Mode 7 is normalised by the response over a resistive earth at every frequency.
+  const bool normalised = !td && cfg.OutputType == 7;
+  if (normalised && cfg.TEMReference.IsEmpty()) {
+    ararofdoubleM every = MakeMatrix<arofdoubleM>(1, nt);
+    std::fill(every[0].begin(), every[0].end(), 1.0);
+    DynArray<arofcomplexM> reference;
+    if (!respond(TEMStationMasks(every, every, false),
+                 arofdoubleM(st.Resistivities.Length(), 1e30), reference))
+      return false;
+    if (reference.IsEmpty() || reference[0].Length() < nt) {
+      message = "No reference response for station " + st.StationName;
+      return false;
+    }
+    cfg.TEMReference = reference[0];
+  }
+  DynArray<arofcomplexM> r;
+  if (!respond(TEMStationMasks(st.ObservedValues[1], st.ObservedValues[0], td),
+               st.Resistivities, r))
+    return false;
+  if (normalised && !r.IsEmpty()) {
+    for (int t = 0; t < nt && t < r[0].Length(); ++t) {
+      if (r[0][t].re == NoValue) continue;
+      const std::complex<double> ref = ToStd(cfg.TEMReference[t]);
+      r[0][t] = ref != 0.0 ? FromStd(1.0 - ToStd(r[0][t]) / ref) : MakeComplex(NoValue, 0);
+    }
+  }
+  const int rows = st.ObservedValues[1].Length();
   const ABCDMNOParray& items = cfg.Items;
   for (int c = 0; c < 2; ++c) st.CalculatedValues[c] = MakeMatrix<arofdoubleM>(rows, nt);
   for (int c = 0; c < 2; ++c)

@@ -14,12 +14,6 @@
 
 namespace qv::tem {
 
-// Settings and results of the station model that the inversion shares.
-struct TEMModelSettings {
-  double TEMDataFactor = 1.0;  // applied to every calculated time-domain value
-  double TEMLinearZone = 1.0;  // a of sign(v)·log10(|v|/a + 1)
-};
-
 // Where each layer's parameter nodes and each internal boundary's nodes start in the
 // joint parameter vector: all layers' nodes first, then the boundaries'.
 struct TEMLayerIndex {

@@ -6,8 +6,10 @@
 
 #include "engine/mt_station.h"
 #include "engine/sp_points.h"
+#include "engine/tem/tem_data.h"
 #include "engine/tem/tem_tables.h"
 #include "numeric/arrays.h"
+#include "sections/model_section_types.h"
 
 // The stores of the other methods (gravity and magnetics, self-potential and redox,
 // time-domain IP settings, MT, seismic refraction, TDEM) as the project file carries
@@ -182,6 +184,13 @@ struct TDEMStore {
   DynArray<StationData> TEMStations;
   // The TEM calculation's shared tables and filter caches (not in the project file).
   tem::TEMTables Calculation;
+  // The soundings "Load TDEM data" read, the station model's settings, the sensitivity
+  // cone of the mesh inversion and "for DP parameter".
+  tem::TEMData Data;
+  alayers TEMLayers;  // the model section's layered model when the data were loaded
+  tem::TEMModelSettings Model;
+  tem::TEMConeSettings Cone;
+  bool DPParameter = false;
 };
 
 struct RefractionStore {

@@ -149,6 +149,10 @@ struct multireceiver {
   bool NeedTM = false;
   bool AllLoopFiltered = false;
   bool AnyLoopFiltered = false;
+  // Frequency-domain mode 7: the response of receiver 0 over a resistive earth, the
+  // reference its data are normalised by. Empty until the station's first calculation;
+  // kept with this configuration, so stations of a new load compute their own.
+  arofcomplexM TEMReference;
 };
 
 // One sounding.

@@ -86,6 +86,7 @@ class TGeologyMenus;
 class TPolygonModeMenus;
 class TBufferMenus;
 class TSurveyInfoMenus;
+class TTEMMenus;
 class TElectrodeLabelMenus;
 class TGraphicsOptionMenus;
 class ResForwardInvers;
@@ -654,6 +655,7 @@ class TMainForm : public QMainWindow, public MainState {
 
   // ---- "Project information", "Underwater options" and the electrode rounding (mainwindow/ui/survey_info_menus.h)
   TSurveyInfoMenus* SurveyInfoMenus1 = nullptr;
+  TTEMMenus* TEMMenus1 = nullptr;  // "TDEM data" (mainwindow/ui/tem_menus.h)
 
   // ---- Background pictures under the model section and the polygon chart
   // (main_form_background.cpp): Options > "Import/Export" > "Background image".

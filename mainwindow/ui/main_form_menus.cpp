@@ -26,6 +26,7 @@
 #include "mainwindow/ui/raw_import_menus.h"
 #include "mainwindow/ui/survey_info_menus.h"
 #include "mainwindow/ui/table_export_menus.h"
+#include "mainwindow/ui/tem_menus.h"
 #include "mainwindow/ui/view_option_menus.h"
 #include "mainwindow/ui/viewer3d_menus.h"
 #include "mainwindow/ui/layered_menus.h"
@@ -203,6 +204,7 @@ void TMainForm::BuildMenus() {
   RawImportMenus1 = new TRawImportMenus(*this);
   GeologyMenus1 = new TGeologyMenus(*this);
   LayeredMenus1 = new TLayeredMenus(*this);
+  TEMMenus1 = new TTEMMenus(*this);
 }
 
 void TMainForm::SyncMenuChecks() {

@@ -18,6 +18,7 @@
 #include "mainwindow/program_files.h"
 #include "mainwindow/query_dialog.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/tem_menus.h"
 #include "mainwindow/ui/message_window.h"
 #include "mainwindow/ui/qt_dialogs.h"
 #include "mainwindow/ui/setup_form.h"
@@ -54,6 +55,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterModelToolWindows();
   RegisterViewer3DWindow();
   RegisterSurveyInfoWindows();
+  RegisterTEMWindows();
   RegisterBufferWindows();
   RegisterOverlayWindows();
   RegisterQualityControlWindows();

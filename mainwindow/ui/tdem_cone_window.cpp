@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "mainwindow/ui/settings_window_layout.h"
+#include "methods/tem_commands.h"
 
 namespace qv {
 
@@ -21,15 +22,15 @@ Tfrmtdemcn::Tfrmtdemcn(QWidget* parent) : QDialog(parent) {
   AddSettingsButtons(*this, *layout);
 }
 
-void Tfrmtdemcn::Show(const TdemCone& cone) {
-  ComboBox1->setCurrentIndex(cone.inMeters ? 1 : 0);
-  Edit1->setText(QString::fromStdString(ConeWidthText(cone.top, cone.inMeters)));
-  Edit2->setText(QString::fromStdString(ConeWidthText(cone.bottom, cone.inMeters)));
+void Tfrmtdemcn::Show(const tem::TEMConeSettings& cone) {
+  ComboBox1->setCurrentIndex(cone.TEMConeInMeters ? 1 : 0);
+  Edit1->setText(QString::fromStdString(tem::TEMConeText(cone, cone.TEMConeTop)));
+  Edit2->setText(QString::fromStdString(tem::TEMConeText(cone, cone.TEMConeBottom)));
 }
 
-bool Tfrmtdemcn::Take(TdemCone& cone) const {
-  return TakeConeWidths(Edit1->text().toStdString(), Edit2->text().toStdString(),
-                        ComboBox1->currentIndex() == 1, cone);
+bool Tfrmtdemcn::Take(tem::TEMConeSettings& cone) const {
+  return tem::ApplyTEMConeEntry(cone, Edit1->text().toStdString(), Edit2->text().toStdString(),
+                                ComboBox1->currentIndex() == 1);
 }
 
 }  // namespace qv

@@ -2,13 +2,13 @@
 
 #include <QDialog>
 
-#include "mainwindow/tdem_cone.h"
+#include "engine/tem/tem_footprint.h"
 
 class QComboBox;
 class QLineEdit;
 
 // "TDEM cone": the widths of the TEM soundings' cone of influence at its top and bottom,
-// in per cent of the depth or in metres. The "TDEM cone" command fills it, shows it
+// in per cent of the distance to the neighbouring stations or in metres. The "TDEM cone" command fills it, shows it
 // centred on the main window and takes the widths back.
 namespace qv {
 
@@ -22,9 +22,10 @@ class Tfrmtdemcn : public QDialog {
   QLineEdit* Edit2 = nullptr;      // "Width on bottom"
   QComboBox* ComboBox1 = nullptr;  // "Percents", "Meters"
 
-  void Show(const TdemCone& cone);
-  // The widths back into `cone` when both are numbers not above 10000 (TakeConeWidths).
-  bool Take(TdemCone& cone) const;
+  void Show(const tem::TEMConeSettings& cone);
+  // The widths and units back into `cone` when both widths are numbers from 1 to 10000;
+  // otherwise `cone` stays as it was.
+  bool Take(tem::TEMConeSettings& cone) const;
 };
 
 }  // namespace qv

@@ -105,6 +105,32 @@ TEST(TEMStationModel, PhasesUnwrapFromTheLast) {
   EXPECT_DOUBLE_EQ(q[1], 85.0);
 }
 
+// Mode 7 in the frequency domain: receiver 0 normalised by its response over a resistive
+// earth, so a resistive earth gives no field and a conductive one gives some.
+TEST(TEMStationModel, NormalisedModeUsesTheStationsOwnResistiveReference) {
+  TEMTables tables;
+  TEMRunContext run{tables, false, nullptr};
+  TEMModelSettings settings;
+  std::string msg;
+  TEMData data = HalfSpaceStation(7, {CentralReceiver()}, {0.01, 1.0});
+  data.TEMTimeDomain = false;
+  StationData& st = data.TEMProfile.TEMStations[0];
+  ASSERT_TRUE(ComputeTEMStation(run, data, settings, 0, msg)) << msg;
+  ASSERT_EQ(st.Configuration.TEMReference.Length(), 2);
+  const arofcomplexM reference = st.Configuration.TEMReference.Clone();
+  for (int t = 0; t < 2; ++t) {
+    EXPECT_GT(st.CalculatedValues[0][0][t], 1e-6) << t;
+    EXPECT_NE(st.CalculatedValues[1][0][t], NoValue) << t;
+  }
+  st.Resistivities = {1e30};
+  ASSERT_TRUE(ComputeTEMStation(run, data, settings, 0, msg)) << msg;
+  for (int t = 0; t < 2; ++t) {
+    EXPECT_NEAR(st.CalculatedValues[0][0][t], 0.0, 1e-6) << t;
+    // Kept from the first calculation.
+    EXPECT_EQ(st.Configuration.TEMReference[t].re, reference[t].re);
+  }
+}
+
 TEST(TEMStationModel, LinearZone) {
   TEMData none;
   EXPECT_DOUBLE_EQ(EstimateTEMLinearZone(none), 2e29);

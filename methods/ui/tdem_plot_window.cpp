@@ -1,7 +1,9 @@
 #include "methods/ui/tdem_plot_window.h"
 
+#include <QMouseEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <thread>
 
@@ -42,6 +44,12 @@ Ttdfrm::Ttdfrm(QWidget* parent) : QWidget(parent) {
   ObsCurves.LegendVisible = true;
   const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   pool_ = tem::TEMStartPool(std::min(10, processors));
+  Chart1->OnClickSeries = [this](platform::ChartSeries& series, int, QMouseEvent& event) {
+    Chart1ClickSeries(series, event.button(), event.modifiers());
+  };
+  Chart1->OnMouseUp = [this](QMouseEvent&) { Chart1MouseUp(); };
+  Chart1->OnMouseMove = [this](QMouseEvent& event) { Chart1MouseMove(event.position()); };
+  Chart1->installEventFilter(this);
   resize(700, 450);
 }
 
@@ -50,6 +58,8 @@ Ttdfrm::~Ttdfrm() {
 }
 
 void Ttdfrm::DrawTDEMData(const tem::TEMData& data, bool hasTDEM) {
+  data_ = &data;
+  hasTDEM_ = hasTDEM;
   if (!hasTDEM) return;
   const int channels = data.TEMProfile.ChannelList.Length();
   for (multigraph* g : {&CalcCurves, &ObsCurves}) {
@@ -90,6 +100,95 @@ void Ttdfrm::DrawTDEMData(const tem::TEMData& data, bool hasTDEM) {
   if (pairs > 0)
     setWindowTitle(
         QString::fromStdString("TDEM plot " + FormatValue(misfit * 100, 0, true) + " %"));
+}
+
+bool Ttdfrm::ChannelActive(int k) const {
+  return k >= 0 && k < ChannelCount() && ObsCurves.Series[k] && ObsCurves.Series[k]->Active;
+}
+
+void Ttdfrm::SetChannelActive(int k, bool active) {
+  for (multigraph* g : {&ObsCurves, &CalcCurves})
+    if (k < static_cast<int>(g->Series.size()) && g->Series[k]) g->Series[k]->Active = active;
+}
+
+void Ttdfrm::Chart1ClickSeries(platform::ChartSeries& series, Qt::MouseButton button,
+                               Qt::KeyboardModifiers modifiers) {
+  if (button == Qt::RightButton && (modifiers & Qt::ShiftModifier)) {
+    multigraph::ShowSeriesSetup(series);
+    return;
+  }
+  int channel = ObsCurves.IndexOf(&series);
+  if (channel < 0) channel = CalcCurves.IndexOf(&series);
+  if (channel < 0) return;
+  remembered_.clear();
+  for (multigraph* g : {&ObsCurves, &CalcCurves})
+    for (platform::LineSeries* curve : g->Series) remembered_.push_back(curve && curve->Active);
+  legendScroll_ = channel;
+  for (int k = 0; k < ChannelCount(); ++k)
+    if (k != channel) SetChannelActive(k, false);
+  Chart1->Invalidate();
+}
+
+void Ttdfrm::Chart1MouseUp() {
+  if (remembered_.empty()) return;
+  size_t i = 0;
+  for (multigraph* g : {&ObsCurves, &CalcCurves})
+    for (platform::LineSeries* curve : g->Series) {
+      if (i >= remembered_.size()) break;
+      if (curve) curve->Active = remembered_[i];
+      ++i;
+    }
+  remembered_.clear();
+  Chart1->Invalidate();
+}
+
+void Ttdfrm::Chart1DblClick() {
+  if (OnRecompute) OnRecompute();
+  if (data_) DrawTDEMData(*data_, hasTDEM_);
+}
+
+void Ttdfrm::Chart1MouseMove(const QPointF& pixel) {
+  Chart1->setFocus();
+  if (!OnStatusText) return;
+  const platform::ChartAxis& bottom = Chart1->BottomAxis();
+  const platform::ChartAxis& left = Chart1->LeftAxis();
+  const double x = bottom.DisplayValue(bottom.PixelToValue(pixel.x()));
+  const double y = left.DisplayValue(left.PixelToValue(pixel.y()));
+  OnStatusText(FormatValue(x, 0, true) + " " + FormatValue(y, 0, true));
+}
+
+void Ttdfrm::Chart1MouseWheelDown() {
+  const int n = ChannelCount();
+  if (n == 0 || ChannelActive(n - 1)) return;
+  for (int k = n - 1; k >= 1; --k) SetChannelActive(k, ChannelActive(k - 1));
+  SetChannelActive(0, false);
+  legendScroll_ = std::min(legendScroll_ + 1, n - 1);
+  Chart1->Invalidate();
+}
+
+void Ttdfrm::Chart1MouseWheelUp() {
+  const int n = ChannelCount();
+  if (n == 0 || ChannelActive(0)) return;
+  for (int k = 0; k + 1 < n; ++k) SetChannelActive(k, ChannelActive(k + 1));
+  SetChannelActive(n - 1, false);
+  legendScroll_ = std::max(legendScroll_ - 1, 0);
+  Chart1->Invalidate();
+}
+
+bool Ttdfrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Chart1) {
+    if (event->type() == QEvent::Wheel) {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      if (Chart1->LegendRect().contains(wheel->position())) {
+        if (wheel->angleDelta().y() < 0) Chart1MouseWheelDown();
+        if (wheel->angleDelta().y() > 0) Chart1MouseWheelUp();
+        return true;
+      }
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+      Chart1DblClick();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace qv

@@ -312,16 +312,16 @@ TEST_F(DisplayOptions, SettingsWindowsHoldTheirFieldsAndLimits) {
   auto* cone = qobject_cast<Tfrmtdemcn*>(ProgramWindow("Tfrmtdemcn"));
   ASSERT_NE(cone, nullptr);
   EXPECT_EQ(cone->ComboBox1->currentText().toStdString(), "Percents");
-  cone->Show(TdemCone{0.2, 0.5, false});
+  cone->Show(tem::TEMConeSettings{false, 0.2, 0.5});
   EXPECT_EQ(cone->Edit1->text().toStdString(), "20");
   EXPECT_EQ(cone->Edit2->text().toStdString(), "50");
   cone->ComboBox1->setCurrentIndex(1);
   cone->Edit2->setText("12");
-  TdemCone taken;
+  tem::TEMConeSettings taken;
   ASSERT_TRUE(cone->Take(taken));
-  EXPECT_TRUE(taken.inMeters);
-  EXPECT_EQ(taken.top, 20.0);
-  EXPECT_EQ(taken.bottom, 12.0);
+  EXPECT_TRUE(taken.TEMConeInMeters);
+  EXPECT_EQ(taken.TEMConeTop, 20.0);
+  EXPECT_EQ(taken.TEMConeBottom, 12.0);
 
   auto* layered = qobject_cast<Thrzsm*>(ProgramWindow("Thrzsm"));
   ASSERT_NE(layered, nullptr);

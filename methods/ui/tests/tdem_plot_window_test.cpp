@@ -9,6 +9,7 @@
 #include "platform/chart/chart_export.h"
 #include "platform/chart/line_series.h"
 #include "platform/settings_file.h"
+#include "sections/ui/setup_mg.h"
 
 namespace qv {
 namespace {
@@ -62,6 +63,101 @@ TEST(TdemPlotWindow, DrawsObservedBlackAndCalculatedRedPerChannel) {
       QString::fromStdString((std::filesystem::path(QV_BINARY_DIR) / "tdem_plot.png").string()),
       QSize(700, 420)));
   platform::SetProgramSettingsFileName({});
+}
+
+// The active channels, as a string of 0 and 1; calculated curves must follow.
+std::string Visible(const Ttdfrm& form) {
+  std::string v;
+  for (size_t k = 0; k < form.ObsCurves.Series.size(); ++k) {
+    const bool obs = form.ObsCurves.Series[k]->Active;
+    EXPECT_EQ(form.CalcCurves.Series[k]->Active, obs) << "channel " << k;
+    v += obs ? '1' : '0';
+  }
+  return v;
+}
+
+TEST(TdemPlotWindow, AClickIsolatesAChannelUntilTheButtonIsReleased) {
+  Ttdfrm form;
+  const tem::TEMData data = Profile();
+  form.DrawTDEMData(data, true);
+  form.ObsCurves.Series[0]->Active = form.CalcCurves.Series[0]->Active = false;
+  form.Chart1ClickSeries(*form.CalcCurves.Series[2], Qt::LeftButton, Qt::NoModifier);
+  EXPECT_EQ(Visible(form), "001");
+  EXPECT_EQ(form.LegendScroll(), 2);
+  form.Chart1MouseUp();
+  EXPECT_EQ(Visible(form), "011");
+  // Hidden channels stay hidden over a redraw of as many channels.
+  form.DrawTDEMData(data, true);
+  EXPECT_EQ(Visible(form), "011");
+  EXPECT_FALSE(form.ChannelActive(0));
+}
+
+multigraph* setupOf = nullptr;
+
+TEST(TdemPlotWindow, ShiftRightClickOpensTheSetupOfTheClickedCurvesPlotter) {
+  Ttdfrm form;
+  const tem::TEMData data = Profile();
+  form.DrawTDEMData(data, true);
+  auto* previous = multigraph::RunSetupForm;
+  multigraph::RunSetupForm = [](TsetMG& setup) { setupOf = setup.Graph(); };
+  form.Chart1ClickSeries(*form.CalcCurves.Series[1], Qt::RightButton, Qt::ShiftModifier);
+  EXPECT_EQ(setupOf, &form.CalcCurves);
+  form.Chart1ClickSeries(*form.ObsCurves.Series[1], Qt::RightButton, Qt::ShiftModifier);
+  EXPECT_EQ(setupOf, &form.ObsCurves);
+  multigraph::RunSetupForm = previous;
+  EXPECT_EQ(Visible(form), "111");  // no channel isolated
+}
+
+TEST(TdemPlotWindow, TheWheelMovesTheBlockOfVisibleChannels) {
+  Ttdfrm form;
+  tem::TEMData data = Profile();
+  data.TEMProfile.ChannelList = {1e-4, 1e-3, 1e-2, 1e-1};
+  form.DrawTDEMData(data, true);
+  form.ObsCurves.Series[2]->Active = form.CalcCurves.Series[2]->Active = false;
+  form.ObsCurves.Series[3]->Active = form.CalcCurves.Series[3]->Active = false;
+  form.Chart1MouseWheelDown();
+  EXPECT_EQ(Visible(form), "0110");
+  EXPECT_EQ(form.LegendScroll(), 1);
+  form.Chart1MouseWheelDown();
+  EXPECT_EQ(Visible(form), "0011");
+  form.Chart1MouseWheelDown();  // the last channel is in view: nothing moves
+  EXPECT_EQ(Visible(form), "0011");
+  EXPECT_EQ(form.LegendScroll(), 2);
+  for (int i = 0; i < 3; ++i) form.Chart1MouseWheelUp();
+  EXPECT_EQ(Visible(form), "1100");
+  EXPECT_EQ(form.LegendScroll(), 0);
+}
+
+TEST(TdemPlotWindow, ADoubleClickRecomputesAndRedraws) {
+  Ttdfrm form;
+  tem::TEMData data = Profile();
+  data.TEMProfile.TEMStations[4].CalculatedValues[1] = {};
+  form.DrawTDEMData(data, true);
+  EXPECT_EQ(form.CalcCurves.Series[0]->Count(), 4);
+  form.OnRecompute = [&data] {
+    data.TEMProfile.TEMStations[4].CalculatedValues[1] =
+        data.TEMProfile.TEMStations[4].ObservedValues[1];
+  };
+  form.Chart1DblClick();
+  EXPECT_EQ(form.CalcCurves.Series[0]->Count(), 5);
+}
+
+TEST(TdemPlotWindow, TheMouseWritesTheAxisValuesToTheStatusBar) {
+  Ttdfrm form;
+  const tem::TEMData data = Profile();
+  form.DrawTDEMData(data, true);
+  form.Chart1->BottomAxis().SetMinMax(0, 200);
+  form.Chart1->BottomAxis().SetAutomatic(false);
+  form.Chart1->LeftAxis().SetMinMax(1, 1e4);
+  form.Chart1->LeftAxis().SetAutomatic(false);
+  form.resize(700, 450);
+  form.Chart1->UpdateLayout();
+  std::string text;
+  form.OnStatusText = [&text](const std::string& t) { text = t; };
+  const platform::ChartAxis& bottom = form.Chart1->BottomAxis();
+  const platform::ChartAxis& left = form.Chart1->LeftAxis();
+  form.Chart1MouseMove(QPointF(bottom.ValueToPixel(50), left.ValueToPixel(100)));
+  EXPECT_EQ(text, "50 100");
 }
 
 }  // namespace

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <filesystem>
+#include <fstream>
+
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/tdem_cone_window.h"
+#include "mainwindow/ui/tem_menus.h"
+#include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/window_registry.h"
+#include "methods/ui/tdem_plot_window.h"
+#include "sections/ui/model_section.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two time-domain stations (100 m square loops, one receiver, one waveform), 0 and 50 m
+// along the line.
+std::string TwoStations() {
+  auto station = [](const std::string& title, const std::string& coords) {
+    return "title " + title + "\n" + coords +
+           "\n3\n10 0\nside 100\n1 0\nreceiver 2\n10 0\nside 1\n1\n1\n1 1 0.01\ndata follows\n"
+           "sweep time(msec) u(mv) weight\n1 1.0 2.0 1\n1 2.0 1.0 1\n";
+  };
+  return "TEM3 time domain\n2\n" + station("A", "0 0") + station("B", "30 40");
+}
+
+std::vector<std::string> chosen;
+std::string coneTop, coneBottom;
+int coneUnits = 0;
+
+class TEMMenus : public testing::MainFormTest {
+ protected:
+  void SetUp() override {
+    ClearWindowFactories();
+    RegisterTEMWindows();
+    RegisterModelToolWindows();
+    CreateProgramWindows();
+    previousShow_ = TMainForm::ShowModalWindow;
+    previousChoose_ = TTEMMenus::ChooseTEMFiles;
+    TTEMMenus::ChooseTEMFiles = [](TMainForm&) { return chosen; };
+    TMainForm::ShowModalWindow = [](QWidget& window) {
+      if (auto* cone = qobject_cast<Tfrmtdemcn*>(&window)) {
+        cone->Edit1->setText(QString::fromStdString(coneTop));
+        cone->Edit2->setText(QString::fromStdString(coneBottom));
+        cone->ComboBox1->setCurrentIndex(coneUnits);
+      }
+    };
+    Create();
+    dir_ = fs::path(QV_BINARY_DIR) / "tem_menus" /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    form->TModelSection2d1->XNodes = arofdoubleM{0.0, 25.0, 50.0, 100.0};
+  }
+  void TearDown() override {
+    TMainForm::ShowModalWindow = previousShow_;
+    TTEMMenus::ChooseTEMFiles = previousChoose_;
+    MainFormTest::TearDown();
+    DestroyProgramWindows();
+    ClearWindowFactories();
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+  TTEMMenus& menus() { return *form->TEMMenus1; }
+
+ private:
+  fs::path dir_;
+  void (*previousShow_)(QWidget&) = nullptr;
+  std::vector<std::string> (*previousChoose_)(TMainForm&) = nullptr;
+};
+
+TEST_F(TEMMenus, LoadingReadsTheStationsIntoTheStateAndShowsThePlot) {
+  chosen = {Write("line1.TDF", TwoStations())};
+  menus().LoadTDEMdata1->trigger();
+  EXPECT_FALSE(form->flags.HasTDEM);  // no measured data yet: nothing read
+  EXPECT_EQ(form->methods.tdem.Data.TEMProfile.TEMStations.Length(), 0);
+
+  form->flags.HasData = true;
+  menus().LoadTDEMdata1->trigger();
+  ASSERT_TRUE(form->flags.HasTDEM) << (messages.Messages().empty() ? "" : messages.Messages()[0]);
+  EXPECT_TRUE(menus().LoadTDEMdata1->isChecked());
+  const tem::arStationData& st = form->methods.tdem.Data.TEMProfile.TEMStations;
+  ASSERT_EQ(st.Length(), 2);
+  EXPECT_DOUBLE_EQ(st[1].Position, 50.0);
+  Ttdfrm* window = menus().Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->ObsCurves.Series.size(), 2u);
+  EXPECT_FALSE(window->Chart1->BottomAxis().Automatic());
+  EXPECT_EQ(window->Chart1->BottomAxis().Minimum(), form->TModelSection2d1->BottomAxis().Minimum());
+  EXPECT_EQ(window->Chart1->MarginLeft, form->TModelSection2d1->MarginLeft);
+  // The plot writes the values under the mouse into the main window's status bar.
+  window->Chart1->UpdateLayout();
+  window->Chart1MouseMove(QPointF(window->Chart1->BottomAxis().ValueToPixel(40), 50));
+  EXPECT_EQ(form->StatusText(1).section(' ', 0, 0).toStdString(), "40");
+
+  // A damaged file: a message naming it, the stations read before kept.
+  messages.Reset();
+  chosen = {Write("broken.tdf", "TEM3 time domain\n1000000000\ntitle A\n0 0\n")};
+  menus().LoadTDEMdata1->trigger();
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("broken.tdf"), std::string::npos);
+  EXPECT_TRUE(form->flags.HasTDEM);
+  EXPECT_EQ(form->methods.tdem.Data.TEMProfile.TEMStations.Length(), 2);
+
+  // A name of neither kind reads nothing and says nothing.
+  messages.Reset();
+  chosen = {Write("notes.txt", TwoStations())};
+  menus().LoadTDEMdata1->trigger();
+  EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(TEMMenus, SeveralUsfFilesAreReadTogether) {
+  auto usf = [](const std::string& name, const std::string& x) {
+    return "/soundings: 1\n/loop_size: 40, 40\n/voltage_units: uv/m2\n/current: 1\n"
+           "/location: " +
+           x + ", 0, 0\n/array: central loop\n/sounding_name: " + name +
+           "\n/points: 1\ntime, voltage, error\n0.0001, 2.0, 0\n";
+  };
+  form->flags.HasData = true;
+  chosen = {Write("east.USF", usf("e", "60")), Write("west.usf", usf("w", "10"))};
+  menus().LoadTDEMdata1->trigger();
+  ASSERT_TRUE(form->flags.HasTDEM) << (messages.Messages().empty() ? "" : messages.Messages()[0]);
+  const tem::arStationData& st = form->methods.tdem.Data.TEMProfile.TEMStations;
+  ASSERT_EQ(st.Length(), 2);
+  EXPECT_DOUBLE_EQ(st[0].Position, 10.0);
+  EXPECT_DOUBLE_EQ(st[1].Position, 60.0);
+}
+
+TEST_F(TEMMenus, SettingsTakeOnlyValidEntries) {
+  double& factor = form->methods.tdem.Model.TEMDataFactor;
+  for (const auto& [text, expected] : std::vector<std::pair<std::string, double>>{
+           {"0.0005", 1.0}, {"1000", 1000.0}, {"abc", 1000.0}, {"0.001", 0.001}}) {
+    messages.InputNext(text);
+    menus().Datafactor1->trigger();
+    EXPECT_DOUBLE_EQ(factor, expected) << text;
+  }
+  form->joint.WeightTDEM = 2.0;
+  messages.InputNext("x");
+  menus().SetweightofTDEM1->trigger();
+  EXPECT_DOUBLE_EQ(form->joint.WeightTDEM, 2.0);  // not a number: the weight stays
+  messages.InputNext("5");
+  menus().SetweightofTDEM1->trigger();
+  EXPECT_DOUBLE_EQ(form->joint.WeightTDEM, 5.0);
+
+  tem::TEMConeSettings& cone = form->methods.tdem.Cone;
+  coneTop = "50", coneBottom = "300", coneUnits = 0;
+  menus().DEMcone1->trigger();
+  EXPECT_DOUBLE_EQ(cone.TEMConeTop, 0.5);
+  EXPECT_DOUBLE_EQ(cone.TEMConeBottom, 3.0);
+  coneUnits = 1;
+  menus().DEMcone1->trigger();
+  EXPECT_TRUE(cone.TEMConeInMeters);
+  EXPECT_DOUBLE_EQ(cone.TEMConeTop, 50.0);
+  coneTop = "0";  // below 1: refused, nothing changes
+  coneUnits = 0;
+  menus().DEMcone1->trigger();
+  EXPECT_TRUE(cone.TEMConeInMeters);
+  EXPECT_DOUBLE_EQ(cone.TEMConeTop, 50.0);
+
+  menus().InvertTDEMdata1->trigger();
+  EXPECT_TRUE(form->methods.tdem.InvertTDEMdata1);
+  menus().DPparameter1->trigger();
+  EXPECT_TRUE(form->methods.tdem.DPParameter);
+}
+
+TEST_F(TEMMenus, TheConeIsOfferedInMeshModeOnly) {
+  menus().DEMdata1Click();
+  EXPECT_TRUE(menus().DEMcone1->isVisible());
+  form->TModelSection2d1->LayeredMode = true;
+  menus().DEMdata1Click();
+  EXPECT_FALSE(menus().DEMcone1->isVisible());
+}
+
+}  // namespace
+}  // namespace qv
