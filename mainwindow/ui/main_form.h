@@ -83,6 +83,7 @@ class THelpMenus;
 class TDataEditMenus;
 class TBufferMenus;
 class TSurveyInfoMenus;
+class TMTMenus;
 class TElectrodeLabelMenus;
 class TGraphicsOptionMenus;
 class ResForwardInvers;
@@ -651,6 +652,7 @@ class TMainForm : public QMainWindow, public MainState {
 
   // ---- "Project information", "Underwater options" and the electrode rounding (mainwindow/ui/survey_info_menus.h)
   TSurveyInfoMenus* SurveyInfoMenus1 = nullptr;
+  TMTMenus* MTMenus1 = nullptr;  // "MT data" in Inversion
 
   // ---- Background pictures under the model section and the polygon chart
   // (main_form_background.cpp): Options > "Import/Export" > "Background image".
