@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 
+#include "methods/layer_stations.h"
 #include "numeric/interpolation.h"
 
 namespace qv {
@@ -14,23 +15,6 @@ using cplx = std::complex<double>;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMu0 = 4 * kPi * 1e-7;
 constexpr double kDegrees = 180.0 / kPi;
-constexpr int kResistivity = 0;
-
-// The x extent of the layered model: the first internal boundary, or the top of a
-// model of one layer.
-bool LayerExtent(const alayers& layers, double& a, double& b) {
-  if (layers.IsEmpty()) return false;
-  const arofcomplexM& nodes = layers[layers.Length() > 1 ? 1 : 0].Boundary;
-  if (nodes.IsEmpty()) return false;
-  a = nodes[0].re;
-  b = nodes.back().re;
-  return true;
-}
-
-// x of parameter node l of n spread evenly over [a, b].
-double NodeX(double a, double b, int l, int n) {
-  return n > 1 ? a + (b - a) * l / (n - 1) : a;
-}
 
 // The wavenumber sqrt(i * (-omega mu0 / rho)), principal root.
 cplx Wavenumber(double omega, double rho) {
@@ -41,51 +25,19 @@ cplx Wavenumber(double omega, double rho) {
 
 MTLayerIndex BuildMTParamIndex(tstations& stations, const alayers& layers) {
   MTLayerIndex index;
-  const int L = layers.Length();
-  index.MTParamOffsets = arofintM(L);
-  index.MTGeometryOffsets = arofintM(L);
-  int total = 0;
-  for (int i = 0; i < L; ++i) {
-    index.MTParamOffsets[i] = total;
-    total += layers[i].ParNodeCount;
-  }
-  for (int i = 1; i < L; ++i) {
-    index.MTGeometryOffsets[i] = total;
-    total += layers[i].Boundary.Length();
-  }
+  LayerParameterOffsets(layers, index.MTParamOffsets, index.MTGeometryOffsets);
   double a = 0, b = 0;
   if (!LayerExtent(layers, a, b)) return index;
-  const arofcomplexM& nodes = layers[L > 1 ? 1 : 0].Boundary;
   for (tstation& st : stations) {
-    const double X = st.x;
-    for (int j = 0; j + 1 < nodes.Length(); ++j) {
-      const double x0 = nodes[j].re, x1 = nodes[j + 1].re;
-      if (x0 <= X && X <= x1) {
-        st.BoundarySegment = j;
-        st.BoundarySegmentNext = j + 1;
-        // Two nodes at one place: the whole weight on the first.
-        const double w = x1 != x0 ? std::fabs(x1 - X) / std::fabs(x0 - x1) : 1.0;
-        st.BoundaryWeight = w;
-        st.BoundaryWeightNext = 1 - w;
-        break;
-      }
+    const LayerStationPlace place = PlaceInLayers(layers, a, b, st.x);
+    if (place.segment >= 0) {
+      st.BoundarySegment = place.segment;
+      st.BoundarySegmentNext = place.segment + 1;
+      st.BoundaryWeight = place.weight;
+      st.BoundaryWeightNext = place.weightNext;
     }
-    st.LayerNodeSegments = DynArray<IntPoint>(L);
-    st.LayerNodeWeights = arofcomplexM(L);
-    for (int k = 0; k < L; ++k) {
-      const int n = layers[k].ParNodeCount;
-      st.LayerNodeSegments[k] = IntPoint{0, 0};
-      st.LayerNodeWeights[k] = MakeComplex(1, 0);
-      for (int l = 0; n > 1 && l + 1 < n; ++l) {
-        const double x0 = NodeX(a, b, l, n), x1 = NodeX(a, b, l + 1, n);
-        if (x0 <= X && X <= x1 && x1 != x0) {
-          st.LayerNodeSegments[k] = IntPoint{l, l + 1};
-          st.LayerNodeWeights[k] = MakeComplex(std::fabs(x1 - X) / std::fabs(x1 - x0),
-                                               std::fabs(x0 - X) / std::fabs(x1 - x0));
-          break;
-        }
-      }
-    }
+    st.LayerNodeSegments = DynArray<IntPoint>::FromVector(place.pairs);
+    st.LayerNodeWeights = place.weights;
   }
   return index;
 }
@@ -99,17 +51,11 @@ void BuildMTLayers(tstations& stations, const alayers& layers, const arofcomplex
     st.LayerRho = arofdoubleM(L);
     st.LayerThickness = arofdoubleM(L - 1);
     for (int i = 0; i < L; ++i) {
-      const arofdoubleM& values = layers[i].Values[kResistivity];
-      const int n = std::min(layers[i].ParNodeCount, values.Length());
-      arofdoubleM xs(n), logs(n);
-      for (int l = 0; l < n; ++l) {
-        xs[l] = NodeX(a, b, l, n);
-        logs[l] = std::log(values[l]);
-      }
-      st.LayerRho[i] = n > 1 ? std::exp(InterpolateXY(xs, logs, X)) : n == 1 ? values[0] : NoValue;
+      st.LayerRho[i] = LayerResistivityAt(layers[i], a, b, X);
       if (i + 1 < L) {
-        const double top = i == 0 && !topography.IsEmpty() ? InterpolatePairs(topography, X)
-                                                           : InterpolatePairs(layers[i].Boundary, X);
+        const double top = i == 0 && !topography.IsEmpty()
+                               ? InterpolatePairs(topography, X)
+                               : InterpolatePairs(layers[i].Boundary, X);
         // Crossing boundaries (possible with boundaries given as depths) leave no layer
         // between them; a negative thickness would blow up the recursion's exponential.
         st.LayerThickness[i] = std::max(0.0, InterpolatePairs(layers[i + 1].Boundary, X) - top);

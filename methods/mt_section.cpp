@@ -23,11 +23,13 @@ double TipperModulus(const arofcomplexM& t, int j) {
 // static shift of their mode (TM for the combined one).
 double Value(const MTForwardInvers2d& e, int i, int j, bool calculated, int type, int mode) {
   const tstation& s = e.stations[i];
-  if (type == kMTTipper) return TipperModulus(calculated ? s.tipperCalculated : s.tipperObserved, j);
+  if (type == kMTTipper)
+    return TipperModulus(calculated ? s.tipperCalculated : s.tipperObserved, j);
   double v = NoValue;
   if (mode == kMTModeD) {
     // The combined value needs the observed apparent resistivity of both modes.
-    if (type == kMTAppRes && (At(s.rhoObserved[0], j) == NoValue || At(s.rhoObserved[1], j) == NoValue))
+    if (type == kMTAppRes &&
+        (At(s.rhoObserved[0], j) == NoValue || At(s.rhoObserved[1], j) == NoValue))
       return NoValue;
     v = e.AppResPhase(i, j, type == kMTPhase, calculated);
   } else if (type == kMTAppRes) {

@@ -84,7 +84,8 @@ std::optional<Refusal> Parse(const std::vector<std::string>& lines, bool mdf, ar
   if (i == lines.size()) return Refusal{static_cast<int>(lines.size()), "no line of periods"};
   periods = NumbersOf(lines[i]);
   if (periods.Length() > kMaxMTPeriods)
-    return Refusal{static_cast<int>(i + 1), "more than " + std::to_string(kMaxMTPeriods) + " periods"};
+    return Refusal{static_cast<int>(i + 1),
+                   "more than " + std::to_string(kMaxMTPeriods) + " periods"};
   // A label may lead the period line; a text after the first period is a damaged period,
   // not one to skip, as the columns of the data lines would no longer match.
   {

@@ -17,11 +17,11 @@ namespace qv {
 
 struct MTFileImport {
   tstations stations;
-  arofdoubleM omegas;      // 2 pi / T per period
-  int polarisation = 1;    // 0 TM when a resistivity or phase label names no "te", else 1 TE
-  bool modesNamed = false; // some label holds "_te" or "_tm"
-  bool effEnabled = false; // some station holds a TM and some a TE value
-  bool effTicked = false;  // enabled, and the modes were not named
+  arofdoubleM omegas;       // 2 pi / T per period
+  int polarisation = 1;     // 0 TM when a resistivity or phase label names no "te", else 1 TE
+  bool modesNamed = false;  // some label holds "_te" or "_tm"
+  bool effEnabled = false;  // some station holds a TM and some a TE value
+  bool effTicked = false;   // enabled, and the modes were not named
 };
 
 // Reads the file and runs its questions through `host` (projection, shift, review).

@@ -25,8 +25,8 @@ namespace qv {
 namespace {
 
 std::optional<std::string> ChooseMTFileWithDialog(TMainForm& form) {
-  const QString name = QFileDialog::getOpenFileName(&form, QString(), QString(),
-                                                    "Import MT data (*.m2d *.mdf)");
+  const QString name =
+      QFileDialog::getOpenFileName(&form, QString(), QString(), "Import MT data (*.m2d *.mdf)");
   if (name.isEmpty()) return std::nullopt;
   return name.toStdString();
 }
@@ -232,7 +232,8 @@ void TMTMenus::MTForward() {
     engine->BuildMesh();
   }
   engine->CalcForward(false);
-  if (eff && form_.MTInvers2 && engine != form_.MTInvers2.get()) form_.MTInvers2->CalcForward(false);
+  if (eff && form_.MTInvers2 && engine != form_.MTInvers2.get())
+    form_.MTInvers2->CalcForward(false);
 }
 
 }  // namespace qv

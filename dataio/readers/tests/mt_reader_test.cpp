@@ -38,7 +38,8 @@ class MTHost : public ImportContext {
 
 const std::string kPeriods = "MT profile\nperiods\n0.01 0.1 1 10 100\n";
 
-std::string Block(const std::string& position, const std::string& body, const std::string& name = "") {
+std::string Block(const std::string& position, const std::string& body,
+                  const std::string& name = "") {
   return "{\n" + (name.empty() ? "" : name + "\n") + position + "\n" + body + "}\n";
 }
 
@@ -96,9 +97,9 @@ TEST_F(MTReaderTest, ProjectsShiftsReviewsAndDropsPeriods) {
   host_.untick = {};
   messages_.InputNext("25");
   const std::string body = "ro_a_te 10 20 30 40 50\nro_a_tm 1 2 3 4 5\ntip_re 1 1 1 1 1\n";
-  const auto r = Read("survey.mdf", kPeriods + Block("1.5 0 400.2 6000.7", body, "North") +
-                                        Block("3 0 401 6001", body, "South") +
-                                        Block("9 0 402 6002", body, "Far"),
+  const auto r = Read("survey.mdf",
+                      kPeriods + Block("1.5 0 400.2 6000.7", body, "North") +
+                          Block("3 0 401 6001", body, "South") + Block("9 0 402 6002", body, "Far"),
                       0, 1000);
   ASSERT_TRUE(r) << Shown();
   ASSERT_EQ(host_.projected.size(), 3u);
@@ -111,10 +112,11 @@ TEST_F(MTReaderTest, ProjectsShiftsReviewsAndDropsPeriods) {
 
   host_.projection = std::vector<double>{700.0, 900.0, 5000.0};
   messages_.InputNext("25");
-  const auto r2 = Read("survey2.mdf", kPeriods + Block("1.5 0 400.2 6000.7", body, "North") +
-                                          Block("3 0 401 6001", body, "South") +
-                                          Block("9 0 402 6002", body, "Far"),
-                       0, 1000);
+  const auto r2 =
+      Read("survey2.mdf",
+           kPeriods + Block("1.5 0 400.2 6000.7", body, "North") +
+               Block("3 0 401 6001", body, "South") + Block("9 0 402 6002", body, "Far"),
+           0, 1000);
   ASSERT_TRUE(r2);
   ASSERT_EQ(r2->stations.Length(), 2);  // the station beyond the mesh is removed
   EXPECT_DOUBLE_EQ(r2->stations[0].x, 725.0);

@@ -8,6 +8,7 @@
 
 #include "platform/chart/chart_export.h"
 #include "platform/settings_file.h"
+#include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/pseudo_section.h"
 
 namespace qv {
@@ -109,19 +110,26 @@ TEST_F(MTWindowTest, ForwardProblemRunsTheInstalledCalculationAndRedraws) {
   int runs = 0;
   form_.Forward = [&] {
     ++runs;
-    for (tstation& s : engine_.stations) s.rhoCalculated[0] = s.rhoObserved[0].Clone();
+    for (tstation& s : engine_.stations)
+      for (int j = 0; j < s.rhoObserved[0].Length(); ++j)
+        s.rhoCalculated[0][j] = 1.5 * s.rhoObserved[0][j];
   };
   form_.SpeedButton1Click();
   form_.SpeedButton6Click();
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(form_.windowTitle(), "MT data, error=0");
+  EXPECT_EQ(form_.windowTitle(), "MT data, error=33.3");  // |1.5 - 1| / 1.5
 }
 
 TEST_F(MTWindowTest, PictureOfBothSections) {
+  // The titles in the program's markup, as the program draws them.
+  static const MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* previous = platform::SetChartTextDrawer(&markup);
   form_.resize(800, 640);
   form_.show();
   form_.SpeedButton1Click();
-  EXPECT_TRUE(form_.grab().toImage().save(QString::fromStdString((std::filesystem::path(QV_BINARY_DIR) / "mt_window.png").string())));
+  EXPECT_TRUE(form_.grab().toImage().save(
+      QString::fromStdString((std::filesystem::path(QV_BINARY_DIR) / "mt_window.png").string())));
+  platform::SetChartTextDrawer(previous);
 }
 
 }  // namespace
