@@ -189,12 +189,12 @@ std::optional<MTFileImport> ReadMTFile(const std::string& fileName, ImportContex
   const ImportContext::StationReview review = host.ReviewStations(names, positions);
   if (static_cast<int>(review.positions.size()) == st.Length())
     for (int k = 0; k < st.Length(); ++k) st[k].x = review.positions[static_cast<std::size_t>(k)];
-  if (meshFirstX < meshLastX) {
-    std::vector<tstation> kept;
-    for (const tstation& s : st)
-      if (s.x >= meshFirstX && s.x <= meshLastX) kept.push_back(s);
-    st = tstations::FromVector(kept);
-  }
+  // An unticked station lies at 1e19 and goes also when there is no mesh to compare with.
+  const bool withMesh = meshFirstX < meshLastX;
+  std::vector<tstation> kept;
+  for (const tstation& s : st)
+    if (withMesh ? s.x >= meshFirstX && s.x <= meshLastX : s.x < 1e19) kept.push_back(s);
+  st = tstations::FromVector(kept);
 
   if (!out.modesNamed)
     for (tstation& s : st) {

@@ -25,8 +25,8 @@ struct MTFileImport {
 };
 
 // Reads the file and runs its questions through `host` (projection, shift, review).
-// Stations outside [meshFirstX, meshLastX] are removed (nothing is removed when that
-// range is empty). A file that cannot be used gives a message naming the file and the
+// Stations outside [meshFirstX, meshLastX] are removed (when that range is empty, only
+// the unticked ones). A file that cannot be used gives a message naming the file and the
 // line and std::nullopt, so the stations held before stay.
 std::optional<MTFileImport> ReadMTFile(const std::string& fileName, ImportContext& host,
                                        double meshFirstX, double meshLastX);

@@ -139,8 +139,11 @@ TEST_F(MTReaderTest, UntickedStationsGoAndPeriodCountsAreClamped) {
   host_.untick = {0};
   host_.removeFirst = 3;
   host_.removeLast = 99;
-  const auto r = Read("a.m2d", kPeriods + Block("0.1 0", "ro_a_te 1 2 3 4 5\n") +
-                                   Block("0.2 0", "ro_a_te 1 2 3 4 5\n"));
+  // No mesh to compare with: the unticked station goes all the same.
+  const auto r =
+      Read("a.m2d",
+           kPeriods + Block("0.1 0", "ro_a_te 1 2 3 4 5\n") + Block("0.2 0", "ro_a_te 1 2 3 4 5\n"),
+           0, 0);
   ASSERT_TRUE(r);
   ASSERT_EQ(r->stations.Length(), 1);
   EXPECT_DOUBLE_EQ(r->stations[0].x, 200.0);
