@@ -11,6 +11,7 @@
 #include "mainwindow/ui/line_plan_link.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "methods/mt_commands.h"
 #include "methods/ui/mt_window.h"
@@ -130,6 +131,9 @@ Tmtfrm* TMTMenus::Window() {
     return true;
   };
   w->Forward = [this] { MTForward(); };
+  w->SameScaleX = [this, w] {
+    if (form_.ModelExportMenus1) form_.ModelExportMenus1->samescalex(*w->PseudoSection2d1);
+  };
   if (form_.ForwardInvers) HandOverMTStations(form_, *form_.ForwardInvers);
   if (form_.MTInvers1) form_.MTInvers1->berdImpedance = form_.methods.mt.EffBerdImpedance;
   return w;

@@ -1,5 +1,6 @@
 #include "methods/ui/mt_window.h"
 
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -69,6 +70,11 @@ Tmtfrm::Tmtfrm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTo
     s->LeftAxis().Logarithmic = true;
     s->LeftAxis().Title.text = "T";
     s->BottomAxis().Title.text = "<font name=arial>X<font name=arial size=-2>m";
+    // After the section's own handling of the release.
+    s->OnMouseUp = [this, own = s->OnMouseUp](QMouseEvent& event) {
+      if (own) own(event);
+      if (SameScaleX) SameScaleX();
+    };
   }
   abcBiSplit1->setSizes({1, 1});
 

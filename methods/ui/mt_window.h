@@ -33,6 +33,9 @@ class Tmtfrm : public QWidget {
   std::function<bool(double& xmin, double& xmax)> ModelRange;
   // "Forward problem": the layered MT responses in layered mode, else MTForward.
   std::function<void()> Forward;
+  // A mouse button released on either section: the main window sizes the window to its
+  // model section's metres per pixel.
+  std::function<void()> SameScaleX;
 
   int MTMode = 0;  // 0 TM, 1 TE, 2 D
 

@@ -13,7 +13,7 @@ namespace {
 
 std::string chosenFile;
 
-class MTCommands : public testing::MainFormTest {
+class MTMenuCommands : public testing::MainFormTest {
  protected:
   void SetUp() override {
     ClearWindowFactories();
@@ -48,7 +48,7 @@ const std::string kTEOnly =
     "periods\n0.1 1 10 100\n{\nA\n0.1 0\nro_a_te 10 20 30 40\nphi_te 45 45 45 45\n}\n"
     "{\nB\n0.3 0\nro_a_te 10 20 30 40\n}\n";
 
-TEST_F(MTCommands, LoadShowsTheWindowAndTheSwitchesFollowTheData) {
+TEST_F(MTMenuCommands, LoadShowsTheWindowAndTheSwitchesFollowTheData) {
   TMTMenus& menus = *form->MTMenus1;
   form->flags.HasData = true;
   Load("mt_menus_te.m2d", kTEOnly);
@@ -78,7 +78,7 @@ TEST_F(MTCommands, LoadShowsTheWindowAndTheSwitchesFollowTheData) {
   EXPECT_NE(messages.Messages()[0].find("mt_menus_bad.m2d, line 2"), std::string::npos);
 }
 
-TEST_F(MTCommands, OneCurveForBothModesTicksEffInversion) {
+TEST_F(MTMenuCommands, OneCurveForBothModesTicksEffInversion) {
   form->flags.HasData = true;
   Load("mt_menus_one.m2d", "periods\n0.1 1 10 100\n{\n0.1 0\nro_a 10 20 30 40\n}\n");
   TMTMenus& menus = *form->MTMenus1;
@@ -88,7 +88,7 @@ TEST_F(MTCommands, OneCurveForBothModesTicksEffInversion) {
   EXPECT_EQ(qobject_cast<Tmtfrm*>(ProgramWindow("Tmtfrm"))->MTMode, 2);
 }
 
-TEST_F(MTCommands, LoadNeedsDataAndSetWeightChangesOnlyTheGivenWeights) {
+TEST_F(MTMenuCommands, LoadNeedsDataAndSetWeightChangesOnlyTheGivenWeights) {
   Load("mt_menus_nodata.m2d", kTEOnly);
   EXPECT_TRUE(form->methods.mt.Stations.IsEmpty());
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QToolButton>
 #include <cmath>
 #include <filesystem>
@@ -118,6 +119,19 @@ TEST_F(MTWindowTest, ForwardProblemRunsTheInstalledCalculationAndRedraws) {
   form_.SpeedButton6Click();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(form_.windowTitle(), "MT data, error=33.3");  // |1.5 - 1| / 1.5
+}
+
+TEST_F(MTWindowTest, AMouseReleaseOnASectionAsksForTheMainScale) {
+  int asked = 0;
+  form_.SameScaleX = [&] { ++asked; };
+  form_.resize(600, 500);
+  form_.show();
+  form_.SpeedButton1Click();
+  for (TPseudoSection2d* s : {form_.PseudoSection2d1, form_.PseudoSection2d2}) {
+    QTest::mousePress(s, Qt::LeftButton, {}, QPoint(200, 100));
+    QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(200, 100));
+  }
+  EXPECT_EQ(asked, 2);
 }
 
 TEST_F(MTWindowTest, PictureOfBothSections) {
