@@ -180,6 +180,28 @@ class ImportContext {
                "XYZ.\nChoose correct type for Your file.\nYes - XY, No - XYZ",
                false, platform::Answer::Yes) == platform::Answer::No;
   }
+
+  // ---- The MT station import
+
+  // The "Data projection" window for the stations' map points (metres): on "Apply" the
+  // position of each point along the profile; otherwise (cancelled, no window, or the
+  // points cannot go onto the line) std::nullopt.
+  virtual std::optional<std::vector<double>> ProjectStationsOnProfile(
+      const std::vector<std::array<double, 2>>& points) {
+    return std::nullopt;
+  }
+  // The "Stations positions" window with one ticked row per station (name, position):
+  // the position of each station afterwards (1e19 for an unticked one) and the counts of
+  // the first and last periods to drop. Without a window the positions stay.
+  struct StationReview {
+    std::vector<double> positions;
+    int removeFirstPeriods = 0;
+    int removeLastPeriods = 0;
+  };
+  virtual StationReview ReviewStations(const std::vector<std::string>& names,
+                                       const std::vector<double>& positions) {
+    return StationReview{positions, 0, 0};
+  }
 };
 
 // What a reader works on: the hand-off it fills, the open dialog's list it reads and

@@ -44,6 +44,19 @@ struct tstation {
   arofintM phaseIndex[2];
   arofintM tipperRealIndex;
   arofintM tipperImagIndex;
+
+  // The one-dimensional earth under the station in the layered mode: per layer its
+  // resistivity (ohm-m) and, but for the last, its thickness (m); per layer the two
+  // parameter nodes enclosing the station and their weights (re, im); the segment of the
+  // first internal boundary under the station and its two node weights.
+  arofdoubleM LayerRho;
+  arofdoubleM LayerThickness;
+  DynArray<IntPoint> LayerNodeSegments;
+  arofcomplexM LayerNodeWeights;
+  std::int32_t BoundarySegment = -1;
+  std::int32_t BoundarySegmentNext = -1;
+  double BoundaryWeight = 1.0;
+  double BoundaryWeightNext = 0.0;
 };
 using tstations = DynArray<tstation>;
 

@@ -114,6 +114,7 @@ CalcSettings EngineSettings(const MainState& st, const ModelSectionData& section
   s.MTJoint = mt.IvertMTdata1 && !mt.Stations.IsEmpty();
   s.MTStaticShifts = mt.WithStaticShifts;
   s.MTWeight = mt.Weight;
+  s.MTResistivityWeight = mt.AppResWeight;
   s.Mmode1 = mt.Mmode1;
   s.Emode1 = mt.Emode1;
   s.ipper1 = mt.ipper1;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/tem/tem_complex.h"
+#include "methods/layer_stations.h"
 #include "numeric/array_helpers.h"
 #include "numeric/interpolation.h"
 
@@ -15,73 +16,28 @@ double Squared(double v) {
   return v * v;
 }
 
-// The x extent of the layered model: the first internal boundary, or the top of a
-// model of one layer.
-bool LayerExtent(const alayers& layers, double& a, double& b) {
-  if (layers.IsEmpty()) return false;
-  const arofcomplexM& nodes = layers[layers.Length() > 1 ? 1 : 0].Boundary;
-  if (nodes.IsEmpty()) return false;
-  a = nodes[0].re;
-  b = nodes.back().re;
-  return true;
-}
-
-// x of parameter node l of n spread evenly over [a, b].
-double NodeX(double a, double b, int l, int n) {
-  return n > 1 ? a + (b - a) * l / (n - 1) : a;
-}
-
-constexpr int kResistivity = 0;
-
 }  // namespace
 
 TEMLayerIndex BuildTEMParamIndex(TEMData& data, const alayers& layers) {
   TEMLayerIndex index;
-  const int L = layers.Length();
-  index.TEMParamOffsets = arofintM(L);
-  index.TEMGeometryOffsets = arofintM(L);
-  int total = 0;
-  for (int i = 0; i < L; ++i) {
-    index.TEMParamOffsets[i] = total;
-    total += layers[i].ParNodeCount;
-  }
-  for (int i = 1; i < L; ++i) {
-    index.TEMGeometryOffsets[i] = total;
-    total += layers[i].Boundary.Length();
-  }
+  LayerParameterOffsets(layers, index.TEMParamOffsets, index.TEMGeometryOffsets);
   double a = 0, b = 0;
   if (!LayerExtent(layers, a, b)) return index;
-  const arofcomplexM& nodes = layers[L > 1 ? 1 : 0].Boundary;
+  const int L = layers.Length();
   for (StationData& st : data.TEMProfile.TEMStations) {
-    const double X = st.Position;
-    for (int j = 0; j + 1 < nodes.Length(); ++j) {
-      const double x0 = nodes[j].re, x1 = nodes[j + 1].re;
-      if (x0 <= X && X <= x1) {
-        st.ModelColumn = j;
-        st.NextColumn = j + 1;
-        // Two nodes at one place: the whole weight on the first.
-        const double w = x1 != x0 ? std::fabs(x1 - X) / std::fabs(x0 - x1) : 1.0;
-        st.ColumnWeight = w;
-        st.ColumnWeight2 = 1 - w;
-        break;
-      }
+    const LayerStationPlace place = PlaceInLayers(layers, a, b, st.Position);
+    if (place.segment >= 0) {
+      st.ModelColumn = place.segment;
+      st.NextColumn = place.segment + 1;
+      st.ColumnWeight = place.weight;
+      st.ColumnWeight2 = place.weightNext;
     }
     st.LayerColumns = ararofintM(L);
-    st.LayerWeights = arofcomplexM(L);
     for (int k = 0; k < L; ++k) {
-      const int n = layers[k].ParNodeCount;
-      st.LayerColumns[k] = arofintM{0, 0};
-      st.LayerWeights[k] = MakeComplex(1, 0);
-      for (int l = 0; n > 1 && l + 1 < n; ++l) {
-        const double x0 = NodeX(a, b, l, n), x1 = NodeX(a, b, l + 1, n);
-        if (x0 <= X && X <= x1) {
-          st.LayerColumns[k] = arofintM{l, l + 1};
-          st.LayerWeights[k] = MakeComplex(std::fabs(x1 - X) / std::fabs(x1 - x0),
-                                           std::fabs(x0 - X) / std::fabs(x1 - x0));
-          break;
-        }
-      }
+      const IntPoint& p = place.pairs[static_cast<std::size_t>(k)];
+      st.LayerColumns[k] = arofintM{p.x, p.y};
     }
+    st.LayerWeights = place.weights;
   }
   return index;
 }
@@ -95,14 +51,7 @@ void BuildTEMLayers(TEMData& data, const alayers& layers) {
     st.Resistivities = arofdoubleM(L);
     st.Thicknesses = arofdoubleM(L - 1);
     for (int i = 0; i < L; ++i) {
-      const arofdoubleM& values = layers[i].Values[kResistivity];
-      const int n = std::min(layers[i].ParNodeCount, values.Length());
-      arofdoubleM xs(n), logs(n);
-      for (int l = 0; l < n; ++l) {
-        xs[l] = NodeX(a, b, l, n);
-        logs[l] = std::log(values[l]);
-      }
-      st.Resistivities[i] = n > 0 ? std::exp(InterpolateXY(xs, logs, X)) : NoValue;
+      st.Resistivities[i] = LayerResistivityAt(layers[i], a, b, X);
       if (i + 1 < L)
         st.Thicknesses[i] =
             InterpolatePairs(layers[i + 1].Boundary, X) - InterpolatePairs(layers[i].Boundary, X);

@@ -101,7 +101,8 @@ struct MTStore {
   MTStationList Stations2;
   std::int32_t Mode = 0;          // 0 TM, 1 TE
   bool WithStaticShifts = false;  // "With static shifts"
-  double Weight = 1.0;            // "Set weight of MT"
+  double Weight = 2.0;            // "Set weight of MT": the common weight
+  double AppResWeight = 0.5;      // ... and that of the resistivities against the phases
   bool IvertMTdata1 = false;      // "Invert MT data"
   bool Mmode1 = false;            // "TM inversion"
   bool Emode1 = false;            // "TE inversion"

@@ -87,6 +87,7 @@ class TPolygonModeMenus;
 class TBufferMenus;
 class TSurveyInfoMenus;
 class TTEMMenus;
+class TMTMenus;
 class TElectrodeLabelMenus;
 class TGraphicsOptionMenus;
 class ResForwardInvers;
@@ -656,6 +657,7 @@ class TMainForm : public QMainWindow, public MainState {
   // ---- "Project information", "Underwater options" and the electrode rounding (mainwindow/ui/survey_info_menus.h)
   TSurveyInfoMenus* SurveyInfoMenus1 = nullptr;
   TTEMMenus* TEMMenus1 = nullptr;  // "TDEM data" (mainwindow/ui/tem_menus.h)
+  TMTMenus* MTMenus1 = nullptr;  // "MT data" in Inversion
 
   // ---- Background pictures under the model section and the polygon chart
   // (main_form_background.cpp): Options > "Import/Export" > "Background image".

@@ -22,6 +22,7 @@
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/model_part_menus.h"
+#include "mainwindow/ui/mt_menus.h"
 #include "mainwindow/ui/overlay_menus.h"
 #include "mainwindow/ui/raw_import_menus.h"
 #include "mainwindow/ui/survey_info_menus.h"
@@ -190,6 +191,7 @@ void TMainForm::BuildMenus() {
   ModelExportMenus1 = new TModelExportMenus(*this);
   TableExportMenus1 = new TTableExportMenus(*this);
   SurveyInfoMenus1 = new TSurveyInfoMenus(*this);
+  MTMenus1 = new TMTMenus(*this);
   BufferMenus1 = new TBufferMenus(*this);
   BuildBoreholeMenus();
   OverlayMenus1 = new TOverlayMenus(*this);

@@ -25,6 +25,7 @@
 #include "mainwindow/ui/td_form_link.h"
 #include "mainwindow/ui/viewer3d_menus.h"
 #include "mainwindow/ui/window_registry.h"
+#include "methods/ui/mt_window.h"
 #include "methods/ui/station_positions_window.h"
 #include "numeric/file_table.h"
 #include "platform/chart/chart_text.h"
@@ -84,6 +85,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterWindowFactory("TForm5", [] { return new TForm5; });
   RegisterWindowFactory("Tzngfrm", [] { return new Tzngfrm; });
   RegisterWindowFactory("Tstefrm", [] { return new Tstefrm; });
+  RegisterWindowFactory("Tmtfrm", [] { return new Tmtfrm; });
 }
 
 // With --quit-after-load: the result of the command-line open, then the end. The open
