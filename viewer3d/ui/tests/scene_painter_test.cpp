@@ -1,0 +1,120 @@
+#include "viewer3d/ui/scene_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <filesystem>
+
+#include "sections/grad_palette.h"
+#include "viewer3d/viewer_slice.h"
+
+namespace qv {
+namespace {
+
+// A section from (x0, y0) to (x1, y1), 8 columns by 5 layers down to depth 40, the
+// resistivity rising from 3 to 1000 along it and with depth.
+fdata Section(double x0, double y0, double x1, double y1) {
+  fdata row;
+  row.Visible = true;
+  row.ParamHigh = 0;
+  row.Line = {{x0, y0}, {x1, y1}};
+  constexpr int nx = 9, nz = 6;
+  for (int iz = 0; iz < nz; ++iz)
+    for (int ix = 0; ix < nx; ++ix) {
+      const double t = ix / (nx - 1.0), d = iz / (nz - 1.0);
+      const double z = 40.0 * d;
+      const double v =
+          std::exp(std::log(3.0) + (std::log(1000.0) - std::log(3.0)) * (0.6 * t + 0.4 * d));
+      row.Nodes.push_back({x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, z, 0.0, z, v});
+    }
+  for (int iz = 0; iz + 1 < nz; ++iz)
+    for (int ix = 0; ix + 1 < nx; ++ix) {
+      const int a = iz * nx + ix;
+      row.Cells.push_back({a, a + 1, a + nx + 1, a + nx});
+    }
+  row.CellVisible.assign(row.Cells.size(), true);
+  row.Corners = {row.Nodes.front(), row.Nodes.back()};
+  return row;
+}
+
+struct PictureFixture {
+  ViewerScene scene;
+  ScenePicture picture;
+  TGradPalette palette;
+
+  PictureFixture() {
+    scene.Rows.clear();
+    scene.Rows.push_back(fdata{});
+    scene.Rows.push_back(Section(0, 50, 100, 50));
+    scene.Rows.push_back(Section(50, 0, 50, 100));
+    SliceSettings slice;
+    slice.DepthText = "25";
+    EXPECT_TRUE(BuildSlice(scene, slice, 0));
+    scene.Rows[0].Visible = true;
+    scene.Rows[0].ParamHigh = 0;
+    scene.ParamIsLog[0] = true;
+    scene.ColorLimits[0] = ColorLimit{3, 1000};
+    palette.ApplyDefaultPreset();
+    picture.Scene = &scene;
+    picture.ColorTable = BuildPaletteTexture(palette);
+    picture.OpacityCurve = DefaultOpacityCurve();
+    picture.Axes.Bottom = platform::Axis3D{0, 100, false, false, 300};
+    picture.Axes.Depth = platform::Axis3D{0, 100, false, false, 300};
+    picture.Axes.Left = platform::Axis3D{0, 40, false, true, 120};
+    picture.View.Width = 640;
+    picture.View.Height = 480;
+    picture.View.Rotation = 35;
+    picture.View.Elevation = 25;
+    picture.View.Zoom = 100;
+  }
+};
+
+int CountColoured(const QImage& image, QRect area) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      n += std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()) > 40;
+    }
+  return n;
+}
+
+std::string Png(const char* name) {
+  return (std::filesystem::path(QV_BINARY_DIR) / name).string();
+}
+
+TEST(ScenePicture, SectionsSliceAndColourBar) {
+  PictureFixture f;
+  const QImage image = RenderScene(f.picture);
+  ASSERT_TRUE(image.save(QString::fromStdString(Png("3d-scene.png"))));
+  // The colour bar's column is coloured from top to bottom; the scene fills the middle.
+  EXPECT_GT(CountColoured(image, QRect(11, 30, 12, 160)), 12 * 150);
+  EXPECT_GT(CountColoured(image, QRect(160, 100, 320, 280)), 20000);
+}
+
+TEST(ScenePicture, HighValuesSeeThrough) {
+  PictureFixture f;
+  const QImage opaque = RenderScene(f.picture);
+  for (int i = 10; i < 20; ++i) f.picture.OpacityCurve[i].y = 15;
+  for (int i = 0; i < 20; ++i)
+    f.picture.OpacityCurve[i].x =
+        std::exp(std::log(3.0) + (std::log(1000.0) - std::log(3.0)) * i / 19.0);
+  const QImage clear = RenderScene(f.picture);
+  ASSERT_TRUE(clear.save(QString::fromStdString(Png("3d-transparent.png"))));
+  int lighter = 0;
+  for (int y = 0; y < opaque.height(); y += 2)
+    for (int x = 80; x < opaque.width(); x += 2)
+      lighter += qGray(clear.pixel(x, y)) > qGray(opaque.pixel(x, y)) + 30;
+  EXPECT_GT(lighter, 500);
+}
+
+TEST(ScenePicture, OneRowDrawsNothing) {
+  PictureFixture f;
+  f.scene.Rows.resize(1);
+  const QImage image = RenderScene(f.picture);
+  EXPECT_EQ(CountColoured(image, image.rect()), 0);
+}
+
+}  // namespace
+}  // namespace qv
