@@ -30,6 +30,7 @@
 #include "platform/chart/line_series.h"
 #include "platform/ui/string_grid.h"
 #include "state/kept_display.h"
+#include "viewer3d/ui/view3d_page.h"
 
 namespace qv {
 
@@ -147,9 +148,8 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
   };
   split->setStretchFactor(1, 1);
   PageControl1->addTab(split, "Lines");
-  auto* view = new QLabel("The 3D view of the sections.");
-  view->setAlignment(Qt::AlignCenter);
-  PageControl1->addTab(view, "3D View");
+  View3DPage = new TView3DPage(Scene);
+  PageControl1->addTab(View3DPage, "3D View");
   auto* options = new QWidget;
   auto* optionsLayout = new QVBoxLayout(options);
   auto* limits = new QGroupBox("Color scale limits");
@@ -207,9 +207,11 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
     const double lo = StrToValue(MSextmin->text().toStdString());
     const double hi = StrToValue(MSextmax->text().toStdString());
     if (lo == NoValue || hi == NoValue || !(hi > lo)) return;
-    ColorLimit& limit = Scene.ColorLimits[std::clamp(Scene.ActiveParam, 0, 3)];
-    limit = {lo, hi};
+    const int p = std::clamp(Scene.ActiveParam, 0, 3);
+    if (Scene.ParamIsLog[p] && !(lo > 0.0)) return;  // no logarithm of the colour scale
+    Scene.ColorLimits[p] = {lo, hi};
     StoreKept();
+    View3DPage->update();
   };
   connect(MSextmin, &QLineEdit::editingFinished, this, typedLimit);
   connect(MSextmax, &QLineEdit::editingFinished, this, typedLimit);
@@ -301,6 +303,7 @@ void Tsect3dfrm::RefreshScene() {
   ShowColorLimits();
   RebuildSlice();
   DrawLinesPlan();
+  View3DPage->update();
 }
 
 void Tsect3dfrm::ShowColorLimits() {

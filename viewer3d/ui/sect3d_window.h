@@ -23,6 +23,7 @@ class QToolButton;
 namespace qv {
 
 struct Viewer3DState;
+class TView3DPage;
 
 namespace platform {
 class Chart;
@@ -104,6 +105,7 @@ class Tsect3dfrm : public QDialog {
   QLineEdit* MSextmin = nullptr;
   QLineEdit* MSextmax = nullptr;
   QCheckBox* CheckBox5 = nullptr;
+  TView3DPage* View3DPage = nullptr;  // the "3D View" page
 
  protected:
   // Closing, by the window's close box or by Esc: the lines go into the model files and

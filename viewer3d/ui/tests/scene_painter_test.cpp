@@ -1,8 +1,12 @@
 #include "viewer3d/ui/scene_painter.h"
+#include "viewer3d/ui/view3d_page.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <filesystem>
 
@@ -114,6 +118,50 @@ TEST(ScenePicture, OneRowDrawsNothing) {
   f.scene.Rows.resize(1);
   const QImage image = RenderScene(f.picture);
   EXPECT_EQ(CountColoured(image, image.rect()), 0);
+}
+
+// The page as the user drives it: wheel, right drags in and outside the colour bar,
+// the rotation timer.
+TEST(View3DPage, MouseWheelAndRotation) {
+  PictureFixture f;
+  f.scene.Extents = SceneExtents{0, 100, 0, 100, 0, 40};
+  TView3DPage page(f.scene);
+  page.resize(640, 480);
+  page.show();
+  const QImage shown = page.grab().toImage();
+  EXPECT_GT(CountColoured(shown, QRect(150, 100, 340, 300)), 10000);
+
+  const int zoom = page.View.Zoom;
+  QWheelEvent up(QPointF(300, 200), page.mapToGlobal(QPointF(300, 200)), QPoint(), QPoint(0, 120),
+                 Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&page, &up);
+  EXPECT_EQ(page.View.Zoom, zoom + 2);
+
+  const QRect bar = page.ColorBarRect;
+  QTest::mousePress(&page, Qt::RightButton, {}, QPoint(30, 50));
+  QMouseEvent move(QEvent::MouseMove, QPointF(40, 57), page.mapToGlobal(QPointF(40, 57)),
+                   Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(&page, &move);
+  QTest::mouseRelease(&page, Qt::RightButton, {}, QPoint(40, 57));
+  EXPECT_EQ(page.ColorBarRect, bar.translated(10, 7));
+  EXPECT_EQ(page.View.HorzOffset, 0);
+
+  QTest::mousePress(&page, Qt::RightButton, {}, QPoint(300, 300));
+  QMouseEvent pan(QEvent::MouseMove, QPointF(305, 290), page.mapToGlobal(QPointF(305, 290)),
+                  Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(&page, &pan);
+  QTest::mouseRelease(&page, Qt::RightButton, {}, QPoint(305, 290));
+  EXPECT_EQ(page.View.HorzOffset, 5);
+  EXPECT_EQ(page.View.VertOffset, -10);
+  EXPECT_EQ(page.ColorBarRect, bar.translated(10, 7));
+
+  const int rotation = page.View.Rotation;
+  for (int i = 0; i < 90; ++i) page.Timer2Timer();
+  EXPECT_EQ(page.View.Rotation, rotation);
+  page.Rotateplot1Click();
+  EXPECT_TRUE(page.Timer2.isActive());
+  page.Rotateplot1Click();
+  EXPECT_FALSE(page.Timer2.isActive());
 }
 
 }  // namespace
