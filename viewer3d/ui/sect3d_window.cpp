@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -72,11 +73,13 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
   tools
       ->addAction("Save", this,
                   [this] {
-                    QString name =
-                        QFileDialog::getSaveFileName(this, {}, {}, "Project file (*.prj)");
-                    if (name.isEmpty()) return;
-                    if (!name.endsWith(".prj", Qt::CaseInsensitive)) name += ".prj";
-                    SaveProjectFile(name.toStdString());
+                    const QStringList filters{"Project file (*.prj)", "XY plane (*.dat)",
+                                              "Voxler 3d grid (*.dat)", "kml map (*.kml)"};
+                    QString filter = filters[0];
+                    const QString name = QFileDialog::getSaveFileName(
+                        this, {}, {}, filters.join(";;"), &filter);
+                    if (!name.isEmpty())
+                      SaveFile(name.toStdString(), static_cast<int>(filters.indexOf(filter)) + 1);
                   })
       ->setToolTip("Save 3D multisection project");
   tools->addAction("Add", this, [this] { AddRow(); })
@@ -150,6 +153,8 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
   PageControl1->addTab(split, "Lines");
   View3DPage = new TView3DPage(Scene);
   PageControl1->addTab(View3DPage, "3D View");
+  View3DPage->PopupMenu1->addAction("Copy slice to map", this, [this] { CopySliceToMap(); });
+  View3DPage->PopupMenu1->addAction("Remove slice", this, [this] { RemoveSliceFromMap(); });
   auto* options = new QWidget;
   auto* optionsLayout = new QVBoxLayout(options);
   auto* limits = new QGroupBox("Color scale limits");
