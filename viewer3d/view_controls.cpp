@@ -57,9 +57,16 @@ std::vector<int> OpacityHistogram(const ViewerScene& scene, arofXYPairM& curve) 
   if (!DrawnColorRange(scene, lo, hi)) return {};
   const bool log = scene.ParamIsLog[std::clamp(scene.ActiveParam, 0, 3)];
   std::vector<int> bins(OpacityCurvePoints, 0);
-  for (const fdata& row : scene.Rows) {
+  for (size_t r = 0; r < scene.Rows.size(); ++r) {
+    const fdata& row = scene.Rows[r];
     if (!RowIsDrawn(row, scene.ActiveParam)) continue;
-    for (const ViewerNode& n : row.Nodes) {
+    // The slice's first node is a placeholder and its last three the enclosing triangle's
+    // corners: only the points between are data.
+    const size_t first = r == 0 ? 1 : 0;
+    const size_t end =
+        r == 0 ? (row.Nodes.size() >= 4 ? row.Nodes.size() - 3 : 0) : row.Nodes.size();
+    for (size_t k = first; k < end; ++k) {
+      const ViewerNode& n = row.Nodes[k];
       if (log && !(n.NodeValue > 0.0)) continue;
       const double v = log ? std::log(n.NodeValue) : n.NodeValue;
       if (!std::isfinite(v)) continue;

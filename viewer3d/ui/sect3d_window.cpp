@@ -76,8 +76,8 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
                     const QStringList filters{"Project file (*.prj)", "XY plane (*.dat)",
                                               "Voxler 3d grid (*.dat)", "kml map (*.kml)"};
                     QString filter = filters[0];
-                    const QString name = QFileDialog::getSaveFileName(
-                        this, {}, {}, filters.join(";;"), &filter);
+                    const QString name =
+                        QFileDialog::getSaveFileName(this, {}, {}, filters.join(";;"), &filter);
                     if (!name.isEmpty())
                       SaveFile(name.toStdString(), static_cast<int>(filters.indexOf(filter)) + 1);
                   })

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "sections/grad_palette.h"
+#include "viewer3d/ui/opacity_window.h"
 #include "viewer3d/ui/scene_painter.h"
 
 namespace qv {
@@ -27,6 +28,7 @@ TView3DPage::TView3DPage(const ViewerScene& scene, QWidget* parent)
   PopupMenu1 = new QMenu(this);
   QAction* rotate = PopupMenu1->addAction("Rotate plot");
   connect(rotate, &QAction::triggered, this, [this] { Rotateplot1Click(); });
+  PopupMenu1->addAction("Transparency", this, [this] { ransparency1Click(); });
   connect(PopupMenu1, &QMenu::aboutToShow, this,
           [this, rotate] { rotate->setText(Timer2.isActive() ? "Stop rotation" : "Rotate plot"); });
 }
@@ -69,6 +71,24 @@ void TView3DPage::Rotateplot1Click() {
     Timer2.stop();
   else
     Timer2.start();
+}
+
+std::unique_ptr<Tgipstrans> TView3DPage::PrepareTransparency() {
+  auto window = std::make_unique<Tgipstrans>(OpacityCurve, this);
+  const std::vector<int> histogram = OpacityHistogram(scene_, OpacityCurve);
+  window->Fill(histogram, scene_.ParamIsLog[std::clamp(scene_.ActiveParam, 0, 3)]);
+  window->ValueColorOf = [this](double v) {
+    const std::int32_t c = ValueColor(scene_, colorTable_, v);
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  };
+  window->Changed = [this] { update(); };
+  return window;
+}
+
+void TView3DPage::ransparency1Click() {
+  const std::unique_ptr<Tgipstrans> window = PrepareTransparency();
+  window->exec();
+  update();
 }
 
 void TView3DPage::paintEvent(QPaintEvent*) {

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 #include "numeric/arrays.h"
 #include "numeric/interpolation.h"
@@ -46,6 +47,10 @@ class TView3DPage : public QWidget {
   void Timer2Timer();
   // "Rotate plot": the rotation timer toggles.
   void Rotateplot1Click();
+  // "Transparency": the opacity window filled with the histogram and the curve (shown
+  // modally by the menu; tests drive the window returned).
+  std::unique_ptr<class Tgipstrans> PrepareTransparency();
+  void ransparency1Click();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

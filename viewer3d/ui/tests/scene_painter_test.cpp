@@ -1,4 +1,8 @@
 #include "viewer3d/ui/scene_painter.h"
+#include "platform/chart/area_series.h"
+#include "platform/chart/chart_export.h"
+#include "platform/chart/line_series.h"
+#include "viewer3d/ui/opacity_window.h"
 #include "viewer3d/ui/view3d_page.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +166,39 @@ TEST(View3DPage, MouseWheelAndRotation) {
   EXPECT_TRUE(page.Timer2.isActive());
   page.Rotateplot1Click();
   EXPECT_FALSE(page.Timer2.isActive());
+}
+
+TEST(View3DPage, TransparencyWindowEditsTheCurve) {
+  PictureFixture f;
+  f.scene.Extents = SceneExtents{0, 100, 0, 100, 0, 40};
+  TView3DPage page(f.scene);
+  const auto window = page.PrepareTransparency();
+  ASSERT_EQ(window->Series1->Count(), 20);
+  ASSERT_EQ(window->Series2->Count(), 20);
+  EXPECT_NEAR(page.OpacityCurve[19].x, 1000, 1e-6);
+  int counted = 0;
+  for (int i = 0; i < 20; ++i) counted += static_cast<int>(window->Series1->Y(i));
+  int nodes = 0;
+  for (const fdata& r : f.scene.Rows) nodes += static_cast<int>(r.Nodes.size());
+  // Every drawn node, the slice's points included but not its placeholder and the
+  // enclosing triangle's corners.
+  EXPECT_EQ(counted, nodes - 4);
+
+  window->Chart1MouseDown(Qt::LeftButton, Qt::ControlModifier, 0);
+  window->ChartTool1DragPoint(12, 140);
+  window->ChartTool1DragPoint(10, 20);
+  for (int i = 10; i < 20; ++i) EXPECT_DOUBLE_EQ(page.OpacityCurve[i].y, 20) << i;
+  EXPECT_DOUBLE_EQ(window->Series2->Y(15), 20);
+  EXPECT_DOUBLE_EQ(page.OpacityCurve[9].y, 100);
+  window->Chart1MouseDown(Qt::RightButton, Qt::ShiftModifier, 50);
+  EXPECT_DOUBLE_EQ(page.OpacityCurve[0].y, 100);
+  window->Chart1MouseDown(Qt::RightButton, Qt::NoModifier, 50);
+  EXPECT_DOUBLE_EQ(page.OpacityCurve[0].y, 50);
+  EXPECT_DOUBLE_EQ(window->Series2->Y(0), 50);
+  window->Chart1MouseDown(Qt::LeftButton, Qt::NoModifier, 0);
+  window->ChartTool1DragPoint(0, 90);
+  ASSERT_TRUE(platform::SaveChartImage(
+      *window->Chart1, QString::fromStdString(Png("3d-opacity-window.png")), QSize(546, 332)));
 }
 
 }  // namespace
