@@ -32,6 +32,7 @@
 #include "platform/ui/string_grid.h"
 #include "state/kept_display.h"
 #include "viewer3d/ui/view3d_page.h"
+#include "viewer3d/ui/view3d_scales.h"
 
 namespace qv {
 
@@ -151,8 +152,14 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
   };
   split->setStretchFactor(1, 1);
   PageControl1->addTab(split, "Lines");
+  auto* view3d = new QWidget;
+  auto* view3dLayout = new QVBoxLayout(view3d);
+  view3dLayout->setContentsMargins(0, 0, 0, 0);
   View3DPage = new TView3DPage(Scene);
-  PageControl1->addTab(View3DPage, "3D View");
+  View3DScales = new TView3DScales(*View3DPage);
+  view3dLayout->addWidget(View3DScales);
+  view3dLayout->addWidget(View3DPage, 1);
+  PageControl1->addTab(view3d, "3D View");
   View3DPage->PopupMenu1->addAction("Copy slice to map", this, [this] { CopySliceToMap(); });
   View3DPage->PopupMenu1->addAction("Remove slice", this, [this] { RemoveSliceFromMap(); });
   auto* options = new QWidget;

@@ -25,6 +25,7 @@ namespace qv {
 
 struct Viewer3DState;
 class TView3DPage;
+class TView3DScales;
 
 namespace platform {
 class Chart;
@@ -122,6 +123,7 @@ class Tsect3dfrm : public QDialog {
   QLineEdit* MSextmax = nullptr;
   QCheckBox* CheckBox5 = nullptr;
   TView3DPage* View3DPage = nullptr;  // the "3D View" page
+  TView3DScales* View3DScales = nullptr;
 
  protected:
   // Closing, by the window's close box or by Esc: the lines go into the model files and

@@ -1,20 +1,24 @@
 #include "viewer3d/ui/scene_painter.h"
-#include "platform/chart/area_series.h"
-#include "platform/chart/chart_export.h"
-#include "platform/chart/line_series.h"
-#include "viewer3d/ui/opacity_window.h"
-#include "viewer3d/ui/view3d_page.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QSlider>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
 #include <filesystem>
 
+#include "platform/chart/area_series.h"
+#include "platform/chart/chart_export.h"
+#include "platform/chart/line_series.h"
 #include "sections/grad_palette.h"
+#include "viewer3d/ui/opacity_window.h"
+#include "viewer3d/ui/view3d_page.h"
+#include "viewer3d/ui/view3d_scales.h"
 #include "viewer3d/viewer_slice.h"
 
 namespace qv {
@@ -199,6 +203,32 @@ TEST(View3DPage, TransparencyWindowEditsTheCurve) {
   window->ChartTool1DragPoint(0, 90);
   ASSERT_TRUE(platform::SaveChartImage(
       *window->Chart1, QString::fromStdString(Png("3d-opacity-window.png")), QSize(546, 332)));
+}
+
+TEST(View3DPage, ScaleControls) {
+  PictureFixture f;
+  f.scene.Extents = SceneExtents{0, 100, 0, 100, 0, 40};
+  TView3DPage page(f.scene);
+  page.View.Width = page.View.Height = 400;
+  TView3DScales scales(page);
+  const int plainLeft = page.CurrentAxes().Left.Length;
+  QTest::mouseClick(scales.SpeedButton10, Qt::LeftButton);
+  EXPECT_TRUE(page.IndividualScales);
+  EXPECT_TRUE(scales.TrackBars[0]->isEnabled());
+  scales.TrackBars[0]->setValue(0);
+  EXPECT_EQ(scales.Edit2->text(), "0.1:1:1");
+  // At 1:1:1 one unit of Z is as long as one of X: 40 of 100 on a 200 pixel X axis.
+  scales.TrackBars[0]->setValue(50);
+  EXPECT_EQ(page.CurrentAxes().Left.Length, 80);
+  scales.Edit2->setFocus();
+  scales.Edit2->clear();
+  QTest::keyClicks(scales.Edit2, "2:1:0");
+  EXPECT_DOUBLE_EQ(page.Scales.X, 2);
+  EXPECT_DOUBLE_EQ(page.Scales.Y, 1);
+  EXPECT_DOUBLE_EQ(page.Scales.Z, 0.01);
+  QTest::mouseClick(scales.SpeedButton10, Qt::LeftButton);
+  EXPECT_FALSE(page.IndividualScales);
+  EXPECT_EQ(page.CurrentAxes().Left.Length, plainLeft);
 }
 
 }  // namespace
