@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPolygonF>
 #include <QTableWidget>
@@ -265,6 +267,31 @@ TEST(ViewerWindow, SaveFiltersAndTheSliceOverlay) {
   std::filesystem::remove(dir / "k.kml");
   EXPECT_FALSE(f.window.SaveFile((dir / "k.kml").string(), 4));
   EXPECT_FALSE(std::filesystem::exists(dir / "k.kml"));
+}
+
+// Typed colour limits that leave no range, or a logarithmic minimum at or below 0, are
+// ignored: the colour mappings would divide by zero or take the logarithm of 0.
+TEST(ViewerWindow, TypedColourLimitsWithoutARangeAreIgnored) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  f.window.MSuseext->setChecked(false);
+  ASSERT_TRUE(f.window.Scene.ParamIsLog[0]);
+  const struct {
+    const char *lo, *hi;
+    bool taken;
+  } cases[] = {{"2", "500", true},
+               {"5", "5", false},
+               {"0", "500", false},
+               {"-1", "500", false},
+               {"x", "500", false}};
+  for (const auto& c : cases) {
+    f.window.Scene.ColorLimits[0] = {1, 1000};
+    f.window.MSextmin->setText(c.lo);
+    f.window.MSextmax->setText(c.hi);
+    emit f.window.MSextmax->editingFinished();
+    const ColorLimit& l = f.window.Scene.ColorLimits[0];
+    EXPECT_EQ(l.Min == 1 && l.Max == 1000, !c.taken) << c.lo << " " << c.hi;
+  }
 }
 
 }  // namespace
