@@ -10,6 +10,7 @@
 #include "sections/grad_palette.h"
 #include "viewer3d/ui/opacity_window.h"
 #include "viewer3d/ui/scene_painter.h"
+#include "viewer3d/ui/view3d_options.h"
 
 namespace qv {
 
@@ -28,6 +29,10 @@ TView3DPage::TView3DPage(const ViewerScene& scene, QWidget* parent)
   PopupMenu1 = new QMenu(this);
   QAction* rotate = PopupMenu1->addAction("Rotate plot");
   connect(rotate, &QAction::triggered, this, [this] { Rotateplot1Click(); });
+  PopupMenu1->addAction("3D options", this, [this] {
+    TView3DOptions options(View, this);
+    if (options.exec() == QDialog::Accepted) update();
+  });
   PopupMenu1->addAction("Transparency", this, [this] { ransparency1Click(); });
   connect(PopupMenu1, &QMenu::aboutToShow, this,
           [this, rotate] { rotate->setText(Timer2.isActive() ? "Stop rotation" : "Rotate plot"); });

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -17,6 +18,7 @@
 #include "platform/chart/line_series.h"
 #include "sections/grad_palette.h"
 #include "viewer3d/ui/opacity_window.h"
+#include "viewer3d/ui/view3d_options.h"
 #include "viewer3d/ui/view3d_page.h"
 #include "viewer3d/ui/view3d_scales.h"
 #include "viewer3d/viewer_slice.h"
@@ -229,6 +231,24 @@ TEST(View3DPage, ScaleControls) {
   QTest::mouseClick(scales.SpeedButton10, Qt::LeftButton);
   EXPECT_FALSE(page.IndividualScales);
   EXPECT_EQ(page.CurrentAxes().Left.Length, plainLeft);
+}
+
+TEST(View3DPage, OptionsDialogSetsTheViewOnOkOnly) {
+  platform::View3D view;
+  {
+    TView3DOptions options(view);
+    options.Rotation->setValue(120);
+    options.reject();
+  }
+  EXPECT_EQ(view.Rotation, 0);
+  TView3DOptions options(view);
+  options.Rotation->setValue(120);
+  options.Elevation->setValue(-30);
+  options.Zoom->setValue(0);  // below the range: 1
+  options.accept();
+  EXPECT_EQ(view.Rotation, 120);
+  EXPECT_EQ(view.Elevation, -30);
+  EXPECT_EQ(view.Zoom, 1);
 }
 
 }  // namespace
