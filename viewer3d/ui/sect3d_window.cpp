@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -40,6 +41,8 @@
 #include "state/kept_display.h"
 #include "viewer3d/slice_surfer.h"
 #include "viewer3d/ui/slice_surfer_form.h"
+#include "viewer3d/ui/view3d_page.h"
+#include "viewer3d/ui/view3d_scales.h"
 
 namespace qv {
 
@@ -81,11 +84,13 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
   tools
       ->addAction("Save", this,
                   [this] {
-                    QString name =
-                        QFileDialog::getSaveFileName(this, {}, {}, "Project file (*.prj)");
-                    if (name.isEmpty()) return;
-                    if (!name.endsWith(".prj", Qt::CaseInsensitive)) name += ".prj";
-                    SaveProjectFile(name.toStdString());
+                    const QStringList filters{"Project file (*.prj)", "XY plane (*.dat)",
+                                              "Voxler 3d grid (*.dat)", "kml map (*.kml)"};
+                    QString filter = filters[0];
+                    const QString name =
+                        QFileDialog::getSaveFileName(this, {}, {}, filters.join(";;"), &filter);
+                    if (!name.isEmpty())
+                      SaveFile(name.toStdString(), static_cast<int>(filters.indexOf(filter)) + 1);
                   })
       ->setToolTip("Save 3D multisection project");
   tools->addAction("Add", this, [this] { AddRow(); })
@@ -161,9 +166,16 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
   };
   split->setStretchFactor(1, 1);
   PageControl1->addTab(split, "Lines");
-  auto* view = new QLabel("The 3D view of the sections.");
-  view->setAlignment(Qt::AlignCenter);
-  PageControl1->addTab(view, "3D View");
+  auto* view3d = new QWidget;
+  auto* view3dLayout = new QVBoxLayout(view3d);
+  view3dLayout->setContentsMargins(0, 0, 0, 0);
+  View3DPage = new TView3DPage(Scene);
+  View3DScales = new TView3DScales(*View3DPage);
+  view3dLayout->addWidget(View3DScales);
+  view3dLayout->addWidget(View3DPage, 1);
+  PageControl1->addTab(view3d, "3D View");
+  View3DPage->PopupMenu1->addAction("Copy slice to map", this, [this] { CopySliceToMap(); });
+  View3DPage->PopupMenu1->addAction("Remove slice", this, [this] { RemoveSliceFromMap(); });
   auto* options = new QWidget;
   auto* optionsLayout = new QVBoxLayout(options);
   auto* limits = new QGroupBox("Color scale limits");
@@ -221,9 +233,11 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
     const double lo = StrToValue(MSextmin->text().toStdString());
     const double hi = StrToValue(MSextmax->text().toStdString());
     if (lo == NoValue || hi == NoValue || !(hi > lo)) return;
-    ColorLimit& limit = Scene.ColorLimits[std::clamp(Scene.ActiveParam, 0, 3)];
-    limit = {lo, hi};
+    const int p = std::clamp(Scene.ActiveParam, 0, 3);
+    if (Scene.ParamIsLog[p] && !(lo > 0.0)) return;  // no logarithm of the colour scale
+    Scene.ColorLimits[p] = {lo, hi};
     StoreKept();
+    View3DPage->update();
   };
   connect(MSextmin, &QLineEdit::editingFinished, this, typedLimit);
   connect(MSextmax, &QLineEdit::editingFinished, this, typedLimit);
@@ -315,6 +329,7 @@ void Tsect3dfrm::RefreshScene() {
   ShowColorLimits();
   RebuildSlice();
   DrawLinesPlan();
+  View3DPage->update();
 }
 
 void Tsect3dfrm::ShowColorLimits() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,10 +26,14 @@ namespace qv {
 struct Viewer3DState;
 class Tsrffrm;
 class Tbufffrm;
+class TView3DPage;
+class TView3DScales;
 
 namespace platform {
 class Chart;
 class LineSeries;
+class PointSeries;
+class ChartImageTool;
 }  // namespace platform
 
 // "3D sections viewer": the table of survey lines and model files, a plan of the lines,
@@ -92,6 +97,19 @@ class Tsect3dfrm : public QDialog {
   bool OpenFile(const std::string& fileName, int filterIndex);
   bool LoadBoreholesFile(const std::string& fileName);
 
+  // The save button's four files by the filter chosen (1 project, 2 XY plane, 3 3D grid,
+  // 4 slice overlay); the extension is replaced by the filter's. Failures are shown.
+  bool SaveFile(const std::string& fileName, int filterIndex);
+  // "Copy slice to map": the slice's picture on the plan of the lines; false when there is
+  // no slice surface to show.
+  bool CopySliceToMap();
+  // "Remove slice": the slice's picture leaves the plan.
+  void RemoveSliceFromMap();
+  // The UTM zone of the plan's coordinates, for the overlay.
+  std::int32_t UtmZone = 0;  // set by the main window; 0: none chosen
+  platform::ChartImageTool* SliceImageTool = nullptr;
+  platform::PointSeries* SliceCornerSeries = nullptr;
+
   QTableWidget* AdvStringGrid1 = nullptr;
   platform::Chart* Chart1 = nullptr;
   platform::LineSeries* Series1 = nullptr;
@@ -106,6 +124,8 @@ class Tsect3dfrm : public QDialog {
   QLineEdit* MSextmin = nullptr;
   QLineEdit* MSextmax = nullptr;
   QCheckBox* CheckBox5 = nullptr;
+  TView3DPage* View3DPage = nullptr;  // the "3D View" page
+  TView3DScales* View3DScales = nullptr;
 
   // "Build XY slices in surfer": the slices at the depths asked for in the settings
   // window go to the contouring program's script runner.

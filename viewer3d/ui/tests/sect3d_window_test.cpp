@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPolygonF>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <cmath>
+#include <fstream>
 
 #include "dataio/readers/text_lines.h"
 #include "platform/chart/chart.h"
@@ -221,6 +225,73 @@ TEST(ViewerWindow, ProjectErrorsAreShownAndRowsKept) {
   EXPECT_EQ(f.window.AdvStringGrid1->rowCount(), 3);
   ASSERT_TRUE(f.window.LoadProjectFile((dir / "v.prj").string()));
   EXPECT_EQ(f.window.AdvStringGrid1->rowCount(), 3);
+}
+
+TEST(ViewerWindow, SaveFiltersAndTheSliceOverlay) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  f.window.SpeedButton9->setChecked(true);
+  f.window.SetSliceDepthText("2.5");
+  // "XY plane" under a ".kml" name writes the ".dat" of that name.
+  ASSERT_TRUE(f.window.SaveFile((dir / "a.kml").string(), 2));
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.kml"));
+  std::ifstream plane(dir / "a.dat");
+  int lines = 0;
+  for (std::string line; std::getline(plane, line);) ++lines;
+  EXPECT_EQ(lines, 1 + 9);
+
+  // The overlay needs the slice picture on the plan and a zone; without either the user
+  // is told and nothing is written.
+  f.window.UtmZone = 33;
+  EXPECT_FALSE(f.window.SaveFile((dir / "k.kml").string(), 4));
+  ASSERT_EQ(f.messages.size(), 1u);
+  EXPECT_TRUE(f.messages[0].contains("Copy slice to map")) << f.messages[0].toStdString();
+  EXPECT_FALSE(std::filesystem::exists(dir / "k.kml"));
+
+  ASSERT_TRUE(f.window.CopySliceToMap());
+  f.window.UtmZone = 0;
+  EXPECT_FALSE(f.window.SaveFile((dir / "k.kml").string(), 4));
+  f.window.UtmZone = 33;
+  ASSERT_TRUE(f.window.SaveFile((dir / "k.dat").string(), 4));
+  EXPECT_TRUE(std::filesystem::exists(dir / "k.kml"));
+  const QImage picture(QString::fromStdString((dir / "k.png").string()));
+  EXPECT_EQ(picture.size(), QSize(1000, 1000));
+  EXPECT_EQ(f.messages.size(), 2u);
+  platform::SaveChartImage(
+      *f.window.Chart1,
+      QString::fromStdString(
+          (std::filesystem::path(QV_BINARY_DIR) / "viewer-slice-on-plan.png").string()),
+      QSize(600, 500));
+
+  f.window.RemoveSliceFromMap();
+  std::filesystem::remove(dir / "k.kml");
+  EXPECT_FALSE(f.window.SaveFile((dir / "k.kml").string(), 4));
+  EXPECT_FALSE(std::filesystem::exists(dir / "k.kml"));
+}
+
+// Typed colour limits that leave no range, or a logarithmic minimum at or below 0, are
+// ignored: the colour mappings would divide by zero or take the logarithm of 0.
+TEST(ViewerWindow, TypedColourLimitsWithoutARangeAreIgnored) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  f.window.MSuseext->setChecked(false);
+  ASSERT_TRUE(f.window.Scene.ParamIsLog[0]);
+  const struct {
+    const char *lo, *hi;
+    bool taken;
+  } cases[] = {{"2", "500", true},
+               {"5", "5", false},
+               {"0", "500", false},
+               {"-1", "500", false},
+               {"x", "500", false}};
+  for (const auto& c : cases) {
+    f.window.Scene.ColorLimits[0] = {1, 1000};
+    f.window.MSextmin->setText(c.lo);
+    f.window.MSextmax->setText(c.hi);
+    emit f.window.MSextmax->editingFinished();
+    const ColorLimit& l = f.window.Scene.ColorLimits[0];
+    EXPECT_EQ(l.Min == 1 && l.Max == 1000, !c.taken) << c.lo << " " << c.hi;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+#include "viewer3d/ui/view3d_page.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "sections/grad_palette.h"
+#include "viewer3d/ui/opacity_window.h"
+#include "viewer3d/ui/scene_painter.h"
+#include "viewer3d/ui/view3d_options.h"
+
+namespace qv {
+
+TView3DPage::TView3DPage(const ViewerScene& scene, QWidget* parent)
+    : QWidget(parent), scene_(scene) {
+  OpacityCurve = DefaultOpacityCurve();
+  View.Rotation = 35;
+  View.Elevation = 25;
+  setMouseTracking(false);
+  setFocusPolicy(Qt::WheelFocus);
+  TGradPalette palette;
+  palette.ApplyDefaultPreset();
+  BuildPaletteTexture(palette);
+  Timer2.setInterval(100);
+  connect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+  PopupMenu1 = new QMenu(this);
+  QAction* rotate = PopupMenu1->addAction("Rotate plot");
+  connect(rotate, &QAction::triggered, this, [this] { Rotateplot1Click(); });
+  PopupMenu1->addAction("3D options", this, [this] {
+    TView3DOptions options(View, this);
+    if (options.exec() == QDialog::Accepted) update();
+  });
+  PopupMenu1->addAction("Transparency", this, [this] { ransparency1Click(); });
+  connect(PopupMenu1, &QMenu::aboutToShow, this,
+          [this, rotate] { rotate->setText(Timer2.isActive() ? "Stop rotation" : "Rotate plot"); });
+}
+
+void TView3DPage::BuildPaletteTexture(TGradPalette& palette) {
+  colorTable_ = qv::BuildPaletteTexture(palette);
+  update();
+}
+
+SceneAxes TView3DPage::CurrentAxes() const {
+  const SceneExtents& e = scene_.Extents;
+  SceneAxes axes;
+  const int side = std::max(20, std::min(View.Width, View.Height));
+  axes.Bottom = platform::Axis3D{e.XMin, e.XMax, false, false, side / 2};
+  axes.Depth = platform::Axis3D{e.YMin, e.YMax, false, false, side / 2};
+  axes.Left = platform::Axis3D{e.ZMin, e.ZMax, scene_.Axes.ZLog, true, side * 2 / 5};
+  if (IndividualScales)
+    platform::EqualScaleLengths(axes.Bottom, axes.Depth, axes.Left, Scales.X, Scales.Y, Scales.Z);
+  return axes;
+}
+
+ScenePicture TView3DPage::Picture() const {
+  ScenePicture picture;
+  picture.Scene = &scene_;
+  picture.Axes = CurrentAxes();
+  picture.View = View;
+  picture.ColorTable = colorTable_;
+  picture.OpacityCurve = OpacityCurve;
+  picture.ColorBar = ColorBarRect;
+  return picture;
+}
+
+void TView3DPage::Timer2Timer() {
+  View.Rotate(4);
+  update();
+}
+
+void TView3DPage::Rotateplot1Click() {
+  if (Timer2.isActive())
+    Timer2.stop();
+  else
+    Timer2.start();
+}
+
+std::unique_ptr<Tgipstrans> TView3DPage::PrepareTransparency() {
+  auto window = std::make_unique<Tgipstrans>(OpacityCurve, this);
+  const std::vector<int> histogram = OpacityHistogram(scene_, OpacityCurve);
+  window->Fill(histogram, scene_.ParamIsLog[std::clamp(scene_.ActiveParam, 0, 3)]);
+  window->ValueColorOf = [this](double v) {
+    const std::int32_t c = ValueColor(scene_, colorTable_, v);
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  };
+  window->Changed = [this] { update(); };
+  return window;
+}
+
+void TView3DPage::ransparency1Click() {
+  const std::unique_ptr<Tgipstrans> window = PrepareTransparency();
+  window->exec();
+  update();
+}
+
+void TView3DPage::paintEvent(QPaintEvent*) {
+  View.Width = width();
+  View.Height = height();
+  QPainter painter(this);
+  DrawScene(painter, Picture());
+}
+
+void TView3DPage::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  rotating_ = event->button() != Qt::RightButton;
+  draggingBar_ = ColorBarRect.adjusted(1, 1, -1, -1).contains(p);
+  last_ = p;
+}
+
+void TView3DPage::mouseMoveEvent(QMouseEvent* event) {
+  if (!hasFocus()) setFocus();
+  const QPoint p = event->position().toPoint();
+  const QPoint d = p - last_;
+  if (event->buttons() & Qt::RightButton) {
+    if (draggingBar_) {
+      if (d.x() != 0 && d.y() != 0) ColorBarRect.translate(d);
+    } else {
+      View.Pan(d.x(), d.y());
+    }
+  } else if (rotating_ && (event->buttons() & Qt::LeftButton)) {
+    View.Rotate(d.x());
+    View.Elevation = std::clamp(View.Elevation + d.y(), -90, 90);
+  }
+  last_ = p;
+  update();
+}
+
+void TView3DPage::mouseReleaseEvent(QMouseEvent*) {
+  if (draggingBar_) update();
+  draggingBar_ = false;
+  rotating_ = false;
+}
+
+void TView3DPage::wheelEvent(QWheelEvent* event) {
+  View.ZoomBy(event->angleDelta().y() > 0 ? 2 : -2);
+  event->accept();
+  update();
+}
+
+void TView3DPage::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() != QContextMenuEvent::Mouse) PopupMenu1->popup(event->globalPos());
+}
+
+}  // namespace qv
