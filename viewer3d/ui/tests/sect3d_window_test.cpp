@@ -192,7 +192,9 @@ TEST(ViewerWindow, ClosingWritesTheLinesIntoTheModelFiles) {
   const auto b = *ReadTextLines(f.fileB);
   ASSERT_EQ(b.size(), beforeB.size());
   for (size_t k = 0; k < b.size(); ++k)
-    if (beforeB[k].find("geocoord") == std::string::npos) EXPECT_EQ(b[k], beforeB[k]);
+    if (beforeB[k].find("geocoord") == std::string::npos) {
+      EXPECT_EQ(b[k], beforeB[k]);
+    }
 }
 
 TEST(ViewerWindow, EscapeWritesTheLinesOnceAsClosingDoes) {
