@@ -247,6 +247,14 @@ void ForwardModelTD(StateTD& st, bool allocate, WorkerPool* pool) {
       }
     }
   }
+  // Unsigned data hold every array as if its potential were positive: the windows of a
+  // receiver with a negative potential turn with CalcDC, so that they compare with the
+  // observed windows (percent of the unsigned DC value).
+  if (!fd && !st.SignedPotentials)
+    for (Source& s : st.SourceList)
+      for (int r = 0; r < s.ReceiverCount() && r < s.SignedDC.Length(); ++r)
+        if (s.SignedDC[r] < 0)
+          for (double& v : s.CalcWindows[r]) v = -v;
 }
 
 }  // namespace qv::engine64::td

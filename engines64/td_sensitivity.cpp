@@ -190,11 +190,10 @@ bool CalcSensitivityTD(StateTD& st) {
             if (st.KindOffset[kind] < 0) continue;
             float* row = st.SensitivityMatrix[st.KindOffset[kind] + t].data();
             const complex dv = ComplexMul(g, dsigma[kind]);
-            if (dcRow >= 0 && p == 0) {
-              // CalcDC may be the modulus of Re V: its slope carries the sign.
-              const double sign = !st.SignedPotentials && s.SignedDC[q] < 0 ? -1.0 : 1.0;
-              row[dcRow] = static_cast<float>(sign * dv.re);
-            }
+            // CalcDC may be the modulus of Re V, and the windows turn with it: their
+            // slopes carry the sign.
+            const double sign = !st.SignedPotentials && s.SignedDC[q] < 0 ? -1.0 : 1.0;
+            if (dcRow >= 0 && p == 0) row[dcRow] = static_cast<float>(sign * dv.re);
             if (!st.UseIPData) continue;
             if (fd) {
               if (f.amplitude >= 0 && f.base) {
@@ -214,7 +213,7 @@ bool CalcSensitivityTD(StateTD& st) {
             } else {
               for (int j = 0; j < s.DataRow[q].Length(); ++j) {
                 const int a = s.DataRow[q][j];
-                if (a >= 0) row[a] += static_cast<float>(dv.im * st.WindowWeights[j][p]);
+                if (a >= 0) row[a] += static_cast<float>(sign * dv.im * st.WindowWeights[j][p]);
               }
             }
           }

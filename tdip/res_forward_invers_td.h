@@ -361,6 +361,12 @@ class ResForwardInversTD : public TDSurveyState,
   bool BuildTimeFilterFor(double low, double high, int count);
   // The receiver results of one pass of CalcForward.
   void AddPassResults(int pass, bool firstPass, double phaseFactor, std::pair<int, int> channels);
+  // Unsigned data hold every array as if its potential were positive: DCCalc is |Re V|,
+  // and the calculated decays of a receiver with a negative potential are turned with it,
+  // so that they compare with the observed decays (percent of the unsigned DC value).
+  void TurnDecaysToDataSign();
+  // -1 where the calculated values of receiver j of rec were turned, else 1.
+  double DataSign(const td::source& rec, int j) const;
   void CopyToMainSources();
   // The passes of the forward: their count, and per pass its angular frequency, phase
   // factor, whether it is a first (not a third-harmonic) pass and its frequency index.

@@ -167,6 +167,19 @@ void ResForwardInversTD::AddPassResults(int pass, bool firstPass, double f,
   }
 }
 
+double ResForwardInversTD::DataSign(const td::source& rec, int j) const {
+  return !window_.SignedResistances && j < rec.DCSigned.Length() && rec.DCSigned[j] < 0.0 ? -1.0
+                                                                                          : 1.0;
+}
+
+void ResForwardInversTD::TurnDecaysToDataSign() {
+  for (td::source& r : Data)
+    for (int j = 0; j < r.ChannelCalc.Length(); ++j)
+      if (DataSign(r, j) < 0.0)
+        for (double& v : r.ChannelCalc[j])
+          if (v != NoValue) v = -v;
+}
+
 void ResForwardInversTD::CopyToMainSources() {
   if (!MainSources) return;
   Asource& sources = *MainSources;
@@ -191,8 +204,8 @@ void ResForwardInversTD::CopyToMainSources() {
         if (element >= out.Length()) break;
         double value = calc[t];
         if (timeDomain) {
-          const double dc = j < r.DCSigned.Length() ? r.DCSigned[j] : 0.0;
-          value = dc == 0.0 ? NoValue : calc[t] / dc * 100.0;
+          const double dc = j < r.DCCalc.Length() ? r.DCCalc[j] : 0.0;
+          value = dc == 0.0 || dc == NoValue ? NoValue : calc[t] / dc * 100.0;
         }
         if (!std::isfinite(value)) value = NoValue;
         out[element] = value;
@@ -277,6 +290,7 @@ bool ResForwardInversTD::CalcForward(bool prepare) {
     }
     AddPassResults(g, firstPass, f, channels);
   }
+  if (timeDomain) TurnDecaysToDataSign();
   CopyToMainSources();
   if (!Inverting) DoAfterCalc();
   return true;

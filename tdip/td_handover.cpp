@@ -62,6 +62,9 @@ void TakeOverModelSpace(const ResForwardInvers& calc, ResForwardInversTD& td) {
       td.FlatnessFilter[p][k] = {links[k].Col, links[k].Kind, links[k].Weight, 1.0};
   }
   td.HasSres = calc.Settings().SignedResistanceData;
+  td.BFactor = calc.bCurrentFactor;
+  td.es = calc.eps;
+  td.ReferenceKind = calc.startModelApriori;  // 0 median, 1 previous, 2 start model
   td.DampingFactor = calc.damping;
   td.MaxIterations = calc.iterCount;
   td.UseMaxIterations = calc.useIterCount;

@@ -30,8 +30,8 @@ struct source {
   DynArray<grpar> Receivers;
   arofdoubleM DCObs;   // observed DC value
   arofdoubleM DCCalc;  // calculated DC value (a copy of DCObs until the first forward)
-  // Re V at the first frequency with its sign (DCCalc may hold its absolute value); the
-  // decays are relative to it, so that they keep their sign whatever the array geometry.
+  // Re V at the first frequency with its sign (DCCalc may hold its absolute value, and the
+  // calculated decays are then turned with it: ResForwardInversTD::TurnDecaysToDataSign).
   arofdoubleM DCSigned;
   arofdoubleM DCObs2;  // the data set's second DC value
   arofdoubleM DCCalc2;

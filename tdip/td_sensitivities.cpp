@@ -237,14 +237,10 @@ bool ResForwardInversTD::AddPassSensitivities(int pass) {
             v.SetValue(data, static_cast<float>(v.GetValue(data) + value(sk[k])));
           }
         };
-        if (InvertResistivity) {
-          // The DC value is |Re V| unless the data keep their sign.
-          const double dcSign =
-              !window_.SignedResistances && j < rec.DCSigned.Length() && rec.DCSigned[j] < 0.0
-                  ? -1.0
-                  : 1.0;
-          if (pass == 0) add(dcRows[q], [&](complex v) { return dcSign * v.re; });
-        }
+        // The DC value is |Re V| unless the data keep their sign, and the decays turn with it.
+        const double dataSign = DataSign(rec, j);
+        if (InvertResistivity && pass == 0)
+          add(dcRows[q], [&](complex v) { return dataSign * v.re; });
         if (!InvertIP || j >= rec.DataIndex.Length()) {
           continue;
         }
@@ -267,7 +263,7 @@ bool ResForwardInversTD::AddPassSensitivities(int pass) {
                 coeff = span > 0.0 ? diff * (Times[w] + Times[v]) / (2.0 * span) : 0.0;
               }
             }
-            add(index[w], [&](complex v) { return v.im * coeff; });
+            add(index[w], [&](complex v) { return dataSign * v.im * coeff; });
           }
         } else {
           const int amp = channels.first, ph = channels.second;

@@ -158,9 +158,8 @@ void TDCalcToMeasured(ResForwardInversTD& td, Asource& mainSources, bool resisti
     source* main = i < mainSources.Length() ? &mainSources[i] : nullptr;
     for (int j = 0; j < s.ChannelCalc.Length(); ++j) {
       const double dc = j < s.DCCalc.Length() ? s.DCCalc[j] : NoValue;
-      // The decays are relative to the signed DC value, as the forward gives them to the
-      // data set, so that they keep their sign where the potential is negative.
-      const double signedDC = j < s.DCSigned.Length() && s.DCSigned[j] != 0.0 ? s.DCSigned[j] : dc;
+      // The forward gives the decays in the sign of DCCalc (turned with it for unsigned
+      // data), so that their ratio is the chargeability whatever the array geometry.
       grpar* g = main && j < main->receivers.Length() ? &main->receivers[j] : nullptr;
       for (int k = 0; k < s.ChannelCalc[j].Length(); ++k) {
         const double v = s.ChannelCalc[j][k];
@@ -169,9 +168,8 @@ void TDCalcToMeasured(ResForwardInversTD& td, Asource& mainSources, bool resisti
           if (frequency)
             g->channels[slot] = v;
           else
-            g->channels[slot] = v == NoValue || signedDC == 0.0 || signedDC == NoValue
-                                    ? NoValue
-                                    : v * 100.0 / signedDC;
+            g->channels[slot] =
+                v == NoValue || dc == 0.0 || dc == NoValue ? NoValue : v * 100.0 / dc;
         }
         if (j < s.ChannelObs.Length() && k < s.ChannelObs[j].Length()) s.ChannelObs[j][k] = v;
       }

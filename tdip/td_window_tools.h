@@ -59,8 +59,8 @@ std::optional<std::pair<int, int>> FindTDReceiverAt(const MainState& state, doub
 
 // "Calc2Meas": the calculated response of the object becomes the observed data of the
 // main data set and of the object. Time-domain channels go to channel k + 1 in percent of
-// the calculated DC value with its sign (DCSigned where the forward set it, as the forward
-// writes the calculated channels; the no-value mark where it is 0), channel 0 is left alone;
+// the calculated DC value (the forward gives the decays in its sign; the no-value mark
+// where it is 0), channel 0 is left alone;
 // the resistivity slots (resistance and apparent resistivity) take the calculated DC
 // value. resistivityActive: the main window shows resistivity (its working slots hold it).
 void TDCalcToMeasured(ResForwardInversTD& td, Asource& mainSources, bool resistivityActive);

@@ -627,6 +627,30 @@ TaskTD ChargeableBlock() {
   return t;
 }
 
+// The task's observed windows are relative to the unsigned DC value when the data keep no
+// sign, so the calculated windows of these negative dipole-dipoles turn with CalcDC.
+TEST(TimeDomainForward, UnsignedDataTurnTheWindowsOfNegativePotentials) {
+  auto forward = [](bool signedData) {
+    TaskTD t;
+    DipoleDipoleSurvey(t.st);
+    t.st.ChargeabilityGrid = testing::Grid(6, 3, 0.1);
+    t.st.SignedPotentials = signedData;
+    StateTD st = Read(t.Encode());
+    PrepareRunTD(st);
+    return st;
+  };
+  const StateTD plain = forward(false), kept = forward(true);
+  for (int i = 0; i < plain.SourceList.Length(); ++i) {
+    const Source &a = plain.SourceList[i], &b = kept.SourceList[i];
+    for (int q = 0; q < a.ReceiverCount(); ++q) {
+      ASSERT_LT(b.SignedDC[q], 0.0);
+      EXPECT_DOUBLE_EQ(a.CalcDC[q], -b.CalcDC[q]);
+      for (int w = 0; w < a.CalcWindows[q].Length(); ++w)
+        EXPECT_DOUBLE_EQ(a.CalcWindows[q][w], -b.CalcWindows[q][w]) << i << " " << q;
+    }
+  }
+}
+
 struct RunResult {
   std::string output;
   std::vector<double> objectives;  // CurrentRMS at every "[[mdupdate]"

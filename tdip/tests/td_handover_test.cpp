@@ -28,8 +28,15 @@ TEST(TDHandover, TheTakenOverSetupSolvesTheEnginesHalfSpace) {
   calc.model = fixtures::UniformModel(gridX, gridDepth, 100.0);
   ASSERT_TRUE(calc.CalcForward(true));
 
+  calc.bCurrentFactor = -1;
+  calc.eps = 0.03;
+  calc.startModelApriori = 2;
   ResForwardInversTD td(1);
   TakeOverResistivitySetup(calc, td);
+  // The settings the engine's task and the reference model read.
+  EXPECT_EQ(td.BFactor, -1.0);
+  EXPECT_EQ(td.es, 0.03);
+  EXPECT_EQ(td.ReferenceKind, 2);
   ASSERT_EQ(td.Data.Length(), calc.data.Length());
   EXPECT_FALSE(td.Data[0].MIndexes.SharesWith(calc.data[0].mIndex));  // copies, not shares
   EXPECT_EQ(td.ColumnBounds.Length(), calc.nodeX.Length());

@@ -9,6 +9,7 @@
 #include "numeric/array_helpers.h"
 #include "platform/messages.h"
 #include "platform/system_sound.h"
+#include "tdip/td_preparation.h"
 #include "tdip/tests/td_inversion_fixture.h"
 
 namespace qv {
@@ -46,6 +47,36 @@ TEST(TDInvert, ChargeableBlockIsFoundFromAHomogeneousStart) {
   const IntPoint c = td.ParamCells[0][0];
   EXPECT_DOUBLE_EQ(td.ResultGrids[KindChargeability][c.x][c.y], 100.0 * block.back());
   EXPECT_TRUE(td.ResultGrids[KindResistivity].IsEmpty());
+}
+
+// Data files often carry unsigned resistances, so the prepared decays are percent of |R|,
+// while the potential of the dipole-dipoles on this line is negative.
+TEST(TDInvert, UnsignedDipoleDipoleDataFindTheBlock) {
+  InversionRun run;
+  ResForwardInversTD& td = run.td;
+  const double block[4] = {100.0, 0.2, 0.1, 0.5};
+  tdtest::SetGroupValues(td, 0, block);
+  ASSERT_TRUE(td.BuildTDTimeFilter());
+  ASSERT_TRUE(td.CalcForward(true));
+  // The data set as such a file gives it: |R| and apparent chargeabilities in percent.
+  int negative = 0;
+  for (int i = 0; i < td.Data.Length(); ++i) {
+    td::source& r = td.Data[i];
+    negative += r.DCSigned[0] < 0.0 ? 1 : 0;
+    r.DCObs = arofdoubleM{std::fabs(r.DCSigned[0])};
+    grpar& g = run.sources[i].receivers[0];
+    g.channels = CopyDoubles(g.channelsCalc);
+  }
+  ASSERT_GE(negative, 4);
+  CopyTDChannels(td, run.sources, 5, false);
+  for (arofdoubleM& col : td.ChargeGrid)
+    for (double& v : col) v = 0.05;
+  td.Invert();
+  EXPECT_NEAR(run.BlockChargeability(), 0.2, 0.005);
+  // The calculated decays compare with the observed ones at every receiver.
+  for (const td::source& r : td.Data)
+    for (int k = 0; k < r.ChannelObs[0].Length(); ++k)
+      EXPECT_NEAR(r.ChannelCalc[0][k], r.ChannelObs[0][k], 0.02 * std::fabs(r.ChannelObs[0][k]));
 }
 
 TEST(TDInvert, LimitBasedRunKeepsEveryValueInsideItsBounds) {

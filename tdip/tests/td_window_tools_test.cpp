@@ -149,14 +149,14 @@ TEST(TDWindowTools, CalcToMeasuredWritesChannelsAfterTheDCChannelInPercent) {
   }
   TDCalcToMeasured(td, main, true);
   EXPECT_EQ(main[0].receivers[0].channels[0], 77.0);
-  // A negative potential keeps the decay's sign in percent of the signed DC value.
+  // Unsigned data: the forward turns the decay of a negative potential with its DC value.
   {
     ResForwardInversTD t(1);
     t.ApplyWindowSettings(w);
     t.Data = td::Asource(1);
     t.Data[0].DCCalc = arofdoubleM{2.0};
     t.Data[0].DCSigned = arofdoubleM{-2.0};
-    t.Data[0].ChannelCalc = ararofdoubleM{arofdoubleM{-0.2}};
+    t.Data[0].ChannelCalc = ararofdoubleM{arofdoubleM{0.2}};
     Asource m(1);
     m[0].receivers = DynArray<grpar>(1);
     m[0].receivers[0].channels = arofdoubleM{1.0, 1.0};
