@@ -118,7 +118,7 @@ struct CalcSettings {
   std::int32_t CouplingTopOffRows = 2;  // "Off-layers num", upper
   std::int32_t CouplingBottomOffRows = 0;
   bool LayeredTerm = false;            // "Extra layered term": Enable
-  double LayeredTermWeight = 1.0;      // "Pushing factor", 1..1000
+  double LayeredTermWeight = 10.0;     // "Pushing factor", 1..1000
   std::int32_t LayeredTopOffRows = 3;  // "Num top layers off"
   std::int32_t LayeredWindow = 2;      // "Window size"
   double CrossGradientWeight = 1.0;    // "Pushing factor"

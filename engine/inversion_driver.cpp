@@ -179,8 +179,7 @@ bool ResForwardInvers::PrepareRegularisedSolve() {
   BuildParameterVector();
   if (InversionHalted()) return false;
   ScaleJacobianColumns();
-  // The cross-gradient, layered and image coupling values and their gradients are
-  // formed here with the coupling terms.
+  BuildCouplingTerms();
   if (ModelTermOn()) {
     if (startModelApriori == 0 || (startModelApriori == 2 && s.SelectedReference))
       BuildReferenceModel(referenceModel);
@@ -197,7 +196,7 @@ bool ResForwardInvers::PrepareRegularisedSolve() {
       lineSearch ? "Smoothing factor optimization 0% Iter " : "System solution Iter ",
       previousObjective);
   modelBeforeStep = modelVector.Clone();
-  // With the coupling terms their gradients are taken from the right-hand side here.
+  SubtractCouplingGradients();
   if (first && s.Displayprocess1) host_->StartProgressPlot(iterCount);
   if (first) BuildParameterBounds();
   return true;

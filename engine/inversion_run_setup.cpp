@@ -131,8 +131,7 @@ bool ResForwardInvers::SetUpInversion() {
                           platform::MessageKind::Error);
     return AbandonSetUp();
   }
-  // The coupling neighbours of the cross-gradient and image terms are built here with
-  // those terms.
+  if (crossGradientJoint || ImageGuidedJoint) BuildCouplingNeighbours();
   MainParameterCount = parameterCount;
   if (crossGradientJoint) {
     partnerGrid = ararofdoubleM();

@@ -25,11 +25,11 @@ void RestoreGrid(const ararofdoubleM& from, ararofdoubleM& to);
 // for whose terms are not here yet, so that no half-built joint system runs; each is
 // turned on as its terms arrive.
 struct JointTermsBuilt {
-  bool crossGradient = false;  // the coupling operators of the second methods
+  bool crossGradient = true;  // the coupling operators of the second methods
   bool seismic = true;         // refraction partner
   bool gravityMagnetics = false;
-  bool imageGuided = false;
-  bool layered = false;
+  bool imageGuided = true;
+  bool layered = true;
   bool tdem = false;
   bool mt = true;
 };

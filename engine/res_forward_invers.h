@@ -438,6 +438,31 @@ class ResForwardInvers : public WavenumberSolverState,
   // while the coupling is off.
   void CrossGradientGradient(const arofdoubleM& c, arofdoubleM& g) const;
   void LayeredTermGradient(const arofdoubleM& c, arofdoubleM& g) const;
+
+  // ---- Structural coupling terms (coupling_setup.cpp) ----
+
+  // CouplingNeighbours from the cell-parameter map (once per run).
+  void BuildCouplingNeighbours();
+  // Per main parameter: it takes part in the cross-gradient, correlation and image terms
+  // (outside the top and bottom off rows, the absorbed side columns, the electrode cells
+  // and, with "OFF in cut" alone, the cut).
+  arofboolM CouplingIncludedParameters() const;
+  // Cross-gradient values of m, or with "CC criteria" the correlation criterion; then
+  // the operator into crossGradientOperator (2P rows). Values before operator, same m.
+  void CalcCrossGradient(const arofdoubleM& m, arofdoubleM& c) const;
+  void CalcCrossGradientOperator(const arofdoubleM& m);
+  void CalcCorrelation(const arofdoubleM& m, arofdoubleM& c) const;
+  void CalcCorrelationOperator(const arofdoubleM& m);
+  // The image-guided term against the background picture's grey levels (P rows).
+  void CalcImageCrossGradient(const arofdoubleM& m, arofdoubleM& c) const;
+  void CalcImageCrossGradientOperator(const arofdoubleM& m);
+  // The layered term (P rows, 2P with the cross-gradient joint) into layeredOperator.
+  void CalcLayeredCoefficients(const arofdoubleM& m, arofdoubleM& c) const;
+  void CalcLayeredOperator(const arofdoubleM& m);
+  // The coupling terms of the current model vector and their gradients (one iteration).
+  void BuildCouplingTerms();
+  // The gradient J^T W r decreased by the coupling gradients times their weights.
+  void SubtractCouplingGradients();
   // BiCGStab on ApplySystem with appliedSmoothing, at most 50 steps; then one pass of
   // message processing.
   void SolveSystem(const TSSEVector& b, arofdoubleM& solution);

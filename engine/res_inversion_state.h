@@ -5,6 +5,7 @@
 #include "engine/bicgstab.h"
 #include "engine/cell_parameters.h"
 #include "engine/coupling_operator.h"
+#include "engine/coupling_terms.h"
 #include "engine/data_weights.h"
 #include "engine/param_transforms.h"
 #include "engine/sensitivity_record.h"
@@ -170,6 +171,11 @@ struct ResGaussNewtonSystem {
   // Coupling terms (the image coupling uses crossGradientOperator).
   CouplingOperator crossGradientOperator;
   CouplingOperator layeredOperator;
+  // The parameters right of and below each parameter's cells (built once per run), and
+  // the gradients C^T c of the two coupling terms in the current iteration.
+  DynArray<confrec> CouplingNeighbours;
+  arofdoubleM crossGradientTermGradient;
+  arofdoubleM layeredTermGradient;
   // Work vectors of the normal-equation product (one data-length accumulator per block
   // of columns) and of the solver.
   arTSSEVector ThreadVectors;

@@ -91,6 +91,10 @@ CalcSettings EngineSettings(const MainState& st, const ModelSectionData& section
   s.Magneticdata1 = m.Magneticdata1;
   s.IPdata1 = m.IPdata1;
   s.BackgroundVoff1 = m.BackgroundVoff1;
+  s.BGimage1 = st.kept.display.ticks.BGimage1;
+  s.Alernativecriteria1 = st.kept.display.ticks.Alernativecriteria1;
+  s.CorrelationMode = st.kept.display.terms.CorrelationCC;
+  s.CouplingBottomOffRows = st.kept.display.terms.CrossGradientDownOffLayers;
   s.Invertvisible1 = m.Invertvisible1;
   s.Displayprocess1 = m.Displayprocess1;
   s.Automaticethascale1 = im.Automaticethascale1;

@@ -35,7 +35,7 @@ struct InversionMenus {
   double StaticShiftFactor = 3.0;
   // "Extra layered term ".
   bool LayeredTerm = false;
-  double LayeredTermWeight = 1.0;      // "Pushing factor"
+  double LayeredTermWeight = 10.0;     // "Pushing factor"
   std::int32_t LayeredTopOffRows = 3;  // "Num top layers off"
   std::int32_t LayeredWindow = 2;      // "Window size"
   // "Solver" of the forward system: 0 "CG", 1 "Seidel".

@@ -184,7 +184,6 @@ TEST(RefractionJoint, JointInversionLowersBothMisfits) {
   ObservePicks(run);
   run.BindEvents();
   run.Settings([](CalcSettings& s) { s.Seismic2 = true; });
-  run.calc.jointTermsBuilt.crossGradient = true;
   run.calc.partnerTopVelocity = 1.0;
   run.calc.partnerBottomVelocity = 1.0;
   run.calc.iterCount = 3;

@@ -161,7 +161,7 @@ TEST_F(InversionMenusTest, LayeredTermDialogTakesItsValuesWhateverTheButton) {
   EXPECT_TRUE(m.LayeredTerm);
   EXPECT_EQ(m.LayeredTopOffRows, 5);
   EXPECT_EQ(m.LayeredWindow, 4);
-  EXPECT_EQ(m.LayeredTermWeight, 1.0);
+  EXPECT_EQ(m.LayeredTermWeight, InversionMenus{}.LayeredTermWeight);
   EXPECT_TRUE(menus->Layeredterm1->isChecked());
   const CalcSettings s = EngineSettings(*form, *form->TModelSection2d1, CalcRunOptions{});
   EXPECT_TRUE(s.LayeredTerm);
