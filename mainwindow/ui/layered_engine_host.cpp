@@ -8,6 +8,7 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/calc_handover.h"
 #include "mainwindow/ui/main_form.h"
+#include "methods/ui/srt_plot_window.h"
 #include "numeric/array_helpers.h"
 #include "sections/ui/model_section.h"
 
@@ -100,12 +101,16 @@ double LayeredEngineHost::CalcRMS() {
   return form_.ForwardInvers->CalcRMS();
 }
 
-void LayeredEngineHost::ShowLayeredModel(bool /*refraction*/) {
+void LayeredEngineHost::ShowLayeredModel(bool refraction) {
   TTModelSection2d& section = *form_.TModelSection2d1;
   section.RepaintImage();
   section.update();
   form_.flags.HasModel = true;
   form_.DrawData(false);
+  // The traveltimes of the layers, where the "SRT plot" shows them.
+  if (refraction)
+    if (auto* seismic = form_.findChild<Tseisfrm*>(); seismic && seismic->isVisible())
+      seismic->DrawSRTData();
 }
 
 void LayeredEngineHost::SaveHistoryState() {

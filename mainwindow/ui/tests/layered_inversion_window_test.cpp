@@ -100,6 +100,29 @@ TEST_F(LayeredInversionWindow, ForwardThenInversionFitsTheTwoLayersAndMeshModeRe
   EXPECT_TRUE(SameGrid(section().ValueLayers[0], meshGrid));
 }
 
+// With "Invert rho&&IP" the polarizability of the layers is inverted as well: from a
+// uniform start the deep layer ends more chargeable than the shallow one (5 over 20).
+TEST_F(LayeredInversionWindow, InvertRhoAndIPSortsTheChargeabilities) {
+  OpenExample();
+  ASSERT_TRUE(form->raw.HasIP);
+  LayeredModeWithUniformLayers(100.0);
+  const double eta = form->startModel.StartChargeability;
+  ASSERT_GT(eta, 0.0);
+  for (layer& l : section().Layers)
+    for (double& v : l.Values[1]) v = eta;
+  form->kept.display.ticks.Invertrhoeta1 = true;
+  form->inversion.IterNumb = 2;
+  form->abcToolbarButton1->click();
+  ASSERT_TRUE(messages.Messages().empty()) << messages.Messages().front();
+  EXPECT_EQ(form->view.ParamMode, 0);
+  const alayers& layers = section().Layers;
+  double top = 0.0, bottom = 0.0;
+  for (double v : layers[0].Values[1]) top += v / layers[0].Values[1].Length();
+  for (double v : layers.back().Values[1]) bottom += v / layers.back().Values[1].Length();
+  EXPECT_GT(bottom, top);
+  EXPECT_NE(bottom, eta);
+}
+
 TEST_F(LayeredInversionWindow, ASecondPressOfInversionStopsTheRun) {
   OpenExample();
   LayeredModeWithUniformLayers(100.0);
