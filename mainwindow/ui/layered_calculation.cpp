@@ -2,12 +2,15 @@
 // window's calculation on the window's own engine.
 
 #include <QApplication>
+#include <QToolButton>
+#include <vector>
 
 #include "engine/res_forward_invers.h"
 #include "layered/ui/layered_settings_window.h"
 #include "mainwindow/ui/layered_engine_host.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -38,6 +41,19 @@ void TLayeredMenus::RunCalculation(bool inversion) {
   model.Context.PolygonRho = form_.kept.PolygonRho;
   model.Context.PolygonEta = form_.kept.PolygonEta;
   const LayeredMethodInputs inputs = LayeredInputsOf(form_);
+  // The mode buttons would take the model from under the run.
+  struct ModeButtonsOff {
+    std::vector<QToolButton*> buttons;
+    ~ModeButtonsOff() {
+      for (QToolButton* b : buttons) b->setEnabled(true);
+    }
+  } modeButtons;
+  for (QToolButton* b : {SpeedButton21, SpeedButton22,
+                         form_.PolygonModeMenus1 ? form_.PolygonModeMenus1->SpeedButton9 : nullptr})
+    if (b && b->isEnabled()) {
+      b->setEnabled(false);
+      modeButtons.buttons.push_back(b);
+    }
 
   if (!inversion) {
     form_.SetCalcCommandsEnabled(false);

@@ -130,7 +130,8 @@ TEST_F(LayeredInversionWindow, ASecondPressOfInversionStopsTheRun) {
   bool busyDuringRun = false;
   // The second press comes while the run handles the window's events between its steps.
   QTimer::singleShot(0, form.get(), [&] {
-    busyDuringRun = form->CalcRunning && !form->Forwardproblem1->isEnabled();
+    busyDuringRun = form->CalcRunning && !form->Forwardproblem1->isEnabled() &&
+                    !menus().SpeedButton21->isEnabled() && !menus().SpeedButton22->isEnabled();
     form->abcToolbarButton1->click();
   });
   form->abcToolbarButton1->click();
@@ -139,6 +140,8 @@ TEST_F(LayeredInversionWindow, ASecondPressOfInversionStopsTheRun) {
   EXPECT_FALSE(form->CalcRunning);
   EXPECT_FALSE(form->ForwardInvers->stopRequest);
   EXPECT_TRUE(form->Forwardproblem1->isEnabled());
+  EXPECT_TRUE(menus().SpeedButton21->isEnabled());
+  EXPECT_TRUE(form->PolygonModeMenus1->SpeedButton9->isEnabled());
 }
 
 TEST_F(LayeredInversionWindow, PolygonModellingAndTheModeButtonsExcludeEachOther) {
