@@ -111,17 +111,17 @@ void RobustReweight(std::vector<LayerDatum>& data) {
 
 namespace {
 
-double UnitPosition(const BoundedTransform& t, double y) {
+double UnitPosition(const LayeredBoundedTransform& t, double y) {
   return (y - t.Lo) * 2.0 * t.Beta / (t.Hi - t.Lo) - t.Beta;
 }
 
-double PhysicalToLine(const BoundedTransform& t, double x) {
+double PhysicalToLine(const LayeredBoundedTransform& t, double x) {
   return t.LogScale ? std::log(x) : x;
 }
 
 }  // namespace
 
-bool SetupBoundedTransform(BoundedTransform& t, bool logScale, double lo, double hi) {
+bool SetupBoundedTransform(LayeredBoundedTransform& t, bool logScale, double lo, double hi) {
   if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo)) return false;
   if (logScale && !(lo > 0.0)) return false;
   t.LogScale = logScale ? 1 : 0;
@@ -134,25 +134,25 @@ bool SetupBoundedTransform(BoundedTransform& t, bool logScale, double lo, double
   return true;
 }
 
-double BoundedArtanh(const BoundedTransform& t, double y) {
+double BoundedArtanh(const LayeredBoundedTransform& t, double y) {
   return std::atanh(UnitPosition(t, y));
 }
 
-double BoundedForward(const BoundedTransform& t, double x) {
+double BoundedForward(const LayeredBoundedTransform& t, double x) {
   double u = UnitPosition(t, PhysicalToLine(t, x));
   if (!(u > -1.0)) u = -0.9999;
   if (u >= 1.0) u = 0.9999;
   return std::atanh(u) * t.Slope + t.Offset;
 }
 
-double BoundedInverse(const BoundedTransform& t, double value) {
+double BoundedInverse(const LayeredBoundedTransform& t, double value) {
   const double y =
       (std::tanh((value - t.Offset) / t.Slope) * (t.Hi - t.Lo) + t.Beta * t.Lo + t.Beta * t.Hi) /
       (2.0 * t.Beta);
   return t.LogScale ? std::exp(y) : y;
 }
 
-double BoundedDerivative(const BoundedTransform& t, double x) {
+double BoundedDerivative(const LayeredBoundedTransform& t, double x) {
   const double u = UnitPosition(t, PhysicalToLine(t, x));
   const double d = (t.Hi - t.Lo) * (1.0 - u * u) / (2.0 * t.Beta * t.Slope);
   return t.LogScale ? d * x : d;

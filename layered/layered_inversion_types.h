@@ -61,18 +61,18 @@ void RobustReweight(std::vector<LayerDatum>& data);
 
 // The bounded transform of one parameter: maps [Lo, Hi] (of ln x with LogScale) onto a
 // stretched line through artanh, so that steps slow down towards the ends.
-struct BoundedTransform {
+struct LayeredBoundedTransform {
   std::uint8_t LogScale = 0;
   double Slope = 1.0, Offset = 0.0, Hi = 1.0, Lo = 0.0, Beta = 0.9;
 };
 
 // Refuses (false) a range that is empty or not finite, or not above 0 on a log scale.
-bool SetupBoundedTransform(BoundedTransform& t, bool logScale, double lo, double hi);
-double BoundedArtanh(const BoundedTransform& t, double y);
-double BoundedForward(const BoundedTransform& t, double x);
-double BoundedInverse(const BoundedTransform& t, double value);
+bool SetupBoundedTransform(LayeredBoundedTransform& t, bool logScale, double lo, double hi);
+double BoundedArtanh(const LayeredBoundedTransform& t, double y);
+double BoundedForward(const LayeredBoundedTransform& t, double x);
+double BoundedInverse(const LayeredBoundedTransform& t, double value);
 // dx/dt at the physical value x.
-double BoundedDerivative(const BoundedTransform& t, double x);
+double BoundedDerivative(const LayeredBoundedTransform& t, double x);
 
 struct ParamNeighbour {
   std::int32_t Index = 0;
@@ -80,7 +80,7 @@ struct ParamNeighbour {
 };
 
 // Parameter kinds: 0 resistivity, 1 IP, 2 boundary, 3 slowness, 4 density, 5
-// susceptibility. Values are transformed (logarithm, IP / 10, or BoundedTransform).
+// susceptibility. Values are transformed (logarithm, IP / 10, or LayeredBoundedTransform).
 struct par {
   std::int32_t Kind = 0, Layer = 0, Node = 0;
   double Lower = 0.0, Upper = 0.0;
@@ -89,7 +89,7 @@ struct par {
   double Scale = 1.0;
   std::vector<ParamNeighbour> Neighbours;
   std::int32_t Free = 1;
-  BoundedTransform Transform;
+  LayeredBoundedTransform Transform;
 };
 
 // R = DᵀD of the difference operator D of the neighbour lists (0.1 on its diagonal).

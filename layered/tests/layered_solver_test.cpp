@@ -9,7 +9,7 @@ namespace qv {
 namespace {
 
 TEST(LayeredBoundedTransform, LogarithmicRangeOneToThousand) {
-  BoundedTransform t;
+  LayeredBoundedTransform t;
   ASSERT_TRUE(SetupBoundedTransform(t, true, 1.0, 1000.0));
   for (const double x : {1.0, 2.0, 31.62, 500.0, 1000.0, 1100.0})
     EXPECT_NEAR(BoundedInverse(t, BoundedForward(t, x)), x, 1e-10 * x) << x;
@@ -24,7 +24,7 @@ TEST(LayeredBoundedTransform, LogarithmicRangeOneToThousand) {
     const double fd = (BoundedInverse(t, v + h) - BoundedInverse(t, v - h)) / (2 * h);
     EXPECT_NEAR(BoundedDerivative(t, x), fd, 1e-6 * std::fabs(fd)) << x;
   }
-  BoundedTransform bad;
+  LayeredBoundedTransform bad;
   EXPECT_FALSE(SetupBoundedTransform(bad, true, 0.0, 10.0));
   EXPECT_FALSE(SetupBoundedTransform(bad, false, 5.0, 5.0));
 }

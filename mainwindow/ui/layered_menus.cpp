@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
@@ -16,14 +17,17 @@
 #include "mainwindow/layers_load.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/element_toolbox_link.h"
+#include "mainwindow/ui/layered_engine_host.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "methods/layers_file.h"
 #include "methods/ui/srt_plot_window.h"
 #include "methods/vs_file.h"
 #include "modeltools/borehole_file.h"
 #include "modeltools/ui/imported_model_form.h"
+#include "modeltools/ui/polygon_chart.h"
 #include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
 #include "platform/file_replace.h"
@@ -35,10 +39,8 @@ namespace qv {
 
 namespace {
 
-void LayeredCalculationMissing(TMainForm&, bool inversion) {
-  platform::ShowMessage(inversion
-                            ? "The inversion of the layered model is not available yet."
-                            : "The forward problem of the layered model is not available yet.");
+void RunLayered(TMainForm& form, bool inversion) {
+  if (form.LayeredMenus1) form.LayeredMenus1->RunCalculation(inversion);
 }
 
 bool ProgramInKilometres() {
@@ -80,7 +82,7 @@ class MainSeismicHost : public SeismicWindowHost {
 
 }  // namespace
 
-void (*TLayeredMenus::RunLayeredCalculation)(TMainForm&, bool) = &LayeredCalculationMissing;
+void (*TLayeredMenus::RunLayeredCalculation)(TMainForm&, bool) = &RunLayered;
 
 TLayeredMenus::TLayeredMenus(TMainForm& form) : QObject(&form), form_(form) {
   setObjectName("LayeredMenus1");
@@ -200,6 +202,7 @@ void TLayeredMenus::SpeedButton21Click() {
     return;
   }
   form_.StoreSectionScales();
+  LeavePolygonModelling();
   if (LayeredModeFlat()) turnlaymode(false, true);
   SetFlat(SpeedButton21);
   AttachElementToolbox(form_);
@@ -211,9 +214,30 @@ void TLayeredMenus::SpeedButton22Click() {
     return;
   }
   form_.StoreSectionScales();
+  LeavePolygonModelling();
   turnlaymode(true, false);
   SetFlat(SpeedButton22);
   AttachElementToolbox(form_);
+}
+
+void TLayeredMenus::LeavePolygonModelling() {
+  TPolygonModeMenus* polygons = form_.PolygonModeMenus1;
+  if (!polygons || !form_.PolygonChartVisible) return;
+  polygons->SetModelView(form_.display.ModelType == 1
+                             ? static_cast<QWidget*>(form_.TModelSection2d1)
+                             : static_cast<QWidget*>(form_.PseudoSection2d3));
+  polygons->SetPolygonModelingMode(false);
+  if (polygons->SpeedButton9) polygons->SpeedButton9->setChecked(false);
+}
+
+void TLayeredMenus::ConnectPolygonModelling(TPolygonModeMenus& polygons) {
+  polygons.turnlaymode = [this, &polygons] {
+    if (LayeredModeFlat() || form_.TModelSection2d1->LayeredMode) turnlaymode(false, true);
+    // Bringing the mesh view kind back must not cover the polygon chart.
+    if (form_.PolygonChartVisible && polygons.PolygonChart1)
+      form_.ModelPane->setCurrentWidget(polygons.PolygonChart1);
+    SetFlat(form_.PolygonChartVisible ? nullptr : SpeedButton21);
+  };
 }
 
 // The mesh grids by parameter: resistivity and polarizability, whichever is active.

@@ -20,6 +20,8 @@ class TMainForm;
 class Tkmpvset;
 class Tseisfrm;
 class SeismicWindowHost;
+class LayeredEngineHost;
+class TPolygonModeMenus;
 
 class TLayeredMenus : public QObject {
   Q_OBJECT
@@ -69,6 +71,10 @@ class TLayeredMenus : public QObject {
   // back, with the view kind and title of the mesh model).
   void turnlaymode(bool on, bool restore);
 
+  // Polygon modelling switches layered mode off (with restore) when it starts or ends;
+  // its mode button then rules, or "Mesh mode" when it ended.
+  void ConnectPolygonModelling(TPolygonModeMenus& polygons);
+
   // A new data set: layered mode ends without bringing the kept mesh back, and both
   // layered models are emptied.
   void NewDataSet();
@@ -95,17 +101,24 @@ class TLayeredMenus : public QObject {
   Tkmpvset& Constructor();
   Tseisfrm& SeismicWindow();
 
-  // The "Forward problem" and "Inversion" of the layered model; the layered
-  // calculation replaces this when it lands (until then it says so).
+  // The "Forward problem" and "Inversion" of the layered model (RunCalculation of the
+  // form's layered menus); a press of "Inversion" while the layered inversion runs
+  // asks it to stop.
   static void (*RunLayeredCalculation)(TMainForm& form, bool inversion);
+  void RunCalculation(bool inversion);
+  // The engine host of the layered calculations (made at the first run).
+  LayeredEngineHost& EngineHost();
 
  private:
   TMainForm& form_;
   Tkmpvset* ownConstructor_ = nullptr;
   std::unique_ptr<SeismicWindowHost> seismicHost_;
+  std::unique_ptr<LayeredEngineHost> engineHost_;
   Tseisfrm* seismic_ = nullptr;
   QToolButton* flat_ = nullptr;  // the button of the mode in force
   void KeepMeshGrids();
+  // The mode buttons leave polygon modelling for the view of the current view kind.
+  void LeavePolygonModelling();
 };
 
 }  // namespace qv

@@ -813,6 +813,7 @@ class TMainForm : public QMainWindow, public MainState {
 
  private:
   friend class MainFormHosts;
+  friend class LayeredEngineHost;
   void BuildPanes();
   void BuildMenus();
   // The items of the data operations and options in the menus BuildMenus made.

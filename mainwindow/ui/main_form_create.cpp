@@ -84,6 +84,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
   InversionMenus1 = new TInversionMenus(*this);
   ScriptMenus1 = new TScriptMenus(*this);  // into the "Script" menu the inversion menus made
   PolygonModeMenus1 = new TPolygonModeMenus(*this);
+  LayeredMenus1->ConnectPolygonModelling(*PolygonModeMenus1);
   BuildStatusBar();
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);

@@ -60,6 +60,8 @@ class TPolygonModeMenus : public QObject {
   void Exitfrommodelingmode1Click();
   // The layered mode's switch-off with restore; the layered mode's own code sets it.
   std::function<void()> turnlaymode;
+  // The view polygon modelling returns to when it is left.
+  void SetModelView(QWidget* view) { modelView_ = view; }
 
   // ---- Tool window and menu
   void EditButtonToggled(int code, bool down);
