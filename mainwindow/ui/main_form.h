@@ -82,6 +82,7 @@ class TModelPartMenus;
 class TBoundaryMenus;
 class THelpMenus;
 class TDataEditMenus;
+class TTimeLapseMenus;
 class TGeologyMenus;
 class TPolygonModeMenus;
 class TBufferMenus;
@@ -201,9 +202,56 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* ResistivityIP1 = nullptr;         // "Resistivity&&IP summary plot"
   QAction* ResistivityMF1 = nullptr;         // "Resistivity&&MF summary plot"
   QAction* Monitoringsummary1 = nullptr;
+  // ---- The menu groups: classes of their own in mainwindow/ui/, each in the file named
+  // after it (TDataEditMenus in data_edit_menus.h), made with the window.
   // The "Inversion" menu's options, "Script" › "Preset", histograms and undo
-  // (mainwindow/ui/inversion_menus.h).
   TInversionMenus* InversionMenus1 = nullptr;
+  // Model exports: grid table, contouring program, SEG-Y, axis parameters, same-scale windows
+  TModelExportMenus* ModelExportMenus1 = nullptr;
+  // Help: news, updates, messages to us and the web-map key
+  THelpMenus* HelpMenus1 = nullptr;
+  // The "Script" menu, the batch and the time-lapse series
+  TScriptMenus* ScriptMenus1 = nullptr;
+  // "Time lapse/domain", the channel list and two inversion options
+  TTimeLapseMenus* TimeLapseMenus1 = nullptr;
+  // "Convert to VES (Tollimar)" and "Model parts"
+  TModelPartMenus* ModelPartMenus1 = nullptr;
+  // Imports of column tables, spreadsheets, instrument files and overlays
+  TRawImportMenus* RawImportMenus1 = nullptr;
+  // Table, pseudosection, 3D and CAD exports
+  TTableExportMenus* TableExportMenus1 = nullptr;
+  // "Project information", "Underwater options" and the electrode rounding
+  TSurveyInfoMenus* SurveyInfoMenus1 = nullptr;
+  // "TDEM data"
+  TTEMMenus* TEMMenus1 = nullptr;
+  // "MT data" in Inversion
+  TMTMenus* MTMenus1 = nullptr;
+  // A-priori boundaries: the "Set boundaries" tool window
+  TBoundaryMenus* BoundaryMenus1 = nullptr;
+  // The data filter, the "Topography" menu and the remote electrodes
+  TDataEditMenus* DataEditMenus1 = nullptr;
+  // Polygonal forward modelling: the polygon chart, its tool window and "Modeling"
+  TPolygonModeMenus* PolygonModeMenus1 = nullptr;
+  // "Geological editor", the shaded relief and the relief filter
+  TGeologyMenus* GeologyMenus1 = nullptr;
+  // The "Buffer" menu
+  TBufferMenus* BufferMenus1 = nullptr;
+  // "G-Res plot", the water over the model section, the user's cutting line
+  TOverlayMenus* OverlayMenus1 = nullptr;
+  // Display options and "Clear settings"
+  TDisplayOptionMenus* DisplayOptionMenus1 = nullptr;
+  // The "Cutting" menu
+  TCuttingMenus* CuttingMenus1 = nullptr;
+  // Options > "Display on electrode"
+  TElectrodeLabelMenus* ElectrodeLabelMenus1 = nullptr;
+  // Options > "Graphics"
+  TGraphicsOptionMenus* GraphicsOptionMenus1 = nullptr;
+  // View options: the depth labels, equal scales, the smooth section, the underwater values
+  TViewOptionMenus* ViewOptionMenus1 = nullptr;
+  // "3D fence diagram" and the 3D sections viewer
+  TViewer3DMenus* Viewer3DMenus1 = nullptr;
+  // Layered mode, the "Layered" menu and "Seismic data"
+  TLayeredMenus* LayeredMenus1 = nullptr;
 
   // ---- Shell state
   int ClickedValueIndex = -1;
@@ -291,8 +339,6 @@ class TMainForm : public QMainWindow, public MainState {
   static int (*ChooseModelParameter)(TMainForm& form, const std::vector<std::string>& names);
   static void (*EditLayerTable)(TMainForm& form, std::vector<std::vector<std::string>>& cells);
 
-  // ---- Model exports: the grid table, the contouring program, SEG-Y, axis parameters and same-scale windows (mainwindow/ui/model_export_menus.h)
-  TModelExportMenus* ModelExportMenus1 = nullptr;
   // The script recorder's step of a command (code 6: "Direct drawing in Surfer"); unset
   // while no script is being recorded.
   std::function<void(int code)> RecordScriptStep;
@@ -325,9 +371,6 @@ class TMainForm : public QMainWindow, public MainState {
   void prepaxises();
   void SaveAxisSettings(const std::string& section);
   void FileMenuOpens1Action(const std::string& path);
-
-  // ---- Help: news, updates, messages to us and the web-map key (mainwindow/ui/help_menus.h)
-  THelpMenus* HelpMenus1 = nullptr;
 
   // ---- Status bar (panels 0 .. 7)
   static constexpr int StatusPanelCount = 8;
@@ -597,36 +640,6 @@ class TMainForm : public QMainWindow, public MainState {
   // mesh was laid.
   bool RunMeshConstructor(bool automatic, bool show);
 
-  // ---- The "Script" menu, the batch and the time-lapse series (mainwindow/ui/script_menus.h)
-  TScriptMenus* ScriptMenus1 = nullptr;
-
-  // ---- "Time lapse/domain", the channel list and two inversion options
-  // (main_form_time_lapse.cpp)
-  static constexpr int kTimeshotsDialog = 3;  // RunScriptDialog: "Save timeshots"
-  QAction* Displaychannelplot1 = nullptr;
-  QAction* Recalculatechargeability1 = nullptr;
-  QAction* Clearall1 = nullptr;
-  QAction* Savetimeshots1 = nullptr;
-  QAction* Fullwaveforminversion1 = nullptr;
-  QAction* Digitalfilter1 = nullptr;
-  QAction* QNewtoniteration1 = nullptr;   // "Inversion"
-  QAction* Fittinginpercents1 = nullptr;  // "Inversion"
-  void BuildTimeLapseMenus();
-  void imelapsedomain1Click();
-  void Displaychannelplot1Click();
-  void Recalculatechargeability1Click();
-  void Clearall1Click();
-  void Savetimeshots1Click();
-  bool SaveTimeshots(const std::string& fileName);
-  void Fullwaveforminversion1Click();
-  void Digitalfilter1Click();
-  void QNewtoniteration1Click();
-  void Fittinginpercents1Click();
-  // A channel chosen in the active-channel list: stored, loaded, forward calculation.
-  void ComboBox1aChange(int position);
-  // The wheel over the main window: true (handled, nothing changes) while the channel
-  // list has the focus and the pointer is outside it.
-  bool FormMouseWheel(QPoint globalPosition);
   // ---- "Long line inversion" (main_form_long_line.cpp)
   QAction* Longlineinversion1 = nullptr;  // "Inversion"
   void Longlineinversion1Click();
@@ -645,19 +658,6 @@ class TMainForm : public QMainWindow, public MainState {
   // it stands, the other dialogs are cancelled).
   static bool (*RunModelToolDialog)(QDialog& dialog);
   static bool ApplyAtOnce(QDialog& dialog);
-  // ---- "Convert to VES (Tollimar)" and "Model parts" (mainwindow/ui/model_part_menus.h)
-  TModelPartMenus* ModelPartMenus1 = nullptr;
-
-  // ---- Imports of column tables, spreadsheets, instrument files and overlays (mainwindow/ui/raw_import_menus.h)
-  TRawImportMenus* RawImportMenus1 = nullptr;
-
-  // ---- Table, pseudosection, 3D and CAD exports (mainwindow/ui/table_export_menus.h)
-  TTableExportMenus* TableExportMenus1 = nullptr;
-
-  // ---- "Project information", "Underwater options" and the electrode rounding (mainwindow/ui/survey_info_menus.h)
-  TSurveyInfoMenus* SurveyInfoMenus1 = nullptr;
-  TTEMMenus* TEMMenus1 = nullptr;  // "TDEM data" (mainwindow/ui/tem_menus.h)
-  TMTMenus* MTMenus1 = nullptr;  // "MT data" in Inversion
 
   // ---- Background pictures under the model section and the polygon chart
   // (main_form_background.cpp): Options > "Import/Export" > "Background image".
@@ -683,23 +683,6 @@ class TMainForm : public QMainWindow, public MainState {
   // The picture of a project just read, when it has one.
   void ShowProjectBackground();
 
-  // ---- A-priori boundaries: the "Set boundaries" tool window (mainwindow/ui/boundary_menus.h)
-  TBoundaryMenus* BoundaryMenus1 = nullptr;
-
-  // ---- The data filter, the "Topography" menu and the remote electrodes (mainwindow/ui/data_edit_menus.h)
-  TDataEditMenus* DataEditMenus1 = nullptr;
-
-  // ---- Polygonal forward modelling: the polygon chart, its tool window and "Modeling" (mainwindow/ui/polygon_mode_menus.h)
-  TPolygonModeMenus* PolygonModeMenus1 = nullptr;
-
-  // ---- "Geological editor", the shaded relief and the relief filter (mainwindow/ui/geology_menus.h)
-  TGeologyMenus* GeologyMenus1 = nullptr;
-
-  // ---- The "Buffer" menu (mainwindow/ui/buffer_menus.h)
-  TBufferMenus* BufferMenus1 = nullptr;
-
-  // ---- "G-Res plot", the water over the model section, the user's cutting line (mainwindow/ui/overlay_menus.h)
-  TOverlayMenus* OverlayMenus1 = nullptr;
   // The project information's cells into the "Information" table, and its popup's
   // texts bound to this survey.
   void ShowInformationInTable();
@@ -712,21 +695,11 @@ class TMainForm : public QMainWindow, public MainState {
   void FreeImportedModelWindows();
   std::vector<QPointer<QWidget>> ImportedModelWindows;
 
-  // ---- Display options and "Clear settings" (mainwindow/ui/display_option_menus.h)
-  TDisplayOptionMenus* DisplayOptionMenus1 = nullptr;
   // The settings file was deleted by "Clear settings": closing writes nothing into it.
   bool SettingsCleared = false;
 
-  // ---- The "Cutting" menu (mainwindow/ui/cutting_menus.h)
-  TCuttingMenus* CuttingMenus1 = nullptr;
   // Both model views repainted.
   void RepaintModelViews();
-
-  // ---- Options > "Display on electrode" (mainwindow/ui/electrode_label_menus.h)
-  TElectrodeLabelMenus* ElectrodeLabelMenus1 = nullptr;
-
-  // ---- Options > "Graphics" (mainwindow/ui/graphics_option_menus.h)
-  TGraphicsOptionMenus* GraphicsOptionMenus1 = nullptr;
 
   // ---- Before new data (main_form_reset_views.cpp)
   // Cutting polygons, record filter, boundaries, user levels and fixed ranges, axis
@@ -744,14 +717,6 @@ class TMainForm : public QMainWindow, public MainState {
   void ShowMenuHint(QAction* item);
   // The hint of an item: its status tip, the hint table's, or one from its caption.
   static std::string MenuItemHint(const QAction& item);
-
-  // ---- View options: the depth labels, equal scales, the smooth section, the underwater values (mainwindow/ui/view_option_menus.h)
-  TViewOptionMenus* ViewOptionMenus1 = nullptr;
-
-  // ---- "3D fence diagram" and the 3D sections viewer (mainwindow/ui/viewer3d_menus.h)
-  TViewer3DMenus* Viewer3DMenus1 = nullptr;
-  // ---- Layered mode, the "Layered" menu and "Seismic data" (mainwindow/ui/layered_menus.h)
-  TLayeredMenus* LayeredMenus1 = nullptr;
 
   // ---- Section clicks and the wheel (main_form_section_clicks.cpp)
   Tvesfrm* vesfrm = nullptr;  // "VES plot", made on first use
@@ -813,6 +778,7 @@ class TMainForm : public QMainWindow, public MainState {
 
  private:
   friend class MainFormHosts;
+  friend class TTimeLapseMenus;
   friend class LayeredEngineHost;
   void BuildPanes();
   void BuildMenus();

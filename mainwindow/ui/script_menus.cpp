@@ -16,6 +16,7 @@
 #include "mainwindow/script.h"
 #include "mainwindow/time_lapse.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/time_lapse_menus.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/model_export_menus.h"
 #include "platform/messages.h"
@@ -32,7 +33,7 @@ std::vector<std::string> DefaultScriptDialog(TMainForm& form, int purpose) {
     name = QFileDialog::getSaveFileName(&form, "Save script file", {}, filter);
   else if (purpose == TScriptMenus::kLoadScriptDialog)
     name = QFileDialog::getOpenFileName(&form, "Load script file", {}, filter);
-  else if (purpose == TMainForm::kTimeshotsDialog)
+  else if (purpose == TTimeLapseMenus::kTimeshotsDialog)
     name = QFileDialog::getSaveFileName(&form, "Save timeshots", {}, "Data file (*.dat)");
   else {
     std::vector<std::string> out;
@@ -69,7 +70,7 @@ class WindowBatchHost : public BatchHost {
   int ChannelCount() const override { return form_.ComboBox1a->count(); }
   void SelectChannel(int position) override {
     form_.ComboBox1a->setCurrentIndex(position);
-    form_.ComboBox1aChange(position);
+    form_.TimeLapseMenus1->ComboBox1aChange(position);
   }
   void PressInversion() override { form_.abcToolbarButton1Click(); }
   void RunTimeLapse() override { form_.ScriptMenus1->imelapseinversion1Click(); }
@@ -166,7 +167,7 @@ TScriptMenus::TScriptMenus(TMainForm& form) : QObject(&form), form_(form) {
   form_.RecordScriptStep = [this](int kind) {
     qv::RecordScriptStep(form_, kind, ChannelPosition(form_));
   };
-  form_.BuildTimeLapseMenus();
+  form_.TimeLapseMenus1 = new TTimeLapseMenus(form_);
   // "Automatic" of the model's colour bar is a step of its own.
   form_.TModelSection2d1->OnColorBarCommand = [this](ModelSectionData&, ColorBarCommand command) {
     if (command == ColorBarCommand::Automatic) form_.RecordScriptStep(5);

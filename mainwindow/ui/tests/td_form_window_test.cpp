@@ -6,6 +6,7 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/td_form_link.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/time_lapse_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "sections/ui/model_section.h"
 #include "tdip/ui/td_form.h"
@@ -55,7 +56,7 @@ TEST_F(TDFormWindowTest, OpensOnTheDecaysAndAHalfSpaceGivesOneDecayEverywhere) {
   static int shown;
   shown = 0;
   TMainForm::ShowModalWindow = [](QWidget&) { ++shown; };
-  form->Fullwaveforminversion1->trigger();
+  form->TimeLapseMenus1->Fullwaveforminversion1->trigger();
   ASSERT_EQ(shown, 1);
   auto* window = qobject_cast<TTDform*>(ProgramWindow("TTDform"));
   ASSERT_NE(window, nullptr);

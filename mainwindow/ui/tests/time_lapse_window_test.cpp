@@ -18,6 +18,7 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/script_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/time_lapse_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/array_helpers.h"
 #include "presentation/ui/misfit_form.h"
@@ -180,7 +181,7 @@ TEST_F(TimeLapseWindowTest, SaveTimeshotsWritesTheTableAndItsBlankingBeside) {
   OpenExample("wenner_ip_flat.qvd");
   const fs::path dir = Folder();
   chosenNames = {(dir / "shots.txt").string()};
-  form->Savetimeshots1->trigger();
+  form->TimeLapseMenus1->Savetimeshots1->trigger();
   std::ifstream in(dir / "shots.dat");
   std::string header;
   ASSERT_TRUE(std::getline(in, header));
@@ -196,16 +197,16 @@ TEST_F(TimeLapseWindowTest, SaveTimeshotsWritesTheTableAndItsBlankingBeside) {
 TEST_F(TimeLapseWindowTest, OptionItemsToggleAndTheMenuStatesFollowTheMode) {
   OpenExample("wenner_ip_flat.qvd");
   const bool qnewton = form->inversion.QNewtoniteration1;
-  form->QNewtoniteration1->trigger();
+  form->TimeLapseMenus1->QNewtoniteration1->trigger();
   EXPECT_NE(form->inversion.QNewtoniteration1, qnewton);
-  EXPECT_EQ(form->QNewtoniteration1->isChecked(), form->inversion.QNewtoniteration1);
+  EXPECT_EQ(form->TimeLapseMenus1->QNewtoniteration1->isChecked(), form->inversion.QNewtoniteration1);
   const bool percents = form->display.Fittinginpercents1;
-  form->Fittinginpercents1->trigger();
+  form->TimeLapseMenus1->Fittinginpercents1->trigger();
   EXPECT_NE(form->display.Fittinginpercents1, percents);
 
-  form->imelapsedomain1Click();
+  form->TimeLapseMenus1->imelapsedomain1Click();
   EXPECT_TRUE(form->ScriptMenus1->imelapseinversion1->isEnabled());  // mesh mode
-  EXPECT_FALSE(form->Digitalfilter1->isEnabled());     // resistivity mode
+  EXPECT_FALSE(form->TimeLapseMenus1->Digitalfilter1->isEnabled());     // resistivity mode
 
   // The hand-over to the time-domain window needs the times of the windows.
   const arofchannelM kept = form->raw.ChannelList;
@@ -216,14 +217,14 @@ TEST_F(TimeLapseWindowTest, OptionItemsToggleAndTheMenuStatesFollowTheMode) {
   static int windowsShown;
   windowsShown = 0;
   TMainForm::ShowModalWindow = [](QWidget&) { ++windowsShown; };
-  form->imelapsedomain1Click();
-  EXPECT_TRUE(form->Fullwaveforminversion1->isEnabled());
-  form->Fullwaveforminversion1->trigger();
+  form->TimeLapseMenus1->imelapsedomain1Click();
+  EXPECT_TRUE(form->TimeLapseMenus1->Fullwaveforminversion1->isEnabled());
+  form->TimeLapseMenus1->Fullwaveforminversion1->trigger();
   ASSERT_FALSE(messages.Messages().empty());
   EXPECT_EQ(messages.Messages().back(), "Times are not assigned!");
   EXPECT_EQ(windowsShown, 0);
   form->raw.ChannelList[1].Time = 0.01;
-  form->Fullwaveforminversion1->trigger();
+  form->TimeLapseMenus1->Fullwaveforminversion1->trigger();
   EXPECT_EQ(windowsShown, 1);
   form->raw.ChannelList = kept;
 }
@@ -246,8 +247,8 @@ TEST_F(TimeLapseWindowTest, TheWheelOutsideTheFocusedChannelListDoesNothing) {
   ASSERT_EQ(QApplication::focusWidget(), &list);
   const QPoint outside = list.mapToGlobal(QPoint(list.width() + 50, list.height() + 50));
   const QPoint inside = list.mapToGlobal(list.rect().center());
-  EXPECT_TRUE(form->FormMouseWheel(outside));
-  EXPECT_FALSE(form->FormMouseWheel(inside));
+  EXPECT_TRUE(form->TimeLapseMenus1->ChannelListWheel(outside));
+  EXPECT_FALSE(form->TimeLapseMenus1->ChannelListWheel(inside));
 
   QWheelEvent away(QPointF(list.width() + 50, 5), QPointF(outside), QPoint(), QPoint(0, -120),
                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
