@@ -11,6 +11,7 @@
 #include "dataio/readers/text_lines.h"
 #include "dataio/ui/spreadsheet_sheet.h"
 #include "platform/messages.h"
+#include "platform/ui/combo_cell_delegate.h"
 
 namespace qv {
 
@@ -19,28 +20,15 @@ namespace {
 constexpr const char* kElectrodeRoles[4] = {"C1x", "C2x", "P1x", "P2x"};
 
 // The role list of a heading cell.
-class RoleDelegate : public QStyledItemDelegate {
+class RoleDelegate : public platform::ComboCellDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  using ComboCellDelegate::ComboCellDelegate;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     if (index.row() != 0) return QStyledItemDelegate::createEditor(parent, option, index);
     auto* box = new QComboBox(parent);
     for (const char* role : ColumnRoles) box->addItem(role);
     return box;
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    if (auto* box = qobject_cast<QComboBox*>(editor))
-      box->setCurrentText(index.data().toString());
-    else
-      QStyledItemDelegate::setEditorData(editor, index);
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel* model,
-                    const QModelIndex& index) const override {
-    if (auto* box = qobject_cast<QComboBox*>(editor))
-      model->setData(index, box->currentText());
-    else
-      QStyledItemDelegate::setModelData(editor, model, index);
   }
 };
 

@@ -15,6 +15,7 @@
 #include "methods/gm_file.h"
 #include "platform/messages.h"
 #include "platform/private_folder.h"
+#include "platform/ui/combo_cell_delegate.h"
 
 namespace qv {
 
@@ -27,9 +28,9 @@ int TypeIndex(const QString& text) {
 }
 
 // The type list in row 0, the units of the column's type in row 1.
-class TypeUnitDelegate : public QStyledItemDelegate {
+class TypeUnitDelegate : public platform::ComboCellDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  using ComboCellDelegate::ComboCellDelegate;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     if (index.row() > 1) return QStyledItemDelegate::createEditor(parent, option, index);
@@ -42,19 +43,6 @@ class TypeUnitDelegate : public QStyledItemDelegate {
         box->addItem(QString::fromStdString(unit));
     }
     return box;
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    if (auto* box = qobject_cast<QComboBox*>(editor))
-      box->setCurrentText(index.data().toString());
-    else
-      QStyledItemDelegate::setEditorData(editor, index);
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel* model,
-                    const QModelIndex& index) const override {
-    if (auto* box = qobject_cast<QComboBox*>(editor))
-      model->setData(index, box->currentText());
-    else
-      QStyledItemDelegate::setModelData(editor, model, index);
   }
 };
 
