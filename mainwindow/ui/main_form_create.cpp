@@ -100,6 +100,10 @@ TMainForm::~TMainForm() {
   // The polygon modelling lets go of its chart while the chart is still there.
   delete PolygonModeMenus1;
   PolygonModeMenus1 = nullptr;
+  // The boundary tool gives the two model views their hooks back while the window is
+  // still whole (its children are deleted only after this destructor).
+  delete BoundaryMenus1;
+  BoundaryMenus1 = nullptr;
   qApp->removeEventFilter(this);
   if (&CurrentPseudoSectionCommands() == popupCommands_.get())
     InstallPseudoSectionCommands(nullptr);
