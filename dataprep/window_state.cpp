@@ -32,6 +32,8 @@ void ResetModelState(MainState& st, PrepareHost& host, bool clearPolygonModel) {
   st.flags.HasTDEM = false;
   st.flags.HasSRT = false;
   st.joint = JointWeights{};
+  // A new data set inverts the layer boundaries again with the layered parameters.
+  st.methods.refraction.Invertgeometry1 = true;
   st.flags.BoreholeSurvey = false;
   st.flags.BoundaryMode = false;
   st.view.ShownArrayDirections.fill(true);

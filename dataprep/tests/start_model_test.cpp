@@ -130,6 +130,7 @@ TEST_F(StartModelTest, ElectrodesOffTheNodesOfTheFileModel) {
 
 TEST_F(StartModelTest, AFreshSurveyResetsThePlainState) {
   st.joint.WeightSRT = 5;
+  st.methods.refraction.Invertgeometry1 = false;
   st.flags.HasSRT = st.flags.HasTDEM = st.flags.BoundaryMode = true;
   st.view.ShownArrayDirections.fill(false);
   st.view.ModelQuantityKind = 2;
@@ -143,6 +144,7 @@ TEST_F(StartModelTest, AFreshSurveyResetsThePlainState) {
   EXPECT_TRUE(st.methods.tdem.Calculation.Filters.HankelInverseCache0.inverse.IsEmpty());
   EXPECT_TRUE(st.methods.tdem.Calculation.Filters.TimeInverseCacheSine.inverse.IsEmpty());
   EXPECT_EQ(st.joint.WeightSRT, 1);
+  EXPECT_TRUE(st.methods.refraction.Invertgeometry1);
   EXPECT_FALSE(st.flags.HasSRT || st.flags.HasTDEM || st.flags.BoundaryMode);
   EXPECT_TRUE(std::all_of(st.view.ShownArrayDirections.begin(), st.view.ShownArrayDirections.end(),
                           [](bool b) { return b; }));

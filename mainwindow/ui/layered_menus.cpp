@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "engine/res_forward_invers.h"
 #include "layered/first_arrival_table.h"
 #include "layered/ui/layered_settings_window.h"
 #include "mainwindow/layers_load.h"
@@ -21,10 +22,12 @@
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
+#include "mainwindow/ui/raw_import_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "methods/layers_file.h"
 #include "methods/ui/srt_plot_window.h"
 #include "methods/vs_file.h"
+#include "presentation/ui/summary_plots.h"
 #include "modeltools/borehole_file.h"
 #include "modeltools/ui/imported_model_form.h"
 #include "modeltools/ui/polygon_chart.h"
@@ -75,6 +78,13 @@ class MainSeismicHost : public SeismicWindowHost {
   adatasurv* Survey() override { return &form_.methods.refraction.SeismicSurvey; }
   bool HasSRT() const override { return form_.flags.HasSRT; }
   bool LayeredMode() const override { return form_.TModelSection2d1->LayeredMode; }
+  // The velocities of the last mesh joint inversion (the calculation object keeps them);
+  // their change against the background is not kept, so kind 1 draws nothing.
+  void Drawsect(int kind, TPseudoSection2d& section) override {
+    const ResForwardInvers* calc = form_.ForwardInvers.get();
+    if (kind != sectkind::Velocity || !calc || calc->VelocityGrid.IsEmpty()) return;
+    form_.Drawsect(calc->VelocityGrid, kind, section);
+  }
 
  private:
   TMainForm& form_;
@@ -431,6 +441,8 @@ void TLayeredMenus::LoadLayersAsImport(const std::string& fileName) {
     s.Palette.ColorTable = s.Palette.BuildColorTable(s.ColorTableHigh);
     s.BuildColorLookup();
     s.ReferenceElevation = -file.TopoShift;
+    // Elevations on the vertical axis, as the file's shift gives them.
+    s.LeftAxis().LabelOffset = file.TopoShift;
     const arofcomplexM& top = layers[0].Boundary;
     arofdoubleM xNodes(top.Length());
     arofcomplexM surface(top.Length());
@@ -458,6 +470,7 @@ void TLayeredMenus::LoadLayersAsImport(const std::string& fileName) {
     s.RepaintImage();
     window->show();
   }
+  form_.RawImportMenus1->FollowMainSectionAxes();
 }
 
 void TLayeredMenus::Seismic1Click() {
@@ -501,6 +514,7 @@ void TLayeredMenus::ShowSRTplot1Click() {
   if (MeshModeFlat()) {
     split.setSizes({whole / 2, whole - whole / 2});
     if (QSplitterHandle* handle = split.handle(1)) handle->setEnabled(true);
+    seismicHost_->Drawsect(sectkind::Velocity, *window.PseudoSection2d1);
   } else {
     split.setSizes({whole, 0});
     if (QSplitterHandle* handle = split.handle(1)) handle->setEnabled(false);

@@ -316,6 +316,31 @@ void TRawImportMenus::LoadModelAsImport(const std::string& fileName) {
   };
 }
 
+void TRawImportMenus::FollowMainSectionAxes() {
+  TTModelSection2d& main = *form_.TModelSection2d1;
+  const auto follow = [this] { ImportViewFollower(); };
+  main.OnZoom = follow;
+  main.OnUndoZoom = follow;
+  main.OnScroll = follow;
+  ImportViewFollower();
+}
+
+void TRawImportMenus::ImportViewFollower() {
+  const TTModelSection2d& main = *form_.TModelSection2d1;
+  for (const QPointer<QWidget>& w : form_.ImportedModelWindows) {
+    auto* window = qobject_cast<TImpform*>(w.data());
+    if (!window || !window->isVisible()) continue;
+    TTModelSection2d& s = *window->TModelSection2d1;
+    for (const auto& [to, from] : {std::pair{&s.BottomAxis(), &main.BottomAxis()},
+                                   std::pair{&s.LeftAxis(), &main.LeftAxis()}}) {
+      if (!(from->Minimum() < from->Maximum())) continue;
+      to->SetAutomatic(false);
+      to->SetMinMax(from->Minimum(), from->Maximum());
+    }
+    s.Invalidate();
+  }
+}
+
 void TRawImportMenus::RepeatCursorInImportWindows(double xl, double xr, double ztl, double ztr,
                                             double zbl, double zbr) {
   for (const QPointer<QWidget>& w : form_.ImportedModelWindows) {

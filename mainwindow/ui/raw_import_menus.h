@@ -50,6 +50,10 @@ class TRawImportMenus : public QObject {
   // The imported curve's style into the settings file (it comes back with the next import).
   void KeepImportSeriesStyle(const platform::LineSeries& series);
   void LoadModelAsImport(const std::string& fileName);
+  // Every visible imported-model window takes the main model section's axis limits; the
+  // main section's zoom, zoom undo and scroll keep them following from then on.
+  void FollowMainSectionAxes();
+  void ImportViewFollower();
   void RepeatCursorInImportWindows(double xl, double xr, double ztl, double ztr, double zbl,
                                    double zbr);
   // The file chosen in an open dialog of the caption and filter; empty when none.

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "dataio/readers/text_lines.h"
+#include "engine/res_forward_invers.h"
 #include "layered/ui/layered_settings_window.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/layered_menus.h"
@@ -269,7 +270,27 @@ TEST_F(LayeredModeTest, ImportOpensOneViewPerParameter) {
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"<font name=arial>vp<font name=arial size=-3>m",
                                               "<font name=arial>vs<font name=arial size=-3>m"}));
+  // The views take the main section's axes, with the file's shift for the elevations,
+  // and follow its zoom and its zoom undo.
   auto* first = qobject_cast<TImpform*>(form->ImportedModelWindows[0].data());
+  TTModelSection2d& view = *first->TModelSection2d1;
+  const auto sameAxes = [&] {
+    for (const auto& [a, b] : {std::pair{&view.BottomAxis(), &section().BottomAxis()},
+                               std::pair{&view.LeftAxis(), &section().LeftAxis()}}) {
+      EXPECT_DOUBLE_EQ(a->Minimum(), b->Minimum());
+      EXPECT_DOUBLE_EQ(a->Maximum(), b->Maximum());
+    }
+  };
+  sameAxes();
+  EXPECT_EQ(view.LeftAxis().LabelOffset, 0.0);
+  const double wholeMax = section().BottomAxis().Maximum();
+  const QRect plot = section().PlotRect();
+  section().ZoomToPixelRect(QRectF(plot.left(), plot.top(), plot.width() / 2.0, plot.height() / 2.0));
+  ASSERT_LT(section().BottomAxis().Maximum(), wholeMax);
+  sameAxes();
+  section().UndoZoom();
+  EXPECT_NEAR(view.BottomAxis().Maximum(), wholeMax, 0.01 * wholeMax);
+  sameAxes();
   first->resize(700, 400);
   first->grab().toImage().save(QString(QV_BINARY_DIR) + "/layers_import.png");
 
@@ -305,6 +326,14 @@ TEST_F(LayeredModeTest, SeismicPicksLoadAndShowTheSrtPlot) {
     EXPECT_EQ(row[1], -1.5);
   }
   ASSERT_TRUE(form->flags.HasSRT);
+  // The velocities of a mesh joint run, 10 columns by 4 rows as the model's cells.
+  ararofdoubleM velocity(10);
+  for (int c = 0; c < 10; ++c) {
+    velocity[c] = arofdoubleM(4);
+    for (int r = 0; r < 4; ++r) velocity[c][r] = 500.0 + 100.0 * c + 400.0 * r;
+  }
+  form->ForwardInvers->VelocityGrid = velocity;
+  menus().ShowSRTplot1Click();
   menus().Seismic1Click();
   EXPECT_TRUE(menus().Loaddata2->isChecked());
   Tseisfrm& window = menus().SeismicWindow();
@@ -315,6 +344,7 @@ TEST_F(LayeredModeTest, SeismicPicksLoadAndShowTheSrtPlot) {
   EXPECT_FALSE(window.Chart1->BottomAxis().Automatic());
   EXPECT_EQ(window.Chart1->BottomAxis().Minimum(), section().BottomAxis().Minimum());
   EXPECT_EQ(window.Chart1->BottomAxis().Maximum(), section().BottomAxis().Maximum());
+  EXPECT_EQ(window.PseudoSection2d1->Title.text, "Velocity contour-section");
   window.resize(700, 400);
   window.grab().toImage().save(QString(QV_BINARY_DIR) + "/layered_srt_plot.png");
 
