@@ -1,5 +1,6 @@
 #include "methods/tem_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/tem/tem_complex.h"
@@ -52,9 +53,11 @@ void BuildTEMLayers(TEMData& data, const alayers& layers) {
     st.Thicknesses = arofdoubleM(L - 1);
     for (int i = 0; i < L; ++i) {
       st.Resistivities[i] = LayerResistivityAt(layers[i], a, b, X);
+      // Where boundaries cross (a drag or an inversion step can do that) the layer
+      // between them is absent: thickness 0, never negative.
       if (i + 1 < L)
-        st.Thicknesses[i] =
-            InterpolatePairs(layers[i + 1].Boundary, X) - InterpolatePairs(layers[i].Boundary, X);
+        st.Thicknesses[i] = std::max(
+            0.0, InterpolatePairs(layers[i + 1].Boundary, X) - InterpolatePairs(layers[i].Boundary, X));
     }
   }
 }

@@ -198,5 +198,23 @@ TEST(TEMStationModel, LayersUnderEachStation) {
   EXPECT_DOUBLE_EQ(st[1].ColumnWeight2, 0.4);
 }
 
+// Where the boundary below crosses above the one on top the middle layer is absent
+// there: thickness 0, and the layers below keep their depths.
+TEST(TEMStationModel, CrossingBoundariesGiveNoLayerThere) {
+  alayers layers{Layer({100.0}, {MakeComplex(0, 0), MakeComplex(100, 0)}),
+                 Layer({10.0}, {MakeComplex(0, 10), MakeComplex(100, 30)}),
+                 Layer({1000.0}, {MakeComplex(0, 20), MakeComplex(100, 20)})};
+  TEMData data;
+  data.TEMProfile.TEMStations = arStationData(2);
+  data.TEMProfile.TEMStations[0].Position = 0;
+  data.TEMProfile.TEMStations[1].Position = 100;
+  BuildTEMParamIndex(data, layers);
+  BuildTEMLayers(data, layers);
+  const arStationData& st = data.TEMProfile.TEMStations;
+  EXPECT_DOUBLE_EQ(st[0].Thicknesses[1], 10.0);
+  EXPECT_DOUBLE_EQ(st[1].Thicknesses[0], 30.0);
+  EXPECT_DOUBLE_EQ(st[1].Thicknesses[1], 0.0);
+}
+
 }  // namespace
 }  // namespace qv::tem
