@@ -171,6 +171,7 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
   view3dLayout->setContentsMargins(0, 0, 0, 0);
   View3DPage = new TView3DPage(Scene);
   View3DScales = new TView3DScales(*View3DPage);
+  View3DPage->Boreholes = &ViewerBoreholes;
   view3dLayout->addWidget(View3DScales);
   view3dLayout->addWidget(View3DPage, 1);
   PageControl1->addTab(view3d, "3D View");
@@ -217,6 +218,11 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
     abcPicSpeedBtn1->setVisible(on);
     Edit1->setVisible(on);
     RebuildSlice();
+  });
+  connect(CheckBox5, &QCheckBox::toggled, this, [this](bool on) {
+    View3DPage->DrawBoreholes = on;
+    StoreKept();
+    View3DPage->update();
   });
   connect(abcPicSpeedBtn1, &QToolButton::clicked, this, [this] { ToggleSliceMode(); });
   connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& t) { SetSliceDepthText(t); });

@@ -63,6 +63,10 @@ ScenePicture TView3DPage::Picture() const {
   picture.ColorTable = colorTable_;
   picture.OpacityCurve = OpacityCurve;
   picture.ColorBar = ColorBarRect;
+  picture.Boreholes = Boreholes;
+  picture.DrawBoreholes = DrawBoreholes;
+  picture.MapBitmap = MapBitmap;
+  picture.MapCorners = MapCorners;
   return picture;
 }
 

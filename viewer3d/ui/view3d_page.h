@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 #include "numeric/arrays.h"
 #include "numeric/interpolation.h"
 #include "platform/chart3d_view.h"
+#include "state/kept_state.h"
 #include "viewer3d/scene_draw_lists.h"
 #include "viewer3d/view_controls.h"
 #include "viewer3d/viewer_rows.h"
@@ -37,6 +40,12 @@ class TView3DPage : public QWidget {
   QRect ColorBarRect{10, 10, 50, 190};
   QTimer Timer2;
   QMenu* PopupMenu1 = nullptr;
+  // The viewer's boreholes and its "Draw boreholes" tick.
+  const DynArray<carotagedata>* Boreholes = nullptr;
+  bool DrawBoreholes = true;
+  // The aerial map under the scene (null: none) and its plan corners.
+  QImage MapBitmap;
+  std::array<PlanPoint, 4> MapCorners{};
 
   // The colour table after the palette changed.
   void BuildPaletteTexture(TGradPalette& palette);
