@@ -177,6 +177,7 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
   PageControl1->addTab(view3d, "3D View");
   View3DPage->PopupMenu1->addAction("Copy slice to map", this, [this] { CopySliceToMap(); });
   View3DPage->PopupMenu1->addAction("Remove slice", this, [this] { RemoveSliceFromMap(); });
+  AddViewTools(*tools);
   auto* options = new QWidget;
   auto* optionsLayout = new QVBoxLayout(options);
   auto* limits = new QGroupBox("Color scale limits");

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "sections/grad_palette.h"
 #include "viewer3d/ui/opacity_window.h"
@@ -43,16 +44,41 @@ void TView3DPage::BuildPaletteTexture(TGradPalette& palette) {
   update();
 }
 
-SceneAxes TView3DPage::CurrentAxes() const {
-  const SceneExtents& e = scene_.Extents;
+namespace {
+
+SceneAxes AxesFor(const ViewerScene& scene, int width, int height, bool individual,
+                  const ScaleFactors& scales) {
+  const SceneExtents& e = scene.Extents;
   SceneAxes axes;
-  const int side = std::max(20, std::min(View.Width, View.Height));
+  const int side = std::max(20, std::min(width, height));
   axes.Bottom = platform::Axis3D{e.XMin, e.XMax, false, false, side / 2};
   axes.Depth = platform::Axis3D{e.YMin, e.YMax, false, false, side / 2};
-  axes.Left = platform::Axis3D{e.ZMin, e.ZMax, scene_.Axes.ZLog, true, side * 2 / 5};
-  if (IndividualScales)
-    platform::EqualScaleLengths(axes.Bottom, axes.Depth, axes.Left, Scales.X, Scales.Y, Scales.Z);
+  axes.Left = platform::Axis3D{e.ZMin, e.ZMax, scene.Axes.ZLog, true, side * 2 / 5};
+  if (individual)
+    platform::EqualScaleLengths(axes.Bottom, axes.Depth, axes.Left, scales.X, scales.Y, scales.Z);
   return axes;
+}
+
+}  // namespace
+
+SceneAxes TView3DPage::CurrentAxes() const {
+  return AxesFor(scene_, View.Width, View.Height, IndividualScales, Scales);
+}
+
+ScenePicture TView3DPage::PictureAt(int width, int height) const {
+  ScenePicture picture = Picture();
+  const double k = static_cast<double>(std::max(1, std::min(width, height))) /
+                   std::max(1, std::min(View.Width, View.Height));
+  picture.View.Width = width;
+  picture.View.Height = height;
+  picture.View.HorzOffset = static_cast<int>(std::lround(View.HorzOffset * k));
+  picture.View.VertOffset = static_cast<int>(std::lround(View.VertOffset * k));
+  picture.Axes = AxesFor(scene_, width, height, IndividualScales, Scales);
+  const QRect& bar = ColorBarRect;
+  picture.ColorBar = QRect(static_cast<int>(std::lround(bar.left() * k)),
+                           static_cast<int>(std::lround(bar.top() * k)), bar.width(),
+                           static_cast<int>(std::lround(bar.height() * k)));
+  return picture;
 }
 
 ScenePicture TView3DPage::Picture() const {

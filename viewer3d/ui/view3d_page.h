@@ -53,6 +53,8 @@ class TView3DPage : public QWidget {
   SceneAxes CurrentAxes() const;
   // What the page draws, as the pictures saved from it.
   ScenePicture Picture() const;
+  // The same view drawn `width` x `height` pixels large (the print preview's picture).
+  ScenePicture PictureAt(int width, int height) const;
   void Timer2Timer();
   // "Rotate plot": the rotation timer toggles.
   void Rotateplot1Click();
