@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/gl_render.h"
 #include "sections/grad_palette.h"
 #include "viewer3d/ui/opacity_window.h"
 #include "viewer3d/ui/scene_painter.h"
@@ -25,6 +26,14 @@ TView3DPage::TView3DPage(const ViewerScene& scene, QWidget* parent)
   TGradPalette palette;
   palette.ApplyDefaultPreset();
   BuildPaletteTexture(palette);
+  if (platform::OpenGLAvailable()) {
+    GLHost = new platform::GLSceneHost(this);
+    GLHost->Paint = [this](QPainter& painter, const QSize& size) {
+      View.Width = size.width();
+      View.Height = size.height();
+      DrawScene(painter, Picture());
+    };
+  }
   Timer2.setInterval(100);
   connect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
   PopupMenu1 = new QMenu(this);
@@ -126,7 +135,16 @@ void TView3DPage::ransparency1Click() {
   update();
 }
 
+void TView3DPage::resizeEvent(QResizeEvent*) {
+  if (GLHost) GLHost->setGeometry(rect());
+}
+
 void TView3DPage::paintEvent(QPaintEvent*) {
+  if (GLHost) {
+    // Every repaint of the page repaints the scene through OpenGL.
+    GLHost->update();
+    return;
+  }
   View.Width = width();
   View.Height = height();
   QPainter painter(this);

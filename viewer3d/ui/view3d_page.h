@@ -18,6 +18,10 @@
 
 class QMenu;
 
+namespace qv::platform {
+class GLSceneHost;
+}
+
 namespace qv {
 
 class TGradPalette;
@@ -46,6 +50,9 @@ class TView3DPage : public QWidget {
   // The aerial map under the scene (null: none) and its plan corners.
   QImage MapBitmap;
   std::array<PlanPoint, 4> MapCorners{};
+  // The OpenGL host that paints the scene where the display has OpenGL; none: the page
+  // paints it itself.
+  platform::GLSceneHost* GLHost = nullptr;
 
   // The colour table after the palette changed.
   void BuildPaletteTexture(TGradPalette& palette);
@@ -65,6 +72,7 @@ class TView3DPage : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

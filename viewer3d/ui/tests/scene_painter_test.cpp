@@ -203,6 +203,7 @@ TEST(View3DPage, MouseWheelAndRotation) {
   PictureFixture f;
   f.scene.Extents = SceneExtents{0, 100, 0, 100, 0, 40};
   TView3DPage page(f.scene);
+  EXPECT_EQ(page.GLHost, nullptr);  // no OpenGL offscreen: the page paints the scene itself
   page.resize(640, 480);
   page.show();
   const QImage shown = page.grab().toImage();
