@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -15,6 +16,7 @@
 
 #include "platform/chart/chart.h"
 #include "platform/settings_file.h"
+#include "platform/ui/gl_render.h"
 #include "presentation/ui/chart_preview.h"
 #include "presentation/ui/preview_page.h"
 #include "sections/ui/palette_editor.h"
@@ -22,6 +24,7 @@
 #include "viewer3d/scene_map.h"
 #include "viewer3d/ui/scene_painter.h"
 #include "viewer3d/ui/sect3d_window.h"
+#include "viewer3d/ui/video_window.h"
 #include "viewer3d/ui/view3d_options.h"
 #include "viewer3d/ui/view3d_page.h"
 #include "viewer3d/view_controls.h"
@@ -64,6 +67,11 @@ void Tsect3dfrm::AddViewTools(QToolBar& tools) {
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { ShowPrintPreview(); });
   tools.addWidget(SpeedButton2);
 
+  Createvideo2 =
+      View3DPage->PopupMenu1->addAction("Create video", this, [this] { Createvideo2Click(); });
+  connect(View3DPage->PopupMenu1, &QMenu::aboutToShow, this, [this] {
+    Createvideo2->setEnabled(View3DPage->Timer2.isActive() && View3DPage->isVisible());
+  });
   QMenu* axes = View3DPage->PopupMenu1->addMenu("Axes settings");
   const char* names[3] = {"X-Axis", "Y-Axis", "Z-Axis"};
   for (int a = 0; a < 3; ++a) axes->addAction(names[a], this, [this, a] { AxisEditorClick(a); });
@@ -140,6 +148,29 @@ std::vector<int> Tsect3dfrm::ChangeZScale(bool logarithmic) {
   }
   View3DPage->update();
   return rows;
+}
+
+void Tsect3dfrm::Createvideo2Click() {
+  auto* video = new Tvidfrm(this);
+  video->move(50, 50);
+  video->RotationTimer = &View3DPage->Timer2;
+  video->CaptureOrigin = View3DPage->mapToGlobal(QPoint(0, 0));
+  video->CaptureWidth = View3DPage->width() / 2 * 2;
+  video->CaptureHeight = View3DPage->height() / 2 * 2;
+  video->GrabFrame = [this] {
+    if (View3DPage->GLHost) return View3DPage->GLHost->grabFramebuffer();
+    return View3DPage->grab().toImage();
+  };
+  video->show();
+  View3DPage->Timer2.start();
+  if (OnVideoWindow) OnVideoWindow(*video);
+  if (video->RecordState == -1) {
+    QEventLoop wait;
+    connect(video, &Tvidfrm::Finished, &wait, &QEventLoop::quit);
+    wait.exec();
+  }
+  View3DPage->Timer2.stop();
+  delete video;
 }
 
 void Tsect3dfrm::ShowPrintPreview() {

@@ -14,6 +14,7 @@
 #include "viewer3d/viewer_rows.h"
 #include "viewer3d/viewer_slice.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -30,6 +31,7 @@ struct Viewer3DState;
 class Tsrffrm;
 class Tbufffrm;
 class Tgradfrmsetup;
+class Tvidfrm;
 class TChartPreview;
 class TView3DPage;
 class TView3DScales;
@@ -132,7 +134,7 @@ class Tsect3dfrm : public QDialog {
   QToolButton* SpeedButton8 = nullptr;  // the map picture
   QToolButton* BitBtn1 = nullptr;       // "Palette"
   QToolButton* SpeedButton2 = nullptr;  // "Print preview"
-  TView3DPage* View3DPage = nullptr;  // the "3D View" page
+  TView3DPage* View3DPage = nullptr;    // the "3D View" page
 
   // The viewer's colour scale (kept in the main window's project as text).
   TGradPalette Palette;
@@ -171,14 +173,21 @@ class Tsect3dfrm : public QDialog {
   std::function<void()> EditInformation;
   // Shows the preview modally; replaceable by tests.
   std::function<void(TChartPreview& preview)> RunPreview;
+
+  // "Create video": a recording window over the spinning view; waits until it is done.
+  void Createvideo2Click();
+  // Called with the recording window once it shows (tests drive it from here).
+  std::function<void(Tvidfrm& window)> OnVideoWindow;
+  // The menu item, enabled only while the view spins on the "3D View" page.
+  QAction* Createvideo2 = nullptr;
   TView3DScales* View3DScales = nullptr;
 
   // "Build XY slices in surfer": the slices at the depths asked for in the settings
   // window go to the contouring program's script runner.
   void SpeedButton14Click();
-  Tsrffrm* srffrm = nullptr;              // the settings window, made on first use
-  std::string* ScripterPath = nullptr;    // set by the main window; none: no export
-  double ChargeabilityScale = 1.0;        // display factor of polarizability values
+  Tsrffrm* srffrm = nullptr;                     // the settings window, made on first use
+  std::string* ScripterPath = nullptr;           // set by the main window; none: no export
+  double ChargeabilityScale = 1.0;               // display factor of polarizability values
   std::function<std::string()> AskScripterPath;  // the open dialog; empty: cancelled
   // Shows the settings window modally; true when it closed with OK. Replaceable by tests.
   std::function<bool(Tsrffrm& settings)> ShowSliceSettings;
