@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -20,11 +21,11 @@
 #include "platform/chart/chart_export.h"
 #include "platform/chart/line_series.h"
 #include "platform/ui/string_grid.h"
-#include "state/kept_display.h"
-#include "viewer3d/tests/viewer_fixture.h"
 #include "presentation/ui/chart_preview.h"
 #include "presentation/ui/preview_page.h"
 #include "sections/ui/palette_editor.h"
+#include "state/kept_display.h"
+#include "viewer3d/tests/viewer_fixture.h"
 #include "viewer3d/ui/scene_painter.h"
 #include "viewer3d/ui/view3d_options.h"
 #include "viewer3d/ui/view3d_page.h"
@@ -320,7 +321,8 @@ TEST(ViewerWindow, PaletteDialogHandsBackItsColours) {
   };
   f.window.BitBtn1Click();
   size_t nodes = 0;
-  for (size_t r = 1; r < f.window.Scene.Rows.size(); ++r) nodes += f.window.Scene.Rows[r].Nodes.size();
+  for (size_t r = 1; r < f.window.Scene.Rows.size(); ++r)
+    nodes += f.window.Scene.Rows[r].Nodes.size();
   EXPECT_EQ(counted, static_cast<int>(nodes));
   EXPECT_TRUE(logAxis);
   EXPECT_EQ(f.kept.Palette, f.window.Palette.PaletteToString());
@@ -363,6 +365,18 @@ TEST(ViewerWindow, MapButtonLaysAndRemovesTheMap) {
   EXPECT_DOUBLE_EQ(f.window.View3DPage->MapCorners[0].y, 30);
   EXPECT_DOUBLE_EQ(f.window.View3DPage->MapCorners[2].x, 25);
   EXPECT_DOUBLE_EQ(f.window.View3DPage->MapCorners[2].y, 0);
+  // The window as the user sees it: the map under the sections on the "3D View" page.
+  f.window.PageControl1->setCurrentIndex(1);
+  f.window.resize(900, 640);
+  f.window.show();
+  QTest::qWait(30);
+  const QImage seen = f.window.grab().toImage();
+  seen.save(QString(QV_BINARY_DIR) + "/3d-viewer-map.png");
+  int magenta = 0;
+  for (int y = 0; y < seen.height(); ++y)
+    for (int x = 0; x < seen.width(); ++x) magenta += seen.pixel(x, y) == QColor(Qt::magenta).rgb();
+  EXPECT_GT(magenta, 1000);
+  f.window.hide();
   give = false;
   f.window.SpeedButton8MouseDown(Qt::LeftButton);
   EXPECT_FALSE(f.window.View3DPage->MapBitmap.isNull());
@@ -405,8 +419,8 @@ TEST(ViewerWindow, AxisEditorsRefuseEmptyRanges) {
   const struct {
     const char *lo, *hi;
     bool log, taken;
-  } cases[] = {{"2", "50", false, true},  {"5", "5", false, false}, {"9", "1", false, false},
-               {"0", "50", true, false},  {"x", "50", false, false}, {"0.5", "50", true, true}};
+  } cases[] = {{"2", "50", false, true}, {"5", "5", false, false},  {"9", "1", false, false},
+               {"0", "50", true, false}, {"x", "50", false, false}, {"0.5", "50", true, true}};
   for (const auto& c : cases) {
     double lo = 0, hi = 100;
     bool log = false;
