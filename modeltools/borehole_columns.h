@@ -3,6 +3,7 @@
 #include <string>
 
 #include "modeltools/borehole_file.h"
+#include "sections/hatch_patterns.h"
 
 // Where a borehole lands on a section chart: the column's extent, the shared value range,
 // the points of a logging curve and what each pixel row of a column shows.
@@ -46,10 +47,5 @@ ColumnRow LithologyRowAt(const carotagedata& b, double t);
 // The hint over a lithological column at depth t: "<text> H = <thickness>"; empty where
 // there is no layer or no text.
 std::string LayerHint(const carotagedata& b, double t);
-
-// Bitmap pattern n >= 8 of the hatch table: the row bits (8 x 8, bit 7 leftmost).
-const unsigned char* HatchBitmap(int pattern);
-// How many distinct bitmap patterns there are (8 .. 8 + count - 1).
-int HatchPatternCount();
 
 }  // namespace qv

@@ -14,6 +14,7 @@ packages=(
   libfreexl-dev libzip-dev python3-xlwt
   python3-segyio
   cmark
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 
 as_root=()

@@ -13,12 +13,14 @@
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/model_export_menus.h"
+#include "mainwindow/ui/viewer3d_tools_link.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/borehole_file.h"
 #include "platform/messages.h"
 #include "presentation/cutting_polygon.h"
 #include "presentation/ui/buffer_sections.h"
 #include "sections/ui/model_section.h"
+#include "survey/ui/map_background.h"
 #include "viewer3d/ui/sect3d_window.h"
 
 namespace qv {
@@ -76,6 +78,8 @@ TViewer3DMenus::TViewer3DMenus(TMainForm& form) : QObject(&form), form_(form) {
   connect(N3Dsections1, &QAction::triggered, this, [this] { N3Dsections1Click(); });
 }
 
+TViewer3DMenus::~TViewer3DMenus() = default;
+
 Tsect3dfrm& TViewer3DMenus::Viewer() {
   Tsect3dfrm* viewer = qobject_cast<Tsect3dfrm*>(ProgramWindow("Tsect3dfrm"));
   if (!viewer) {
@@ -88,6 +92,7 @@ Tsect3dfrm& TViewer3DMenus::Viewer() {
     return TModelExportMenus::AskScripterPath ? TModelExportMenus::AskScripterPath(form_)
                                               : std::string();
   };
+  LinkViewerTools(form_, *viewer, map_);
   viewer->BufferWindow = [this] { return form_.BufferMenus1->BufferWindow(); };
   viewer->ShowBufferWindow = [this](Tbufffrm& window) {
     // The rows' sections draw their own cutting: the veil is off while they show.
@@ -146,7 +151,10 @@ void TViewer3DMenus::N3Dsections1Click() {
   for (const std::string& note : notes) platform::ShowMessage(note);
   viewer.FillTable();
   viewer.ViewerBoreholes = form_.kept.Boreholes;
+  viewer.UtmZone = form_.kept.UtmZone;
   RunViewer(viewer);
+  // The map button's zone dialog sets the program's zone.
+  form_.kept.UtmZone = viewer.UtmZone;
   // The user may have placed the line on the map, and added or removed model files.
   arofcomplexM line;
   if (viewer.Scene.Rows.size() > 1)

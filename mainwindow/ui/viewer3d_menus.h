@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 #include <string>
 
 #include "viewer3d/viewer_main_link.h"
@@ -13,6 +14,7 @@ class QAction;
 
 namespace qv {
 
+class MapBackground;
 class TMainForm;
 class Tsect3dfrm;
 
@@ -21,6 +23,7 @@ class TViewer3DMenus : public QObject {
 
  public:
   explicit TViewer3DMenus(TMainForm& form);
+  ~TViewer3DMenus() override;
 
   QAction* N3Dsections1 = nullptr;  // Model > "3D fence diagram"
 
@@ -40,6 +43,7 @@ class TViewer3DMenus : public QObject {
  private:
   TMainForm& form_;
   Tsect3dfrm* own_ = nullptr;
+  std::unique_ptr<MapBackground> map_;  // the aerial map behind the viewer's plan
 };
 
 // Registers the viewer window with the program's window factory.

@@ -12,6 +12,7 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/image_tool.h"
 #include "platform/chart/line_series.h"
+#include "sections/ui/layer_brush.h"
 
 // The chart objects that show a borehole list on a section chart: a line series per
 // logging curve, and per column a hidden two-point series spanning the column with an
@@ -60,11 +61,6 @@ class BoreholeChartObjects {
   std::vector<Item> items_;
 };
 
-// The black-and-white hatch of pattern n >= 8 as a brush texture.
-QImage HatchImage(int pattern, std::int32_t colour);
-// The fill of a layer: brush styles 0 .. 7 (1 clear, or solid with `clearSolid`) in the
-// colour, 8 and above the hatch in the colour on white.
-QBrush LayerBrush(int pattern, std::int32_t colour, bool clearSolid);
 QColor ToQColor(std::int32_t colour);
 
 }  // namespace qv

@@ -4,10 +4,13 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
 #include "numeric/number_text.h"
+#include "sections/ui/layer_brush.h"
+#include "viewer3d/scene_boreholes.h"
 
 namespace qv {
 
@@ -96,6 +99,27 @@ void DrawColorBar(QPainter& p, const ScenePicture& pic, int x, int y, int bottom
   }
 }
 
+void DrawMapPicture(QPainter& p, const ScenePicture& pic) {
+  if (pic.MapBitmap.isNull()) return;
+  const platform::Frame3D frame = FrameOf(pic.Axes);
+  const double bottom = -pic.Axes.Left.Position(pic.Axes.Left.Max);
+  QPolygonF target;
+  for (const PlanPoint& c : pic.MapCorners) {
+    const platform::ScreenPoint q = platform::Project(
+        pic.View, frame, pic.Axes.Bottom.Position(c.x), bottom, -pic.Axes.Depth.Position(c.y));
+    target << QPointF(q.x, q.y);
+  }
+  const QRectF r(pic.MapBitmap.rect());
+  const QPolygonF source{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+  QTransform transform;
+  if (!QTransform::quadToQuad(source, target, transform)) return;
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  p.setTransform(transform, true);
+  p.drawImage(QPointF(0, 0), pic.MapBitmap);
+  p.restore();
+}
+
 void DrawScene(QPainter& p, const ScenePicture& pic) {
   p.fillRect(QRect(0, 0, pic.View.Width, pic.View.Height), Qt::white);
   if (pic.Scene == nullptr || pic.Scene->Rows.size() < 2) return;
@@ -103,42 +127,93 @@ void DrawScene(QPainter& p, const ScenePicture& pic) {
   p.setRenderHint(QPainter::Antialiasing, false);
   DrawAxesFrame(p, pic);
 
+  DrawMapPicture(p, pic);
+
   const SceneDrawLists lists = BuildDrawLists(scene, pic.Axes);
   const platform::Frame3D frame = FrameOf(pic.Axes);
+  auto project = [&](double x, double y, double z) {
+    return platform::Project(pic.View, frame, x, y, z);
+  };
   std::vector<platform::ScreenPoint> screen;
   screen.reserve(lists.SceneVertices.size());
-  for (const SceneVertex& v : lists.SceneVertices)
-    screen.push_back(platform::Project(pic.View, frame, v.x, v.y, v.z));
-  std::vector<double> keys;
-  keys.reserve(lists.SceneFaceCentres.size());
-  for (const FaceCentre& c : lists.SceneFaceCentres)
-    keys.push_back(platform::Project(pic.View, frame, c.x, c.y, c.z).depth);
-  const std::vector<int> order = SortFacesByDistance(keys);
+  for (const SceneVertex& v : lists.SceneVertices) screen.push_back(project(v.x, v.y, v.z));
   const bool transparent = CurveNeedsTransparency(pic.OpacityCurve);
+  const double turn = pic.View.Rotation * M_PI / 180.0;
+  auto lit = [&](QColor colour, const std::array<double, 3>& normal) {
+    // Light from the viewer and above: ambient 35 %, the rest by the turned normal.
+    const double nz = -normal[0] * std::sin(turn) + normal[2] * std::cos(turn);
+    const double light = 0.35 + 0.65 * std::min(1.0, std::fabs(nz) + 0.5 * std::fabs(normal[1]));
+    return QColor::fromRgbF(colour.redF() * light, colour.greenF() * light, colour.blueF() * light,
+                            colour.alphaF());
+  };
 
-  // Farthest first, so nearer faces cover farther ones (the painter's depth buffer).
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    const ele& face = lists.SceneFaces[*it];
+  // Faces, borehole sides and curve segments are painted together farthest first, so
+  // that nearer ones cover farther ones (the painter's depth buffer).
+  struct Primitive {
+    QPolygonF polygon;  // two points: a curve segment
+    QBrush brush;
+    QColor pen;
+  };
+  std::vector<Primitive> primitives;
+  std::vector<double> keys;
+  for (size_t f = 0; f < lists.SceneFaces.size(); ++f) {
+    const ele& face = lists.SceneFaces[f];
     double value = 0.0;
-    QPolygonF polygon;
+    Primitive prim;
     for (int k : face.Vertices) {
-      polygon << QPointF(screen[k].x, screen[k].y);
+      prim.polygon << QPointF(screen[k].x, screen[k].y);
       value += lists.SceneVertices[k].value;
     }
     value /= static_cast<double>(face.Vertices.size());
-    QColor colour = TableColor(ValueColor(scene, pic.ColorTable, value));
-    // Light from the viewer and above: ambient 35 %, the rest by the turned normal.
-    const double a = pic.View.Rotation * M_PI / 180.0;
-    const double nz = -face.Normal[0] * std::sin(a) + face.Normal[2] * std::cos(a);
-    const double light =
-        0.35 + 0.65 * std::min(1.0, std::fabs(nz) + 0.5 * std::fabs(face.Normal[1]));
-    colour =
-        QColor::fromRgbF(colour.redF() * light, colour.greenF() * light, colour.blueF() * light);
+    QColor colour = lit(TableColor(ValueColor(scene, pic.ColorTable, value)), face.Normal);
     if (transparent)
       colour.setAlphaF(std::clamp(InterpolatePairs(pic.OpacityCurve, value) / 100.0, 0.0, 1.0));
+    prim.brush = colour;
+    primitives.push_back(std::move(prim));
+    const FaceCentre& c = lists.SceneFaceCentres[f];
+    keys.push_back(project(c.x, c.y, c.z).depth);
+  }
+  if (pic.DrawBoreholes && pic.Boreholes != nullptr && !pic.Boreholes->IsEmpty()) {
+    const BoreholeScene3D holes =
+        BuildBoreholeScene(*pic.Boreholes, scene, pic.Axes, pic.ColorTable);
+    for (const BoreholeBand3D& band : holes.Bands) {
+      Primitive prim;
+      double depth = 0.0;
+      for (const CanvasPoint& c : band.Corners) {
+        const platform::ScreenPoint q = project(c[0], c[1], c[2]);
+        prim.polygon << QPointF(q.x, q.y);
+        depth += q.depth / 4.0;
+      }
+      QBrush brush = LayerBrush(band.Pattern, band.Colour, true);
+      if (brush.style() == Qt::SolidPattern) brush.setColor(lit(brush.color(), band.Normal));
+      prim.brush = brush;
+      primitives.push_back(std::move(prim));
+      keys.push_back(depth);
+    }
+    for (const BoreholeCurve3D& curve : holes.Curves)
+      for (size_t k = 0; k + 1 < curve.Points.size(); ++k) {
+        const CanvasPoint& a = curve.Points[k];
+        const CanvasPoint& b = curve.Points[k + 1];
+        const platform::ScreenPoint qa = project(a[0], a[1], a[2]);
+        const platform::ScreenPoint qb = project(b[0], b[1], b[2]);
+        Primitive prim;
+        prim.polygon << QPointF(qa.x, qa.y) << QPointF(qb.x, qb.y);
+        prim.pen = TableColor(curve.Colour);
+        primitives.push_back(std::move(prim));
+        keys.push_back((qa.depth + qb.depth) / 2.0);
+      }
+  }
+  const std::vector<int> order = SortFacesByDistance(keys);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const Primitive& prim = primitives[*it];
+    if (prim.pen.isValid()) {
+      p.setPen(QPen(prim.pen, 2));
+      p.drawLine(prim.polygon[0], prim.polygon[1]);
+      continue;
+    }
     p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawPolygon(polygon);
+    p.setBrush(prim.brush);
+    p.drawPolygon(prim.polygon);
   }
   p.setBrush(Qt::NoBrush);
   DrawColorBar(p, pic, pic.ColorBar.left(), pic.ColorBar.top(), pic.ColorBar.bottom());

@@ -5,7 +5,9 @@
 
 #include "numeric/arrays.h"
 #include "numeric/interpolation.h"
+#include "numeric/polyline.h"
 #include "platform/chart3d_view.h"
+#include "state/kept_state.h"
 #include "viewer3d/scene_draw_lists.h"
 
 class QPainter;
@@ -25,11 +27,20 @@ struct ScenePicture {
   arofXYPairM OpacityCurve;
   QRect ColorBar{10, 10, 50, 190};  // left, top, width, height
   double LabelFactor = 1.0;         // chargeability scale for the second parameter
+  // "Draw boreholes" and the viewer's boreholes (none: no boreholes).
+  bool DrawBoreholes = true;
+  const DynArray<carotagedata>* Boreholes = nullptr;
+  // The aerial map at the bottom of the scene: the picture and its plan corners (x left,
+  // y top), (x right, y top), (x right, y bottom), (x left, y bottom). Null: no map.
+  QImage MapBitmap;
+  std::array<PlanPoint, 4> MapCorners{};
 };
 
 // Draws the whole view into `painter` (the view's size); nothing but the background with
 // fewer than two rows.
 void DrawScene(QPainter& painter, const ScenePicture& picture);
+// The map picture laid on the bottom of the scene (the Z axis's maximum).
+void DrawMapPicture(QPainter& painter, const ScenePicture& picture);
 // The colour bar at (left, top .. bottom) with its labels.
 void DrawColorBar(QPainter& painter, const ScenePicture& picture, int left, int top, int bottom);
 QImage RenderScene(const ScenePicture& picture);

@@ -171,11 +171,13 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
   view3dLayout->setContentsMargins(0, 0, 0, 0);
   View3DPage = new TView3DPage(Scene);
   View3DScales = new TView3DScales(*View3DPage);
+  View3DPage->Boreholes = &ViewerBoreholes;
   view3dLayout->addWidget(View3DScales);
   view3dLayout->addWidget(View3DPage, 1);
   PageControl1->addTab(view3d, "3D View");
   View3DPage->PopupMenu1->addAction("Copy slice to map", this, [this] { CopySliceToMap(); });
   View3DPage->PopupMenu1->addAction("Remove slice", this, [this] { RemoveSliceFromMap(); });
+  AddViewTools(*tools);
   auto* options = new QWidget;
   auto* optionsLayout = new QVBoxLayout(options);
   auto* limits = new QGroupBox("Color scale limits");
@@ -217,6 +219,11 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
     abcPicSpeedBtn1->setVisible(on);
     Edit1->setVisible(on);
     RebuildSlice();
+  });
+  connect(CheckBox5, &QCheckBox::toggled, this, [this](bool on) {
+    View3DPage->DrawBoreholes = on;
+    StoreKept();
+    View3DPage->update();
   });
   connect(abcPicSpeedBtn1, &QToolButton::clicked, this, [this] { ToggleSliceMode(); });
   connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& t) { SetSliceDepthText(t); });

@@ -1,17 +1,20 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "numeric/arrays.h"
+#include "sections/grad_palette.h"
 #include "state/kept_state.h"
 #include "viewer3d/viewer_project.h"
 #include "viewer3d/viewer_rows.h"
 #include "viewer3d/viewer_slice.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -19,6 +22,7 @@ class QLineEdit;
 class QStatusBar;
 class QTabWidget;
 class QTableWidget;
+class QToolBar;
 class QToolButton;
 
 namespace qv {
@@ -26,6 +30,9 @@ namespace qv {
 struct Viewer3DState;
 class Tsrffrm;
 class Tbufffrm;
+class Tgradfrmsetup;
+class Tvidfrm;
+class TChartPreview;
 class TView3DPage;
 class TView3DScales;
 
@@ -124,15 +131,63 @@ class Tsect3dfrm : public QDialog {
   QLineEdit* MSextmin = nullptr;
   QLineEdit* MSextmax = nullptr;
   QCheckBox* CheckBox5 = nullptr;
-  TView3DPage* View3DPage = nullptr;  // the "3D View" page
+  QToolButton* SpeedButton8 = nullptr;  // the map picture
+  QToolButton* BitBtn1 = nullptr;       // "Palette"
+  QToolButton* SpeedButton2 = nullptr;  // "Print preview"
+  TView3DPage* View3DPage = nullptr;    // the "3D View" page
+
+  // The viewer's colour scale (kept in the main window's project as text).
+  TGradPalette Palette;
+  // "Palette": the palette dialog on the viewer's palette with the histogram of the
+  // nodes over the colour limits; afterwards the view takes the new colours.
+  void BitBtn1Click();
+  // Shows the palette dialog modally; replaceable by tests.
+  std::function<void(Tgradfrmsetup& dialog)> ShowPaletteDialog;
+
+  // The map button: the left button lays the aerial map of the plan's view behind the
+  // plan and under the 3D scene; any other button takes it away from both.
+  void SpeedButton8MouseDown(Qt::MouseButton button);
+  // Lays the aerial map of `Chart1`'s view behind it, asking the UTM zone (which it
+  // sets): the picture and the plan rectangle it covers (upper left, lower right). False
+  // when no picture came. Set by the main window; none: the button does nothing.
+  std::function<bool(std::int32_t& utmZone, QImage& picture, PlanPoint& upperLeft,
+                     PlanPoint& lowerRight)>
+      LoadPlanMap;
+  std::function<void()> HidePlanMap;
+
+  // "Axes settings": the editor of the bottom (0, X), depth (1, Y) or left (2, Z) axis.
+  // A change of the Z axis between linear and logarithmic rebuilds the rows with
+  // topography.
+  void AxisEditorClick(int axis);
+  // Shows an axis editor modally; replaceable by tests. True: OK.
+  std::function<bool(QDialog& editor)> ShowAxisEditor;
+  // The Z axis turned logarithmic or linear: only rows with topography look different,
+  // so only they are rebuilt. The rows rebuilt.
+  std::vector<int> ChangeZScale(bool logarithmic);
+
+  // "Print preview": the 3D view above the survey information table on a landscape
+  // page; the layout is kept as "sectdata3d".
+  void ShowPrintPreview();
+  // The information table drawn at a size, and its editor; set by the main window.
+  std::function<QImage(const QSize& size)> InformationPicture;
+  std::function<void()> EditInformation;
+  // Shows the preview modally; replaceable by tests.
+  std::function<void(TChartPreview& preview)> RunPreview;
+
+  // "Create video": a recording window over the spinning view; waits until it is done.
+  void Createvideo2Click();
+  // Called with the recording window once it shows (tests drive it from here).
+  std::function<void(Tvidfrm& window)> OnVideoWindow;
+  // The menu item, enabled only while the view spins on the "3D View" page.
+  QAction* Createvideo2 = nullptr;
   TView3DScales* View3DScales = nullptr;
 
   // "Build XY slices in surfer": the slices at the depths asked for in the settings
   // window go to the contouring program's script runner.
   void SpeedButton14Click();
-  Tsrffrm* srffrm = nullptr;              // the settings window, made on first use
-  std::string* ScripterPath = nullptr;    // set by the main window; none: no export
-  double ChargeabilityScale = 1.0;        // display factor of polarizability values
+  Tsrffrm* srffrm = nullptr;                     // the settings window, made on first use
+  std::string* ScripterPath = nullptr;           // set by the main window; none: no export
+  double ChargeabilityScale = 1.0;               // display factor of polarizability values
   std::function<std::string()> AskScripterPath;  // the open dialog; empty: cancelled
   // Shows the settings window modally; true when it closed with OK. Replaceable by tests.
   std::function<bool(Tsrffrm& settings)> ShowSliceSettings;
@@ -152,6 +207,7 @@ class Tsect3dfrm : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void AddViewTools(QToolBar& tools);
   void FinishViewing();
   bool finished_ = false;
   void SetRowCells(int row);

@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
+#include "platform/ui/gl_render.h"
 #include "sections/grad_palette.h"
 #include "viewer3d/ui/opacity_window.h"
 #include "viewer3d/ui/scene_painter.h"
@@ -24,6 +26,14 @@ TView3DPage::TView3DPage(const ViewerScene& scene, QWidget* parent)
   TGradPalette palette;
   palette.ApplyDefaultPreset();
   BuildPaletteTexture(palette);
+  if (platform::OpenGLAvailable()) {
+    GLHost = new platform::GLSceneHost(this);
+    GLHost->Paint = [this](QPainter& painter, const QSize& size) {
+      View.Width = size.width();
+      View.Height = size.height();
+      DrawScene(painter, Picture());
+    };
+  }
   Timer2.setInterval(100);
   connect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
   PopupMenu1 = new QMenu(this);
@@ -43,16 +53,41 @@ void TView3DPage::BuildPaletteTexture(TGradPalette& palette) {
   update();
 }
 
-SceneAxes TView3DPage::CurrentAxes() const {
-  const SceneExtents& e = scene_.Extents;
+namespace {
+
+SceneAxes AxesFor(const ViewerScene& scene, int width, int height, bool individual,
+                  const ScaleFactors& scales) {
+  const SceneExtents& e = scene.Extents;
   SceneAxes axes;
-  const int side = std::max(20, std::min(View.Width, View.Height));
+  const int side = std::max(20, std::min(width, height));
   axes.Bottom = platform::Axis3D{e.XMin, e.XMax, false, false, side / 2};
   axes.Depth = platform::Axis3D{e.YMin, e.YMax, false, false, side / 2};
-  axes.Left = platform::Axis3D{e.ZMin, e.ZMax, scene_.Axes.ZLog, true, side * 2 / 5};
-  if (IndividualScales)
-    platform::EqualScaleLengths(axes.Bottom, axes.Depth, axes.Left, Scales.X, Scales.Y, Scales.Z);
+  axes.Left = platform::Axis3D{e.ZMin, e.ZMax, scene.Axes.ZLog, true, side * 2 / 5};
+  if (individual)
+    platform::EqualScaleLengths(axes.Bottom, axes.Depth, axes.Left, scales.X, scales.Y, scales.Z);
   return axes;
+}
+
+}  // namespace
+
+SceneAxes TView3DPage::CurrentAxes() const {
+  return AxesFor(scene_, View.Width, View.Height, IndividualScales, Scales);
+}
+
+ScenePicture TView3DPage::PictureAt(int width, int height) const {
+  ScenePicture picture = Picture();
+  const double k = static_cast<double>(std::max(1, std::min(width, height))) /
+                   std::max(1, std::min(View.Width, View.Height));
+  picture.View.Width = width;
+  picture.View.Height = height;
+  picture.View.HorzOffset = static_cast<int>(std::lround(View.HorzOffset * k));
+  picture.View.VertOffset = static_cast<int>(std::lround(View.VertOffset * k));
+  picture.Axes = AxesFor(scene_, width, height, IndividualScales, Scales);
+  const QRect& bar = ColorBarRect;
+  picture.ColorBar = QRect(static_cast<int>(std::lround(bar.left() * k)),
+                           static_cast<int>(std::lround(bar.top() * k)), bar.width(),
+                           static_cast<int>(std::lround(bar.height() * k)));
+  return picture;
 }
 
 ScenePicture TView3DPage::Picture() const {
@@ -63,6 +98,10 @@ ScenePicture TView3DPage::Picture() const {
   picture.ColorTable = colorTable_;
   picture.OpacityCurve = OpacityCurve;
   picture.ColorBar = ColorBarRect;
+  picture.Boreholes = Boreholes;
+  picture.DrawBoreholes = DrawBoreholes;
+  picture.MapBitmap = MapBitmap;
+  picture.MapCorners = MapCorners;
   return picture;
 }
 
@@ -96,7 +135,16 @@ void TView3DPage::ransparency1Click() {
   update();
 }
 
+void TView3DPage::resizeEvent(QResizeEvent*) {
+  if (GLHost) GLHost->setGeometry(rect());
+}
+
 void TView3DPage::paintEvent(QPaintEvent*) {
+  if (GLHost) {
+    // Every repaint of the page repaints the scene through OpenGL.
+    GLHost->update();
+    return;
+  }
   View.Width = width();
   View.Height = height();
   QPainter painter(this);

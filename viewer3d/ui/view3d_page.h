@@ -1,19 +1,26 @@
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 #include "numeric/arrays.h"
 #include "numeric/interpolation.h"
 #include "platform/chart3d_view.h"
+#include "state/kept_state.h"
 #include "viewer3d/scene_draw_lists.h"
 #include "viewer3d/view_controls.h"
 #include "viewer3d/viewer_rows.h"
 
 class QMenu;
+
+namespace qv::platform {
+class GLSceneHost;
+}
 
 namespace qv {
 
@@ -37,6 +44,15 @@ class TView3DPage : public QWidget {
   QRect ColorBarRect{10, 10, 50, 190};
   QTimer Timer2;
   QMenu* PopupMenu1 = nullptr;
+  // The viewer's boreholes and its "Draw boreholes" tick.
+  const DynArray<carotagedata>* Boreholes = nullptr;
+  bool DrawBoreholes = true;
+  // The aerial map under the scene (null: none) and its plan corners.
+  QImage MapBitmap;
+  std::array<PlanPoint, 4> MapCorners{};
+  // The OpenGL host that paints the scene where the display has OpenGL; none: the page
+  // paints it itself.
+  platform::GLSceneHost* GLHost = nullptr;
 
   // The colour table after the palette changed.
   void BuildPaletteTexture(TGradPalette& palette);
@@ -44,6 +60,8 @@ class TView3DPage : public QWidget {
   SceneAxes CurrentAxes() const;
   // What the page draws, as the pictures saved from it.
   ScenePicture Picture() const;
+  // The same view drawn `width` x `height` pixels large (the print preview's picture).
+  ScenePicture PictureAt(int width, int height) const;
   void Timer2Timer();
   // "Rotate plot": the rotation timer toggles.
   void Rotateplot1Click();
@@ -54,6 +72,7 @@ class TView3DPage : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -22,12 +22,16 @@ struct Seen {
   std::vector<PlanPoint> line;
   std::size_t parameters = 0;
   QString picture;  // where the viewer's picture goes; empty: none
+  std::int32_t zone = 0;
+  std::int32_t zoneChosen = 0;  // the zone the user picks in the viewer; 0: none
 };
 Seen seen;
 
 void LookAtViewer(Tsect3dfrm& viewer) {
   ++seen.runs;
   seen.rows = viewer.Scene.Rows.size();
+  seen.zone = viewer.UtmZone;
+  if (seen.zoneChosen != 0) viewer.UtmZone = seen.zoneChosen;
   if (auto* item = viewer.AdvStringGrid1->item(0, 1)) seen.firstName = item->text();
   if (seen.rows > 1) {
     seen.line = viewer.Scene.Rows[1].Line;
@@ -144,6 +148,21 @@ TEST_F(Viewer3DWindow, BoreholeFilesOpenIntoTheViewersOwnList) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_TRUE(told[0].contains(QString::fromStdString(damaged)));
   EXPECT_EQ(viewer.ViewerBoreholes.Length(), 1);
+}
+
+// The viewer works in the program's UTM zone, and a zone chosen for its map becomes the
+// program's.
+TEST_F(Viewer3DWindow, ViewerSharesTheProgramsUtmZone) {
+  Create();
+  form->flags.SurveyReady = true;
+  form->kept.UtmZone = -33;
+  seen.zoneChosen = 35;
+  form->Viewer3DMenus1->N3Dsections1Click();
+  EXPECT_EQ(seen.zone, -33);
+  EXPECT_EQ(form->kept.UtmZone, 35);
+  Tsect3dfrm& viewer = form->Viewer3DMenus1->Viewer();
+  EXPECT_TRUE(viewer.LoadPlanMap);
+  EXPECT_TRUE(viewer.InformationPicture);
 }
 
 }  // namespace

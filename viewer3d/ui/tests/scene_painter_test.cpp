@@ -52,10 +52,38 @@ fdata Section(double x0, double y0, double x1, double y1) {
   return row;
 }
 
+// A lithological column of three layers at (25, 75) and a logging curve at (75, 25),
+// both from the ground down to 40.
+DynArray<carotagedata> Boreholes() {
+  carotagedata column;
+  column.displayKind = 2;
+  column.columnWidth = 4;
+  column.x = 25;
+  column.y = 75;
+  column.z = 0;
+  column.curve = arofcomplexM::FromVector({{0, 0}, {12, 0}, {12, 0}, {25, 0}, {25, 0}, {40, 0}});
+  column.layerColors =
+      arofintM::FromVector({0x00C0FF, 0x00C0FF, 0x2080FF, 0x2080FF, 0x30A030, 0x30A030});
+  column.layerPatterns = arofintM::FromVector({0, 0, 9, 9, 0, 0});
+  carotagedata log;
+  log.displayKind = 0;
+  log.columnWidth = 5;
+  log.x = 75;
+  log.y = 25;
+  log.z = 0;
+  log.ints = {2, 0, 0x800080};  // purple
+  std::vector<complex> points;
+  for (int k = 0; k <= 20; ++k) points.push_back({2.0 * k, std::sin(k * 0.7)});
+  log.curve = arofcomplexM::FromVector(points);
+  log.valueRange = {-1, 1};
+  return {column, log};
+}
+
 struct PictureFixture {
   ViewerScene scene;
   ScenePicture picture;
   TGradPalette palette;
+  DynArray<carotagedata> holes = Boreholes();
 
   PictureFixture() {
     scene.Rows.clear();
@@ -81,6 +109,7 @@ struct PictureFixture {
     picture.View.Rotation = 35;
     picture.View.Elevation = 25;
     picture.View.Zoom = 100;
+    picture.Boreholes = &holes;
   }
 };
 
@@ -123,6 +152,44 @@ TEST(ScenePicture, HighValuesSeeThrough) {
   EXPECT_GT(lighter, 500);
 }
 
+int CountNear(const QImage& image, QColor want) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      n += std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+               std::abs(c.blue() - want.blue()) <
+           30;
+    }
+  return n;
+}
+
+TEST(ScenePicture, BoreholesFollowTheirTick) {
+  PictureFixture f;
+  const QImage with = RenderScene(f.picture);
+  f.picture.DrawBoreholes = false;
+  const QImage without = RenderScene(f.picture);
+  // The purple logging curve and the column's layers are there only with the tick.
+  EXPECT_GT(CountNear(with, QColor(128, 0, 128)), CountNear(without, QColor(128, 0, 128)) + 30);
+  int changed = 0;
+  for (int y = 0; y < with.height(); ++y)
+    for (int x = 0; x < with.width(); ++x) changed += with.pixel(x, y) != without.pixel(x, y);
+  EXPECT_GT(changed, 400);
+}
+
+TEST(ScenePicture, MapLiesUnderTheScene) {
+  PictureFixture f;
+  f.picture.MapBitmap = QImage(40, 40, QImage::Format_RGB32);
+  f.picture.MapBitmap.fill(QColor(255, 0, 255));
+  f.picture.MapCorners = {PlanPoint{0, 100}, PlanPoint{100, 100}, PlanPoint{100, 0},
+                          PlanPoint{0, 0}};
+  const QImage image = RenderScene(f.picture);
+  ASSERT_TRUE(image.save(QString::fromStdString(Png("3d-map.png"))));
+  EXPECT_GT(CountNear(image, QColor(255, 0, 255)), 5000);
+  f.picture.MapBitmap = QImage();
+  EXPECT_EQ(CountNear(RenderScene(f.picture), QColor(255, 0, 255)), 0);
+}
+
 TEST(ScenePicture, OneRowDrawsNothing) {
   PictureFixture f;
   f.scene.Rows.resize(1);
@@ -136,6 +203,7 @@ TEST(View3DPage, MouseWheelAndRotation) {
   PictureFixture f;
   f.scene.Extents = SceneExtents{0, 100, 0, 100, 0, 40};
   TView3DPage page(f.scene);
+  EXPECT_EQ(page.GLHost, nullptr);  // no OpenGL offscreen: the page paints the scene itself
   page.resize(640, 480);
   page.show();
   const QImage shown = page.grab().toImage();

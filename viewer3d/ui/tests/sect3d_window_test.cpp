@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPolygonF>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -19,8 +21,14 @@
 #include "platform/chart/chart_export.h"
 #include "platform/chart/line_series.h"
 #include "platform/ui/string_grid.h"
+#include "presentation/ui/chart_preview.h"
+#include "presentation/ui/preview_page.h"
+#include "sections/ui/palette_editor.h"
 #include "state/kept_display.h"
 #include "viewer3d/tests/viewer_fixture.h"
+#include "viewer3d/ui/scene_painter.h"
+#include "viewer3d/ui/view3d_options.h"
+#include "viewer3d/ui/view3d_page.h"
 #include "viewer3d/viewer_main_link.h"
 
 namespace qv {
@@ -294,6 +302,186 @@ TEST(ViewerWindow, TypedColourLimitsWithoutARangeAreIgnored) {
     const ColorLimit& l = f.window.Scene.ColorLimits[0];
     EXPECT_EQ(l.Min == 1 && l.Max == 1000, !c.taken) << c.lo << " " << c.hi;
   }
+}
+
+// The palette dialog gets the nodes' histogram over the colour limits and the view takes
+// the colours chosen in it; the project keeps the palette.
+TEST(ViewerWindow, PaletteDialogHandsBackItsColours) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  const arofintM before = f.window.View3DPage->Picture().ColorTable;
+  int counted = -1;
+  bool logAxis = false;
+  f.window.ShowPaletteDialog = [&](Tgradfrmsetup& dialog) {
+    counted = 0;
+    for (int c : dialog.PaletteHistogram) counted += c;
+    EXPECT_EQ(dialog.PaletteHistogram.Length(), 50);
+    logAxis = dialog.ValueChart->BottomAxis().Logarithmic;
+    ApplyPalettePreset(*dialog.EditedPalette, 3);
+  };
+  f.window.BitBtn1Click();
+  size_t nodes = 0;
+  for (size_t r = 1; r < f.window.Scene.Rows.size(); ++r)
+    nodes += f.window.Scene.Rows[r].Nodes.size();
+  EXPECT_EQ(counted, static_cast<int>(nodes));
+  EXPECT_TRUE(logAxis);
+  EXPECT_EQ(f.kept.Palette, f.window.Palette.PaletteToString());
+  const arofintM after = f.window.View3DPage->Picture().ColorTable;
+  ASSERT_EQ(after.Length(), before.Length());
+  int differ = 0;
+  for (int i = 0; i < after.Length(); ++i) differ += after[i] != before[i];
+  EXPECT_GT(differ, 100);
+}
+
+// The map button: the left button lays the map cut to the scene's X and Y ranges and
+// takes the zone the loader chose; a failed load keeps the map; any other button takes
+// it off the plan and the scene.
+TEST(ViewerWindow, MapButtonLaysAndRemovesTheMap) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  // Lines: (0,0)-(20,0), (0,15)-(25,30), (5,40)-(5,60).
+  const SceneExtents& e = f.window.Scene.Extents;
+  ASSERT_DOUBLE_EQ(e.XMax, 25);
+  ASSERT_DOUBLE_EQ(e.YMax, 60);
+  bool give = true, hidden = false;
+  f.window.UtmZone = 30;
+  f.window.LoadPlanMap = [&](std::int32_t& zone, QImage& picture, PlanPoint& ul, PlanPoint& lr) {
+    zone = 34;
+    if (!give) return false;
+    picture = QImage(100, 100, QImage::Format_RGB32);
+    picture.fill(Qt::magenta);
+    ul = {-10, 30};
+    lr = {30, -10};
+    return true;
+  };
+  f.window.HidePlanMap = [&] { hidden = true; };
+  f.window.SpeedButton8MouseDown(Qt::LeftButton);
+  EXPECT_EQ(f.window.UtmZone, 34);
+  const QImage& map = f.window.View3DPage->MapBitmap;
+  // x 0 .. 25 of -10 .. 30 is columns 25 .. 88, y 30 .. 0 of 30 .. -10 rows 0 .. 75.
+  EXPECT_EQ(map.width(), 63);
+  EXPECT_EQ(map.height(), 75);
+  EXPECT_DOUBLE_EQ(f.window.View3DPage->MapCorners[0].x, 0);
+  EXPECT_DOUBLE_EQ(f.window.View3DPage->MapCorners[0].y, 30);
+  EXPECT_DOUBLE_EQ(f.window.View3DPage->MapCorners[2].x, 25);
+  EXPECT_DOUBLE_EQ(f.window.View3DPage->MapCorners[2].y, 0);
+  // The window as the user sees it: the map under the sections on the "3D View" page.
+  f.window.PageControl1->setCurrentIndex(1);
+  f.window.resize(900, 640);
+  f.window.show();
+  QTest::qWait(30);
+  const QImage seen = f.window.grab().toImage();
+  seen.save(QString(QV_BINARY_DIR) + "/3d-viewer-map.png");
+  int magenta = 0;
+  for (int y = 0; y < seen.height(); ++y)
+    for (int x = 0; x < seen.width(); ++x) magenta += seen.pixel(x, y) == QColor(Qt::magenta).rgb();
+  EXPECT_GT(magenta, 1000);
+  f.window.hide();
+  give = false;
+  f.window.SpeedButton8MouseDown(Qt::LeftButton);
+  EXPECT_FALSE(f.window.View3DPage->MapBitmap.isNull());
+  f.window.SpeedButton8MouseDown(Qt::RightButton);
+  EXPECT_TRUE(hidden);
+  EXPECT_TRUE(f.window.View3DPage->MapBitmap.isNull());
+}
+
+// Switching the Z axis to logarithmic rebuilds the sections with topography only: a flat
+// section keeps its mesh (here marked), a section on topography gets a new one.
+TEST(ViewerWindow, ZLogRebuildsOnlySectionsWithTopography) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  std::vector<fdata>& rows = f.window.Scene.Rows;
+  ASSERT_EQ(rows.size(), 4u);
+  for (double& s : rows[2].SurfaceAtNodes) s = 3;
+  for (size_t r = 1; r < rows.size(); ++r) rows[r].Nodes.front().NodeValue = 777;
+  f.window.ShowAxisEditor = [](QDialog& dialog) {
+    auto& editor = static_cast<TAxis3DEditor&>(dialog);
+    EXPECT_NE(editor.LogBox, nullptr);
+    if (editor.LogBox) editor.LogBox->setChecked(true);
+    editor.accept();
+    return true;
+  };
+  f.window.AxisEditorClick(2);
+  EXPECT_TRUE(f.window.Scene.Axes.ZLog);
+  EXPECT_EQ(rows[1].Nodes.front().NodeValue, 777);
+  EXPECT_NE(rows[2].Nodes.front().NodeValue, 777);
+  EXPECT_EQ(rows[3].Nodes.front().NodeValue, 777);
+  // The same setting again rebuilds nothing.
+  rows[2].Nodes.front().NodeValue = 777;
+  f.window.AxisEditorClick(2);
+  EXPECT_EQ(rows[2].Nodes.front().NodeValue, 777);
+}
+
+// The axis editors keep a typed range only when it is one.
+TEST(ViewerWindow, AxisEditorsRefuseEmptyRanges) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  const struct {
+    const char *lo, *hi;
+    bool log, taken;
+  } cases[] = {{"2", "50", false, true}, {"5", "5", false, false},  {"9", "1", false, false},
+               {"0", "50", true, false}, {"x", "50", false, false}, {"0.5", "50", true, true}};
+  for (const auto& c : cases) {
+    double lo = 0, hi = 100;
+    bool log = false;
+    TAxis3DEditor editor("Z-Axis", lo, hi, &log);
+    editor.MinEdit->setText(c.lo);
+    editor.MaxEdit->setText(c.hi);
+    editor.LogBox->setChecked(c.log);
+    editor.accept();
+    EXPECT_EQ(lo != 0 || hi != 100, c.taken) << c.lo << " " << c.hi;
+    EXPECT_EQ(log, c.log);
+  }
+  double lo = 0, hi = 10;
+  TAxis3DEditor x("X-Axis", lo, hi, nullptr);
+  EXPECT_EQ(x.LogBox, nullptr);
+}
+
+// The print preview: the 3D view over the information table on a landscape page.
+TEST(ViewerWindow, PrintPreviewShowsTheViewAndTheInformation) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  f.window.View3DPage->resize(640, 480);
+  QSize asked;
+  f.window.InformationPicture = [&](const QSize& size) {
+    asked = size;
+    QImage table(size, QImage::Format_ARGB32);
+    table.fill(Qt::white);
+    QPainter p(&table);
+    p.drawRect(0, 0, size.width() - 1, size.height() - 1);
+    p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, "Survey information");
+    return table;
+  };
+  bool shown = false;
+  f.window.RunPreview = [&](TChartPreview& preview) {
+    shown = true;
+    EXPECT_EQ(preview.windowTitle(), "Print preview");
+    EXPECT_TRUE(preview.Landscape->isChecked());
+    TTeePreviewPanel& panel = *preview.TeePreviewPanel1;
+    ASSERT_EQ(panel.Items.size(), 2u);
+    preview.resize(1100, 800);
+    preview.show();
+    QTest::qWait(30);
+    const QImage page = panel.grab().toImage();
+    page.save(QString(QV_BINARY_DIR) + "/3d-print-preview.png");
+    // The view fills 90 % x 55 % of the page, the table 98 % x 14 %.
+    const QImage& view = panel.Items[0]->Picture;
+    EXPECT_GT(view.height(), 3 * panel.Items[1]->Picture.height());
+    EXPECT_LT(view.width(), panel.Items[1]->Picture.width());
+    int coloured = 0;
+    for (int y = 0; y < view.height(); ++y)
+      for (int x = 0; x < view.width(); ++x) {
+        const QColor c = view.pixelColor(x, y);
+        coloured += std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()) > 60;
+      }
+    EXPECT_GT(coloured, view.width() * view.height() / 20);
+    preview.hide();
+  };
+  f.window.ComboBox1->setVisible(true);
+  f.window.ShowPrintPreview();
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(asked.isEmpty());
+  EXPECT_FALSE(f.window.ComboBox1->isVisible());
 }
 
 }  // namespace
