@@ -15,6 +15,7 @@ packages=(
   python3-segyio
   cmark
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libgl1-mesa-dri
 )
 
 as_root=()
