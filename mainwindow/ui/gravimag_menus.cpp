@@ -40,8 +40,9 @@ std::optional<std::string> ChooseExportFileWithDialog(TMainForm& form) {
   return name.toStdString();
 }
 
+// The "Mesh mode" button is down.
 bool InMeshMode(const TMainForm& form) {
-  return !form.PolygonChartVisible && !(form.TModelSection2d1 && form.TModelSection2d1->LayeredMode);
+  return form.LayeredMenus1 && form.LayeredMenus1->MeshModeFlat();
 }
 
 template <class Window>
@@ -132,7 +133,7 @@ TGravimagMenus::~TGravimagMenus() {
 void TGravimagMenus::Options1Click() {
   if (!GraviMagnetic1) return;
   GraviMagnetic1->menuAction()->setVisible(true);
-  const bool layered = form_.TModelSection2d1 && form_.TModelSection2d1->LayeredMode;
+  const bool layered = form_.LayeredMenus1 && form_.LayeredMenus1->LayeredModeFlat();
   Inversion1->setVisible(form_.PolygonChartVisible);
   Invertgravity1->setVisible(layered);
   Invertmagnetic1->setVisible(layered);

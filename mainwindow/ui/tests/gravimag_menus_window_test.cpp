@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QCheckBox>
+#include <QToolButton>
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
