@@ -104,7 +104,8 @@ void ReadCommonSettings(const platform::SettingsFile& file,
   } else {
     in.Read(kApiKey, state.services.MapApiKey);
   }
-  if (auto key = privateFile.Value(kSection, kGeomagKey)) state.services.GeomagApiKey = std::move(*key);
+  if (auto key = privateFile.Value(kSection, kGeomagKey))
+    state.services.GeomagApiKey = std::move(*key);
 }
 
 bool TakeUpdateCheckTurn(platform::SettingsFile& file, int dayOfMonth) {

@@ -12,7 +12,7 @@ namespace qv {
 
 namespace {
 
-constexpr double kDefaultField = 50000.0;        // nT, shown for an unset field
+constexpr double kDefaultField = 50000.0;         // nT, shown for an unset field
 constexpr double kTotalFieldThreshold = 10000.0;  // nT: larger means are total fields
 constexpr std::size_t kTagLookahead = 20;
 
@@ -70,8 +70,7 @@ bool AllEqual(const arofdoubleM& values) {
 // A typed value for every point; a text that is no number leaves the points alone
 // (a height or separation of 123456789 m would silently spoil every response).
 template <class Apply>
-void SetEveryPoint(survey& store, const std::string& text, const std::string& shown,
-                   Apply apply) {
+void SetEveryPoint(survey& store, const std::string& text, const std::string& shown, Apply apply) {
   if (text == shown) return;
   const double v = StrToValue(text);
   if (!Present(v)) return;
@@ -208,8 +207,7 @@ std::string QueryGeomagField(platform::HttpClient& client, const GeomagService& 
            std::to_string(answer.status) + "; the settings are unchanged.";
   const double declination = NumberAfterTag(answer.body, "<declination units=\"degree\">");
   const double inclination = NumberAfterTag(answer.body, "<inclination units=\"degree\">");
-  const double intensity =
-      NumberAfterTag(answer.body, "<totalintensity units=\"nanotesla (nt)\">");
+  const double intensity = NumberAfterTag(answer.body, "<totalintensity units=\"nanotesla (nt)\">");
   if (!Present(declination) && !Present(inclination) && !Present(intensity))
     return "The answer of the geomagnetic field calculator holds no field values; the settings "
            "are unchanged.";

@@ -29,7 +29,7 @@ struct ObservationSettingsForm {
   bool gravTypeEnabled = true;
   bool magTypeEnabled = true;
   std::string field, inclination, declination, azimuth;
-  bool addField = true;  // "Adds incident field value to calculated data"
+  bool addField = true;           // "Adds incident field value to calculated data"
   std::string gravBase, magBase;  // sensor separations of the gradient types, m
 };
 

@@ -35,7 +35,8 @@ std::optional<std::string> ChooseGMFileWithDialog(TMainForm& form) {
 }
 
 std::optional<std::string> ChooseExportFileWithDialog(TMainForm& form) {
-  const QString name = QFileDialog::getSaveFileName(&form, QString(), QString(), "Data files (*.txt)");
+  const QString name =
+      QFileDialog::getSaveFileName(&form, QString(), QString(), "Data files (*.txt)");
   if (name.isEmpty()) return std::nullopt;
   return name.toStdString();
 }
@@ -100,8 +101,7 @@ TGravimagMenus::TGravimagMenus(TMainForm& form) : QObject(&form), form_(form) {
   Invertgravity1 = AddItem(GraviMagnetic1, "Invertgravity1", "Invert gravity", true);
   Invertmagnetic1 = AddItem(GraviMagnetic1, "Invertmagnetic1", "Invert magnetic", true);
   Setweightofgravity1 = AddItem(GraviMagnetic1, "Setweightofgravity1", "Set weight of gravity");
-  Setweightofmagnetic1 =
-      AddItem(GraviMagnetic1, "Setweightofmagnetic1", "Set weight of magnetic");
+  Setweightofmagnetic1 = AddItem(GraviMagnetic1, "Setweightofmagnetic1", "Set weight of magnetic");
   DiplayGMwindow1 = AddItem(GraviMagnetic1, "DiplayGMwindow1", "Diplay GM window");
   connect(options, &QMenu::aboutToShow, this, [this] { Options1Click(); });
   connect(GraviMagnetic1, &QMenu::aboutToShow, this, [this] { GraviMagnetic1Click(); });
@@ -125,6 +125,12 @@ TGravimagMenus::TGravimagMenus(TMainForm& form) : QObject(&form), form_(form) {
 TGravimagMenus::~TGravimagMenus() {
   // The program's windows outlive the form: they must not call back into it.
   if (auto* w = Program<Tgmfrm>("Tgmfrm"); w && w->Host == host_.get()) w->Host = nullptr;
+  if (auto* w = Program<TFMsetup>("TFMsetup"); w && w->Store == &form_.methods.gravityMagnetic)
+    w->Store = nullptr;
+  if (auto* w = Program<Tmagfrm>("Tmagfrm"); w && w->Store == &form_.methods.gravityMagnetic) {
+    w->Store = nullptr;
+    w->Service = nullptr;
+  }
   delete ownWindow_;
   delete ownSettings_;
   delete ownMag_;

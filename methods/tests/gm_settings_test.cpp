@@ -43,7 +43,7 @@ TEST(GMSettings, NumberAfterTagKeepsTheSignAndWantsOneNumber) {
     double value;
   } cases[] = {{"<r>" + tag + "-7.25</declination>", -7.25},
                {tag + " 12,5 </declination>", 12.5},
-               {tag + "3.5<x>9</x>", 3.5},  // stops at the next tag
+               {tag + "3.5<x>9</x>", 3.5},                      // stops at the next tag
                {tag + "                        4.0", NoValue},  // beyond 20 characters
                {tag + "1.5 2.5", NoValue},  // the digits join into no single number
                {"<inclination units=\"degree\">60", NoValue},
@@ -186,7 +186,9 @@ class GeomagQuery : public ::testing::Test {
   void Answer(int status, std::string body) {
     server->Route(kGeomagPath, platform::testing::TestResponse{status, {}, std::move(body)});
   }
-  std::string Query() { return QueryGeomagField(*client, service, "55:45:30", "-3.5", 2024, store); }
+  std::string Query() {
+    return QueryGeomagField(*client, service, "55:45:30", "-3.5", 2024, store);
+  }
 
   platform::testing::TestCertificate certificate;
   std::unique_ptr<platform::testing::TlsTestServer> server;
@@ -228,8 +230,7 @@ TEST_F(GeomagQuery, AnAnswerWithoutTheIntensityKeepsTheField) {
 TEST_F(GeomagQuery, FailuresAreToldAndChangeNothing) {
   const arofdoubleM before = store.GMFieldSettings.Clone();
   auto unchanged = [&] {
-    for (int i = 0; i < gmsetting::Count; ++i)
-      EXPECT_EQ(store.GMFieldSettings[i], before[i]) << i;
+    for (int i = 0; i < gmsetting::Count; ++i) EXPECT_EQ(store.GMFieldSettings[i], before[i]) << i;
   };
   auto told = [&](const std::string& message) {
     EXPECT_FALSE(message.empty());

@@ -31,9 +31,9 @@ class Tmagfrm : public QDialog {
  public:
   explicit Tmagfrm(QWidget* parent = nullptr);
 
-  QLineEdit* Edit1 = nullptr;  // "Lattitude"
-  QLineEdit* Edit2 = nullptr;  // "Longitude"
-  QSpinBox* SpinEdit1 = nullptr;  // "Year"
+  QLineEdit* Edit1 = nullptr;      // "Lattitude"
+  QLineEdit* Edit2 = nullptr;      // "Longitude"
+  QSpinBox* SpinEdit1 = nullptr;   // "Year"
   QPushButton* BitBtn1 = nullptr;  // "Get"
 
   // The store the field goes into, the calculator and the client it is asked through.

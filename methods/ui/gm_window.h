@@ -55,7 +55,6 @@ class Tgmfrm : public QWidget, public GMCurveSink {
   void ClearCurves() override;
   void AddPoint(int curve, double x, double y) override;
   void ShowInLegend(int curve, bool shown) override;
-
 };
 
 }  // namespace qv

@@ -1,13 +1,14 @@
 #include <QAction>
 #include <QCheckBox>
-#include <QToolButton>
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include "mainwindow/ui/gravimag_menus.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/window_registry.h"
 #include "methods/ui/gm_settings_window.h"
 #include "methods/ui/gm_window.h"
 #include "modeltools/ui/polygon_chart.h"
@@ -82,6 +83,22 @@ TEST_F(GravimagMenuCommands, TheSubmenuHoldsTheTwelveCommands) {
   EXPECT_TRUE(menus().InvertGravity());
   menus().Invertgravity1->trigger();
   EXPECT_FALSE(menus().InvertGravity());
+}
+
+TEST_F(GravimagMenuCommands, TheProgramsWindowsServeTheCommandsAndOutliveTheForm) {
+  ClearWindowFactories();
+  RegisterGMWindows();
+  CreateProgramWindows();
+  Create();
+  EXPECT_EQ(&menus().Window(), ProgramWindow("Tgmfrm"));
+  EXPECT_EQ(&menus().SettingsWindow(), ProgramWindow("TFMsetup"));
+  EXPECT_EQ(menus().SettingsWindow().MagWindow, ProgramWindow("Tmagfrm"));
+  form.reset();  // the windows stay, without their ties to the form
+  EXPECT_EQ(qobject_cast<Tgmfrm*>(ProgramWindow("Tgmfrm"))->Host, nullptr);
+  EXPECT_EQ(qobject_cast<TFMsetup*>(ProgramWindow("TFMsetup"))->Store, nullptr);
+  qobject_cast<Tgmfrm*>(ProgramWindow("Tgmfrm"))->Chart1DblClick();
+  DestroyProgramWindows();
+  ClearWindowFactories();
 }
 
 TEST_F(GravimagMenuCommands, FieldSettingsDeriveDefaultsOnceAndShowTheWindow) {
@@ -174,7 +191,8 @@ TEST_F(GravimagWithData, WindowShowsBothCurvesAndTheDensitySection) {
     const double x = (model.XNodes[c] + model.XNodes[c + 1]) / 2;
     for (int r = 0; r < rows; ++r) {
       const double z = (model.ZNodes[r] + model.ZNodes[r + 1]) / 2;
-      grid[c][r] = std::abs(x - (x0 + x1) / 2) < (x1 - x0) / 8 && z < model.ZNodes.back() / 2 ? 0.3 : 0.0;
+      grid[c][r] =
+          std::abs(x - (x0 + x1) / 2) < (x1 - x0) / 8 && z < model.ZNodes.back() / 2 ? 0.3 : 0.0;
     }
   }
   form->joint.GravityGrid = grid;

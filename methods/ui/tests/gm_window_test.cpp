@@ -147,8 +147,7 @@ TEST(GMWindow, CurvesWithoutPointsLeaveTheLegend) {
   EXPECT_FALSE(w.Curves[gmcurve::MagObserved]->ShowInLegend);
   EXPECT_FALSE(w.Curves[gmcurve::MagCalculated]->ShowInLegend);
   EXPECT_EQ(w.Curves[gmcurve::MagObserved]->VertAxis, platform::AxisPosition::Right);
-  EXPECT_EQ(w.Curves[gmcurve::GravObserved]->Title,
-            "<font name=arial>G<font name=arial size=-2>o");
+  EXPECT_EQ(w.Curves[gmcurve::GravObserved]->Title, "<font name=arial>G<font name=arial size=-2>o");
 }
 
 }  // namespace
