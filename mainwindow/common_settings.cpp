@@ -13,6 +13,8 @@ namespace {
 
 constexpr const char* kSection = "common";
 constexpr const char* kApiKey = "apikey";
+// The geomagnetic field calculator's key: like the web-map key, only in the private file.
+constexpr const char* kGeomagKey = "geomagkey";
 
 class CommonReader {
  public:
@@ -54,6 +56,7 @@ void ReadCommonSettings(const platform::SettingsFile& file,
   in.Read("LastPath", extras.LastPath);
   in.Read("spath", state.services.ScripterPath);
   in.Read("maphost", state.services.MapServiceHost);
+  in.Read("geomaghost", state.services.GeomagServiceHost);
   // The outside profiling program is set by hand in the file; nothing writes it.
   in.Read("profilerpath", state.services.ProfilerPath);
   in.Read("optimdf", extras.optimdf);
@@ -101,6 +104,8 @@ void ReadCommonSettings(const platform::SettingsFile& file,
   } else {
     in.Read(kApiKey, state.services.MapApiKey);
   }
+  if (auto key = privateFile.Value(kSection, kGeomagKey))
+    state.services.GeomagApiKey = std::move(*key);
 }
 
 bool TakeUpdateCheckTurn(platform::SettingsFile& file, int dayOfMonth) {
@@ -166,6 +171,13 @@ void WriteCommonSettings(platform::SettingsFile& file, const MainState& state,
   flag("Groupcells1", inv.Groupcells1);
   // The web-map service's host; empty unless the installation sets one.
   text("maphost", state.services.MapServiceHost);
+  // The geomagnetic field calculator's host; empty unless the user sets one.
+  text("geomaghost", state.services.GeomagServiceHost);
+  if (file.Private()) {
+    text(kGeomagKey, state.services.GeomagApiKey);
+  } else {
+    file.DeleteKey(kSection, kGeomagKey);
+  }
 }
 
 bool SaveCommonSettings(const std::string& fileName, const std::string& privateFileName,
@@ -181,8 +193,12 @@ bool SaveCommonSettings(const std::string& fileName, const std::string& privateF
 
   platform::SettingsFile privateFile(privateFileName);
   privateFile.SetPrivate(true);
-  if (key.empty() && !privateFile.HasKey(kSection, kApiKey)) return ok;
+  const std::string& geomagKey = state.services.GeomagApiKey;
+  if (key.empty() && geomagKey.empty() && !privateFile.HasKey(kSection, kApiKey) &&
+      !privateFile.HasKey(kSection, kGeomagKey))
+    return ok;
   privateFile.WriteString(kSection, kApiKey, key);
+  privateFile.WriteString(kSection, kGeomagKey, geomagKey);
   return PreparePrivateSettingsFolder(privateFileName) && privateFile.Save() && ok;
 }
 

@@ -83,10 +83,12 @@ inline constexpr const char* kCommonWriteOrder[] = {"spath",
                                                     "newsm",
                                                     "l2smooth1",
                                                     "Groupcells1",
-                                                    "maphost"};
+                                                    "maphost",
+                                                    "geomaghost"};
 
 // Writes section "common" into `file` in the order above. "apikey" is written only
-// into a private file; from any other it is removed.
+// into a private file; from any other it is removed. So is "geomagkey" (the geomagnetic
+// field calculator's key), which a private file holds after the keys above.
 void WriteCommonSettings(platform::SettingsFile& file, const MainState& state,
                          const CommonSettingsExtras& extras, std::int32_t language);
 

@@ -248,6 +248,7 @@ void StoreGMRows(bool append, const GMImportTables& tables, survey& target) {
     p.MagHeight = row[gmrow::MagHeight] == NoValue ? 2.0 : row[gmrow::MagHeight];
     p.GravObs = p.GravObsRaw = row[gmrow::Grav];
     p.MagObs = p.MagObsRaw = row[gmrow::Mag];
+    p.GravCalc = p.MagCalc = NoValue;  // not computed yet
     p.GravWeight = row[gmrow::GravWeight];
     p.MagWeight = row[gmrow::MagWeight];
     p.GravComponent = RoundToInt(row[gmrow::GravComponent]);

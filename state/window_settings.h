@@ -118,6 +118,10 @@ struct ServiceSettings {
   std::string ScripterPath;   // the contouring program's script runner
   // Host of the web-map service, without scheme; empty: none.
   std::string MapServiceHost;
+  // Host of the geomagnetic field calculator, without scheme, and the user's key there
+  // (kept in the private settings file); empty: none.
+  std::string GeomagServiceHost;
+  std::string GeomagApiKey;
   bool NewsEnabled = true;    // "Show news": fetch the news at start
   // The next download without a connection says so (once per run).
   bool ConnectionWarning = true;

@@ -271,6 +271,26 @@ TEST(CommonSettings, TheMapKeyLivesOnlyInThePrivateFile) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST(CommonSettings, TheFieldCalculatorKeyLivesOnlyInThePrivateFile) {
+  const std::string shared =
+      SettingsFile("[common]\ngeomagkey=planted\ngeomaghost=field.example\n", "geomag_shared.in");
+  const std::string privateFile = std::string(QV_BINARY_DIR) + "/geomag_private.in";
+  fs::remove(privateFile);
+  MainState st;
+  CommonSettingsExtras extras;
+  Read(shared, st, extras, privateFile);
+  EXPECT_EQ(st.services.GeomagServiceHost, "field.example");
+  EXPECT_EQ(st.services.GeomagApiKey, "");  // never taken from the shared file
+  st.services.GeomagApiKey = "g-42";
+  ASSERT_TRUE(SaveCommonSettings(shared, privateFile, st, extras, 0));
+  EXPECT_EQ(Text(shared).find("geomagkey"), std::string::npos);
+  EXPECT_EQ(Text(shared).find("g-42"), std::string::npos);
+  MainState back;
+  Read(shared, back, extras, privateFile);
+  EXPECT_EQ(back.services.GeomagApiKey, "g-42");
+  EXPECT_EQ(back.services.GeomagServiceHost, "field.example");
+}
+
 TEST(CommonSettings, ADamagedLineChangesNothingElse) {
   const std::string file = SettingsFile(
       "[common]\nIterNumb=17\n\x01\x02 garbage without equals\nDampingFac=0,2x\n"

@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 
 #include "engine/pseudo_log_coefficient.h"
+#include "mainwindow/ui/gravimag_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
+#include "methods/ui/gm_settings_window.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -55,6 +57,14 @@ arofboolM CalcControlHost::GetArrayofHidden(int datumCount) {
 
 void CalcControlHost::SaveHistoryState() {
   form_.TModelSection2d1->SaveHistoryState();
+}
+
+void CalcControlHost::DrawGMData() {
+  if (form_.GravimagMenus1) form_.GravimagMenus1->Module().DrawGMData();
+}
+
+void CalcControlHost::ShowObservationSettings() {
+  if (form_.GravimagMenus1) qv::ShowObservationSettings(form_.GravimagMenus1->SettingsWindow());
 }
 
 void CalcControlHost::PolygonValuesFromMesh() {

@@ -28,6 +28,9 @@ class CalcControlHost : public CalcHost {
   // Polygon modelling: the polygons' values from the cells, and the cells by polygon.
   void PolygonValuesFromMesh() override;
   ararofintM RasterizePolygonsToMesh() override;
+  // The gravity and magnetic curves and settings of "Options › GraviMagnetic".
+  void DrawGMData() override;
+  void ShowObservationSettings() override;
 
  private:
   TMainForm& form_;

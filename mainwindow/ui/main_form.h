@@ -89,6 +89,7 @@ class TBufferMenus;
 class TSurveyInfoMenus;
 class TTEMMenus;
 class TMTMenus;
+class TGravimagMenus;
 class TElectrodeLabelMenus;
 class TGraphicsOptionMenus;
 class ResForwardInvers;
@@ -226,6 +227,8 @@ class TMainForm : public QMainWindow, public MainState {
   TTEMMenus* TEMMenus1 = nullptr;
   // "MT data" in Inversion
   TMTMenus* MTMenus1 = nullptr;
+  // "Options › GraviMagnetic" and the gravity and magnetic windows
+  TGravimagMenus* GravimagMenus1 = nullptr;
   // A-priori boundaries: the "Set boundaries" tool window
   TBoundaryMenus* BoundaryMenus1 = nullptr;
   // The data filter, the "Topography" menu and the remote electrodes

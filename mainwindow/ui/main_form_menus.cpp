@@ -17,6 +17,7 @@
 #include "mainwindow/ui/electrode_label_menus.h"
 #include "mainwindow/ui/geology_menus.h"
 #include "mainwindow/ui/graphics_option_menus.h"
+#include "mainwindow/ui/gravimag_menus.h"
 #include "mainwindow/ui/help_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
@@ -207,6 +208,7 @@ void TMainForm::BuildMenus() {
   GeologyMenus1 = new TGeologyMenus(*this);
   LayeredMenus1 = new TLayeredMenus(*this);
   TEMMenus1 = new TTEMMenus(*this);
+  GravimagMenus1 = new TGravimagMenus(*this);
 }
 
 void TMainForm::SyncMenuChecks() {

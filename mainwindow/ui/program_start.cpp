@@ -17,6 +17,7 @@
 #include "mainwindow/language.h"
 #include "mainwindow/program_files.h"
 #include "mainwindow/query_dialog.h"
+#include "mainwindow/ui/gravimag_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/tem_menus.h"
 #include "mainwindow/ui/message_window.h"
@@ -57,6 +58,7 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterViewer3DWindow();
   RegisterSurveyInfoWindows();
   RegisterTEMWindows();
+  RegisterGMWindows();
   RegisterBufferWindows();
   RegisterOverlayWindows();
   RegisterQualityControlWindows();

@@ -54,6 +54,9 @@ TEST(GMFile, HeaderWordsChooseTheColumns) {
   EXPECT_EQ(p.GravObs, 0.6);
   EXPECT_EQ(p.GravObsRaw, 0.6);
   EXPECT_EQ(p.MagObs, 41.0);
+  // Not computed yet: no calculated curve is drawn and the export writes the mark.
+  EXPECT_EQ(p.GravCalc, NoValue);
+  EXPECT_EQ(p.MagCalc, NoValue);
   EXPECT_EQ(p.GravWeight, 1.0);
   EXPECT_EQ(p.MagHeight, 0.0);  // the start default
   EXPECT_TRUE(s.GravitySurvey);
