@@ -7,6 +7,7 @@
 
 #include "engine/res_forward_invers.h"
 #include "layered/ui/layered_settings_window.h"
+#include "mainwindow/layered_method_calculators.h"
 #include "mainwindow/ui/layered_engine_host.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
@@ -18,6 +19,11 @@ namespace qv {
 LayeredEngineHost& TLayeredMenus::EngineHost() {
   if (!engineHost_) engineHost_ = std::make_unique<LayeredEngineHost>(form_);
   return *engineHost_;
+}
+
+MethodCalculators& TLayeredMenus::MethodCalculatorsOf() {
+  if (!calculators_) calculators_ = std::make_unique<MethodCalculators>(form_.methods.tdem);
+  return *calculators_;
 }
 
 void TLayeredMenus::RunCalculation(bool inversion) {
@@ -34,6 +40,11 @@ void TLayeredMenus::RunCalculation(bool inversion) {
   calc.Host = &host;
   calc.Sources = &form_.data.Sources;
   calc.SeismicSurvey = &form_.methods.refraction.SeismicSurvey;
+  calc.GMStore = &form_.methods.gravityMagnetic;
+  calc.TEM = &form_.methods.tdem.Data;
+  calc.TEMModel = &form_.methods.tdem.Model;
+  calc.MT = &form_.methods.mt;
+  calc.Calculators = &MethodCalculatorsOf();
   calc.Options = LayeredOptionsOf(form_);
   model.Layers = CopyLayers(form_.TModelSection2d1->Layers);
   // The mesh model kept at switching layered mode on comes back into the section after

@@ -124,6 +124,15 @@ LayeredMethodInputs LayeredInputsOf(const TMainForm& form) {
   in.HasIP = form.raw.HasIP;
   in.HasSRT = form.flags.HasSRT;
   in.InvertSRTdata = form.methods.refraction.InvertSRTdata1;
+  in.HasTDEM = form.flags.HasTDEM && !form.methods.tdem.Data.TEMProfile.TEMStations.IsEmpty();
+  in.InvertTDEMdata = form.methods.tdem.InvertTDEMdata1;
+  const survey& gm = form.methods.gravityMagnetic;
+  in.GravitySurvey = gm.GravitySurvey;
+  in.InvertGravity = gm.Invertgravity1;
+  in.MagneticSurvey = gm.MagneticSurvey;
+  in.InvertMagnetic = gm.Invertmagnetic1;
+  in.HasMTStations = !form.methods.mt.Stations.IsEmpty();
+  in.InvertMTdata = form.methods.mt.IvertMTdata1;
   return in;
 }
 
@@ -139,6 +148,9 @@ LayeredInversionOptions LayeredOptionsOf(const TMainForm& form) {
   o.InversionStyle = form.inversion.InversionStyle;
   o.DampingFac = form.inversion.DampingFac;
   o.SRTWeight = form.joint.WeightSRT;
+  o.TDEMWeight = form.joint.WeightTDEM;
+  o.GravityWeight = form.joint.WeightGravity;
+  o.MagneticWeight = form.joint.WeightMagnetic;
   return o;
 }
 

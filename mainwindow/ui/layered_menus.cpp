@@ -14,6 +14,7 @@
 
 #include "layered/first_arrival_table.h"
 #include "layered/ui/layered_settings_window.h"
+#include "mainwindow/layered_method_calculators.h"
 #include "mainwindow/layers_load.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/element_toolbox_link.h"

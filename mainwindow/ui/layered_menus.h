@@ -21,6 +21,7 @@ class Tkmpvset;
 class Tseisfrm;
 class SeismicWindowHost;
 class LayeredEngineHost;
+class MethodCalculators;
 class TPolygonModeMenus;
 
 class TLayeredMenus : public QObject {
@@ -108,12 +109,15 @@ class TLayeredMenus : public QObject {
   void RunCalculation(bool inversion);
   // The engine host of the layered calculations (made at the first run).
   LayeredEngineHost& EngineHost();
+  // The TEM, MT and gravity/magnetic calculators of the layered calculations.
+  MethodCalculators& MethodCalculatorsOf();
 
  private:
   TMainForm& form_;
   Tkmpvset* ownConstructor_ = nullptr;
   std::unique_ptr<SeismicWindowHost> seismicHost_;
   std::unique_ptr<LayeredEngineHost> engineHost_;
+  std::unique_ptr<MethodCalculators> calculators_;
   Tseisfrm* seismic_ = nullptr;
   QToolButton* flat_ = nullptr;  // the button of the mode in force
   void KeepMeshGrids();
