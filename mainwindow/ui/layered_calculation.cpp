@@ -26,13 +26,8 @@ MethodCalculators& TLayeredMenus::MethodCalculatorsOf() {
   return *calculators_;
 }
 
-void TLayeredMenus::RunCalculation(bool inversion) {
+LayeredInversion& TLayeredMenus::PrepareCalculation() {
   LayeredEngineHost& host = EngineHost();
-  if (host.Busy()) {
-    // The second press of "Inversion" ends the run after its current step.
-    if (inversion) form_.ForwardInvers->stopRequest = true;
-    return;
-  }
   Tkmpvset& constructor = Constructor();
   LayeredModelForm& model = constructor.Model;
   LayeredInversion& calc = constructor.Inversion;
@@ -51,6 +46,28 @@ void TLayeredMenus::RunCalculation(bool inversion) {
   // every forward run.
   model.Context.PolygonRho = form_.kept.PolygonRho;
   model.Context.PolygonEta = form_.kept.PolygonEta;
+  form_.methods.mt.DETinversion1 = form_.flags.MTEffInversion;
+  return calc;
+}
+
+bool TLayeredMenus::CalcLayeredMethod(LayeredMethods which) {
+  if (EngineHost().Busy() || !form_.TModelSection2d1->LayeredMode) return false;
+  LayeredInversion& calc = PrepareCalculation();
+  bool ok = true;
+  if (which.TDEM) ok = calc.CalcLayeredTEM() && ok;
+  if (which.Gravity || which.Magnetic) calc.CalcLayeredGravMag(-1, -1);
+  if (which.MT) ok = calc.CalcLayeredMT() && ok;
+  return ok;
+}
+
+void TLayeredMenus::RunCalculation(bool inversion) {
+  LayeredEngineHost& host = EngineHost();
+  if (host.Busy()) {
+    // The second press of "Inversion" ends the run after its current step.
+    if (inversion) form_.ForwardInvers->stopRequest = true;
+    return;
+  }
+  LayeredInversion& calc = PrepareCalculation();
   const LayeredMethodInputs inputs = LayeredInputsOf(form_);
   // The mode buttons would take the model from under the run.
   struct ModeButtonsOff {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "layered/layered_inversion_types.h"
+
 // The layered mode of the main window: the "Mesh mode" and "Layered mode" buttons of the
 // tool bar, the "Layered" menu (building the layered model, putting it on the mesh and
 // back, its boundaries as a-priori lines, the inversion and drawing switches, layers
@@ -21,6 +23,7 @@ class Tkmpvset;
 class Tseisfrm;
 class SeismicWindowHost;
 class LayeredEngineHost;
+class LayeredInversion;
 class MethodCalculators;
 class TPolygonModeMenus;
 
@@ -111,6 +114,12 @@ class TLayeredMenus : public QObject {
   LayeredEngineHost& EngineHost();
   // The TEM, MT and gravity/magnetic calculators of the layered calculations.
   MethodCalculators& MethodCalculatorsOf();
+  // The layered calculation tied to the window's state and data for a run.
+  LayeredInversion& PrepareCalculation();
+  // The responses of the layered model for the given methods only (the TDEM, MT and
+  // gravity/magnetic windows' own recalculation in layered mode); false when none was
+  // made.
+  bool CalcLayeredMethod(LayeredMethods which);
 
  private:
   TMainForm& form_;
