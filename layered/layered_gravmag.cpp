@@ -243,13 +243,14 @@ void LayeredInversion::CalcGravMagScales(LayeredMethods& flags) {
     if (count == 0 || !(hi > lo) || !(unit > 0) || !(observed > 0) || !std::isfinite(unit)) {
       flag = false;
       const char* method = kind == 0 ? "gravity" : "magnetic";
-      const std::string why = count == 0 ? "there is no " + std::string(method) + " datum on the line"
-                              : !(hi > lo) ? "all " + std::string(method) + " data are equal"
-                                           : "the layered model has no " + std::string(method) +
-                                                 " response at the points";
-      platform::ShowMessage("The " + std::string(method) + " data are left out of the inversion: " +
-                                why + ".",
-                            platform::MessageKind::Warning);
+      const std::string why =
+          count == 0 ? "there is no " + std::string(method) + " datum on the line"
+          : !(hi > lo)
+              ? "all " + std::string(method) + " data are equal"
+              : "the layered model has no " + std::string(method) + " response at the points";
+      platform::ShowMessage(
+          "The " + std::string(method) + " data are left out of the inversion: " + why + ".",
+          platform::MessageKind::Warning);
       return;
     }
     paramScale = 2 * unit / observed;

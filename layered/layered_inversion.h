@@ -68,7 +68,7 @@ struct LayeredInversionOptions {
   double FacDec = 2.0;  // "Factor"
   int InversionStyle = 0;
   double DampingFac = 1.0;
-  double SRTWeight = 1.0;  // "Set weight for SRT data"
+  double SRTWeight = 1.0;       // "Set weight for SRT data"
   double TDEMWeight = 1.0;      // "Set weight for TDEM data"
   double GravityWeight = 1.0;   // "Set weight for gravity data"
   double MagneticWeight = 1.0;  // "Set weight for magnetic data"
@@ -93,13 +93,13 @@ class LayeredInversion {
  public:
   explicit LayeredInversion(LayeredModelForm& form) : Form(form) {}
 
-  LayeredModelForm& Form;              // the working layered model and the section
-  Asource* Sources = nullptr;          // the main data set (not owned)
-  adatasurv* SeismicSurvey = nullptr;  // the refraction picks (not owned)
-  survey* GMStore = nullptr;               // the gravity and magnetic points (not owned)
-  tem::TEMData* TEM = nullptr;              // the TEM soundings (not owned)
+  LayeredModelForm& Form;                     // the working layered model and the section
+  Asource* Sources = nullptr;                 // the main data set (not owned)
+  adatasurv* SeismicSurvey = nullptr;         // the refraction picks (not owned)
+  survey* GMStore = nullptr;                  // the gravity and magnetic points (not owned)
+  tem::TEMData* TEM = nullptr;                // the TEM soundings (not owned)
   tem::TEMModelSettings* TEMModel = nullptr;  // their data factor and linear zone
-  MTStore* MT = nullptr;                    // the MT stations of the first MT object
+  MTStore* MT = nullptr;                      // the MT stations of the first MT object
   LayeredMethodCalculators* Calculators = &defaultCalculators_;
   LayeredInversionHost* Host = &defaultHost_;
   LayeredInversionOptions Options;

@@ -68,7 +68,8 @@ void LayeredInversion::AddTEMData(LayeredMethods& flags) {
   TEMDataStart = static_cast<int>(LayerData.size());
   TEMStationUsed.clear();
   if (!flags.TDEM) return;
-  if (!TEM || !TEMModel || TEM->TEMProfile.TEMStations.IsEmpty()) return LeaveOut(flags.TDEM, "TDEM");
+  if (!TEM || !TEMModel || TEM->TEMProfile.TEMStations.IsEmpty())
+    return LeaveOut(flags.TDEM, "TDEM");
   Calculators->IndexTEM(*TEM, Form.Layers);
   tem::arStationData& stations = TEM->TEMProfile.TEMStations;
   double a = 0, b = 0;
@@ -77,8 +78,9 @@ void LayeredInversion::AddTEMData(LayeredMethods& flags) {
   for (const tem::StationData& st : stations) {
     const bool on = extent && st.Position >= a && st.Position <= b;
     TEMStationUsed.push_back(on);
-    if (!on) outside.push_back(st.StationName.empty() ? std::to_string(TEMStationUsed.size())
-                                                       : st.StationName);
+    if (!on)
+      outside.push_back(st.StationName.empty() ? std::to_string(TEMStationUsed.size())
+                                               : st.StationName);
   }
   if (!outside.empty())
     Note("TEM stations beyond the ends of the layered model are left out of the inversion: " +

@@ -170,15 +170,16 @@ bool LayeredInversion::GravMagSensitivityBlock(const LayeredMethods& flags) {
     CollectGravMagData(kind, minus);
     perturb(0.1);
     out = arofdoubleM(plus.Length());
-    for (int k = 0; k < plus.Length() && k < minus.Length(); ++k) out[k] = (plus[k] - minus[k]) / 0.2;
+    for (int k = 0; k < plus.Length() && k < minus.Length(); ++k)
+      out[k] = (plus[k] - minus[k]) / 0.2;
   };
   // Densities and susceptibilities, layer by layer.
   for (int kind : {4, 5}) {
     if (!(kind == 4 ? flags.Gravity : flags.Magnetic)) continue;
     const int data = kind == 4 ? 0 : 1;
     const int start = kind == 4 ? GravDataStart : MagDataStart;
-    const double scale = kind == 4 ? GravityDataScale / DensityParamScale
-                                   : MagneticDataScale / MagneticParamScale;
+    const double scale =
+        kind == 4 ? GravityDataScale / DensityParamScale : MagneticDataScale / MagneticParamScale;
     int lastLayer = -1;
     for (int p = 0; p < ParamCount; ++p) {
       const par& q = LayerParams[p];
@@ -189,7 +190,8 @@ bool LayeredInversion::GravMagSensitivityBlock(const LayeredMethods& flags) {
       double& value = Form.Layers[q.Layer].Values[kind - 1][q.Node];
       const double kept = value;
       arofdoubleM d;
-      difference(data, [&](double step) { value += step; }, q.Layer, -1, d);
+      difference(
+          data, [&](double step) { value += step; }, q.Layer, -1, d);
       value = kept;
       for (int k = 0; k < d.Length() && start + k < nd; ++k)
         Jacobian[p][start + k] = static_cast<float>(d[k] * q.Scale * scale);

@@ -30,7 +30,8 @@ bool MethodCalculators::TEMSensitivity(tem::TEMData& data, int station,
                                        std::string& message) {
   tem::TEMRunContext run{tdem_.Calculation, data.TEMTimeDomain, nullptr};
   tem::TEMJacobian jacobian;
-  const tem::TEMRunResult result = tem::TEMStationSensitivity(run, data.TEMProfile, station, jacobian);
+  const tem::TEMRunResult result =
+      tem::TEMStationSensitivity(run, data.TEMProfile, station, jacobian);
   if (!result.Ok()) {
     message = result.error;
     return false;
@@ -51,13 +52,14 @@ void MethodCalculators::ComputeMT(tstations& stations, const arofdoubleM& omegas
 }
 
 void MethodCalculators::MTSensitivity(const tstations& stations, int station,
-                                      const arofdoubleM& omegas, std::array<ararofdoubleM, 2>& out) {
+                                      const arofdoubleM& omegas,
+                                      std::array<ararofdoubleM, 2>& out) {
   MTStationSensitivity(stations, station, omegas, out);
 }
 
-void MethodCalculators::GMEdgeTerm(double xs, double zs, double x1, double z1, double x2,
-                                   double z2, double hx, double hz, double cH, double cV,
-                                   double& g, double& m) {
+void MethodCalculators::GMEdgeTerm(double xs, double zs, double x1, double z1, double x2, double z2,
+                                   double hx, double hz, double cH, double cV, double& g,
+                                   double& m) {
   const qv::GMEdgeTerm t = EdgeTerm(xs, zs, x1, z1, x2, z2, hx, hz, cH, cV);
   g = t.G;
   m = t.M;

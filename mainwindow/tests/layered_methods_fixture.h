@@ -17,7 +17,8 @@
 namespace qv::testing_support {
 
 // A 50 m square loop with a central dB/dt receiver, observed at `times`.
-inline tem::StationData TEMLoopStation(double x, const std::string& name, const arofdoubleM& times) {
+inline tem::StationData TEMLoopStation(double x, const std::string& name,
+                                       const arofdoubleM& times) {
   tem::StationData st;
   st.Position = x;
   st.StationName = name;

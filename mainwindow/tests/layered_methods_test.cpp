@@ -57,7 +57,8 @@ TEST(LayeredMethodsForward, LayerBodyIsThePolygonBodyAndLayersAddUp) {
   GravMagModule polygon(store);
   polygon.Model.polygons = AllSpolygon{SPolygon{Polygon{}}, SPolygon{}};
   Polygon body;
-  for (const complex c : {complex{-100, 20}, complex{200, 20}, complex{200, 50}, complex{-100, 50}}) {
+  for (const complex c :
+       {complex{-100, 20}, complex{200, 20}, complex{200, 50}, complex{-100, 50}}) {
     Tnode n;
     n.x = c.re;
     n.z = c.im;
@@ -150,8 +151,8 @@ TEST(LayeredMethodsSensitivities, ColumnsMatchCentralDifferencesOfTheForward) {
       if (!k.Free) continue;
       SCOPED_TRACE("parameter " + std::to_string(q) + " kind " + std::to_string(k.Kind));
       // 2 % of the value: ln 1.02 for the logarithmic kinds.
-      const double h = k.Kind == 0 || k.Kind == 2 ? std::log(1.02)
-                                                  : 0.02 * std::max(std::fabs(k.Value), 0.1);
+      const double h =
+          k.Kind == 0 || k.Kind == 2 ? std::log(1.02) : 0.02 * std::max(std::fabs(k.Value), 0.1);
       std::vector<double> side[2];
       for (int s = 0; s < 2; ++s) {
         inv.LayerParams[q].Value = k.Value + (s == 0 ? h : -h);
@@ -162,8 +163,8 @@ TEST(LayeredMethodsSensitivities, ColumnsMatchCentralDifferencesOfTheForward) {
         p.m.form.Layers = CopyLayerArray(keptLayers);
       }
       // Each method's rows on their own, so that no method hides behind a larger one.
-      const int starts[] = {inv.TEMDataStart, inv.GravDataStart, inv.MagDataStart,
-                            inv.MTDataStart, static_cast<int>(side[0].size())};
+      const int starts[] = {inv.TEMDataStart, inv.GravDataStart, inv.MagDataStart, inv.MTDataStart,
+                            static_cast<int>(side[0].size())};
       for (int m = 0; m < 4; ++m) {
         double largest = 0, worst = 0;
         for (int d = starts[m]; d < starts[m + 1]; ++d) {
@@ -324,7 +325,7 @@ TEST(LayeredMT, EffInversionWithAModeMissingHasNoResistivityThere) {
   p.Layers({100, 10}, {15});
   p.AddMTStations({50}, {1e-4, 1e-3, 1e-2});
   tstation& st = p.mt.Stations[0];
-  st.rhoObserved[0] = {100, 50, 20};  // TM
+  st.rhoObserved[0] = {100, 50, 20};      // TM
   st.rhoObserved[1] = {25, NoValue, 80};  // TE, missing at the second period
   st.phaseObserved[0] = {40, 50, 60};
   st.phaseObserved[1] = {50, 70, 40};

@@ -8,7 +8,9 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/calc_handover.h"
 #include "mainwindow/ui/main_form.h"
+#include "methods/ui/mt_window.h"
 #include "methods/ui/srt_plot_window.h"
+#include "methods/ui/tdem_plot_window.h"
 #include "numeric/array_helpers.h"
 #include "sections/ui/model_section.h"
 
@@ -111,6 +113,13 @@ void LayeredEngineHost::ShowLayeredModel(bool refraction) {
   if (refraction)
     if (auto* seismic = form_.findChild<Tseisfrm*>(); seismic && seismic->isVisible())
       seismic->DrawSRTData();
+  // The soundings' responses where their windows show them.
+  if (auto* tdem = form_.findChild<Ttdfrm*>(); tdem && tdem->isVisible())
+    tdem->DrawTDEMData(form_.methods.tdem.Data, true);
+  if (auto* mt = form_.findChild<Tmtfrm*>(); mt && mt->isVisible()) {
+    mt->DrawMTSection(*mt->PseudoSection2d1, true, mt->GetMTDisplayMode());
+    mt->DrawMTSection(*mt->PseudoSection2d2, false, mt->GetMTDisplayMode());
+  }
 }
 
 void LayeredEngineHost::SaveHistoryState() {

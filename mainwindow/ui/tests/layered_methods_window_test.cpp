@@ -31,7 +31,8 @@ TEST_F(LayeredMethodsWindow, ForwardProblemComputesEverySwitchedOnMethod) {
 
   TDEMStore& tdem = form->methods.tdem;
   tdem.Data.TEMProfile.ChannelList = testing_support::TEMTimes();
-  tdem.Data.TEMProfile.SecondChannelList = arofdoubleM(tdem.Data.TEMProfile.ChannelList.Length(), 1.0);
+  tdem.Data.TEMProfile.SecondChannelList =
+      arofdoubleM(tdem.Data.TEMProfile.ChannelList.Length(), 1.0);
   tdem.Data.TEMProfile.TEMStations = {
       testing_support::TEMLoopStation(x, "T1", tdem.Data.TEMProfile.ChannelList)};
   form->flags.HasTDEM = true;
