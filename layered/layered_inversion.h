@@ -44,6 +44,9 @@ class LayeredInversionHost {
   }
   // One flag per receiver: takes part in the inversion ("Invert only visible data").
   virtual arofboolM InversionMembership() { return {}; }
+  // Per channel of the TEM soundings whether it takes part ("Invert only visible data"
+  // with the TDEM window showing only some channels); empty: every channel.
+  virtual std::vector<bool> TEMChannelsShown() { return {}; }
   virtual void ProcessMessages() {}
   virtual bool StopRequested() { return false; }
   virtual void ClearStopRequest() {}

@@ -95,6 +95,7 @@ void LayeredInversion::AddTEMData(LayeredMethods& flags) {
   LayerData.insert(LayerData.end(), count, none);
   int used = 0;
   std::vector<int> rows;
+  const std::vector<bool> shown = td ? Host->TEMChannelsShown() : std::vector<bool>();
   for (int k = 0; k < stations.Length(); ++k) {
     if (!TEMStationUsed[k]) continue;
     const tem::StationData& st = stations[k];
@@ -109,6 +110,8 @@ void LayeredInversion::AddTEMData(LayeredMethods& flags) {
           const double u = TEMInversionUnits(d.DataKind, d.Observed, TEMModel->TEMLinearZone);
           if (u == NoValue) continue;
           d.ObservedT = d.CalculatedT = u;
+          // A channel switched off in the TDEM window keeps its place without weight.
+          if (t < static_cast<int>(shown.size()) && !shown[t]) continue;
           d.Weight = 1.0;
           rows.push_back(TEMDataStart + index);
           ++used;

@@ -404,5 +404,32 @@ TEST(LayeredMT, TwoLayersComeBackFromAWrongStart) {
   for (const complex& c : result[1].Boundary) EXPECT_NEAR(c.im, 500, 50) << c.re;
 }
 
+// Channels the TDEM window hides ("Invert only visible data") keep their rows, so that
+// the one numbering of the data holds, but weigh nothing.
+TEST(LayeredMethodsData, HiddenTEMChannelsKeepTheirPlaceWithoutWeight) {
+  struct HidingEngine : ToyEngine {
+    std::vector<bool> TEMChannelsShown() override { return {false, true, false}; }
+  };
+  MethodsProfile p;
+  p.Layers({100, 10}, {15});
+  p.AddTEMStations({40, 60});
+  p.ObserveMethods(Flags(false, true, false, false, false));
+  p.m.section.Layers = CopyLayers(p.m.form.Layers);
+  HidingEngine engine;
+  engine.form = &p.m.form;
+  engine.data = &p.m.data;
+  LayeredInversion& inv = p.m.inversion;
+  inv.Host = &engine;
+  LayeredMethods flags = Flags(false, true, false, false, false);
+  ASSERT_TRUE(inv.StartInversion(flags));
+  const int gates = TEMTimes().Length();
+  ASSERT_EQ(static_cast<int>(inv.LayerData.size()), 2 * gates);
+  for (const tem::StationData& st : p.tdem.Data.TEMProfile.TEMStations)
+    for (int t = 0; t < gates; ++t) {
+      const LayerDatum& d = inv.LayerData[st.DataIndex[1][0][t]];
+      EXPECT_EQ(d.Weight > 0, t == 1 || t >= 3) << st.StationName << " gate " << t;
+    }
+}
+
 }  // namespace
 }  // namespace qv::testing_support

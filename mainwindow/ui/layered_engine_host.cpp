@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "engine/res_forward_invers.h"
 #include "mainwindow/calc_handover.h"
@@ -66,6 +67,17 @@ bool LayeredEngineHost::CalcCellSensitivities(int kind, const ararofdoubleM& mod
 
 arofboolM LayeredEngineHost::InversionMembership() {
   return form_.GetArrayofHidden();
+}
+
+std::vector<bool> LayeredEngineHost::TEMChannelsShown() {
+  std::vector<bool> shown;
+  auto* window = form_.findChild<Ttdfrm*>();
+  if (!form_.kept.menus.Invertvisible1 || !window || !window->isVisible()) return shown;
+  for (int k = 0; k < form_.methods.tdem.Data.TEMProfile.ChannelList.Length(); ++k)
+    shown.push_back(window->ChannelActive(k));
+  // A window that shows no channel (nothing drawn yet) hides none.
+  if (std::find(shown.begin(), shown.end(), true) == shown.end()) shown.clear();
+  return shown;
 }
 
 void LayeredEngineHost::ProcessMessages() {
