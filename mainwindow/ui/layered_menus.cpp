@@ -193,6 +193,9 @@ Tkmpvset& TLayeredMenus::Constructor() {
   model.Section = form_.TModelSection2d1;
   model.Context.HasIP = form_.raw.HasIP;
   model.Context.HasSRT = form_.flags.HasSRT;
+  // Densities and susceptibilities of the layers are edited with gravity or magnetic data.
+  model.Context.GravitySurvey = form_.methods.gravityMagnetic.GravitySurvey;
+  model.Context.MagneticSurvey = form_.methods.gravityMagnetic.MagneticSurvey;
   model.Context.ParamMode = form_.view.ParamMode;
   return *constructor;
 }

@@ -7,6 +7,8 @@
 
 #include "mainwindow/tests/layered_methods_fixture.h"
 #include "mainwindow/ui/layered_menus.h"
+#include "mainwindow/ui/mt_menus.h"
+#include "mainwindow/ui/tem_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "sections/ui/model_section.h"
 
@@ -16,26 +18,58 @@
 namespace qv {
 namespace {
 
-class LayeredMethodsWindow : public testing::MainFormTest {};
+class LayeredMethodsWindow : public testing::MainFormTest {
+ protected:
+  void OpenInLayeredMode() {
+    Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
+    form->show();
+    QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+    ASSERT_TRUE(opened.wait(60000));
+    QTest::mouseClick(form->LayeredMenus1->SpeedButton22, Qt::LeftButton);
+    ASSERT_TRUE(form->TModelSection2d1->LayeredMode);
+  }
+  double MiddleX() const {
+    const TTModelSection2d& section = *form->TModelSection2d1;
+    return (section.XNodes[0] + section.XNodes.back()) / 2;
+  }
+  void AddTEMStation() {
+    TDEMStore& tdem = form->methods.tdem;
+    tdem.Data.TEMProfile.ChannelList = testing_support::TEMTimes();
+    tdem.Data.TEMProfile.SecondChannelList =
+        arofdoubleM(tdem.Data.TEMProfile.ChannelList.Length(), 1.0);
+    tdem.Data.TEMProfile.TEMStations = {
+        testing_support::TEMLoopStation(MiddleX(), "T1", tdem.Data.TEMProfile.ChannelList)};
+    form->flags.HasTDEM = true;
+  }
+  void AddMTStation() {
+    tstation st;
+    st.x = MiddleX();
+    form->methods.mt.Stations.Append(st);
+    form->methods.mt.Frequencies = {2 * std::numbers::pi / 1e-3, 2 * std::numbers::pi / 1e-2};
+  }
+};
+
+// The TDEM window's double click and the MT window's "Forward problem" compute their
+// own method's layered responses.
+TEST_F(LayeredMethodsWindow, TheSoundingWindowsRecomputeTheLayeredResponses) {
+  OpenInLayeredMode();
+  AddTEMStation();
+  AddMTStation();
+  form->TEMMenus1->RecomputeTEMStations();
+  EXPECT_TRUE(form->methods.tdem.Data.TEMProfile.TEMStations[0].Computed);
+  EXPECT_TRUE(form->methods.mt.Stations[0].rhoCalculated[0].IsEmpty());
+  form->MTMenus1->MTForward();
+  ASSERT_EQ(form->methods.mt.Stations[0].rhoCalculated[0].Length(), 2);
+  EXPECT_TRUE(messages.Messages().empty()) << messages.Messages().front();
+}
 
 TEST_F(LayeredMethodsWindow, ForwardProblemComputesEverySwitchedOnMethod) {
-  Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
-  form->show();
-  QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
-  ASSERT_TRUE(opened.wait(60000));
-  QTest::mouseClick(form->LayeredMenus1->SpeedButton22, Qt::LeftButton);
+  OpenInLayeredMode();
   TTModelSection2d& section = *form->TModelSection2d1;
-  ASSERT_TRUE(section.LayeredMode);
   for (double& v : section.Layers[section.Layers.Length() - 1].Values[3]) v = 0.5;
-  const double x = (section.XNodes[0] + section.XNodes.back()) / 2;
-
+  const double x = MiddleX();
+  AddTEMStation();
   TDEMStore& tdem = form->methods.tdem;
-  tdem.Data.TEMProfile.ChannelList = testing_support::TEMTimes();
-  tdem.Data.TEMProfile.SecondChannelList =
-      arofdoubleM(tdem.Data.TEMProfile.ChannelList.Length(), 1.0);
-  tdem.Data.TEMProfile.TEMStations = {
-      testing_support::TEMLoopStation(x, "T1", tdem.Data.TEMProfile.ChannelList)};
-  form->flags.HasTDEM = true;
   tdem.InvertTDEMdata1 = true;
 
   survey& gm = form->methods.gravityMagnetic;
@@ -46,11 +80,8 @@ TEST_F(LayeredMethodsWindow, ForwardProblemComputesEverySwitchedOnMethod) {
   point.MagObs = NoValue;
   gm.GMPoints = {point};
 
+  AddMTStation();
   MTStore& mt = form->methods.mt;
-  tstation st;
-  st.x = x;
-  mt.Stations.Append(st);
-  mt.Frequencies = {2 * std::numbers::pi / 1e-3, 2 * std::numbers::pi / 1e-2};
   mt.IvertMTdata1 = true;
 
   form->Forwardproblem1->trigger();
