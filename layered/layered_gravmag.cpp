@@ -71,7 +71,8 @@ bool LayeredInversion::LineExtent(double& a, double& b) const {
 bool LayeredInversion::GMPointUsed(const obs& p, int kind) const {
   double a = 0, b = 0;
   if (!LineExtent(a, b) || p.Pos < a || p.Pos > b) return false;
-  return (kind == 0 ? p.GravObs : p.MagObs) != NoValue;
+  const double v = kind == 0 ? p.GravObs : p.MagObs;
+  return v != NoValue && std::isfinite(v);
 }
 
 void LayeredInversion::CollectGravMagData(int kind, arofdoubleM& v) const {

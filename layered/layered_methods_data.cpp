@@ -140,7 +140,7 @@ void LayeredInversion::AddGravMagData(LayeredMethods& flags) {
     int n = 0;
     for (const obs& p : points) {
       const double v = kind == 0 ? p.GravObs : p.MagObs;
-      if (v == NoValue) continue;
+      if (v == NoValue || !std::isfinite(v)) continue;
       if (!GMPointUsed(p, kind)) {
         ++beyond;
         continue;

@@ -3,6 +3,7 @@
 // model's nodes by the stations' interpolation weights) and of gravity and magnetics
 // (central differences of the piece-wise forward).
 
+#include <array>
 #include <cmath>
 
 #include "layered/layered_inversion.h"
@@ -158,20 +159,23 @@ bool LayeredInversion::GravMagSensitivityBlock(const LayeredMethods& flags) {
     Host->SetStatusText(7, "Sensitivity calculation" + std::string(dots, '.') + iter);
   };
   const int nd = static_cast<int>(LayerData.size());
-  // Central differences of one method's values; `perturb` moves the model by +-0.1.
-  const auto difference = [&](int kind, auto&& perturb, int layerIndex, int parameter,
-                              arofdoubleM& out) {
-    arofdoubleM plus, minus;
+  // Central differences of both methods' values (out[0] gravity, out[1] magnetic) from
+  // two forward runs; `perturb` moves the model by +-0.1.
+  const auto difference = [&](auto&& perturb, int layerIndex, int parameter,
+                              std::array<arofdoubleM, 2>& out) {
+    std::array<arofdoubleM, 2> plus, minus;
     perturb(0.1);
     CalcLayeredGravMag(layerIndex, parameter);
-    CollectGravMagData(kind, plus);
+    for (int kind = 0; kind <= 1; ++kind) CollectGravMagData(kind, plus[kind]);
     perturb(-0.2);
     CalcLayeredGravMag(layerIndex, parameter);
-    CollectGravMagData(kind, minus);
+    for (int kind = 0; kind <= 1; ++kind) CollectGravMagData(kind, minus[kind]);
     perturb(0.1);
-    out = arofdoubleM(plus.Length());
-    for (int k = 0; k < plus.Length() && k < minus.Length(); ++k)
-      out[k] = (plus[k] - minus[k]) / 0.2;
+    for (int kind = 0; kind <= 1; ++kind) {
+      out[kind] = arofdoubleM(plus[kind].Length());
+      for (int k = 0; k < plus[kind].Length() && k < minus[kind].Length(); ++k)
+        out[kind][k] = (plus[kind][k] - minus[kind][k]) / 0.2;
+    }
   };
   // Densities and susceptibilities, layer by layer.
   for (int kind : {4, 5}) {
@@ -189,10 +193,10 @@ bool LayeredInversion::GravMagSensitivityBlock(const LayeredMethods& flags) {
       if (!q.Free) continue;
       double& value = Form.Layers[q.Layer].Values[kind - 1][q.Node];
       const double kept = value;
-      arofdoubleM d;
-      difference(
-          data, [&](double step) { value += step; }, q.Layer, -1, d);
+      std::array<arofdoubleM, 2> both;
+      difference([&](double step) { value += step; }, q.Layer, -1, both);
       value = kept;
+      const arofdoubleM& d = both[data];
       for (int k = 0; k < d.Length() && start + k < nd; ++k)
         Jacobian[p][start + k] = static_cast<float>(d[k] * q.Scale * scale);
     }
@@ -217,13 +221,15 @@ bool LayeredInversion::GravMagSensitivityBlock(const LayeredMethods& flags) {
       shift += step;
       Form.SetBoundaryValue(q.Layer, q.Node, v + shift);
     };
+    std::array<arofdoubleM, 2> both;
+    difference(perturb, -1, n * q.Layer + q.Node, both);
     for (int kind = 0; kind <= 1; ++kind)
-      if (kind == 0 ? flags.Gravity : flags.Magnetic)
-        difference(kind, perturb, -1, n * q.Layer + q.Node, depth[kind][q.Layer][q.Node]);
+      if (kind == 0 ? flags.Gravity : flags.Magnetic) depth[kind][q.Layer][q.Node] = both[kind];
     Form.SetBoundaryValue(q.Layer, q.Node, v);
     Form.ThicknessMode = thickness;
     if (!thickness)
       for (int kind = 0; kind <= 1; ++kind) {
+        if (!(kind == 0 ? flags.Gravity : flags.Magnetic)) continue;
         const arofdoubleM& d = depth[kind][q.Layer][q.Node];
         const int start = kind == 0 ? GravDataStart : MagDataStart;
         const double scale = kind == 0 ? GravityDataScale : MagneticDataScale;
