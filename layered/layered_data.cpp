@@ -101,7 +101,9 @@ bool LayeredInversion::BuildLayerData(LayeredMethods& flags) {
       }
     }
   }
-  TEMDataStart = GravDataStart = MagDataStart = MTDataStart = static_cast<int>(LayerData.size());
+  AddTEMData(flags);
+  AddGravMagData(flags);
+  AddMTData(flags);
   LayerDataCount = static_cast<int>(LayerData.size());
   for (LayerDatum& d : LayerData) {
     d.Weight *= LayerDataCount;
@@ -138,6 +140,7 @@ bool LayeredInversion::UpdateCalculatedData() {
         d.CalculatedT = d.Calculated > 0 ? std::log(d.Calculated) : d.ObservedT;
       }
   }
+  UpdateMethodsData();
   return ok;
 }
 

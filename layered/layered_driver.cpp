@@ -70,14 +70,15 @@ bool LayeredInversion::StartInversion(LayeredMethods& flags) {
     Refuse("The model section holds no usable layered model: the inversion was not started.");
     return false;
   }
-  flags.TDEM = flags.Gravity = flags.Magnetic = flags.MT = false;  // not inverted here yet
   if (flags.IP && !flags.Resistivity && Options.InvertBoundaries) flags.Resistivity = true;
   const alayers kept = CopyLayerArray(Form.Layers);
   Form.Layers = CopyLayerArray(section->Layers);
   if (flags.Resistivity && flags.IP && Form.Context.ParamMode == 1) Host->SwitchParameter(0);
 
   // Everything is checked before the run is marked busy: a refusal leaves no trace.
+  if (flags.Gravity || flags.Magnetic) CalcGravMagScales(flags);
   IterCount = 0;
+  if (flags.TDEM && TEM && TEMModel) Calculators->UpdateTEMDataRange(*TEM, *TEMModel);
   std::string fault =
       BuildLayerData(flags) ? "" : "There are no data to invert: the inversion was not started.";
   if (fault.empty()) fault = BuildLayerParams(flags);

@@ -1,5 +1,7 @@
 // The responses of the layered model: resistivity and IP through the main window's
-// engine on the mesh the layers are written into, refraction through the ray tracer.
+// engine on the mesh the layers are written into, refraction through the ray tracer,
+// the TEM and MT soundings through their 1D stations, gravity and magnetics over the
+// layers' pieces (layered_gravmag.cpp).
 
 #include <utility>
 
@@ -26,6 +28,10 @@ LayeredMethods LayeredMethodFlags(const LayeredMethodInputs& in) {
   f.IP = in.ParamMode == 1;
   if (in.InvertRhoIP && in.HasIP) f.Resistivity = f.IP = true;
   f.Refraction = in.HasSRT && in.InvertSRTdata;
+  f.TDEM = in.HasTDEM && in.InvertTDEMdata;
+  f.Gravity = in.GravitySurvey && in.InvertGravity;
+  f.Magnetic = in.MagneticSurvey && in.InvertMagnetic;
+  f.MT = in.HasMTStations && in.InvertMTdata;
   return f;
 }
 
@@ -61,6 +67,9 @@ bool LayeredInversion::CalcLayeredForward(const LayeredMethods& flags, bool rebu
     if (m == 0) Host->SwitchParameter(0);
   }
   if (flags.Refraction) ok = CalcLayeredTraveltimes(false, rebuild) && ok;
+  if (flags.TDEM) ok = CalcLayeredTEM() && ok;
+  if (flags.Gravity || flags.Magnetic) CalcLayeredGravMag(-1, -1);
+  if (flags.MT) ok = CalcLayeredMT() && ok;
 
   // The mesh model kept while the section shows the layers, else the grids found.
   const ararofdoubleM& rho = Form.Context.PolygonRho;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "layered/layered_calculators.h"
 #include "layered/layered_inversion_types.h"
 #include "layered/layered_model.h"
 #include "layered/refraction_traveltimes.h"
@@ -43,6 +44,9 @@ class LayeredInversionHost {
   }
   // One flag per receiver: takes part in the inversion ("Invert only visible data").
   virtual arofboolM InversionMembership() { return {}; }
+  // Per channel of the TEM soundings whether it takes part ("Invert only visible data"
+  // with the TDEM window showing only some channels); empty: every channel.
+  virtual std::vector<bool> TEMChannelsShown() { return {}; }
   virtual void ProcessMessages() {}
   virtual bool StopRequested() { return false; }
   virtual void ClearStopRequest() {}
@@ -67,7 +71,10 @@ struct LayeredInversionOptions {
   double FacDec = 2.0;  // "Factor"
   int InversionStyle = 0;
   double DampingFac = 1.0;
-  double SRTWeight = 1.0;  // "Set weight for SRT data"
+  double SRTWeight = 1.0;       // "Set weight for SRT data"
+  double TDEMWeight = 1.0;      // "Set weight for TDEM data"
+  double GravityWeight = 1.0;   // "Set weight for gravity data"
+  double MagneticWeight = 1.0;  // "Set weight for magnetic data"
 };
 
 // What the main window's state says about the methods (the menu items and the data
@@ -78,6 +85,10 @@ struct LayeredMethodInputs {
   bool HasIP = false;
   bool HasSRT = false;
   bool InvertSRTdata = false;
+  bool HasTDEM = false, InvertTDEMdata = false;  // "Invert TDEM data"
+  bool GravitySurvey = false, InvertGravity = false;
+  bool MagneticSurvey = false, InvertMagnetic = false;
+  bool HasMTStations = false, InvertMTdata = false;  // "Invert MT data"
 };
 LayeredMethods LayeredMethodFlags(const LayeredMethodInputs& in);
 
@@ -85,9 +96,14 @@ class LayeredInversion {
  public:
   explicit LayeredInversion(LayeredModelForm& form) : Form(form) {}
 
-  LayeredModelForm& Form;              // the working layered model and the section
-  Asource* Sources = nullptr;          // the main data set (not owned)
-  adatasurv* SeismicSurvey = nullptr;  // the refraction picks (not owned)
+  LayeredModelForm& Form;                     // the working layered model and the section
+  Asource* Sources = nullptr;                 // the main data set (not owned)
+  adatasurv* SeismicSurvey = nullptr;         // the refraction picks (not owned)
+  survey* GMStore = nullptr;                  // the gravity and magnetic points (not owned)
+  tem::TEMData* TEM = nullptr;                // the TEM soundings (not owned)
+  tem::TEMModelSettings* TEMModel = nullptr;  // their data factor and linear zone
+  MTStore* MT = nullptr;                      // the MT stations of the first MT object
+  LayeredMethodCalculators* Calculators = &defaultCalculators_;
   LayeredInversionHost* Host = &defaultHost_;
   LayeredInversionOptions Options;
   RefractionRayTracer Refraction;
@@ -97,6 +113,24 @@ class LayeredInversion {
   // they were. False when the engine refused.
   bool CalcLayeredForward(const LayeredMethods& flags, bool rebuild);
   bool CalcLayeredTraveltimes(bool withDerivatives, bool rebuild);
+  // The responses of every TEM station and every MT station for the layers.
+  bool CalcLayeredTEM();
+  bool CalcLayeredMT();
+  // GravCalc and MagCalc of every point: the response of every layer (layer -1) or of
+  // one, and of every piece (parameter -1) or of those next to geometry node
+  // `parameter` (node j of the top boundary of layer k is n (k - 1) + j).
+  void CalcLayeredGravMag(int layer, int parameter);
+  // The parameter and data scales of gravity and magnetics from a unit-contrast run.
+  // A method whose data cannot be scaled (no datum, all equal, no response) is left out
+  // of `flags` with a message.
+  void CalcGravMagScales(LayeredMethods& flags);
+  double DensityParamScale = 1.0, MagneticParamScale = 1.0;
+  double GravityDataScale = 1.0, MagneticDataScale = 1.0;
+  // Whether a gravity or magnetic point takes part: on the line of the model and with
+  // an observation of the kind (0 gravity, 1 magnetic).
+  bool GMPointUsed(const obs& p, int kind) const;
+  // The calculated values of the used points of the kind, in point order.
+  void CollectGravMagData(int kind, arofdoubleM& v) const;
 
   // ---- Data vector (layered_data.cpp)
   std::vector<LayerDatum> LayerData;
@@ -110,6 +144,8 @@ class LayeredInversion {
   void RobustReweight() { qv::RobustReweight(LayerData); }
   // Per receiver of the data set (all sources in order) its row in LayerData, -1 none.
   std::vector<int> ResistivityRows, IPRows;
+  // Per TEM station whether it takes part (it lies on the layered model).
+  std::vector<bool> TEMStationUsed;
 
   // ---- Parameters and solver (layered_solver.cpp)
   std::vector<par> LayerParams;
@@ -162,9 +198,24 @@ class LayeredInversion {
  private:
   bool DepthMode() const { return !Form.ThicknessMode; }
   void SetDepthStepBounds();
+  // The data segments of the soundings and of gravity and magnetics (layered_methods_data.cpp).
+  void AddTEMData(LayeredMethods& flags);
+  void AddGravMagData(LayeredMethods& flags);
+  void AddMTData(LayeredMethods& flags);
+  void UpdateMethodsData();
+  // The sensitivity blocks of the soundings and of gravity and magnetics; false when
+  // stopped or a station's derivatives could not be calculated.
+  bool TEMSensitivityBlock();
+  bool MTSensitivityBlock();
+  bool GravMagSensitivityBlock(const LayeredMethods& flags);
+  // The index of the parameter of kind, layer and node; -1 when there is none.
+  int ParamIndex(int kind, int layer, int node) const;
+  double ChainFactor(const par& p, double v) const;
+  bool LineExtent(double& a, double& b) const;
   void EndInversion();
   void ShowIteration(const LayeredMethods& flags);
   LayeredInversionHost defaultHost_;
+  LayeredMethodCalculators defaultCalculators_;
   LayeredMethods runFlags_;
 };
 

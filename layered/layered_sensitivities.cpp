@@ -1,6 +1,7 @@
 // The joint sensitivities of the layered inversion: resistivity and IP by the chain rule
 // from the engine's cell sensitivities and the change of the layers' cell grid under a
-// small perturbation of each node, refraction from the ray tracer's path derivatives.
+// small perturbation of each node, refraction from the ray tracer's path derivatives;
+// the other methods' blocks are in layered_methods_sensitivities.cpp.
 
 #include <cmath>
 
@@ -74,10 +75,7 @@ bool LayeredInversion::CalcLayeredSensitivities(const LayeredMethods& flags) {
   status(0);
   WorkingModelGuard working(Form, Sources);
   // d physical / d transformed at the physical value v.
-  const auto chainFactor = [&](const par& p, double v) {
-    if (Options.LimBasedInv) return BoundedDerivative(p.Transform, v);
-    return p.Kind == 1 ? 1.0 : v;
-  };
+  const auto chainFactor = [&](const par& p, double v) { return ChainFactor(p, v); };
 
   ararofdoubleM g0, h0;
   if (flags.Resistivity || flags.IP) g0 = Form.LayersToGrid(0);
@@ -156,6 +154,15 @@ bool LayeredInversion::CalcLayeredSensitivities(const LayeredMethods& flags) {
     }
     status(5);
   }
+  if (flags.MT) {
+    if (!MTSensitivityBlock()) return false;
+    status(6);
+  }
+  if (flags.TDEM) {
+    if (!TEMSensitivityBlock()) return false;
+    status(7);
+  }
+  if ((flags.Gravity || flags.Magnetic) && !GravMagSensitivityBlock(flags)) return false;
   return !Host->StopRequested();
 }
 

@@ -27,8 +27,12 @@ const char* KindName(int kind) {
       return "IP";
     case 2:
       return "boundary";
-    default:
+    case 3:
       return "velocity";
+    case 4:
+      return "density";
+    default:
+      return "susceptibility";
   }
 }
 
@@ -45,12 +49,17 @@ bool Flag(const arofboolM& flags, int j) {
 
 }  // namespace
 
+// Densities and susceptibilities are inverted in their scales, without a transform.
 double LayeredInversion::PhysicalValue(const par& p, double value) const {
+  if (p.Kind == 4) return value / DensityParamScale;
+  if (p.Kind == 5) return value / MagneticParamScale;
   if (Options.LimBasedInv) return BoundedInverse(p.Transform, value);
   return LogKind(p.Kind) ? std::exp(value) : value;
 }
 
 double LayeredInversion::TransformedValue(const par& p, double physical) const {
+  if (p.Kind == 4) return physical * DensityParamScale;
+  if (p.Kind == 5) return physical * MagneticParamScale;
   if (Options.LimBasedInv) return BoundedForward(p.Transform, physical);
   return LogKind(p.Kind) ? std::log(physical) : physical;
 }
@@ -73,9 +82,10 @@ std::string LayeredInversion::BuildLayerParams(const LayeredMethods& flags) {
       return Refusal(kind, i, j, "the value or its limits are no numbers.");
     if (LogKind(kind) && !(v > 0 && lo > 0 && hi > 0))
       return Refusal(kind, i, j, "the value and its limits must be above 0.");
-    if (hi < lo || (Options.LimBasedInv && !(hi > lo)))
+    const bool bounded = Options.LimBasedInv && kind <= 3;
+    if (hi < lo || (bounded && !(hi > lo)))
       return Refusal(kind, i, j, "the lower limit must be below the upper limit.");
-    if (Options.LimBasedInv) SetupBoundedTransform(p.Transform, LogKind(kind), lo, hi);
+    if (bounded) SetupBoundedTransform(p.Transform, LogKind(kind), lo, hi);
     p.Lower = TransformedValue(p, lo);
     p.Upper = TransformedValue(p, hi);
     p.Value = TransformedValue(p, v);
@@ -149,7 +159,25 @@ std::string LayeredInversion::BuildLayerParams(const LayeredMethods& flags) {
         fault = add(3, i, j, 1.0 / v, 1.0 / hi, 1.0 / lo, Flag(l.ValueFixed[2], j), true, count);
       }
     }
-  DensParamStart = MagParamStart = static_cast<int>(LayerParams.size());
+  // Densities (kind 4) and susceptibilities (kind 5) over the resistivity nodes.
+  const auto addScaled = [&](int kind, bool flagged) {
+    const int valueKind = kind - 1;
+    for (int i = 0; i < n && flagged && fault.empty(); ++i) {
+      const layer& l = layers[i];
+      const int count = l.Values[0].Length();
+      if (l.Values[valueKind].Length() < count) {
+        fault = Refusal(kind, i, 0, "the layer has fewer values than parameter nodes.");
+        break;
+      }
+      for (int j = 0; j < count && fault.empty(); ++j)
+        fault = add(kind, i, j, l.Values[valueKind][j], l.ParLimits[valueKind].re,
+                    l.ParLimits[valueKind].im, Flag(l.ValueFixed[valueKind], j), true, count);
+    }
+  };
+  DensParamStart = static_cast<int>(LayerParams.size());
+  addScaled(4, flags.Gravity);
+  MagParamStart = static_cast<int>(LayerParams.size());
+  addScaled(5, flags.Magnetic);
   ParamCount = static_cast<int>(LayerParams.size());
   if (!fault.empty()) {
     LayerParams.clear();
@@ -327,6 +355,12 @@ void LayeredInversion::ParamsToLayers() {
         break;
       case 3:
         layers[p.Layer].Values[2][p.Node] = 1.0 / v;
+        break;
+      case 4:
+        layers[p.Layer].Values[3][p.Node] = v;
+        break;
+      case 5:
+        layers[p.Layer].Values[4][p.Node] = v;
         break;
       default:
         break;

@@ -58,6 +58,8 @@ struct obs {
 struct GravityMagneticStore {  // `survey`
   bool MagneticSurvey = false;  // "Magnetic survey"
   bool GravitySurvey = false;   // "Gravity survey"
+  bool Invertgravity1 = false;   // "Invert gravity": in the layered joint inversion
+  bool Invertmagnetic1 = false;  // "Invert magnetic"
   arofdoubleM GMFieldSettings;  // the 15 observation settings
   arofcomplexM Pairs;           // the store's (x, z) pair list
   DynArray<obs> GMPoints;

@@ -7,6 +7,7 @@
 
 #include "engine/res_forward_invers.h"
 #include "layered/ui/layered_settings_window.h"
+#include "mainwindow/layered_method_calculators.h"
 #include "mainwindow/ui/layered_engine_host.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
@@ -20,13 +21,13 @@ LayeredEngineHost& TLayeredMenus::EngineHost() {
   return *engineHost_;
 }
 
-void TLayeredMenus::RunCalculation(bool inversion) {
+MethodCalculators& TLayeredMenus::MethodCalculatorsOf() {
+  if (!calculators_) calculators_ = std::make_unique<MethodCalculators>(form_.methods.tdem);
+  return *calculators_;
+}
+
+LayeredInversion& TLayeredMenus::PrepareCalculation() {
   LayeredEngineHost& host = EngineHost();
-  if (host.Busy()) {
-    // The second press of "Inversion" ends the run after its current step.
-    if (inversion) form_.ForwardInvers->stopRequest = true;
-    return;
-  }
   Tkmpvset& constructor = Constructor();
   LayeredModelForm& model = constructor.Model;
   LayeredInversion& calc = constructor.Inversion;
@@ -34,12 +35,39 @@ void TLayeredMenus::RunCalculation(bool inversion) {
   calc.Host = &host;
   calc.Sources = &form_.data.Sources;
   calc.SeismicSurvey = &form_.methods.refraction.SeismicSurvey;
+  calc.GMStore = &form_.methods.gravityMagnetic;
+  calc.TEM = &form_.methods.tdem.Data;
+  calc.TEMModel = &form_.methods.tdem.Model;
+  calc.MT = &form_.methods.mt;
+  calc.Calculators = &MethodCalculatorsOf();
   calc.Options = LayeredOptionsOf(form_);
   model.Layers = CopyLayers(form_.TModelSection2d1->Layers);
   // The mesh model kept at switching layered mode on comes back into the section after
   // every forward run.
   model.Context.PolygonRho = form_.kept.PolygonRho;
   model.Context.PolygonEta = form_.kept.PolygonEta;
+  form_.methods.mt.DETinversion1 = form_.flags.MTEffInversion;
+  return calc;
+}
+
+bool TLayeredMenus::CalcLayeredMethod(LayeredMethods which) {
+  if (EngineHost().Busy() || !form_.TModelSection2d1->LayeredMode) return false;
+  LayeredInversion& calc = PrepareCalculation();
+  bool ok = true;
+  if (which.TDEM) ok = calc.CalcLayeredTEM() && ok;
+  if (which.Gravity || which.Magnetic) calc.CalcLayeredGravMag(-1, -1);
+  if (which.MT) ok = calc.CalcLayeredMT() && ok;
+  return ok;
+}
+
+void TLayeredMenus::RunCalculation(bool inversion) {
+  LayeredEngineHost& host = EngineHost();
+  if (host.Busy()) {
+    // The second press of "Inversion" ends the run after its current step.
+    if (inversion) form_.ForwardInvers->stopRequest = true;
+    return;
+  }
+  LayeredInversion& calc = PrepareCalculation();
   const LayeredMethodInputs inputs = LayeredInputsOf(form_);
   // The mode buttons would take the model from under the run.
   struct ModeButtonsOff {

@@ -4,11 +4,14 @@
 
 #include <QCoreApplication>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "engine/res_forward_invers.h"
 #include "mainwindow/calc_handover.h"
 #include "mainwindow/ui/main_form.h"
+#include "methods/ui/mt_window.h"
 #include "methods/ui/srt_plot_window.h"
+#include "methods/ui/tdem_plot_window.h"
 #include "numeric/array_helpers.h"
 #include "sections/ui/model_section.h"
 
@@ -66,6 +69,17 @@ arofboolM LayeredEngineHost::InversionMembership() {
   return form_.GetArrayofHidden();
 }
 
+std::vector<bool> LayeredEngineHost::TEMChannelsShown() {
+  std::vector<bool> shown;
+  auto* window = form_.findChild<Ttdfrm*>();
+  if (!form_.kept.menus.Invertvisible1 || !window || !window->isVisible()) return shown;
+  for (int k = 0; k < form_.methods.tdem.Data.TEMProfile.ChannelList.Length(); ++k)
+    shown.push_back(window->ChannelActive(k));
+  // A window that shows no channel (nothing drawn yet) hides none.
+  if (std::find(shown.begin(), shown.end(), true) == shown.end()) shown.clear();
+  return shown;
+}
+
 void LayeredEngineHost::ProcessMessages() {
   QCoreApplication::processEvents();
 }
@@ -111,6 +125,13 @@ void LayeredEngineHost::ShowLayeredModel(bool refraction) {
   if (refraction)
     if (auto* seismic = form_.findChild<Tseisfrm*>(); seismic && seismic->isVisible())
       seismic->DrawSRTData();
+  // The soundings' responses where their windows show them.
+  if (auto* tdem = form_.findChild<Ttdfrm*>(); tdem && tdem->isVisible())
+    tdem->DrawTDEMData(form_.methods.tdem.Data, true);
+  if (auto* mt = form_.findChild<Tmtfrm*>(); mt && mt->isVisible()) {
+    mt->DrawMTSection(*mt->PseudoSection2d1, true, mt->GetMTDisplayMode());
+    mt->DrawMTSection(*mt->PseudoSection2d2, false, mt->GetMTDisplayMode());
+  }
 }
 
 void LayeredEngineHost::SaveHistoryState() {
@@ -124,6 +145,15 @@ LayeredMethodInputs LayeredInputsOf(const TMainForm& form) {
   in.HasIP = form.raw.HasIP;
   in.HasSRT = form.flags.HasSRT;
   in.InvertSRTdata = form.methods.refraction.InvertSRTdata1;
+  in.HasTDEM = form.flags.HasTDEM && !form.methods.tdem.Data.TEMProfile.TEMStations.IsEmpty();
+  in.InvertTDEMdata = form.methods.tdem.InvertTDEMdata1;
+  const survey& gm = form.methods.gravityMagnetic;
+  in.GravitySurvey = gm.GravitySurvey;
+  in.InvertGravity = gm.Invertgravity1;
+  in.MagneticSurvey = gm.MagneticSurvey;
+  in.InvertMagnetic = gm.Invertmagnetic1;
+  in.HasMTStations = !form.methods.mt.Stations.IsEmpty();
+  in.InvertMTdata = form.methods.mt.IvertMTdata1;
   return in;
 }
 
@@ -139,6 +169,9 @@ LayeredInversionOptions LayeredOptionsOf(const TMainForm& form) {
   o.InversionStyle = form.inversion.InversionStyle;
   o.DampingFac = form.inversion.DampingFac;
   o.SRTWeight = form.joint.WeightSRT;
+  o.TDEMWeight = form.joint.WeightTDEM;
+  o.GravityWeight = form.joint.WeightGravity;
+  o.MagneticWeight = form.joint.WeightMagnetic;
   return o;
 }
 

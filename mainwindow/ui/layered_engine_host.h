@@ -20,6 +20,7 @@ class LayeredEngineHost : public LayeredInversionHost {
   bool CalcCellSensitivities(int kind, const ararofdoubleM& modelGrid, const ararofdoubleM& resGrid,
                              bool first, CellSensitivitySet& out) override;
   arofboolM InversionMembership() override;
+  std::vector<bool> TEMChannelsShown() override;
   void ProcessMessages() override;
   bool StopRequested() override;
   void ClearStopRequest() override;

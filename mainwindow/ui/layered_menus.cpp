@@ -15,6 +15,7 @@
 #include "engine/res_forward_invers.h"
 #include "layered/first_arrival_table.h"
 #include "layered/ui/layered_settings_window.h"
+#include "mainwindow/layered_method_calculators.h"
 #include "mainwindow/layers_load.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/element_toolbox_link.h"
@@ -202,6 +203,9 @@ Tkmpvset& TLayeredMenus::Constructor() {
   model.Section = form_.TModelSection2d1;
   model.Context.HasIP = form_.raw.HasIP;
   model.Context.HasSRT = form_.flags.HasSRT;
+  // Densities and susceptibilities of the layers are edited with gravity or magnetic data.
+  model.Context.GravitySurvey = form_.methods.gravityMagnetic.GravitySurvey;
+  model.Context.MagneticSurvey = form_.methods.gravityMagnetic.MagneticSurvey;
   model.Context.ParamMode = form_.view.ParamMode;
   return *constructor;
 }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "layered/layered_inversion_types.h"
+
 // The layered mode of the main window: the "Mesh mode" and "Layered mode" buttons of the
 // tool bar, the "Layered" menu (building the layered model, putting it on the mesh and
 // back, its boundaries as a-priori lines, the inversion and drawing switches, layers
@@ -21,6 +23,8 @@ class Tkmpvset;
 class Tseisfrm;
 class SeismicWindowHost;
 class LayeredEngineHost;
+class LayeredInversion;
+class MethodCalculators;
 class TPolygonModeMenus;
 
 class TLayeredMenus : public QObject {
@@ -108,12 +112,21 @@ class TLayeredMenus : public QObject {
   void RunCalculation(bool inversion);
   // The engine host of the layered calculations (made at the first run).
   LayeredEngineHost& EngineHost();
+  // The TEM, MT and gravity/magnetic calculators of the layered calculations.
+  MethodCalculators& MethodCalculatorsOf();
+  // The layered calculation tied to the window's state and data for a run.
+  LayeredInversion& PrepareCalculation();
+  // The responses of the layered model for the given methods only (the TDEM, MT and
+  // gravity/magnetic windows' own recalculation in layered mode); false when none was
+  // made.
+  bool CalcLayeredMethod(LayeredMethods which);
 
  private:
   TMainForm& form_;
   Tkmpvset* ownConstructor_ = nullptr;
   std::unique_ptr<SeismicWindowHost> seismicHost_;
   std::unique_ptr<LayeredEngineHost> engineHost_;
+  std::unique_ptr<MethodCalculators> calculators_;
   Tseisfrm* seismic_ = nullptr;
   QToolButton* flat_ = nullptr;  // the button of the mode in force
   void KeepMeshGrids();

@@ -9,6 +9,7 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/calc_handover.h"
 #include "mainwindow/ui/line_plan_link.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/model_export_menus.h"
@@ -221,6 +222,17 @@ void TMTMenus::EffBerdimpedance1Click() {
 }
 
 void TMTMenus::MTForward() {
+  if (form_.TModelSection2d1->LayeredMode && form_.LayeredMenus1) {
+    // Each station a 1D earth under its position.
+    LayeredMethods mt;
+    mt.MT = true;
+    if (!form_.LayeredMenus1->CalcLayeredMethod(mt)) return;
+    if (Tmtfrm* w = Window()) {
+      w->DrawMTSection(*w->PseudoSection2d1, true, w->GetMTDisplayMode());
+      w->DrawMTSection(*w->PseudoSection2d2, false, w->GetMTDisplayMode());
+    }
+    return;
+  }
   if (!form_.MTInvers1 || !form_.ForwardInvers) return;
   if (form_.MTInvers1->modelX.IsEmpty()) form_.SpeedButton6Click();
   ResForwardInvers& calc = *form_.ForwardInvers;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/tdem_cone_window.h"
@@ -117,9 +118,10 @@ void TTEMMenus::RecomputeTEMStations() {
         "which is not available yet.");
     return;
   }
-  platform::ShowMessage(
-      "The TDEM responses of the layered model come with the layered forward calculation, "
-      "which is not available yet.");
+  LayeredMethods tdem;
+  tdem.TDEM = true;
+  if (!form_.LayeredMenus1 || !form_.LayeredMenus1->CalcLayeredMethod(tdem)) return;
+  if (Ttdfrm* window = Window()) window->DrawTDEMData(form_.methods.tdem.Data, true);
 }
 
 void TTEMMenus::LoadTDEMdata1Click() {
