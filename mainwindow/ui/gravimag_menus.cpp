@@ -59,9 +59,11 @@ class MainGMHost : public GMWindowHost {
   bool PolygonMode() const override { return form_.PolygonChartVisible; }
   void ComputeGMResponse() override { menus_.ComputeGMResponse(); }
   void CalcLayeredGravMag() override {
-    platform::ShowMessage(
-        "The gravity and magnetic responses of the layered model come with the layered forward "
-        "calculation, which is not available yet.");
+    if (!form_.LayeredMenus1) return;
+    LayeredMethods which;
+    which.Gravity = form_.methods.gravityMagnetic.GravitySurvey;
+    which.Magnetic = form_.methods.gravityMagnetic.MagneticSurvey;
+    form_.LayeredMenus1->CalcLayeredMethod(which);
   }
   void DrawGMData() override { menus_.Module().DrawGMData(); }
   void SameScale(TPseudoSection2d& section) override {
@@ -151,11 +153,13 @@ void TGravimagMenus::GraviMagnetic1Click() {
 }
 
 bool TGravimagMenus::InvertGravity() const {
-  return invertGravity_ && form_.methods.gravityMagnetic.GravitySurvey;
+  const GravityMagneticStore& gm = form_.methods.gravityMagnetic;
+  return gm.Invertgravity1 && gm.GravitySurvey;
 }
 
 bool TGravimagMenus::InvertMagnetic() const {
-  return invertMagnetic_ && form_.methods.gravityMagnetic.MagneticSurvey;
+  const GravityMagneticStore& gm = form_.methods.gravityMagnetic;
+  return gm.Invertmagnetic1 && gm.MagneticSurvey;
 }
 
 Tgmfrm& TGravimagMenus::Window() {
@@ -308,13 +312,15 @@ void TGravimagMenus::Inversion1Click() {
 // A checkable item ticks itself when triggered; the handlers keep the tick in step
 // with their own switch whoever triggers them.
 void TGravimagMenus::Invertgravity1Click() {
-  invertGravity_ = !invertGravity_;
-  Invertgravity1->setChecked(invertGravity_);
+  bool& tick = form_.methods.gravityMagnetic.Invertgravity1;
+  tick = !tick;
+  Invertgravity1->setChecked(tick);
 }
 
 void TGravimagMenus::Invertmagnetic1Click() {
-  invertMagnetic_ = !invertMagnetic_;
-  Invertmagnetic1->setChecked(invertMagnetic_);
+  bool& tick = form_.methods.gravityMagnetic.Invertmagnetic1;
+  tick = !tick;
+  Invertmagnetic1->setChecked(tick);
 }
 
 void TGravimagMenus::AskWeightInto(const char* caption, double& weight) {

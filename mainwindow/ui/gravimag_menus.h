@@ -82,9 +82,6 @@ class TGravimagMenus : public QObject {
   void PrepareModule();
   void AskWeightInto(const char* caption, double& weight);
   TMainForm& form_;
-  // "Invert gravity" and "Invert magnetic" (not saved with the project).
-  bool invertGravity_ = false;
-  bool invertMagnetic_ = false;
   std::unique_ptr<GravMagModule> module_;
   std::unique_ptr<GMWindowHost> host_;
   // Windows of our own where the program's windows were not created (tests).

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "mainwindow/tests/layered_methods_fixture.h"
+#include "mainwindow/ui/gravimag_menus.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/mt_menus.h"
 #include "mainwindow/ui/tem_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "methods/ui/gm_window.h"
 #include "sections/ui/model_section.h"
 
 // "Forward problem" in layered mode with TEM soundings, gravity points and MT stations
@@ -60,6 +62,21 @@ TEST_F(LayeredMethodsWindow, TheSoundingWindowsRecomputeTheLayeredResponses) {
   EXPECT_TRUE(form->methods.mt.Stations[0].rhoCalculated[0].IsEmpty());
   form->MTMenus1->MTForward();
   ASSERT_EQ(form->methods.mt.Stations[0].rhoCalculated[0].Length(), 2);
+
+  // The gravity window's double click: the gravity of the layers, whatever "Invert
+  // gravity" says.
+  TTModelSection2d& section = *form->TModelSection2d1;
+  for (double& v : section.Layers[section.Layers.Length() - 1].Values[3]) v = 0.5;
+  survey& gm = form->methods.gravityMagnetic;
+  gm.GravitySurvey = true;
+  obs point;
+  point.Pos = MiddleX();
+  point.GravObs = 1.0;
+  point.MagObs = NoValue;
+  gm.GMPoints = {point};
+  form->GravimagMenus1->Window().Chart1DblClick();
+  EXPECT_GT(gm.GMPoints[0].GravCalc, 0.0);
+  EXPECT_NE(gm.GMPoints[0].GravCalc, NoValue);
   EXPECT_TRUE(messages.Messages().empty()) << messages.Messages().front();
 }
 
