@@ -103,7 +103,10 @@ bool ResForwardInvers::PrepareIterationSystem() {
     if (!stopRequest.load()) inversionFailed = true;
     return false;
   }
-  // The TDEM sensitivities are added here with the TDEM terms.
+  if (tdemJoint && !AddTEMSensitivities()) {
+    inversionFailed = true;
+    return false;
+  }
   if (InversionHalted()) return false;
   CalcResiduals();
 

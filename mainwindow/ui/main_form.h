@@ -88,6 +88,7 @@ class TPolygonModeMenus;
 class TBufferMenus;
 class TSurveyInfoMenus;
 class TTEMMenus;
+class TQuick1DMenus;
 class TMTMenus;
 class TElectrodeLabelMenus;
 class TGraphicsOptionMenus;
@@ -224,6 +225,7 @@ class TMainForm : public QMainWindow, public MainState {
   TSurveyInfoMenus* SurveyInfoMenus1 = nullptr;
   // "TDEM data"
   TTEMMenus* TEMMenus1 = nullptr;
+  TQuick1DMenus* Quick1DMenus1 = nullptr;  // the "1D inversion" button
   // "MT data" in Inversion
   TMTMenus* MTMenus1 = nullptr;
   // A-priori boundaries: the "Set boundaries" tool window
@@ -780,6 +782,7 @@ class TMainForm : public QMainWindow, public MainState {
   friend class MainFormHosts;
   friend class TTimeLapseMenus;
   friend class LayeredEngineHost;
+  friend class TTEMMenus;
   void BuildPanes();
   void BuildMenus();
   // The items of the data operations and options in the menus BuildMenus made.

@@ -182,5 +182,35 @@ TEST_F(TEMMenus, TheConeIsOfferedInMeshModeOnly) {
   EXPECT_FALSE(menus().DEMcone1->isVisible());
 }
 
+// Mesh mode: the stations' layered models come from the section's resistivities.
+TEST_F(TEMMenus, ADoubleClickInMeshModeComputesTheStations) {
+  form->flags.HasData = true;
+  chosen = {Write("line1.tdf", TwoStations())};
+  menus().LoadTDEMdata1->trigger();
+  ASSERT_TRUE(form->flags.HasTDEM);
+  form->flags.HasData = false;  // no resistivity data: no forward run first
+  TTModelSection2d& section = *form->TModelSection2d1;
+  section.SetMesh(arofdoubleM{0.0, 25.0, 50.0, 100.0}, arofdoubleM{0.0, 10.0, 30.0, 60.0}, {},
+                  100.0);
+  for (int r = 0; r <= section.LastRow; ++r) section.ValueLayers[0][1][r] = 20.0 * (r + 1);
+  messages.Reset();
+  Ttdfrm* window = menus().Window();
+  ASSERT_NE(window, nullptr);
+  window->Chart1DblClick();
+  EXPECT_TRUE(messages.Messages().empty()) << messages.Messages()[0];
+  const tem::StationData& st = form->methods.tdem.Data.TEMProfile.TEMStations[0];
+  EXPECT_TRUE(st.Computed);
+  ASSERT_EQ(st.Resistivities.Length(), 3);
+  // Cones of a quarter of the station distance at the top: each station's top layer is
+  // the column under it, the half-space of the station at 0 reaches the next column.
+  const tem::StationData& second = form->methods.tdem.Data.TEMProfile.TEMStations[1];
+  EXPECT_NEAR(st.Resistivities[0], 100.0, 1e-9);
+  EXPECT_NEAR(second.Resistivities[0], 20.0, 1e-9);
+  EXPECT_GT(st.Resistivities[2], 60.0);
+  EXPECT_LT(st.Resistivities[2], 100.0);
+  ASSERT_FALSE(window->CalcCurves.Series.empty());
+  EXPECT_GT(window->CalcCurves.Series[0]->Count(), 0);
+}
+
 }  // namespace
 }  // namespace qv
