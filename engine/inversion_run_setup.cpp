@@ -151,7 +151,7 @@ bool ResForwardInvers::SetUpInversion() {
     return false;
   }
   if (staticShiftMode != 0) BuildStaticShiftGroups();
-  // The TDEM and MT static-shift parameters are appended here with their terms.
+  // The MT static-shift parameters are appended here with their terms.
   firstMTStaticShift = parameterCount;
   // The MT stations join on the resistivity model, their rows after the data rows so far.
   // A whole-model run has widened the model grid past the section the MT grid is

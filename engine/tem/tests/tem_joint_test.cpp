@@ -133,30 +133,74 @@ TEST(TEMJoint, ASingleRowModelIsAHalfSpaceOnTheTopEdges) {
   EXPECT_DOUBLE_EQ(st.Resistivities[0], 100.0);
 }
 
-// The model variable of every cell moved by ±h: the pseudo-log of the station's values
-// against the Jacobian rows, with and without the bounded transform.
+// A calculated modulus of 0 has no logarithm: its row gets no derivative, never inf.
+TEST(TEMJoint, AZeroModulusGivesNoDerivative) {
+  JointFixture f(3);
+  f.data.TEMTimeDomain = false;
+  f.data.TEMProfile.ChannelList = {1e-7, 1e-6, 1e-5, 1e-4};
+  f.data.TEMProfile.TEMStations = {LoopStation(9.7)};
+  f.Station().ObservedValues[0] = {arofdoubleM(kTimes.Length(), 1.0)};
+  f.calc.SetupTDEMJoint();
+  f.EveryCellAParameter();
+  ASSERT_TRUE(f.calc.UpdateTEMStationModels());
+  f.Station().CalculatedValues[0][0][2] = 0.0;
+  ASSERT_TRUE(f.calc.AddTEMSensitivities());
+  const int row = f.calc.TEMRowOffset + f.Station().DataIndex[0][0][2];
+  const int other = f.calc.TEMRowOffset + f.Station().DataIndex[0][0][1];
+  bool anyOther = false;
+  for (const TSSEVectorRef& column : f.calc.JacobianColumns) {
+    EXPECT_EQ(column->Data()[row], 0.0f);
+    anyOther = anyOther || column->Data()[other] != 0.0f;
+  }
+  EXPECT_TRUE(anyOther);
+}
+
+// The model variable of every cell moved by ±h: the station's data on the inversion's
+// scale (as the residuals take them) against the Jacobian rows, for time-domain voltages
+// and frequency-domain moduli and phases, with and without the bounded transform.
 TEST(TEMJoint, RowsMatchCentralDifferencesOfTheResponses) {
-  for (const bool bounded : {false, true}) {
-    SCOPED_TRACE(bounded ? "bounded" : "log");
+  struct Case {
+    const char* what;
+    bool timeDomain;
+    bool bounded;
+  };
+  for (const Case& test : {Case{"time domain", true, false}, Case{"bounded", true, true},
+                           Case{"frequency domain", false, false}}) {
+    SCOPED_TRACE(test.what);
     JointFixture f(6);
     f.data.TEMProfile.TEMStations = {LoopStation(9.7)};
+    if (!test.timeDomain) {
+      // Periods of skin depths of a few metres; moduli and phases observed.
+      f.data.TEMTimeDomain = false;
+      f.data.TEMProfile.ChannelList = {1e-7, 1e-6, 1e-5, 1e-4};
+      f.Station().ObservedValues[0] = {arofdoubleM(kTimes.Length(), 1.0)};
+    }
     // Cells differ inside the footprint, so every layer is a true mean.
     for (int c = 0; c < f.calc.model.Length(); ++c)
       for (int r = 0; r < f.calc.model[c].Length(); ++r)
         f.calc.model[c][r] = 20.0 * std::exp(0.15 * c + 0.4 * r - 0.03 * c * r);
-    if (bounded) {
+    if (test.bounded) {
       f.calc.transforms.BoundedInversion = true;
       f.calc.transforms.ResistivityTransform.Init(true, 1.0, 10000.0, 0.0);
     }
     f.calc.SetupTDEMJoint();
+    const int rows = f.calc.dataRowCount;
+    ASSERT_EQ(rows, test.timeDomain ? 4 : 8);
     f.EveryCellAParameter();
     ASSERT_TRUE(f.calc.UpdateTEMStationModels());
     ASSERT_TRUE(f.calc.AddTEMSensitivities());
 
+    // Per datum index its value on the inversion's scale.
     auto values = [&] {
       EXPECT_TRUE(f.calc.UpdateTEMStationModels());
-      arofdoubleM out;
-      for (double v : f.Station().CalculatedValues[1][0]) out.Append(PseudoLog(1e-3, v));
+      const JointDataRows& joint = f.calc.jointRows;
+      arofdoubleM out(rows);
+      for (int list = 0; list < 2; ++list) {
+        const ararofintM& index = f.Station().DataIndex[list];
+        for (int k = 0; k < index[0].Length(); ++k)
+          if (index[0][k] >= 0)
+            out[index[0][k]] = TEMDatumValue(joint, joint.temStations[0], list, 0, k, true);
+      }
       return out;
     };
     const double h = 1e-4;
@@ -172,10 +216,10 @@ TEST(TEMJoint, RowsMatchCentralDifferencesOfTheResponses) {
         const arofdoubleM down = values();
         rho = keep;
         const float* column = f.calc.JacobianColumns[r * C + c]->Data();
-        for (int k = 0; k < kTimes.Length(); ++k) {
-          const double fd = (up[k] - down[k]) / (2 * h);
-          const double j = column[f.calc.TEMRowOffset + k];
-          EXPECT_NEAR(j, fd, 1e-3 * std::max(std::fabs(fd), 1e-3)) << c << " " << r << " " << k;
+        for (int q = 0; q < rows; ++q) {
+          const double fd = (up[q] - down[q]) / (2 * h);
+          const double j = column[f.calc.TEMRowOffset + q];
+          EXPECT_NEAR(j, fd, 1e-3 * std::max(std::fabs(fd), 1e-3)) << c << " " << r << " " << q;
           if (fd != 0.0) ++checked;
         }
       }

@@ -13,6 +13,7 @@
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "methods/ui/tdem_plot_window.h"
+#include "platform/chart/chart_export.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -210,6 +211,13 @@ TEST_F(TEMMenus, ADoubleClickInMeshModeComputesTheStations) {
   EXPECT_LT(st.Resistivities[2], 100.0);
   ASSERT_FALSE(window->CalcCurves.Series.empty());
   EXPECT_GT(window->CalcCurves.Series[0]->Count(), 0);
+  // The section was never drawn here: the plot gets the stations' range itself.
+  window->Chart1->BottomAxis().SetMinMax(-10.0, 60.0);
+  window->show();
+  EXPECT_TRUE(platform::SaveChartImage(
+      *window->Chart1,
+      QString::fromStdString((fs::path(QV_BINARY_DIR) / "tdem_mesh_plot.png").string()),
+      QSize(700, 420)));
 }
 
 }  // namespace
