@@ -134,6 +134,18 @@ void TTEMMenus::RecomputeTEMStations() {
       "which is not available yet.");
 }
 
+void TTEMMenus::HandOverShownChannels(ResForwardInvers& calc) {
+  JointDataRows& rows = calc.jointRows;
+  const Ttdfrm* window = qobject_cast<Ttdfrm*>(ProgramWindow("Ttdfrm"));
+  rows.temWindowVisible = window && window->isVisible();
+  const int channels = form_.methods.tdem.Data.TEMProfile.ChannelList.Length();
+  rows.temHiddenCurves = arofboolM(channels);
+  if (!rows.temWindowVisible) return;
+  const int drawn = static_cast<int>(window->ObsCurves.Series.size());
+  for (int k = 0; k < channels && k < drawn; ++k)
+    rows.temHiddenCurves[k] = !window->ChannelActive(k);
+}
+
 void TTEMMenus::LoadTDEMdata1Click() {
   LoadTDEMdata1->setChecked(form_.flags.HasTDEM);
   if (!form_.flags.HasData) return;

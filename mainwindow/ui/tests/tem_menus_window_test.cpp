@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/res_forward_invers.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/tdem_cone_window.h"
 #include "mainwindow/ui/tem_menus.h"
@@ -218,6 +219,29 @@ TEST_F(TEMMenus, ADoubleClickInMeshModeComputesTheStations) {
       *window->Chart1,
       QString::fromStdString((fs::path(QV_BINARY_DIR) / "tdem_mesh_plot.png").string()),
       QSize(700, 420)));
+}
+
+// "Invert only visible data": the plot's hidden channels reach the next run's weights.
+TEST_F(TEMMenus, TheShownChannelsReachTheInversion) {
+  form->flags.HasData = true;
+  chosen = {Write("line1.tdf", TwoStations())};
+  menus().LoadTDEMdata1->trigger();
+  ASSERT_TRUE(form->flags.HasTDEM);
+  Ttdfrm* window = menus().Window();
+  ASSERT_NE(window, nullptr);
+  // Pressing on channel 1's curve leaves it alone in view while the button is down.
+  ASSERT_EQ(window->ObsCurves.Series.size(), 2u);
+  window->Chart1ClickSeries(*window->ObsCurves.Series[0], Qt::LeftButton, Qt::NoModifier);
+  ResForwardInvers calc(1);
+  menus().HandOverShownChannels(calc);
+  EXPECT_TRUE(calc.jointRows.temWindowVisible);
+  ASSERT_EQ(calc.jointRows.temHiddenCurves.Length(), 2);
+  EXPECT_FALSE(calc.jointRows.temHiddenCurves[0]);
+  EXPECT_TRUE(calc.jointRows.temHiddenCurves[1]);
+  window->hide();
+  menus().HandOverShownChannels(calc);
+  EXPECT_FALSE(calc.jointRows.temWindowVisible);
+  EXPECT_FALSE(calc.jointRows.temHiddenCurves[1]);
 }
 
 }  // namespace
