@@ -152,6 +152,7 @@ void ResForwardInvers::SaveStepState() {
                                                  s.dvCalcAlt.Clone(), s.appCalcAlt.Clone()};
   }
   savedPartnerCalculated = partnerCalculated.Clone();
+  if (tdemJoint && TDEMJoint) TDEMJoint->SaveTEMResponses();
   updateDirection = arofdoubleM(parameterCount);
 }
 
@@ -174,6 +175,7 @@ void ResForwardInvers::RestoreStepStart() {
     restore(kept.appCalcAlt, s.appCalcAlt);
   }
   restore(savedPartnerCalculated, partnerCalculated);
+  if (tdemJoint && TDEMJoint) TDEMJoint->RestoreTEMResponses(*this);
 }
 
 bool ResForwardInvers::PrepareRegularisedSolve() {

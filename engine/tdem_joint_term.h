@@ -24,6 +24,10 @@ class TDEMJointTerm {
   virtual bool UpdateTEMStationModels(ResForwardInvers& calc, std::string& message) = 0;
   // The layer resistivities again, and the TDEM rows of calc's Jacobian columns.
   virtual bool AddTEMSensitivities(ResForwardInvers& calc, std::string& message) = 0;
+  // The stations' calculated data kept before a trial step and put back when the step
+  // is not taken, so that they stay those of the model.
+  virtual void SaveTEMResponses() = 0;
+  virtual void RestoreTEMResponses(ResForwardInvers& calc) = 0;
 };
 
 }  // namespace qv

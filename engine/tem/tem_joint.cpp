@@ -7,6 +7,7 @@
 #include "engine/pseudo_log.h"
 #include "engine/res_forward_invers.h"
 #include "engine/tem/tem_response.h"
+#include "numeric/array_helpers.h"
 
 namespace qv::tem {
 namespace {
@@ -132,6 +133,25 @@ bool TEMJoint::UpdateTEMStationModels(ResForwardInvers& calc, std::string& messa
   // The responses are new lists: the joint rows follow them.
   ShareRows(calc);
   return true;
+}
+
+void TEMJoint::SaveTEMResponses() {
+  const arStationData& stations = data_.TEMProfile.TEMStations;
+  savedResponses_ = DynArray<DynArray<ararofdoubleM>>(stations.Length());
+  for (int i = 0; i < stations.Length(); ++i) {
+    savedResponses_[i] = DynArray<ararofdoubleM>(2);
+    for (int list = 0; list < 2; ++list)
+      savedResponses_[i][list] = CopyDoubleMatrix(stations[i].CalculatedValues[list]);
+  }
+}
+
+void TEMJoint::RestoreTEMResponses(ResForwardInvers& calc) {
+  arStationData& stations = data_.TEMProfile.TEMStations;
+  if (savedResponses_.Length() != stations.Length()) return;
+  for (int i = 0; i < stations.Length(); ++i)
+    for (int list = 0; list < 2; ++list)
+      stations[i].CalculatedValues[list] = CopyDoubleMatrix(savedResponses_[i][list]);
+  ShareRows(calc);
 }
 
 bool TEMJoint::AddTEMSensitivities(ResForwardInvers& calc, std::string& message) {

@@ -30,6 +30,8 @@ class TEMJoint final : public TDEMJointTerm {
   void SetupTDEMJoint(ResForwardInvers& calc) override;
   bool UpdateTEMStationModels(ResForwardInvers& calc, std::string& message) override;
   bool AddTEMSensitivities(ResForwardInvers& calc, std::string& message) override;
+  void SaveTEMResponses() override;
+  void RestoreTEMResponses(ResForwardInvers& calc) override;
 
   // [station][layer]: the model columns of the layer's footprint, weights summing to 1.
   DynArray<DynArray<DynArray<TEMLayerCell>>> TEMLayerCells;
@@ -42,6 +44,8 @@ class TEMJoint final : public TDEMJointTerm {
   void ShareRows(ResForwardInvers& calc) const;
   TEMRunContext Context();
 
+  // Per station its two calculated lists as SaveTEMResponses found them.
+  DynArray<DynArray<ararofdoubleM>> savedResponses_;
   TEMData& data_;
   TEMTables& tables_;
   const TEMModelSettings& model_;

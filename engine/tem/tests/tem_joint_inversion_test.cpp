@@ -44,7 +44,15 @@ double TEMMisfit(const StationData& st, double a) {
   return sum;
 }
 
-TEST(TEMJointInversion, TheTDEMMisfitFalls) {
+// The TDEM misfit after three iterations on a two-layer earth, with the sounding joined
+// or not; and before them.
+struct TwoLayerRun {
+  double before = 0.0;
+  double after = 0.0;
+};
+
+TwoLayerRun InvertTwoLayers(bool joinTEM) {
+  TwoLayerRun out;
   InversionRun run(24);
   // 100 ohm·m over 10 ohm·m from about 1.6 m down.
   ararofdoubleM truth = run.Uniform(100.0);
@@ -65,27 +73,37 @@ TEST(TEMJointInversion, TheTDEMMisfitFalls) {
   // The observed values: the response of the truth.
   run.calc.model = InversionRun::CopyOf(truth);
   run.calc.SetupTDEMJoint();
-  ASSERT_TRUE(run.calc.UpdateTEMStationModels());
+  EXPECT_TRUE(run.calc.UpdateTEMStationModels());
   st.ObservedValues[1] = {st.CalculatedValues[1][0].Clone()};
   double smallest = 1e300;
   for (double v : st.ObservedValues[1][0]) smallest = std::min(smallest, std::fabs(v));
   model.TEMLinearZone = smallest / 5;
   run.calc.model = InversionRun::CopyOf(start);
-  ASSERT_TRUE(run.calc.UpdateTEMStationModels());
-  const double before = TEMMisfit(st, model.TEMLinearZone);
-  ASSERT_GT(before, 0.0);
+  EXPECT_TRUE(run.calc.UpdateTEMStationModels());
+  out.before = TEMMisfit(st, model.TEMLinearZone);
 
-  run.Settings([](CalcSettings& s) { s.InvertTDEMdata1 = true; });
+  run.Settings([&](CalcSettings& s) { s.InvertTDEMdata1 = joinTEM; });
   run.calc.iterCount = 3;
   run.calc.useIterCount = true;
   run.calc.Invert();
   EXPECT_EQ(run.calc.IterationNumber, 3);
-  EXPECT_TRUE(run.calc.tdemJoint);
-  EXPECT_EQ(run.calc.dataRowCount, run.calc.TEMRowOffset + 5);
+  EXPECT_EQ(run.calc.tdemJoint, joinTEM);
+  if (joinTEM) EXPECT_EQ(run.calc.dataRowCount, run.calc.TEMRowOffset + 5);
 
   run.calc.model = InversionRun::CopyOf(run.calc.SectionGrid);
-  ASSERT_TRUE(run.calc.UpdateTEMStationModels());
-  EXPECT_LT(TEMMisfit(st, model.TEMLinearZone), 0.5 * before);
+  run.calc.SetupTDEMJoint();
+  EXPECT_TRUE(run.calc.UpdateTEMStationModels());
+  out.after = TEMMisfit(st, model.TEMLinearZone);
+  return out;
+}
+
+TEST(TEMJointInversion, TheTDEMMisfitFalls) {
+  const TwoLayerRun joint = InvertTwoLayers(true);
+  ASSERT_GT(joint.before, 0.0);
+  EXPECT_LT(joint.after, 0.5 * joint.before);
+  // The sounding's own rows bring it closer than the resistivity data alone.
+  const TwoLayerRun alone = InvertTwoLayers(false);
+  EXPECT_LT(joint.after, alone.after) << joint.after << " " << alone.after;
 }
 
 }  // namespace

@@ -133,6 +133,24 @@ TEST(TEMJoint, ASingleRowModelIsAHalfSpaceOnTheTopEdges) {
   EXPECT_DOUBLE_EQ(st.Resistivities[0], 100.0);
 }
 
+// A trial step not taken leaves the responses of the model it started from.
+TEST(TEMJoint, RestoredResponsesAreThoseSaved) {
+  JointFixture f(4);
+  f.data.TEMProfile.TEMStations = {LoopStation(9.7)};
+  f.calc.SetupTDEMJoint();
+  ASSERT_TRUE(f.calc.UpdateTEMStationModels());
+  const arofdoubleM before = f.Station().CalculatedValues[1][0].Clone();
+  f.joint->SaveTEMResponses();
+  f.calc.model = fixtures::UniformModel(f.calc.gridX, f.calc.gridDepth, 10.0);
+  ASSERT_TRUE(f.calc.UpdateTEMStationModels());
+  ASSERT_NE(f.Station().CalculatedValues[1][0][1], before[1]);
+  f.joint->RestoreTEMResponses(f.calc);
+  for (int k = 0; k < before.Length(); ++k) {
+    EXPECT_EQ(f.Station().CalculatedValues[1][0][k], before[k]);
+    EXPECT_EQ(f.calc.jointRows.temStations[0].secondCalculated[0][k], before[k]);
+  }
+}
+
 // A calculated modulus of 0 has no logarithm: its row gets no derivative, never inf.
 TEST(TEMJoint, AZeroModulusGivesNoDerivative) {
   JointFixture f(3);
