@@ -109,6 +109,21 @@ TEST(Find1dapproxprof, ColumnsInterpolateBetweenTheSoundingsAroundThem) {
 
 TEST(Find1dapproxprof, AHomogeneousLineFillsEveryCell) {
   MainState st = testing::WennerLine(24, 50.0);
+  // Readings that say nothing about the layers: symmetric ones (no geometric factor)
+  // and apparent resistivities not above 0.
+  for (int i = 0; i + 2 < 24; ++i) {
+    source s = st.data.Sources[0];
+    s.aIndex = i;
+    s.bIndex = i + 2;
+    s.mIndex = {i + 1};
+    s.nIndex = {i + 1};
+    s.receivers = {s.receivers[0]};
+    s.receivers[0].pseudoX = i + 1;
+    st.data.Sources.Append(s);
+    source negative = st.data.Sources[i];
+    negative.appObs = {-5.0};
+    st.data.Sources.Append(negative);
+  }
   ModelSectionData section;
   Grid(section, 23, 1.0, 4);
   std::string message;
