@@ -293,7 +293,9 @@ bool ResForwardInvers::CalcForward(bool setupMesh) {
   } else {
     StoreForwardResults();
   }
-  // In a joint run the MT stations follow every forward run of the resistivity model.
+  // In a joint run the TDEM and MT stations follow every forward run of the resistivity
+  // model.
+  if (busy && tdemJoint && ipMode == 0 && !UpdateTEMStationModels()) return false;
   if (busy && settings_.MTJoint && ipMode == 0) RunMTForward(false);
   if (!busy) {
     lastRMS = CalcRMS();

@@ -103,7 +103,10 @@ bool ResForwardInvers::PrepareIterationSystem() {
     if (!stopRequest.load()) inversionFailed = true;
     return false;
   }
-  // The TDEM sensitivities are added here with the TDEM terms.
+  if (tdemJoint && !AddTEMSensitivities()) {
+    inversionFailed = true;
+    return false;
+  }
   if (InversionHalted()) return false;
   CalcResiduals();
 
@@ -149,6 +152,7 @@ void ResForwardInvers::SaveStepState() {
                                                  s.dvCalcAlt.Clone(), s.appCalcAlt.Clone()};
   }
   savedPartnerCalculated = partnerCalculated.Clone();
+  if (tdemJoint && TDEMJoint) TDEMJoint->SaveTEMResponses();
   updateDirection = arofdoubleM(parameterCount);
 }
 
@@ -171,6 +175,7 @@ void ResForwardInvers::RestoreStepStart() {
     restore(kept.appCalcAlt, s.appCalcAlt);
   }
   restore(savedPartnerCalculated, partnerCalculated);
+  if (tdemJoint && TDEMJoint) TDEMJoint->RestoreTEMResponses(*this);
 }
 
 bool ResForwardInvers::PrepareRegularisedSolve() {

@@ -60,7 +60,7 @@ bool ResForwardInvers::SetUpInversion() {
 
   // Which terms take part.
   transforms.BoundedInversion = s.Limbasedinv1;
-  tdemJoint = s.InvertTDEMdata1 && !jointRows.temStations.IsEmpty() && ipMode == 0;
+  tdemJoint = s.InvertTDEMdata1 && TDEMJoint && TDEMJoint->HasStations() && ipMode == 0;
   crossGradientJoint = s.Seismic2 || s.Magneticdata1 || s.Gravitydata1 || s.IPdata1;
   WholeModel = s.Wholemodelinv1 && FullModelStyle(inversionStyle) && !s.PolygonChartVisible;
   ImageGuidedJoint = s.BGimage1;
@@ -151,11 +151,13 @@ bool ResForwardInvers::SetUpInversion() {
     return false;
   }
   if (staticShiftMode != 0) BuildStaticShiftGroups();
-  // The TDEM and MT static-shift parameters are appended here with their terms.
+  // The MT static-shift parameters are appended here with their terms.
   firstMTStaticShift = parameterCount;
   // The MT stations join on the resistivity model, their rows after the data rows so far.
   // A whole-model run has widened the model grid past the section the MT grid is
   // padded from, so the MT data stay out of it.
+  // The TDEM block comes before the MT block.
+  if (tdemJoint) SetupTDEMJoint();
   if (s.MTJoint && WholeModel) {
     platform::ShowMessage("MT data are not inverted in whole-model inversion.",
                           platform::MessageKind::Information);

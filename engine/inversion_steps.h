@@ -30,7 +30,7 @@ struct JointTermsBuilt {
   bool gravityMagnetics = false;
   bool imageGuided = true;
   bool layered = true;
-  bool tdem = false;
+  bool tdem = true;
   bool mt = true;
 };
 

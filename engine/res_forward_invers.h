@@ -18,6 +18,7 @@
 #include "engine/data_weights.h"
 #include "engine/fe_mesh.h"
 #include "engine/flatness_filter.h"
+#include "engine/gm_joint_terms.h"
 #include "engine/inversion_steps.h"
 #include "engine/iteration_history.h"
 #include "engine/model_term.h"
@@ -28,6 +29,7 @@
 #include "engine/sp_points.h"
 #include "engine/survey_records.h"
 #include "engine/task_kinds.h"
+#include "engine/tdem_joint_term.h"
 #include "engine/wave_systems.h"
 #include "engine/wavenumber_fit.h"
 #include "engine/worker_pool.h"
@@ -662,6 +664,25 @@ class ResForwardInvers : public WavenumberSolverState,
   // The seismic partner's velocities for the window, [column][row], cropped like the
   // model and without water rows; written after every iteration of a seismic joint run.
   ararofdoubleM VelocityGrid;
+
+  // ---- Gravity and magnetic joint terms (gm_joint_terms.h)
+  // The observation points, the observation settings and the model section's surface,
+  // handed over by the window before a run; the term of a gravity or magnetic partner.
+  GMJointTerms GravityMagneticTerms;
+
+  // ---- TDEM joint terms (tdem_joint.cpp)
+  // The TDEM term over the window's TDEM store; null: no TDEM data to join.
+  std::unique_ptr<TDEMJointTerm> TDEMJoint;
+  // The TDEM block after the data rows so far (TEMRowOffset) and the stations' layers
+  // and footprints on the model grid; called by the inversion set-up before the MT
+  // set-up, and by the TDEM window.
+  void SetupTDEMJoint();
+  // The stations' layered models from the model grid and their responses: after every
+  // forward run of the inversion, and by the TDEM window. False (message shown) when
+  // the TEM calculation refuses.
+  bool UpdateTEMStationModels();
+  // The TDEM rows of the Jacobian, after CalcJacobian.
+  bool AddTEMSensitivities();
 
   // ---- Magnetotelluric joint terms (mt_joint.cpp)
   // The window's two MT objects (the first holds the stations and frequencies, the

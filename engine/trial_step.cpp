@@ -157,7 +157,6 @@ double ResForwardInvers::TryStep(double t) {
     // The gravity and magnetic partners' forward runs join here.
     BuildPartnerData();
   }
-  // The TDEM stations' models follow here with the TDEM terms.
   SetDataNormKinds();
   BuildParameterVector();
 

@@ -2,6 +2,7 @@
 
 #include "engine/mt_forward.h"
 #include "engine/res_forward_invers.h"
+#include "engine/tem/tem_joint.h"
 #include "mainwindow/apriori_boundaries.h"
 #include "mainwindow/model_slot_copies.h"
 #include "mainwindow/seismic_handover.h"
@@ -240,6 +241,8 @@ bool HandOverInversion(MainState& st, const ModelSectionData& section,
   calc.SectionGrid = section.ValueLayers[0];
   calc.SectionPolarizabilityGrid = section.OtherValues;
   HandOverMTStations(st, calc);
+  HandOverTEMStations(st, calc);
+  HandOverGravityMagnetics(st, section, calc);
   HandOverSeismicShots(st, calc);
   return true;
 }
@@ -255,6 +258,47 @@ void HandOverMTStations(const MainState& st, ResForwardInvers& calc) {
   if (calc.MTInvers2) {
     calc.MTInvers2->stations = mt.Stations;
     calc.MTInvers2->omegas = mt.Frequencies;
+  }
+}
+
+void HandOverTEMStations(MainState& st, ResForwardInvers& calc, tem::TEMPool* pool) {
+  // The term computes on the store's own stations, so the layered models and responses
+  // it makes are at once the store's.
+  TDEMStore& tdem = st.methods.tdem;
+  if (tdem.Data.TEMProfile.TEMStations.IsEmpty()) {
+    calc.TDEMJoint.reset();
+    return;
+  }
+  calc.TDEMJoint = std::make_unique<tem::TEMJoint>(tdem.Data, tdem.Calculation, tdem.Model, pool);
+}
+
+void HandOverGravityMagnetics(const MainState& st, const ModelSectionData& section,
+                              ResForwardInvers& calc) {
+  const GravityMagneticStore& store = st.methods.gravityMagnetic;
+  GMJointTerms& t = calc.GravityMagneticTerms;
+  t = GMJointTerms{};
+  t.GMKind = st.kept.menus.Magneticdata1 ? 1 : 0;
+  t.GMFieldSettings = store.GMFieldSettings.Clone();
+  t.SectionX = CopyDoubles(section.XNodes);
+  t.SectionSurface = section.SurfaceDepth.Length() == section.XNodes.Length()
+                         ? CopyDoubles(section.SurfaceDepth)
+                         : arofdoubleM(section.XNodes.Length());
+  t.GMPoints = DynArray<GMPoint>(store.GMPoints.Length());
+  for (int i = 0; i < store.GMPoints.Length(); ++i) {
+    const obs& o = store.GMPoints[i];
+    GMPoint& p = t.GMPoints[i];
+    p.x = o.Pos;
+    p.surface = o.Z;
+    p.gravityHeight = o.GravHeight;
+    p.magneticHeight = o.MagHeight;
+    p.gravityObserved = o.GravObs;
+    p.magneticObserved = o.MagObs;
+    p.gravityCalculated = o.GravCalc;
+    p.magneticCalculated = o.MagCalc;
+    p.gravityType = o.GravComponent;
+    p.magneticType = o.MagComponent;
+    p.gravityBase = o.GravBase;
+    p.magneticBase = o.MagBase;
   }
 }
 

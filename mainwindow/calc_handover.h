@@ -10,6 +10,9 @@
 namespace qv {
 
 struct MainState;
+namespace tem {
+class TEMPool;
+}
 class ModelSectionData;
 class ResForwardInvers;
 
@@ -63,5 +66,15 @@ bool HandOverInversion(MainState& state, const ModelSectionData& section,
 // The MT store's stations and angular frequencies to both MT objects of the calculation
 // object (shared, not copied); nothing for an object that is not there.
 void HandOverMTStations(const MainState& state, ResForwardInvers& calc);
+
+// The gravity and magnetic store's points (with the data of the partner's kind: gravity,
+// or magnetics with "Magnetic data") and observation settings, and the section's
+// surface, into calc.GravityMagneticTerms.
+void HandOverGravityMagnetics(const MainState& state, const ModelSectionData& section,
+                              ResForwardInvers& calc);
+
+// The TDEM store's soundings as the TDEM term of the next run (none without stations);
+// pool: the TDEM window's workers, if it is open.
+void HandOverTEMStations(MainState& state, ResForwardInvers& calc, tem::TEMPool* pool = nullptr);
 
 }  // namespace qv

@@ -62,7 +62,8 @@ SoundingRecords BuildSoundingRecords(const MainState& state,
   return out;
 }
 
-bool InvertSounding(vesdata& records, const ModelSectionData& section, arofdoubleM& model) {
+bool InvertSounding(vesdata& records, const ModelSectionData& section,
+                    const Sounding1DSettings& settings, arofdoubleM& model) {
   model = arofdoubleM();
   const int rows = section.LastRow + 1;
   if (records.IsEmpty() || rows < 1 || section.ValueLayers.IsEmpty() ||
@@ -77,7 +78,7 @@ bool InvertSounding(vesdata& records, const ModelSectionData& section, arofdoubl
   for (int i = 0; i + 1 < rows; ++i)
     h[i] = std::max(section.ZNodes[i + 1] - section.ZNodes[i], 1e-3);
   PrepareVesFilters(records);
-  InvertVes1D(records, rho, h);
+  Invert1DSounding(records, rho, h, settings);
   model = rho;
   return true;
 }

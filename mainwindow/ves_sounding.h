@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "methods/ves1d.h"
+#include "methods/quick1d.h"
 #include "numeric/arrays.h"
 
 // The sounding window's work without the window: the readings of one place of the line
@@ -33,7 +33,8 @@ SoundingRecords BuildSoundingRecords(const MainState& state,
 // The start model from the first column of the section (one layer per row, the depth
 // nodes giving the thicknesses), inverted on the records. False (model empty) without
 // a mesh or records.
-bool InvertSounding(vesdata& records, const ModelSectionData& section, arofdoubleM& model);
+bool InvertSounding(vesdata& records, const ModelSectionData& section,
+                    const Sounding1DSettings& settings, arofdoubleM& model);
 
 // Every column of the section takes the model row by row; false (nothing changed) for
 // fewer than two layers or a model that does not match the rows.

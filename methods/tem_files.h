@@ -90,7 +90,5 @@ bool ReadUsfFiles(const arofstrM& paths, TEMData& data, std::string& message,
 void SetupTEMStations(TEMData& data, const arofdoubleM& modelX,
                       const TEMPositionsEditor& editor = {});
 void RemoveTEMStationsOutsideModel(TEMData& data, const arofdoubleM& modelX);
-// Numbers the observed values: all phases or voltages first, then the moduli.
-void BuildTEMStationIndex(TEMData& data);
 
 }  // namespace qv::tem

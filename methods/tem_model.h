@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "engine/tem/tem_response.h"
 #include "engine/tem/tem_station.h"
 #include "methods/tem_files.h"
 #include "sections/model_section_types.h"
@@ -28,17 +29,6 @@ TEMLayerIndex BuildTEMParamIndex(TEMData& data, const alayers& layers);
 // Every station's Resistivities (ln-linear between a layer's nodes) and Thicknesses
 // from the layered model's resistivities and boundaries.
 void BuildTEMLayers(TEMData& data, const alayers& layers);
-
-// Phases in degrees, unwrapped from the last towards the first: a value more than 140
-// above its successor loses 180, one more than 140 below it gains 180.
-void UnwrapTEMPhases(arofdoubleM& phases);
-
-// Computes CalculatedValues and PreviousValues of station k and sets Computed. A station
-// without layers is left alone. Returns false with message when the kernel refuses.
-bool ComputeTEMStation(TEMRunContext& run, TEMData& data, const TEMModelSettings& settings, int k,
-                       std::string& message);
-bool ComputeAllTEMStations(TEMRunContext& run, TEMData& data, const TEMModelSettings& settings,
-                           std::string& message);
 
 // The linear-zone parameter for the observed time-domain data of all stations.
 double EstimateTEMLinearZone(const TEMData& data);

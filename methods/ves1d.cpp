@@ -13,9 +13,6 @@ namespace qv {
 namespace {
 
 constexpr long double kTwoPi = 6.283185307179586477L;
-// Weight of the roughness between neighbouring layers in the 1D inversion, relative to
-// the data weights.
-constexpr double kVesRoughness = 1e-4;
 
 // Filter state of the run: built on first use, distances only ever appended.
 struct VesFilterState {
@@ -263,106 +260,6 @@ VesDerivatives VesJacobian(const arofdoubleM& rho, const arofdoubleM& h, vesdata
   for (int p = 0; p < n; ++p) fill(dRho[p], p == 0 ? 1.0 : 0.0, out.byResistivity[p]);
   for (int p = 0; p + 1 < n; ++p) fill(dH[p], 0.0, out.byThickness[p]);
   return out;
-}
-
-void InvertVes1D(vesdata& records, arofdoubleM& rho, const arofdoubleM& h) {
-  const int n = rho.Length();
-  if (n == 0 || records.IsEmpty()) return;
-  for (double r : rho)
-    if (!(r > 0.0) || !std::isfinite(r)) return;
-  std::vector<int> use;
-  for (int k = 0; k < records.Length(); ++k) {
-    const VesRecord& r = records[k];
-    if (r.Weight > 0.0 && r.ObservedRhoA != NoValue && r.ObservedRhoA > 0.0 &&
-        std::isfinite(r.ObservedRhoA))
-      use.push_back(k);
-  }
-  if (use.empty()) {
-    VesForward(rho, h, records);
-    return;
-  }
-  // Misfit in the logarithm of the apparent resistivity, parameters ln rho, with a
-  // light roughness term between neighbouring layers: a sounding has far fewer readings
-  // than the section has rows, and the layers the data do not see stay close to their
-  // neighbours instead of wandering off.
-  double weightSum = 0.0;
-  for (int k : use) weightSum += records[k].Weight;
-  const double roughness = kVesRoughness * weightSum / std::max(1, n - 1);
-  auto misfit = [&](const arofdoubleM& model, arofdoubleM& calc) {
-    calc = VesForward(model, h, records);
-    double sum = 0.0;
-    for (int k : use) {
-      const double e = std::log(records[k].ObservedRhoA) - std::log(std::max(calc[k], 1e-30));
-      sum += records[k].Weight * e * e;
-    }
-    for (int p = 0; p + 1 < n; ++p) {
-      const double d = std::log(model[p + 1]) - std::log(model[p]);
-      sum += roughness * d * d;
-    }
-    return sum;
-  };
-  arofdoubleM model = rho.Clone();
-  arofdoubleM calc;
-  double current = misfit(model, calc);
-  arofdoubleM best = model.Clone();
-  double bestMisfit = current;
-  double damping = 1.0;
-  for (int iteration = 0; iteration < 20; ++iteration) {
-    const VesDerivatives j = VesJacobian(model, h, records);
-    ararofdoubleM g = MakeMatrix<arofdoubleM>(n, n);
-    arofdoubleM b(n);
-    for (int k : use) {
-      const double w = records[k].Weight, c = std::max(calc[k], 1e-30);
-      const double e = std::log(records[k].ObservedRhoA) - std::log(c);
-      // d ln(rho_a) / d ln(rho_p): K dV has the sign of the array's own factor, so the
-      // value under the absolute of the forward is positive over any layered earth.
-      std::vector<double> row(n);
-      for (int p = 0; p < n; ++p) row[p] = j.byResistivity[p][k] * model[p] / c;
-      for (int p = 0; p < n; ++p) {
-        b[p] += w * row[p] * e;
-        for (int q = 0; q < n; ++q) g[p][q] += w * row[p] * row[q];
-      }
-    }
-    for (int p = 0; p + 1 < n; ++p) {
-      const double d = std::log(model[p + 1]) - std::log(model[p]);
-      b[p] += roughness * d;
-      b[p + 1] -= roughness * d;
-      g[p][p] += roughness;
-      g[p + 1][p + 1] += roughness;
-      g[p][p + 1] -= roughness;
-      g[p + 1][p] -= roughness;
-    }
-    double trace = 0.0;
-    for (int p = 0; p < n; ++p) trace += g[p][p];
-    const double base = trace > 0.0 ? trace / n : 1.0;
-    bool improved = false;
-    for (int attempt = 0; attempt < 6 && !improved; ++attempt) {
-      ararofdoubleM a = MakeMatrix<arofdoubleM>(n, n);
-      for (int p = 0; p < n; ++p)
-        for (int q = 0; q < n; ++q) a[p][q] = g[p][q] + (p == q ? damping * base : 0.0);
-      const arofdoubleM step = SolveSvd(a, b, 1e-12);
-      arofdoubleM trial(n);
-      for (int p = 0; p < n; ++p) trial[p] = model[p] * std::exp(std::clamp(step[p], -2.0, 2.0));
-      arofdoubleM trialCalc;
-      const double f = misfit(trial, trialCalc);
-      if (std::isfinite(f) && f < current) {
-        model = trial;
-        calc = trialCalc;
-        current = f;
-        damping = std::max(damping / 3.0, 1e-6);
-        improved = true;
-      } else {
-        damping *= 4.0;
-      }
-    }
-    if (current < bestMisfit) {
-      bestMisfit = current;
-      best = model.Clone();
-    }
-    if (!improved || bestMisfit < 1e-14) break;
-  }
-  for (int p = 0; p < n; ++p) rho[p] = best[p];
-  VesForward(rho, h, records);
 }
 
 }  // namespace qv

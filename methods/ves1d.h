@@ -5,7 +5,7 @@
 #include "numeric/arrays.h"
 
 // Apparent resistivities of four-electrode readings over a horizontally layered earth,
-// their derivatives, and a damped least-squares 1D inversion.
+// and their derivatives (the 1D inversion is methods/quick1d.h).
 //
 // The potential of a unit current source on the surface is
 //   V(r) = (1 / 2 pi) int_0^inf T(lambda) J0(lambda r) dlambda,
@@ -64,10 +64,5 @@ struct VesDerivatives {
   ararofdoubleM byThickness;    // n rows (n - 1 filled), one column per record
 };
 VesDerivatives VesJacobian(const arofdoubleM& rho, const arofdoubleM& h, vesdata& records);
-
-// Damped least-squares inversion of the layer resistivities (thicknesses fixed) on the
-// records with an observed value and a weight above 0; at most 20 iterations; the best
-// model is written back into rho and its apparent resistivities into the records.
-void InvertVes1D(vesdata& records, arofdoubleM& rho, const arofdoubleM& h);
 
 }  // namespace qv

@@ -24,4 +24,8 @@ struct TEMModelSettings {
   double TEMLinearZone = 1.0;  // a of sign(v)·log10(|v|/a + 1)
 };
 
+// Numbers the observed values: all phases or voltages first, then the moduli (only in
+// the frequency domain); every other index is -1. Sets TEMDataCount.
+void BuildTEMStationIndex(TEMData& data);
+
 }  // namespace qv::tem

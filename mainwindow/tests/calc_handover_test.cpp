@@ -133,6 +133,41 @@ TEST_F(CalcHandOver, MTStationsAndSwitchesReachTheMTObjects) {
   EXPECT_TRUE(first.omegas.SharesWith(mt.Frequencies));
 }
 
+TEST_F(CalcHandOver, TEMStationsAndGravityPointsReachTheTerms) {
+  ASSERT_TRUE(HandOverInversion(st, section, {}, calc));
+  EXPECT_EQ(calc.TDEMJoint, nullptr);  // no stations: no TDEM term
+
+  TDEMStore& tdem = st.methods.tdem;
+  tdem.InvertTDEMdata1 = true;
+  tdem.Data.TEMProfile.TEMStations = tem::arStationData(1);
+  tdem.Cone.TEMConeTop = 0.25;
+  obs point;
+  point.Pos = 7.0;
+  point.GravHeight = 1.5;
+  point.GravObs = 0.3;
+  point.MagObs = NoValue;
+  point.GravComponent = 1;
+  point.GravBase = 0.5;
+  st.methods.gravityMagnetic.GMPoints = {point};
+  st.methods.gravityMagnetic.GMFieldSettings = arofdoubleM(9, NoValue);
+  ASSERT_TRUE(HandOverInversion(st, section, {}, calc));
+  ASSERT_NE(calc.TDEMJoint, nullptr);
+  EXPECT_TRUE(calc.TDEMJoint->HasStations());
+  EXPECT_TRUE(calc.Settings().InvertTDEMdata1);
+  EXPECT_EQ(calc.Settings().TEMCone.TEMConeTop, 0.25);
+  const GMJointTerms& gm = calc.GravityMagneticTerms;
+  EXPECT_EQ(gm.GMKind, 0);
+  ASSERT_EQ(gm.GMPoints.Length(), 1);
+  EXPECT_EQ(gm.GMPoints[0].x, 7.0);
+  EXPECT_EQ(gm.GMPoints[0].gravityHeight, 1.5);
+  EXPECT_EQ(gm.GMPoints[0].gravityObserved, 0.3);
+  EXPECT_EQ(gm.GMPoints[0].magneticObserved, NoValue);
+  EXPECT_EQ(gm.GMPoints[0].gravityType, 1);
+  EXPECT_EQ(gm.GMPoints[0].gravityBase, 0.5);
+  EXPECT_EQ(gm.GMFieldSettings.Length(), 9);
+  EXPECT_EQ(gm.SectionX.Length(), section.XNodes.Length());
+}
+
 TEST_F(CalcHandOver, AnInversionWritesItsModelIntoTheSection) {
   // Observed data of a conductive block in the half-space; the run starts uniform.
   ASSERT_TRUE(HandOverInversion(st, section, {}, calc));

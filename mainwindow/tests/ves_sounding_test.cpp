@@ -75,7 +75,9 @@ TEST_F(SoundingTest, InvertsOnTheSectionLayersAndAppliesToEveryColumn) {
   section.ValueLayers =
       arararofdoubleM{ararofdoubleM{arofdoubleM{50, 50}, arofdoubleM{60, 70}, arofdoubleM{80, 90}}};
   arofdoubleM model;
-  ASSERT_TRUE(InvertSounding(built.records, section, model));
+  // Light smoothing between the layers: the sharp contrast comes back.
+  ASSERT_TRUE(
+      InvertSounding(built.records, section, Sounding1DSettings{1.0, 10000.0, 1e-4}, model));
   ASSERT_EQ(model.Length(), 2);
   EXPECT_NEAR(model[0] / 100.0, 1.0, 0.03);
   EXPECT_NEAR(model[1] / 10.0, 1.0, 0.03);
@@ -96,7 +98,7 @@ TEST_F(SoundingTest, OutOfRangePairsAndNoMeshGiveNothing) {
   SoundingRecords built = BuildSoundingRecords(state, points);
   ModelSectionData empty;
   arofdoubleM model{1.0};
-  EXPECT_FALSE(InvertSounding(built.records, empty, model));
+  EXPECT_FALSE(InvertSounding(built.records, empty, Sounding1DSettings{}, model));
   EXPECT_TRUE(model.IsEmpty());
 }
 

@@ -88,6 +88,7 @@ class TPolygonModeMenus;
 class TBufferMenus;
 class TSurveyInfoMenus;
 class TTEMMenus;
+class TQuick1DMenus;
 class TMTMenus;
 class TGravimagMenus;
 class TElectrodeLabelMenus;
@@ -225,6 +226,7 @@ class TMainForm : public QMainWindow, public MainState {
   TSurveyInfoMenus* SurveyInfoMenus1 = nullptr;
   // "TDEM data"
   TTEMMenus* TEMMenus1 = nullptr;
+  TQuick1DMenus* Quick1DMenus1 = nullptr;  // the "1D inversion" button
   // "MT data" in Inversion
   TMTMenus* MTMenus1 = nullptr;
   // "Options › GraviMagnetic" and the gravity and magnetic windows
@@ -783,6 +785,7 @@ class TMainForm : public QMainWindow, public MainState {
   friend class MainFormHosts;
   friend class TTimeLapseMenus;
   friend class LayeredEngineHost;
+  friend class TTEMMenus;
   void BuildPanes();
   void BuildMenus();
   // The items of the data operations and options in the menus BuildMenus made.

@@ -29,6 +29,7 @@
 #include "mainwindow/ui/survey_info_menus.h"
 #include "mainwindow/ui/table_export_menus.h"
 #include "mainwindow/ui/tem_menus.h"
+#include "mainwindow/ui/quick1d_menus.h"
 #include "mainwindow/ui/view_option_menus.h"
 #include "mainwindow/ui/viewer3d_menus.h"
 #include "mainwindow/ui/layered_menus.h"
@@ -209,6 +210,7 @@ void TMainForm::BuildMenus() {
   LayeredMenus1 = new TLayeredMenus(*this);
   TEMMenus1 = new TTEMMenus(*this);
   GravimagMenus1 = new TGravimagMenus(*this);
+  Quick1DMenus1 = new TQuick1DMenus(*this);
 }
 
 void TMainForm::SyncMenuChecks() {

@@ -12,6 +12,7 @@
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
+#include "mainwindow/ui/tem_menus.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -68,6 +69,7 @@ bool TMainForm::RunForward(bool redraw) {
 void TMainForm::RunInversion(bool run) {
   TModelSection2d1->MergeValueLayers();
   if (!HandOverInversion(*this, *TModelSection2d1, CalcOptions(), *ForwardInvers)) return;
+  if (TEMMenus1) TEMMenus1->HandOverShownChannels(*ForwardInvers);
   if (run) ForwardInvers->Invert();
   if (run) TakeSeismicResults(*this, *ForwardInvers);
   if (ForwardInvers->OnRefreshModel && !ForwardInvers->Settings().QuietInversion) {

@@ -79,7 +79,9 @@ void Tvesfrm::SpeedButton20Click() {
   SoundingRecords built = BuildSoundingRecords(*State, PickedReadings);
   Series[2]->Clear();
   Series[3]->Clear();
-  if (!InvertSounding(built.records, *Section, SoundingModel)) return;
+  const Sounding1DSettings settings{State->startModel.minres0, State->startModel.maxres0,
+                                    State->inversion.DampingFac};
+  if (!InvertSounding(built.records, *Section, settings, SoundingModel)) return;
   std::vector<std::pair<double, double>> calculated;
   for (int k = 0; k < built.records.Length(); ++k) {
     const auto [s, r] = PickedReadings[built.pointOf[k]];

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include "engine/res_forward_invers.h"
+#include "mainwindow/calc_handover.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
@@ -113,15 +115,37 @@ void TTEMMenus::DEMdata1Click() {
 void TTEMMenus::RecomputeTEMStations() {
   if (MeshMode()) {
     if (form_.view.ParamMode == 1) return;  // polarizability: no TEM response
-    platform::ShowMessage(
-        "The TDEM responses of the mesh model are computed by the joint TDEM inversion, "
-        "which is not available yet.");
+    ResForwardInvers& calc = *form_.ForwardInvers;
+    // The stations need no mesh, but the section's forward run comes first as for any
+    // computed curve.
+    if (calc.nodeCount == 0 && form_.flags.HasData) form_.RunForward(false);
+    // The stations' layered models cut out of the section's current resistivity grid.
+    const TTModelSection2d& section = *form_.TModelSection2d1;
+    HandOverSurvey(form_, section, form_.CalcOptions(), calc);
+    if (!HandOverModel(form_, section, calc, false)) return;
+    Ttdfrm* window = Window();
+    HandOverTEMStations(form_, calc, window ? window->Pool() : nullptr);
+    calc.SetupTDEMJoint();
+    if (!calc.UpdateTEMStationModels()) return;
+    if (window) window->DrawTDEMData(form_.methods.tdem.Data, form_.flags.HasTDEM);
     return;
   }
   LayeredMethods tdem;
   tdem.TDEM = true;
   if (!form_.LayeredMenus1 || !form_.LayeredMenus1->CalcLayeredMethod(tdem)) return;
   if (Ttdfrm* window = Window()) window->DrawTDEMData(form_.methods.tdem.Data, true);
+}
+
+void TTEMMenus::HandOverShownChannels(ResForwardInvers& calc) {
+  JointDataRows& rows = calc.jointRows;
+  const Ttdfrm* window = qobject_cast<Ttdfrm*>(ProgramWindow("Ttdfrm"));
+  rows.temWindowVisible = window && window->isVisible();
+  const int channels = form_.methods.tdem.Data.TEMProfile.ChannelList.Length();
+  rows.temHiddenCurves = arofboolM(channels);
+  if (!rows.temWindowVisible) return;
+  const int drawn = static_cast<int>(window->ObsCurves.Series.size());
+  for (int k = 0; k < channels && k < drawn; ++k)
+    rows.temHiddenCurves[k] = !window->ChannelActive(k);
 }
 
 void TTEMMenus::LoadTDEMdata1Click() {

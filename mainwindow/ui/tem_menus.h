@@ -14,6 +14,7 @@ class QMenu;
 
 namespace qv {
 
+class ResForwardInvers;
 class TMainForm;
 class Ttdfrm;
 
@@ -46,6 +47,9 @@ class TTEMMenus : public QObject {
   void DPparameter1Click();
   // A double click on the plot: the stations' responses from the current model.
   void RecomputeTEMStations();
+  // Whether the "TDEM plot" is shown and which of its channels are hidden, for the
+  // weights of the next inversion ("Invert only visible data").
+  void HandOverShownChannels(ResForwardInvers& calc);
 
   // Replaceable for tests: the open dialog (several files; empty: cancelled).
   static std::vector<std::string> (*ChooseTEMFiles)(TMainForm& form);

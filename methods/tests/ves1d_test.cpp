@@ -141,27 +141,6 @@ TEST(VesJacobian, MatchesCentralDifferences) {
   }
 }
 
-TEST(InvertVes1D, RecoversTheLayerResistivitiesOfSyntheticData) {
-  const arofdoubleM truth{50.0, 500.0, 5.0};
-  const arofdoubleM h{3.0, 10.0};
-  vesdata records;
-  for (double a = 1.0; a < 200.0; a *= 1.6) records.Append(Wenner(a));
-  const arofdoubleM observed = VesForward(truth, h, records);
-  for (int k = 0; k < records.Length(); ++k) records[k].ObservedRhoA = observed[k];
-  // A datum without a value or weight must not steer the result.
-  records.Append(Wenner(7.7));
-  records[records.High()].ObservedRhoA = NoValue;
-  records.Append(Wenner(8.8));
-  records[records.High()].ObservedRhoA = 1e6;
-  records[records.High()].Weight = 0.0;
-  arofdoubleM rho{100.0, 100.0, 100.0};
-  InvertVes1D(records, rho, h);
-  // The light roughness term between layers costs a few percent on a sharp contrast.
-  for (int p = 0; p < 3; ++p) EXPECT_NEAR(rho[p] / truth[p], 1.0, 0.05) << p;
-  for (int k = 0; k < observed.Length(); ++k)
-    EXPECT_NEAR(records[k].CalculatedRhoA / observed[k], 1.0, 1e-2) << k;
-}
-
 TEST(PseudoInverseAlglib, InvertsARegularMatrixAndDropsANullDirection) {
   araroffloatM a{aroffloatM{2.0L, 1.0L}, aroffloatM{1.0L, 3.0L}};
   const araroffloatM p = PseudoInverseAlglib(a);

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/res_forward_invers.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/tdem_cone_window.h"
 #include "mainwindow/ui/tem_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "methods/ui/tdem_plot_window.h"
+#include "platform/chart/chart_export.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -180,6 +182,66 @@ TEST_F(TEMMenus, TheConeIsOfferedInMeshModeOnly) {
   form->TModelSection2d1->LayeredMode = true;
   menus().DEMdata1Click();
   EXPECT_FALSE(menus().DEMcone1->isVisible());
+}
+
+// Mesh mode: the stations' layered models come from the section's resistivities.
+TEST_F(TEMMenus, ADoubleClickInMeshModeComputesTheStations) {
+  form->flags.HasData = true;
+  chosen = {Write("line1.tdf", TwoStations())};
+  menus().LoadTDEMdata1->trigger();
+  ASSERT_TRUE(form->flags.HasTDEM);
+  form->flags.HasData = false;  // no resistivity data: no forward run first
+  TTModelSection2d& section = *form->TModelSection2d1;
+  section.SetMesh(arofdoubleM{0.0, 25.0, 50.0, 100.0}, arofdoubleM{0.0, 10.0, 30.0, 60.0}, {},
+                  100.0);
+  for (int r = 0; r <= section.LastRow; ++r) section.ValueLayers[0][1][r] = 20.0 * (r + 1);
+  messages.Reset();
+  Ttdfrm* window = menus().Window();
+  ASSERT_NE(window, nullptr);
+  window->Chart1DblClick();
+  EXPECT_TRUE(messages.Messages().empty()) << messages.Messages()[0];
+  const tem::StationData& st = form->methods.tdem.Data.TEMProfile.TEMStations[0];
+  EXPECT_TRUE(st.Computed);
+  ASSERT_EQ(st.Resistivities.Length(), 3);
+  // Cones of a quarter of the station distance at the top: each station's top layer is
+  // the column under it, the half-space of the station at 0 reaches the next column.
+  const tem::StationData& second = form->methods.tdem.Data.TEMProfile.TEMStations[1];
+  EXPECT_NEAR(st.Resistivities[0], 100.0, 1e-9);
+  EXPECT_NEAR(second.Resistivities[0], 20.0, 1e-9);
+  EXPECT_GT(st.Resistivities[2], 60.0);
+  EXPECT_LT(st.Resistivities[2], 100.0);
+  ASSERT_FALSE(window->CalcCurves.Series.empty());
+  EXPECT_GT(window->CalcCurves.Series[0]->Count(), 0);
+  // The section was never drawn here: the plot gets the stations' range itself.
+  window->Chart1->BottomAxis().SetMinMax(-10.0, 60.0);
+  window->show();
+  EXPECT_TRUE(platform::SaveChartImage(
+      *window->Chart1,
+      QString::fromStdString((fs::path(QV_BINARY_DIR) / "tdem_mesh_plot.png").string()),
+      QSize(700, 420)));
+}
+
+// "Invert only visible data": the plot's hidden channels reach the next run's weights.
+TEST_F(TEMMenus, TheShownChannelsReachTheInversion) {
+  form->flags.HasData = true;
+  chosen = {Write("line1.tdf", TwoStations())};
+  menus().LoadTDEMdata1->trigger();
+  ASSERT_TRUE(form->flags.HasTDEM);
+  Ttdfrm* window = menus().Window();
+  ASSERT_NE(window, nullptr);
+  // Pressing on channel 1's curve leaves it alone in view while the button is down.
+  ASSERT_EQ(window->ObsCurves.Series.size(), 2u);
+  window->Chart1ClickSeries(*window->ObsCurves.Series[0], Qt::LeftButton, Qt::NoModifier);
+  ResForwardInvers calc(1);
+  menus().HandOverShownChannels(calc);
+  EXPECT_TRUE(calc.jointRows.temWindowVisible);
+  ASSERT_EQ(calc.jointRows.temHiddenCurves.Length(), 2);
+  EXPECT_FALSE(calc.jointRows.temHiddenCurves[0]);
+  EXPECT_TRUE(calc.jointRows.temHiddenCurves[1]);
+  window->hide();
+  menus().HandOverShownChannels(calc);
+  EXPECT_FALSE(calc.jointRows.temWindowVisible);
+  EXPECT_FALSE(calc.jointRows.temHiddenCurves[1]);
 }
 
 }  // namespace
