@@ -85,15 +85,21 @@ void ReadTimeDomain(RealReader& in, TimeDomainCalcSettings& t) {
 // ---- Redox and self-potential (items 24 to 29)
 
 void WriteRedox(RealWriter& out, const MainState& st, bool synthetic) {
-  for (const double v : st.methods.redox.reals) out.Real(v);
-  out.Int(st.methods.redox.int1);
+  const RedoxSettings& redox = st.methods.redox;
+  out.Real(redox.RedoxA);  // 24
+  out.Real(redox.RedoxB);
+  out.Real(redox.RedoxC);
+  out.Int(redox.RedoxKind);
   out.Int(st.methods.SPPoints.Length());
   for (const sppoint& p : st.methods.SPPoints) WriteSPPoint(out, p, synthetic);
 }
 
 void ReadRedox(RealReader& in, MainState& st) {
-  for (double& v : st.methods.redox.reals) v = in.Real();
-  st.methods.redox.int1 = in.Int();
+  RedoxSettings& redox = st.methods.redox;
+  redox.RedoxA = in.Real();  // 24
+  redox.RedoxB = in.Real();
+  redox.RedoxC = in.Real();
+  redox.RedoxKind = in.Int();
   SPPointList points(in.Count(kSPPointReals, kMaxListLength, "self-potential points"));
   for (sppoint& p : points) p = ReadSPPoint(in);
   st.methods.SPPoints = points;

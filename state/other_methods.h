@@ -82,10 +82,14 @@ struct TimeDomainCalcSettings {
   std::int32_t int2 = 0;
 };
 
-// "Redox factor vs Z" and "Invert redox factor".
+// The redox potential that drives the self-potential sources on the borders of the
+// electronic bodies, a function of the depth Z below the surface ("Redox factor vs Z",
+// "Invert redox factor"). The project file keeps A, B, C, then the kind.
 struct RedoxSettings {
-  std::array<double, 3> reals{};
-  std::int32_t int1 = 0;
+  std::int32_t RedoxKind = 0;  // 0: U0 = A (-Z) + C; 1: U0 = A exp(-Z / B) + C
+  double RedoxA = 1.0;
+  double RedoxB = 30.0;  // decay depth of the exponential function, m
+  double RedoxC = 0.0;
 };
 
 // One MT station: the MT calculation objects' own record, so that the store's list is

@@ -148,7 +148,7 @@ inline void FillMethods(MainState& st) {
   m.timeDomain.switches = {false, true};
   m.timeDomain.reals = {1.0625, 2.0625, 3.0625};
   m.timeDomain.int2 = -4;
-  m.redox = RedoxSettings{{0.3125, 0.6875, 1.3125}, 6};
+  m.redox = RedoxSettings{6, 0.3125, 0.6875, 1.3125};
 
   MTStore& mt = m.mt;
   mt.Frequencies = arofdoubleM{1.0, 10.0, 100.0};

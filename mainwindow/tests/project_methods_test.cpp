@@ -230,7 +230,7 @@ TEST_F(ProjectMethods, OldLayoutsBehindTheTags) {
     MainState st;
     st.methods.gravityMagnetic.GMFieldSettings = arofdoubleM{9.0};
     st.methods.timeDomain.int1 = 99;
-    st.methods.redox.int1 = 98;
+    st.methods.redox.RedoxKind = 98;
     st.methods.SPPoints = SPPointList(4);
     st.methods.mt.Frequencies = arofdoubleM{0.5};
     st.scripts.ParamSettings[0] = arofdoubleM{7.0};
@@ -253,7 +253,7 @@ TEST_F(ProjectMethods, OldLayoutsBehindTheTags) {
       {"no time-domain tag", timeDomain, timeDomain + 1, mt, 0.0,
        [](const MainState& st) {
          EXPECT_EQ(st.methods.timeDomain.int1, 99);
-         EXPECT_EQ(st.methods.redox.int1, 98);
+         EXPECT_EQ(st.methods.redox.RedoxKind, 98);
          EXPECT_EQ(st.methods.SPPoints.Length(), 4);
          EXPECT_EQ(st.cut.Mode, CutMode::ByAngle);
          EXPECT_EQ(st.methods.mt.Stations[0].name, "MT-1");
@@ -261,7 +261,7 @@ TEST_F(ProjectMethods, OldLayoutsBehindTheTags) {
       {"no redox tag", redox, redox + 1, mt, 564.0,
        [](const MainState& st) {
          EXPECT_EQ(st.methods.timeDomain.int1, 17);
-         EXPECT_EQ(st.methods.redox.int1, 98);
+         EXPECT_EQ(st.methods.redox.RedoxKind, 98);
          EXPECT_EQ(st.methods.SPPoints.Length(), 4);
        }},
       {"MT block without frequencies", mt, mt + 1, mt + 5, 199.0,
