@@ -89,6 +89,8 @@ class TBufferMenus;
 class TSurveyInfoMenus;
 class TTEMMenus;
 class TMTMenus;
+class TSPMenus;
+class TCouplingMenus;
 class TElectrodeLabelMenus;
 class TGraphicsOptionMenus;
 class ResForwardInvers;
@@ -226,6 +228,8 @@ class TMainForm : public QMainWindow, public MainState {
   TTEMMenus* TEMMenus1 = nullptr;
   // "MT data" in Inversion
   TMTMenus* MTMenus1 = nullptr;
+  TSPMenus* SPMenus1 = nullptr;              // "Options > Self potential"
+  TCouplingMenus* CouplingMenus1 = nullptr;  // "Cross-gradient", "Correlation CC"
   // A-priori boundaries: the "Set boundaries" tool window
   TBoundaryMenus* BoundaryMenus1 = nullptr;
   // The data filter, the "Topography" menu and the remote electrodes
@@ -780,6 +784,7 @@ class TMainForm : public QMainWindow, public MainState {
   friend class MainFormHosts;
   friend class TTimeLapseMenus;
   friend class LayeredEngineHost;
+  friend class TSPMenus;  // its self-potential run takes the calculation options
   void BuildPanes();
   void BuildMenus();
   // The items of the data operations and options in the menus BuildMenus made.

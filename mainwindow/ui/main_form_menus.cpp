@@ -23,6 +23,8 @@
 #include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/model_part_menus.h"
 #include "mainwindow/ui/mt_menus.h"
+#include "mainwindow/ui/sp_menus.h"
+#include "mainwindow/ui/coupling_menus.h"
 #include "mainwindow/ui/overlay_menus.h"
 #include "mainwindow/ui/raw_import_menus.h"
 #include "mainwindow/ui/survey_info_menus.h"
@@ -207,6 +209,8 @@ void TMainForm::BuildMenus() {
   GeologyMenus1 = new TGeologyMenus(*this);
   LayeredMenus1 = new TLayeredMenus(*this);
   TEMMenus1 = new TTEMMenus(*this);
+  SPMenus1 = new TSPMenus(*this);
+  CouplingMenus1 = new TCouplingMenus(*this);
 }
 
 void TMainForm::SyncMenuChecks() {
