@@ -205,18 +205,27 @@ bool TSPMenus::CalcSPonly(bool draw) {
                        form_.raw.WaterLevel != NoValue ||
                        calc.gridX.Length() != section.XNodes.Length() ||
                        calc.gridDepth.Length() != section.ZNodes.Length();
-  const bool polygonsResistivity = form_.kept.display.ticks.Usebackgroundresistivity1;
-  if (polygonsResistivity && form_.PolygonModeMenus1)
-    form_.PolygonModeMenus1->FillMeshFromPolygons();
+  // The resistivity grid of the run. "Use polygons resistivity" picks the cells filled from
+  // the polygons or the polygon model kept per cell; in polarizability mode the two trade
+  // places (its model grid is the polarizability) and the run is one of resistivity.
+  const bool ipMode = form_.view.ParamMode == 1;
+  const bool filledCells = form_.kept.display.ticks.Usebackgroundresistivity1 != ipMode;
+  if (filledCells && form_.PolygonModeMenus1) form_.PolygonModeMenus1->FillMeshFromPolygons();
   HandOverSurvey(form_, section, form_.CalcOptions(), calc);
   if (!HandOverModel(form_, section, calc, false)) return false;
-  if (polygonsResistivity) {
+  auto sameShape = [&calc](const ararofdoubleM& grid) {
+    return !grid.IsEmpty() && grid.Length() == calc.model.Length() &&
+           grid[0].Length() == calc.model[0].Length();
+  };
+  if (ipMode) {
+    calc.ipMode = 0;
+    if (sameShape(section.OtherValues)) calc.model = CopyDoubleMatrix(section.OtherValues);
+  }
+  if (filledCells) {
     const double mean = MatrixMeanValid(calc.model);
     if (mean > 0.0 && mean != NoValue) calc.bgConductivity = 1.0 / mean;
-  } else if (const ararofdoubleM& rho = form_.kept.PolygonRho;
-             rho.Length() == calc.model.Length() && !rho.IsEmpty() &&
-             rho[0].Length() == calc.model[0].Length()) {
-    calc.model = CopyDoubleMatrix(rho);
+  } else if (sameShape(form_.kept.PolygonRho)) {
+    calc.model = CopyDoubleMatrix(form_.kept.PolygonRho);
   }
   // SPCalcMode, SPSourceCells, SPVolumeSources and VolumeSourceMode of the calculation
   // object, and the redox function.

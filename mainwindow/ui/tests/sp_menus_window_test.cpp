@@ -203,6 +203,31 @@ TEST_F(SPMenusWindow, RedoxDialogRoundTripAndTheInversionRecoversALinearFunction
   EXPECT_EQ(form->methods.redox.RedoxB, 30.0);
 }
 
+// The run is one of resistivity whichever parameter is shown: in polarizability mode the
+// same setting takes the other grid, so ticked there and unticked here agree.
+TEST_F(SPMenusWindow, PolarizabilityModeRunsOnTheResistivityGrid) {
+  EnterPolygonMode();
+  const int columns = Section().XNodes.Length();
+  AddBody(columns / 3, columns / 2, 1, 4, true);
+  ReadingsAlongTheLine();
+  form->kept.display.ticks.Usebackgroundresistivity1 = true;
+  ASSERT_TRUE(menus->CalcSPonly(false));
+  std::vector<double> resistivityMode;
+  for (const sppoint& p : form->methods.SPPoints) resistivityMode.push_back(p.calculated);
+  ASSERT_GT(std::abs(resistivityMode[resistivityMode.size() / 2]), 1e-9);
+
+  form->view.ParamMode = 1;
+  std::swap(Section().ValueLayers[0], Section().OtherValues);
+  form->kept.display.ticks.Usebackgroundresistivity1 = false;
+  ASSERT_TRUE(menus->CalcSPonly(false));
+  for (int k = 0; k < form->methods.SPPoints.Length(); ++k)
+    EXPECT_NEAR(form->methods.SPPoints[k].calculated, resistivityMode[static_cast<std::size_t>(k)],
+                1e-9 * std::abs(resistivityMode[static_cast<std::size_t>(k)]) + 1e-15)
+        << k;
+  std::swap(Section().ValueLayers[0], Section().OtherValues);
+  form->view.ParamMode = 0;
+}
+
 TEST_F(SPMenusWindow, VolumeSourcesAreLabelledAndColouredInsideThePolygons) {
   EnterPolygonMode();
   const int columns = Section().XNodes.Length();
