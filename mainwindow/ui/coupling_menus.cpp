@@ -63,6 +63,10 @@ TCouplingMenus::TCouplingMenus(TMainForm& form) : QObject(&form), form_(form) {
   Positive1 = AddItem(CorrelationCC1, "Positive1", "Positive", true);
   Negative1 = AddItem(CorrelationCC1, "Negative1", "Negative", true);
   Any1 = AddItem(CorrelationCC1, "Any1", "Any", true);
+  QMenu* cutting = SubMenu(options, "Cutting1", "Cutting");
+  Bondbypseudosection1 = AddItem(cutting, "Bondbypseudosection1", "Pseudosection bounded", true);
+  connect(cutting, &QMenu::aboutToShow, this,
+          [this] { Bondbypseudosection1->setChecked(form_.cut.PseudosectionBounded); });
 
   connect(Crossgradient1, &QMenu::aboutToShow, this, [this] { Crossgradient1Click(); });
   connect(CorrelationCC1, &QMenu::aboutToShow, this, [this] { CorrelationCC1Click(); });
@@ -80,6 +84,7 @@ TCouplingMenus::TCouplingMenus(TMainForm& form) : QObject(&form), form_(form) {
   bind(Magneticdata1, &TCouplingMenus::Magneticdata1Click);
   bind(IPdata1, &TCouplingMenus::IPdata1Click);
   bind(BGimage1, &TCouplingMenus::BGimage1Click);
+  bind(Bondbypseudosection1, &TCouplingMenus::Bondbypseudosection1Click);
   int mode = 0;
   for (QAction* item : {Auto2, Positive1, Negative1, Any1})
     connect(item, &QAction::triggered, this, [this, mode] { SetCorrelationMode(mode); }), ++mode;
@@ -216,6 +221,11 @@ void TCouplingMenus::MinMaxpar1Click() {
     return;
   TakePartnerRange(texts[0], texts[1], range);
   if (form_.ForwardInvers) form_.ForwardInvers->PartnerRange = range;
+}
+
+void TCouplingMenus::Bondbypseudosection1Click() {
+  form_.cut.PseudosectionBounded = Bondbypseudosection1->isChecked();
+  form_.RepaintModelViews();
 }
 
 void TCouplingMenus::CorrelationCC1Click() {

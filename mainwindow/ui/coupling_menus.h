@@ -6,7 +6,9 @@
 // resistivity inversion is coupled to (velocity, gravity, magnetics, polarizability or the
 // background picture), the weight of the term, the rows it leaves out, the range of the
 // partner's parameter and the alternative criterion; and "Correlation CC" (Options >
-// Advanced), the sign of the correlation that criterion asks for.
+// Advanced), the sign of the correlation that criterion asks for; and "Pseudosection
+// bounded" (Options > Cutting), which trims the model display, the cutting polygon and
+// the polygon assignment to the extent of the pseudosection.
 
 class QAction;
 class QMenu;
@@ -39,6 +41,7 @@ class TCouplingMenus : public QObject {
   QAction* Positive1 = nullptr;
   QAction* Negative1 = nullptr;
   QAction* Any1 = nullptr;
+  QAction* Bondbypseudosection1 = nullptr;  // "Pseudosection bounded" (Options > Cutting)
 
   void Crossgradient1Click();  // the submenu opens
   void Pushingfactor1Click();
@@ -54,6 +57,7 @@ class TCouplingMenus : public QObject {
   void BGimage1Click();
   void CorrelationCC1Click();  // the submenu opens
   void SetCorrelationMode(int mode);
+  void Bondbypseudosection1Click();
 
  private:
   SecondMethodTicks Ticks() const;

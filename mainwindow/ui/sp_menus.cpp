@@ -98,7 +98,14 @@ void TSPMenus::Selfpotential1Click() {
 
 void TSPMenus::Loaddata1Click() {
   if (const auto name = ChooseSPFile(form_)) LoadSPFile(*name);
+  // Whatever the dialog's outcome: the points held now are shown, one alone is no profile.
   Loaddata1->setChecked(!form_.methods.SPPoints.IsEmpty());
+  if (form_.methods.SPPoints.Length() <= 1) {
+    if (Tspfrm* w = Window()) w->hide();
+    return;
+  }
+  CalcSPonly(true);
+  DisplaySPwindow1Click();
 }
 
 void TSPMenus::LoadSPFile(const std::string& fileName) {
@@ -115,12 +122,6 @@ void TSPMenus::LoadSPFile(const std::string& fileName) {
     return;
   }
   form_.methods.SPPoints = *points;
-  if (form_.methods.SPPoints.Length() <= 1) {
-    if (Tspfrm* w = Window()) w->hide();
-    return;
-  }
-  CalcSPonly(true);
-  DisplaySPwindow1Click();
 }
 
 void TSPMenus::Removedata1Click() {

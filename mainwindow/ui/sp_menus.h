@@ -63,7 +63,8 @@ class TSPMenus : public QObject {
   void killdatasp();
   void InvertRedox();
   void InvertLaySp();
-  // Loads the readings of a text file; the points held before stay when it has none.
+  // Reads the readings of a text file into the store; the points held before stay when
+  // it has none (with a message).
   void LoadSPFile(const std::string& fileName);
 
   // The calculation object's volume sources take part while this is set (the

@@ -122,7 +122,7 @@ TEST_F(CouplingMenusWindow, TypedConstantsKeepTheirRulesAndGoodValues) {
   EXPECT_EQ(Range().im, 2.0);
 }
 
-TEST_F(CouplingMenusWindow, CorrelationItemsSetTheModeAndTickOnlyIt) {
+TEST_F(CouplingMenusWindow, CorrelationItemsSetTheModeAndTickOnlyItAndTheSwitchesFollow) {
   menus->Negative1->trigger();
   EXPECT_EQ(form->kept.display.terms.CorrelationCC, 2);
   menus->CorrelationCC1Click();
@@ -134,6 +134,10 @@ TEST_F(CouplingMenusWindow, CorrelationItemsSetTheModeAndTickOnlyIt) {
   EXPECT_FALSE(menus->Negative1->isChecked());
   menus->Alernativecriteria1->trigger();
   EXPECT_TRUE(form->kept.display.ticks.Alernativecriteria1);
+  menus->Bondbypseudosection1->trigger();
+  EXPECT_TRUE(form->cut.PseudosectionBounded);
+  menus->Bondbypseudosection1->trigger();
+  EXPECT_FALSE(form->cut.PseudosectionBounded);
 }
 
 }  // namespace
