@@ -144,6 +144,15 @@ TEST_F(SPMenusWindow, LoadingReplacesThePointsOnlyWithReadingsAndShowsTheWindow)
   EXPECT_EQ(form->methods.SPPoints.Length(), 1);
   EXPECT_FALSE(Window()->isVisible());
 
+  // The submenu belongs to polygon modelling.
+  QMenu* options = form->menuBar()->findChild<QMenu*>("Options1");
+  ASSERT_NE(options, nullptr);
+  emit options->aboutToShow();
+  EXPECT_FALSE(menus->Selfpotential1->menuAction()->isVisible());
+  EnterPolygonMode();
+  emit options->aboutToShow();
+  EXPECT_TRUE(menus->Selfpotential1->menuAction()->isVisible());
+
   menus->Removedata1->trigger();
   EXPECT_TRUE(form->methods.SPPoints.IsEmpty());
   menus->Selfpotential1Click();
