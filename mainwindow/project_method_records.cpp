@@ -4,10 +4,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t kGeometryReals = 6;
-constexpr std::size_t kLoopElementReals = 8;
-constexpr std::size_t kPointElementReals = 4;
-
 template <std::size_t N>
 void WriteReals(RealWriter& out, const std::array<double, N>& values) {
   for (const double v : values) out.Real(v);
@@ -195,100 +191,145 @@ aasource ReadRefractionRecord(RealReader& in, int version) {
 
 // ---- TDEM stations and their geometry
 
+// The file names the fields of a TDEM station only by their place and type; they are the
+// station records' own fields as follows, in file order (one list for both directions):
+//
+//   R   Position                    I   ModelColumn            S  StationName
+//   R   Easting                     R   Northing
+//   2 x R2  ObservedValues [0], [1]   (save mode 1: CalculatedValues)
+//   2 x R2  CalculatedValues [0], [1]
+//   2 x R2  DataWeights [0], [1]
+//   I   Configuration.OutputType    I   Configuration.SourceKind
+//   I   Configuration.SourceCode    PA  Configuration.SourceVertices
+//   R   Configuration.SourceHeight  R   Configuration.ReceiverHeight
+//   Configuration.Items: I count, per item
+//     R  Scale   I  ReceiverKind   B  DbDt   PA  OwnSourceVertices   PA  ReceiverPoints
+//     Waveforms: I count, per waveform
+//       I WaveKind  R OnTime  R OffTime  I PulseCount  R RampOn  R RampOff
+//       PA Impulses  PA CurrentPoints
+//     Gates (from version 131): I the highest index (count - 1, so -1 for none), per gate
+//       R Time  R Key  I WaveformIndex  R Width
+//
+// The rest of a station (its layered model, the column weights, the prepared geometry)
+// is rebuilt by the station set-up; Unipolar is not stored (0, alternating pulses).
+
 namespace {
 
-void WriteGeometry(RealWriter& out, const ABCDMNOParray& geometry) {
-  out.Int(geometry.Length());
-  for (const ABCDMNOP& g : geometry) {
-    out.Real(g.real1);
-    out.Int(g.int1);
-    out.Bool(g.flag);
-    out.Pairs(g.pairs1);
-    out.Pairs(g.pairs2);
-    out.Int(g.loops.Length());
-    for (const TEMLoopElement& e : g.loops) {
-      out.Int(e.int1);
-      out.Real(e.real1);
-      out.Real(e.real2);
-      out.Int(e.int2);
-      out.Real(e.real3);
-      out.Real(e.real4);
-      out.Pairs(e.pairs1);
-      out.Pairs(e.pairs2);
-    }
-    // Written as its highest index: -1 for an empty list.
-    out.Int(g.points.Length() - 1);
-    for (const TEMPointElement& e : g.points) {
-      out.Real(e.real1);
-      out.Real(e.real2);
-      out.Int(e.int1);
-      out.Real(e.real3);
-    }
-  }
-}
+constexpr std::size_t kItemReals = 6;
+constexpr std::size_t kWaveformReals = 8;
+constexpr std::size_t kGateReals = 4;
 
-ABCDMNOParray ReadGeometry(RealReader& in, int version) {
-  ABCDMNOParray geometry(in.Count(kGeometryReals, kMaxListLength, "TDEM geometry records"));
-  for (ABCDMNOP& g : geometry) {
-    g.real1 = in.Real();
-    g.int1 = in.Int();
-    g.flag = in.Bool();
-    g.pairs1 = in.Pairs();
-    g.pairs2 = in.Pairs();
-    g.loops = DynArray<TEMLoopElement>(
-        in.Count(kLoopElementReals, kMaxListLength, "TDEM geometry elements"));
-    for (TEMLoopElement& e : g.loops) {
-      e.int1 = in.Int();
-      e.real1 = in.Real();
-      e.real2 = in.Real();
-      e.int2 = in.Int();
-      e.real3 = in.Real();
-      e.real4 = in.Real();
-      e.pairs1 = in.Pairs();
-      e.pairs2 = in.Pairs();
-    }
-    if (version < 131) continue;
-    g.points = DynArray<TEMPointElement>(
-        in.HighIndexCount(kPointElementReals, kMaxListLength, "TDEM geometry points"));
-    for (TEMPointElement& e : g.points) {
-      e.real1 = in.Real();
-      e.real2 = in.Real();
-      e.int1 = in.Int();
-      e.real3 = in.Real();
-    }
+class TEMWriter {
+ public:
+  TEMWriter(RealWriter& out, bool synthetic) : out_(out), synthetic_(synthetic) {}
+  bool Has(int) const { return true; }
+  void Real(double v) { out_.Real(v); }
+  void Int(std::int32_t v) { out_.Int(v); }
+  void Bool(bool v) { out_.Bool(v); }
+  void Bytes(const std::string& v) { out_.Bytes(v); }
+  void Pairs(const arofcomplexM& v) { out_.Pairs(v); }
+  void Grid(const ararofdoubleM& v) { out_.Grid(v); }
+  void Observed(const ararofdoubleM& observed, const ararofdoubleM& calculated) {
+    out_.Grid(synthetic_ ? calculated : observed);
   }
-  return geometry;
+  template <class T, class F>
+  void List(const DynArray<T>& list, std::size_t, const char*, F&& each) {
+    out_.Int(list.Length());
+    for (const T& e : list) each(e);
+  }
+  template <class T, class F>
+  void HighIndexList(const DynArray<T>& list, std::size_t, const char*, F&& each) {
+    out_.Int(list.Length() - 1);
+    for (const T& e : list) each(e);
+  }
+
+ private:
+  RealWriter& out_;
+  bool synthetic_;
+};
+
+class TEMReader {
+ public:
+  TEMReader(RealReader& in, int version) : in_(in), version_(version) {}
+  bool Has(int version) const { return version_ >= version; }
+  void Real(double& v) { v = in_.Real(); }
+  void Int(std::int32_t& v) { v = in_.Int(); }
+  void Bool(bool& v) { v = in_.Bool(); }
+  void Bytes(std::string& v) { v = in_.Bytes(); }
+  void Pairs(arofcomplexM& v) { v = in_.Pairs(); }
+  void Grid(ararofdoubleM& v) { v = in_.Grid(); }
+  void Observed(ararofdoubleM& observed, const ararofdoubleM&) { observed = in_.Grid(); }
+  template <class T, class F>
+  void List(DynArray<T>& list, std::size_t minReals, const char* what, F&& each) {
+    list = DynArray<T>(in_.Count(minReals, kMaxListLength, what));
+    for (T& e : list) each(e);
+  }
+  template <class T, class F>
+  void HighIndexList(DynArray<T>& list, std::size_t minReals, const char* what, F&& each) {
+    list = DynArray<T>(in_.HighIndexCount(minReals, kMaxListLength, what));
+    for (T& e : list) each(e);
+  }
+
+ private:
+  RealReader& in_;
+  int version_;
+};
+
+// S is tem::StationData, const for writing.
+template <class IO, class S>
+void TEMStationFields(IO& io, S& s) {
+  io.Real(s.Position);
+  io.Int(s.ModelColumn);
+  io.Bytes(s.StationName);
+  io.Real(s.Easting);
+  io.Real(s.Northing);
+  for (int k = 0; k < 2; ++k) io.Observed(s.ObservedValues[k], s.CalculatedValues[k]);
+  for (auto& grid : s.CalculatedValues) io.Grid(grid);
+  for (auto& grid : s.DataWeights) io.Grid(grid);
+  auto& c = s.Configuration;
+  io.Int(c.OutputType);
+  io.Int(c.SourceKind);
+  io.Int(c.SourceCode);
+  io.Pairs(c.SourceVertices);
+  io.Real(c.SourceHeight);
+  io.Real(c.ReceiverHeight);
+  io.List(c.Items, kItemReals, "TDEM receiver items", [&io](auto& item) {
+    io.Real(item.Scale);
+    io.Int(item.ReceiverKind);
+    io.Bool(item.DbDt);
+    io.Pairs(item.OwnSourceVertices);
+    io.Pairs(item.ReceiverPoints);
+    io.List(item.Waveforms, kWaveformReals, "TDEM waveforms", [&io](auto& w) {
+      io.Int(w.WaveKind);
+      io.Real(w.OnTime);
+      io.Real(w.OffTime);
+      io.Int(w.PulseCount);
+      io.Real(w.RampOn);
+      io.Real(w.RampOff);
+      io.Pairs(w.Impulses);
+      io.Pairs(w.CurrentPoints);
+    });
+    if (!io.Has(131)) return;
+    io.HighIndexList(item.Gates, kGateReals, "TDEM time gates", [&io](auto& g) {
+      io.Real(g.Time);
+      io.Real(g.Key);
+      io.Int(g.WaveformIndex);
+      io.Real(g.Width);
+    });
+  });
 }
 
 }  // namespace
 
-void WriteTEMStation(RealWriter& out, const StationData& s, bool synthetic) {
-  out.Real(s.real1);
-  out.Int(s.int1);
-  out.Bytes(s.name);
-  WriteReals(out, s.reals);
-  for (int k = 0; k < 2; ++k) out.Grid(synthetic ? s.calculated[k] : s.observed[k]);
-  for (const ararofdoubleM& grid : s.calculated) out.Grid(grid);
-  for (const ararofdoubleM& grid : s.grids) out.Grid(grid);
-  WriteInts(out, s.ints);
-  out.Pairs(s.pairs);
-  WriteReals(out, s.reals2);
-  WriteGeometry(out, s.geometry);
+void WriteTEMStation(RealWriter& out, const tem::StationData& s, bool synthetic) {
+  TEMWriter io(out, synthetic);
+  TEMStationFields(io, s);
 }
 
-StationData ReadTEMStation(RealReader& in, int version) {
-  StationData s;
-  s.real1 = in.Real();
-  s.int1 = in.Int();
-  s.name = in.Bytes();
-  ReadReals(in, s.reals);
-  for (ararofdoubleM& grid : s.observed) grid = in.Grid();
-  for (ararofdoubleM& grid : s.calculated) grid = in.Grid();
-  for (ararofdoubleM& grid : s.grids) grid = in.Grid();
-  ReadInts(in, s.ints);
-  s.pairs = in.Pairs();
-  ReadReals(in, s.reals2);
-  s.geometry = ReadGeometry(in, version);
+tem::StationData ReadTEMStation(RealReader& in, int version) {
+  tem::StationData s;
+  TEMReader io(in, version);
+  TEMStationFields(io, s);
   return s;
 }
 

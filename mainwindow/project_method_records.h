@@ -31,7 +31,8 @@ MTStation ReadMTStation(RealReader& in, int version);
 void WriteRefractionRecord(RealWriter& out, const aasource& r, bool synthetic);
 aasource ReadRefractionRecord(RealReader& in, int version);
 
-void WriteTEMStation(RealWriter& out, const StationData& s, bool synthetic);
-StationData ReadTEMStation(RealReader& in, int version);
+// The station's fields and their order: project_method_records.cpp.
+void WriteTEMStation(RealWriter& out, const tem::StationData& s, bool synthetic);
+tem::StationData ReadTEMStation(RealReader& in, int version);
 
 }  // namespace qv

@@ -85,15 +85,21 @@ void ReadTimeDomain(RealReader& in, TimeDomainCalcSettings& t) {
 // ---- Redox and self-potential (items 24 to 29)
 
 void WriteRedox(RealWriter& out, const MainState& st, bool synthetic) {
-  for (const double v : st.methods.redox.reals) out.Real(v);
-  out.Int(st.methods.redox.int1);
+  const RedoxSettings& redox = st.methods.redox;
+  out.Real(redox.RedoxA);  // 24
+  out.Real(redox.RedoxB);
+  out.Real(redox.RedoxC);
+  out.Int(redox.RedoxKind);
   out.Int(st.methods.SPPoints.Length());
   for (const sppoint& p : st.methods.SPPoints) WriteSPPoint(out, p, synthetic);
 }
 
 void ReadRedox(RealReader& in, MainState& st) {
-  for (double& v : st.methods.redox.reals) v = in.Real();
-  st.methods.redox.int1 = in.Int();
+  RedoxSettings& redox = st.methods.redox;
+  redox.RedoxA = in.Real();  // 24
+  redox.RedoxB = in.Real();
+  redox.RedoxC = in.Real();
+  redox.RedoxKind = in.Int();
   SPPointList points(in.Count(kSPPointReals, kMaxListLength, "self-potential points"));
   for (sppoint& p : points) p = ReadSPPoint(in);
   st.methods.SPPoints = points;
@@ -172,9 +178,13 @@ void WriteRefractionAndTDEM(RealWriter& out, const MainState& st, bool synthetic
   out.Bool(tdem.JointSwitch);
   out.Real(st.joint.WeightTDEM);
   out.Bool(tdem.InvertTDEMdata1);
-  for (const arofdoubleM& a : tdem.ProfileArrays) out.Reals(a);  // 58 .. 60
-  out.Int(tdem.TEMStations.Length());
-  for (const StationData& s : tdem.TEMStations) WriteTEMStation(out, s, synthetic);
+  // 58 .. 60: the profile record's three arrays (its second is kept in RowCounts).
+  const tem::ProfileData& profile = tdem.Data.TEMProfile;
+  out.Reals(profile.ChannelList);
+  out.Reals(tdem.Data.RowCounts);
+  out.Reals(profile.SecondChannelList);
+  out.Int(profile.TEMStations.Length());
+  for (const tem::StationData& s : profile.TEMStations) WriteTEMStation(out, s, synthetic);
 }
 
 void ReadRefractionAndTDEM(RealReader& in, MainState& st, const ProjectReadContext& context) {
@@ -201,10 +211,13 @@ void ReadRefractionAndTDEM(RealReader& in, MainState& st, const ProjectReadConte
     tdem.JointSwitch = in.Bool();
     st.joint.WeightTDEM = in.Real();
     tdem.InvertTDEMdata1 = in.Bool();
-    for (arofdoubleM& a : tdem.ProfileArrays) a = in.Reals();
-    DynArray<StationData> stations(in.Count(kTEMStationReals, kMaxListLength, "TDEM stations"));
-    for (StationData& s : stations) s = ReadTEMStation(in, context.version);
-    tdem.TEMStations = stations;
+    tem::ProfileData& profile = tdem.Data.TEMProfile;
+    profile.ChannelList = in.Reals();
+    tdem.Data.RowCounts = in.Reals();
+    profile.SecondChannelList = in.Reals();
+    tem::arStationData stations(in.Count(kTEMStationReals, kMaxListLength, "TDEM stations"));
+    for (tem::StationData& s : stations) s = ReadTEMStation(in, context.version);
+    profile.TEMStations = stations;
   }
 }
 

@@ -43,7 +43,7 @@ struct BackgroundPicture {
 
 // The "Cross-gradient" and "Correlation CC" settings.
 struct InversionTermSettings {
-  std::int32_t CrossGradientDownOffLayers = 0;  // "Down Off-layers num"
+  std::int32_t CrossGradientDownOffLayers = 0;  // "Down Off-layers num": CouplingBottomOffRows
   std::int32_t CorrelationCC = 0;               // 0 "Auto", 1 "Positive", 2 "Negative", 3 "Any"
 };
 

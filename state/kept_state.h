@@ -99,8 +99,11 @@ struct KeptState {
   arofcomplexM TopoAsLoaded;        // the topography as read with the data
   // The four real grids of the joint inversion and the "Cross-gradient" settings.
   std::array<ararofdoubleM, 4> JointGrids;
-  double CrossGradientPushing = 1.0;        // "Pushing factor"
-  std::int32_t CrossGradientOffLayers = 2;  // "Off-layers num"
+  double CrossGradientPushing = 1.0;        // "Pushing factor": the engine's CrossGradientWeight
+  std::int32_t CrossGradientOffLayers = 2;  // "Off-layers num": CouplingTopOffRows
+  // "MinMax range": the engine's PartnerRange (re minimum, im maximum; NoValue no limit).
+  // Not saved; a new calculation object starts without limits.
+  complex PartnerRange{NoValue, NoValue};
   // Which array directions the time-domain window's curves show (forward, reverse, two
   // more).
   arofboolM ArrayDirectionFilter{true, true, true, true};

@@ -84,10 +84,14 @@ struct TimeDomainCalcSettings {
   std::int32_t int2 = 0;
 };
 
-// "Redox factor vs Z" and "Invert redox factor".
+// The redox potential that drives the self-potential sources on the borders of the
+// electronic bodies, a function of the depth Z below the surface ("Redox factor vs Z",
+// "Invert redox factor"). The project file keeps A, B, C, then the kind.
 struct RedoxSettings {
-  std::array<double, 3> reals{};
-  std::int32_t int1 = 0;
+  std::int32_t RedoxKind = 0;  // 0: U0 = A (-Z) + C; 1: U0 = A exp(-Z / B) + C
+  double RedoxA = 1.0;
+  double RedoxB = 30.0;  // decay depth of the exponential function, m
+  double RedoxC = 0.0;
 };
 
 // One MT station: the MT calculation objects' own record, so that the store's list is
@@ -134,61 +138,14 @@ struct aasource {
 };
 using adatasurv = DynArray<aasource>;
 
-// Elements of the two lists of a TDEM source/receiver geometry record.
-struct TEMLoopElement {
-  std::int32_t int1 = 0;
-  double real1 = 0.0;
-  double real2 = 0.0;
-  std::int32_t int2 = 0;
-  double real3 = 0.0;
-  double real4 = 0.0;
-  arofcomplexM pairs1;
-  arofcomplexM pairs2;
-};
-struct TEMPointElement {
-  double real1 = 0.0;
-  double real2 = 0.0;
-  std::int32_t int1 = 0;
-  double real3 = 0.0;
-};
-
-// One source/receiver geometry record of a TDEM station (`ABCDMNOParray` element).
-struct ABCDMNOP {
-  double real1 = 0.0;
-  std::int32_t int1 = 0;
-  bool flag = false;
-  arofcomplexM pairs1;
-  arofcomplexM pairs2;
-  DynArray<TEMLoopElement> loops;
-  DynArray<TEMPointElement> points;
-};
-using ABCDMNOParray = DynArray<ABCDMNOP>;
-
-// One TDEM station (`StationData`).
-struct StationData {
-  double real1 = 0.0;
-  std::int32_t int1 = 0;
-  std::string name;
-  std::array<double, 2> reals{0.0, 0.0};
-  std::array<ararofdoubleM, 2> observed;
-  std::array<ararofdoubleM, 2> calculated;
-  std::array<ararofdoubleM, 2> grids;  // the two further grids
-  std::array<std::int32_t, 3> ints{0, 0, 0};
-  arofcomplexM pairs;
-  std::array<double, 2> reals2{0.0, 0.0};
-  ABCDMNOParray geometry;
-};
-
 struct TDEMStore {
   bool JointSwitch = false;      // TDEM joint inversion
   bool InvertTDEMdata1 = false;  // "Invert TDEM data"
-  // The three real arrays of the profile record that holds the stations.
-  std::array<arofdoubleM, 3> ProfileArrays;
-  DynArray<StationData> TEMStations;
   // The TEM calculation's shared tables and filter caches (not in the project file).
   tem::TEMTables Calculation;
-  // The soundings "Load TDEM data" read, the station model's settings, the sensitivity
-  // cone of the mesh inversion and "for DP parameter".
+  // The soundings "Load TDEM data" read (or the project file: the profile's channel
+  // lists, its kept row counts and the stations), the station model's settings, the
+  // sensitivity cone of the mesh inversion and "for DP parameter".
   tem::TEMData Data;
   alayers TEMLayers;  // the model section's layered model when the data were loaded
   tem::TEMModelSettings Model;

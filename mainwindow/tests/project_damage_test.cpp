@@ -148,8 +148,8 @@ TEST_F(ProjectDamage, WrongCountsEndTheLoad) {
       {"stored settings record", Find(file, {200.0, NoValue}, 0)},
       {"refraction records", Find(file, {1.0, 4.25}, 0)},
       {"TDEM stations", Find(file, {1.0, 9.125, 4.0}, 0)},
-      {"TDEM geometry records", Find(file, {2.0, 50.5, 2.0, 1.0}, 0)},
-      {"TDEM geometry elements", Find(file, {25.0, 0.0, 1.0, 1.0, 0.5, 1.5}, 2)},
+      {"TDEM receiver items", Find(file, {2.0, 50.5, 2.0, 1.0}, 0)},
+      {"TDEM waveforms", Find(file, {25.0, 0.0, 1.0, 1.0, 0.5, 1.5}, 2)},
       // Display block
       {"name of the background picture", blocks.display + 2},
       {"toolbox elements", Find(file, {1.0, 2.0, 4.0, 119.0}, 0)},
@@ -171,7 +171,7 @@ TEST_F(ProjectDamage, WrongCountsEndTheLoad) {
   for (const double index : {-2.0, rest, 2147483647.0, kNaN}) {
     std::vector<double> damaged = file;
     damaged[points] = index;
-    EXPECT_TRUE(Refused(ToBytes(damaged))) << "TDEM geometry points = " << index;
+    EXPECT_TRUE(Refused(ToBytes(damaged))) << "TDEM time gates = " << index;
   }
 }
 

@@ -147,7 +147,8 @@ TEST_F(ProjectFile, RoundTripReproducesEveryField) {
   EXPECT_EQ(opened.raw.ChannelList[0].Name, "chargeability");
   EXPECT_EQ(opened.methods.gravityMagnetic.GMPoints[0].Reserved12, "g1");
   EXPECT_EQ(opened.methods.mt.Stations[0].name, "MT-1");
-  EXPECT_EQ(opened.methods.tdem.TEMStations[0].geometry[1].points.Length(), 0);
+  EXPECT_EQ(
+      opened.methods.tdem.Data.TEMProfile.TEMStations[0].Configuration.Items[1].Gates.Length(), 0);
   EXPECT_EQ(opened.kept.display.viewer3d.SectionNames[1],
             "\xd0\xbb\xd0\xb8\xd0\xbd\xd0\xb8\xd1\x8f.sec");
   EXPECT_EQ(opened.cut.Mode, CutMode::UserDefined);

@@ -148,7 +148,7 @@ inline void FillMethods(MainState& st) {
   m.timeDomain.switches = {false, true};
   m.timeDomain.reals = {1.0625, 2.0625, 3.0625};
   m.timeDomain.int2 = -4;
-  m.redox = RedoxSettings{{0.3125, 0.6875, 1.3125}, 6};
+  m.redox = RedoxSettings{6, 0.3125, 0.6875, 1.3125};
 
   MTStore& mt = m.mt;
   mt.Frequencies = arofdoubleM{1.0, 10.0, 100.0};
@@ -211,31 +211,44 @@ inline void FillMethods(MainState& st) {
   m.tdem.JointSwitch = true;
   m.tdem.InvertTDEMdata1 = true;
   st.joint.WeightTDEM = 0.425;
-  m.tdem.ProfileArrays[0] = arofdoubleM{3.125};
-  m.tdem.ProfileArrays[2] = arofdoubleM{5.125, 6.125};
-  StationData tem;
-  tem.real1 = 9.125;
-  tem.int1 = 4;
-  tem.name = "TEM-1";
-  tem.reals = {10.125, 11.125};
-  tem.observed[0] = ararofdoubleM{arofdoubleM{1e-3, 2e-3}};
-  tem.calculated[0] = ararofdoubleM{arofdoubleM{1.1e-3, 2.1e-3}};
-  tem.grids[1] = ararofdoubleM{arofdoubleM{7.0}};
-  tem.ints = {1, 2, 3};
-  tem.pairs = arofcomplexM{{0.5, 0.75}};
-  tem.reals2 = {12.125, 13.125};
-  ABCDMNOP loop;
-  loop.real1 = 50.5;
-  loop.int1 = 2;
-  loop.flag = true;
-  loop.pairs1 = arofcomplexM{{-25.0, -25.0}, {25.0, 25.0}};
-  loop.loops = DynArray<TEMLoopElement>{
-      TEMLoopElement{1, 0.5, 1.5, 2, 2.5, 3.5, arofcomplexM{{1.0, 2.0}}, arofcomplexM{}}};
-  loop.points = DynArray<TEMPointElement>{{0.25, 0.5, 3, 0.75}, {1.25, 1.5, 4, 1.75}};
-  ABCDMNOP bare;  // an empty second element list: stored as the index -1
-  bare.real1 = 60.5;
-  tem.geometry = ABCDMNOParray{loop, bare};
-  m.tdem.TEMStations = DynArray<StationData>{tem};
+  tem::ProfileData& profile = m.tdem.Data.TEMProfile;
+  profile.ChannelList = arofdoubleM{3.125};
+  profile.SecondChannelList = arofdoubleM{5.125, 6.125};
+  tem::StationData tem;
+  tem.Position = 9.125;
+  tem.ModelColumn = 4;
+  tem.StationName = "TEM-1";
+  tem.Easting = 10.125;
+  tem.Northing = 11.125;
+  tem.ObservedValues[0] = ararofdoubleM{arofdoubleM{1e-3, 2e-3}};
+  tem.CalculatedValues[0] = ararofdoubleM{arofdoubleM{1.1e-3, 2.1e-3}};
+  tem.DataWeights[1] = ararofdoubleM{arofdoubleM{7.0}};
+  tem.Configuration.OutputType = 1;
+  tem.Configuration.SourceKind = 2;
+  tem.Configuration.SourceCode = 3;
+  tem.Configuration.SourceVertices = arofcomplexM{{0.5, 0.75}};
+  tem.Configuration.SourceHeight = 12.125;
+  tem.Configuration.ReceiverHeight = 13.125;
+  tem::ABCDMNOPrecords loop;
+  loop.Scale = 50.5;
+  loop.ReceiverKind = tem::kReceiverLoop;
+  loop.DbDt = true;
+  loop.OwnSourceVertices = arofcomplexM{{-25.0, -25.0}, {25.0, 25.0}};
+  tem::timerecord wave;
+  wave.WaveKind = tem::kTrapezoidWave;
+  wave.OnTime = 0.5;
+  wave.OffTime = 1.5;
+  wave.PulseCount = 2;
+  wave.RampOn = 2.5;
+  wave.RampOff = 3.5;
+  wave.Impulses = arofcomplexM{{1.0, 2.0}};
+  loop.Waveforms = DynArray<tem::timerecord>{wave};
+  loop.Gates = DynArray<tem::TEMGate>{{0.25, 0.5, 0.75, 3}, {1.25, 1.5, 1.75, 4}};
+  tem::ABCDMNOPrecords bare;  // no gates: stored as the index -1
+  bare.Scale = 60.5;
+  bare.ReceiverKind = tem::kElectricDipoleReceiver;
+  tem.Configuration.Items = tem::ABCDMNOParray{loop, bare};
+  profile.TEMStations = tem::arStationData{tem};
 }
 
 inline void FillDisplay(MainState& st) {

@@ -52,7 +52,7 @@ void Erase(std::vector<double>& reals, std::size_t first, std::size_t count) {
 
 // The methods block of FilledState as `version` writes it (back to 130): without the
 // MT ticks (138), the refraction records' second real and array (143), the tipper
-// (133) and the TDEM geometry's second lists (131).
+// (133) and the TDEM receiver items' gates (131).
 std::vector<double> FilledMethodsBlockOfVersion(int version) {
   std::vector<double> block = MethodsBlock(FilledState("old"));
   if (version < 138) Erase(block, Find(block, {4.0, 77.0, 84.0, 45.0, 49.0}) + 5 + 6, 5);
@@ -66,6 +66,84 @@ std::vector<double> FilledMethodsBlockOfVersion(int version) {
 }
 
 class ProjectMethods : public testing::ProjectFileTest {};
+
+// The stores of the other methods come back field for field, the TDEM stations by the
+// names their positions stand for, and the cross-gradient settings with the project.
+TEST_F(ProjectMethods, StoresComeBackFieldForField) {
+  const MainState full = FilledState("fields");
+  MainState read;
+  ReadMethods(MethodsBlock(full), read, 157);
+
+  const tem::ProfileData& profile = read.methods.tdem.Data.TEMProfile;
+  EXPECT_EQ(profile.ChannelList.ToVector(), std::vector<double>{3.125});
+  EXPECT_EQ(profile.SecondChannelList.ToVector(), (std::vector<double>{5.125, 6.125}));
+  ASSERT_EQ(profile.TEMStations.Length(), 1);
+  const tem::StationData& s = profile.TEMStations[0];
+  EXPECT_EQ(s.Position, 9.125);
+  EXPECT_EQ(s.ModelColumn, 4);
+  EXPECT_EQ(s.StationName, "TEM-1");
+  EXPECT_EQ(s.Easting, 10.125);
+  EXPECT_EQ(s.Northing, 11.125);
+  EXPECT_EQ(s.ObservedValues[0][0][1], 2e-3);
+  EXPECT_EQ(s.CalculatedValues[0][0][0], 1.1e-3);
+  EXPECT_EQ(s.DataWeights[1][0][0], 7.0);
+  const tem::multireceiver& c = s.Configuration;
+  EXPECT_EQ(c.OutputType, 1);
+  EXPECT_EQ(c.SourceKind, 2);
+  EXPECT_EQ(c.SourceCode, 3);
+  EXPECT_EQ(c.SourceVertices[0].im, 0.75);
+  EXPECT_EQ(c.SourceHeight, 12.125);
+  EXPECT_EQ(c.ReceiverHeight, 13.125);
+  ASSERT_EQ(c.Items.Length(), 2);
+  const tem::ABCDMNOPrecords& item = c.Items[0];
+  EXPECT_EQ(item.Scale, 50.5);
+  EXPECT_EQ(item.ReceiverKind, tem::kReceiverLoop);
+  EXPECT_TRUE(item.DbDt);
+  EXPECT_EQ(item.OwnSourceVertices[1].re, 25.0);
+  EXPECT_TRUE(item.ReceiverPoints.IsEmpty());
+  ASSERT_EQ(item.Waveforms.Length(), 1);
+  const tem::timerecord& w = item.Waveforms[0];
+  EXPECT_EQ(w.WaveKind, tem::kTrapezoidWave);
+  EXPECT_EQ(w.OnTime, 0.5);
+  EXPECT_EQ(w.OffTime, 1.5);
+  EXPECT_EQ(w.PulseCount, 2);
+  EXPECT_EQ(w.RampOn, 2.5);
+  EXPECT_EQ(w.RampOff, 3.5);
+  EXPECT_EQ(w.Impulses[0].re, 1.0);
+  EXPECT_TRUE(w.CurrentPoints.IsEmpty());
+  ASSERT_EQ(item.Gates.Length(), 2);
+  EXPECT_EQ(item.Gates[1].Time, 1.25);
+  EXPECT_EQ(item.Gates[1].Key, 1.5);
+  EXPECT_EQ(item.Gates[1].Width, 1.75);
+  EXPECT_EQ(item.Gates[1].WaveformIndex, 4);
+
+  const obs& g = read.methods.gravityMagnetic.GMPoints[0];
+  const obs& g0 = full.methods.gravityMagnetic.GMPoints[0];
+  EXPECT_EQ(g.Pos, g0.Pos);
+  EXPECT_EQ(g.GravObs, g0.GravObs);
+  EXPECT_EQ(g.MagCalc, g0.MagCalc);
+  EXPECT_EQ(g.Reserved12, g0.Reserved12);
+  EXPECT_EQ(g.MagHeightType, g0.MagHeightType);
+  const sppoint& sp = read.methods.SPPoints[0];
+  EXPECT_EQ(sp.mX, 1.5);
+  EXPECT_EQ(sp.nX, 2.5);
+  EXPECT_EQ(sp.position, 2.0);
+  EXPECT_EQ(sp.observed, -0.0125);
+  EXPECT_EQ(sp.calculated, -0.0115);
+  const RedoxSettings& redox = read.methods.redox;
+  EXPECT_EQ(redox.RedoxKind, 6);
+  EXPECT_EQ(redox.RedoxA, 0.3125);
+  EXPECT_EQ(redox.RedoxB, 0.6875);
+  EXPECT_EQ(redox.RedoxC, 1.3125);
+
+  MainState opened;
+  ASSERT_EQ(OpenProjectB(opened, Write("fields.qvd", Project(full))), readresult::Project);
+  EXPECT_EQ(opened.kept.CrossGradientPushing, full.kept.CrossGradientPushing);
+  EXPECT_EQ(opened.kept.CrossGradientOffLayers, full.kept.CrossGradientOffLayers);
+  EXPECT_EQ(opened.kept.display.terms.CrossGradientDownOffLayers, 3);
+  EXPECT_EQ(opened.kept.display.terms.CorrelationCC, 2);
+  EXPECT_EQ(opened.methods.tdem.Data.TEMProfile.TEMStations[0].StationName, "TEM-1");
+}
 
 // Before 133 the stations have no tipper: each gets (no value, no value) pairs and the
 // weight 1.0 per frequency. Before 138 the MT ticks follow the mode. Both MT objects
@@ -182,8 +260,8 @@ TEST_F(ProjectMethods, RefractionAndTDEMOfOldVersions) {
   }
 }
 
-// The second element list of a TDEM geometry record is written as its highest index:
-// -1.0 when empty. Files before 131 have no such list; before 143 a refraction record
+// The gates of a TDEM receiver item are written as the list's highest index:
+// -1.0 when empty. Files before 131 have no gates; before 143 a refraction record
 // has no second real and array.
 TEST_F(ProjectMethods, TDEMGeometryAndRefractionRecords) {
   const MainState full = FilledState("tem");
@@ -191,20 +269,21 @@ TEST_F(ProjectMethods, TDEMGeometryAndRefractionRecords) {
   Find(block, {60.5, 0.0, 0.0, 0.0, 0.0, 0.0, -1.0});  // the record without elements
   MainState read;
   ReadMethods(block, read, 157);
-  const ABCDMNOParray& geometry = read.methods.tdem.TEMStations[0].geometry;
-  ASSERT_EQ(geometry.Length(), 2);
-  EXPECT_EQ(geometry[0].points.Length(), 2);
-  EXPECT_EQ(geometry[0].points[1].int1, 4);
-  EXPECT_TRUE(geometry[1].points.IsEmpty());
+  const tem::ABCDMNOParray& items =
+      read.methods.tdem.Data.TEMProfile.TEMStations[0].Configuration.Items;
+  ASSERT_EQ(items.Length(), 2);
+  EXPECT_EQ(items[0].Gates.Length(), 2);
+  EXPECT_EQ(items[0].Gates[1].WaveformIndex, 4);
+  EXPECT_TRUE(items[1].Gates.IsEmpty());
 
-  // A file of 130: no second lists.
+  // A file of 130: no gates.
   const std::vector<double> old = FilledMethodsBlockOfVersion(130);
   MainState v130;
   ReadMethods(old, v130, 130);
-  const StationData& station = v130.methods.tdem.TEMStations[0];
-  EXPECT_TRUE(station.geometry[0].points.IsEmpty());
-  EXPECT_EQ(station.geometry[0].loops[0].pairs1[0].im, 2.0);
-  EXPECT_EQ(station.geometry[1].real1, 60.5);
+  const tem::StationData& station = v130.methods.tdem.Data.TEMProfile.TEMStations[0];
+  EXPECT_TRUE(station.Configuration.Items[0].Gates.IsEmpty());
+  EXPECT_EQ(station.Configuration.Items[0].Waveforms[0].Impulses[0].im, 2.0);
+  EXPECT_EQ(station.Configuration.Items[1].Scale, 60.5);
   const aasource& record = v130.methods.refraction.SeismicSurvey[0];
   EXPECT_EQ(record.Depth, 0.0);
   EXPECT_TRUE(record.RecDepth.IsEmpty());
@@ -230,7 +309,7 @@ TEST_F(ProjectMethods, OldLayoutsBehindTheTags) {
     MainState st;
     st.methods.gravityMagnetic.GMFieldSettings = arofdoubleM{9.0};
     st.methods.timeDomain.int1 = 99;
-    st.methods.redox.int1 = 98;
+    st.methods.redox.RedoxKind = 98;
     st.methods.SPPoints = SPPointList(4);
     st.methods.mt.Frequencies = arofdoubleM{0.5};
     st.scripts.ParamSettings[0] = arofdoubleM{7.0};
@@ -253,7 +332,7 @@ TEST_F(ProjectMethods, OldLayoutsBehindTheTags) {
       {"no time-domain tag", timeDomain, timeDomain + 1, mt, 0.0,
        [](const MainState& st) {
          EXPECT_EQ(st.methods.timeDomain.int1, 99);
-         EXPECT_EQ(st.methods.redox.int1, 98);
+         EXPECT_EQ(st.methods.redox.RedoxKind, 98);
          EXPECT_EQ(st.methods.SPPoints.Length(), 4);
          EXPECT_EQ(st.cut.Mode, CutMode::ByAngle);
          EXPECT_EQ(st.methods.mt.Stations[0].name, "MT-1");
@@ -261,7 +340,7 @@ TEST_F(ProjectMethods, OldLayoutsBehindTheTags) {
       {"no redox tag", redox, redox + 1, mt, 564.0,
        [](const MainState& st) {
          EXPECT_EQ(st.methods.timeDomain.int1, 17);
-         EXPECT_EQ(st.methods.redox.int1, 98);
+         EXPECT_EQ(st.methods.redox.RedoxKind, 98);
          EXPECT_EQ(st.methods.SPPoints.Length(), 4);
        }},
       {"MT block without frequencies", mt, mt + 1, mt + 5, 199.0,
@@ -332,7 +411,7 @@ TEST_F(ProjectMethods, ModelWithCalculatedDataWritesCalculatedValues) {
   EXPECT_EQ(s.tipperObserved[2].im, 0.65);
   EXPECT_EQ(st.methods.refraction.SeismicSurvey[0].Observed.ToVector(),
             (std::vector<double>{0.0107, 0.0207}));
-  EXPECT_EQ(st.methods.tdem.TEMStations[0].observed[0][0][1], 2.1e-3);
+  EXPECT_EQ(st.methods.tdem.Data.TEMProfile.TEMStations[0].ObservedValues[0][0][1], 2.1e-3);
   // The state itself is written unchanged in mode 0.
   EXPECT_EQ(full.methods.gravityMagnetic.GMPoints[0].GravObs, 0.0155);
 }

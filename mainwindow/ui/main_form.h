@@ -91,6 +91,8 @@ class TTEMMenus;
 class TQuick1DMenus;
 class TMTMenus;
 class TGravimagMenus;
+class TSPMenus;
+class TCouplingMenus;
 class TElectrodeLabelMenus;
 class TGraphicsOptionMenus;
 class ResForwardInvers;
@@ -224,23 +226,20 @@ class TMainForm : public QMainWindow, public MainState {
   TTableExportMenus* TableExportMenus1 = nullptr;
   // "Project information", "Underwater options" and the electrode rounding
   TSurveyInfoMenus* SurveyInfoMenus1 = nullptr;
-  // "TDEM data"
-  TTEMMenus* TEMMenus1 = nullptr;
+  TTEMMenus* TEMMenus1 = nullptr;          // "TDEM data"
   TQuick1DMenus* Quick1DMenus1 = nullptr;  // the "1D inversion" button
-  // "MT data" in Inversion
-  TMTMenus* MTMenus1 = nullptr;
-  // "Options › GraviMagnetic" and the gravity and magnetic windows
-  TGravimagMenus* GravimagMenus1 = nullptr;
-  // A-priori boundaries: the "Set boundaries" tool window
-  TBoundaryMenus* BoundaryMenus1 = nullptr;
+  TMTMenus* MTMenus1 = nullptr;            // "MT data" in Inversion
+  TGravimagMenus* GravimagMenus1 = nullptr;  // "Options > GraviMagnetic", its windows
+  TSPMenus* SPMenus1 = nullptr;              // "Options > Self potential"
+  TCouplingMenus* CouplingMenus1 = nullptr;  // "Cross-gradient", "Correlation CC"
+  TBoundaryMenus* BoundaryMenus1 = nullptr;  // a-priori boundaries: "Set boundaries"
   // The data filter, the "Topography" menu and the remote electrodes
   TDataEditMenus* DataEditMenus1 = nullptr;
   // Polygonal forward modelling: the polygon chart, its tool window and "Modeling"
   TPolygonModeMenus* PolygonModeMenus1 = nullptr;
   // "Geological editor", the shaded relief and the relief filter
   TGeologyMenus* GeologyMenus1 = nullptr;
-  // The "Buffer" menu
-  TBufferMenus* BufferMenus1 = nullptr;
+  TBufferMenus* BufferMenus1 = nullptr;  // the "Buffer" menu
   // "G-Res plot", the water over the model section, the user's cutting line
   TOverlayMenus* OverlayMenus1 = nullptr;
   // Display options and "Clear settings"
@@ -786,6 +785,7 @@ class TMainForm : public QMainWindow, public MainState {
   friend class TTimeLapseMenus;
   friend class LayeredEngineHost;
   friend class TTEMMenus;
+  friend class TSPMenus;  // its self-potential run takes the calculation options
   void BuildPanes();
   void BuildMenus();
   // The items of the data operations and options in the menus BuildMenus made.

@@ -24,6 +24,8 @@
 #include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/model_part_menus.h"
 #include "mainwindow/ui/mt_menus.h"
+#include "mainwindow/ui/sp_menus.h"
+#include "mainwindow/ui/coupling_menus.h"
 #include "mainwindow/ui/overlay_menus.h"
 #include "mainwindow/ui/raw_import_menus.h"
 #include "mainwindow/ui/survey_info_menus.h"
@@ -211,6 +213,8 @@ void TMainForm::BuildMenus() {
   TEMMenus1 = new TTEMMenus(*this);
   GravimagMenus1 = new TGravimagMenus(*this);
   Quick1DMenus1 = new TQuick1DMenus(*this);
+  SPMenus1 = new TSPMenus(*this);
+  CouplingMenus1 = new TCouplingMenus(*this);
 }
 
 void TMainForm::SyncMenuChecks() {

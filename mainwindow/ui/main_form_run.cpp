@@ -12,6 +12,7 @@
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
+#include "mainwindow/ui/sp_menus.h"
 #include "mainwindow/ui/tem_menus.h"
 #include "sections/ui/model_section.h"
 
@@ -63,6 +64,7 @@ bool TMainForm::RunForward(bool redraw) {
     if (TPolygonModeMenus* polygons = PolygonModeMenus1) polygons->FillMeshFromPolygons();
   if (!RunForwardCalculation(*this, *TModelSection2d1, CalcOptions(), *ForwardInvers)) return false;
   if (redraw) DrawData(false);
+  if (SPMenus1 && view.ParamMode == 0) SPMenus1->CalcSP();
   return true;
 }
 

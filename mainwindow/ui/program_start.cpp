@@ -27,6 +27,8 @@
 #include "mainwindow/ui/viewer3d_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "methods/ui/mt_window.h"
+#include "methods/ui/redox_dialog.h"
+#include "methods/ui/sp_window.h"
 #include "methods/ui/station_positions_window.h"
 #include "numeric/file_table.h"
 #include "platform/chart/chart_text.h"
@@ -88,6 +90,8 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterWindowFactory("Tzngfrm", [] { return new Tzngfrm; });
   RegisterWindowFactory("Tstefrm", [] { return new Tstefrm; });
   RegisterWindowFactory("Tmtfrm", [] { return new Tmtfrm; });
+  RegisterWindowFactory("Tspfrm", [] { return new Tspfrm; });
+  RegisterWindowFactory("Tredfrm", [] { return new Tredfrm; });
 }
 
 // With --quit-after-load: the result of the command-line open, then the end. The open

@@ -1,0 +1,296 @@
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/res_forward_invers.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
+#include "mainwindow/ui/sp_menus.h"
+#include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/window_registry.h"
+#include "methods/ui/redox_dialog.h"
+#include "methods/ui/sp_window.h"
+#include "modeltools/ui/polygon_chart.h"
+#include "platform/chart/chart_text.h"
+#include "platform/chart/line_series.h"
+#include "sections/ui/markup_text_drawer.h"
+#include "sections/ui/model_section.h"
+
+// The "Self potential" commands in polygon modelling, with the calculation object's own
+// self-potential forward.
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string chosenFile;
+std::function<void(QWidget&)> whileShown;
+
+class SPMenusWindow : public testing::MainFormTest {
+ protected:
+  void SetUp() override {
+    ClearWindowFactories();
+    RegisterWindowFactory("Tspfrm", [] { return new Tspfrm; });
+    RegisterWindowFactory("Tredfrm", [] { return new Tredfrm; });
+    CreateProgramWindows();
+    previousModal_ = TMainForm::ShowModalWindow;
+    previousChoose_ = TSPMenus::ChooseSPFile;
+    TMainForm::ShowModalWindow = [](QWidget& w) {
+      if (whileShown) whileShown(w);
+    };
+    TSPMenus::ChooseSPFile = [](TMainForm&) -> std::optional<std::string> { return chosenFile; };
+    whileShown = nullptr;
+    dir_ = fs::path(QV_BINARY_DIR) /
+           ("sp_menus_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
+    form->resize(1100, 800);
+    form->show();
+    QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+    ASSERT_TRUE(opened.wait(60000));
+    menus = form->SPMenus1;
+    ASSERT_NE(menus, nullptr);
+  }
+  void TearDown() override {
+    TMainForm::ShowModalWindow = previousModal_;
+    TSPMenus::ChooseSPFile = previousChoose_;
+    MainFormTest::TearDown();
+    DestroyProgramWindows();
+    ClearWindowFactories();
+  }
+
+  Tspfrm* Window() { return qobject_cast<Tspfrm*>(ProgramWindow("Tspfrm")); }
+  TTModelSection2d& Section() { return *form->TModelSection2d1; }
+  TPolygonChart& Chart() { return *form->PolygonModeMenus1->PolygonChart1; }
+
+  void Load(const std::string& text) {
+    chosenFile = (dir_ / "sp.txt").string();
+    std::ofstream(chosenFile, std::ios::trunc) << text;
+    menus->Loaddata1->trigger();
+  }
+  void EnterPolygonMode() {
+    form->PolygonModeMenus1->SpeedButton9->click();
+    ASSERT_TRUE(form->PolygonChartVisible);
+    QApplication::processEvents();
+  }
+  // A rectangular body in a group of its own over columns c0..c1 and rows r0..r1 of the
+  // mesh (node lines), electronic or ionic.
+  void AddBody(int c0, int c1, int r0, int r1, bool electronic) {
+    const TTModelSection2d& s = Section();
+    const double x0 = s.XNodes[c0] - 0.01, x1 = s.XNodes[c1] + 0.01;
+    const double z0 = s.ZNodes[r0] - 0.01, z1 = s.ZNodes[r1] + 0.01;
+    PolygonChartModel& m = Chart().Model;
+    Polygon p;
+    p.params = EditorDefaultPolygonParams();
+    p.params[polyparam::Resistivity] = 5.0;
+    p.params[polyparam::ConductorType] = std::int32_t{electronic ? 1 : 0};
+    for (const complex& c : {complex{x0, z0}, complex{x0, z1}, complex{x1, z1}, complex{x1, z0}}) {
+      Tnode n;
+      n.x = c.re;
+      n.z = c.im;
+      m.nodes.Append(n);
+      p.ring.Append(m.nodes.High());
+    }
+    m.polygons.Append(SPolygon{p});
+    Chart().DrawPolygons();
+  }
+  // One reading per electrode pair along the line (observed 0 until a test sets it).
+  void ReadingsAlongTheLine() {
+    std::string text = "x M N dV\n";
+    const elecarray& e = form->data.Electrodes;
+    for (int k = 0; k + 1 < e.Length(); ++k)
+      text += std::to_string((e[k].x + e[k + 1].x) / 2) + " " + std::to_string(e[k].x) + " " +
+              std::to_string(e[k + 1].x) + " 0\n";
+    Load(text);
+  }
+
+  TSPMenus* menus = nullptr;
+  fs::path dir_;
+
+ private:
+  void (*previousModal_)(QWidget&) = nullptr;
+  std::optional<std::string> (*previousChoose_)(TMainForm&) = nullptr;
+};
+
+TEST_F(SPMenusWindow, LoadingReplacesThePointsOnlyWithReadingsAndShowsTheWindow) {
+  Load("pos M N dV\n10 9.5 10.5 0.002 7\n12 11.5 12.5 -0.001\n");
+  ASSERT_EQ(form->methods.SPPoints.Length(), 2);
+  EXPECT_TRUE(menus->Loaddata1->isChecked());
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_TRUE(Window()->isVisible());
+  EXPECT_EQ(Window()->Series1->Count(), 2);
+  // The forward ran: without electronic bodies there is no source, and no potential.
+  EXPECT_EQ(Window()->Series2->Count(), 2);
+  EXPECT_NEAR(form->methods.SPPoints[0].calculated, 0.0, 1e-12);
+
+  // A file without readings keeps the points and says why.
+  messages.Reset();
+  Load("only words here\n1 2 3\n");
+  EXPECT_EQ(form->methods.SPPoints.Length(), 2);
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("sp.txt"), std::string::npos);
+
+  // One reading is no profile: the window goes.
+  Load("10 9.5 10.5 0.002\n");
+  EXPECT_EQ(form->methods.SPPoints.Length(), 1);
+  EXPECT_FALSE(Window()->isVisible());
+
+  // The submenu belongs to polygon modelling.
+  QMenu* options = form->menuBar()->findChild<QMenu*>("Options1");
+  ASSERT_NE(options, nullptr);
+  emit options->aboutToShow();
+  EXPECT_FALSE(menus->Selfpotential1->menuAction()->isVisible());
+  EnterPolygonMode();
+  emit options->aboutToShow();
+  EXPECT_TRUE(menus->Selfpotential1->menuAction()->isVisible());
+
+  menus->Removedata1->trigger();
+  EXPECT_TRUE(form->methods.SPPoints.IsEmpty());
+  menus->Selfpotential1Click();
+  EXPECT_FALSE(menus->Loaddata1->isChecked());
+}
+
+TEST_F(SPMenusWindow, SPFromTheResistivityReadingsOrNothingWithoutThem) {
+  menus->GetfromERT1->trigger();  // the example carries no SP readings
+  EXPECT_TRUE(form->methods.SPPoints.IsEmpty());
+  source& first = form->data.Sources[0];
+  ASSERT_GE(first.receivers.Length(), 1);
+  first.receivers[0].selfPotential = 0.003;
+  menus->GetfromERT1->trigger();
+  ASSERT_EQ(form->methods.SPPoints.Length(), 1);
+  const sppoint& p = form->methods.SPPoints[0];
+  const int m = first.mIndex[0], n = first.nIndex[0];
+  EXPECT_EQ(p.mX, form->data.Electrodes[std::min(m, n)].x);
+  EXPECT_EQ(p.observed, m <= n ? 0.003 : -0.003);
+  EXPECT_EQ(p.integrated, -p.observed);
+}
+
+TEST_F(SPMenusWindow, RedoxDialogRoundTripAndTheInversionRecoversALinearFunction) {
+  EnterPolygonMode();
+  const int columns = Section().XNodes.Length();
+  AddBody(columns / 3, columns / 2, 1, 4, true);
+  AddBody(columns / 2 + 2, 2 * columns / 3, 2, 5, true);
+  ReadingsAlongTheLine();
+  ASSERT_GT(form->methods.SPPoints.Length(), 5);
+
+  // The dialog shows the function and reads it back however it closes.
+  whileShown = [](QWidget& w) {
+    auto* d = qobject_cast<Tredfrm*>(&w);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->RadioButton1->isChecked());
+    EXPECT_EQ(d->Edit2->text(), "30");
+    d->Edit1->setText("2");
+    d->Edit3->setText("0.1");
+  };
+  menus->RedoxfactorvsZ1->trigger();
+  whileShown = nullptr;
+  EXPECT_EQ(form->methods.redox.RedoxA, 2.0);
+  EXPECT_EQ(form->methods.redox.RedoxC, 0.1);
+
+  // The synthetic: the readings of the true function, then the inversion from (1, 0).
+  ASSERT_TRUE(menus->CalcSPonly(false));
+  double largest = 0.0;
+  for (sppoint& p : form->methods.SPPoints) {
+    p.observed = p.calculated;
+    largest = std::max(largest, std::abs(p.calculated));
+  }
+  ASSERT_GT(largest, 1e-6);  // the bodies drive a potential at the surface
+  form->methods.redox.RedoxA = 1.0;
+  form->methods.redox.RedoxC = 0.0;
+  menus->Invertredox1->trigger();
+  EXPECT_NEAR(form->methods.redox.RedoxA, 2.0, 0.02);
+  EXPECT_NEAR(form->methods.redox.RedoxC, 0.1, 0.001);
+  EXPECT_EQ(form->methods.redox.RedoxB, 30.0);
+}
+
+// The run is one of resistivity whichever parameter is shown: in polarizability mode the
+// same setting takes the other grid, so ticked there and unticked here agree.
+TEST_F(SPMenusWindow, PolarizabilityModeRunsOnTheResistivityGrid) {
+  EnterPolygonMode();
+  const int columns = Section().XNodes.Length();
+  AddBody(columns / 3, columns / 2, 1, 4, true);
+  ReadingsAlongTheLine();
+  form->kept.display.ticks.Usebackgroundresistivity1 = true;
+  ASSERT_TRUE(menus->CalcSPonly(false));
+  std::vector<double> resistivityMode;
+  for (const sppoint& p : form->methods.SPPoints) resistivityMode.push_back(p.calculated);
+  ASSERT_GT(std::abs(resistivityMode[resistivityMode.size() / 2]), 1e-9);
+
+  form->view.ParamMode = 1;
+  std::swap(Section().ValueLayers[0], Section().OtherValues);
+  form->kept.display.ticks.Usebackgroundresistivity1 = false;
+  ASSERT_TRUE(menus->CalcSPonly(false));
+  for (int k = 0; k < form->methods.SPPoints.Length(); ++k)
+    EXPECT_NEAR(form->methods.SPPoints[k].calculated, resistivityMode[static_cast<std::size_t>(k)],
+                1e-9 * std::abs(resistivityMode[static_cast<std::size_t>(k)]) + 1e-15)
+        << k;
+  std::swap(Section().ValueLayers[0], Section().OtherValues);
+  form->view.ParamMode = 0;
+}
+
+TEST_F(SPMenusWindow, VolumeSourcesAreLabelledAndColouredInsideThePolygons) {
+  EnterPolygonMode();
+  const int columns = Section().XNodes.Length();
+  AddBody(columns / 4, columns / 4 + 2, 2, 6, false);
+  AddBody(2 * columns / 3 - 1, 2 * columns / 3 + 1, 3, 7, true);
+  ReadingsAlongTheLine();
+  // Observed: a dipole-like anomaly over the line.
+  const double middle = Section().XNodes[columns / 2];
+  for (sppoint& p : form->methods.SPPoints)
+    p.observed = 0.01 * std::tanh((p.position - middle) / 5.0);
+
+  messages.Reset();
+  menus->Invertvolumesources1->trigger();
+  const spsources& sources = form->ForwardInvers->spsources;
+  ASSERT_GT(sources.Length(), 4);
+  platform::LineSeries* series = menus->VolumeSourceSeries;
+  ASSERT_NE(series, nullptr);
+  ASSERT_EQ(series->Count(), sources.Length());
+  bool blue = false, red = false;
+  for (int k = 0; k < series->Count(); ++k) {
+    EXPECT_FALSE(series->Label(k).isEmpty());
+    const int c = series->PointColor(k);  // 0x00BBGGRR
+    const int r = c & 0xFF, b = (c >> 16) & 0xFF;
+    blue = blue || (b > 240 && r < 16);  // the ends of the blue-white-red ramp
+    red = red || (r > 240 && b < 16);
+  }
+  EXPECT_TRUE(blue);
+  EXPECT_TRUE(red);
+  EXPECT_FALSE(menus->VolumeSourceMode);
+  MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* plain = platform::SetChartTextDrawer(&markup);
+  Chart().resize(1000, 420);
+  QApplication::processEvents();
+  EXPECT_TRUE(Chart().grab().toImage().save(QString(QV_BINARY_DIR) + "/sp-volume.png"));
+  platform::SetChartTextDrawer(plain);
+
+  menus->Removevolumesources1->trigger();
+  EXPECT_EQ(series->Count(), 0);
+  EXPECT_EQ(sources.Length(), form->ForwardInvers->spsources.Length());  // the sources stay
+}
+
+TEST_F(SPMenusWindow, InversionsWithoutReadingsDoNotStart) {
+  EnterPolygonMode();
+  AddBody(3, 5, 1, 3, true);
+  Load("10 9.5 10.5 0.002\n12 11.5 12.5 0.001\n");
+  for (sppoint& p : form->methods.SPPoints) p.observed = NoValue;  // as a project may hold
+  const RedoxSettings before = form->methods.redox;
+  messages.Reset();
+  menus->Invertredox1->trigger();
+  menus->Invertvolumesources1->trigger();
+  EXPECT_EQ(messages.Messages().size(), 2u);
+  EXPECT_EQ(form->methods.redox.RedoxA, before.RedoxA);
+  EXPECT_EQ(menus->VolumeSourceSeries, nullptr);
+}
+
+}  // namespace
+}  // namespace qv
