@@ -95,6 +95,8 @@ CalcSettings EngineSettings(const MainState& st, const ModelSectionData& section
   s.BGimage1 = st.kept.display.ticks.BGimage1;
   s.Alernativecriteria1 = st.kept.display.ticks.Alernativecriteria1;
   s.CorrelationMode = st.kept.display.terms.CorrelationCC;
+  s.CrossGradientWeight = st.kept.CrossGradientPushing;
+  s.CouplingTopOffRows = st.kept.CrossGradientOffLayers;
   s.CouplingBottomOffRows = st.kept.display.terms.CrossGradientDownOffLayers;
   s.Invertvisible1 = m.Invertvisible1;
   s.Displayprocess1 = m.Displayprocess1;
@@ -244,6 +246,7 @@ bool HandOverInversion(MainState& st, const ModelSectionData& section,
   HandOverTEMStations(st, calc);
   HandOverGravityMagnetics(st, section, calc);
   HandOverSeismicShots(st, calc);
+  calc.PartnerRange = st.kept.PartnerRange;
   return true;
 }
 

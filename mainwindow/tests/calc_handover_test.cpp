@@ -105,6 +105,21 @@ TEST_F(CalcHandOver, TheInversionTaskTakesGroupsLimitsAndTheSectionsGrid) {
   EXPECT_EQ(calc.setupChoice, 1);
 }
 
+// The "Cross-gradient" settings reach the calculation object with every inversion.
+TEST_F(CalcHandOver, CrossGradientSettingsReachTheEngine) {
+  st.kept.CrossGradientPushing = 250.0;
+  st.kept.CrossGradientOffLayers = 4;
+  st.kept.display.terms.CrossGradientDownOffLayers = 1;
+  st.kept.PartnerRange = {-6.0, 6.0};
+  const CalcSettings s = EngineSettings(st, section, {});
+  EXPECT_EQ(s.CrossGradientWeight, 250.0);
+  EXPECT_EQ(s.CouplingTopOffRows, 4);
+  EXPECT_EQ(s.CouplingBottomOffRows, 1);
+  ASSERT_TRUE(HandOverInversion(st, section, {}, calc));
+  EXPECT_EQ(calc.PartnerRange.re, -6.0);
+  EXPECT_EQ(calc.PartnerRange.im, 6.0);
+}
+
 // "Invert MT data": the MT switches go to the settings, and both MT objects compute on
 // the store's own station list, so their calculated values are the store's.
 TEST_F(CalcHandOver, MTStationsAndSwitchesReachTheMTObjects) {
