@@ -86,6 +86,7 @@ CalcSettings EngineSettings(const MainState& st, const ModelSectionData& section
   s.Completejacobien1 = m.Completejacobien1;
   s.OFFoutofcut1 = st.kept.display.ticks.OFFoutofcut1;
   s.Averagewindow1 = m.Averagewindow1;
+  s.SelectedReference = m.Selectedreference1;
   s.Wholemodelinv1 = im.Wholemodelinv1;
   s.Seismic2 = m.Seismic2;
   s.Gravitydata1 = m.Gravitydata1;

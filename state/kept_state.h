@@ -29,6 +29,7 @@ struct MenuTicks {
   bool Completejacobien1 = true;         // "Complete jacobien"
   bool Invertvisible1 = false;           // "Invert only visible data"
   bool Averagewindow1 = false;           // "Average window 8x4"
+  bool Selectedreference1 = false;       // "Selected reference": the reference model's groups
   bool Smoothtopo1 = false;              // "Splined intermediate"
   bool Extendednodes1 = false;           // "Include extended nodes" (Extra, "Before loading")
   bool Displayprocess1 = false;          // "Display process"

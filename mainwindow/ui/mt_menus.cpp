@@ -71,9 +71,9 @@ std::optional<std::string> (*TMTMenus::ChooseMTFile)(TMainForm&) = &ChooseMTFile
 
 TMTMenus::TMTMenus(TMainForm& form) : QObject(&form), form_(form) {
   setObjectName("MTMenus1");
-  QMenu* inversion = BarMenu(form_.menuBar(), "Inversion1", "Inversion");
-  if (!inversion) return;
-  MTdata1 = SubMenu(inversion, "MTdata1", "MT data");
+  QMenu* options = BarMenu(form_.menuBar(), "Options1", "Options");
+  if (!options) return;
+  MTdata1 = SubMenu(options, "MTdata1", "MT data");
   LoadMTdata1 = AddItem(MTdata1, "LoadMTdata1", "Load MT data", true);
   IvertMTdata1 = AddItem(MTdata1, "IvertMTdata1", "Invert MT data", true);
   Mmode1 = AddItem(MTdata1, "Mmode1", "TM inversion", true);
@@ -85,6 +85,10 @@ TMTMenus::TMTMenus(TMainForm& form) : QObject(&form), form_(form) {
   SetweightofMT1 = AddItem(MTdata1, "SetweightofMT1", "Set weight of MT");
   EffBerdimpedance1 = AddItem(MTdata1, "EffBerdimpedance1", "Eff/Berd impedance", true);
   connect(MTdata1, &QMenu::aboutToShow, this, [this] { MTdata1Click(); });
+  QMenu* advanced = SubMenu(options, "Advanced1", "Advanced");
+  Selectedreference1 = AddItem(advanced, "Selectedreference1", "Selected reference", true);
+  connect(advanced, &QMenu::aboutToShow, this,
+          [this] { Selectedreference1->setChecked(form_.kept.menus.Selectedreference1); });
   const std::pair<QAction*, void (TMTMenus::*)()> handlers[] = {
       {LoadMTdata1, &TMTMenus::LoadMTdata1Click},
       {IvertMTdata1, &TMTMenus::IvertMTdata1Click},
@@ -95,7 +99,8 @@ TMTMenus::TMTMenus(TMainForm& form) : QObject(&form), form_(form) {
       {ShowMTplot1, &TMTMenus::ShowMTplot1Click},
       {Withstaticshifts1, &TMTMenus::Withstaticshifts1Click},
       {SetweightofMT1, &TMTMenus::SetweightofMT1Click},
-      {EffBerdimpedance1, &TMTMenus::EffBerdimpedance1Click}};
+      {EffBerdimpedance1, &TMTMenus::EffBerdimpedance1Click},
+      {Selectedreference1, &TMTMenus::Selectedreference1Click}};
   for (const auto& [action, handler] : handlers)
     connect(action, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
   SyncChecks();
@@ -113,6 +118,12 @@ void TMTMenus::SyncChecks() {
   DETinversion1->setEnabled(mt.DETinversionEnabled);
   Withstaticshifts1->setChecked(mt.WithStaticShifts);
   EffBerdimpedance1->setChecked(!mt.EffBerdImpedance);
+}
+
+void TMTMenus::Selectedreference1Click() {
+  bool& selected = form_.kept.menus.Selectedreference1;
+  selected = !selected;
+  Selectedreference1->setChecked(selected);
 }
 
 void TMTMenus::MTdata1Click() {

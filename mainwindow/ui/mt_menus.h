@@ -34,6 +34,7 @@ class TMTMenus : public QObject {
   QAction* Withstaticshifts1 = nullptr;
   QAction* SetweightofMT1 = nullptr;
   QAction* EffBerdimpedance1 = nullptr;
+  QAction* Selectedreference1 = nullptr;  // in Options > Advanced
 
   void MTdata1Click();  // the submenu opens
   void LoadMTdata1Click();
@@ -46,6 +47,7 @@ class TMTMenus : public QObject {
   void Withstaticshifts1Click();
   void SetweightofMT1Click();
   void EffBerdimpedance1Click();
+  void Selectedreference1Click();
 
   // Reads the station file into the MT store (the questions go to the window's dialogs);
   // the stations held before stay when the file cannot be used.

@@ -1,11 +1,15 @@
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 
+#include "mainwindow/calc_handover.h"
+#include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/mt_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "methods/ui/mt_window.h"
 #include "methods/ui/station_positions_window.h"
+#include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
 namespace qv {
@@ -100,6 +104,23 @@ TEST_F(MTMenuCommands, LoadNeedsDataAndSetWeightChangesOnlyTheGivenWeights) {
   form->MTMenus1->EffBerdimpedance1->trigger();
   EXPECT_TRUE(form->methods.mt.EffBerdImpedance);
   EXPECT_FALSE(form->MTMenus1->EffBerdimpedance1->isChecked());
+}
+
+// "MT data" and "Selected reference" (in "Advanced") are Options submenus; the tick of
+// "Selected reference" is what the reference model reads.
+TEST_F(MTMenuCommands, SelectedReferenceTogglesWhatTheInversionReads) {
+  QMenu* options = BarMenu(form->menuBar(), "Options1", "Options");
+  EXPECT_TRUE(options->actions().contains(form->MTMenus1->MTdata1->menuAction()));
+  auto* advanced = options->findChild<QMenu*>("Advanced1", Qt::FindDirectChildrenOnly);
+  ASSERT_TRUE(advanced);
+  EXPECT_TRUE(advanced->actions().contains(form->MTMenus1->Selectedreference1));
+  EXPECT_EQ(form->MTMenus1->Selectedreference1->text(), "Selected reference");
+  form->MTMenus1->Selectedreference1->trigger();
+  EXPECT_TRUE(form->kept.menus.Selectedreference1);
+  EXPECT_TRUE(form->MTMenus1->Selectedreference1->isChecked());
+  EXPECT_TRUE(EngineSettings(*form, *form->TModelSection2d1, {}).SelectedReference);
+  form->MTMenus1->Selectedreference1->trigger();
+  EXPECT_FALSE(EngineSettings(*form, *form->TModelSection2d1, {}).SelectedReference);
 }
 
 }  // namespace
