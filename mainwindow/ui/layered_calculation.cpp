@@ -8,10 +8,12 @@
 #include "engine/res_forward_invers.h"
 #include "layered/ui/layered_settings_window.h"
 #include "mainwindow/layered_method_calculators.h"
+#include "mainwindow/ui/gravimag_menus.h"
 #include "mainwindow/ui/layered_engine_host.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
+#include "methods/ui/gm_settings_window.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -22,7 +24,13 @@ LayeredEngineHost& TLayeredMenus::EngineHost() {
 }
 
 MethodCalculators& TLayeredMenus::MethodCalculatorsOf() {
-  if (!calculators_) calculators_ = std::make_unique<MethodCalculators>(form_.methods.tdem);
+  if (!calculators_) {
+    calculators_ = std::make_unique<MethodCalculators>(form_.methods.tdem);
+    // An incomplete field of the gravity and magnetic points asks as the mesh run does.
+    calculators_->AskObservationSettings = [this] {
+      if (form_.GravimagMenus1) qv::ShowObservationSettings(form_.GravimagMenus1->SettingsWindow());
+    };
+  }
   return *calculators_;
 }
 

@@ -11,6 +11,7 @@
 #include "mainwindow/ui/mt_menus.h"
 #include "mainwindow/ui/tem_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "methods/ui/gm_settings_window.h"
 #include "methods/ui/gm_window.h"
 #include "sections/ui/model_section.h"
 
@@ -78,6 +79,19 @@ TEST_F(LayeredMethodsWindow, TheSoundingWindowsRecomputeTheLayeredResponses) {
   EXPECT_GT(gm.GMPoints[0].GravCalc, 0.0);
   EXPECT_NE(gm.GMPoints[0].GravCalc, NoValue);
   EXPECT_TRUE(messages.Messages().empty()) << messages.Messages().front();
+
+  // Magnetic points without the field's inclination, declination and azimuth: the
+  // observation settings are asked for first.
+  static int asked = 0;
+  asked = 0;
+  const auto previous = TMainForm::ShowModalWindow;
+  TMainForm::ShowModalWindow = [](QWidget& w) { asked += w.inherits("qv::TFMsetup"); };
+  gm.MagneticSurvey = true;
+  gm.GMPoints[0].MagObs = 10.0;
+  gm.GMFieldSettings = arofdoubleM();
+  form->GravimagMenus1->Window().Chart1DblClick();
+  TMainForm::ShowModalWindow = previous;
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(LayeredMethodsWindow, ForwardProblemComputesEverySwitchedOnMethod) {
