@@ -175,6 +175,8 @@ void ResForwardInvers::RestoreStepStart() {
     restore(kept.appCalcAlt, s.appCalcAlt);
   }
   restore(savedPartnerCalculated, partnerCalculated);
+  // The gravity or magnetic points' values follow the restored partner grid.
+  if (crossGradientJoint && (JointPartner == 1 || JointPartner == 2)) BuildGMPartnerModel(true);
   if (tdemJoint && TDEMJoint) TDEMJoint->RestoreTEMResponses(*this);
 }
 

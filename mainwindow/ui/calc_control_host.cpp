@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 
 #include "engine/pseudo_log_coefficient.h"
+#include "mainwindow/gm_partner_results.h"
 #include "mainwindow/ui/gravimag_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "methods/ui/gm_settings_window.h"
+#include "methods/ui/gm_window.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -60,7 +62,22 @@ void CalcControlHost::SaveHistoryState() {
 }
 
 void CalcControlHost::DrawGMData() {
-  if (form_.GravimagMenus1) form_.GravimagMenus1->Module().DrawGMData();
+  TakeGMPartnerResults(form_, *form_.ForwardInvers);
+  TGravimagMenus* menus = form_.GravimagMenus1;
+  if (!menus) return;
+  // An open window follows the run: the section of the partner's model and the curves.
+  if (menus->Window().isVisible())
+    menus->DiplayGMwindow1Click();
+  else
+    menus->Module().DrawGMData();
+}
+
+int CalcControlHost::JointPartnerDatumCount(int partner) {
+  return GMPartnerDatumCount(form_, partner);
+}
+
+void CalcControlHost::Drawsect(const ararofdoubleM& grid, int kind) {
+  TakeGMPartnerGrid(form_, grid, kind);
 }
 
 void CalcControlHost::ShowObservationSettings() {
