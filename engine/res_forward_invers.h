@@ -724,6 +724,15 @@ class ResForwardInvers : public WavenumberSolverState,
   void RunMTForward(bool withSensitivities);
   // jointRows' MT data from the stations' current values.
   void UpdateMTRows();
+  // The MT objects' calculated station values of the saved model, and putting them back
+  // (with jointRows) when the model returns to it.
+  void SaveMTResponses();
+  void RestoreMTResponses();
+  struct MTStationResponses {
+    arofdoubleM rho[2], phase[2];
+    arofcomplexM tipper;
+  };
+  std::vector<std::vector<MTStationResponses>> savedMTResponses;
 
   // The window's values and switches for the next run (copied).
   void ApplySettings(const CalcSettings& settings) { settings_ = settings; }

@@ -145,6 +145,29 @@ TEST(GMPartner, PartnerColumnsAreCentralDifferencesOfTheForward) {
   }
 }
 
+// A stop within the smoothing search puts the partner grid back: the points' calculated
+// values follow it, not the last trial's.
+TEST(GMPartner, AStepNotTakenPutsThePointsValuesBack) {
+  InversionRun run(24);
+  run.ObserveResistivity(run.Uniform(100.0), run.Uniform(100.0));
+  ObservePartner(run, 0);
+  run.Settings([](CalcSettings& s) { s.Gravitydata1 = true; });
+  run.PrepareFirstSolve();
+  ResForwardInvers& calc = run.calc;
+  auto values = [&] {
+    std::vector<double> v;
+    for (const GMPoint& p : calc.GravityMagneticTerms.GMPoints) v.push_back(p.gravityCalculated);
+    return v;
+  };
+  const std::vector<double> before = values();
+  calc.updateDirection = arofdoubleM(calc.parameterCount, 1.0);
+  calc.TryStep(1.0);
+  ASSERT_NE(values(), before);
+  run.host.stop = true;
+  calc.SolveWithSmoothing(0.0);
+  EXPECT_EQ(values(), before);
+}
+
 TEST(GMPartner, PartnerRangeLimitsTheModel) {
   InversionRun run(24);
   run.ObserveResistivity(run.Uniform(100.0), run.Uniform(100.0));

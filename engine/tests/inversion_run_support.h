@@ -35,6 +35,8 @@ class RunHost : public CalcHost {
   std::vector<int> sectionKinds;        // Drawsect's kinds in order
   int gmDraws = 0;                      // DrawGMData calls
   int JointPartnerDatumCount(int) override { return partnerCount; }
+  bool stop = false;  // StopRequested
+  bool StopRequested() override { return stop; }
   void Drawsect(const ararofdoubleM&, int kind) override { sectionKinds.push_back(kind); }
   void DrawGMData() override { ++gmDraws; }
   void ProcessMessages() override { ++messagePasses; }
