@@ -107,6 +107,29 @@ TEST_P(GMPartnerRun, JointInversionLowersBothMisfits) {
 
 INSTANTIATE_TEST_SUITE_P(GravityAndMagnetics, GMPartnerRun, ::testing::Values(0, 1));
 
+TEST(GMPartner, WholeModelRunLowersThePartnersMisfit) {
+  InversionRun run(24);
+  ararofdoubleM truth = run.Uniform(100.0);
+  inversion_run_testing::AddBlock(truth, 500.0);
+  run.ObserveResistivity(truth, run.Uniform(100.0));
+  ObservePartner(run, 0);
+  run.BindEvents();
+  run.Settings([](CalcSettings& s) {
+    s.Gravitydata1 = true;
+    s.Wholemodelinv1 = true;
+  });
+  run.calc.iterCount = 2;
+  run.calc.Invert();
+  EXPECT_TRUE(run.messages.Messages().empty());
+  EXPECT_TRUE(run.calc.GravityMagneticTerms.WholeModel);  // the term had the node grid
+  const alliter& history = run.calc.IterHistory;
+  ASSERT_EQ(history.lists[1].Length(), 2);
+  EXPECT_LT(history.lists[1][1].rms, 50.0);  // the zero start model misses by 100 %
+  // The window's grid is the visible model's.
+  EXPECT_EQ(run.calc.GMPartnerGrid.Length(), truth.Length());
+  EXPECT_EQ(run.calc.GMPartnerGrid[0].Length(), truth[0].Length());
+}
+
 TEST(GMPartner, PartnerColumnsAreCentralDifferencesOfTheForward) {
   for (int kind : {0, 1}) {
     SCOPED_TRACE(kind);
