@@ -50,7 +50,12 @@ bool ResForwardInvers::SetupGravMagJoint() {
                           platform::MessageKind::Error);
     return false;
   }
-  BuildGMSensitivity(t, [this](arofdoubleM&) { host_->ShowObservationSettings(); });
+  // Without observation settings the user is asked for them; the term takes what the
+  // dialog leaves.
+  BuildGMSensitivity(t, [this](arofdoubleM& settings) {
+    host_->ShowObservationSettings();
+    settings = host_->ObservationSettings();
+  });
   BuildGMParameterSensitivity(t);
   return true;
 }

@@ -9,6 +9,7 @@
 #include "mainwindow/ui/coupling_menus.h"
 #include "mainwindow/ui/gravimag_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "methods/ui/gm_settings_window.h"
 #include "methods/ui/gm_window.h"
 #include "platform/chart/chart_text.h"
 #include "sections/ui/markup_text_drawer.h"
@@ -19,11 +20,16 @@
 namespace qv {
 namespace {
 
+int settingsShown = 0;
+
 class GMPartnerWindow : public testing::MainFormTest {
  protected:
   void SetUp() override {
     previousShow_ = TMainForm::ShowModalWindow;
-    TMainForm::ShowModalWindow = [](QWidget&) {};
+    settingsShown = 0;
+    TMainForm::ShowModalWindow = [](QWidget& w) {
+      if (qobject_cast<TFMsetup*>(&w)) ++settingsShown;
+    };
     Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
     form->resize(1100, 800);
     form->show();
@@ -97,6 +103,30 @@ TEST_F(GMPartnerWindow, GravityPartnerRunFillsTheWindowsCurvesAndSection) {
   const bool saved = w.grab().toImage().save(QString(QV_BINARY_DIR) + "/gm-partner.png");
   platform::SetChartTextDrawer(nullptr);
   EXPECT_TRUE(saved);
+}
+
+// Magnetic points without observation settings: the run asks for them first and inverts
+// with what the dialog leaves.
+TEST_F(GMPartnerWindow, MagneticPartnerRunAsksForTheObservationSettings) {
+  PutPoints(true);
+  ASSERT_TRUE(store().GMFieldSettings.IsEmpty());
+  form->CouplingMenus1->Magneticdata1->trigger();
+  ASSERT_TRUE(form->kept.menus.Magneticdata1);
+  form->abcToolbarButton1->click();
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_EQ(settingsShown, 1);
+  ASSERT_FALSE(store().GMFieldSettings.IsEmpty());
+  const arofdoubleM& used = form->ForwardInvers->GravityMagneticTerms.GMFieldSettings;
+  ASSERT_EQ(used.Length(), store().GMFieldSettings.Length());
+  for (int i = 0; i < used.Length(); ++i) EXPECT_EQ(used[i], store().GMFieldSettings[i]);
+  double misfit = 0.0, start = 0.0;
+  for (const obs& p : store().GMPoints) {
+    ASSERT_NE(p.MagCalc, NoValue);
+    misfit += std::abs(p.MagObs - p.MagCalc);
+    start += std::abs(p.MagObs);
+  }
+  EXPECT_LT(misfit, 0.7 * start);
+  EXPECT_FALSE(form->joint.MagneticGrid.IsEmpty());
 }
 
 TEST_F(GMPartnerWindow, GravityTickedWithoutGravityPointsSaysSoAndChangesNothing) {
