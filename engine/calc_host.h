@@ -95,6 +95,9 @@ class CalcHost {
   virtual int JointPartnerDatumCount(int partner) { return 0; }
   // Shows the gravity and magnetic "Observation settings" dialog modally.
   virtual void ShowObservationSettings() {}
+  // The gravity and magnetic store's observation settings as they stand (after the
+  // dialog): 15 values, NoValue where unset. Empty without a store.
+  virtual arofdoubleM ObservationSettings() { return {}; }
   // The seismic window's automatic velocity profile, one velocity per model row from the
   // top (rows beyond it take its last value). Empty without the window.
   virtual arofdoubleM SeismicVelocityProfile() { return {}; }

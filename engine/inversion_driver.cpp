@@ -153,6 +153,7 @@ void ResForwardInvers::SaveStepState() {
   }
   savedPartnerCalculated = partnerCalculated.Clone();
   if (tdemJoint && TDEMJoint) TDEMJoint->SaveTEMResponses();
+  if (settings_.MTJoint) SaveMTResponses();
   updateDirection = arofdoubleM(parameterCount);
 }
 
@@ -175,7 +176,10 @@ void ResForwardInvers::RestoreStepStart() {
     restore(kept.appCalcAlt, s.appCalcAlt);
   }
   restore(savedPartnerCalculated, partnerCalculated);
+  // The gravity or magnetic points' values follow the restored partner grid.
+  if (crossGradientJoint && (JointPartner == 1 || JointPartner == 2)) BuildGMPartnerModel(true);
   if (tdemJoint && TDEMJoint) TDEMJoint->RestoreTEMResponses(*this);
+  if (settings_.MTJoint) RestoreMTResponses();
 }
 
 bool ResForwardInvers::PrepareRegularisedSolve() {

@@ -28,7 +28,11 @@ void ResForwardInvers::WritePartnerToWindow(bool withHistory) {
     WriteVelocityToWindow(withHistory);
     return;
   }
-  if (JointPartner != 3) return;  // the gravity and magnetic models join here
+  if (JointPartner == 1 || JointPartner == 2) {
+    WriteGMToWindow(withHistory);
+    return;
+  }
+  if (JointPartner != 3) return;
   ararofdoubleM grid;
   CropModelGrid(partnerGrid, grid);
   if (waterLevel != NoValue) {

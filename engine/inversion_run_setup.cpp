@@ -81,6 +81,18 @@ bool ResForwardInvers::SetUpInversion() {
   if (JointPartner < 0) crossGradientJoint = false;
   if (JointPartner >= 1) BackgroundVelocityOff = false;
   SwitchOffUnbuiltJointTerms();
+  // A gravity or magnetic partner needs points with data of its kind.
+  if (crossGradientJoint && (JointPartner == 1 || JointPartner == 2) &&
+      GMPartnerPointCount() == 0) {
+    platform::ShowMessage(
+        JointPartner == 1
+            ? "\"Gravity data\" is ticked, but no gravity point has an observed value: the "
+              "inversion was not started."
+            : "\"Magnetic data\" is ticked, but no magnetic point has an observed value: the "
+              "inversion was not started.",
+        platform::MessageKind::Error);
+    return RefuseInversion();
+  }
 
   ParamScale = arofdoubleM();
   completeJacobian = s.Completejacobien1;
@@ -135,10 +147,12 @@ bool ResForwardInvers::SetUpInversion() {
   MainParameterCount = parameterCount;
   if (crossGradientJoint) {
     partnerGrid = ararofdoubleM();
-    // The gravity/magnetic partners set up their solvers here.
     if (JointPartner == 0) SetupRefractionJoint();
+    const bool gravMag = JointPartner == 1 || JointPartner == 2;
+    if (gravMag && !SetupGravMagJoint()) return AbandonSetUp();
     BuildPartnerModel();
     if (JointPartner == 0) RunRefractionForward(true);
+    if (gravMag) CalcGMForward(GravityMagneticTerms);
     BuildPartnerData();
     MainParameterCount = parameterCount;
     parameterCount *= 2;

@@ -27,7 +27,7 @@ void RestoreGrid(const ararofdoubleM& from, ararofdoubleM& to);
 struct JointTermsBuilt {
   bool crossGradient = true;  // the coupling operators of the second methods
   bool seismic = true;         // refraction partner
-  bool gravityMagnetics = false;
+  bool gravityMagnetics = true;
   bool imageGuided = true;
   bool layered = true;
   bool tdem = true;

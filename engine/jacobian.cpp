@@ -313,6 +313,8 @@ bool ResForwardInvers::CalcJacobian(bool jointIPPass) {
   }
   ApplyChainRule(*this, jointIPPass, G, N1);
   if (!jointIPPass && crossGradientJoint && JointPartner == 0) AddRefractionSensitivities(N1);
+  if (!jointIPPass && crossGradientJoint && (JointPartner == 1 || JointPartner == 2))
+    AddGMSensitivities(N1);
   return true;
 }
 

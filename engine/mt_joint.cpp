@@ -118,6 +118,37 @@ void ResForwardInvers::UpdateMTRows() {
   }
 }
 
+void ResForwardInvers::SaveMTResponses() {
+  savedMTResponses.clear();
+  for (const MTForwardInvers2d* mt : {MTInvers1, MTInvers2}) {
+    std::vector<MTStationResponses>& kept = savedMTResponses.emplace_back();
+    if (!mt) continue;
+    for (const tstation& st : mt->stations)
+      kept.push_back({{st.rhoCalculated[0].Clone(), st.rhoCalculated[1].Clone()},
+                      {st.phaseCalculated[0].Clone(), st.phaseCalculated[1].Clone()},
+                      st.tipperCalculated.Clone()});
+  }
+}
+
+void ResForwardInvers::RestoreMTResponses() {
+  if (savedMTResponses.size() != 2) return;
+  int k = 0;
+  for (MTForwardInvers2d* mt : {MTInvers1, MTInvers2}) {
+    const std::vector<MTStationResponses>& kept = savedMTResponses[k++];
+    if (!mt || kept.size() != static_cast<std::size_t>(mt->stations.Length())) continue;
+    for (int i = 0; i < mt->stations.Length(); ++i) {
+      tstation& st = mt->stations[i];
+      const MTStationResponses& r = kept[static_cast<std::size_t>(i)];
+      for (int m = 0; m < 2; ++m) {
+        st.rhoCalculated[m] = r.rho[m].Clone();
+        st.phaseCalculated[m] = r.phase[m].Clone();
+      }
+      st.tipperCalculated = r.tipper.Clone();
+    }
+  }
+  UpdateMTRows();
+}
+
 void ResForwardInvers::RunMTForward(bool withSensitivities) {
   if (!MTInvers1) return;
   std::vector<MTForwardInvers2d*> objects{MTInvers1};

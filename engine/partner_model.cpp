@@ -98,9 +98,12 @@ void ResForwardInvers::BuildPartnerModel() {
         }
       break;
     }
+    case 1:
+    case 2:
+      // Gravity and magnetics start from the zero grid, exchanged with the term's own.
+      BuildGMPartnerModel(false);
+      break;
     default:
-      // Gravity and magnetics: the zero start grid; the exchange with the gravity and
-      // magnetic term's own grid belongs to that term.
       break;
   }
 }
@@ -108,6 +111,10 @@ void ResForwardInvers::BuildPartnerModel() {
 void ResForwardInvers::BuildPartnerData() {
   if (crossGradientJoint && JointPartner == 0) {
     BuildSeismicPartnerData();
+    return;
+  }
+  if (crossGradientJoint && (JointPartner == 1 || JointPartner == 2)) {
+    BuildGMPartnerData();
     return;
   }
   if (!crossGradientJoint || JointPartner != 3) return;

@@ -345,6 +345,24 @@ class ResForwardInvers : public WavenumberSolverState,
   void BuildSeismicPartnerData();
   // The seismic partner's velocities into VelocityGrid (and the second history list).
   void WriteVelocityToWindow(bool withHistory);
+  // The gravity or magnetic partner (JointPartner 1, 2; gm_partner.cpp). The term gets
+  // the kind, the grid (the node grid in whole-model runs), the cell parameters and the
+  // group count, then its linear maps are built. False, with a message, when the points
+  // handed over and the rows counted for them differ.
+  bool SetupGravMagJoint();
+  // Points with an observed value of the partner's kind among those handed over.
+  int GMPartnerPointCount() const;
+  // The term's model := partner grid / GMScaleB, limited by PartnerRange; the partner
+  // grid := model x GMScaleB. Then (withForward) the points' calculated values.
+  void BuildGMPartnerModel(bool withForward);
+  // Observed and calculated values of the points with data, x GMScaleA.
+  void BuildGMPartnerData();
+  // The term's parameter sensitivities into the partner columns from MainParameterCount,
+  // rows from mainRows.
+  void AddGMSensitivities(int mainRows);
+  // The density or susceptibility grid into GMPartnerGrid (and the second history list),
+  // then the gravity and magnetic window's section and curves.
+  void WriteGMToWindow(bool withHistory);
   // The seismic partner's lateral background (BackgroundVelocityOff): a weighted mean
   // over the columns, then uniform over each group.
   void BuildPartnerBackground();
@@ -669,6 +687,9 @@ class ResForwardInvers : public WavenumberSolverState,
   // The observation points, the observation settings and the model section's surface,
   // handed over by the window before a run; the term of a gravity or magnetic partner.
   GMJointTerms GravityMagneticTerms;
+  // The gravity or magnetic partner's density or susceptibility for the window,
+  // [column][row], cropped like the model and without water rows.
+  ararofdoubleM GMPartnerGrid;
 
   // ---- TDEM joint terms (tdem_joint.cpp)
   // The TDEM term over the window's TDEM store; null: no TDEM data to join.
@@ -703,6 +724,15 @@ class ResForwardInvers : public WavenumberSolverState,
   void RunMTForward(bool withSensitivities);
   // jointRows' MT data from the stations' current values.
   void UpdateMTRows();
+  // The MT objects' calculated station values of the saved model, and putting them back
+  // (with jointRows) when the model returns to it.
+  void SaveMTResponses();
+  void RestoreMTResponses();
+  struct MTStationResponses {
+    arofdoubleM rho[2], phase[2];
+    arofcomplexM tipper;
+  };
+  std::vector<std::vector<MTStationResponses>> savedMTResponses;
 
   // The window's values and switches for the next run (copied).
   void ApplySettings(const CalcSettings& settings) { settings_ = settings; }

@@ -154,7 +154,7 @@ double ResForwardInvers::TryStep(double t) {
       }
     }
     if (JointPartner == 0) RunRefractionForward(false);
-    // The gravity and magnetic partners' forward runs join here.
+    if (JointPartner == 1 || JointPartner == 2) CalcGMForward(GravityMagneticTerms);
     BuildPartnerData();
   }
   SetDataNormKinds();

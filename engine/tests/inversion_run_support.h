@@ -31,6 +31,14 @@ class RunHost : public CalcHost {
   std::vector<int> progressStarts;      // StartProgressPlot's iteration counts
   std::vector<bool> progressRefreshes;  // RefreshProgressPlot's legend flags
   bool modelChanged = false;
+  int partnerCount = 0;                 // JointPartnerDatumCount of the gravity/magnetic rows
+  std::vector<int> sectionKinds;        // Drawsect's kinds in order
+  int gmDraws = 0;                      // DrawGMData calls
+  int JointPartnerDatumCount(int) override { return partnerCount; }
+  bool stop = false;  // StopRequested
+  bool StopRequested() override { return stop; }
+  void Drawsect(const ararofdoubleM&, int kind) override { sectionKinds.push_back(kind); }
+  void DrawGMData() override { ++gmDraws; }
   void ProcessMessages() override { ++messagePasses; }
   void StartProgressPlot(int iterations) override { progressStarts.push_back(iterations); }
   void RefreshProgressPlot(bool withLegend) override { progressRefreshes.push_back(withLegend); }

@@ -58,15 +58,10 @@ double MainMisfit(InversionRun& run, const ararofdoubleM& grid) {
   return run.calc.lastRMS;
 }
 
-TEST(MTJointInversion, MTAndResistivityMisfitsBothFall) {
-  InversionRun run(24);
-  ararofdoubleM truth = run.Uniform(100.0);
-  AddBlock(truth, 10.0);
-  const ararofdoubleM start = run.Uniform(100.0);
-  run.ObserveResistivity(truth, start);
-
-  // Stations over the line; their observed data are the block's response.
-  MTForwardInvers2d first(nullptr), second(nullptr);
+// Stations over the line observing the response of `truth`; their calculated values
+// those of `start`.
+void ObserveStations(InversionRun& run, const ararofdoubleM& truth, const ararofdoubleM& start,
+                     MTForwardInvers2d& first) {
   first.omegas = Omegas();
   first.stations = tstations(8);
   const double xs[] = {2.0, 5.0, 8.0, 10.25, 11.5, 13.0, 16.0, 20.0};
@@ -81,17 +76,42 @@ TEST(MTJointInversion, MTAndResistivityMisfitsBothFall) {
       st.phaseWeights[m] = arofdoubleM(nf, 1.0);
     }
   Respond(run.calc, start, first.stations);
+}
+
+// The line over a conductive block with its stations, joined to the next run by Join.
+struct StationsOverBlock {
+  InversionRun run{24};
+  ararofdoubleM truth, start;
+  MTForwardInvers2d first{nullptr}, second{nullptr};
+  StationsOverBlock() {
+    truth = run.Uniform(100.0);
+    AddBlock(truth, 10.0);
+    start = run.Uniform(100.0);
+    run.ObserveResistivity(truth, start);
+    ObserveStations(run, truth, start, first);
+  }
+  void Join(bool bothModes) {
+    run.calc.MTInvers1 = &first;
+    run.calc.MTInvers2 = &second;
+    run.Settings([&](CalcSettings& s) {
+      s.MTJoint = true;
+      s.Mmode1 = true;
+      s.Emode1 = bothModes;
+    });
+  }
+};
+
+TEST(MTJointInversion, MTAndResistivityMisfitsBothFall) {
+  StationsOverBlock f;
+  InversionRun& run = f.run;
+  MTForwardInvers2d& first = f.first;
+  const ararofdoubleM& start = f.start;
+  // The stations' observed data are the block's response.
+  const int nf = first.omegas.Length();
   const double mtBefore = MTMisfit(first.stations);
   const double mainBefore = MainMisfit(run, start);
   ASSERT_GT(mtBefore, 0.0);
-
-  run.calc.MTInvers1 = &first;
-  run.calc.MTInvers2 = &second;
-  run.Settings([](CalcSettings& s) {
-    s.MTJoint = true;
-    s.Mmode1 = true;
-    s.Emode1 = true;
-  });
+  f.Join(true);
   run.calc.iterCount = 3;
   run.calc.useIterCount = true;
   run.calc.Invert();
@@ -107,6 +127,41 @@ TEST(MTJointInversion, MTAndResistivityMisfitsBothFall) {
   const double mainAfter = MainMisfit(run, result);
   EXPECT_LT(mtAfter, 0.5 * mtBefore);
   EXPECT_LT(mainAfter, 0.5 * mainBefore);
+}
+
+// A stop within the smoothing search puts the model back to the step's start: the
+// stations' calculated values and the MT rows must follow it, not keep the last trial's.
+TEST(MTJointInversion, AStepNotTakenPutsTheStationsValuesBack) {
+  StationsOverBlock f;
+  InversionRun& run = f.run;
+  const MTForwardInvers2d& first = f.first;
+  const ararofdoubleM& start = f.start;
+  f.Join(false);
+  run.PrepareFirstSolve();
+  ResForwardInvers& calc = run.calc;
+  auto values = [&] {
+    std::vector<double> v;
+    for (const tstation& st : first.stations)
+      for (int m = 0; m < 2; ++m) {
+        v.insert(v.end(), st.rhoCalculated[m].begin(), st.rhoCalculated[m].end());
+        v.insert(v.end(), st.phaseCalculated[m].begin(), st.phaseCalculated[m].end());
+      }
+    for (const MTStationRows& rows : calc.jointRows.mtStations)
+      for (int m = 0; m < 2; ++m)
+        v.insert(v.end(), rows.resistivity[m].calculated.begin(),
+                 rows.resistivity[m].calculated.end());
+    return v;
+  };
+  const std::vector<double> before = values();
+  ASSERT_FALSE(before.empty());
+
+  calc.updateDirection = arofdoubleM(calc.parameterCount, 1.0);
+  calc.TryStep(1.0);  // every resistivity times e
+  ASSERT_NE(values(), before);
+  run.host.stop = true;
+  calc.SolveWithSmoothing(0.0);
+  EXPECT_DOUBLE_EQ(calc.model[0][0], start[0][0]);
+  EXPECT_EQ(values(), before);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 
 #include "engine/pseudo_log_coefficient.h"
+#include "mainwindow/gm_partner_results.h"
 #include "mainwindow/ui/gravimag_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
+#include "methods/gm_settings.h"
 #include "methods/ui/gm_settings_window.h"
+#include "methods/ui/gm_window.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -60,11 +63,33 @@ void CalcControlHost::SaveHistoryState() {
 }
 
 void CalcControlHost::DrawGMData() {
-  if (form_.GravimagMenus1) form_.GravimagMenus1->Module().DrawGMData();
+  TakeGMPartnerResults(form_, *form_.ForwardInvers);
+  TGravimagMenus* menus = form_.GravimagMenus1;
+  if (!menus) return;
+  // An open window follows the run: the section of the partner's model and the curves.
+  if (menus->Window().isVisible())
+    menus->DiplayGMwindow1Click();
+  else
+    menus->Module().DrawGMData();
+}
+
+int CalcControlHost::JointPartnerDatumCount(int partner) {
+  return GMPartnerDatumCount(form_, partner);
+}
+
+void CalcControlHost::Drawsect(const ararofdoubleM& grid, int kind) {
+  TakeGMPartnerGrid(form_, grid, kind);
 }
 
 void CalcControlHost::ShowObservationSettings() {
-  if (form_.GravimagMenus1) qv::ShowObservationSettings(form_.GravimagMenus1->SettingsWindow());
+  if (!form_.GravimagMenus1) return;
+  // The dialog opens on the defaults of the data, as from "Field settings".
+  DeriveGMFieldDefaults(form_.methods.gravityMagnetic, form_.raw.GeoCoords);
+  qv::ShowObservationSettings(form_.GravimagMenus1->SettingsWindow());
+}
+
+arofdoubleM CalcControlHost::ObservationSettings() {
+  return form_.methods.gravityMagnetic.GMFieldSettings.Clone();
 }
 
 void CalcControlHost::PolygonValuesFromMesh() {

@@ -31,6 +31,11 @@ class CalcControlHost : public CalcHost {
   // The gravity and magnetic curves and settings of "Options › GraviMagnetic".
   void DrawGMData() override;
   void ShowObservationSettings() override;
+  arofdoubleM ObservationSettings() override;
+  // The gravity or magnetic partner: its rows are the store's points with data, and its
+  // model (kinds 2, 3) and calculated values go to the state as each iteration ends.
+  int JointPartnerDatumCount(int partner) override;
+  void Drawsect(const ararofdoubleM& grid, int kind) override;
 
  private:
   TMainForm& form_;

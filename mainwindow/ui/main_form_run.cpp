@@ -8,6 +8,7 @@
 
 #include "engine/res_forward_invers.h"
 #include "mainwindow/calc_handover.h"
+#include "mainwindow/gm_partner_results.h"
 #include "mainwindow/seismic_handover.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
@@ -74,6 +75,7 @@ void TMainForm::RunInversion(bool run) {
   if (TEMMenus1) TEMMenus1->HandOverShownChannels(*ForwardInvers);
   if (run) ForwardInvers->Invert();
   if (run) TakeSeismicResults(*this, *ForwardInvers);
+  if (run) TakeGMPartnerResults(*this, *ForwardInvers);
   if (ForwardInvers->OnRefreshModel && !ForwardInvers->Settings().QuietInversion) {
     RefreshModelView();
     flags.HasModel = true;
