@@ -111,14 +111,16 @@ void Tvidfrm::ToggleRecording() {
   settings.Quality = 2000;
   settings.Encoder = EncoderName;
   const std::string error = writer_.Start(settings);
-  if (!error.empty()) {
-    // The earlier movie stays; the window ends without a recording.
-    Recording = false;
-    show_timer.stop();
-    platform::ShowMessage(error, platform::MessageKind::Error);
-    SetState(0);
-    if (!closing_) close();
-  }
+  // The earlier movie stays; the window ends without a recording.
+  if (!error.empty()) StopWithError(error);
+}
+
+void Tvidfrm::StopWithError(const std::string& error) {
+  Recording = false;
+  show_timer.stop();
+  platform::ShowMessage(error, platform::MessageKind::Error);
+  SetState(0);
+  if (!closing_) close();
 }
 
 QImage Tvidfrm::TakeFrame() {
@@ -136,25 +138,13 @@ void Tvidfrm::CaptureFrame() {
   const QImage frame = TakeFrame();
   if (pictures_) {
     const std::string name = FramePictureName(++pictureCount_);
-    if (!frame.save(QString::fromStdString(name), "PNG")) {
-      Recording = false;
-      show_timer.stop();
-      platform::ShowMessage("Cannot write the picture \"" + name + "\".",
-                            platform::MessageKind::Error);
-      SetState(0);
-      if (!closing_) close();
-    }
+    if (!frame.save(QString::fromStdString(name), "PNG"))
+      StopWithError("Cannot write the picture \"" + name + "\".");
     return;
   }
   const std::string error =
       writer_.AddFrame(frame.constBits(), static_cast<int>(frame.bytesPerLine()));
-  if (!error.empty()) {
-    Recording = false;
-    show_timer.stop();
-    platform::ShowMessage(error, platform::MessageKind::Error);
-    SetState(0);
-    if (!closing_) close();
-  }
+  if (!error.empty()) StopWithError(error);
 }
 
 void Tvidfrm::showTime() {

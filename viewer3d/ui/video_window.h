@@ -64,6 +64,8 @@ class Tvidfrm : public QDialog {
 
  private:
   void SetState(int state);
+  // Ends the recording with a message; the window closes unless it is closing already.
+  void StopWithError(const std::string& error);
   QImage TakeFrame();
 
   platform::AviWriter writer_;

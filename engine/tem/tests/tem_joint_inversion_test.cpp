@@ -5,6 +5,7 @@
 #include "engine/pseudo_log.h"
 #include "engine/tem/tem_joint.h"
 #include "engine/tem/tem_waveforms.h"
+#include "engine/tem/tests/loop_station.h"
 #include "engine/tests/inversion_run_support.h"
 
 // A TEM sounding over a two-layer earth joined to the dipole-dipole inversion.
@@ -12,27 +13,6 @@ namespace qv::tem {
 namespace {
 
 using inversion_run_testing::InversionRun;
-
-StationData CentralLoopStation(double x, const arofdoubleM& times) {
-  StationData st;
-  st.StationName = "T1";
-  st.Position = x;
-  multireceiver& c = st.Configuration;
-  c.SourceKind = c.SourceCode = kLoopSource;
-  c.SourceVertices = {MakeComplex(-5, -5), MakeComplex(5, -5), MakeComplex(5, 5),
-                      MakeComplex(-5, 5), MakeComplex(-5, -5)};
-  ABCDMNOPrecords item;
-  item.ReceiverKind = kVerticalMagneticReceiver;
-  item.ReceiverPoints = {MakeComplex(0, 0)};
-  item.DbDt = true;
-  timerecord step;
-  DefaultTimerecord(step);
-  item.Waveforms = {step};
-  c.Items = {item};
-  st.ObservedValues[1] = {arofdoubleM(times.Length(), 1.0)};
-  st.ObservedValues[0] = {arofdoubleM(times.Length(), NoValue)};
-  return st;
-}
 
 double TEMMisfit(const StationData& st, double a) {
   double sum = 0.0;
@@ -64,7 +44,7 @@ TwoLayerRun InvertTwoLayers(bool joinTEM) {
   TEMData data;
   data.TEMProfile.ChannelList = {1e-7, 3e-7, 1e-6, 3e-6, 1e-5};
   data.TEMProfile.SecondChannelList = arofdoubleM(5, 1.0);
-  data.TEMProfile.TEMStations = {CentralLoopStation(11.5, data.TEMProfile.ChannelList)};
+  data.TEMProfile.TEMStations = {test_stations::LoopStation(11.5, data.TEMProfile.ChannelList, "T1")};
   TEMTables tables;
   TEMModelSettings model;
   run.calc.TDEMJoint = std::make_unique<TEMJoint>(data, tables, model);

@@ -8,6 +8,7 @@
 #include "engine/pseudo_log.h"
 #include "engine/res_forward_invers.h"
 #include "engine/tem/tem_waveforms.h"
+#include "engine/tem/tests/loop_station.h"
 #include "engine/testing/forward_setup.h"
 #include "numeric/array_helpers.h"
 
@@ -18,28 +19,7 @@ namespace {
 
 const arofdoubleM kTimes{1e-6, 3e-6, 1e-5, 3e-5};
 
-// One station at x: a 10 m square loop with a central dB/dt receiver, a step waveform,
-// one time-domain row at kTimes (observed values 1, the first list empty).
-StationData LoopStation(double x) {
-  StationData st;
-  st.StationName = "S";
-  st.Position = x;
-  multireceiver& c = st.Configuration;
-  c.SourceKind = c.SourceCode = kLoopSource;
-  c.SourceVertices = {MakeComplex(-5, -5), MakeComplex(5, -5), MakeComplex(5, 5),
-                      MakeComplex(-5, 5), MakeComplex(-5, -5)};
-  ABCDMNOPrecords item;
-  item.ReceiverKind = kVerticalMagneticReceiver;
-  item.ReceiverPoints = {MakeComplex(0, 0)};
-  item.DbDt = true;
-  timerecord step;
-  DefaultTimerecord(step);
-  item.Waveforms = {step};
-  c.Items = {item};
-  st.ObservedValues[1] = {arofdoubleM(kTimes.Length(), 1.0)};
-  st.ObservedValues[0] = {arofdoubleM(kTimes.Length(), NoValue)};
-  return st;
-}
+StationData LoopStation(double x) { return test_stations::LoopStation(x, kTimes); }
 
 struct JointFixture {
   TEMData data;
