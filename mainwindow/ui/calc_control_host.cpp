@@ -7,8 +7,6 @@
 #include "mainwindow/ui/gravimag_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
-#include "methods/gm_settings.h"
-#include "methods/ui/gm_settings_window.h"
 #include "methods/ui/gm_window.h"
 #include "sections/ui/model_section.h"
 
@@ -82,10 +80,7 @@ void CalcControlHost::Drawsect(const ararofdoubleM& grid, int kind) {
 }
 
 void CalcControlHost::ShowObservationSettings() {
-  if (!form_.GravimagMenus1) return;
-  // The dialog opens on the defaults of the data, as from "Field settings".
-  DeriveGMFieldDefaults(form_.methods.gravityMagnetic, form_.raw.GeoCoords);
-  qv::ShowObservationSettings(form_.GravimagMenus1->SettingsWindow());
+  if (form_.GravimagMenus1) form_.GravimagMenus1->AskObservationSettings();
 }
 
 arofdoubleM CalcControlHost::ObservationSettings() {

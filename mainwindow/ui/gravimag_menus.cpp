@@ -273,11 +273,14 @@ void TGravimagMenus::Savedata1Click() {
                                GMExportText(form_.methods.gravityMagnetic));
 }
 
-void TGravimagMenus::Fieldsettings1Click() {
-  survey& store = form_.methods.gravityMagnetic;
-  if (store.GMPoints.IsEmpty()) return;
-  DeriveGMFieldDefaults(store, form_.raw.GeoCoords);
+void TGravimagMenus::AskObservationSettings() {
+  DeriveGMFieldDefaults(form_.methods.gravityMagnetic, form_.raw.GeoCoords);
   ShowObservationSettings(SettingsWindow());
+}
+
+void TGravimagMenus::Fieldsettings1Click() {
+  if (form_.methods.gravityMagnetic.GMPoints.IsEmpty()) return;
+  AskObservationSettings();
   if (form_.PolygonChartVisible) ComputeGMResponse();
   DiplayGMwindow1Click();
 }

@@ -72,6 +72,9 @@ class TGravimagMenus : public QObject {
   void ComputeGMResponse();
   Tgmfrm& Window();
   TFMsetup& SettingsWindow();
+  // The observation settings dialog on the defaults the data give, as "Field settings"
+  // opens it; the inversions ask through it when the field is incomplete.
+  void AskObservationSettings();
 
   // Replaceable for tests: the open and save dialogs (nullopt: cancelled).
   static std::optional<std::string> (*ChooseGMFile)(TMainForm& form);

@@ -13,7 +13,6 @@
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
-#include "methods/ui/gm_settings_window.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -28,7 +27,7 @@ MethodCalculators& TLayeredMenus::MethodCalculatorsOf() {
     calculators_ = std::make_unique<MethodCalculators>(form_.methods.tdem);
     // An incomplete field of the gravity and magnetic points asks as the mesh run does.
     calculators_->AskObservationSettings = [this] {
-      if (form_.GravimagMenus1) qv::ShowObservationSettings(form_.GravimagMenus1->SettingsWindow());
+      if (form_.GravimagMenus1) form_.GravimagMenus1->AskObservationSettings();
     };
   }
   return *calculators_;
