@@ -15,8 +15,7 @@ int GMPartnerDatumCount(const MainState& state, int partner) {
 }
 
 void TakeGMPartnerGrid(MainState& state, const ararofdoubleM& grid, int kind) {
-  if (kind == 2) state.joint.GravityGrid = CopyDoubleMatrix(grid);
-  if (kind == 3) state.joint.MagneticGrid = CopyDoubleMatrix(grid);
+  if (kind == 2 || kind == 3) state.kept.JointGrids[kind] = CopyDoubleMatrix(grid);
 }
 
 void TakeGMPartnerResults(MainState& state, const ResForwardInvers& calc) {

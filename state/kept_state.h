@@ -98,7 +98,10 @@ struct KeptState {
   double SectionSetValue = 0.0;
   TopoReference TopoReferenceKept;  // the copy data preparation restores
   arofcomplexM TopoAsLoaded;        // the topography as read with the data
-  // The four real grids of the joint inversion and the "Cross-gradient" settings.
+  // The four real grids of the joint inversion ([column][row]: velocity, anomalous
+  // velocity, density, susceptibility; the last two drawn by the "Gravity&Magnetic data"
+  // window, empty until a gravity or magnetic partner run) and the "Cross-gradient"
+  // settings.
   std::array<ararofdoubleM, 4> JointGrids;
   double CrossGradientPushing = 1.0;        // "Pushing factor": the engine's CrossGradientWeight
   std::int32_t CrossGradientOffLayers = 2;  // "Off-layers num": CouplingTopOffRows

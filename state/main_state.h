@@ -169,10 +169,6 @@ struct JointWeights {
   double WeightTDEM = 1.0;
   double WeightGravity = 1.0;
   double WeightMagnetic = 1.0;
-  // The density and susceptibility grids of the last mesh joint run ([column][row]), which
-  // the "Gravity&Magnetic data" window draws; empty until such a run.
-  ararofdoubleM GravityGrid;
-  ararofdoubleM MagneticGrid;
 };
 
 // The four exclusive modes of the Cutting menu.

@@ -355,9 +355,9 @@ void TGravimagMenus::DiplayGMwindow1Click() {
   if (mesh) {
     const MenuTicks& ticks = form_.kept.menus;
     if (store.GravitySurvey && ticks.Gravitydata1)
-      form_.Drawsect(form_.joint.GravityGrid, 2, *w.PseudoSection2d1);
+      form_.Drawsect(form_.kept.JointGrids[2], 2, *w.PseudoSection2d1);
     if (store.MagneticSurvey && ticks.Magneticdata1)
-      form_.Drawsect(form_.joint.MagneticGrid, 3, *w.PseudoSection2d1);
+      form_.Drawsect(form_.kept.JointGrids[3], 3, *w.PseudoSection2d1);
   }
   w.Chart1->MarginLeft = w.PseudoSection2d1->MarginLeft;
   w.Chart1->MarginRight = w.PseudoSection2d1->MarginRight;

@@ -86,7 +86,7 @@ TEST_F(GMPartnerWindow, GravityPartnerRunFillsTheWindowsCurvesAndSection) {
   }
   EXPECT_LT(misfit, 0.5 * start);
   const TTModelSection2d& model = *form->TModelSection2d1;
-  const ararofdoubleM& density = form->joint.GravityGrid;
+  const ararofdoubleM& density = form->kept.JointGrids[2];
   ASSERT_EQ(density.Length(), model.XNodes.Length() - 1);
   ASSERT_EQ(density[0].Length(), model.ZNodes.Length() - 1);
   // The excess mass sits under the middle of the line.
@@ -126,7 +126,7 @@ TEST_F(GMPartnerWindow, MagneticPartnerRunAsksForTheObservationSettings) {
     start += std::abs(p.MagObs);
   }
   EXPECT_LT(misfit, 0.7 * start);
-  EXPECT_FALSE(form->joint.MagneticGrid.IsEmpty());
+  EXPECT_FALSE(form->kept.JointGrids[3].IsEmpty());
 }
 
 TEST_F(GMPartnerWindow, GravityTickedWithoutGravityPointsSaysSoAndChangesNothing) {
@@ -140,7 +140,7 @@ TEST_F(GMPartnerWindow, GravityTickedWithoutGravityPointsSaysSoAndChangesNothing
   ASSERT_EQ(messages.Messages().size(), 1u);
   EXPECT_NE(messages.Messages()[0].find("no gravity point"), std::string::npos);
   EXPECT_EQ(model.CellValue(model.LastColumn / 2, 2), before);
-  EXPECT_TRUE(form->joint.GravityGrid.IsEmpty());
+  EXPECT_TRUE(form->kept.JointGrids[2].IsEmpty());
   for (const obs& p : store().GMPoints) EXPECT_EQ(p.MagCalc, NoValue);
 }
 

@@ -195,7 +195,7 @@ TEST_F(GravimagWithData, WindowShowsBothCurvesAndTheDensitySection) {
           std::abs(x - (x0 + x1) / 2) < (x1 - x0) / 8 && z < model.ZNodes.back() / 2 ? 0.3 : 0.0;
     }
   }
-  form->joint.GravityGrid = grid;
+  form->kept.JointGrids[2] = grid;
   form->kept.menus.Gravitydata1 = true;
 
   MarkupTextDrawer markup;

@@ -253,7 +253,7 @@ TEST_F(LayeredModeTest, ImportOpensOneViewPerParameter) {
   WithSurvey();
   const std::string text =
       "VeskLayers data ver 1.0\nQuarvelin\nunits: m\nNumLay: 2\n"
-      "MinMaxX: 0 20 logbottom: 6 topo_shift: 0 geocoord:\n"
+      "MinMaxX: 0 20 logbottom: 6 topo_shift: 5 geocoord:\n"
       "bound1\n0 10 20 \n0 0 0 \nvp 300 400\nMinMax: 100 5000\nvs 150 200\nMinMax: 50 3000\n"
       "bound2\n0 10 20 \n2 3 2 \nMinMax: 1 5\nvp 900 1000\nMinMax: 100 5000\nvs 450 500\nMinMax: "
       "50 3000\n";
@@ -282,7 +282,7 @@ TEST_F(LayeredModeTest, ImportOpensOneViewPerParameter) {
     }
   };
   sameAxes();
-  EXPECT_EQ(view.LeftAxis().LabelOffset, 0.0);
+  EXPECT_EQ(view.LeftAxis().LabelOffset, 5.0);
   const double wholeMax = section().BottomAxis().Maximum();
   const QRect plot = section().PlotRect();
   section().ZoomToPixelRect(QRectF(plot.left(), plot.top(), plot.width() / 2.0, plot.height() / 2.0));
