@@ -6,6 +6,21 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 
+# The program needs a display unless it only opens a file and quits. Say so before the
+# build rather than after it.
+quit_after_load=false
+for argument in "$@"; do
+  [ "$argument" = "--quit-after-load" ] && quit_after_load=true
+done
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  if $quit_after_load; then
+    export QT_QPA_PLATFORM=offscreen
+  else
+    echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset); run it in a desktop session, or add --quit-after-load to only open the survey offscreen." >&2
+    exit 1
+  fi
+fi
+
 (
   cd "$root"
   scripts/install-deps.sh

@@ -12,6 +12,7 @@
 #include "dataio/data_table_header.h"
 #include "dataio/point_sets.h"
 #include "dataio/reading_acceptance.h"
+#include "dataio/readers/hand_off.h"
 #include "dataio/text_filters.h"
 #include "numeric/array_helpers.h"
 #include "numeric/file_table.h"
@@ -546,9 +547,7 @@ FileOutcome ReadOneFile(ParseRun& run, int f, const std::string& fileName) {
   if (modelRead && hasRows) run.result = readresult::DataAndModel;
   if (hasRows && run.result != readresult::DataAndModel) run.result = readresult::Data;
 
-  // Only the name itself tells a hand-off file ("tmp.tmp", "tmp.qvd"): a folder such as
-  // /tmp says nothing about the file.
-  if (!Contains(LowerCaseAscii(NameWithoutFolder(fileName)), "tmp")) work.DataFileName = fileName;
+  if (!IsHandOffFile(fileName)) work.DataFileName = fileName;
   std::error_code ec;
   if (std::filesystem::exists(ChangeExtension(fileName, ".cfg"), ec))
     work.ResetCellGrouping = false;

@@ -2,11 +2,25 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <filesystem>
+
 #include "dataio/data_table_reader.h"
 #include "dataio/reading_acceptance.h"
 #include "platform/private_folder.h"
 
 namespace qv {
+
+bool IsHandOffFile(std::string_view path) {
+  const std::filesystem::path file{std::string(path)};
+  std::string stem = file.stem().string();
+  for (char& c : stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (stem == "tmp") return true;
+  const std::string& folder = platform::PrivateFolder();
+  if (folder.empty() || !file.has_parent_path()) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(file.parent_path(), std::filesystem::path(folder), ec);
+}
 
 int ReadHandOff(ImportSession& session, const std::string& text, ReaderLog& log, const char* name) {
   std::string error;

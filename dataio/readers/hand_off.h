@@ -14,6 +14,11 @@ namespace qv {
 // Name of the converted file in the program instance's private folder.
 inline constexpr const char* HandOffFileName = "tmp.tmp";
 
+// True for a file the program handed to itself: one in the instance's private folder, or
+// one named "tmp" with any extension ("tmp.qvd", "tmp.tmp"). Only the file's own name and
+// folder count: a user's project under /tmp, "~/tmp" or "tmpwork" is the user's.
+bool IsHandOffFile(std::string_view path);
+
 // Writes the own-format text as the converted file `name`, makes that file the open
 // dialog's only entry and reads it with ParseDataTable; the file is removed afterwards.
 // Returns ParseDataTable's result, or -1 with the reason in the log when the file cannot

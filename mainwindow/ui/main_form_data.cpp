@@ -38,11 +38,10 @@ int TMainForm::OpenData(const std::string& fileName) {
     return readresult::Failed;
   });
   const int code = qv::OpenData(session, readers, fileName);
-  // A project opened is the work its file holds; other data are new, unsaved work.
-  if (code == readresult::Project)
+  // What was just opened is what its file holds: nothing to save until the user changes it.
+  if (code == readresult::Project || code == readresult::Data ||
+      code == readresult::DataAndModel)
     MarkWorkSaved();
-  else if (code == readresult::Data || code == readresult::DataAndModel)
-    ClearSavedWork();
   return code;
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "dataio/open_data.h"
+#include "dataio/readers/hand_off.h"
 #include "dataio/sheet_export.h"
 #include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/file_menu_opens.h"
@@ -65,10 +66,10 @@ std::string RmsNumber(std::string text) {
   return text;
 }
 
-// Projects go to the recent files; hand-off files ("tmp") and data files do not.
+// Projects go to the recent files; the program's own hand-off files and data files do not.
 bool IsRecentProject(const std::string& fileName) {
   const QString name = QString::fromStdString(fileName).toLower();
-  return (name.contains(".qqvd") || name.contains(".qvd")) && !name.contains("tmp");
+  return (name.contains(".qqvd") || name.contains(".qvd")) && !IsHandOffFile(fileName);
 }
 
 }  // namespace

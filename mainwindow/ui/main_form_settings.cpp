@@ -63,7 +63,9 @@ bool TMainForm::ConfirmSaveChanges() {
 }
 
 std::string TMainForm::WorkDigest() {
-  StoreSectionScales();
+  // The digest is of the work a save would write now: the model section's cells and the
+  // polygons are taken into the state first. The views' scales are not taken from the
+  // charts (taking them sets the twin views' limits), so a digest changes nothing on screen.
   TakeModelSection(*TModelSection2d1, *this);
   if (TPolygonModeMenus* polygons = PolygonModeMenus1) polygons->StoreIntoState();
   const std::vector<unsigned char> project = WriteProject(*this, ProjectWriteContext{});

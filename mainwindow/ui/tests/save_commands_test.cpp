@@ -228,6 +228,7 @@ TEST_F(SaveCommandsTest, SyntheticSurveyReplacesTheDataAfterTheQuestion) {
   Create();
   ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"), 0);
   form->flags.HasModel = true;
+  form->inversion.IterNumb += 1;  // a change since the open
   auto* previous = TMainForm::AskSurveyDesign;
   TMainForm::AskSurveyDesign = [](TMainForm&, SurveyDesign& design) {
     design.electrodeSpacing = 2;
@@ -259,6 +260,10 @@ TEST_F(SaveCommandsTest, SaveQuestionYesSavesTheProject) {
   Create();
   ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"), 0);
   form->flags.HasModel = true;
+  // Nothing changed since the open: nothing to ask.
+  EXPECT_TRUE(form->ConfirmSaveChanges());
+  EXPECT_EQ(messages.Count("Save changes to project?"), 0);
+  form->inversion.IterNumb += 1;
   form->SaveDialog1.filterIndex = savefilter::Res2dInvObserved;
   static std::string target;
   static int filterShown = 0;

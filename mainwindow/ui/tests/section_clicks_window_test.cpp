@@ -27,6 +27,7 @@
 #include "platform/chart/cursor_tool.h"
 #include "platform/chart/line_series.h"
 #include "platform/chart/marks_tip_tool.h"
+#include "platform/private_folder.h"
 #include "presentation/reading_tip.h"
 #include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
@@ -310,7 +311,7 @@ TEST_F(SectionClicksWindow, ViewOptionsTakeTheirValuesAndStayPutOnBadAnswers) {
 }
 
 // "Open data file": a played script opens its own file without the dialog; a recorded
-// one keeps the filter chosen; projects join the recent files, "tmp" ones do not.
+// one keeps the filter chosen; projects join the recent files, the hand-off file does not.
 struct OpenSeen {
   int dialogs = 0;
   std::string answer;
@@ -326,11 +327,16 @@ TEST_F(SectionClicksWindow, OpenDataFileFollowsTheScriptAndKeepsProjectsInTheRec
     filter = openSeen.filter;
     return true;
   };
-  const std::string folder = std::string(QV_BINARY_DIR) + "/open_data_file_test";
+  // A user's project in a folder named "tmp…" is the user's; the program's own hand-off
+  // file in the private folder is not.
+  const std::string folder = std::string(QV_BINARY_DIR) + "/open_data_file_test/tmp work é";
   std::filesystem::create_directories(folder);
   const std::string example = std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd";
-  const std::string copyTmp = folder + "/tmp_survey.qvd";
-  std::filesystem::copy_file(example, copyTmp, std::filesystem::copy_options::overwrite_existing);
+  const std::string userProject = folder + "/tmpsurvey.qvd";
+  std::filesystem::copy_file(example, userProject,
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string handOff = platform::PrivateFolder() + "tmp.qvd";
+  std::filesystem::copy_file(example, handOff, std::filesystem::copy_options::overwrite_existing);
 
   openSeen = {0, example, 1};
   const int recent = form->FileMenuOpens1->EntryCount();
@@ -341,13 +347,19 @@ TEST_F(SectionClicksWindow, OpenDataFileFollowsTheScriptAndKeepsProjectsInTheRec
   EXPECT_EQ(form->scripts.CurrentScript.dataFilterIndex, 1);
   EXPECT_EQ(form->FileMenuOpens1->EntryCount(), recent + 1);
 
-  openSeen = {0, copyTmp, 1};
+  openSeen = {0, userProject, 1};
   form->flags.ScriptMode = 0;
   form->setup.SpinEdit1 = 3;
   messages.AnswerNext(platform::Answer::No);
   form->SpeedButton1Click();
-  EXPECT_EQ(form->FileMenuOpens1->EntryCount(), recent + 1);
+  EXPECT_EQ(form->FileMenuOpens1->EntryCount(), recent + 2);
   EXPECT_EQ(form->setup.SpinEdit1, 0);
+
+  openSeen = {0, handOff, 1};
+  messages.AnswerNext(platform::Answer::No);
+  form->SpeedButton1Click();
+  EXPECT_EQ(form->FileMenuOpens1->EntryCount(), recent + 2);
+  std::filesystem::remove(handOff);
 
   form->flags.ScriptMode = 2;
   form->scripts.BatchFileName = example;

@@ -37,8 +37,12 @@ TEST_F(AreaChart, FillsBetweenTheLineAndTheBottomWithTheGradientAndItsTransparen
   area->AreaGradient.startColor = kRed;
   area->AreaGradient.endColor = kRed;
   area->Transparency = 50;
+  // The grid lines fall where the labels leave room, which depends on the fonts: keep
+  // them out of the sampled pixels, and sample between ticks well inside the fill.
+  chart.BottomAxis().Grid.visible = false;
+  chart.LeftAxis().Grid.visible = false;
   const QImage image = Picture();
-  const QPointF below = area->ToPixel(7, 0.4), above = area->ToPixel(2, 0.5);
+  const QPointF below = area->ToPixel(7.3, 0.37), above = area->ToPixel(2.3, 0.55);
   const QColor filled = image.pixelColor(below.toPoint());
   // Red at half opacity over white.
   EXPECT_EQ(filled.red(), 255);
