@@ -90,6 +90,8 @@ TEST_F(InformationForm, ADamagedTableFileIsReportedAndLeavesTheTable) {
 
 TEST_F(InformationForm, TheTableIsStretchedOverItsItemByRowAndColumnShares) {
   form.SetTable({{"", ""}, {"", ""}, {"", ""}});
+  // The rows' least height follows the font: let the rows take the heights given.
+  form.AdvStringGrid1->verticalHeader()->setMinimumSectionSize(1);
   form.AdvStringGrid1->setRowHeight(0, 20);
   form.AdvStringGrid1->setRowHeight(1, 20);
   form.AdvStringGrid1->setRowHeight(2, 40);

@@ -187,6 +187,9 @@ TEST(ChartImageTool, StretchesThePictureOverTheSeriesExtent) {
   QSize resized;
   tool->OnResize = [&](ChartImageTool& t) { resized = t.ImageRect().size().toSize(); };
   chart.BackColor = RgbColor(200, 200, 200);
+  // Where the grid lines fall depends on the label fonts: none through the sampled pixels.
+  chart.BottomAxis().Grid.visible = false;
+  chart.LeftAxis().Grid.visible = false;
 
   const QImage image = RenderChartImage(chart);
   const QRectF r = tool->ImageRect();

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QTest>
+#include <charconv>
 #include <filesystem>
 
 #include "numeric/utm.h"
@@ -34,12 +35,20 @@ class FakeMapClient : public platform::HttpClient {
     if (u.find("fmt=png") != std::string::npos) {
       r.body = picture;
     } else if (u.find("mapArea=") != std::string::npos) {
-      double s, w, n, e;
-      std::sscanf(u.c_str() + u.find("mapArea=") + 8, "%lf,%lf,%lf,%lf", &s, &w, &n, &e);
+      // Numbers as a server writes them, whatever the test's locale.
+      double bounds[4] = {};
+      const char* at = u.c_str() + u.find("mapArea=") + 8;
+      const char* end = u.c_str() + u.size();
+      for (double& b : bounds) at = std::from_chars(at, end, b).ptr + 1;
+      const auto [s, w, n, e] = bounds;
       const double dy = (n - s) / 4, dx = (e - w) / 4;
-      r.body = "<M><SouthLatitude>" + std::to_string(s - dy) + "</SouthLatitude><WestLongitude>" +
-               std::to_string(w - dx) + "</WestLongitude><NorthLatitude>" + std::to_string(n + dy) +
-               "</NorthLatitude><EastLongitude>" + std::to_string(e + dx) +
+      auto text = [](double v) {
+        char buffer[32];
+        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+      };
+      r.body = "<M><SouthLatitude>" + text(s - dy) + "</SouthLatitude><WestLongitude>" +
+               text(w - dx) + "</WestLongitude><NorthLatitude>" + text(n + dy) +
+               "</NorthLatitude><EastLongitude>" + text(e + dx) +
                "</EastLongitude><Zoom>15</Zoom></M>";
     } else if (u.find("Metadata/Aerial") != std::string::npos) {
       r.body = "<V><VintageStart>2015-01-01</VintageStart></V>";
