@@ -30,8 +30,9 @@ function(qv_ui_library name)
 endfunction()
 
 # qv_tests(<name> [QT] [DIR <dir>] [DEPS <targets...>]): <name> built from <dir>/*.cpp
-# (tests/ by default), every test registered with CTest. QT runs them on the offscreen
-# platform.
+# (tests/ by default), each of its suites registered with CTest as "<name>.<suite>" (one
+# process per suite: the suites are independent, and a process per test costs more time
+# than the tests of a window). QT runs them on the offscreen platform.
 function(qv_tests name)
   cmake_parse_arguments(ARG "QT" "DIR" "DEPS" ${ARGN})
   if(NOT ARG_DIR)
@@ -55,8 +56,20 @@ function(qv_tests name)
     set(env "QT_QPA_PLATFORM=offscreen")
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  qv_register_suites(${name} "${env}" 900)
+endfunction()
+
+# Registers the suites of the test program <name> when CTest starts (see SuiteTests.cmake).
+function(qv_register_suites name environment timeout)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(QV_SUITE_PROGRAM [==[$<TARGET_FILE:${name}>]==])
+set(QV_SUITE_NAME [==[${name}]==])
+set(QV_SUITE_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+set(QV_SUITE_WORKDIR [==[${CMAKE_BINARY_DIR}]==])
+set(QV_SUITE_ENVIRONMENT [==[${environment}]==])
+set(QV_SUITE_TIMEOUT ${timeout})
+include([==[${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
