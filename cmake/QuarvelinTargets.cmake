@@ -51,6 +51,11 @@ function(qv_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # The code under test is optimised as shipped; the tests themselves mostly parse
+  # headers and call it, and compile a quarter faster at -O1.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   set(env "")
   if(ARG_QT)
     set(env "QT_QPA_PLATFORM=offscreen")
