@@ -357,7 +357,10 @@ TEST_P(TEMChannelDerivatives, MatchCentralDifferences) {
 INSTANTIATE_TEST_SUITE_P(
     TEMKernel, TEMChannelDerivatives,
     ::testing::Values(DerivativeCase{{1e-5, 1e-4, 1e-3}, {100.0, 10.0}, {30.0}},
-                      DerivativeCase{{2e-6, 2e-5, 2e-4}, {2.0, 20.0}, {8.0}}));
+                      DerivativeCase{{2e-6, 2e-5, 2e-4}, {2.0, 20.0}, {8.0}}),
+    [](const ::testing::TestParamInfo<DerivativeCase>& info) {
+      return info.index == 0 ? std::string("ResistiveTop") : std::string("ConductiveTopEarly");
+    });
 
 TEST(TEMKernel, RefusesWhatItCannotCompute) {
   TEMTables tables;
