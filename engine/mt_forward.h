@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/fe_element.h"
@@ -27,6 +28,19 @@
 // Units: x and depths in metres (depth positive downward), resistivity in ohm-m,
 // angular frequency in rad/s, phases in degrees.
 namespace qv {
+
+// The padding of a grid sized from the skin depths (SetupStations): depth and sides in
+// skin depths of the longest period, the largest ratio of neighbouring padding intervals
+// and the most padding intervals; a period is modelled only when the top model row is
+// this many times thinner than its skin depth in the most conductive cell.
+inline constexpr double kMTDepthSkinDepths = 4.0;
+inline constexpr double kMTSideSkinDepths = 3.0;
+inline constexpr double kMTPaddingRatio = 1.3;
+inline constexpr int kMTMaxPadding = 60;
+inline constexpr double kMTTopRowsPerSkinDepth = 3.0;
+// The pivot of an auxiliary row (which has no diagonal of its own) in parts of the row's
+// largest coupling.
+inline constexpr double kMTAuxiliaryPivot = 1e-4;
 
 inline constexpr int kMTModeTM = 0;
 inline constexpr int kMTModeTE = 1;
@@ -125,8 +139,22 @@ class MTForwardInvers2d {
   // ---- Joint Jacobian target (see MTJacobianTarget).
   MTJacobianTarget jacobian;
 
-  // Padded grid, system size and station columns from the inputs.
+  // Padded grid, system size and station columns from the inputs. With frequencies and a
+  // resistivity grid the padding reaches kMTDepthSkinDepths skin depths of the longest
+  // period below the surface and kMTSideSkinDepths beside the model (in the most
+  // resistive cells of the bottom row and of the edge columns, which the padding
+  // copies), its intervals growing by at most kMTPaddingRatio; the frequencies it still
+  // cannot model go to refusedFrequencies. Without them it is the fixed padding.
   void SetupStations();
+  // The frequency indexes the grid cannot model: a period too long for the padding of
+  // kMTMaxPadding intervals, or one whose skin depth in the most conductive cell is not
+  // kMTTopRowsPerSkinDepth top rows. CalcForward leaves them NoValue and NumberData
+  // leaves their data out.
+  arofintM refusedFrequencies;
+  bool FrequencyRefused(int f) const;
+  // The message that names them; empty when there are none.
+  std::string RefusedPeriodsText() const;
+  static double SkinDepth(double rho, double omega);
   void LocateStations();
   // Depth of node (column j, row k).
   double NodeDepth(int j, int k) const;
@@ -166,7 +194,8 @@ class MTForwardInvers2d {
   // The model column of padded column i.
   int ModelColumn(int i) const;
   int PaddingColumns() const { return padding_; }
-  int VerticalCount() const { return vertical_; }
+  int VerticalCount() const { return vertical_; }  // also the air rows of the TE mode
+  int BottomRows() const { return bottomRows_; }
 
   // Accumulators of a slot after the last station it ran (tests).
   struct Slot {
@@ -186,8 +215,12 @@ class MTForwardInvers2d {
   void AddBand(int r, int c, complex v);
 
   WorkerPool* pool_ = nullptr;
+  // The padding counts of SetupStations (P, V, and the rows below the model).
+  void SizePadding(int& P, int& bottom);
   std::int32_t padding_ = 0;   // P of the last SetupStations
   std::int32_t vertical_ = 0;  // V of the last SetupStations
+  std::int32_t bottomRows_ = 0;
+  bool sizedFromSkinDepth_ = false;
   std::vector<Slot> slots_;
 };
 

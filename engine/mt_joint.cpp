@@ -4,6 +4,7 @@
 #include "engine/mt_forward.h"
 #include "engine/res_forward_invers.h"
 #include "numeric/array_helpers.h"
+#include "platform/messages.h"
 
 // The MT stations joined to the resistivity inversion: modes, the two MT objects on the
 // model grid, the MT block of the joint data and its rows.
@@ -79,6 +80,9 @@ void ResForwardInvers::SetupMTJoint() {
     }
   }
   mtOtherMode = 1 - first.mode;
+  // Periods the grid cannot model are not fitted with a wrong response.
+  const std::string refused = first.RefusedPeriodsText();
+  if (!refused.empty()) platform::ShowMessage(refused, platform::MessageKind::Warning);
 
   const int count = first.NumberData(mtBothModes);
   MTRowOffset = dataRowCount;

@@ -212,7 +212,7 @@ int MTForwardInvers2d::NumberData(bool bothModes) {
               phase ? st.phaseWeights[datumMode] : st.rhoWeights[datumMode];
           takes = ValueOf(values, f) != NoValue && weightOf(weights, f) > 0.0;
         }
-        if (!takes) continue;
+        if (!takes || FrequencyRefused(f)) continue;
         const int list = effectiveImpedance ? 0 : datumMode;
         (phase ? st.phaseIndex[list] : st.rhoIndex[list])[f] = ++counter;
       }
@@ -227,7 +227,8 @@ int MTForwardInvers2d::NumberData(bool bothModes) {
       for (tstation& st : stations)
         for (int f = 0; f < nf; ++f) {
           const double re = f < st.tipperObserved.Length() ? st.tipperObserved[f].re : NoValue;
-          if (re == NoValue || !(weightOf(st.tipperWeights, f) > 0.0)) continue;
+          if (re == NoValue || !(weightOf(st.tipperWeights, f) > 0.0) || FrequencyRefused(f))
+            continue;
           (imaginary ? st.tipperImagIndex : st.tipperRealIndex)[f] = ++counter;
         }
   datumCount = counter + 1;

@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
 
 #include "engine/fe_element.h"
 #include "engine/mt_forward.h"
@@ -45,6 +49,127 @@ int MTForwardInvers2d::ModelColumn(int i) const {
   return std::min(last, std::max(0, i - padding_));
 }
 
+namespace {
+
+// n padding intervals beyond an edge interval: each its inner neighbour times g^i (i its
+// distance from the edge), or at most `cap` times it.
+std::vector<double> PaddingIntervals(double edge, double g, int n, double cap) {
+  std::vector<double> out;
+  double step = std::fabs(edge);
+  for (int i = 1; i <= n; ++i) {
+    step *= std::min(std::pow(g, i), cap);
+    out.push_back(step);
+  }
+  return out;
+}
+
+// How many such intervals reach `reach` beyond the edge: at least n, at most limit.
+int IntervalsToReach(double edge, double g, int n, double cap, double reach, int limit) {
+  double sum = 0.0, step = std::fabs(edge);
+  int i = 0;
+  while (i < limit && (i < n || sum < reach)) {
+    ++i;
+    step *= std::min(std::pow(g, i), cap);
+    sum += step;
+  }
+  return i;
+}
+
+// Four significant digits, without the locale: "0.01", "100", "1e-06".
+std::string ShortNumber(double v) {
+  char text[32];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 4);
+  return ec == std::errc() ? std::string(text, end) : std::string("*");
+}
+
+double Extent(const std::vector<double>& intervals) {
+  double sum = 0.0;
+  for (double v : intervals) sum += v;
+  return sum;
+}
+
+}  // namespace
+
+double MTForwardInvers2d::SkinDepth(double rho, double omega) {
+  return std::sqrt(2.0 * rho / (omega * mu0));
+}
+
+void MTForwardInvers2d::SizePadding(int& P, int& bottom) {
+  refusedFrequencies = arofintM();
+  const int nx = modelX.Length(), nd = modelDepths.Length();
+  const int columns = nx - 1, rows = nd - 1;
+  bool grid = resistivity.Length() >= columns && columns > 0 && rows > 0;
+  for (int c = 0; grid && c < columns; ++c) grid = resistivity[c].Length() >= rows;
+  double lowest = 0.0, highest = 0.0;
+  for (double w : omegas)
+    if (w > 0.0 && std::isfinite(w)) {
+      lowest = lowest == 0.0 ? w : std::min(lowest, w);
+      highest = std::max(highest, w);
+    }
+  if (!grid || lowest == 0.0) return;
+  sizedFromSkinDepth_ = true;
+  // Below the model the padding copies the bottom row, beside it the edge columns: the
+  // field must die out in them, so their most resistive cells set the skin depth; the
+  // most conductive cell sets the shortest one, which the top row must resolve.
+  double rhoBottom = 0.0, rhoSide = 0.0, rhoLeast = 0.0;
+  for (int c = 0; c < columns; ++c)
+    for (int r = 0; r < rows; ++r) {
+      const double v = resistivity[c][r];
+      if (!(v > 0.0) || !std::isfinite(v)) continue;
+      if (r == rows - 1) rhoBottom = std::max(rhoBottom, v);
+      if (c == 0 || c == columns - 1) rhoSide = std::max(rhoSide, v);
+      rhoLeast = rhoLeast == 0.0 ? v : std::min(rhoLeast, v);
+    }
+  if (rhoBottom == 0.0 || rhoSide == 0.0) return;
+  const double last = modelDepths[nd - 1] - modelDepths[nd - 2];
+  const double depthReach =
+      kMTDepthSkinDepths * SkinDepth(rhoBottom, lowest) - (modelDepths[nd - 1] - modelDepths[0]);
+  bottom = IntervalsToReach(last, growthZ, bottom, kMTPaddingRatio, depthReach, kMTMaxPadding);
+  const double sideReach = kMTSideSkinDepths * SkinDepth(rhoSide, lowest);
+  const int left = IntervalsToReach(modelX[1] - modelX[0], growthX, P, kMTPaddingRatio, sideReach,
+                                    kMTMaxPadding);
+  const int right = IntervalsToReach(modelX[nx - 1] - modelX[nx - 2], growthX, P, kMTPaddingRatio,
+                                     sideReach, kMTMaxPadding);
+  P = std::max(left, right);
+
+  // What this grid holds: the periods whose field has died out within the padding, and
+  // whose skin depth in the most conductive cell the top row resolves.
+  const double depth = (modelDepths[nd - 1] - modelDepths[0]) +
+                       Extent(PaddingIntervals(last, growthZ, bottom, kMTPaddingRatio));
+  const double side = std::min(
+      Extent(PaddingIntervals(modelX[1] - modelX[0], growthX, P, kMTPaddingRatio)),
+      Extent(PaddingIntervals(modelX[nx - 1] - modelX[nx - 2], growthX, P, kMTPaddingRatio)));
+  const double top = modelDepths[1] - modelDepths[0];
+  for (int f = 0; f < omegas.Length(); ++f) {
+    const double w = omegas[f];
+    if (!(w > 0.0) || !std::isfinite(w)) continue;
+    const bool deep = kMTDepthSkinDepths * SkinDepth(rhoBottom, w) > depth * (1.0 + 1e-9) ||
+                      kMTSideSkinDepths * SkinDepth(rhoSide, w) > side * (1.0 + 1e-9);
+    const bool fine = SkinDepth(rhoLeast, w) < kMTTopRowsPerSkinDepth * top;
+    if (deep || fine) refusedFrequencies.Append(f);
+  }
+}
+
+bool MTForwardInvers2d::FrequencyRefused(int f) const {
+  for (int r : refusedFrequencies)
+    if (r == f) return true;
+  return false;
+}
+
+std::string MTForwardInvers2d::RefusedPeriodsText() const {
+  if (refusedFrequencies.IsEmpty()) return {};
+  std::string list;
+  for (int f : refusedFrequencies) {
+    if (!list.empty()) list += ", ";
+    const double period = 2.0 * std::numbers::pi / omegas[f];
+    list += ShortNumber(period) + " s (" + ShortNumber(1.0 / period) + " Hz)";
+  }
+  return "The MT grid cannot model the period" +
+         std::string(refusedFrequencies.Length() > 1 ? "s " : " ") + list +
+         ": too long a period for the padding or too short for the top row of the model. "
+         "These data are left out.";
+}
+
 void MTForwardInvers2d::SetupStations() {
   int P = horizontalPadding, V = verticalPadding;
   if (P < 0) {
@@ -55,10 +180,19 @@ void MTForwardInvers2d::SetupStations() {
   }
   P = std::max(2, P);
   V = std::max(2, V);
-  padding_ = P;
-  vertical_ = V;
   growthX = 1.1;
   growthZ = 1.1;
+  // With the frequencies and the resistivities at hand the padding reaches several skin
+  // depths of the longest period in depth and to the sides, growing by at most
+  // kMTPaddingRatio (the fixed growth g^i soon made intervals of a skin depth and more);
+  // without them it is the fixed one.
+  int bottom = V;
+  sizedFromSkinDepth_ = false;
+  SizePadding(P, bottom);
+  const double cap = sizedFromSkinDepth_ ? kMTPaddingRatio : 1e300;
+  padding_ = P;
+  vertical_ = V;
+  bottomRows_ = bottom;
   const int m = mode == kMTModeTE ? 1 : 0;
 
   paddedX = arofdoubleM();
@@ -81,10 +215,12 @@ void MTForwardInvers2d::SetupStations() {
       s[P + i] = surfaceAt(i);
     }
     const int L = x.High();
+    const std::vector<double> leftSteps = PaddingIntervals(modelX[1] - modelX[0], growthX, P, cap);
+    const std::vector<double> rightSteps =
+        PaddingIntervals(modelX[nx - 1] - modelX[nx - 2], growthX, P, cap);
     for (int i = 1; i <= P; ++i) {
-      const double gi = std::pow(growthX, i);
-      x[P - i] = x[P - i + 1] - gi * (x[P - i + 2] - x[P - i + 1]);
-      x[L - P + i] = x[L - P + i - 1] + gi * (x[L - P + i - 1] - x[L - P + i - 2]);
+      x[P - i] = x[P - i + 1] - leftSteps[static_cast<std::size_t>(i - 1)];
+      x[L - P + i] = x[L - P + i - 1] + rightSteps[static_cast<std::size_t>(i - 1)];
       s[P - i] = surfaceAt(0);
       s[L - P + i] = surfaceAt(nx - 1);
     }
@@ -92,13 +228,14 @@ void MTForwardInvers2d::SetupStations() {
 
     // Rows: [air rows, air bottom and auxiliary row (TE) | auxiliary row (TM)], model
     // depths, padding rows growing by h.
-    R = nd + V + V * m;
+    R = nd + bottom + V * m;
     arofdoubleM& d = rowDepths;
-    d.SetLength(nd + 1 + V + (V + 1) * m);
+    d.SetLength(nd + 1 + bottom + (V + 1) * m);
     for (int i = 0; i < nd; ++i) d[1 + (V + 1) * m + i] = modelDepths[i];
     const int k0 = nd + (V + 1) * m;
-    for (int k = k0; k < d.High(); ++k)
-      d[k + 1] = d[k] + std::pow(growthZ, k - k0 + 1) * std::fabs(d[k] - d[k - 1]);
+    const std::vector<double> steps =
+        PaddingIntervals(modelDepths[nd - 1] - modelDepths[nd - 2], growthZ, bottom, cap);
+    for (int k = k0; k < d.High(); ++k) d[k + 1] = d[k] + steps[static_cast<std::size_t>(k - k0)];
     d[(V + 1) * m] = modelDepths[0];
     if (m == 1) {
       d[V] = modelDepths[0];

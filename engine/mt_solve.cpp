@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "engine/mt_forward.h"
 #include "numeric/complex_band.h"
@@ -97,10 +98,31 @@ void MTForwardInvers2d::Assemble() {
 }
 
 bool MTForwardInvers2d::Factorise() {
-  // The auxiliary rows have no diagonal of their own.
-  const double substitute = 10.0 * std::pow(1.0 / omega, 0.5);
-  for (arofcomplexM& row : systemMatrix)
-    if (row[B].re == 0.0 && row[B].im == 0.0) row[B] = complex{substitute, 0.0};
+  // The auxiliary rows have no diagonal of their own: they hold the constraint of the
+  // plane-wave source at the surface, and a pivot put there perturbs that constraint by
+  // its size against the row's couplings. A fixed 10 / sqrt(omega) outweighed the TM
+  // couplings (rho dx / 6) at long periods and on fine grids (TM rho_a 94 % off at 1e-5
+  // Hz on a 400 m line, 1.7 % at 0.02 Hz on a 100 m one). kMTAuxiliaryPivot times the
+  // row's largest coupling is small against the couplings and still carries the
+  // factorisation, which does not pivot.
+  const int n = systemMatrix.Length();
+  std::vector<double> largest(static_cast<std::size_t>(n), 0.0);
+  for (int r = 0; r < n; ++r)
+    for (int k = 0; k < B; ++k) {
+      const int c = r - B + k;
+      if (c < 0) continue;
+      const complex& v = systemMatrix[r][k];
+      const double a = std::hypot(v.re, v.im);
+      largest[static_cast<std::size_t>(r)] = std::max(largest[static_cast<std::size_t>(r)], a);
+      largest[static_cast<std::size_t>(c)] = std::max(largest[static_cast<std::size_t>(c)], a);
+    }
+  const double fallback = 10.0 * std::pow(1.0 / omega, 0.5);
+  for (int r = 0; r < n; ++r) {
+    complex& d = systemMatrix[r][B];
+    if (d.re != 0.0 || d.im != 0.0) continue;
+    const double a = largest[static_cast<std::size_t>(r)];
+    d = complex{a > 0.0 ? kMTAuxiliaryPivot * a : fallback, 0.0};
+  }
   return FactorBandLDLT(systemMatrix).Ok();
 }
 
@@ -148,6 +170,12 @@ void MTForwardInvers2d::CalcForward(bool withSensitivities) {
     SizeToFrequencies(st.rhoCalculated[m], nf, NoValue);
     SizeToFrequencies(st.phaseCalculated[m], nf, NoValue);
     if (m == 1) SizeToFrequencies(st.tipperCalculated, nf, complex{NoValue, NoValue});
+    // A frequency the grid cannot model has no calculated value (not an old one).
+    for (int f : refusedFrequencies) {
+      if (f < 0 || f >= nf) continue;
+      st.rhoCalculated[m][f] = st.phaseCalculated[m][f] = NoValue;
+      if (m == 1) st.tipperCalculated[f] = complex{NoValue, NoValue};
+    }
   }
   // The mesh must be of this grid.
   const int columns = modelX.Length() - 1, rows = modelDepths.Length() - 1;
@@ -161,7 +189,7 @@ void MTForwardInvers2d::CalcForward(bool withSensitivities) {
   for (int f = 0; f < nf; ++f) {
     frequencyIndex = f;
     omega = omegas[f];
-    if (!(omega > 0.0)) continue;
+    if (!(omega > 0.0) || FrequencyRefused(f)) continue;  // stays NoValue
     Assemble();
     if (!Factorise()) continue;  // keeps this frequency's earlier values
     SolveBandLDLT(systemMatrix, solution, solution);

@@ -152,7 +152,20 @@ void ComputeEMCoupling(EMCouplingState& state, const Asource& sources,
   }
 }
 
-int RemoveEMCoupling(const EMCouplingState& state, Asource& sources, const elecarray& electrodes) {
+int GalvanicBranchStart(const arofdoubleM& logZ, const arofdoubleM& rho) {
+  const int n = std::min(logZ.Length(), rho.Length());
+  int start = n - 1;
+  for (int j = n - 2; j >= 0; --j) {
+    const double rise = std::log(rho[j + 1]) - std::log(rho[j]);
+    if (!(logZ[j + 1] - logZ[j] >= 0.5 * rise)) break;
+    start = j;
+  }
+  return start;
+}
+
+int RemoveEMCoupling(const EMCouplingState& state, Asource& sources, const elecarray& electrodes,
+                     int* unexplained) {
+  if (unexplained) *unexplained = 0;
   if (!UsableWorkFrequency(state.EMWorkFrequency) || state.EMRhoList.Length() != EMRhoCount)
     return 0;
   int converted = 0;
@@ -166,11 +179,15 @@ int RemoveEMCoupling(const EMCouplingState& state, Asource& sources, const eleca
       const unpol& e = state.EMCouplingTable[entry];
       if (e.LogZ.Length() != EMRhoCount) continue;
       const double v = std::log(std::max(std::abs(res), 1e-12));
+      const int first = GalvanicBranchStart(e.LogZ, state.EMRhoList);
       int j = EMRhoCount - 2;
-      for (; j >= 0; --j)
+      for (; j >= first; --j)
         if (std::min(e.LogZ[j], e.LogZ[j + 1]) <= v && v <= std::max(e.LogZ[j], e.LogZ[j + 1]))
           break;
-      if (j < 0) continue;
+      if (j < first) {
+        if (unexplained) ++*unexplained;
+        continue;
+      }
       const double l0 = std::log(state.EMRhoList[j]), l1 = std::log(state.EMRhoList[j + 1]);
       const double z0 = e.LogZ[j], z1 = e.LogZ[j + 1];
       const double lnRho = z1 == z0 ? l0 : l0 + (l1 - l0) * (v - z0) / (z1 - z0);

@@ -62,6 +62,19 @@ void ComputeEMCoupling(EMCouplingState& state, const Asource& sources, const ele
 // Converts the measured resistance of every four-electrode receiver found in the table
 // to zero frequency; its apparent resistivity becomes NoValue until recomputed.
 // Returns the number of receivers converted.
-int RemoveEMCoupling(const EMCouplingState& state, Asource& sources, const elecarray& electrodes);
+//
+// A reading is explained only by a half-space on the galvanic branch of its table: from
+// the highest resistivity down, as long as |Z| still follows the resistivity at least
+// half as strongly as at zero frequency (d ln|Z| / d ln rho >= 1/2, where the galvanic
+// part is at least the inductive one). Below it the curve flattens into the coupling of
+// good conductors, where a reading maps to milliohm-metre ground and its smallest error
+// to any resistivity at all. A reading of a tabulated configuration outside that branch
+// is left as it is and counted in `unexplained`.
+int RemoveEMCoupling(const EMCouplingState& state, Asource& sources, const elecarray& electrodes,
+                     int* unexplained = nullptr);
+
+// The first table index of the galvanic branch of LogZ (see RemoveEMCoupling): the
+// intervals from it to the end all rise by at least half the rise of ln rho.
+int GalvanicBranchStart(const arofdoubleM& logZ, const arofdoubleM& rho);
 
 }  // namespace qv

@@ -191,8 +191,21 @@ class ResForwardInversTD : public TDSurveyState,
   // frequency count or range cannot give a filter.
   bool BuildTDTimeFilter();
   // The frequency limits for which a filter of FilterFreqCount frequencies reproduces best
-  // the decays of five test models; leaves the filter of the last trial behind.
-  std::pair<double, double> OptimizeTDFilterRange();
+  // the decays of five test models, among the limits whose filter is as accurate on Debye
+  // decays as that of the default range (or within 1 % of m); leaves the filter of the
+  // last trial behind. `found` false: no trial was, and the object's own limits come
+  // back.
+  struct FilterRangeSearch {
+    double lower = 0.0;
+    double upper = 0.0;
+    bool found = false;
+    double debyeError = NoValue;    // of the limits returned, in parts of m
+    double defaultError = NoValue;  // of the default range with the same count
+  };
+  FilterRangeSearch OptimizeTDFilterRange();
+  // The error of the current filter on Debye decays (TimeFilterDebyeError); NoValue for
+  // frequency-domain data or without a filter of the window times.
+  double CurrentFilterDebyeError() const;
 
   // ---- Data values and misfits of the inversion (td_misfit.cpp) ----
 
@@ -420,6 +433,23 @@ complex ColeColeTestResistivity(double omega, double c, double tau, double m, do
 // Appends value unless it is the no-value mark 123456789 or an element lies within
 // tolerance of it.
 void AddUniqueValue(arofdoubleM& list, double tolerance, double value);
+
+// The frequency-to-time filter of the window times for a pulse of the given length (0:
+// the step response), count log-spaced angular frequencies from low to high: one row per
+// window, the decay being Σ_j filter[t][j] Im V(omegas[j]). Empty when no filter can be
+// designed.
+struct TDTimeFilter {
+  arofdoubleM omegas;
+  ararofdoubleM filter;
+  bool Ok() const { return !omegas.IsEmpty(); }
+};
+TDTimeFilter DesignTDTimeFilter(const arofdoubleM& times, double pulse, double low, double high,
+                                int count);
+// How far a filter misses Debye decays (Cole-Cole exponent 1), in parts of m: the largest
+// |filtered - exact| / m over the windows and over time constants at every window time,
+// the exact decay of a pulse T being m (e^{-t/tau} - e^{-(t+T)/tau}). NoValue for an
+// empty filter.
+double TimeFilterDebyeError(const TDTimeFilter& f, const arofdoubleM& times, double pulse);
 
 // The name of a Cole-Cole parameter kind, as messages show it.
 const char* ColeColeKindName(int kind);

@@ -34,7 +34,11 @@ struct FitFrame {
   double Inverse(int p, double y) const { return Clamp(p, transforms[p].Inverse(y)); }
   double Derivative(int p, double x) const { return transforms[p].Derivative(x); }
 
-  // The response r_k of (1, m, tau, c), and its derivative with respect to m.
+  // The response r_k of (1, m, tau, c), and its derivative with respect to m. Decays are
+  // divided by the model's own DC level as the forward takes it, Re rho at the lowest
+  // frequency of the filter: the forward's decays are in parts of that level, and a
+  // decay in parts of rho0 would overstate m by rho0 / Re rho(omega_0) (6 % for m 0.4,
+  // tau 1 s, c 0.25 at 1e-3 rad/s).
   void Response(const ColeColeBlock& b, arofdoubleM& r, arofdoubleM* dm = nullptr) const {
     const int n = frequency ? td.Omegas.Length() : td.TimeFilter.Length();
     r = arofdoubleM(n, 0.0);
@@ -56,6 +60,16 @@ struct FitFrame {
       im[j] = ColeColeTestResistivity(td.Omegas[j], b[ParC], b[ParTau], b[ParM], 1.0).im;
       dim[j] = ColeColeTestResistivity(td.Omegas[j], b[ParC], b[ParTau], 1.0, 1.0).im;
     }
+    // level = 1 - m h with h = 1 - Re rho(omega_0) of m = 1.
+    double level = 1.0, h = 0.0;
+    if (nf > 0) {
+      level = ColeColeTestResistivity(td.Omegas[0], b[ParC], b[ParTau], b[ParM], 1.0).re;
+      h = 1.0 - ColeColeTestResistivity(td.Omegas[0], b[ParC], b[ParTau], 1.0, 1.0).re;
+    }
+    if (!(level > 0.0)) {  // m >= 1: no level to divide by
+      level = 1.0;
+      h = 0.0;
+    }
     for (int k = 0; k < n; ++k) {
       const arofdoubleM& row = td.TimeFilter[k];
       double s = 0.0, ds = 0.0;
@@ -63,8 +77,8 @@ struct FitFrame {
         s += row[j] * im[j];
         ds += row[j] * dim[j];
       }
-      r[k] = s;
-      if (dm) (*dm)[k] = ds;
+      r[k] = s / level;
+      if (dm) (*dm)[k] = (ds * level + s * h) / (level * level);
     }
   }
 };

@@ -24,6 +24,23 @@ std::string TimeFilterLogText(double frequency) {
   return frequency > 0.0 ? FormatValue(std::log10(frequency), 2, true) : "*";
 }
 
+double TimeFilterEditsDebyeError(const TimeFilterEdits& edits, const arofdoubleM& times) {
+  const double low = PowerOfTen(edits.StartLog), high = PowerOfTen(edits.EndLog);
+  const double pulse = StrToValue(edits.Pulse);
+  if (low == NoValue || high == NoValue || pulse == NoValue || !std::isfinite(pulse) ||
+      pulse < 0.0 || edits.Count < 2 || edits.Count > MaxFilterDesignColumns || times.IsEmpty())
+    return NoValue;
+  for (double t : times)
+    if (!(t > 0.0) || t == NoValue) return NoValue;
+  return TimeFilterDebyeError(DesignTDTimeFilter(times, pulse, low, high, edits.Count), times,
+                              pulse);
+}
+
+std::string DebyeErrorText(double error) {
+  if (error == NoValue || !std::isfinite(error)) return "*";
+  return FormatFixed(100.0 * error, error < 0.001 ? 2 : 1, false) + " % of m";
+}
+
 TimeFilterEdits TimeFilterEditsOf(const ResForwardInversTD& td) {
   TimeFilterEdits e;
   e.StartLog = TimeFilterLogText(td.FilterFreqLow);

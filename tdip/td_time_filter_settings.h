@@ -27,4 +27,10 @@ bool ApplyTimeFilterEdits(const TimeFilterEdits& edits, ResForwardInversTD& td,
 // The log10 texts of a frequency range (the range search's result).
 std::string TimeFilterLogText(double frequency);
 
+// The error on Debye decays (TimeFilterDebyeError) of the filter the edits describe for
+// the window times; NoValue when an edit is not usable or there are no times.
+double TimeFilterEditsDebyeError(const TimeFilterEdits& edits, const arofdoubleM& times);
+// That error as the window shows it: "1.3 % of m", or "*" for NoValue.
+std::string DebyeErrorText(double error);
+
 }  // namespace qv

@@ -496,6 +496,10 @@ void TEMLoopFilter(TEMTables& tables, multireceiver& config, int itemIndex) {
             e.Weights[k] += item.ReceiverSize / (2.0 * kPi) * w * (o.im / r) * j1[k];
           }
           e.Primary += w * o.im / std::pow(dh * dh + r * r, 1.5) / 2.0;
+          const int at = FindOrAddIndex(e.Distances, d);
+          if (at == e.DistanceFactors.Length()) e.DistanceFactors.Append(0.0);
+          e.DistanceFactors[at] += item.ReceiverSize / (2.0 * kPi) * w * (o.im / r);
+          e.LongestDistance = std::max(e.LongestDistance, r);
         }
       }
     }

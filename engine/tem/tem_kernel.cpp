@@ -8,6 +8,7 @@
 #include "engine/tem/tem_complex.h"
 #include "engine/tem/tem_gauss.h"
 #include "engine/tem/tem_geometry.h"
+#include "engine/tem/tem_half_space.h"
 #include "engine/tem/tem_pool.h"
 #include "engine/tem/tem_waveforms.h"
 
@@ -66,6 +67,16 @@ struct Pass {
   KernelTable table;
   std::vector<KernelTable> rhoTables;    // per layer
   std::vector<KernelTable> thickTables;  // per layer but the last
+  // Loop items of this frequency computed at large induction numbers, with the top
+  // layer's wavenumber κ_1; the panels of the layers below and each item's weights on
+  // them (built once per pass), and the recursion's values there.
+  std::vector<char> split;
+  bool anySplit = false;
+  cplx kappa{0.0, 0.0};
+  bool quadratureBuilt = false;
+  LoopQuadrature quadrature;
+  std::vector<std::vector<double>> quadratureWeights;
+  std::vector<TEMSurfaceResult> quadratureSurface;
 };
 
 bool IsSegmentSource(int kind) {
@@ -109,11 +120,139 @@ void AddDistanceRows(const Pass& p, KernelTable& t, int k, double lambda, cplx S
   }
 }
 
+// Loop items at large induction numbers (see LargeInduction) take no part in the filter.
 void AddLoopRows(const Pass& p, KernelTable& t, int k, double lambda, cplx S) {
   for (int i = 0; i < p.config.Items.Length(); ++i) {
     const ABCDMNOPrecords& item = p.config.Items[i];
-    if (!item.UsesLoopFilter) continue;
+    if (!item.UsesLoopFilter || p.split[static_cast<std::size_t>(i)]) continue;
     t.rows[6][i] += S * lambda * p.tables.TEMLoopFilters[item.LoopFilterIndex].Weights[k];
+  }
+}
+
+// The loop filter sums a loop's response as the small remainder of two large, nearly
+// cancelling parts (the free-space field and that of the image of a good conductor),
+// whose kernel changes at λ ≈ |κ| far beyond the 1/r where the filter's 100 wavenumbers
+// can follow J1. Above this induction number |κ| r (κ of the most conductive layer, r
+// the item's longest distance) its error grows past 1e-4 (1e-3 near 5, 2 % near 10, 50 %
+// at 1 µs on 1 ohm·m for a 50 m loop); there a loop on the ground is computed instead as
+// the half-space of its top layer in closed form plus the effect of the layers below
+// (S - S_1) by the panels of LoopQuadratureFor.
+constexpr double kSplitInduction = 2.0;
+
+// Which loop items are computed that way at this frequency, with the top layer's κ_1.
+void LargeInduction(Pass& p) {
+  const multireceiver& c = p.config;
+  p.split.assign(static_cast<std::size_t>(c.Items.Length()), 0);
+  p.anySplit = false;
+  // The closed form is for source and receiver on the ground.
+  if (c.SourceHeight != 0.0 || c.ReceiverHeight != 0.0) return;
+  p.kappa = HalfSpaceWavenumber(D(p.rho[0]), p.omega);
+  double largest = 0.0;
+  for (int j = 0; j < p.rho.Length(); ++j)
+    largest = std::max(largest, std::abs(HalfSpaceWavenumber(D(p.rho[j]), p.omega)));
+  for (int i = 0; i < c.Items.Length(); ++i) {
+    const ABCDMNOPrecords& item = c.Items[i];
+    if (!item.UsesLoopFilter) continue;
+    const loopoptfilt& f = p.tables.TEMLoopFilters[item.LoopFilterIndex];
+    if (f.Distances.IsEmpty() || largest * f.LongestDistance < kSplitInduction) continue;
+    p.split[static_cast<std::size_t>(i)] = 1;
+    p.anySplit = true;
+  }
+}
+
+// The closed-form half-space response of a loop item, or its derivative with respect to
+// the top layer's resistivity.
+cplx HalfSpaceLoop(const Pass& p, const loopoptfilt& f, bool byRho) {
+  cplx sum(0.0, 0.0);
+  for (int d = 0; d < f.Distances.Length(); ++d) {
+    const double r = p.tables.TEMDistances[f.Distances[d]];
+    sum += f.DistanceFactors[d] * (byRho ? HalfSpaceLoopTransformByRho(p.kappa, D(p.rho[0]), r)
+                                         : HalfSpaceLoopTransform(p.kappa, r));
+  }
+  return sum;
+}
+
+// The panels of the layers below for this model (they depend on the top thickness and
+// the items' distances, not on the frequency), and per loop item its weights
+// w_q λ_q Σ_d f_d J1(λ_q r_d) on them; built on the first frequency that needs them.
+void EnsureLoopQuadrature(Pass& p) {
+  if (p.quadratureBuilt) return;
+  p.quadratureBuilt = true;
+  const multireceiver& c = p.config;
+  double rMax = 0.0;
+  for (const ABCDMNOPrecords& item : c.Items)
+    if (item.UsesLoopFilter)
+      rMax = std::max(rMax, p.tables.TEMLoopFilters[item.LoopFilterIndex].LongestDistance);
+  p.quadrature = LoopQuadratureFor(rMax, p.h.IsEmpty() ? 0.0 : p.h[0]);
+  const std::size_t n = p.quadrature.lambda.size();
+  p.quadratureWeights.assign(static_cast<std::size_t>(c.Items.Length()), {});
+  for (int i = 0; i < c.Items.Length(); ++i) {
+    const ABCDMNOPrecords& item = c.Items[i];
+    if (!item.UsesLoopFilter) continue;
+    const loopoptfilt& f = p.tables.TEMLoopFilters[item.LoopFilterIndex];
+    std::vector<double>& w = p.quadratureWeights[static_cast<std::size_t>(i)];
+    w.assign(n, 0.0);
+    for (std::size_t q = 0; q < n; ++q) {
+      const double lambda = p.quadrature.lambda[q];
+      double sum = 0.0;
+      for (int d = 0; d < f.Distances.Length(); ++d)
+        sum += f.DistanceFactors[d] *
+               std::cyl_bessel_j(1.0, lambda * p.tables.TEMDistances[f.Distances[d]]);
+      w[q] = p.quadrature.weight[q] * lambda * sum;
+    }
+  }
+}
+
+// Row 6 of the items computed at large induction numbers: the half-space in closed form
+// (it holds the free-space part) and the layers below by quadrature, with derivatives.
+void AddLargeInductionRows(Pass& p, TEMPool* pool) {
+  const multireceiver& c = p.config;
+  const int items = c.Items.Length();
+  const int layers = p.rho.Length();
+  for (int i = 0; i < items; ++i) {
+    if (!p.split[static_cast<std::size_t>(i)]) continue;
+    const loopoptfilt& f = p.tables.TEMLoopFilters[c.Items[i].LoopFilterIndex];
+    p.table.rows[6][i] += HalfSpaceLoop(p, f, false);
+    if (p.derivatives) p.rhoTables[0].rows[6][i] += HalfSpaceLoop(p, f, true);
+  }
+  // Seen through the top layer the layers below are e^{-2 Re κ_1 h_1} small: beyond
+  // e^{-23} they are left out.
+  if (layers < 2 || 2.0 * p.kappa.real() * p.h[0] > 23.0) return;
+  EnsureLoopQuadrature(p);
+  const int n = static_cast<int>(p.quadrature.lambda.size());
+  if (n == 0) return;
+  p.quadratureSurface.resize(static_cast<std::size_t>(n));
+  auto compute = [&](int first, int last) {
+    for (int q = first; q <= last; ++q)
+      TEMSurfaceValues(p.derivatives, p.rho, p.h, false, p.quadrature.lambda[q], p.omega,
+                       p.quadratureSurface[static_cast<std::size_t>(q)]);
+  };
+  if (pool && pool->ThreadCount() > 1) {
+    pool->ForEachWavenumber(n, compute);
+  } else {
+    compute(0, n - 1);
+  }
+  const cplx iomegamu(0.0, p.omega * MU0);
+  const cplx rho1 = D(p.rho[0]);
+  for (int q = 0; q < n; ++q) {
+    const double lambda = p.quadrature.lambda[q];
+    const TEMSurfaceResult& sv = p.quadratureSurface[static_cast<std::size_t>(q)];
+    const cplx Y = D(sv.Y);
+    const cplx u1 = D(TEMLayerWavenumber(p.rho[0], lambda, p.omega));
+    const cplx dS = (lambda - Y) / (lambda + Y) / 2.0 - (lambda - u1) / (lambda + u1) / 2.0;
+    const cplx dSdY = -lambda / ((lambda + Y) * (lambda + Y));
+    const cplx dS1 =
+        -lambda / ((lambda + u1) * (lambda + u1)) * (-(iomegamu / 2.0) / (rho1 * rho1 * u1));
+    for (int i = 0; i < items; ++i) {
+      if (!p.split[static_cast<std::size_t>(i)]) continue;
+      const double w =
+          p.quadratureWeights[static_cast<std::size_t>(i)][static_cast<std::size_t>(q)];
+      p.table.rows[6][i] += w * dS;
+      if (!p.derivatives) continue;
+      for (int j = 0; j < layers; ++j)
+        p.rhoTables[j].rows[6][i] += w * (dSdY * D(sv.dYdRho[j]) - (j == 0 ? dS1 : 0.0));
+      for (int j = 0; j + 1 < layers; ++j) p.thickTables[j].rows[6][i] += w * dSdY * D(sv.dYdH[j]);
+    }
   }
 }
 
@@ -149,7 +288,8 @@ void AddFreeSpace(const Pass& p, KernelTable& t) {
   }
   for (int i = 0; i < c.Items.Length(); ++i) {
     const ABCDMNOPrecords& item = c.Items[i];
-    if (item.UsesLoopFilter) t.rows[6][i] += p.tables.TEMLoopFilters[item.LoopFilterIndex].Primary;
+    if (item.UsesLoopFilter && !p.split[static_cast<std::size_t>(i)])
+      t.rows[6][i] += p.tables.TEMLoopFilters[item.LoopFilterIndex].Primary;
   }
 }
 
@@ -184,6 +324,7 @@ void KernelRows(Pass& p, TEMPool* pool) {
   const cplx iomegamu(0.0, p.omega * MU0);
   const double hs = c.SourceHeight, zr = c.ReceiverHeight;
   const bool raised = hs > 0.0 || zr > 0.0;
+  LargeInduction(p);
   for (int k = 0; k < nk; ++k) {
     const double lambda = tables.TEMLambdas[k];
     const TEMSurfaceResult& sv = p.surface[k];
@@ -212,6 +353,7 @@ void KernelRows(Pass& p, TEMPool* pool) {
     for (int j = 0; j + 1 < layers; ++j) addDerivative(p.thickTables[j], sv.dYdH[j], sv.dZdH[j]);
   }
   AddFreeSpace(p, p.table);
+  if (p.anySplit) AddLargeInductionRows(p, pool);
 }
 
 // Whether the kinds of source and receiver have a field at all.

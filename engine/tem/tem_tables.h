@@ -30,6 +30,13 @@ struct loopoptfilt {
   arofdoubleM Weights;            // one per wavenumber
   double HeightDifference = 0.0;  // source height - receiver height
   double Primary = 0.0;           // the free-space response
+  // The geometry behind Weights: the distances (indices into TEMDistances) of its Gauss
+  // points and, per distance, the summed factor (ReceiverSize / 2π) w y / r of its
+  // points, so that Weights[k] = Σ_d DistanceFactors[d] TEMWeightsJ1[Distances[d]][k].
+  // The kernel sums the half-space transform over them at large induction numbers.
+  arofintM Distances;
+  arofdoubleM DistanceFactors;
+  double LongestDistance = 0.0;
 };
 
 // The frequency weights of one channel: value = Σ_j Im F(ω_j) Weights[j].

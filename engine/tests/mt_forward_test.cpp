@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "engine/mt_forward.h"
@@ -134,6 +135,79 @@ INSTANTIATE_TEST_SUITE_P(HalfSpaceAndTwoLayers, MTLayeredEarth,
                                            LayeredCase{{100.0}, {}, 10.0},
                                            LayeredCase{{100.0, 10.0}, {500.0}, 1.0},
                                            LayeredCase{{100.0, 10.0}, {500.0}, 0.01}));
+
+// Resistivity lines over 100 ohm·m with MT stations: a 400 m line (nodes every 5 m,
+// rows from 2.5 m growing by 1.1 to 100 m) at 1000 .. 0.01 Hz, and a 100 m one down to
+// 1e-5 Hz. The padding reaches 4 skin depths of the longest period below and 3 beside,
+// so every period gives rho and 45°. A period whose skin depth the top row cannot
+// resolve (1 MHz: 5 m) is refused by name and left without values.
+struct LineCase {
+  double length;
+  std::vector<double> freqs;
+  std::vector<int> refused;
+  std::string named;  // how the message begins
+};
+class MTResistivityLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(MTResistivityLine, PaddingFromTheSkinDepthHoldsAHalfSpace) {
+  const LineCase& c = GetParam();
+  const double dx = c.length / 80;
+  std::vector<double> x, depths{0.0};
+  for (int i = 0; i <= 80; ++i) x.push_back(dx * i);
+  for (double step = dx / 2; depths.back() < c.length / 4; step *= 1.1)
+    depths.push_back(depths.back() + step);
+  for (const int mode : {kMTModeTM, kMTModeTE}) {
+    MTForwardInvers2d mt(nullptr);
+    mt.modelX = arofdoubleM::FromVector(x);
+    mt.modelDepths = arofdoubleM::FromVector(depths);
+    mt.modelSurface = arofdoubleM(mt.modelX.Length(), 0.0);
+    mt.resistivity = ararofdoubleM(mt.modelX.Length() - 1);
+    for (arofdoubleM& col : mt.resistivity) col = arofdoubleM(mt.modelDepths.Length() - 1, 100.0);
+    mt.omegas = arofdoubleM(static_cast<int>(c.freqs.size()));
+    for (int f = 0; f < mt.omegas.Length(); ++f)
+      mt.omegas[f] = 2 * std::numbers::pi * c.freqs[static_cast<std::size_t>(f)];
+    mt.stations = tstations(3);
+    mt.stations[0].x = c.length / 4;  // on a node
+    mt.stations[1].x = c.length / 2 + dx / 2;
+    mt.stations[2].x = 0.8 * c.length + dx / 5;
+    mt.mode = mode;
+    mt.SetupStations();
+    mt.BuildMesh();
+    EXPECT_EQ(mt.VerticalCount(), 11);  // the air layer of the TE mode as it was
+    double longest = 0.0;
+    for (double f : c.freqs) longest = std::max(longest, 1 / f);
+    EXPECT_GT(mt.rowDepths[mt.rowDepths.High()],
+              4 * MTForwardInvers2d::SkinDepth(100.0, 2 * std::numbers::pi / longest));
+    ASSERT_EQ(mt.refusedFrequencies.Length(), static_cast<int>(c.refused.size()));
+    for (int r : c.refused) EXPECT_TRUE(mt.FrequencyRefused(r));
+    EXPECT_EQ(mt.RefusedPeriodsText().find(c.named), c.refused.empty() ? std::string::npos : 0)
+        << mt.RefusedPeriodsText();
+    mt.CalcForward(false);
+    for (const tstation& st : mt.stations)
+      for (int f = 0; f < mt.omegas.Length(); ++f) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode << " x " << st.x << ", "
+                                          << c.freqs[static_cast<std::size_t>(f)] << " Hz");
+        if (mt.FrequencyRefused(f)) {
+          EXPECT_EQ(st.rhoCalculated[mode][f], NoValue);
+          EXPECT_EQ(st.phaseCalculated[mode][f], NoValue);
+          continue;
+        }
+        EXPECT_NEAR(st.rhoCalculated[mode][f] / 100.0, 1.0, 0.02);
+        EXPECT_NEAR(st.phaseCalculated[mode][f], 45.0, 1.0);
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HalfSpace, MTResistivityLine,
+    ::testing::Values(LineCase{400.0,
+                               {1000, 100, 10, 1, 0.1, 0.01, 1e6},
+                               {6},
+                               "The MT grid cannot model the period 1e-06 s (1e+06 Hz)"},
+                      LineCase{100.0, {100, 0.01, 1e-5}, {}, "-"}),
+    [](const ::testing::TestParamInfo<LineCase>& info) {
+      return "Line" + std::to_string(static_cast<int>(info.param.length)) + "m";
+    });
 
 TEST(MTOneDimensional, RecursionGivesTheTwoLayerValues) {
   // The oracle itself, against the published values of this earth.

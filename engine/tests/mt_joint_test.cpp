@@ -5,6 +5,7 @@
 
 #include "engine/mt_forward.h"
 #include "engine/res_forward_invers.h"
+#include "platform/messages.h"
 
 // The MT block of the joint data: mode choice, numbering, transformed values, and
 // stations whose lists do not fit the frequencies.
@@ -63,6 +64,24 @@ struct JointFixture {
     calc.SetupMTJoint();
   }
 };
+
+// A period the grid cannot model (100 kHz: a skin depth of 16 m under a 10 m top row)
+// takes no part: its data get no row, and the set-up names it.
+TEST(MTJoint, APeriodTheGridCannotModelIsLeftOutAndNamed) {
+  JointFixture fx;
+  fx.first.omegas[1] = 2 * std::numbers::pi * 1e5;
+  platform::ScriptedMessages messages;
+  platform::ScopedMessageHandler scope(messages);
+  fx.Setup(true, false, false, false);
+  EXPECT_EQ(fx.first.datumCount, 2 * 2);  // two stations, TM rho and phase of 1 Hz
+  for (const tstation& st : fx.first.stations) {
+    EXPECT_GE(st.rhoIndex[0][0], 0);
+    EXPECT_EQ(st.rhoIndex[0][1], -1);
+    EXPECT_EQ(st.phaseIndex[0][1], -1);
+  }
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("1e-05 s"), std::string::npos) << messages.Messages()[0];
+}
 
 TEST(MTJoint, BothModesNumberResistivitiesThenPhasesThenTipper) {
   JointFixture fx;

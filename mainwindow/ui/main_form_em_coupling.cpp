@@ -3,6 +3,7 @@
 
 #include "dataprep/record_geometry.h"
 #include "mainwindow/ui/main_form.h"
+#include "numeric/number_text.h"
 #include "platform/messages.h"
 #include "tdip/decoupl.h"
 
@@ -26,7 +27,14 @@ void TMainForm::EMcouplingremoval1Click() {
   coupling.EMWorkFrequency = frequency;
   // The table first: the removal looks every reading up in it.
   ComputeEMCoupling(coupling, data.Sources, data.Electrodes);
-  RemoveEMCoupling(coupling, data.Sources, data.Electrodes);
+  int unexplained = 0;
+  RemoveEMCoupling(coupling, data.Sources, data.Electrodes, &unexplained);
+  if (unexplained > 0)
+    platform::ShowMessage(
+        std::to_string(unexplained) + (unexplained == 1 ? " reading is" : " readings are") +
+            " left as measured: no half-space explains them at " + FormatValue(frequency, 0, true) +
+            " Hz with less coupling than galvanic signal.",
+        platform::MessageKind::Information);
   for (int s = 0; s < data.Sources.Length(); ++s)
     for (int r = 0; r < data.Sources[s].mIndex.Length(); ++r) UpdateRecordGeometry(*this, s, r);
   setsymmgrad(data.Sources);

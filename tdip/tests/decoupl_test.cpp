@@ -113,6 +113,52 @@ TEST_F(EMCouplingRemoval, ConvertsToZeroFrequencyKeepingTheSign) {
   EXPECT_EQ(sources[3].appObs[0], 7.0);
 }
 
+// The deepest Wenner reading of a 152 ohm m line (a = 25 m, 0.968 ohm). At 1000 Hz the
+// half-space of 152 ohm m has |Z| 1.039 ohm and its reading converts back to the DC value.
+// At 10 kHz every half-space that keeps more galvanic signal than coupling has |Z| above
+// 3 ohm, and only milliohm-metre ground, whose |Z| hardly follows its resistivity, reaches
+// 0.968 ohm: the reading is left alone and counted.
+TEST(EMCouplingRemovalWenner, AReadingNoHalfSpaceExplainsIsLeftAndCounted) {
+  elecarray electrodes;
+  for (double x : {0.0, 25.0, 50.0, 75.0}) {
+    elecrec e;
+    e.x = x;
+    electrodes.Append(e);
+  }
+  const double dc = 152.0 / (2 * std::numbers::pi * 25.0);
+  auto reading = [&](double res) {
+    source s;
+    s.aIndex = 0;
+    s.bIndex = 3;
+    s.mIndex = arofintM{1};
+    s.nIndex = arofintM{2};
+    s.mY = s.nY = arofdoubleM{0.0};
+    s.resObs = arofdoubleM{res};
+    s.appObs = arofdoubleM{152.0};
+    return s;
+  };
+  EMCouplingState state;
+  state.EMWorkFrequency = 1000.0;
+  const double coupled =
+      std::abs(EMMutualImpedance({0, 0}, {75, 0}, {25, 0}, {50, 0}, 1 / 152.0, 1000.0));
+  EXPECT_NEAR(coupled / dc, 1.027, 0.005);
+  Asource sources{reading(coupled)};
+  ComputeEMCoupling(state, sources, electrodes);
+  int unexplained = -1;
+  EXPECT_EQ(RemoveEMCoupling(state, sources, electrodes, &unexplained), 1);
+  EXPECT_EQ(unexplained, 0);
+  EXPECT_NEAR(sources[0].resObs[0] / dc, 1.0, 1e-3);
+
+  state.EMWorkFrequency = 10000.0;
+  sources = Asource{reading(dc), reading(-dc)};
+  ComputeEMCoupling(state, sources, electrodes);
+  EXPECT_EQ(RemoveEMCoupling(state, sources, electrodes, &unexplained), 0);
+  EXPECT_EQ(unexplained, 2);
+  EXPECT_EQ(sources[0].resObs[0], dc);
+  EXPECT_EQ(sources[1].resObs[0], -dc);
+  EXPECT_EQ(sources[0].appObs[0], 152.0);
+}
+
 TEST_F(EMCouplingRemoval, LowWorkingFrequencyChangesOnlyByTheTableError) {
   state.EMWorkFrequency = 0.001;
   ComputeEMCoupling(state, sources, electrodes);

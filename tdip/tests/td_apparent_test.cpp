@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "numeric/array_helpers.h"
 #include "tdip/td_apparent.h"
+#include "tdip/tests/td_forward_fixture.h"
 
 // The one-dimensional Cole-Cole fit, the apparent parameters of the receivers and the
 // five-point smoothing of the deconvolved sections.
@@ -18,12 +20,16 @@ void Filter(ResForwardInversTD& td) {
   ASSERT_TRUE(td.BuildTDTimeFilter());
 }
 
-// The decay of a unit-resistivity Cole-Cole model through the filter.
+// The decay of a Cole-Cole model through the filter, in parts of its DC level as the
+// forward calculation takes it (Re rho at the lowest filter frequency).
 arofdoubleM Decay(const ResForwardInversTD& td, double m, double tau, double c) {
   arofdoubleM d(td.TimeFilter.Length(), 0.0);
-  for (int k = 0; k < d.Length(); ++k)
+  const double dc = ColeColeTestResistivity(td.Omegas[0], c, tau, m, 1.0).re;
+  for (int k = 0; k < d.Length(); ++k) {
     for (int j = 0; j < td.Omegas.Length(); ++j)
       d[k] += td.TimeFilter[k][j] * ColeColeTestResistivity(td.Omegas[j], c, tau, m, 1.0).im;
+    d[k] /= dc;
+  }
   return d;
 }
 
@@ -95,6 +101,38 @@ TEST(CalcApparentParameters, EveryReceiverGetsItsFitOrNoValues) {
   s.Receivers[0].ApparentParams[1] = 12.0;
   ASSERT_TRUE(CalcApparentParameters(td, main));
   EXPECT_EQ(s.Receivers[0].ApparentParams[1], 12.0);
+}
+
+// The forward calculation of a homogeneous Cole-Cole half-space read back as observed
+// data: the apparent parameters of every receiver are the half-space's own. (A fit that
+// took the decays in parts of rho0 instead of the forward's DC level gave m 42.45 %.)
+TEST(CalcApparentParameters, AHomogeneousHalfSpaceReturnsItsOwnParameters) {
+  const std::vector<tdtest::Quadrupole> arrays = {{0, 6, 2, 4}, {3, 12, 6, 9}, {2, 4, 10, 12}};
+  const double model[4] = {100.0, 0.4, 1.0, 0.25};
+  ResForwardInversTD td(1);
+  tdtest::BuildFlatMesh(td);
+  tdtest::SetModel(td, model);
+  td.Times = arofdoubleM{0.02, 0.05, 0.1, 0.2, 0.5, 1.0, 2.0};
+  Asource sources;
+  tdtest::SetSurvey(td, arrays, td.Times.Length(), sources);
+  td.MainSources = &sources;
+  ASSERT_TRUE(td.BuildTDTimeFilter());  // the default range and count
+  ASSERT_TRUE(td.CalcForward(true));
+  const complex low = ColeColeTestResistivity(td.Omegas[0], 0.25, 1.0, 0.4, 1.0);
+  EXPECT_NEAR(low.re, 0.942, 0.001);  // the forward's DC level is 5.8 % below rho0
+  for (td::source& s : td.Data) {
+    s.DCObs = s.DCCalc.Clone();
+    s.ChannelObs = CopyDoubleMatrix(s.ChannelCalc);
+    s.Receivers[0].ApparentParams = arofdoubleM();
+  }
+  ASSERT_TRUE(CalcApparentParameters(td, sources));
+  for (const td::source& s : td.Data) {
+    const arofdoubleM& a = s.Receivers[0].ApparentParams;
+    ASSERT_EQ(a.Length(), 4);
+    EXPECT_NEAR(a[1], 40.0, 0.005 * 40.0);  // percent
+    EXPECT_NEAR(a[2], 1.0, 0.005 * 1.0);
+    EXPECT_NEAR(a[3], 0.25, 0.005 * 0.25);
+  }
 }
 
 TEST(SmoothGrid5, EdgeCellsCountThemselvesTwice) {

@@ -73,7 +73,9 @@ TEST(TimeFilter, RangeSearchFindsALimitPairThatFitsTheTestModels) {
   ResForwardInversTD td(1);
   td.Times = arofdoubleM{0.01, 0.1, 1.0};
   td.FilterFreqCount = 20;
-  const auto [lower, upper] = td.OptimizeTDFilterRange();
+  const ResForwardInversTD::FilterRangeSearch found = td.OptimizeTDFilterRange();
+  ASSERT_TRUE(found.found);
+  const double lower = found.lower, upper = found.upper;
   // Limits of one of the trials: 10^(-2 - 6s/200) and 10^(2 + 6s/200), s in 1 .. 200.
   const double s = (-2.0 - std::log10(lower)) * 200.0 / 6.0;
   EXPECT_NEAR(s, std::round(s), 1e-6);
@@ -82,6 +84,35 @@ TEST(TimeFilter, RangeSearchFindsALimitPairThatFitsTheTestModels) {
   // The engine is left with the filter of the last trial.
   EXPECT_NEAR(td.Omegas[0], 1e-8, 1e-20);
   EXPECT_NEAR(td.Omegas[19], 1e8, 1e-4);
+}
+
+// Debye decays m e^(-t/tau) through a filter of 15 frequencies: the default range misses
+// them by 1 - 2 % of m; the range the search picks must do no worse.
+TEST(TimeFilter, RangeSearchKeepsTheDefaultRangesAccuracyOnDebyeDecays) {
+  ResForwardInversTD td(1);
+  td.Times = arofdoubleM{0.01, 0.02, 0.04, 0.08, 0.16, 0.32, 0.64, 1.28};
+  td.FilterFreqCount = 15;
+  auto worst = [&] {
+    double e = 0.0;
+    for (double tau : {0.005, 0.02, 0.1, 0.5, 2.0})
+      for (int k = 0; k < td.Times.Length(); ++k)
+        e = std::max(
+            e, std::fabs(Decay(td, k, 0.3, tau, 1.0) - StepResponse(td.Times[k], 0.3, tau, 1.0)) /
+                   0.3);
+    return e;
+  };
+  ASSERT_TRUE(td.BuildTDTimeFilter());
+  const double defaultError = worst();
+  EXPECT_LT(defaultError, 0.02);
+  EXPECT_NEAR(td.CurrentFilterDebyeError(), defaultError, 0.5 * defaultError);
+
+  const ResForwardInversTD::FilterRangeSearch found = td.OptimizeTDFilterRange();
+  ASSERT_TRUE(found.found);
+  td.FilterFreqLow = found.lower;
+  td.FilterFreqHigh = found.upper;
+  ASSERT_TRUE(td.BuildTDTimeFilter());
+  EXPECT_LT(worst(), std::max(0.02, 1.05 * defaultError)) << found.lower << " " << found.upper;
+  EXPECT_NEAR(td.CurrentFilterDebyeError(), found.debyeError, 1e-12);
 }
 
 TEST(TimeFilter, CountsOutsideTheDesignAreRefused) {

@@ -1,6 +1,7 @@
 #include "tdip/ui/time_filter_form.h"
 
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -33,11 +34,20 @@ Ttmfltr::Ttmfltr(QWidget* parent) : QDialog(parent) {
   SpeedButton1->setText("Optimize");
   SpeedButton1->setToolTip("Optimize filter range");
   abcPicBtn1 = new QPushButton("Apply", this);
+  DebyeError = new QLabel("*", this);
+  DebyeError->setObjectName("DebyeError");
+  DebyeError->setToolTip(
+      "The largest error of this filter on Debye decays (Cole-Cole exponent 1) with time "
+      "constants from the first to the last window time.");
   form->addRow(" Start log frequency", Edit1);
   form->addRow(" End log frequency", Edit2);
   form->addRow(" Numb of frequencies", SpinEdit1);
   form->addRow(" Pulse time,s", Edit3);
+  form->addRow(" Error on Debye decays", DebyeError);
   form->addRow(SpeedButton1, abcPicBtn1);
+  for (QLineEdit* e : {Edit1, Edit2, Edit3})
+    connect(e, &QLineEdit::textChanged, this, [this] { ShowDebyeError(); });
+  connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { ShowDebyeError(); });
   connect(abcPicBtn1, &QPushButton::clicked, this, [this] { accept(); });
   connect(SpeedButton1, &QToolButton::clicked, this, [this] {
     if (!Target) return;
@@ -46,12 +56,19 @@ Ttmfltr::Ttmfltr(QWidget* parent) : QDialog(parent) {
   });
 }
 
+void Ttmfltr::ShowDebyeError() {
+  DebyeError->setText(
+      QString::fromStdString(DebyeErrorText(TimeFilterEditsDebyeError(Edits(), WindowTimes))));
+}
+
 void Ttmfltr::Fill(const ResForwardInversTD& td) {
+  WindowTimes = td.FrequencyDomainData() ? arofdoubleM() : td.Times.Clone();
   const TimeFilterEdits e = TimeFilterEditsOf(td);
   Edit1->setText(QString::fromStdString(e.StartLog));
   Edit2->setText(QString::fromStdString(e.EndLog));
   SpinEdit1->setValue(e.Count);
   Edit3->setText(QString::fromStdString(e.Pulse));
+  ShowDebyeError();
 }
 
 TimeFilterEdits Ttmfltr::Edits() const {
@@ -81,13 +98,23 @@ bool Ttmfltr::SearchRange(ResForwardInversTD& td, const arofdoubleM& channelTime
   const auto omegas = td.Omegas;
   const auto filter = td.TimeFilter;
   td.FilterFreqCount = count;
-  const auto [lower, upper] = td.OptimizeTDFilterRange();
+  const ResForwardInversTD::FilterRangeSearch found = td.OptimizeTDFilterRange();
   td.FilterFreqCount = kept;
   // The search leaves the filter of its last trial behind: the object's own comes back.
   td.Omegas = omegas;
   td.TimeFilter = filter;
-  Edit1->setText(QString::fromStdString(TimeFilterLogText(lower)));
-  Edit2->setText(QString::fromStdString(TimeFilterLogText(upper)));
+  if (!td.FrequencyDomainData()) WindowTimes = td.Times.Clone();
+  if (!found.found) {
+    ShowDebyeError();
+    if (message)
+      *message = "No range of " + std::to_string(count) +
+                 " frequencies is as accurate on Debye decays as the default range (" +
+                 DebyeErrorText(found.defaultError) + "); the range stays as it is.";
+    return false;
+  }
+  Edit1->setText(QString::fromStdString(TimeFilterLogText(found.lower)));
+  Edit2->setText(QString::fromStdString(TimeFilterLogText(found.upper)));
+  ShowDebyeError();
   return true;
 }
 

@@ -156,6 +156,114 @@ TEST(TEMKernel, CentralLoopOnAHalfSpaceFollowsTheClosedForm) {
   EXPECT_NEAR(square.Items[0].Response[0].re, -late, 0.02 * std::abs(late));
 }
 
+// Early times on conductive ground are large induction numbers (t / (μ0 σ a²) down to
+// 1e-5 here): the whole decay of a 50 m loop, 1 µs to 10 ms, over 1, 10 and 100 ohm·m.
+// The loop is a 256-gon, whose response differs from the circle's by less than 1e-3.
+TEST(TEMKernel, CentralLoopFollowsTheClosedFormFromOneMicrosecond) {
+  TEMTables tables;
+  arofdoubleM times;
+  for (int i = 0; i <= 16; ++i) times.Append(1e-6 * std::pow(10.0, i / 4.0));
+  for (double rho : {1.0, 10.0, 100.0}) {
+    multireceiver c = CentralLoop(Polygon(256, 50.0), times);
+    const TEMRunResult run = TEMFrequencyLoop(tables, c, false, {rho}, {}, true, "L");
+    ASSERT_TRUE(run.Ok()) << run.error;
+    for (int k = 0; k < times.Length(); ++k) {
+      const double closed = CentralLoopDbDt(1.0 / rho, 50.0, times[k]);
+      EXPECT_NEAR(c.Items[0].Response[k].re, -closed, 0.01 * std::abs(closed))
+          << rho << " ohm·m, " << times[k] << " s";
+    }
+  }
+}
+
+// Hz at the centre of a circular loop of radius a on a half-space (Ward and Hohmann 4.94)
+// over its free-space value 1/(2a): 2 [3 - (3 + 3κa + κ²a²) e^{-κa}] / (κa)², κ² = iωμ0σ.
+cplx CentralLoopHzRatio(double sigma, double a, double f) {
+  const cplx ka = std::sqrt(cplx(0, 2 * kPi * f * MU0 * sigma)) * a;
+  return 2.0 * (3.0 - (3.0 + 3.0 * ka + ka * ka) * std::exp(-ka)) / (ka * ka);
+}
+
+TEST(TEMKernel, CentralLoopFrequencyResponseHoldsAtLargeInductionNumbers) {
+  TEMTables tables;
+  const double freqs[3] = {1e3, 1e5, 1e6};
+  tables.TEMFrequencies = {2 * kPi * freqs[0], 2 * kPi * freqs[1], 2 * kPi * freqs[2]};
+  for (double rho : {1.0, 10.0, 100.0}) {
+    multireceiver c = CentralLoop(Polygon(256, 50.0), {1e-3, 1e-5, 1e-6});  // periods
+    ASSERT_TRUE(TEMFrequencyLoop(tables, c, false, {rho}, {}, false, "F").Ok());
+    multireceiver air = CentralLoop(Polygon(256, 50.0), {1e-3});
+    ASSERT_TRUE(TEMFrequencyLoop(tables, air, false, {1e30}, {}, false, "F").Ok());
+    const double primary = air.Items[0].Response[0].re;
+    EXPECT_NEAR(std::abs(primary), 1 / (2 * 50.0), 1e-3 / (2 * 50.0));
+    for (int k = 0; k < 3; ++k) {
+      const cplx got = D(c.Items[0].Response[k]) / primary;
+      const cplx want = CentralLoopHzRatio(1 / rho, 50.0, freqs[k]);
+      EXPECT_NEAR(std::abs(got - want), 0.0, 0.01 * std::abs(want)) << rho << " " << freqs[k];
+    }
+  }
+}
+
+// Layered ground at large induction numbers, against a direct integration: Hz at the
+// centre of a circular loop is a ∫ λ² / (λ + Y_1) J1(λa) dλ (free space 1/(2a)); less
+// the half-space of the top layer (closed form above) the integrand dies out like
+// e^{-2λh_1}, and Gauss-Legendre panels to λ = 40 / h_1 resolve it and J1.
+cplx LayeredCentralLoopRatio(const std::vector<double>& rho, const std::vector<double>& h, double a,
+                             double f) {
+  const double omega = 2 * kPi * f;
+  auto u = [&](double lambda, double r) {
+    return std::sqrt(cplx(lambda * lambda, omega * MU0 / r));
+  };
+  auto surfaceY = [&](double lambda) {
+    cplx Y = u(lambda, rho.back());
+    for (int i = static_cast<int>(h.size()) - 1; i >= 0; --i) {
+      const cplx ui = u(lambda, rho[i]);
+      const cplx t = std::tanh(ui * h[i]);
+      Y = ui * (Y + ui * t) / (ui + Y * t);
+    }
+    return Y;
+  };
+  const double top = 40.0 / h[0];
+  const int panels = 4000;
+  const double x[4] = {0.0694318442029737, 0.3300094782075719, 0.6699905217924281,
+                       0.9305681557970263};
+  const double w[4] = {0.1739274225687269, 0.3260725774312731, 0.3260725774312731,
+                       0.1739274225687269};
+  cplx sum(0, 0);
+  for (int p = 0; p < panels; ++p) {
+    for (int q = 0; q < 4; ++q) {
+      const double lambda = top * (p + x[q]) / panels;
+      const cplx g = lambda * lambda *
+                     (1.0 / (lambda + surfaceY(lambda)) - 1.0 / (lambda + u(lambda, rho[0])));
+      sum += w[q] * top / panels * g * std::cyl_bessel_j(1.0, lambda * a);
+    }
+  }
+  return CentralLoopHzRatio(1 / rho[0], a, f) + 2.0 * a * a * sum;
+}
+
+TEST(TEMKernel, LayeredCentralLoopHoldsAtLargeInductionNumbers) {
+  TEMTables tables;
+  const double freqs[4] = {1e3, 1e4, 1e5, 1e6};
+  for (double f : freqs) tables.TEMFrequencies.Append(2 * kPi * f);
+  const arofdoubleM periods{1e-3, 1e-4, 1e-5, 1e-6};
+  multireceiver air = CentralLoop(Polygon(256, 50.0), periods);
+  ASSERT_TRUE(TEMFrequencyLoop(tables, air, false, {1e30}, {}, false, "F").Ok());
+  const double primary = air.Items[0].Response[0].re;
+  struct Earth {
+    std::vector<double> rho, h;
+  };
+  for (const Earth& e : {Earth{{10.0, 100.0}, {20.0}}, Earth{{100.0, 5.0}, {30.0}},
+                         Earth{{50.0, 2.0, 300.0}, {10.0, 15.0}}}) {
+    multireceiver c = CentralLoop(Polygon(256, 50.0), periods);
+    ASSERT_TRUE(TEMFrequencyLoop(tables, c, false, arofdoubleM::FromVector(e.rho),
+                                 arofdoubleM::FromVector(e.h), false, "F")
+                    .Ok());
+    for (int k = 0; k < 4; ++k) {
+      const cplx got = D(c.Items[0].Response[k]) / primary;
+      const cplx want = LayeredCentralLoopRatio(e.rho, e.h, 50.0, freqs[k]);
+      EXPECT_NEAR(std::abs(got - want), 0.0, 0.01 * std::abs(want))
+          << e.rho[0] << " over " << e.rho[1] << ", " << freqs[k] << " Hz";
+    }
+  }
+}
+
 // Hz of a vertical magnetic dipole on a half-space at the surface (Ward and Hohmann 4.69),
 // in this system's sign: (1/(2π k² r⁵))[9 - (9 + 9ikr - 4k²r² - ik³r³) e^{-ikr}], k² = -iωμ0σ,
 // which is -1/(4πr³) at low frequency.
@@ -203,11 +311,17 @@ TEST(TEMKernel, DipoleFrequencyResponseMatchesWardHohmann) {
 }
 
 // The item derivatives against central differences of the whole calculation: two
-// layers (100 ohm·m, 30 m over 10 ohm·m), central loop, time domain.
-TEST(TEMKernel, ChannelDerivativesMatchCentralDifferences) {
+// layers (100 ohm·m, 30 m over 10 ohm·m), central loop, time domain; and a conductive top
+// at early times, where the loop is computed at large induction numbers.
+struct DerivativeCase {
+  arofdoubleM times, rho, h;
+};
+class TEMChannelDerivatives : public ::testing::TestWithParam<DerivativeCase> {};
+
+TEST_P(TEMChannelDerivatives, MatchCentralDifferences) {
   TEMTables tables;
-  const arofdoubleM times{1e-5, 1e-4, 1e-3};
-  const arofdoubleM rho{100.0, 10.0}, h{30.0};
+  const arofdoubleM times = GetParam().times;
+  const arofdoubleM rho = GetParam().rho, h = GetParam().h;
   multireceiver c = CentralLoop(Polygon(16, 50.0), times, false);
   ASSERT_TRUE(TEMFrequencyLoop(tables, c, true, rho, h, true, "L").Ok());
   const ABCDMNOPrecords base = c.Items[0];
@@ -239,6 +353,14 @@ TEST(TEMKernel, ChannelDerivativesMatchCentralDifferences) {
     EXPECT_NEAR(san, sfd, 1e-4 * std::abs(sfd) + 1e-12 * std::abs(base.StaticField)) << j;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TEMKernel, TEMChannelDerivatives,
+    ::testing::Values(DerivativeCase{{1e-5, 1e-4, 1e-3}, {100.0, 10.0}, {30.0}},
+                      DerivativeCase{{2e-6, 2e-5, 2e-4}, {2.0, 20.0}, {8.0}}),
+    [](const ::testing::TestParamInfo<DerivativeCase>& info) {
+      return info.index == 0 ? std::string("ResistiveTop") : std::string("ConductiveTopEarly");
+    });
 
 TEST(TEMKernel, RefusesWhatItCannotCompute) {
   TEMTables tables;

@@ -6,6 +6,7 @@
 #include <complex>
 #include <functional>
 
+#include "engine/tem/tem_response.h"
 #include "engine/tem/tem_waveforms.h"
 
 namespace qv::tem {
@@ -197,6 +198,48 @@ TEST(TEMStation, ZeroDenominatorGivesAZeroRowNotANaN) {
   ASSERT_TRUE(r.Ok()) << r.error;
   EXPECT_NE(r.notes.find("zero denominator"), std::string::npos);
   EXPECT_EQ(j.byResistivity[0][0], 0.0);
+}
+
+// What the TDEM window and the joint inversion compute for a station: a 50 m central
+// loop (a 256-gon) on 1 ohm·m, from 1 µs, in microvolts per ampere of dB/dt, against the
+// closed form -(1/(σa³))[3 erf(θa) - (2/√π) θa (3 + 2θ²a²) e^{-θ²a²}], θ = √(μ0σ/4t).
+TEST(TEMStation, ACentralLoopStationOnConductiveGroundFollowsTheClosedForm) {
+  constexpr double kPi = 3.14159265358979323846;
+  TEMData data;
+  data.TEMProfile.ChannelList = {1e-6, 3e-6, 1e-5, 1e-4, 1e-3};
+  StationData st;
+  st.StationName = "C";
+  st.Resistivities = {1.0};
+  multireceiver& c = st.Configuration;
+  c.SourceKind = c.SourceCode = kLoopSource;
+  for (int i = 0; i <= 256; ++i) {
+    const double a = 2 * kPi * (i % 256) / 256;
+    c.SourceVertices.Append(MakeComplex(50 * std::cos(a), 50 * std::sin(a)));
+  }
+  ABCDMNOPrecords item;
+  item.ReceiverKind = kVerticalMagneticReceiver;
+  item.ReceiverPoints = {MakeComplex(0, 0)};
+  item.DbDt = true;
+  timerecord step;
+  DefaultTimerecord(step);
+  item.Waveforms = {step};
+  c.Items = {item};
+  st.ObservedValues[1] = {arofdoubleM(5, 1.0)};
+  st.ObservedValues[0] = {arofdoubleM(5, NoValue)};
+  data.TEMProfile.TEMStations = {st};
+  TEMTables tables;
+  TEMRunContext run{tables};
+  std::string message;
+  ASSERT_TRUE(ComputeTEMStation(run, data, TEMModelSettings{}, 0, message)) << message;
+  const arofdoubleM& out = data.TEMProfile.TEMStations[0].CalculatedValues[1][0];
+  for (int k = 0; k < 5; ++k) {
+    const double t = data.TEMProfile.ChannelList[k];
+    const double ta = std::sqrt(MU0 * 1.0 / (4 * t)) * 50.0;
+    const double closed =
+        -(1.0 / (50.0 * 50.0 * 50.0)) *
+        (3 * std::erf(ta) - 2 / std::sqrt(kPi) * ta * (3 + 2 * ta * ta) * std::exp(-ta * ta));
+    EXPECT_NEAR(out[k], -1e6 * closed, 0.01 * 1e6 * std::abs(closed)) << t;
+  }
 }
 
 }  // namespace

@@ -50,5 +50,41 @@ TEST_F(EMCouplingWindow, TextThatIsNoNumberChangesNothingAndAFrequencyConverts) 
   EXPECT_GT(changed, 0);
 }
 
+// The bundled Wenner line read as if measured at 10 kHz: its deepest readings are below
+// the |Z| of every half-space with more galvanic signal than coupling there. They stay
+// as they are (not milliohm-metre ground) and the message counts them.
+class EMCouplingWennerWindow : public EMCouplingWindow {
+ protected:
+  void SetUp() override {
+    Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
+    form->show();
+    QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+    ASSERT_TRUE(opened.wait(60000));
+    ASSERT_TRUE(form->flags.HasData);
+  }
+};
+
+TEST_F(EMCouplingWennerWindow, ReadingsNoHalfSpaceExplainsStayAndAreCounted) {
+  const std::vector<double> before = Resistances();
+  messages.Reset();
+  messages.InputNext(std::string("10000"));
+  form->EMcouplingremoval1->trigger();
+  const std::vector<double> after = Resistances();
+  ASSERT_EQ(after.size(), before.size());
+  int kept = 0;
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] == before[i]) {
+      ++kept;
+      continue;
+    }
+    EXPECT_LT(std::abs(after[i] / before[i] - 1.0), 0.5) << i;
+  }
+  ASSERT_GT(kept, 0);
+  const std::string counted = std::to_string(kept) + " readings are left as measured";
+  int shown = 0;
+  for (const std::string& m : messages.Messages()) shown += m.rfind(counted, 0) == 0 ? 1 : 0;
+  EXPECT_EQ(shown, 1) << counted;
+}
+
 }  // namespace
 }  // namespace qv

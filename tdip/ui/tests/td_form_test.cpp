@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSpinBox>
@@ -207,6 +208,47 @@ TEST(TDForm, TimeFilterShowsLogarithmsAndChangesOnlyOnApply) {
   w.form.ShowTimeFilterSettings();
   EXPECT_NEAR(td.FilterFreqLow, std::pow(10.0, StrToValue(searched)), 1e-12);
   EXPECT_EQ(td.FilterFreqCount, 20);
+}
+
+// The number of a label "1.6 % of m"; NoValue for "*".
+double Percent(const QLabel* label) {
+  const std::string text = label->text().toStdString();
+  return StrToValue(text.substr(0, text.find(' ')));
+}
+
+// The window shows how far the filter of its edits misses Debye decays, for the window
+// times, and follows the edits; the search's range keeps the default range's accuracy.
+TEST(TDForm, TimeFilterShowsItsErrorOnDebyeDecays) {
+  Window w;
+  ASSERT_TRUE(w.form.PrepareOpening(nullptr));
+  ResForwardInversTD& td = *w.form.TDInvers;
+  td.FilterFreqLow = 0.001;
+  td.FilterFreqHigh = 1000.0;
+  td.FilterFreqCount = 15;
+  td.PulseTime = 0.0;
+  w.form.ShowModal = [&](QDialog& d) {
+    auto& f = static_cast<Ttmfltr&>(d);
+    const double shown = Percent(f.DebyeError);
+    const double expected =
+        100.0 *
+        TimeFilterDebyeError(DesignTDTimeFilter(td.Times, 0.0, 0.001, 1000.0, 15), td.Times, 0.0);
+    EXPECT_NEAR(shown, expected, 0.05) << f.DebyeError->text().toStdString();
+    EXPECT_NE(f.DebyeError->text().toStdString().find("% of m"), std::string::npos);
+    // Fewer frequencies over the same decades: a worse filter, and the label says so.
+    f.SpinEdit1->setValue(5);
+    EXPECT_GT(Percent(f.DebyeError), shown);
+    f.Edit1->setText("abc");
+    EXPECT_EQ(f.DebyeError->text().toStdString(), "*");
+    f.Edit1->setText("-3");
+    f.SpinEdit1->setValue(15);
+    std::string why;
+    EXPECT_TRUE(f.SearchRange(td, arofdoubleM{0.0, 0.01, 0.03, 0.1, 0.3}, &why)) << why;
+    EXPECT_LT(Percent(f.DebyeError), std::max(2.0, 1.05 * expected));
+    f.adjustSize();
+    EXPECT_TRUE(f.grab().save(QString(QV_BINARY_DIR) + "/td_time_filter_window.png"));
+    return static_cast<int>(QDialog::Rejected);
+  };
+  w.form.ShowTimeFilterSettings();
 }
 
 TEST(TDForm, ColeColeEditorStoresTheEditedGridBeforeSwitchingAndOnClosing) {
