@@ -109,6 +109,8 @@ void TMainForm::BuildMenus() {
   Smoothcontours1 = AddItem(model, "Smoothcontours1", "Smooth contours", true);
   Alternativesmooth1 = AddItem(model, "Alternativesmooth1", "Alternative smooth", true);
   Displaytwoparameters1 = AddItem(model, "Displaytwoparameters1", "Display Rho&&IP together", true);
+  Isolinesetup1 = AddItem(model, "Isolinesetup1", "Extra isolines color  settings ");
+  Isolinesetup1->setStatusTip("Levels and colours of the other parameter's isolines.");
   viewMenu->addSeparator();
   Electrodeeditor1 = AddItem(viewMenu, "Electrodeeditor1", "Data editor");
 
@@ -173,6 +175,7 @@ void TMainForm::BuildMenus() {
   bind(Smoothcontours1, &TMainForm::Smoothcontours1Click);
   bind(Alternativesmooth1, &TMainForm::Alternativesmooth1Click);
   bind(Displaytwoparameters1, &TMainForm::Displaytwoparameters1Click);
+  bind(Isolinesetup1, &TMainForm::Isolinesetup1Click);
   bind(ResistivityIP1, &TMainForm::ResistivityIP1Click);
   bind(ResistivityMF1, &TMainForm::ResistivityMF1Click);
   bind(Monitoringsummary1, &TMainForm::Monitoringsummary1Click);
