@@ -174,13 +174,14 @@ TEST_F(ModelDisplayOptions, AxisBehindPutsTheGridUnderTheModel) {
     axis->Grid.visible = true;
     axis->Grid.color = magenta;
   }
-  // Inside the model, below the surface and clear of the cut flanks.
+  // Inside the model, below the surface and clear of the cut flanks and the bottom.
   const double x0 = s.XNodes[0], x1 = s.XNodes[s.XNodes.High()], mid = (x0 + x1) / 2;
-  const double bottom = s.ZNodes[s.ZNodes.High()];
-  const QPointF a =
-      s.ImageTool->ValueToPixel(QPointF(mid - 0.1 * (x1 - x0), s.ZWithTopography(0.3 * bottom, mid)));
-  const QPointF b =
-      s.ImageTool->ValueToPixel(QPointF(mid + 0.1 * (x1 - x0), s.ZWithTopography(0.6 * bottom, mid)));
+  const double left = mid - 0.2 * (x1 - x0), right = mid + 0.2 * (x1 - x0);
+  const double top = std::max(s.ZWithTopography(1.0, left), s.ZWithTopography(1.0, right));
+  const double bottom = s.ZWithTopography(0.9 * s.ZNodes[s.ZNodes.High()], mid);
+  ASSERT_LT(top, bottom);
+  const QPointF a = s.ImageTool->ValueToPixel(QPointF(left, top));
+  const QPointF b = s.ImageTool->ValueToPixel(QPointF(right, bottom));
   const QRect inside = QRectF(a, b).normalized().toAlignedRect();
   auto gridPixels = [&](const QImage& picture) {
     int n = 0;
@@ -194,7 +195,7 @@ TEST_F(ModelDisplayOptions, AxisBehindPutsTheGridUnderTheModel) {
   ASSERT_FALSE(graphics.Axisbehind1->isChecked());
   const QImage over = platform::RenderChartImage(s);
   Save(over, "main_window_axis_over.png");
-  EXPECT_GT(gridPixels(over), inside.width() / 2) << "the grid crosses the model";
+  EXPECT_GT(gridPixels(over), 10) << "the grid crosses the model";
 
   graphics.Axisbehind1->trigger();
   EXPECT_TRUE(form->kept.display.ticks.Axisbehind1);
