@@ -111,7 +111,6 @@ class Tbufffrm;
 class BoreholeChartObjects;
 class TImpform;
 class Tvesfrm;
-class TPseudosetupForm;
 // The answers of "Working with buffer".
 namespace BufferChoice {
 inline constexpr int None = 0;
@@ -204,7 +203,6 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* Smoothcontours1 = nullptr;
   QAction* Alternativesmooth1 = nullptr;
   QAction* Displaytwoparameters1 = nullptr;  // "Display Rho&&IP together"
-  QAction* Isolinesetup1 = nullptr;          // "Extra isolines color  settings "
   QAction* ResistivityIP1 = nullptr;         // "Resistivity&&IP summary plot"
   QAction* ResistivityMF1 = nullptr;         // "Resistivity&&MF summary plot"
   QAction* Monitoringsummary1 = nullptr;
@@ -482,10 +480,6 @@ class TMainForm : public QMainWindow, public MainState {
   void Smoothcontours1Click();
   void Alternativesmooth1Click();
   void Displaytwoparameters1Click();
-  // The "Contour-section setup" of the other parameter's isolines, then a redraw.
-  void Isolinesetup1Click();
-  // Shows that setup modally (replaced in tests).
-  static void (*RunIsolineSetup)(TPseudosetupForm& form);
   void ResistivityIP(int mode);
   void ResistivityIP1Click();
   void ResistivityMF1Click();
@@ -643,13 +637,8 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* Newmodel2 = nullptr;           // "Mesh constructor"
   QAction* Set1Dmodel1 = nullptr;         // "Set 1D model"
   QAction* Cellssummarzation1 = nullptr;  // "Model smooth/raster"
-  QAction* DOIastransparence1 = nullptr;  // "DOI as transparence"
-  // The "Model" menu with its items.
+  // The "Model" menu with the three items.
   void BuildModelToolMenus();
-  // "DOI as transparence" is offered in the smooth block view while the DOI index grid
-  // fits the model; the click toggles it and redraws.
-  bool DOITransparencyOffered() const;
-  void DOIastransparence1Click();
   // The mesh constructor: a new mesh for new data (automatic: applied however the
   // window closes) or an edit of the current one (applied after "Apply"). True when a
   // mesh was laid.

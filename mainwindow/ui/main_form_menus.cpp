@@ -23,6 +23,7 @@
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/model_part_menus.h"
+#include "mainwindow/ui/model_view_menus.h"
 #include "mainwindow/ui/mt_menus.h"
 #include "mainwindow/ui/sp_menus.h"
 #include "mainwindow/ui/coupling_menus.h"
@@ -109,8 +110,6 @@ void TMainForm::BuildMenus() {
   Smoothcontours1 = AddItem(model, "Smoothcontours1", "Smooth contours", true);
   Alternativesmooth1 = AddItem(model, "Alternativesmooth1", "Alternative smooth", true);
   Displaytwoparameters1 = AddItem(model, "Displaytwoparameters1", "Display Rho&&IP together", true);
-  Isolinesetup1 = AddItem(model, "Isolinesetup1", "Extra isolines color  settings ");
-  Isolinesetup1->setStatusTip("Levels and colours of the other parameter's isolines.");
   viewMenu->addSeparator();
   Electrodeeditor1 = AddItem(viewMenu, "Electrodeeditor1", "Data editor");
 
@@ -127,6 +126,7 @@ void TMainForm::BuildMenus() {
   connect(Pseudo1, &QMenu::aboutToShow, this, [this] { Display1Click(); });
   DataEditMenus1 = new TDataEditMenus(*this);  // the Topography menu follows Extra
   BuildModelToolMenus();
+  new TModelViewMenus(*this);  // a child of the form: options of the Model and View menus
   BuildFieldDisplayMenu(*this);
 
   QMenu* inversion = bar->addMenu("Inversion");
@@ -175,7 +175,6 @@ void TMainForm::BuildMenus() {
   bind(Smoothcontours1, &TMainForm::Smoothcontours1Click);
   bind(Alternativesmooth1, &TMainForm::Alternativesmooth1Click);
   bind(Displaytwoparameters1, &TMainForm::Displaytwoparameters1Click);
-  bind(Isolinesetup1, &TMainForm::Isolinesetup1Click);
   bind(ResistivityIP1, &TMainForm::ResistivityIP1Click);
   bind(ResistivityMF1, &TMainForm::ResistivityMF1Click);
   bind(Monitoringsummary1, &TMainForm::Monitoringsummary1Click);

@@ -1,7 +1,6 @@
 // The model tools of the main window: the "Mesh constructor" and its driver, "Set 1D
-// model" (the start model with limits), "Model smooth/raster" and "DOI as transparence".
-// The dialogs are modeltools/ui's; the Qt-free parts of the driver are
-// mainwindow/mesh_constructor_driver.
+// model" (the start model with limits) and "Model smooth/raster". The dialogs are
+// modeltools/ui's; the Qt-free parts of the driver are mainwindow/mesh_constructor_driver.
 
 #include <QCheckBox>
 #include <QAction>
@@ -11,7 +10,6 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "engine/res_forward_invers.h"
 #include "mainwindow/mesh_constructor_driver.h"
 #include "layered/ui/layered_settings_window.h"
 #include "mainwindow/script.h"
@@ -52,23 +50,6 @@ bool InMeshMode(const TMainForm& form) {
 
 bool (*TMainForm::RunModelToolDialog)(QDialog& dialog) = &ExecModelToolDialog;
 
-bool TMainForm::DOITransparencyOffered() const {
-  const TTModelSection2d& section = *TModelSection2d1;
-  if (display.ModelType != 1 || !section.SmoothMode || section.ValueLayers.IsEmpty()) return false;
-  const ararofdoubleM& doi = ForwardInvers->sensRecord.cellGrids[kDOIMode];
-  const ararofdoubleM& cells = section.ValueLayers[0];
-  if (doi.IsEmpty() || doi.Length() != cells.Length()) return false;
-  for (int c = 0; c < doi.Length(); ++c)
-    if (doi[c].Length() != cells[c].Length()) return false;
-  return true;
-}
-
-void TMainForm::DOIastransparence1Click() {
-  display.DOIastransparence1 = !display.DOIastransparence1;
-  DOIastransparence1->setChecked(display.DOIastransparence1);
-  RefreshModelView();
-}
-
 bool TMainForm::ApplyAtOnce(QDialog& dialog) {
   dialog.show();
   if (auto* mesh = qobject_cast<TModConstr*>(&dialog)) {
@@ -86,16 +67,7 @@ void TMainForm::BuildModelToolMenus() {
   Newmodel2 = AddItem(model, "Newmodel2", "Mesh constructor");
   Set1Dmodel1 = AddItem(model, "Set1Dmodel1", "Set 1D model");
   Cellssummarzation1 = AddItem(model, "Cellssummarzation1", "Model smooth/raster");
-  DOIastransparence1 = AddItem(model, "DOIastransparence1", "DOI as transparence", true);
-  DOIastransparence1->setStatusTip(
-      "The smooth section fades out where the data do not resolve the model (DOI index).");
-  DOIastransparence1->setVisible(false);
-  connect(model, &QMenu::aboutToShow, this, [this] {
-    Set1Dmodel1->setVisible(InMeshMode(*this));
-    DOIastransparence1->setVisible(DOITransparencyOffered());
-    DOIastransparence1->setChecked(display.DOIastransparence1);
-  });
-  connect(DOIastransparence1, &QAction::triggered, this, [this] { DOIastransparence1Click(); });
+  connect(model, &QMenu::aboutToShow, this, [this] { Set1Dmodel1->setVisible(InMeshMode(*this)); });
   connect(Newmodel2, &QAction::triggered, this, [this] { Newmodel2Click(); });
   connect(Set1Dmodel1, &QAction::triggered, this, [this] { Set1Dmodel1Click(); });
   connect(Cellssummarzation1, &QAction::triggered, this, [this] { Cellssummarzation1Click(); });

@@ -17,7 +17,6 @@
 #include "platform/chart/axis_text.h"
 #include "presentation/exports/model_surfer.h"
 #include "presentation/ui/model_view.h"
-#include "presentation/ui/pseudo_setup_form.h"
 #include "presentation/ui/summary_plots.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -112,7 +111,6 @@ void TMainForm::UpdateDataMenuChecks() {
   // The isolines of the other parameter lie over the contour view only.
   const bool together = raw.HasIP && display.ModelType == 0;
   Displaytwoparameters1->setEnabled(together);
-  Isolinesetup1->setEnabled(together);
   if (!together) display.Displaytwoparameters1 = false;
   Displaytwoparameters1->setChecked(display.Displaytwoparameters1);
   Apparentresistivity1->setChecked(display.DataType == 0);
@@ -224,30 +222,6 @@ void TMainForm::Displaytwoparameters1Click() {
   display.Displaytwoparameters1 = !display.Displaytwoparameters1;
   Displaytwoparameters1->setChecked(display.Displaytwoparameters1);
   // Switched off, the overlay and its labels go with the refresh.
-  RefreshModelView();
-}
-
-namespace {
-
-void ExecIsolineSetup(TPseudosetupForm& form) {
-  form.exec();
-}
-
-}  // namespace
-
-void (*TMainForm::RunIsolineSetup)(TPseudosetupForm& form) = &ExecIsolineSetup;
-
-void TMainForm::Isolinesetup1Click() {
-  if (!raw.HasIP || display.ModelType != 0) return;
-  // The dialog edits the overlay's renderer; what it makes of the scale stays the
-  // overlay's for the other parameter.
-  Overlay.PrepareSetup(*this);
-  {
-    TPseudosetupForm setup(this);
-    setup.LoadFromSection(Overlay.Renderer());
-    RunIsolineSetup(setup);
-  }
-  Overlay.KeepUserScale(*this);
   RefreshModelView();
 }
 

@@ -144,7 +144,9 @@ TEST_F(BoreholeColumnsWindow, TheDxfDrawingCarriesTheLithologicalColumns) {
   for (size_t at = 0; (at = out.find("\nHATCH boreholes ", at)) != std::string::npos; ++at) {
     const std::string line = out.substr(at + 1, out.find('\n', at + 1) - at - 1);
     (line.back() == '1' ? solid : patterned) += 1;
-    if (line.back() != '1') EXPECT_EQ(line.substr(0, 23), "HATCH boreholes 0000ff ") << line;
+    if (line.back() != '1') {
+      EXPECT_EQ(line.substr(0, 23), "HATCH boreholes 0000ff ") << line;
+    }
   }
   EXPECT_EQ(solid, 1);
   EXPECT_EQ(patterned, 1);

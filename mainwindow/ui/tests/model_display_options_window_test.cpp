@@ -18,6 +18,7 @@
 #include "dataio/data_table_reader.h"
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/graphics_option_menus.h"
+#include "mainwindow/ui/model_view_menus.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "modeltools/ui/polygon_chart.h"
@@ -47,7 +48,7 @@ class ModelDisplayOptions : public testing::MainFormTest {
     form->show();
   }
   void TearDown() override {
-    TMainForm::RunIsolineSetup = previousSetup_;
+    TModelViewMenus::RunIsolineSetup = previousSetup_;
     PlainVectorImage = true;  // as the pseudosections start without a window
     MainFormTest::TearDown();
   }
@@ -62,7 +63,14 @@ class ModelDisplayOptions : public testing::MainFormTest {
     return picture.pixelColor(p.toPoint());
   }
 
-  void (*previousSetup_)(TPseudosetupForm&) = TMainForm::RunIsolineSetup;
+  TModelViewMenus& Menus() { return *form->findChild<TModelViewMenus*>(); }
+  // The menus holding an item open, as a click on them does.
+  void OpenMenusOf(QAction* item) {
+    for (QMenu* menu : form->menuBar()->findChildren<QMenu*>())
+      if (menu->actions().contains(item)) emit menu->aboutToShow();
+  }
+
+  void (*previousSetup_)(TPseudosetupForm&) = TModelViewMenus::RunIsolineSetup;
 };
 
 TEST_F(ModelDisplayOptions, DoiAsTransparenceFadesTheSmoothViewWhereTheDataDoNotReach) {
@@ -70,9 +78,10 @@ TEST_F(ModelDisplayOptions, DoiAsTransparenceFadesTheSmoothViewWhereTheDataDoNot
   TTModelSection2d& s = *form->TModelSection2d1;
   QMenu* model = form->menuBar()->findChild<QMenu*>("Model1");
   ASSERT_NE(model, nullptr);
+  QAction* item = Menus().DOIastransparence1;
   auto offered = [&] {
     emit model->aboutToShow();
-    return form->DOIastransparence1->isVisible();
+    return item->isVisible();
   };
   // The index of the left half of the model is 0 (resolved), of the right half 1.
   const int half = (s.LastColumn + 1) / 2;
@@ -93,10 +102,10 @@ TEST_F(ModelDisplayOptions, DoiAsTransparenceFadesTheSmoothViewWhereTheDataDoNot
   ASSERT_TRUE(offered());
 
   const QImage before = platform::RenderChartImage(s);
-  form->DOIastransparence1->trigger();
+  item->trigger();
   EXPECT_TRUE(form->display.DOIastransparence1);
   emit model->aboutToShow();
-  EXPECT_TRUE(form->DOIastransparence1->isChecked());
+  EXPECT_TRUE(item->isChecked());
   const QImage faded = platform::RenderChartImage(s);
   Save(faded, "main_window_doi_transparence.png");
   const double x0 = s.XNodes[0], x1 = s.XNodes[s.XNodes.High()];
@@ -113,7 +122,7 @@ TEST_F(ModelDisplayOptions, DoiAsTransparenceFadesTheSmoothViewWhereTheDataDoNot
   EXPECT_NE(At(before, unresolved, depth), gone);
 
   // Switched off again, the model is whole.
-  form->DOIastransparence1->trigger();
+  item->trigger();
   EXPECT_EQ(At(platform::RenderChartImage(s), unresolved, depth), At(before, unresolved, depth));
 }
 
@@ -231,16 +240,25 @@ int PixelsOf(const QImage& picture, const QColor& colour) {
 TEST_F(ModelDisplayOptions, ExtraIsolineSettingsColourTheOtherParametersIsolines) {
   OpenExample("wenner_ip_flat.qvd");
   ASSERT_TRUE(form->raw.HasIP);
-  form->UpdateDataMenuChecks();
-  EXPECT_FALSE(form->Isolinesetup1->isEnabled()) << "the block view has no overlay";
+  QAction* setupItem = Menus().Isolinesetup1;
+  int menus = 0;  // beside "Display Rho&&IP together" in the model pane's menu
+  for (QMenu* menu : form->menuBar()->findChildren<QMenu*>()) {
+    const QList<QAction*> items = menu->actions();
+    if (!items.contains(setupItem)) continue;
+    ++menus;
+    EXPECT_EQ(items.indexOf(setupItem), items.indexOf(form->Displaytwoparameters1) + 1);
+  }
+  EXPECT_EQ(menus, 1);
+  OpenMenusOf(setupItem);
+  EXPECT_FALSE(setupItem->isEnabled()) << "the block view has no overlay";
   // A chargeability that grows along the line: the overlay's isolines stand across it.
   TTModelSection2d& s = *form->TModelSection2d1;
   ASSERT_EQ(s.OtherValues.Length(), s.LastColumn + 1);
   for (int c = 0; c <= s.LastColumn; ++c)
     for (int r = 0; r <= s.LastRow; ++r) s.OtherValues[c][r] = 1.0 + 10.0 * c / s.LastColumn;
   form->Contoursection1Click();
-  form->UpdateDataMenuChecks();
-  ASSERT_TRUE(form->Isolinesetup1->isEnabled());
+  OpenMenusOf(setupItem);
+  ASSERT_TRUE(setupItem->isEnabled());
   form->Displaytwoparameters1Click();
   ASSERT_TRUE(form->Overlay.Shown());
   const QColor magenta(255, 0, 255);
@@ -250,7 +268,7 @@ TEST_F(ModelDisplayOptions, ExtraIsolineSettingsColourTheOtherParametersIsolines
   // fixes the levels and the limits) and applies.
   static int shown;
   shown = 0;
-  TMainForm::RunIsolineSetup = [](TPseudosetupForm& setup) {
+  TModelViewMenus::RunIsolineSetup = [](TPseudosetupForm& setup) {
     ++shown;
     TPseudoSection2d& r = *setup.EditedSection;
     ASSERT_GT(r.LevelCount, 2);
@@ -261,7 +279,7 @@ TEST_F(ModelDisplayOptions, ExtraIsolineSettingsColourTheOtherParametersIsolines
     setup.CheckBox1->setChecked(true);
     setup.abcPicBtn3Click();
   };
-  form->Isolinesetup1->trigger();
+  setupItem->trigger();
   EXPECT_EQ(shown, 1);
   EXPECT_FALSE(form->Overlay.UserScale(1).empty()) << "kept for the chargeability";
   const QImage coloured = form->Overlay.Tool()->Picture();
@@ -273,9 +291,9 @@ TEST_F(ModelDisplayOptions, ExtraIsolineSettingsColourTheOtherParametersIsolines
   Save(platform::RenderChartImage(*form->PseudoSection2d3), "main_window_extra_isolines_view.png");
 
   // A setup closed without a change leaves the scale the user set.
-  TMainForm::RunIsolineSetup = [](TPseudosetupForm&) {};
+  TModelViewMenus::RunIsolineSetup = [](TPseudosetupForm&) {};
   const std::string scale = form->Overlay.UserScale(1);
-  form->Isolinesetup1->trigger();
+  setupItem->trigger();
   EXPECT_EQ(form->Overlay.UserScale(1), scale);
 }
 
