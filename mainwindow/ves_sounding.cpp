@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numeric/array_helpers.h"
 #include "sections/model_section_data.h"
 #include "state/kept_state.h"
 #include "state/main_state.h"
@@ -137,17 +138,24 @@ int SoundingColumn(DynArray<carotagedata>& boreholes, double x, const arofdouble
   }
   carotagedata& hole = boreholes[index];
   hole.position = x;
+  hole.columnWidth = 1.0;
   hole.displayKind = 3;  // a column of layers
   hole.logScale = false;
   hole.ints = {0, 0, 0};
   hole.curve = arofcomplexM();
+  hole.displayCurve = arofcomplexM();
   if (depthNodes.IsEmpty()) return index;
+  complex range{1e19, -1e19};
   for (int i = 0; i < model.Length(); ++i) {
     const double top = depthNodes[std::min(i, depthNodes.High())];
     const double bottom = depthNodes[std::min(i + 1, depthNodes.High())];
     hole.curve.Append(complex{top, model[i]});
     hole.curve.Append(complex{bottom, model[i]});
+    range = {std::min(range.re, model[i]), std::max(range.im, model[i])};
   }
+  // Drawn as it is: the values themselves, over their own range.
+  hole.displayCurve = CopyComplexes(hole.curve);
+  if (!model.IsEmpty()) hole.valueRange = range;
   return index;
 }
 

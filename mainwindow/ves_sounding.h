@@ -52,8 +52,9 @@ std::vector<std::pair<double, double>> SoundingModelSteps(const arofdoubleM& dep
 double SoundingLevel(const MainState& state, int source, int receiver);
 
 // The model as a lithological column at position x: the borehole at exactly x is
-// reused, else one is appended; two (depth, resistivity) points per layer, at its top
-// and bottom depth node (the last layer down to the last node). Returns its index.
+// reused, else one is appended; a column of the resistivity's colour scale, 1 % wide,
+// with two (depth, resistivity) points per layer, at its top and bottom depth node (the
+// last layer down to the last node), drawn as they are. Returns its index.
 int SoundingColumn(DynArray<carotagedata>& boreholes, double x, const arofdoubleM& depthNodes,
                    const arofdoubleM& model);
 

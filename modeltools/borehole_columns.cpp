@@ -32,10 +32,14 @@ complex SharedValueRange(const BoreholeList& list, int index, double xmin, doubl
   return range;
 }
 
+bool InclinedBorehole(const carotagedata& b) {
+  return b.inclination != 0.0 && b.inclination != NoValue && std::isfinite(b.inclination);
+}
+
 arofcomplexM LogCurvePoints(const carotagedata& b, complex column, complex range, double surface) {
   const double left = column.re, width = std::fabs(column.re - column.im);
   const double span = range.im - range.re;
-  const bool vertical = b.inclination == 0.0 || b.inclination == NoValue;
+  const bool vertical = !InclinedBorehole(b);
   const double a = b.inclination * M_PI / 180.0;
   arofcomplexM points;
   for (const complex& p : b.displayCurve) {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "modeltools/borehole_file.h"
-#include "sections/hatch_patterns.h"
 
 // Where a borehole lands on a section chart: the column's extent, the shared value range,
 // the points of a logging curve and what each pixel row of a column shows.
@@ -17,6 +16,9 @@ inline constexpr int kMaxColumnBitmapSide = 10000;
 complex BoreholeColumnExtent(const carotagedata& b, double xmin, double xmax);
 
 bool BoreholeVisible(const carotagedata& b, double xmin, double xmax);
+
+// The borehole leaves the vertical: an angle that is set (not 0, not the no-value mark).
+bool InclinedBorehole(const carotagedata& b);
 
 // The value range borehole `index` is scaled to: for scaling modes 0 and 1 the range over
 // every visible borehole of the same kind and data index, otherwise its own.

@@ -33,6 +33,9 @@ struct DisplayModes {
   bool Alternativesmooth1 = false;  // "Alternative smooth": cell-centred contour grid
   // "Display Rho&&IP together": the other parameter's isolines over the contour view.
   bool Displaytwoparameters1 = false;
+  // "DOI as transparence": the smooth block view fades cells out by their
+  // depth-of-investigation index (0 opaque, 1 clear).
+  bool DOIastransparence1 = false;
 };
 
 // The axis and colour-scale settings strings of the data and model views, one per

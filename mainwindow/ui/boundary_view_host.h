@@ -1,13 +1,15 @@
 #pragma once
 
+#include "engine/res_forward_invers.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
-// The main window's answers to its two model views for the a-priori boundary tool:
-// the block section's new-boundary clicks and rubber band, the contour view's rubber
-// band (main_form_boundaries.cpp holds the commands themselves).
+// The main window's answers to its two model views: its display switches (splined
+// topography, DOI transparency, the layered menu's ticks) and, for the a-priori boundary
+// tool, the block section's new-boundary clicks and rubber band and the contour view's
+// rubber band (main_form_boundaries.cpp holds the commands themselves).
 namespace qv {
 
 // What the two model views ask of the boundary tool.
@@ -26,6 +28,12 @@ class BoundaryViewHost : public ModelSectionHost, public PseudoSectionHost {
 
   // ---- The block section
   bool SplinedTopography() const override { return form_.kept.menus.Smoothtopo1; }
+  // "DOI as transparence" and the calculation object's DOI index per model cell.
+  bool DoiTransparency() const override { return form_.display.DOIastransparence1; }
+  ararofdoubleM DepthOfInvestigation() const override {
+    return form_.ForwardInvers ? form_.ForwardInvers->sensRecord.cellGrids[kDOIMode]
+                               : ararofdoubleM();
+  }
   // The switches of the "Layered" menu.
   bool LayersTransparent() const override { return form_.kept.display.ticks.ransparent1; }
   bool LayerLabelsDrawn() const override { return form_.kept.display.ticks.Drawlabels1; }

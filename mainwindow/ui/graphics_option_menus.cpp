@@ -7,11 +7,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <cmath>
+#include <vector>
 
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/isolines_form.h"
+#include "modeltools/ui/polygon_chart.h"
 #include "numeric/number_text.h"
 #include "platform/messages.h"
 #include "presentation/isoline_levels.h"
@@ -41,7 +44,7 @@ TGraphicsOptionMenus::TGraphicsOptionMenus(TMainForm& form) : QObject(&form), fo
       AddItem(Graphics1, "Copypseudocolorstomodel1", "Copy pseudo colors to model");
   Setuserisolines1 = AddItem(Graphics1, "Setuserisolines1", "Set user isolines");
   Smoothnessdegree1->setStatusTip("Number of smoothing passes over the contoured model (1..30).");
-  Highqualityisolines1->setStatusTip("Isolines are traced finely rather than fast.");
+  Highqualityisolines1->setStatusTip("Isolines and colour bands are drawn anti-aliased.");
   Axisbehind1->setStatusTip("The axes are drawn behind the model section.");
   Copypseudocolorstomodel1->setStatusTip(
       "The model takes the colour scale of the apparent resistivity data.");
@@ -57,6 +60,8 @@ TGraphicsOptionMenus::TGraphicsOptionMenus(TMainForm& form) : QObject(&form), fo
   bind(Axisbehind1, &TGraphicsOptionMenus::Axisbehind1Click);
   bind(Copypseudocolorstomodel1, &TGraphicsOptionMenus::Copypseudocolorstomodel1Click);
   bind(Setuserisolines1, &TGraphicsOptionMenus::Setuserisolines1Click);
+  // The pseudosections draw their isolines as the item shows.
+  PlainVectorImage = form_.view.FastIsolines;
 }
 
 void TGraphicsOptionMenus::Graphics1Click() {
@@ -81,6 +86,8 @@ void TGraphicsOptionMenus::Smoothnessdegree1Click() {
 void TGraphicsOptionMenus::Highqualityisolines1Click() {
   form_.view.FastIsolines = !form_.view.FastIsolines;
   Highqualityisolines1->setChecked(!form_.view.FastIsolines);
+  // Fast isolines are the plain vector picture; high quality ones are anti-aliased.
+  PlainVectorImage = form_.view.FastIsolines;
   form_.DrawData(true);
   form_.DrawData(false);
   form_.RefreshModelView();
@@ -88,6 +95,20 @@ void TGraphicsOptionMenus::Highqualityisolines1Click() {
 
 void TGraphicsOptionMenus::Axisbehind1Click() {
   form_.kept.display.ticks.Axisbehind1 = Axisbehind1->isChecked();
+  ApplyAxisBehind();
+  form_.RefreshModelView();
+}
+
+void TGraphicsOptionMenus::ApplyAxisBehind() {
+  const bool behind = form_.kept.display.ticks.Axisbehind1;
+  std::vector<platform::Chart*> charts{form_.TModelSection2d1, form_.PseudoSection2d3,
+                                       form_.PolygonChart1};
+  if (form_.PolygonModeMenus1) charts.push_back(form_.PolygonModeMenus1->PolygonChart1);
+  for (platform::Chart* chart : charts)
+    if (chart && chart->AxisBehind != behind) {
+      chart->AxisBehind = behind;
+      chart->Invalidate();
+    }
 }
 
 void TGraphicsOptionMenus::Copypseudocolorstomodel1Click() {

@@ -29,6 +29,9 @@ class TGraphicsOptionMenus : public QObject {
   void Smoothnessdegree1Click();
   void Highqualityisolines1Click();
   void Axisbehind1Click();
+  // The tick of "Axis behind" given to the model section, the contour view and the
+  // polygon chart (the project file brings the tick back).
+  void ApplyAxisBehind();
   void Copypseudocolorstomodel1Click();
   void Setuserisolines1Click();
   // The isolines window shown modally; true when closed with "Apply". Replaceable for

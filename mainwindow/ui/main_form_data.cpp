@@ -14,6 +14,7 @@
 #include "mainwindow/project_file.h"
 #include "mainwindow/ui/data_editor_link.h"
 #include "mainwindow/ui/file_menu_opens.h"
+#include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "platform/chart/cursor_tool.h"
@@ -75,6 +76,7 @@ int TMainForm::ObservedPointCount() const {
 
 void TMainForm::RefreshModelView() {
   ShowModelViewChart();
+  if (GraphicsOptionMenus1) GraphicsOptionMenus1->ApplyAxisBehind();
   qv::RefreshModelView(*this, Panes, *hosts_);
 }
 

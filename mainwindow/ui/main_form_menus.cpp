@@ -23,6 +23,7 @@
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/model_part_menus.h"
+#include "mainwindow/ui/model_view_menus.h"
 #include "mainwindow/ui/mt_menus.h"
 #include "mainwindow/ui/sp_menus.h"
 #include "mainwindow/ui/coupling_menus.h"
@@ -125,6 +126,7 @@ void TMainForm::BuildMenus() {
   connect(Pseudo1, &QMenu::aboutToShow, this, [this] { Display1Click(); });
   DataEditMenus1 = new TDataEditMenus(*this);  // the Topography menu follows Extra
   BuildModelToolMenus();
+  new TModelViewMenus(*this);  // a child of the form: options of the Model and View menus
   BuildFieldDisplayMenu(*this);
 
   QMenu* inversion = bar->addMenu("Inversion");

@@ -14,6 +14,7 @@
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "numeric/number_text.h"
+#include "numeric/profile_projection.h"
 #include "platform/messages.h"
 #include "presentation/mod1d_file.h"
 #include "presentation/mod2d_writer.h"
@@ -126,8 +127,15 @@ void TMainForm::SaveMOD1Dfile1Click() {
   source.SurfaceDepths = CopyDoubles(section.SurfaceDepth);
   source.Rho = ParameterGrid(section, view.ParamMode, kResistivity);
   if (raw.HasIP) source.Eta = ParameterGrid(section, view.ParamMode, kPolarizability);
-  // The data projection window is not built: there is no plan line to place soundings on.
-  source.PlanPoint = [](double) { return complex{NoValue, NoValue}; };
+  // The map position of a sounding on the line's plan nodes, whose ends are the mesh's
+  // first and last x nodes; none without a plan line.
+  std::vector<PlanPoint> line;
+  for (const complex& node : raw.GeoCoords) line.push_back({node.re, node.im});
+  const double first = section.XNodes[0], last = section.XNodes[section.XNodes.High()];
+  source.PlanPoint = [line, first, last](double distance) {
+    const PlanPoint p = ProfilePointAtDistance(line, distance, first, last);
+    return complex{p.x, p.y};
+  };
   WriteMod1dFile(name, source, *soundings);
 }
 

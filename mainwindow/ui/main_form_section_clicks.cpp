@@ -10,6 +10,7 @@
 #include "mainwindow/ui/data_editor_link.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/sounding_plot_window.h"
+#include "modeltools/ui/borehole_chart.h"
 #include "platform/chart/cursor_tool.h"
 #include "platform/chart/line_series.h"
 #include "presentation/section_clicks.h"
@@ -93,7 +94,10 @@ void TMainForm::ShowSoundingCurve(double x) {
   vesfrm->State = this;
   vesfrm->Section = TModelSection2d1;
   vesfrm->RefreshModelView = [this] { RefreshModelView(); };
-  vesfrm->RedrawBoreholes = [this] { Drawc(); };
+  vesfrm->RedrawBoreholes = [this] {
+    BoreholeObjects().Rebuild(kept.Boreholes);  // the column may be new or of a new kind
+    Drawc();
+  };
   if (vesfrm->isVisible()) vesfrm->FormShow();  // a new sounding in the open window
   vesfrm->Chart1->Invalidate();
   vesfrm->show();

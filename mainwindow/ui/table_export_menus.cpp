@@ -231,6 +231,13 @@ platform::dxf::Drawing TTableExportMenus::ModelCadDrawing(const DxfScales& scale
   in.ZMax = std::max(shown.LeftAxis().Minimum(), shown.LeftAxis().Maximum());
   in.XLabels = AxisLabels(contour, 0);
   in.ZLabels = AxisLabels(contour, 1);
+  // The columns of the boreholes within the model section's range, hanging from the
+  // surface as on the sections.
+  section.UpdateLayout();
+  const bool topography = form_.raw.TopoPoints.Length() >= 2;
+  in.Boreholes = DxfBoreholeColumns(
+      form_.kept.Boreholes, section.BottomAxis().Minimum(), section.BottomAxis().Maximum(),
+      [&](double x) { return topography ? section.ZWithTopography(0, x) : 0.0; });
   platform::dxf::Drawing drawing = ModelDxfDrawing(in, scales);
 
   // The views as they were, before anything is reported.

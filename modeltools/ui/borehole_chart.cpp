@@ -96,6 +96,9 @@ void BoreholeChartObjects::Draw(platform::Chart& chart, BoreholeList& list, doub
     item.series->AddXY(column.im, b.curve.back().re + shift);
     item.picture->SetChart(&chart);
     item.picture->SetSeries(item.series);
+    // An inclined column turns about its head, as its curve would.
+    item.picture->RotationAngle = InclinedBorehole(b) ? b.inclination : 0.0;
+    item.picture->RotationCentre = QPointF(b.position, shift);
     PaintColumn(item, b, range, section);
   }
   chart.Invalidate();
@@ -175,10 +178,10 @@ QString BoreholeChartObjects::HintAt(BoreholeList& list, const QPointF& pixel, b
     carotagedata& b = list[i];
     Item& item = items_[static_cast<size_t>(i)];
     if (b.displayKind != 2 || !item.picture || !item.picture->Active || !item.series ||
-        item.series->Count() < 2 || !item.picture->ImageRect().contains(pixel))
+        item.series->Count() < 2 || !item.picture->Covers(pixel))
       continue;
     const double top = std::min(item.series->Y(0), item.series->Y(1));
-    const double t = item.picture->PixelToValue(pixel).y() - top;
+    const double t = item.picture->PixelToValue(item.picture->UnrotatedPixel(pixel)).y() - top;
     const int layer = CurveIntervalAt(b, t);
     if (changed) *changed = layer != b.hintIndex;
     b.hintIndex = layer;

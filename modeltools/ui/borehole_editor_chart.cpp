@@ -139,6 +139,9 @@ void Tbhfrm1::DrawBoreholes(double a, double b) {
     const double t = top(h);
     o.series->AddXY(h.columnSpan.re, t, {}, platform::kColorNone);
     o.series->AddXY(h.columnSpan.im, t + h.layerDepths.back(), {}, platform::kColorNone);
+    // An inclined column turns about its head.
+    o.picture->RotationAngle = InclinedBorehole(h) ? h.inclination : 0.0;
+    o.picture->RotationCentre = QPointF(h.position, t);
     PaintColumn(i);
   }
   Chart1->Invalidate();
@@ -182,7 +185,8 @@ void Tbhfrm1::PressColumn(int index, QMouseEvent& event) {
   platform::LineSeries* series = BoreholeSeries(index);
   platform::ChartImageTool* tool = BoreholePicture(index);
   if (!series || !tool || series->Count() < 1) return;
-  const double depth = tool->PixelToValue(event.position()).y() - series->Y(0);
+  const double depth =
+      tool->PixelToValue(tool->UnrotatedPixel(event.position())).y() - series->Y(0);
   const int layer = LayerAtDepth(Boreholes[index], depth);
   if (layer >= 0) AdvStringGrid1->setCurrentCell(layer, 1);
   if (event.button() == Qt::RightButton && layer >= 0 && LayersEditable(Boreholes[index])) {

@@ -16,9 +16,9 @@
 #include <filesystem>
 
 #include "modeltools/ui/borehole_chart.h"
-#include "modeltools/ui/layer_pattern_picker.h"
 #include "numeric/interpolation.h"
 #include "numeric/number_text.h"
+#include "platform/chart/ui/style_editors.h"
 #include "platform/messages.h"
 #include "presentation/ui/logging_plot_settings_form.h"
 
@@ -39,6 +39,17 @@ int ExecModal(QDialog& dialog) {
   return dialog.exec();
 }
 
+// The chart layer's brush editor on a layer's pattern and colour; the pattern comes
+// back in 7 bits.
+bool EditLayerPatternInBrushEditor(QWidget* parent, std::int32_t& pattern, std::int32_t& colour) {
+  int chosen = pattern;
+  platform::ChartColor colorChosen = colour;
+  if (!platform::EditPattern(chosen, colorChosen, parent)) return false;
+  pattern = chosen;
+  colour = colorChosen;
+  return true;
+}
+
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
@@ -49,7 +60,8 @@ enum Column { kN = 0, kH = 1, kZ = 2, kC = 3, kCaption = 4 };
 
 double Tbhfrm1::DefaultBoreholeWidth = 0.0;
 std::string (*Tbhfrm1::ChooseFile)(QWidget*, bool, const QString&, int*) = &AskFile;
-bool (*Tbhfrm1::EditPattern)(QWidget*, std::int32_t&, std::int32_t&) = &PickLayerPattern;
+bool (*Tbhfrm1::EditPattern)(QWidget*, std::int32_t&,
+                             std::int32_t&) = &EditLayerPatternInBrushEditor;
 int (*Tbhfrm1::RunModal)(QDialog&) = &ExecModal;
 
 Tbhfrm1::Tbhfrm1(QWidget* parent) : QDialog(parent) {
@@ -100,8 +112,7 @@ Tbhfrm1::Tbhfrm1(QWidget* parent) : QDialog(parent) {
   Chart1->OnMouseDown = [this](QMouseEvent& e) {
     for (int i = 0; i < Boreholes.Length() && i < static_cast<int>(objects_.size()); ++i) {
       platform::ChartImageTool* tool = objects_[static_cast<size_t>(i)].picture;
-      if (tool && tool->Active && tool->ParentChart() == Chart1 &&
-          tool->ImageRect().contains(e.position())) {
+      if (tool && tool->Active && tool->ParentChart() == Chart1 && tool->Covers(e.position())) {
         PressColumn(i, e);
         return;
       }

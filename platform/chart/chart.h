@@ -87,6 +87,9 @@ class Chart : public QWidget {
   ChartColor BackColor = kWhite;                   // the whole panel
   ChartBrush BackWall{kWhite, BrushStyle::Clear};  // the plot rectangle
   ChartPen PlotFrame;                              // frame around the plot rectangle
+  // The grid and the axes are drawn under the pictures of the tools and the series
+  // (true), or over them (false).
+  bool AxisBehind = true;
 
   // ---- Mouse
   bool ZoomEnabled = true;

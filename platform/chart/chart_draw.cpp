@@ -4,9 +4,9 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_text.h"
 
-// Painting order: panel, plot background, grid, pictures of the tools, the
-// before-series hook, series (clipped to the plot), frame, axes, marks, tools over the
-// series, title, legend, after-draw hook.
+// Painting order: panel, plot background, grid and axes (AxisBehind), pictures of the
+// tools, the before-series hook, series (clipped to the plot), frame, grid and axes (not
+// AxisBehind), marks, tools over the series, title, legend, after-draw hook.
 namespace qv::platform {
 namespace {
 
@@ -20,7 +20,12 @@ void Chart::Draw(QPainter& painter, const QRect& bounds) {
   painter.setRenderHint(QPainter::Antialiasing, false);
   if (BackColor != kColorNone) painter.fillRect(bounds, ToQColor(BackColor));
   if (BackWall.Fills()) painter.fillRect(plotRect_, BackWall.ToQBrush());
-  DrawGrid(painter);
+  auto gridAndAxes = [&] {
+    DrawGrid(painter);
+    for (const ChartAxis& axis : axes_)
+      if (AxisShown(axis.Position())) DrawAxis(painter, axis);
+  };
+  if (AxisBehind) gridAndAxes();
 
   for (ChartTool* tool : tools_) {
     if (!tool->Active) continue;
@@ -47,8 +52,7 @@ void Chart::Draw(QPainter& painter, const QRect& bounds) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(plotRect_);
   }
-  for (const ChartAxis& axis : axes_)
-    if (AxisShown(axis.Position())) DrawAxis(painter, axis);
+  if (!AxisBehind) gridAndAxes();
 
   for (ChartSeries* s : series_) {
     if (!s->Active || !s->Marks.visible) continue;

@@ -1,5 +1,6 @@
 #include "platform/chart/image_tool.h"
 
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -41,6 +42,43 @@ QPointF ChartImageTool::ValueToPixel(const QPointF& value) const {
   return series_->ToPixel(value.x(), value.y());
 }
 
+bool ChartImageTool::Rotated() const {
+  if (RotationAngle == 0.0 || !std::isfinite(RotationAngle) || !series_) return false;
+  const ChartAxis* h = series_->HorizontalAxis();
+  const ChartAxis* v = series_->VerticalAxis();
+  return h && v && !h->Logarithmic && !v->Logarithmic;
+}
+
+namespace {
+
+// (x, y) turned by `degrees` about `centre`, in axis values.
+QPointF Turn(const QPointF& p, const QPointF& centre, double degrees) {
+  const double a = degrees * 3.14159265358979323846 / 180.0;
+  const double dx = p.x() - centre.x(), dy = p.y() - centre.y();
+  return {centre.x() + dx * std::cos(a) - dy * std::sin(a),
+          centre.y() + dx * std::sin(a) + dy * std::cos(a)};
+}
+
+}  // namespace
+
+QPointF ChartImageTool::UnrotatedPixel(const QPointF& pixel) const {
+  if (!Rotated()) return pixel;
+  return ValueToPixel(Turn(PixelToValue(pixel), RotationCentre, -RotationAngle));
+}
+
+std::array<QPointF, 4> ChartImageTool::DrawnCorners() const {
+  const QRectF r = ImageRect();
+  std::array<QPointF, 4> corners{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+  if (Rotated())
+    for (QPointF& c : corners)
+      c = ValueToPixel(Turn(PixelToValue(c), RotationCentre, RotationAngle));
+  return corners;
+}
+
+bool ChartImageTool::Covers(const QPointF& pixel) const {
+  return ImageRect().contains(UnrotatedPixel(pixel));
+}
+
 const QImage& ChartImageTool::DrawnPicture() {
   if (TransparentColor == kColorNone || picture_.isNull()) return picture_;
   if (maskedKey_ != picture_.cacheKey() || maskedColor_ != TransparentColor) {
@@ -73,10 +111,19 @@ void ChartImageTool::DrawBehindSeries(QPainter& painter) {
     // Pixels are stretched, not smoothed: section images keep sharp cell borders.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const QImage& picture = DrawnPicture();
-    if (Stretch)
+    if (Rotated()) {
+      // The rectangle's corners where the turn puts them: an affine map of the picture.
+      const std::array<QPointF, 4> c = DrawnCorners();
+      const QSizeF size = Stretch ? rect.size() : QSizeF(picture.size());
+      const QPointF across = (c[1] - c[0]) / rect.width(), down = (c[3] - c[0]) / rect.height();
+      painter.setTransform(
+          QTransform(across.x(), across.y(), down.x(), down.y(), c[0].x(), c[0].y()), true);
+      painter.drawImage(QRectF(QPointF(0, 0), size), picture);
+    } else if (Stretch) {
       painter.drawImage(rect, picture);
-    else
+    } else {
       painter.drawImage(rect.topLeft(), picture);
+    }
     painter.restore();
   }
   if (OnAfterDraw) OnAfterDraw(*this, painter);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRectF>
+#include <array>
 #include <functional>
 
 #include "platform/chart/chart_color.h"
@@ -29,6 +30,11 @@ class ChartImageTool : public ChartTool {
   int Transparency = 0;                      // percent; 0 opaque
   ChartColor TransparentColor = kColorNone;  // pixels of this colour are not drawn
   bool Stretch = true;                       // false: the picture at its own size
+  // The picture turned by this many degrees about RotationCentre (axis values), in
+  // axis values: a point (x, y) goes to (cx + dx cos a - dy sin a, cy + dx sin a +
+  // dy cos a) with (dx, dy) its offset from the centre. Only on linear axes.
+  double RotationAngle = 0.0;
+  QPointF RotationCentre;
 
   // Called just before and after the picture is drawn; the owner may redraw the
   // picture in OnBeforeDraw.
@@ -42,6 +48,16 @@ class ChartImageTool : public ChartTool {
   // Axis values of a chart pixel and back, on the series' axes.
   QPointF PixelToValue(const QPointF& pixel) const;
   QPointF ValueToPixel(const QPointF& value) const;
+  // Whether the picture is drawn turned.
+  bool Rotated() const;
+  // The chart pixel where the point of the picture shown at `pixel` lies before the
+  // turn (in ImageRect's frame); `pixel` itself when the picture is not turned.
+  QPointF UnrotatedPixel(const QPointF& pixel) const;
+  // Where ImageRect's top-left, top-right, bottom-right and bottom-left corners are
+  // drawn, in chart pixels.
+  std::array<QPointF, 4> DrawnCorners() const;
+  // The picture covers `pixel` as drawn.
+  bool Covers(const QPointF& pixel) const;
 
   void DrawBehindSeries(QPainter& painter) override;
 

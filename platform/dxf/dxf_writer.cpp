@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "platform/file_replace.h"
 
@@ -104,18 +105,41 @@ void WriteEntity(Out& e, const Drawing::Entity& en, const std::string& owner) {
       e.Ints({{90, static_cast<int>(en.points.size())}, {70, en.closed ? 1 : 0}});
       e.Vertices(en.points);
       break;
-    case Kind::Hatch:
+    case Kind::Hatch: {
+      const bool solid = en.lineAngles.empty();
       EntityHead(e, "HATCH", "AcDbHatch", en.layer, en.color, owner);
       e.Xyz(10, 0.0, 0.0);        // elevation
       e.Xyz(210, 0.0, 0.0, 1.0);  // extrusion
-      e.Code(2, "SOLID");
-      // Solid fill, not associative, one boundary path: an external polyline path
-      // without bulges, closed.
-      e.Ints({{70, 1}, {71, 0}, {91, 1}, {92, 3}, {72, 0}, {73, 1}});
+      e.Code(2, solid ? "SOLID" : "_USER");
+      // Solid or pattern fill, not associative, one boundary path: an external polyline
+      // path without bulges, closed.
+      e.Ints({{70, solid ? 1 : 0}, {71, 0}, {91, 1}, {92, 3}, {72, 0}, {73, 1}});
       e.Code(93, static_cast<int>(en.points.size()));
       e.Vertices(en.points);
-      e.Ints({{97, 0}, {75, 1}, {76, 1}, {98, 0}});
+      e.Code(97, 0);
+      if (solid) {
+        e.Ints({{75, 1}, {76, 1}, {98, 0}});
+        break;
+      }
+      // A user-defined pattern: continuous lines through the origin, each family
+      // `spacing` apart across its lines.
+      e.Ints({{75, 1}, {76, 0}});
+      e.Real(52, 0.0);
+      e.Real(41, 1.0);
+      e.Code(77, 0);
+      e.Code(78, static_cast<int>(en.lineAngles.size()));
+      for (double angle : en.lineAngles) {
+        const double a = angle * 3.14159265358979323846 / 180.0;
+        e.Real(53, angle);
+        e.Real(43, 0.0);
+        e.Real(44, 0.0);
+        e.Real(45, -en.spacing * std::sin(a) + 0.0);
+        e.Real(46, en.spacing * std::cos(a) + 0.0);
+        e.Code(79, 0);
+      }
+      e.Code(98, 0);
       break;
+    }
     case Kind::Line:
       EntityHead(e, "LINE", "AcDbLine", en.layer, en.color, owner);
       e.Xyz(10, en.points[0].x, en.points[0].y);
@@ -150,23 +174,51 @@ std::string Drawing::Current() const {
 
 void Drawing::Polyline(const std::vector<Point>& points, bool closed, std::int32_t color) {
   if (points.size() < 2) return;
-  entities_.push_back({Entity::Kind::Polyline, Current(), color, points, closed, 0.0, {}});
+  entities_.push_back({Entity::Kind::Polyline, Current(), color, points, closed, 0.0, {}, {}, 0.0});
 }
 
 void Drawing::SolidHatch(const std::vector<Point>& boundary, std::int32_t color) {
   if (boundary.size() < 3) return;
-  entities_.push_back({Entity::Kind::Hatch, Current(), color, boundary, true, 0.0, {}});
+  entities_.push_back({Entity::Kind::Hatch, Current(), color, boundary, true, 0.0, {}, {}, 0.0});
+}
+
+void Drawing::LineHatch(const std::vector<Point>& boundary, std::int32_t color, HatchLines lines,
+                        double spacing) {
+  if (boundary.size() < 3 || !(spacing > 0) || !std::isfinite(spacing)) return;
+  std::vector<double> angles;
+  switch (lines) {
+    case HatchLines::Horizontal:
+      angles = {0.0};
+      break;
+    case HatchLines::Vertical:
+      angles = {90.0};
+      break;
+    case HatchLines::ForwardDiagonal:
+      angles = {135.0};
+      break;
+    case HatchLines::BackwardDiagonal:
+      angles = {45.0};
+      break;
+    case HatchLines::Cross:
+      angles = {0.0, 90.0};
+      break;
+    case HatchLines::DiagonalCross:
+      angles = {45.0, 135.0};
+      break;
+  }
+  entities_.push_back(
+      {Entity::Kind::Hatch, Current(), color, boundary, true, 0.0, {}, std::move(angles), spacing});
 }
 
 void Drawing::Line(Point from, Point to, std::int32_t color) {
-  entities_.push_back({Entity::Kind::Line, Current(), color, {from, to}, false, 0.0, {}});
+  entities_.push_back({Entity::Kind::Line, Current(), color, {from, to}, false, 0.0, {}, {}, 0.0});
 }
 
 void Drawing::Text(Point at, double height, const std::string& text, std::int32_t color) {
   std::string clean = text;
   for (char& c : clean)
     if (c == '\n' || c == '\r') c = ' ';
-  entities_.push_back({Entity::Kind::Text, Current(), color, {at}, false, height, clean});
+  entities_.push_back({Entity::Kind::Text, Current(), color, {at}, false, height, clean, {}, 0.0});
 }
 
 std::string Drawing::DxfText() const {

@@ -5,8 +5,8 @@
 #include <vector>
 
 // A small writer of DXF drawings (AutoCAD 2004 text format): named layers in the order
-// they are added, closed or open polylines, solid hatches, lines and single-line texts,
-// each in a true colour. Coordinates are drawing units, y upward as DXF has it.
+// they are added, closed or open polylines, solid and line hatches, lines and single-line
+// texts, each in a true colour. Coordinates are drawing units, y upward as DXF has it.
 namespace qv::platform::dxf {
 
 struct Point {
@@ -27,6 +27,19 @@ class Drawing {
 
   void Polyline(const std::vector<Point>& points, bool closed, std::int32_t color = kByLayer);
   void SolidHatch(const std::vector<Point>& boundary, std::int32_t color);
+  // A hatch of parallel lines `spacing` apart (drawing units) in the colour, in one of
+  // the line styles of the brushes: horizontal, vertical, forward diagonal ("\"),
+  // backward diagonal ("/"), cross, diagonal cross.
+  enum class HatchLines {
+    Horizontal,
+    Vertical,
+    ForwardDiagonal,
+    BackwardDiagonal,
+    Cross,
+    DiagonalCross
+  };
+  void LineHatch(const std::vector<Point>& boundary, std::int32_t color, HatchLines lines,
+                 double spacing);
   void Line(Point from, Point to, std::int32_t color = kByLayer);
   // Text with its baseline's left end at `at`; line breaks become blanks.
   void Text(Point at, double height, const std::string& text, std::int32_t color = kByLayer);
@@ -40,6 +53,10 @@ class Drawing {
     bool closed = false;
     double height = 0.0;
     std::string text;
+    // Line hatches: the angles of their lines in degrees and the lines' spacing (none
+    // for a solid hatch).
+    std::vector<double> lineAngles;
+    double spacing = 0.0;
   };
   const std::vector<Entity>& Entities() const { return entities_; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
 
 namespace qv {
@@ -13,6 +14,7 @@ using platform::dxf::Point;
 
 constexpr double kFactor = 0.001;  // drawing units per DXF unit: 1000
 constexpr int kMaxDecimals = 10;
+constexpr int kBrushStyles = 8;  // solid, clear and the six line styles
 constexpr const char* kLayers[] = {"0",       "mesh",     "contours", "isolines",
                                    "cutting", "colorbar", "boreholes"};
 
@@ -42,6 +44,42 @@ std::optional<DxfScales> DxfScalesOf(const std::string& horizontal, const std::s
   for (double s : {h, v, u})
     if (s == NoValue || !std::isfinite(s) || !(s > 0)) return std::nullopt;
   return DxfScales{h, v, u * 1000.0};
+}
+
+std::vector<DxfBoreholeColumn> DxfBoreholeColumns(const DynArray<carotagedata>& boreholes,
+                                                  double xmin, double xmax,
+                                                  const std::function<double(double)>& surface) {
+  // The pattern codes, first met first, at most eight: their places are the styles.
+  arofintM codes;
+  for (const carotagedata& b : boreholes)
+    for (int k = 0; k < b.layerPatterns.Length() && codes.Length() < kBrushStyles; ++k)
+      if (std::find(codes.begin(), codes.end(), b.layerPatterns[k]) == codes.end())
+        codes.Append(b.layerPatterns[k]);
+  const double lo = std::min(xmin, xmax), hi = std::max(xmin, xmax);
+  std::vector<DxfBoreholeColumn> columns;
+  for (const carotagedata& b : boreholes) {
+    if (b.displayKind == 0 || !(b.position >= lo && b.position <= hi)) continue;
+    DxfBoreholeColumn c;
+    c.Left = b.columnSpan.re;
+    c.Right = b.columnSpan.im;
+    if (!(c.Right > c.Left)) {
+      const double h = (hi - lo) * b.columnWidth / 100.0;
+      c.Left = b.position - h;
+      c.Right = b.position + h;
+    }
+    const double head = surface ? surface(b.position) : 0.0;
+    for (int k = 0; 2 * k + 1 < b.curve.Length(); ++k) {
+      c.Tops.push_back(head + b.curve[2 * k].re);
+      c.Bottoms.push_back(head + b.curve[2 * k + 1].re);
+      const std::int32_t bgr = 2 * k < b.layerColors.Length() ? b.layerColors[2 * k] : 0;
+      c.Colors.push_back(((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF));
+      // IndexOfInt gives 0, solid, for a code not collected.
+      c.Styles.push_back(
+          2 * k < b.layerPatterns.Length() ? IndexOfInt(codes, b.layerPatterns[2 * k]) : 0);
+    }
+    columns.push_back(std::move(c));
+  }
+  return columns;
 }
 
 std::string ColorBarLabel(const arofdoubleM& levels, int index, double factor) {
@@ -150,7 +188,28 @@ Drawing ModelDxfDrawing(const ModelDxfInput& in, const DxfScales& s) {
     d.Line(P(x0, y), P(x0 - tick, y), 0x000000);
     text(x0 - tick - width(t), y, t, 0x000000);
   }
+  // Borehole columns: each layer a rectangle with a black outline, filled by its style.
   d.SetCurrentLayer("boreholes");
+  using Lines = platform::dxf::Drawing::HatchLines;
+  constexpr Lines kLines[] = {Lines::Horizontal,       Lines::Vertical, Lines::ForwardDiagonal,
+                              Lines::BackwardDiagonal, Lines::Cross,    Lines::DiagonalCross};
+  for (const DxfBoreholeColumn& c : in.Boreholes) {
+    const double left = xd(c.Left), right = xd(c.Right);
+    // About six hatch lines across the column.
+    const double spacing = std::fabs(right - left) * kFactor / 6.0;
+    for (size_t k = 0; k < c.Tops.size() && k < c.Bottoms.size(); ++k) {
+      const double top = yd(c.Tops[k]), bottom = yd(c.Bottoms[k]);
+      const auto rect = Rect(left, top, right, bottom);
+      const std::int32_t color = k < c.Colors.size() ? c.Colors[k] : 0;
+      const int style = k < c.Styles.size() ? c.Styles[k] : 0;
+      const bool area = top != bottom && left != right;  // else its outline only
+      if (area && style == 0)
+        d.SolidHatch(rect, color);
+      else if (area && style >= 2 && style < kBrushStyles)
+        d.LineHatch(rect, color, kLines[style - 2], spacing);
+      d.Polyline(rect, true, 0x000000);
+    }
+  }
   return d;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "numeric/arrays.h"
 #include "platform/dxf/dxf_writer.h"
+#include "state/kept_state.h"
 
 // The model section as a layered DXF drawing: the coloured cells ("0"), their outlines
 // ("mesh"), the filled contour areas ("contours") and isolines ("isolines") of the
@@ -39,6 +41,28 @@ struct DxfShape {
   std::int32_t color = 0;       // 0xRRGGBB
 };
 
+// One borehole column of the "boreholes" layer: its extent across the line and, per
+// layer, the top and bottom depth in the frame of the cells (the surface at the
+// borehole plus the depth below it), the colour (0xRRGGBB) and the brush style 0 .. 7
+// (solid, clear, horizontal, vertical, forward diagonal, backward diagonal, cross,
+// diagonal cross).
+struct DxfBoreholeColumn {
+  double Left = 0.0, Right = 0.0;
+  std::vector<double> Tops, Bottoms;
+  std::vector<std::int32_t> Colors;
+  std::vector<int> Styles;
+};
+
+// The columns of every borehole that is not a logging curve and lies in [xmin, xmax],
+// in the section form (curve points 2k and 2k + 1 are layer k's top and bottom). The
+// brush style of a layer is the place of its pattern code among the first eight codes
+// met over all boreholes (a code not among them is solid). The extent is the column as
+// last drawn, or (never drawn) the position -/+ its width percent of the range.
+// `surface` gives the depth of the ground at a position (0 on a flat line).
+std::vector<DxfBoreholeColumn> DxfBoreholeColumns(const DynArray<carotagedata>& boreholes,
+                                                  double xmin, double xmax,
+                                                  const std::function<double(double)>& surface);
+
 struct ModelDxfInput {
   arofdoubleM X;                                      // x nodes
   ararofdoubleM NodeZ;                                // [x node][z node], depth growing downward
@@ -56,9 +80,10 @@ struct ModelDxfInput {
   double XMin = 0.0, XMax = 0.0, ZMin = 0.0, ZMax = 0.0;
   std::vector<double> XLabels;
   std::vector<double> ZLabels;  // elevation-like, −(z + a)
+  std::vector<DxfBoreholeColumn> Boreholes;
 };
 
-// The drawing with its seven layers in order; the boreholes layer stays empty.
+// The drawing with its seven layers in order.
 platform::dxf::Drawing ModelDxfDrawing(const ModelDxfInput& input, const DxfScales& scales);
 
 }  // namespace qv

@@ -93,5 +93,78 @@ TEST(ModelDxf, NoLevelsGiveNoColorBar) {
   EXPECT_EQ(out.find("HATCH colorbar"), std::string::npos) << out;
 }
 
+// A lithological column in the section form with one pattern code per layer.
+carotagedata Column(double position, const std::vector<int>& patterns) {
+  carotagedata b;
+  b.displayKind = 2;
+  b.position = position;
+  b.columnWidth = 5;
+  for (size_t k = 0; k < patterns.size(); ++k) {
+    b.curve.Append(complex{double(k), 0});
+    b.curve.Append(complex{double(k + 1), 0});
+    for (int twice = 0; twice < 2; ++twice) {
+      b.layerColors.Append(0x0000FF);  // red, as R + 256 G + 65536 B
+      b.layerPatterns.Append(patterns[k]);
+    }
+  }
+  return b;
+}
+
+TEST(ModelDxf, BoreholeColumnsTakeTheFirstEightPatternCodesAsTheirStyles) {
+  DynArray<carotagedata> list;
+  list.Append(Column(5, {20, 0, 3, 7}));
+  carotagedata curve = Column(10, {1});
+  curve.displayKind = 0;  // a logging curve: no column, but its codes count
+  list.Append(curve);
+  list.Append(Column(15, {11, 12, 13, 14}));
+  list.Append(Column(40, {0}));  // outside the range
+  list[0].columnSpan = complex{4, 6};  // as last drawn; the others were never drawn
+  const auto columns =
+      DxfBoreholeColumns(list, 0, 20, [](double x) { return x == 15 ? 2.0 : 0.0; });
+  ASSERT_EQ(columns.size(), 2u);
+  // Codes in the order met: 20 0 3 7 1 11 12 13; 14 is the ninth and is drawn solid.
+  EXPECT_EQ(columns[0].Styles, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(columns[1].Styles, (std::vector<int>{5, 6, 7, 0}));
+  EXPECT_EQ(columns[0].Left, 4);
+  EXPECT_EQ(columns[0].Right, 6);
+  EXPECT_EQ(columns[1].Left, 14);  // 15 -/+ 5 % of the 20 m range
+  EXPECT_EQ(columns[1].Right, 16);
+  EXPECT_EQ(columns[0].Colors[0], 0xFF0000);  // as 0xRRGGBB
+  // The layers hang from the surface at the borehole.
+  EXPECT_EQ(columns[0].Tops, (std::vector<double>{0, 1, 2, 3}));
+  EXPECT_EQ(columns[1].Tops, (std::vector<double>{2, 3, 4, 5}));
+  EXPECT_EQ(columns[1].Bottoms.back(), 6);
+}
+
+TEST(ModelDxf, BoreholeLayersAreOutlinedAndFilledByTheirStyles) {
+  ModelDxfInput in = TwoCells();
+  DxfBoreholeColumn c;
+  c.Left = 9;
+  c.Right = 11;
+  for (int k = 0; k < 8; ++k) {
+    c.Tops.push_back(0.5 * k);
+    c.Bottoms.push_back(0.5 * (k + 1));
+    c.Colors.push_back(0x00A000);
+    c.Styles.push_back(k);
+  }
+  c.Tops.push_back(4);  // a layer without thickness: its outline only
+  c.Bottoms.push_back(4);
+  c.Colors.push_back(0x00A000);
+  c.Styles.push_back(0);
+  in.Boreholes = {c};
+  const std::string out = testing::ReadDxfBack(ModelDxfDrawing(in, DxfScales{}).DxfText());
+  EXPECT_NE(out.find("errors 0\n"), std::string::npos) << out;
+  int outlines = 0, solid = 0, lines = 0;
+  for (size_t at = 0; (at = out.find("\n", at)) != std::string::npos; ++at) {
+    const std::string line = out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+    if (line.rfind("LWPOLYLINE boreholes 000000 9.000 ", 0) == 0) ++outlines;
+    if (line.rfind("HATCH boreholes 00a000 ", 0) == 0) (line.back() == '1' ? solid : lines) += 1;
+  }
+  EXPECT_EQ(outlines, 9);
+  EXPECT_EQ(solid, 1);  // style 0; style 1 is clear
+  EXPECT_EQ(lines, 6);
+  EXPECT_NE(out.find("HATCH boreholes 00a000 9.000 -1.000 0\n"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace qv

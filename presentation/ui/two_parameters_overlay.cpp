@@ -92,21 +92,11 @@ void TwoParametersOverlay::Update(const MainState& st, const MainPanes& panes) {
       tool_->OnAfterDraw = labels;
   }
 
-  // The stored contour scale of the other parameter, isolines only.
+  // The stored contour scale of the other parameter (or the user's), isolines only.
   const int other = st.view.ParamMode == 1 ? 0 : 1;
   const bool showsPolarizability = other == 1;
   savedScale_ = renderer.ColorScaleToString();
-  renderer.ColorScaleFromString(st.scales.ModelColorBar[2 + other]);
-  renderer.SmoothMode = true;  // no colour bands in the vector image
-  renderer.IsolinesVisible = true;
-  if (showsPolarizability) {
-    const double unit = st.display.IPUnitFactor;
-    for (double& level : renderer.Levels) level *= unit;
-    if (renderer.UserLimits) {
-      renderer.UserMin *= unit;
-      renderer.UserMax *= unit;
-    }
-  }
+  LoadScale(st);
 
   // The frame of the contour view.
   corners_->BeginUpdate();
@@ -139,6 +129,57 @@ void TwoParametersOverlay::Update(const MainState& st, const MainPanes& panes) {
   renderer.LabelHost = &contour;
   RenderPicture();
   contour.Invalidate();
+}
+
+namespace {
+
+// Levels and user limits of a scale in the units shown, times `factor`.
+void ScaleLevels(TPseudoSection2d& renderer, double factor) {
+  if (factor == 1.0) return;
+  for (double& level : renderer.Levels) level *= factor;
+  if (renderer.UserLimits) {
+    if (renderer.UserMin != NoValue) renderer.UserMin *= factor;
+    if (renderer.UserMax != NoValue) renderer.UserMax *= factor;
+  }
+}
+
+int OtherParameter(const MainState& st) {
+  return st.view.ParamMode == 1 ? 0 : 1;
+}
+
+}  // namespace
+
+void TwoParametersOverlay::LoadScale(const MainState& st) {
+  TPseudoSection2d& renderer = Renderer();
+  const int other = OtherParameter(st);
+  const double unit = other == 1 ? st.display.IPUnitFactor : 1.0;
+  if (!userScales_[other].empty()) {
+    renderer.ColorScaleFromString(userScales_[other]);
+    ScaleLevels(renderer, unit / userUnits_[other]);
+  } else {
+    renderer.ColorScaleFromString(st.scales.ModelColorBar[2 + other]);
+    ScaleLevels(renderer, unit);
+  }
+  renderer.SmoothMode = true;  // no colour bands in the vector image
+  renderer.IsolinesVisible = true;
+}
+
+void TwoParametersOverlay::PrepareSetup(const MainState& st) {
+  LoadScale(st);
+  setupScale_ = Renderer().ColorScaleToString();
+}
+
+void TwoParametersOverlay::KeepUserScale(const MainState& st) {
+  const std::string scale = Renderer().ColorScaleToString();
+  if (scale == setupScale_) return;  // the dialog changed nothing
+  const int other = OtherParameter(st);
+  userScales_[other] = scale;
+  userUnits_[other] = other == 1 ? st.display.IPUnitFactor : 1.0;
+}
+
+const std::string& TwoParametersOverlay::UserScale(int parameter) const {
+  static const std::string none;
+  return parameter == 0 || parameter == 1 ? userScales_[parameter] : none;
 }
 
 void TwoParametersOverlay::RenderPicture() {

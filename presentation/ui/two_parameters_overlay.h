@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -55,7 +56,19 @@ class TwoParametersOverlay {
   // its label switch is on.
   void DrawLabels(QPainter& canvas);
 
+  // "Extra isolines color settings": the renderer takes the colour scale the overlay
+  // draws the other parameter with (the user's own once set, else the other
+  // parameter's stored contour scale) for the setup dialog; afterwards KeepUserScale
+  // keeps what the dialog made of it, when anything, for that parameter.
+  void PrepareSetup(const MainState& state);
+  void KeepUserScale(const MainState& state);
+  // The user's scale of the other parameter (0 resistivity, 1 polarizability); empty
+  // when none was set.
+  const std::string& UserScale(int parameter) const;
+
  private:
+  // The renderer's scale for the other parameter of `state`, in the units shown.
+  void LoadScale(const MainState& state);
   // The renderer laid out as the contour chart and its isolines made the tool's picture.
   void RenderPicture();
 
@@ -66,6 +79,11 @@ class TwoParametersOverlay {
   QPointer<platform::ChartImageTool> tool_;
   QPointer<platform::PointSeries> corners_;
   std::string savedScale_;
+  // Per parameter the user's scale, in the units shown when it was set (the IP unit
+  // factor of that time for polarizability), and the scale the setup dialog opened with.
+  std::array<std::string, 2> userScales_;
+  std::array<double, 2> userUnits_{1.0, 1.0};
+  std::string setupScale_;
 };
 
 }  // namespace qv

@@ -2,7 +2,8 @@
 
 #include <QColor>
 
-#include "sections/hatch_patterns.h"
+#include <QPainter>
+#include "platform/chart/ui/fill_patterns.h"
 
 namespace qv {
 
@@ -31,20 +32,22 @@ Qt::BrushStyle BrushOf(int pattern) {
   }
 }
 
+// Side of the tile of a bitmap pattern: the chart layer's patterns repeat every 8 pixels.
+constexpr int kTile = 8;
+
 }  // namespace
 
 QImage HatchImage(int pattern, std::int32_t colour) {
-  const unsigned char* rows = HatchBitmap(pattern);
-  QImage image(8, 8, QImage::Format_RGB32);
-  const QRgb ink = RgbColour(colour).rgb();
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x)
-      image.setPixel(x, y, (rows[y] >> (7 - x)) & 1 ? ink : qRgb(255, 255, 255));
+  QImage image(kTile, kTile, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.fillRect(image.rect(), platform::PatternBrush(pattern, colour));
+  painter.end();
   return image;
 }
 
 QBrush LayerBrush(int pattern, std::int32_t colour, bool clearSolid) {
-  if (pattern >= 8) return QBrush(HatchImage(pattern, colour));
+  if (pattern >= platform::kFirstBitmapPattern) return QBrush(HatchImage(pattern, colour));
   if (pattern == 1 && !clearSolid) return QBrush(Qt::NoBrush);
   return QBrush(RgbColour(colour), BrushOf(pattern));
 }

@@ -13,6 +13,7 @@
 #include "mainwindow/calc_handover.h"
 #include "mainwindow/ui/inversion_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "numeric/number_text.h"
 #include "presentation/parameter_grids.h"
 #include "presentation/ui/model_table_dialog.h"
 #include "sections/ui/model_section.h"
@@ -182,6 +183,37 @@ TEST_F(ModelFileCommandsTest, ModelWithItsMeshReplacesTheMesh) {
   EXPECT_NEAR(Rho()[1][1], rho[1][1], 1e-12 * rho[1][1]);
   EXPECT_TRUE(form->flags.GeometryChanged);
   EXPECT_GT(form->data.Electrodes.Length(), 0);  // the data set kept its readings
+}
+
+// A MOD1D file puts its soundings on the map when the line has map points: a sounding
+// at 50 m of a 100 m mesh lies half way along a line from (0, 0) to (100, 0), at the
+// surface depth there.
+TEST_F(ModelFileCommandsTest, Mod1dSoundingsGetTheirMapPositionsFromTheLine) {
+  TTModelSection2d& s = *form->TModelSection2d1;
+  s.SetMesh({0, 25, 50, 75, 100}, {0, 1, 3, 6}, {}, 30.0);
+  auto save = [&](const char* name) {
+    chosen = PathOf(name);
+    filter = 1;
+    messages.InputNext(std::string("1"));
+    form->SaveMOD1Dfile1Click();
+    return ReadText(PathOf(std::string(name) + ".mod1d"));
+  };
+  // Without map points no position is written.
+  form->raw.GeoCoords = arofcomplexM();
+  EXPECT_EQ(save("plain").find("_XYZ"), std::string::npos);
+
+  form->raw.GeoCoords = arofcomplexM{{0, 0}, {100, 0}};
+  const std::string text = save("mapped");
+  EXPECT_NE(text.find("sounding_1_line_pos:  " + DefaultRealText(50) + "\r\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("sounding_1_XYZ: " + DefaultRealText(50) + " " + DefaultRealText(0) + " " +
+                      DefaultRealText(0) + "\r\n"),
+            std::string::npos)
+      << text;
+  // A bent line: the sounding lies half way along its length.
+  form->raw.GeoCoords = arofcomplexM{{0, 0}, {30, 40}, {30, 90}};
+  EXPECT_NE(save("bent").find("sounding_1_XYZ: " + DefaultRealText(30) + " " + DefaultRealText(40)),
+            std::string::npos);
 }
 
 TEST_F(ModelFileCommandsTest, SavedProjectsGetTheirMod2dBeside) {

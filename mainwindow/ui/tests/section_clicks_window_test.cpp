@@ -23,7 +23,9 @@
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/view_option_menus.h"
 #include "mainwindow/ui/window_registry.h"
+#include "modeltools/ui/borehole_chart.h"
 #include "numeric/number_text.h"
+#include "platform/chart/chart_export.h"
 #include "platform/chart/cursor_tool.h"
 #include "platform/chart/line_series.h"
 #include "platform/chart/marks_tip_tool.h"
@@ -158,6 +160,25 @@ TEST_F(SectionClicksWindow, SoundingInversionAppliesTheModelAndKeepsAColumn) {
   const carotagedata& hole = form->kept.Boreholes[before];
   EXPECT_EQ(hole.position, ves.SoundingX);
   EXPECT_EQ(hole.curve.Length(), 2 * ves.SoundingModel.Length());
+  // The column shows on the model section at once, 1 % of the range wide either side,
+  // framed in black.
+  EXPECT_EQ(hole.columnWidth, 1.0);
+  BoreholeChartObjects& objects = form->BoreholeObjects();
+  ASSERT_EQ(objects.Count(), form->kept.Boreholes.Length());
+  platform::ChartImageTool* column = objects.Picture(before);
+  ASSERT_NE(column, nullptr);
+  EXPECT_EQ(column->ParentChart(), &section);
+  const QRectF rect = column->ImageRect();
+  EXPECT_GT(rect.width(), 4.0);
+  EXPECT_GT(rect.height(), 20.0);
+  const QImage shown = platform::RenderChartImage(section);
+  EXPECT_TRUE(shown.save(QString(QV_BINARY_DIR) + "/ves_column_on_section.png"));
+  int dark = 0;
+  for (int dx = -1; dx <= 1; ++dx) {
+    const QColor c = shown.pixelColor(std::lround(rect.left()) + dx, std::lround(rect.center().y()));
+    dark += c.red() + c.green() + c.blue() < 150 ? 1 : 0;
+  }
+  EXPECT_GE(dark, 1) << "the column's frame";
 
   // A window too narrow for three readings hides the tools.
   ves.Edit1->setText("0.001");

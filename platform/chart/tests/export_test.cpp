@@ -208,5 +208,83 @@ TEST(ChartImageTool, StretchesThePictureOverTheSeriesExtent) {
   EXPECT_NEAR(c.red(), 100, 2);
 }
 
+// A picture over the whole plot and a grid of its own colour: under the picture with
+// AxisBehind, over it without.
+TEST(ChartImageTool, TheGridLiesUnderThePictureWhenTheAxesAreBehind) {
+  Chart chart;
+  chart.resize(400, 300);
+  chart.Legend.visible = false;
+  chart.BottomAxis().SetMinMax(0, 100);
+  chart.LeftAxis().SetMinMax(0, 100);
+  for (ChartAxis* axis : {&chart.BottomAxis(), &chart.LeftAxis()}) {
+    axis->Grid.visible = true;
+    axis->Grid.color = RgbColor(255, 0, 255);
+  }
+  auto* corners = new PointSeries(&chart);
+  corners->Pointer.visible = false;
+  corners->AddXY(0, 0);
+  corners->AddXY(100, 100);
+  auto* tool = new ChartImageTool(&chart, corners);
+  QImage picture(1, 1, QImage::Format_RGB32);
+  picture.fill(qRgb(0, 0, 255));
+  tool->SetPicture(picture);
+  auto gridPixels = [&] {
+    const QImage image = RenderChartImage(chart);
+    const QRect inside = chart.PlotRect().adjusted(3, 3, -3, -3);
+    int n = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+      for (int x = inside.left(); x <= inside.right(); ++x)
+        n += image.pixel(x, y) == qRgb(255, 0, 255) ? 1 : 0;
+    return n;
+  };
+  EXPECT_TRUE(chart.AxisBehind);
+  EXPECT_EQ(gridPixels(), 0);
+  chart.AxisBehind = false;
+  EXPECT_GT(gridPixels(), chart.PlotRect().width() / 2);
+}
+
+// A turned picture: its corners turn about the centre in axis values, a pixel of the
+// turned picture maps back into the upright rectangle, and logarithmic axes do not turn.
+TEST(ChartImageTool, TurnsThePictureAboutItsCentreInAxisValues) {
+  Chart chart;
+  chart.resize(500, 400);
+  chart.Legend.visible = false;
+  chart.BottomAxis().SetMinMax(0, 100);
+  chart.LeftAxis().SetMinMax(0, 50);
+  chart.LeftAxis().Inverted = true;  // depth downward
+  auto* corners = new PointSeries(&chart);
+  corners->Pointer.visible = false;
+  corners->AddXY(48, 0);
+  corners->AddXY(52, 20);
+  auto* tool = new ChartImageTool(&chart, corners);
+  QImage picture(4, 20, QImage::Format_RGB32);
+  picture.fill(qRgb(0, 0, 255));
+  tool->SetPicture(picture);
+  tool->RotationCentre = QPointF(50, 0);
+  tool->RotationAngle = 90;
+  chart.BackColor = kWhite;
+  // Where the grid lines fall depends on the label fonts: none through the sampled pixels.
+  chart.BottomAxis().Grid.visible = false;
+  chart.LeftAxis().Grid.visible = false;
+  const QImage image = RenderChartImage(chart);
+  ASSERT_TRUE(tool->Rotated());
+  // Turned by 90 degrees the column lies along the surface towards smaller x.
+  const std::array<QPointF, 4> c = tool->DrawnCorners();
+  const QPointF head = tool->PixelToValue(c[0]), foot = tool->PixelToValue(c[3]);
+  EXPECT_NEAR(foot.x() - head.x(), -20, 1e-6);
+  EXPECT_NEAR(foot.y() - head.y(), 0, 1e-6);
+  const QPointF along = tool->ValueToPixel(QPointF(43, 1));
+  EXPECT_EQ(image.pixel(along.toPoint()), qRgb(0, 0, 255));
+  const QPointF upright = tool->ValueToPixel(QPointF(47, 13));
+  EXPECT_EQ(image.pixel(upright.toPoint()), qRgb(255, 255, 255));
+  EXPECT_TRUE(tool->Covers(along));
+  EXPECT_FALSE(tool->Covers(upright));
+  const QPointF back = tool->PixelToValue(tool->UnrotatedPixel(along));
+  EXPECT_NEAR(back.x(), 51, 1e-6);
+  EXPECT_NEAR(back.y(), 7, 1e-6);
+  chart.BottomAxis().Logarithmic = true;
+  EXPECT_FALSE(tool->Rotated());
+}
+
 }  // namespace
 }  // namespace qv::platform

@@ -53,6 +53,18 @@ inline QImage PaintDxfDrawing(const platform::dxf::Drawing& drawing, int width =
     for (const auto& p : e.points) polygon << px(p);
     switch (e.kind) {
       case Kind::Hatch:
+        if (!e.lineAngles.empty()) {
+          // Line hatches as the brush of their lines.
+          const bool flat = e.lineAngles[0] == 0.0, steep = e.lineAngles[0] == 90.0;
+          Qt::BrushStyle style = e.lineAngles[0] == 135.0 ? Qt::FDiagPattern : Qt::BDiagPattern;
+          if (flat) style = Qt::HorPattern;
+          if (steep) style = Qt::VerPattern;
+          if (e.lineAngles.size() > 1) style = flat ? Qt::CrossPattern : Qt::DiagCrossPattern;
+          painter.setPen(Qt::NoPen);
+          painter.setBrush(QBrush(DxfColorOf(e.color), style));
+          painter.drawPolygon(polygon);
+          break;
+        }
         // An outline in the fill colour: neighbouring hatches leave no seam.
         painter.setPen(QPen(DxfColorOf(e.color), 0.8));
         painter.setBrush(DxfColorOf(e.color));
