@@ -52,9 +52,10 @@ function(qv_tests name)
   target_compile_definitions(${name} PRIVATE
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # The code under test is optimised as shipped; the tests themselves mostly parse
-  # headers and call it, and compile a quarter faster at -O1.
+  # headers and call it, and compile a quarter faster at -O1, and another fifth faster
+  # with line tables only (a failing test's backtrace keeps its files and lines).
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-    target_compile_options(${name} PRIVATE -O1)
+    target_compile_options(${name} PRIVATE -O1 -g1)
   endif()
   set(env "")
   if(ARG_QT)
