@@ -175,25 +175,28 @@ std::vector<SectionPoint> PlaceElectrodesAlongPath(const std::vector<SectionPoin
                                                    double spacing, int count) {
   std::vector<SectionPoint> out;
   if (nodes.size() < 2 || count <= 0) return out;
+  // The walk and the extrapolation see only segments of some length.
+  std::vector<SectionPoint> path{nodes[0]};
+  for (size_t i = 1; i < nodes.size(); ++i)
+    if (Distance(path.back(), nodes[i]) > 0.0) path.push_back(nodes[i]);
   out.reserve(count);
-  out.push_back(nodes[0]);
-  const size_t segments = nodes.size() - 1;
+  out.push_back(path[0]);
+  if (path.size() < 2) {
+    out.resize(static_cast<size_t>(count), path[0]);
+    return out;
+  }
+  const size_t segments = path.size() - 1;
   for (int k = 1; k < count; ++k) {
     const double t = k * spacing;
     double before = 0.0;
     size_t s = 0;
     for (;; ++s) {
-      const double length = Distance(nodes[s], nodes[s + 1]);
+      const double length = Distance(path[s], path[s + 1]);
       if (before + length >= t || s + 1 == segments) break;
       before += length;
     }
-    const SectionPoint p = nodes[s], q = nodes[s + 1];
-    const double length = Distance(p, q);
-    if (length == 0.0) {
-      out.push_back(p);
-      continue;
-    }
-    const double f = (t - before) / length;
+    const SectionPoint p = path[s], q = path[s + 1];
+    const double f = (t - before) / Distance(p, q);
     out.push_back({p.x + f * (q.x - p.x), p.z + f * (q.z - p.z)});
   }
   return out;

@@ -103,7 +103,9 @@ struct SectionPoint {
 };
 
 // `count` electrodes at equal arc-length spacing along the polyline `nodes` (at least
-// two), the first on the first node; beyond the path's end along its last segment.
+// two), the first on the first node; beyond the path's end along its last segment that
+// has a length (a node clicked twice, as the click that ends a path often is, adds none).
+// A path of one point puts every electrode on it.
 std::vector<SectionPoint> PlaceElectrodesAlongPath(const std::vector<SectionPoint>& nodes,
                                                    double spacing, int count);
 

@@ -1,5 +1,7 @@
 #include "mainwindow/ui/message_window.h"
 
+#include "platform/messages.h"
+
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,7 +87,22 @@ TFormcbl::TFormcbl(QWidget* parent) : QDialog(parent) {
   layout->addRow("Spacing", Edit1);
   layout->addRow("Numb of electrodes", SpinEdit1);
   auto* create = new QPushButton("Create");
-  connect(create, &QPushButton::clicked, this, &QDialog::accept);
+  connect(create, &QPushButton::clicked, this, [this] {
+    // The count as typed: a number outside the range stays in the field while the box
+    // keeps the one shown before, which closing would hand over without a word.
+    const QString typed = SpinEdit1->cleanText().trimmed();
+    bool isNumber = false;
+    const int count = typed.toInt(&isNumber);
+    if (!isNumber || count < SpinEdit1->minimum() || count > SpinEdit1->maximum()) {
+      platform::ShowMessage("The number of electrodes \"" + typed.toStdString() +
+                            "\" is not a whole number from " +
+                            std::to_string(SpinEdit1->minimum()) + " to " +
+                            std::to_string(SpinEdit1->maximum()) + ".");
+      return;
+    }
+    SpinEdit1->setValue(count);
+    accept();
+  });
   layout->addRow(create);
 }
 

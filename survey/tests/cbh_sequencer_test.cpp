@@ -54,6 +54,15 @@ TEST(CbhGeometry, PlacementAlongPath) {
   EXPECT_DOUBLE_EQ(placed[2].x, 3);
   EXPECT_DOUBLE_EQ(placed[2].z, 1);
   EXPECT_DOUBLE_EQ(placed[3].z, 3);
+  // The click that ends a path often falls on its last node again: that adds no
+  // segment, and the cable still gets its count at equal spacing past the end.
+  placed = PlaceElectrodesAlongPath({{0, 3}, {0, 40}, {0, 40}}, 2, 24);
+  ASSERT_EQ(placed.size(), 24u);
+  for (int i = 0; i < 24; ++i) EXPECT_DOUBLE_EQ(placed[i].z, 3 + 2.0 * i) << i;
+  placed = PlaceElectrodesAlongPath({{0, 0}, {0, 0}, {4, 0}, {4, 0}, {4, 3}, {4, 3}}, 2.5, 5);
+  EXPECT_DOUBLE_EQ(placed[1].x, 2.5);
+  EXPECT_DOUBLE_EQ(placed[2].z, 1);
+  EXPECT_DOUBLE_EQ(placed[4].z, 6);
   // A path of one point (the first click) puts every electrode on it.
   placed = PlaceElectrodesAlongPath({{2, 1}, {2, 1}}, 5, 3);
   for (const SectionPoint& p : placed)

@@ -1,10 +1,18 @@
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 #include <cmath>
 
+#include "mainwindow/ui/message_window.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/window_registry.h"
 #include "numeric/array_helpers.h"
+#include "platform/chart/chart.h"
+#include "platform/chart/chart_export.h"
 #include "survey/ui/cbh_sequencer_window.h"
 
 namespace qv {
@@ -106,6 +114,75 @@ TEST_F(CbhSurveyCommands, ApplyMakesABoreholeSurveyAndItsForwardMatchesTheHalfSp
   EXPECT_EQ(DatumCount(form->data.Sources), static_cast<int>(Records()));
   EXPECT_TRUE(form->flags.BoreholeSurvey);
   EXPECT_FALSE(form->prep.ArrayChangeInProgress);
+}
+
+// The user adds a cable as the window offers it: "Add cable", the count typed into the
+// dialog, a path drawn down a borehole and ended by a right click on its last node. A
+// cable longer than its path still gets its count at equal spacing, and the pole-pole
+// sequence of 24 electrodes has all 24 x 23 / 2 pairs.
+TEST(CbhSequencerCable, ATypedCountAndAPathShorterThanTheCableGiveEveryElectrode) {
+  platform::ScriptedMessages messages;
+  platform::ScopedMessageHandler scoped(messages);
+  ClearWindowFactories();
+  RegisterSurveyDesignWindow();
+  RegisterWindowFactory("TFormcbl", [] { return new TFormcbl; });
+  CreateProgramWindows();
+  struct DestroyWindows {
+    ~DestroyWindows() {
+      DestroyProgramWindows();
+      ClearWindowFactories();
+    }
+  } destroy;
+  auto* w = qobject_cast<Tfrmsrv3d*>(ProgramWindow("Tfrmsrv3d"));
+  ASSERT_NE(w, nullptr);
+  struct RestoreModal {
+    void (*kept)(QWidget&) = TMainForm::ShowModalWindow;
+    ~RestoreModal() { TMainForm::ShowModalWindow = kept; }
+  } restore;
+  static std::string typed;
+  TMainForm::ShowModalWindow = [](QWidget& shown) {
+    auto* dialog = qobject_cast<TFormcbl*>(&shown);
+    if (!dialog) return;
+    dialog->show();
+    dialog->Edit1->selectAll();
+    QTest::keyClicks(dialog->Edit1, "2");
+    dialog->SpinEdit1->setFocus();
+    dialog->SpinEdit1->selectAll();
+    QTest::keyClicks(dialog->SpinEdit1, QString::fromStdString(typed));
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+      if (b->text() == "Create") b->click();
+    dialog->hide();
+  };
+  // Below the dialog's range: refused with the reason, no cable is begun.
+  typed = "12";
+  w->AddCableClick();
+  EXPECT_EQ(w->CableDrawState, -1);
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("16"), std::string::npos) << messages.Messages()[0];
+  typed = "24";
+  w->CableElectrodes = 30;  // a count from before: the typed one is taken
+  w->AddCableClick();
+  ASSERT_EQ(w->CableDrawState, 0);
+  EXPECT_EQ(w->CableElectrodes, 24);
+  EXPECT_EQ(w->CableSpacing, 2.0);
+  // 37 m of path from 3 m down: the last click falls on the last node again.
+  w->PlanMousePress(0, 3, true, false);
+  w->PlanMouseMove(0, 40);
+  w->PlanMousePress(0, 40, true, false);
+  w->PlanMousePress(0, 40, false, false);
+  ASSERT_EQ(w->Design.SeqCables.size(), 1u);
+  const arelec& e = w->Design.SeqCables[0].electrodes;
+  ASSERT_EQ(e.size(), 24u);
+  for (size_t i = 0; i < e.size(); ++i) EXPECT_DOUBLE_EQ(e[i].z, 3 + 2.0 * static_cast<double>(i));
+
+  w->ArrayList->setCurrentIndex(kCbhPolePole);
+  w->MaxKField->setText("1000000");
+  w->AddSequenceClick();
+  ASSERT_EQ(w->Design.SeqCables[0].sequences.size(), 1u);
+  EXPECT_EQ(w->Design.SeqCables[0].sequences[0].records.size(), 276u);
+  w->resize(1000, 700);
+  EXPECT_TRUE(platform::SaveChartImage(
+      *w->PlanChart, QString(QV_BINARY_DIR) + "/cbh-cable-past-its-path.png", QSize(500, 600)));
 }
 
 }  // namespace
