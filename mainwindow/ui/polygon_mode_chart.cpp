@@ -252,7 +252,7 @@ void TPolygonModeMenus::Loadpolygons1Click() {
 
 bool TPolygonModeMenus::ExportToDXF(const std::string& fileName) {
   Tcadoutp* dialog = &CadOutputDialog(form_);
-  if (TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(*dialog);
+  if (!AskOutputScales(*dialog, TMainForm::ShowModalWindow)) return false;  // cancelled
   const std::optional<DxfScales> scales =
       DxfScalesOf(dialog->Edit1->text().toStdString(), dialog->Edit2->text().toStdString(),
                   dialog->Edit3->text().toStdString());

@@ -136,8 +136,8 @@ void TTableExportMenus::ExporttoGrenwick1Click() {
   arofdoubleM surface;
   for (int i = 0; i < section.XNodes.Length(); ++i)
     surface.Append(section.ZNodes.IsEmpty() ? 0.0 : section.NodeZ(i, 0));
-  if (!platform::WriteFileReplacing(
-          name, GwkText(form_.methods.SPPoints, form_.raw.GeoCoords, section.XNodes, surface, shift)))
+  if (!platform::WriteFileReplacing(name, GwkText(form_.methods.SPPoints, form_.raw.GeoCoords,
+                                                  section.XNodes, surface, shift)))
     return;
   form_.SaveModelTextInResistivity(ChangeExtension(name, ".mod2d"));
 }
@@ -150,8 +150,7 @@ void TTableExportMenus::ExportmodeltoCAD1Click() {
     if (!name.empty()) polygons->ExportToDXF(name);
     return;
   }
-  if (form_.TModelSection2d1->LayeredMode || form_.TModelSection2d1->LastColumn < 0)
-    return;
+  if (form_.TModelSection2d1->LayeredMode || form_.TModelSection2d1->LastColumn < 0) return;
   const std::string name = AskExportName(form_, "DXF files (*.dxf)", ".dxf");
   if (name.empty()) return;
   savetodxf(name);
@@ -160,7 +159,7 @@ void TTableExportMenus::ExportmodeltoCAD1Click() {
 void TTableExportMenus::savetodxf(const std::string& fileName) {
   // One dialog per window, kept with its answers for the next export.
   Tcadoutp* dialog = &CadOutputDialog(form_);
-  if (form_.ShowModalWindow) form_.ShowModalWindow(*dialog);
+  if (!AskOutputScales(*dialog, form_.ShowModalWindow)) return;  // cancelled: no file
   const std::optional<DxfScales> scales =
       DxfScalesOf(dialog->Edit1->text().toStdString(), dialog->Edit2->text().toStdString(),
                   dialog->Edit3->text().toStdString());
@@ -220,10 +219,12 @@ platform::dxf::Drawing TTableExportMenus::ModelCadDrawing(const DxfScales& scale
         Rgb(i < contour.IntervalColors.Length() ? contour.IntervalColors[i] : 0));
     in.LineColors.push_back(Rgb(i < contour.IsolineColors.Length() ? contour.IsolineColors[i] : 0));
   }
-  in.LabelFactor = form_.view.ParamMode == 1 && form_.display.ParameterType == 0 ? form_.display.IPUnitFactor : 1.0;
+  in.LabelFactor = form_.view.ParamMode == 1 && form_.display.ParameterType == 0
+                       ? form_.display.IPUnitFactor
+                       : 1.0;
   // The picture's frame and the colour bar's height: the axis ranges of the chart shown.
   platform::Chart& shown = form_.display.ModelType == 0 ? static_cast<platform::Chart&>(contour)
-                                                  : static_cast<platform::Chart&>(section);
+                                                        : static_cast<platform::Chart&>(section);
   shown.UpdateLayout();
   in.XMin = std::min(shown.BottomAxis().Minimum(), shown.BottomAxis().Maximum());
   in.XMax = std::max(shown.BottomAxis().Minimum(), shown.BottomAxis().Maximum());
@@ -258,8 +259,8 @@ void TTableExportMenus::Datalevels1Click() {
   const std::string name = AskExportName(form_, "Excel files (*.xls)", ".xls");
   if (name.empty()) return;
   Texptoexel sheet;
-  sheet.ExportDataLevels(name,
-                         SheetDataLevels{form_.data.Sources, form_.lists.CoefficientLevels, form_.view.ParamMode});
+  sheet.ExportDataLevels(name, SheetDataLevels{form_.data.Sources, form_.lists.CoefficientLevels,
+                                               form_.view.ParamMode});
 }
 
 }  // namespace qv

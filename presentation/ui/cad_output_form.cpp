@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace qv {
 
@@ -21,12 +22,28 @@ Tcadoutp::Tcadoutp(QWidget* parent) : QDialog(parent) {
   Edit1 = row(1, "Horizontal scale      1 unit : ", "Edit1");
   Edit2 = row(2, "Vertical scale          1 unit : ", "Edit2");
   Edit3 = row(3, "Scale                      1 meter : ", "Edit3");
+  Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  Buttons->setObjectName("Buttons");
+  // Enter in any of the edits is OK.
+  Buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  grid->addWidget(Buttons, 4, 0, 1, 3);
 }
 
 Tcadoutp& CadOutputDialog(QWidget& owner) {
   for (QDialog* dialog : owner.findChildren<QDialog*>("cadoutp", Qt::FindDirectChildrenOnly))
     if (auto* cad = dynamic_cast<Tcadoutp*>(dialog)) return *cad;
   return *new Tcadoutp(&owner);
+}
+
+bool AskOutputScales(Tcadoutp& dialog, void (*showModal)(QWidget&)) {
+  dialog.setResult(QDialog::Rejected);
+  if (showModal)
+    showModal(dialog);
+  else
+    dialog.exec();
+  return dialog.result() == QDialog::Accepted;
 }
 
 }  // namespace qv

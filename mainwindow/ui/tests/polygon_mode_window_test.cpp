@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -339,13 +340,19 @@ TEST_F(PolygonModeWindow, TheDxfExportWritesOnlyWithUsableScales) {
   AddBody(10, 2, 20, 6, 40);
   const std::string dxf = (dir_ / "model.dxf").string();
   whileShown = [](QWidget& w) {
-    if (auto* d = dynamic_cast<Tcadoutp*>(&w)) d->Edit1->setText("0");
+    if (auto* d = dynamic_cast<Tcadoutp*>(&w)) {
+      d->Edit1->setText("0");
+      d->Buttons->button(QDialogButtonBox::Ok)->click();
+    }
   };
   chosenFile = dxf;
   form->TableExportMenus1->ExportmodeltoCAD1Click();
   EXPECT_FALSE(fs::exists(dxf));
   whileShown = [](QWidget& w) {
-    if (auto* d = dynamic_cast<Tcadoutp*>(&w)) d->Edit1->setText("1");
+    if (auto* d = dynamic_cast<Tcadoutp*>(&w)) {
+      d->Edit1->setText("1");
+      d->Buttons->button(QDialogButtonBox::Ok)->click();
+    }
   };
   form->TableExportMenus1->ExportmodeltoCAD1Click();
   ASSERT_TRUE(fs::exists(dxf));

@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -61,7 +64,12 @@ class TableExportsWindow : public testing::MainFormTest {
       d.fileName = chosen;
       return true;
     };
-    TMainForm::ShowModalWindow = [](QWidget&) { ++modalShown; };
+    // The user closes "Output scales" with OK; other windows just show.
+    TMainForm::ShowModalWindow = [](QWidget& w) {
+      ++modalShown;
+      if (auto* scales = dynamic_cast<Tcadoutp*>(&w))
+        scales->Buttons->button(QDialogButtonBox::Ok)->click();
+    };
     modalShown = 0;
   }
   void TearDown() override {
@@ -158,6 +166,42 @@ TEST_F(TableExportsWindow, ModelToCadWritesTheDrawingAndRefusesBadScales) {
   ASSERT_EQ(messages.Messages().size(), 2u);
   EXPECT_NE(messages.Messages()[1].find("/proc/no_such_folder/line7.dxf"), std::string::npos);
   EXPECT_EQ(form->display.ModelType, modelType);
+}
+
+// "Output scales" is a dialog with OK and Cancel: OK and Enter go on with the export,
+// Cancel and Esc leave it without a file and without a word.
+TEST_F(TableExportsWindow, OutputScalesGoOnWithOkAndEnterAndStopWithCancelAndEsc) {
+  struct Case {
+    const char* how;
+    bool written;
+  };
+  static const char* how = nullptr;
+  TMainForm::ShowModalWindow = [](QWidget& w) {
+    auto* scales = dynamic_cast<Tcadoutp*>(&w);
+    if (!scales) return;
+    // Run modally as the program does; the user answers once the dialog is up.
+    QTimer::singleShot(0, scales, [scales] {
+      const std::string h = how;
+      if (h == "OK") scales->Buttons->button(QDialogButtonBox::Ok)->click();
+      if (h == "Cancel") scales->Buttons->button(QDialogButtonBox::Cancel)->click();
+      if (h == "Enter") QTest::keyClick(scales->Edit2, Qt::Key_Return);
+      if (h == "Esc") QTest::keyClick(scales->Edit2, Qt::Key_Escape);
+    });
+    scales->exec();
+  };
+  for (const Case c :
+       {Case{"OK", true}, Case{"Cancel", false}, Case{"Enter", true}, Case{"Esc", false}}) {
+    how = c.how;
+    fs::remove(dir_ / "line7.dxf");
+    Trigger("ExportmodeltoCAD1");
+    EXPECT_EQ(fs::exists(dir_ / "line7.dxf"), c.written) << c.how;
+  }
+  EXPECT_TRUE(messages.Messages().empty());
+  auto* dialog = form->findChild<Tcadoutp*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->show();
+  dialog->grab().save(QString(QV_BINARY_DIR) + "/output_scales_dialog.png");
+  dialog->hide();
 }
 
 // The output-scales dialog belongs to its window: a second window (after a restart)
