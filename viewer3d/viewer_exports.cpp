@@ -89,6 +89,10 @@ bool SliceCornerPoints(const ViewerScene& scene, PlanPoint& p0, PlanPoint& p1) {
   return true;
 }
 
+bool IsUtmPoint(PlanPoint p) {
+  return p.x >= 100000.0 && p.x <= 900000.0 && p.y >= 0.0 && p.y <= 10000000.0;
+}
+
 std::string KmlOverlayText(const std::string& pictureFileName, std::int32_t zone, PlanPoint p0,
                            PlanPoint p1) {
   const GeoPosition south = UTMToLatLon(zone, p0.x, p0.y);

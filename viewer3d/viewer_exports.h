@@ -31,6 +31,11 @@ std::string WriteGrid3DTable(const ViewerScene& scene, const std::string& fileNa
 // False when the slice has no corners.
 bool SliceCornerPoints(const ViewerScene& scene, PlanPoint& p0, PlanPoint& p1);
 
+// Whether a plan point can be a UTM easting and northing: an easting of 100 to 900 km and
+// a northing of 0 to 10000 km. A line in the survey's own metres (from 0 along X, as a
+// line without "geocoord" is placed) is not, and would land near the zone's equator.
+bool IsUtmPoint(PlanPoint p);
+
 // The ground overlay's 21 lines (CR LF), the picture named by its file name alone,
 // escaped for XML; p0 and p1 are UTM points of `zone`.
 std::string KmlOverlayText(const std::string& pictureFileName, std::int32_t zone, PlanPoint p0,

@@ -104,6 +104,22 @@ TEST(ViewerExports, TheFilterReplacesTheExtension) {
   EXPECT_EQ(ViewerSaveFileName("/d/a.dat", ViewerSaveKind::KmlMap), "/d/a.kml");
 }
 
+TEST(ViewerExports, OnlyUtmPointsArePlacesOnTheMap) {
+  const struct {
+    PlanPoint p;
+    bool utm;
+  } cases[] = {
+      {{0, 0}, false},  // a line in its own metres
+      {{350, 20}, false},
+      {{500000, 5400000}, true},   // mid-zone, mid-latitude
+      {{166000, 0}, true},         // the zone's western edge on the equator
+      {{500000, -10}, false},      // no northing is negative
+      {{950000, 5400000}, false},  // east of any zone
+      {{500000, 10000001}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsUtmPoint(c.p), c.utm) << c.p.x << " " << c.p.y;
+}
+
 TEST(ViewerExports, KmlOverlayLinesAndBox) {
   ViewerScene scene;
   scene.Rows.assign(1, fdata{});

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "numeric/number_text.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/image_tool.h"
 #include "platform/chart/line_series.h"
@@ -108,17 +109,29 @@ bool Tsect3dfrm::SaveFile(const std::string& chosen, int filterIndex) {
       message = WriteGrid3DTable(Scene, fileName);
       break;
     case ViewerSaveKind::KmlMap: {
-      PlanPoint p0, p1;
       const int zone = std::abs(UtmZone);
-      if (SliceImageTool == nullptr || !SliceImageTool->Active || SliceCornerSeries == nullptr ||
-          SliceCornerSeries->Count() < 2) {
+      const bool onPlan = SliceImageTool != nullptr && SliceImageTool->Active &&
+                          SliceCornerSeries != nullptr && SliceCornerSeries->Count() >= 2;
+      PlanPoint p0, p1;
+      if (onPlan) {
+        p0 = PlanPoint{SliceCornerSeries->X(0), SliceCornerSeries->Y(0)};
+        p1 = PlanPoint{SliceCornerSeries->X(1), SliceCornerSeries->Y(1)};
+      }
+      auto point = [](PlanPoint p) {
+        return "(" + FormatValue(p.x, 0, true) + ", " + FormatValue(p.y, 0, true) + ")";
+      };
+      if (!onPlan) {
         message = "There is no slice picture on the plan: use \"Copy slice to map\" first. " +
                   fileName + " was not written.";
       } else if (zone < 1 || zone > 60) {
         message = "No UTM zone is set for the plan: " + fileName + " was not written.";
+      } else if (!IsUtmPoint(p0) || !IsUtmPoint(p1)) {
+        message = "The slice has no map coordinates: its corners " + point(p0) + " and " +
+                  point(p1) + " are no UTM easting and northing of zone " + std::to_string(zone) +
+                  ". Give the lines their map coordinates (\"geocoord\" of the data or model "
+                  "file, or the table) first; " +
+                  fileName + " was not written.";
       } else {
-        p0 = PlanPoint{SliceCornerSeries->X(0), SliceCornerSeries->Y(0)};
-        p1 = PlanPoint{SliceCornerSeries->X(1), SliceCornerSeries->Y(1)};
         const std::string png = ViewerSaveFileName(fileName, ViewerSaveKind::XYPlane);
         const std::string pngName = std::filesystem::path(png).replace_extension(".png").string();
         const QImage picture = SliceImageTool->Picture().scaled(1000, 1000);

@@ -39,27 +39,27 @@ using testing_viewer::TestFolder;
 using testing_viewer::WriteModel;
 
 // A viewer opened on the small model as the current line (0,0)-(20,0), with two model
-// files on lines north of it.
+// files on lines north of it; `at` moves all three (onto map coordinates, say).
 struct ViewerFixture {
   Viewer3DState kept;
   Tsect3dfrm window{kept};
   std::vector<QString> messages;
   std::string fileA, fileB;
 
-  explicit ViewerFixture(const std::filesystem::path& dir) {
+  explicit ViewerFixture(const std::filesystem::path& dir, PlanPoint at = {}) {
     window.Inform = [this](const QString& m) { messages.push_back(m); };
     window.Ask = [](const QString&) { return false; };
     Mod2dModel a = SmallModel();
-    a.GeoCoords = arofcomplexM{{0.0, 15.0}, {25.0, 30.0}};
+    a.GeoCoords = arofcomplexM{{at.x + 0.0, at.y + 15.0}, {at.x + 25.0, at.y + 30.0}};
     Mod2dModel b = SmallModel();
-    b.GeoCoords = arofcomplexM{{5.0, 40.0}, {5.0, 60.0}};
+    b.GeoCoords = arofcomplexM{{at.x + 5.0, at.y + 40.0}, {at.x + 5.0, at.y + 60.0}};
     fileA = WriteModel(dir / "a.mod2d", a);
     fileB = WriteModel(dir / "b.mod2d", b);
     CurrentLineInput input;
     input.XNodes = {0, 10, 20};
     input.ZNodes = {0, 5, 15};
     input.Values = {CellGrid{{10, 100}, {1000, 10}}};
-    input.GeoCoords = {{0, 0}, {20, 0}};
+    input.GeoCoords = {{at.x, at.y}, {at.x + 20, at.y}};
     input.ModelFiles = {fileA, fileB};
     std::vector<std::string> notes;
     FillCurrentLine(window.Scene, input, notes);
@@ -261,22 +261,47 @@ TEST(ViewerWindow, SaveFiltersAndTheSliceOverlay) {
   ASSERT_TRUE(f.window.CopySliceToMap());
   f.window.UtmZone = 0;
   EXPECT_FALSE(f.window.SaveFile((dir / "k.kml").string(), 4));
-  f.window.UtmZone = 33;
-  ASSERT_TRUE(f.window.SaveFile((dir / "k.dat").string(), 4));
-  EXPECT_TRUE(std::filesystem::exists(dir / "k.kml"));
-  const QImage picture(QString::fromStdString((dir / "k.png").string()));
-  EXPECT_EQ(picture.size(), QSize(1000, 1000));
-  EXPECT_EQ(f.messages.size(), 2u);
+  // Lines in the survey's own metres have no place on the map: the overlay would lie on
+  // the zone's equator. The user is told why, and nothing is written.
+  f.window.UtmZone = 30;
+  EXPECT_FALSE(f.window.SaveFile((dir / "k.dat").string(), 4));
+  ASSERT_EQ(f.messages.size(), 3u);
+  EXPECT_TRUE(f.messages[2].contains("no map coordinates")) << f.messages[2].toStdString();
+  EXPECT_TRUE(f.messages[2].contains("k.kml")) << f.messages[2].toStdString();
+  EXPECT_FALSE(std::filesystem::exists(dir / "k.kml"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "k.png"));
   platform::SaveChartImage(
       *f.window.Chart1,
       QString::fromStdString(
           (std::filesystem::path(QV_BINARY_DIR) / "viewer-slice-on-plan.png").string()),
       QSize(600, 500));
-
   f.window.RemoveSliceFromMap();
-  std::filesystem::remove(dir / "k.kml");
   EXPECT_FALSE(f.window.SaveFile((dir / "k.kml").string(), 4));
-  EXPECT_FALSE(std::filesystem::exists(dir / "k.kml"));
+
+  // The same lines on the map (zone 33, 500 km east, 5000 km north) give the overlay.
+  const auto mapped = dir / "mapped";
+  std::filesystem::create_directories(mapped);
+  ViewerFixture m(mapped, {500000.0, 5000000.0});
+  m.window.SpeedButton9->setChecked(true);
+  m.window.SetSliceDepthText("2.5");
+  ASSERT_TRUE(m.window.CopySliceToMap());
+  m.window.UtmZone = 33;
+  ASSERT_TRUE(m.window.SaveFile((mapped / "k.dat").string(), 4));
+  EXPECT_TRUE(m.messages.empty());
+  std::ifstream kml(mapped / "k.kml");
+  std::string text((std::istreambuf_iterator<char>(kml)), {});
+  auto degrees = [&text](const std::string& tag) {
+    const size_t at = text.find("<" + tag + ">");
+    return at == std::string::npos ? NAN : std::stod(text.substr(at + tag.size() + 2));
+  };
+  // 500 km east is the zone's central meridian, 15 degrees east; 5000 km north lies at
+  // 45.15 degrees (WGS84).
+  EXPECT_NEAR(degrees("west"), 15.0, 1e-9) << text;
+  EXPECT_NEAR(degrees("south"), 45.1535, 1e-3) << text;
+  EXPECT_GT(degrees("north"), degrees("south"));
+  EXPECT_GT(degrees("east"), degrees("west"));
+  const QImage picture(QString::fromStdString((mapped / "k.png").string()));
+  EXPECT_EQ(picture.size(), QSize(1000, 1000));
 }
 
 // Typed colour limits that leave no range, or a logarithmic minimum at or below 0, are
