@@ -10,6 +10,7 @@
 #include "mainwindow/ui/data_editor_link.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/sounding_plot_window.h"
+#include "mainwindow/ui/tool_window_placement.h"
 #include "modeltools/ui/borehole_chart.h"
 #include "platform/chart/cursor_tool.h"
 #include "platform/chart/line_series.h"
@@ -100,6 +101,7 @@ void TMainForm::ShowSoundingCurve(double x) {
   };
   if (vesfrm->isVisible()) vesfrm->FormShow();  // a new sounding in the open window
   vesfrm->Chart1->Invalidate();
+  PlaceBelowMenus(*vesfrm, *this);
   vesfrm->show();
 }
 

@@ -1,6 +1,7 @@
 #include "mainwindow/ui/sounding_plot_window.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -41,6 +42,8 @@ Tvesfrm::Tvesfrm(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
   connect(SpeedButton12, &QToolButton::clicked, this, [this] { SpeedButton12Click(); });
   row->addStretch(1);
+  CloseButton = tool("CloseButton", "Close", "Close the VES plot (Esc)");
+  connect(CloseButton, &QToolButton::clicked, this, &QWidget::close);
   layout->addLayout(row);
   Chart1 = new platform::Chart(this);
   Chart1->setObjectName("Chart1");
@@ -62,6 +65,14 @@ Tvesfrm::Tvesfrm(QWidget* parent) : QWidget(parent, Qt::Window) {
   Chart1->Legend.visible = false;
 }
 
+void Tvesfrm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void Tvesfrm::showEvent(QShowEvent* event) {
   FormShow();
   QWidget::showEvent(event);
@@ -77,6 +88,9 @@ void Tvesfrm::FormShow() {
 void Tvesfrm::SpeedButton20Click() {
   if (!State || !Section) return;
   SoundingRecords built = BuildSoundingRecords(*State, PickedReadings);
+  // The calculated curve of the section's model gives way to the 1D response: two
+  // calculated curves of two models side by side cannot be told apart.
+  Series[1]->Clear();
   Series[2]->Clear();
   Series[3]->Clear();
   const Sounding1DSettings settings{State->startModel.minres0, State->startModel.maxres0,

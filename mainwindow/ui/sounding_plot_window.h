@@ -25,7 +25,8 @@ class LineSeries;
 // values against the spacing, for the readings within "Window" metres of it. A bare
 // chart with three tools for three readings or more: a 1D inversion on the layers of the
 // model section (drawn as a step line), the model applied to the whole section, and the
-// model kept as a lithological column at the sounding's position.
+// model kept as a lithological column at the sounding's position. The 1D response takes
+// the place of the calculated curve of the section's model.
 class Tvesfrm : public QWidget {
   Q_OBJECT
 
@@ -46,6 +47,7 @@ class Tvesfrm : public QWidget {
   QToolButton* SpeedButton20 = nullptr;  // 1D inversion
   QToolButton* SpeedButton2 = nullptr;   // apply the model to the section
   QToolButton* SpeedButton12 = nullptr;  // lithological column
+  QToolButton* CloseButton = nullptr;    // "Close", also Esc
 
   // What the tools work on, set by the main window before it shows the window.
   MainState* State = nullptr;
@@ -61,6 +63,7 @@ class Tvesfrm : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace qv

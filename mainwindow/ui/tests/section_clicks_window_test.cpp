@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -125,6 +126,21 @@ TEST_F(SectionClicksWindow, ClicksPickTheReadingAndCtrlClickDrawsItsSounding) {
   EXPECT_TRUE(form->vesfrm->Chart1->LeftAxis().Logarithmic);
   QTest::qWait(50);
   EXPECT_TRUE(form->vesfrm->grab().save(QString(QV_BINARY_DIR) + "/ves-plot.png"));
+  // The plot opens below the main window's menus and tool bars, not over them.
+  const QRect menus(form->menuBar()->mapToGlobal(QPoint(0, 0)), form->menuBar()->size());
+  const QRect work(form->centralWidget()->mapToGlobal(QPoint(0, 0)), form->centralWidget()->size());
+  EXPECT_FALSE(form->vesfrm->frameGeometry().intersects(menus));
+  EXPECT_TRUE(work.contains(form->vesfrm->frameGeometry().topLeft()));
+  // It closes with its "Close" button, and with Esc.
+  ASSERT_TRUE(form->vesfrm->CloseButton->isVisible());
+  QTest::mouseClick(form->vesfrm->CloseButton, Qt::LeftButton);
+  EXPECT_FALSE(form->vesfrm->isVisible());
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  QTest::mouseClick(form->PseudoSection2d1, Qt::LeftButton, Qt::ControlModifier,
+                    PixelOf(Points(), i));
+  ASSERT_TRUE(form->vesfrm->isVisible());
+  QTest::keyClick(form->vesfrm, Qt::Key_Escape);
+  EXPECT_FALSE(form->vesfrm->isVisible());
 }
 
 TEST_F(SectionClicksWindow, SoundingInversionAppliesTheModelAndKeepsAColumn) {
@@ -137,11 +153,14 @@ TEST_F(SectionClicksWindow, SoundingInversionAppliesTheModelAndKeepsAColumn) {
   EXPECT_TRUE(ves.SpeedButton20->isVisible());
   EXPECT_TRUE(ves.SpeedButton2->isVisible());
   EXPECT_TRUE(ves.SpeedButton12->isVisible());
+  EXPECT_GT(ves.Series[1]->Count(), 0);  // the calculated curve of the section's model
 
   QTest::mouseClick(ves.SpeedButton20, Qt::LeftButton);
   TTModelSection2d& section = *form->TModelSection2d1;
   ASSERT_EQ(ves.SoundingModel.Length(), section.LastRow + 1);
   for (double rho : ves.SoundingModel) EXPECT_GT(rho, 0.0);
+  // The 1D response is the one calculated curve: the section model's is gone.
+  EXPECT_EQ(ves.Series[1]->Count(), 0);
   EXPECT_GT(ves.Series[2]->Count(), 0);
   EXPECT_EQ(ves.Series[3]->Count(), 2 * ves.SoundingModel.Length());
   QTest::qWait(50);
