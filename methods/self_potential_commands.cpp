@@ -131,6 +131,15 @@ void RestoreCalculated(SPPointList& points) {
   for (sppoint& p : points) p.calculated = p.calculatedCopy;
 }
 
+// Some parameter moves some reading. Without a source every calculated value is exactly
+// zero whatever the parameters are, and so is every derivative.
+bool AnySensitivity(const std::vector<std::vector<double>>& J) {
+  for (const std::vector<double>& row : J)
+    for (double d : row)
+      if (d != 0.0 && std::isfinite(d)) return true;
+  return false;
+}
+
 }  // namespace
 
 // ---- Readers
@@ -250,9 +259,11 @@ bool ElectronicPolygon(const Polygon& polygon) {
         } else if constexpr (std::is_same_v<T, bool>) {
           return v;
         } else if constexpr (std::is_same_v<T, double>) {
-          return v != 0.0 && v != NoValue && v != kUnsetPolygonParam && !std::isnan(v);
+          return v != 0.0 && v != NoValue && !std::isnan(v);
         } else {
-          return v != 0 && v != kUnsetPolygonParam;
+          // Every value but 0 is electronic: the body parameters write -123456789 for
+          // it, which is also what a new polygon gets.
+          return v != 0;
         }
       },
       polygon.params[polyparam::ConductorType]);
@@ -345,6 +356,10 @@ SPInversionResult InvertRedox(RedoxSettings& redox, SPPointList& points, const S
       if (!Derivatives(*free[p], points, used, forward, J[p]))
         return SPInversionResult::ForwardFailed;
     RestoreCalculated(points);
+    if (iteration == 0 && !AnySensitivity(J)) {
+      forward(true);
+      return SPInversionResult::Unchanged;
+    }
     const arofdoubleM step = DampedStep(J, r, nullptr);
     for (std::size_t p = 0; p < free.size(); ++p) *free[p] += step[static_cast<int>(p)];
   }
@@ -369,6 +384,10 @@ SPInversionResult InvertVolumeSources(
       if (!Derivatives(sources[s].strength, points, used, forward, J[static_cast<std::size_t>(s)]))
         return SPInversionResult::ForwardFailed;
     RestoreCalculated(points);
+    if (iteration == 0 && !AnySensitivity(J)) {
+      forward(true);
+      return SPInversionResult::Unchanged;
+    }
     const arofdoubleM step = DampedStep(J, r, &neighbours);
     double smallest = 1e30, largest = -1e30;
     for (int s = 0; s < n; ++s) {

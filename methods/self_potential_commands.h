@@ -44,7 +44,8 @@ void IntegrateSPReadings(SPPointList& points);
 
 // ---- Sources in the polygon model
 
-// The polygon's conductivity type is electronic (parameter 29 non-zero).
+// The polygon's conductivity type is electronic (parameter 29 non-zero: the body
+// parameters write -123456789 for "electronic", and a new polygon has it so).
 bool ElectronicPolygon(const Polygon& polygon);
 // `poltofixed`: per model cell [column][row] whether at least three of its five samples
 // lie in an electronic polygon (the background polygon never counts).
@@ -74,16 +75,19 @@ int VolumeSourceColorIndex(double intensity, double smallest, double largest);
 // (drawn when asked); false when it could not run.
 using SPForward = std::function<bool(bool draw)>;
 
-enum class SPInversionResult { Done, NoReadings, ForwardFailed };
+// Unchanged: the readings do not depend on the free parameters (no source reaches them),
+// so the run ended where it started: no inversion was done.
+enum class SPInversionResult { Done, NoReadings, ForwardFailed, Unchanged };
 
 // `InvertRedox`: ten damped Gauss-Newton steps on (A, C) for the linear function, (A, C,
 // B) for the exponential one, with derivatives by steps of 0.1. Points without an
-// observed value take no part; without any the inversion does not start.
+// observed value take no part; without any the inversion does not start. Readings that
+// none of the parameters moves end the run at once, with A, B and C as they were.
 SPInversionResult InvertRedox(RedoxSettings& redox, SPPointList& points, const SPForward& forward);
 
 // `InvertLaySp`'s iterations over `sources` (intensities from their current values):
 // ten damped steps, the damping spread to the neighbours; `redraw` after each with the
-// smallest and largest intensity.
+// smallest and largest intensity. Unchanged, as above, when no source moves a reading.
 SPInversionResult InvertVolumeSources(
     spsources& sources, SPPointList& points, const SPForward& forward,
     const std::function<void(const spsources&, double smallest, double largest)>& redraw);

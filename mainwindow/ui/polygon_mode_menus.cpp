@@ -89,6 +89,7 @@ void TPolygonModeMenus::BuildChart() {
   chart.OnBeforeDrawSeries = [this](QPainter& p) { PolygonChart1BeforeDrawSeries(p); };
   chart.OnResize = [this] { PolygonChart1Resize(); };
   chart.MouseMoveModel = [this] { aaam(); };
+  chart.HasSelfPotentialPoints = [this] { return !form_.methods.SPPoints.IsEmpty(); };
 }
 
 void TPolygonModeMenus::BuildToolWindow() {

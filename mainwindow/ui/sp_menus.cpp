@@ -11,6 +11,7 @@
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/table_export_menus.h"
+#include "mainwindow/ui/tool_window_placement.h"
 #include "mainwindow/ui/window_registry.h"
 #include "methods/self_potential_commands.h"
 #include "methods/ui/redox_dialog.h"
@@ -175,6 +176,7 @@ void TSPMenus::DisplaySPwindow1Click() {
                         section->MarginRight);
   }
   DrawdataSp();
+  PlaceBelowMenus(*w, form_);
   w->show();
 }
 
@@ -260,10 +262,27 @@ bool TSPMenus::HasReadings(const char* what) const {
 
 void TSPMenus::InvertRedox() {
   if (!HasReadings("Invert redox factor")) return;
+  // The redox function drives the borders of the electronic bodies only.
+  bool anySource = false;
+  if (form_.TModelSection2d1)
+    for (const arofboolM& column : SourceCells())
+      for (bool cell : column) anySource = anySource || cell;
+  if (!anySource) {
+    platform::ShowMessage(
+        "Invert redox factor: no polygon is marked \"electronic\" (Body parameters), so the "
+        "model has no self-potential source. A, B and C stay as they are.",
+        platform::MessageKind::Warning);
+    return;
+  }
   form_.ShowStatus(7, "Inversion in progress");
   const SPInversionResult result = qv::InvertRedox(form_.methods.redox, form_.methods.SPPoints,
                                                    [this](bool draw) { return CalcSPonly(draw); });
   form_.ShowStatus(7, result == SPInversionResult::Done ? "Inversion done" : "");
+  if (result == SPInversionResult::Unchanged)
+    platform::ShowMessage(
+        "Invert redox factor: the self-potential readings do not change with the redox "
+        "function (its sources reach none of them). A, B and C stay as they are.",
+        platform::MessageKind::Warning);
 }
 
 void TSPMenus::InvertLaySp() {
@@ -271,7 +290,11 @@ void TSPMenus::InvertLaySp() {
   const PolygonChartModel& model = form_.PolygonChart1->Model;
   spsources& sources = form_.ForwardInvers->spsources;
   sources = VolumeSourceNodes(*form_.TModelSection2d1, model.nodes, model.polygons);
-  if (sources.IsEmpty()) return;
+  if (sources.IsEmpty()) {
+    platform::ShowMessage("Invert volume sources: no node of the mesh lies inside a polygon.",
+                          platform::MessageKind::Warning);
+    return;
+  }
   if (!HasReadings("Invert volume sources")) return;
   form_.ShowStatus(7, "Inversion in progress");
   if (!VolumeSourceSeries) {
@@ -298,6 +321,11 @@ void TSPMenus::InvertLaySp() {
       [this](const spsources& s, double lo, double hi) { DrawVolumeSources(s, lo, hi); });
   VolumeSourceMode = false;
   form_.ShowStatus(7, result == SPInversionResult::Done ? "Inversion done" : "");
+  if (result == SPInversionResult::Unchanged)
+    platform::ShowMessage(
+        "Invert volume sources: the self-potential readings do not change with the "
+        "intensities of the sources. Nothing was changed.",
+        platform::MessageKind::Warning);
 }
 
 void TSPMenus::DrawVolumeSources(const spsources& sources, double smallest, double largest) {

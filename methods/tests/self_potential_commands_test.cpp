@@ -145,6 +145,32 @@ void Polygons(const std::vector<Box>& boxes, Tnodes& nodes, AllSpolygon& polygon
   }
 }
 
+// The conductor type as the body parameters write it (-123456789 for "electronic", 0
+// for ionic), as a new polygon has it (-123456789) and as a file brings it back.
+TEST(SPSources, EveryConductorTypeButZeroIsElectronic) {
+  const struct {
+    PolygonParam value;
+    bool electronic;
+  } cases[] = {
+      {std::int32_t{kUnsetPolygonParam}, true},
+      {std::int32_t{0}, false},
+      {std::int32_t{1}, true},
+      {std::string("-123456789"), true},
+      {std::string("0"), false},
+      {std::string("*"), false},
+      {-123456789.0, true},
+      {PolygonParam{}, false},
+  };
+  for (const auto& c : cases) {
+    Polygon p;
+    p.params[polyparam::ConductorType] = c.value;
+    EXPECT_EQ(ElectronicPolygon(p), c.electronic) << c.value.index();
+  }
+  Polygon fresh;
+  fresh.params = EditorDefaultPolygonParams();
+  EXPECT_TRUE(ElectronicPolygon(fresh));
+}
+
 TEST(SPSources, ACellIsASourceWhenThreeOfItsFiveSamplesLieInAnElectronicBody) {
   Tnodes nodes;
   AllSpolygon polygons;
@@ -271,6 +297,31 @@ TEST(SPInversion, WithoutReadingsNeitherInversionStartsAndNothingChanges) {
   EXPECT_EQ(redox.RedoxA, 1.0);
   SPPointList none;
   EXPECT_EQ(InvertRedox(redox, none, forward), SPInversionResult::NoReadings);
+}
+
+// Without a source the readings stay 0 whatever A, B, C or the intensities are: the runs
+// end at once, changing nothing, and say so rather than "done".
+TEST(SPInversion, ReadingsNoParameterMovesEndTheRunUnchanged) {
+  SPPointList points(4);
+  for (int k = 0; k < 4; ++k) points[k].observed = 0.001 * (k + 1);
+  int runs = 0;
+  auto forward = [&](bool) {
+    ++runs;
+    for (sppoint& p : points) p.calculated = 0.0;
+    return true;
+  };
+  for (int kind : {0, 1}) {
+    RedoxSettings redox{kind, 1.0, 30.0, 0.0};
+    runs = 0;
+    EXPECT_EQ(InvertRedox(redox, points, forward), SPInversionResult::Unchanged) << kind;
+    EXPECT_EQ(redox.RedoxA, 1.0);
+    EXPECT_EQ(redox.RedoxB, 30.0);
+    EXPECT_EQ(redox.RedoxC, 0.0);
+    EXPECT_EQ(runs, 1 + (kind == 0 ? 2 : 3) + 1);  // one iteration's runs, then the drawing
+  }
+  spsources sources(2);
+  EXPECT_EQ(InvertVolumeSources(sources, points, forward, {}), SPInversionResult::Unchanged);
+  EXPECT_EQ(sources[0].strength, 0.0);
 }
 
 TEST(SPInversion, VolumeSourcesLowerTheMisfitOfALinearSynthetic) {

@@ -43,6 +43,9 @@ class TPolygonChart : public platform::Chart {
   std::function<void(TPolygonChart&)> GetPolygonColor;
   // The body parameters dialog of a shape, opened by its owner.
   std::function<void(int shape, int group, int polygon)> BodyParametersHost;
+  // Self-potential readings are loaded: the body parameters then offer the conductor
+  // type ("electronic"). None set: there are none.
+  std::function<bool()> HasSelfPotentialPoints;
 
   // ---- Hooks of the mouse editing (called after the chart's own bookkeeping)
   std::function<void(QMouseEvent&)> EditMouseDown;

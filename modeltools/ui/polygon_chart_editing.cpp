@@ -58,6 +58,7 @@ PolygonChartEditing::PolygonChartEditing(TPolygonChart& chart)
       bodyForm_->Group = group;
       bodyForm_->Polygon = polygon;
       bodyForm_->IPUnitFactor = chart_.Surveys.ipUnitFactor;
+      bodyForm_->HasSPPoints = chart_.HasSelfPotentialPoints && chart_.HasSelfPotentialPoints();
       bodyForm_->ShowPolygon();
       bodyForm_->exec();
     };

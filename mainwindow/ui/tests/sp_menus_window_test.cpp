@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 #include <filesystem>
@@ -15,8 +17,10 @@
 #include "mainwindow/ui/sp_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
+#include "methods/self_potential_commands.h"
 #include "methods/ui/redox_dialog.h"
 #include "methods/ui/sp_window.h"
+#include "modeltools/ui/body_parameters_form.h"
 #include "modeltools/ui/polygon_chart.h"
 #include "platform/chart/chart_text.h"
 #include "platform/chart/line_series.h"
@@ -127,6 +131,10 @@ TEST_F(SPMenusWindow, LoadingReplacesThePointsOnlyWithReadingsAndShowsTheWindow)
   EXPECT_TRUE(menus->Loaddata1->isChecked());
   ASSERT_NE(Window(), nullptr);
   EXPECT_TRUE(Window()->isVisible());
+  // It opens below the main window's menus and tool bars: "Options" stays in view.
+  const QRect menuBar(form->menuBar()->mapToGlobal(QPoint(0, 0)), form->menuBar()->size());
+  EXPECT_FALSE(Window()->frameGeometry().intersects(menuBar));
+  EXPECT_GE(Window()->frameGeometry().top(), form->centralWidget()->mapToGlobal(QPoint()).y());
   EXPECT_EQ(Window()->Series1->Count(), 2);
   // The forward ran: without electronic bodies there is no source, and no potential.
   EXPECT_EQ(Window()->Series2->Count(), 2);
@@ -210,6 +218,110 @@ TEST_F(SPMenusWindow, RedoxDialogRoundTripAndTheInversionRecoversALinearFunction
   EXPECT_NEAR(form->methods.redox.RedoxA, 2.0, 0.02);
   EXPECT_NEAR(form->methods.redox.RedoxC, 0.1, 0.001);
   EXPECT_EQ(form->methods.redox.RedoxB, 30.0);
+}
+
+// The user marks a body "electronic" in its Body parameters (the box is there once
+// self-potential readings are loaded): it becomes a source, and "Invert redox factor"
+// recovers the exponential function of a synthetic made from the function itself. Before
+// that, with no electronic body, the command says why it cannot run and changes nothing.
+TEST_F(SPMenusWindow, AnElectronicBodyIsASourceAndTheRedoxInversionRecoversABC) {
+  ReadingsAlongTheLine();
+  EnterPolygonMode();
+  // Bodies at three depths (0.7 to 2.1 m, 2.9 to 4.6 m, 6.6 to 11.2 m), so that the
+  // readings tell A, B and C apart; ionic at first.
+  AddBody(3, 7, 1, 3, false);
+  AddBody(13, 17, 4, 6, false);
+  AddBody(23, 27, 8, 12, false);
+  form->methods.redox = RedoxSettings{1, 1.0, 30.0, 0.0};
+  messages.Reset();
+  menus->Invertredox1->trigger();
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("electronic"), std::string::npos);
+  EXPECT_NE(form->StatusText(7), "Inversion done");
+  EXPECT_EQ(form->methods.redox.RedoxA, 1.0);
+
+  // A double click inside a body opens its parameters; the user ticks "electronic" and
+  // closes the dialog.
+  TPolygonChart& chart = Chart();
+  chart.UpdateLayout();
+  const TTModelSection2d& s = Section();
+  auto tickElectronic = [&](int c0, int c1, int r0, int r1) {
+    const double x = (s.XNodes[c0] + s.XNodes[c1]) / 2;
+    const double z = (s.ZNodes[r0] + s.ZNodes[r1]) / 2;
+    const QPoint inside(qRound(chart.BottomAxis().ValueToPixel(x)),
+                        qRound(chart.LeftAxis().ValueToPixel(z)));
+    bool boxShown = false, answered = false;
+    // The user answers once the dialog is up; a dialog that never comes up, or a test
+    // that fails on the way, closes it after a while rather than waiting for ever.
+    QTimer poll;
+    int polls = 0;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      auto* body = qobject_cast<TBsetup111*>(modal);
+      if (body && body->isVisible()) {
+        boxShown = body->CheckBox6->isVisible();
+        body->CheckBox6->setChecked(true);
+        body->Button4->click();
+        answered = true;
+        poll.stop();
+      } else if (++polls > 250) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        poll.stop();
+      }
+    });
+    poll.start();
+    QTest::mouseMove(&chart, inside);
+    QTest::mouseDClick(&chart, Qt::LeftButton, {}, inside);
+    poll.stop();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(boxShown);
+  };
+  tickElectronic(3, 7, 1, 3);
+  tickElectronic(13, 17, 4, 6);
+  tickElectronic(23, 27, 8, 12);
+  for (int g = 1; g <= 3; ++g) ASSERT_TRUE(ElectronicPolygon(chart.Model.polygons[g][0])) << g;
+
+  // The closed form of the source: A exp(-Z/B) + C is linear in A and C, so the readings
+  // are A g(B) + C h of the responses g to exp(-Z/B) and h to 1.
+  const RedoxSettings truth{1, 2.0, 3.0, 0.05};
+  auto response = [&](double A, double B, double C) {
+    form->methods.redox = RedoxSettings{1, A, B, C};
+    EXPECT_TRUE(menus->CalcSPonly(false));
+    std::vector<double> v;
+    for (const sppoint& p : form->methods.SPPoints) v.push_back(p.calculated);
+    return v;
+  };
+  const std::vector<double> g = response(1.0, truth.RedoxB, 0.0);
+  const std::vector<double> h = response(0.0, truth.RedoxB, 1.0);
+  const std::vector<double> direct = response(truth.RedoxA, truth.RedoxB, truth.RedoxC);
+  double largest = 0.0;
+  for (std::size_t k = 0; k < g.size(); ++k) {
+    const double closed = truth.RedoxA * g[k] + truth.RedoxC * h[k];
+    EXPECT_NEAR(direct[k], closed, 1e-9 * (std::abs(closed) + 1e-12)) << k;
+    form->methods.SPPoints[static_cast<int>(k)].observed = closed;
+    largest = std::max(largest, std::abs(closed));
+  }
+  ASSERT_GT(largest, 1e-6);
+
+  form->methods.redox = RedoxSettings{1, 1.0, 5.0, 0.0};
+  messages.Reset();
+  menus->Invertredox1->trigger();
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_EQ(form->StatusText(7), "Inversion done");
+  EXPECT_NEAR(form->methods.redox.RedoxA, truth.RedoxA, 0.02 * truth.RedoxA);
+  EXPECT_NEAR(form->methods.redox.RedoxB, truth.RedoxB, 0.02 * truth.RedoxB);
+  EXPECT_NEAR(form->methods.redox.RedoxC, truth.RedoxC, 0.02 * std::abs(truth.RedoxC));
+  // The calculated curve is the fitted one.
+  ASSERT_NE(Window(), nullptr);
+  ASSERT_EQ(Window()->Series2->Count(), form->methods.SPPoints.Length());
+  for (int k = 0; k < Window()->Series2->Count(); ++k)
+    EXPECT_NEAR(Window()->Series2->Y(k), form->methods.SPPoints[k].observed, 0.01 * largest) << k;
+  MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* plain = platform::SetChartTextDrawer(&markup);
+  QApplication::processEvents();
+  EXPECT_TRUE(Window()->grab().toImage().save(QString(QV_BINARY_DIR) + "/sp-redox-fit.png"));
+  platform::SetChartTextDrawer(plain);
 }
 
 // The run is one of resistivity whichever parameter is shown: in polarizability mode the
