@@ -196,7 +196,7 @@ Tdecfrm::Tdecfrm(QWidget* parent)
       text += FormatValue(Chart1->RightAxis().PixelToValue(p.y()) * Chart1->RightAxis().LabelFactor,
                           0, true) +
               " ";
-    StatusPanel->setText(Q(text));
+    StatusPanel->setText(SmoothingNote.isEmpty() ? Q(text) : Q(text) + "  " + SmoothingNote);
   };
   Chart1->installEventFilter(this);
 }
@@ -214,6 +214,7 @@ void Tdecfrm::Drawdecay(int source, int receiver, bool save, bool calculated) {
   if (receiver < 0 || receiver >= src.receivers.Length() || receiver >= ReceiverCount(src)) return;
   if (src.receivers[receiver].channels.Length() < channels.Length()) return;
   if (timeDomain) calculated = true;
+  if (source != CurrentSource || receiver != CurrentReceiver) SmoothingNote.clear();
 
   for (platform::LineSeries* s : {static_cast<platform::LineSeries*>(Series1), Series2,
                                   static_cast<platform::LineSeries*>(Series3), Series4})
@@ -424,9 +425,31 @@ void Tdecfrm::OriginPoint(platform::PointSeries* series, int index) {
   Redraw(true);
 }
 
+namespace {
+
+// The note of a smoothing that needs more points than the curves have (nothing when one
+// of them has enough, or neither has points).
+QString FewPointsNote(const char* what, int points, int needed) {
+  return QString("%1 leaves a curve of %2 point%3 as it is: it needs %4 or more.")
+      .arg(what)
+      .arg(points)
+      .arg(points == 1 ? "" : "s")
+      .arg(needed);
+}
+
+}  // namespace
+
+void Tdecfrm::ShowSmoothingNote(const char* what, int needed) {
+  const int points = std::max(Series1->Count(), Series3->Count());
+  SmoothingNote = points > 0 && points < needed ? FewPointsNote(what, points, needed) : QString();
+  if (!SmoothingNote.isEmpty()) StatusPanel->setText(SmoothingNote);
+}
+
 void Tdecfrm::BrushAt(const QPointF& pixel) {
   if (!host_) return;
   const bool smoothing = SpeedButton4->isChecked();
+  // The three-point smoother takes curves of 4 points or more.
+  if (smoothing) ShowSmoothingNote("The smoothing brush", 4);
   for (platform::PointSeries* series : {Series1, Series3}) {
     arofdoubleM y(series->Count(), 0.0);
     for (int i = 0; i < series->Count(); ++i) y[i] = series->Y(i);
@@ -477,6 +500,8 @@ void Tdecfrm::SmoothCurrent() {
   const int k = host_->ActiveChannelPosition();
   Smooth_Curve(st, Points(*Series1), NoValue, NoValue, *host_, k);
   Smooth_Curve(st, Points(*Series3), NoValue, NoValue, *host_, k);
+  // Smooth_Curve takes curves of 5 points or more.
+  ShowSmoothingNote("\"Smooth current\"", 5);
   Redraw(true);
 }
 

@@ -104,6 +104,9 @@ class Tdecfrm : public QDialog {
 
   // The points of a series with their addresses.
   DecaySnapshot Points(const platform::PointSeries& series) const;
+  // Why the last smoothing left the curve as it was (empty when it did not); shown in
+  // the status panel after the cursor position until another reading is drawn.
+  QString SmoothingNote;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -114,6 +117,8 @@ class Tdecfrm : public QDialog {
   void AfterValueDelete();
   double* ValueOf(const platform::PointSeries& series, int index);
   void ClickSeries(platform::ChartSeries& series, int index, QMouseEvent& event);
+  // SmoothingNote for a smoothing `what` that needs `needed` points of a curve.
+  void ShowSmoothingNote(const char* what, int needed);
 
   DecayHost* host_ = nullptr;
   platform::PointSeries* menuSeries_ = nullptr;

@@ -226,6 +226,53 @@ TEST_F(DecayFormTest, FilterBoundsFromTheInputBoxes) {
   EXPECT_EQ(form.CurrentReceiver, 0);
 }
 
+// With three IP windows neither "Smooth current" (five points or more) nor the smoothing
+// brush (four or more) can smooth the decay: the values stay and the user is told why.
+TEST_F(DecayFormTest, SmoothingACurveOfTooFewPointsSaysWhyItStays) {
+  for (grpar& g : host.st.data.Sources[0].receivers) g.channels.SetLength(4);
+  host.st.raw.ChannelList.SetLength(4);
+  form.Drawdecay(0, 0, true, false);
+  ASSERT_EQ(form.Series1->Count(), 3);
+  const std::vector<double> before = host.st.data.Sources[0].receivers[0].channels.ToVector();
+  form.SmoothCurrent();
+  EXPECT_EQ(host.st.data.Sources[0].receivers[0].channels.ToVector(), before);
+  EXPECT_TRUE(form.StatusPanel->text().contains("\"Smooth current\" leaves a curve of 3 points"))
+      << form.StatusPanel->text().toStdString();
+  EXPECT_TRUE(form.StatusPanel->text().contains("5 or more"));
+
+  // The brush over the whole curve, as the user drags it.
+  form.SpeedButton4->setChecked(true);
+  form.Chart1->UpdateLayout();
+  const QPointF middle(form.Series1->XToPixel(0.2), form.Series1->YToPixel(14.0));
+  form.ChartTool2->Radius = 1000;
+  QTest::mouseClick(form.Chart1, Qt::LeftButton, {}, middle.toPoint());
+  EXPECT_EQ(host.st.data.Sources[0].receivers[0].channels.ToVector(), before);
+  EXPECT_TRUE(form.SmoothingNote.contains("The smoothing brush leaves a curve of 3 points"))
+      << form.SmoothingNote.toStdString();
+  // The note stays beside the cursor position while the mouse moves.
+  QTest::mouseMove(form.Chart1, middle.toPoint() + QPoint(5, 5));
+  EXPECT_TRUE(form.StatusPanel->text().contains("smoothing brush"));
+  // Another reading: no note.
+  form.NextRecord();
+  EXPECT_TRUE(form.SmoothingNote.isEmpty());
+
+  // Five windows are smoothed without a note.
+  for (grpar& g : host.st.data.Sources[0].receivers) {
+    g.channels = g.channelsRead.Clone();
+    g.channels.Append(3.0);
+  }
+  host.st.raw.ChannelList.SetLength(6);
+  for (int j = 4; j < 6; ++j) {
+    host.st.raw.ChannelList[j].Kind = channelkind::IPWindow;
+    host.st.raw.ChannelList[j].Time = 0.4 * j;
+  }
+  form.Drawdecay(0, 0, true, false);
+  ASSERT_EQ(form.Series1->Count(), 5);
+  form.SpeedButton4->setChecked(false);
+  form.SmoothCurrent();
+  EXPECT_TRUE(form.SmoothingNote.isEmpty());
+}
+
 TEST_F(DecayFormTest, PictureOfADecayWithItsCalculatedCurveAndARepeat) {
   const platform::ChartTextDrawer* previous = nullptr;
   static const MarkupTextDrawer markup;
