@@ -124,7 +124,7 @@ void ResForwardInvers::FinishInversion() {
   EndWholeModel();
   std::string note;
   if (ParametersClamped) {
-    note = "During inversion, parameters went out of range. Change range for better RMS";
+    note = kParametersOutOfRangeNote;
     ParametersClamped = false;
   }
   if (nonFiniteDataLeftOut > 0) {

@@ -632,8 +632,11 @@ class ResForwardInvers : public WavenumberSolverState,
   ararofdoubleM SectionPolarizabilityGrid;
   // The models of the iterations of the last run.
   alliter IterHistory;
-  // A trial value was cut at a limit (the last trial counts); the run's end reports it.
+  // A trial value was cut at a limit (the last trial counts); the run's end reports it
+  // with kParametersOutOfRangeNote.
   bool ParametersClamped = false;
+  static constexpr const char* kParametersOutOfRangeNote =
+      "During inversion, parameters went out of range. Change range for better RMS";
   // Per main parameter its (lower, upper) bounds as model variables, NoValue absent.
   arofcomplexM ParameterBounds;
   // The update of the current solve (scaled variables), the model vector before the

@@ -175,6 +175,27 @@ void BlendWindow(ararofdoubleM& full, const ararofdoubleM& window, const LineWin
   }
 }
 
+bool ModelReachesLimits(const LineModel& model, double lower, double upper) {
+  // A value cut at a limit is the limit itself; blending can move it a little inside.
+  constexpr double kNear = 1e-6;
+  for (int c = 0; c < model.Values.Length(); ++c)
+    for (int j = 0; j < model.Values[c].Length(); ++j) {
+      if (c < model.Fixed.Length() && j < model.Fixed[c].Length() && model.Fixed[c][j]) continue;
+      double lo = lower, hi = upper;
+      if (c < model.Bounds.Length() && j < model.Bounds[c].Length()) {
+        const complex own = model.Bounds[c][j];
+        if (own.re != 0.0 || own.im != 0.0) {
+          lo = std::max(lo, own.re);
+          hi = std::min(hi, own.im);
+        }
+      }
+      const double v = model.Values[c][j];
+      const double span = std::max({std::abs(lo), std::abs(hi), 1e-30});
+      if (v <= lo + kNear * span || v >= hi - kNear * span) return true;
+    }
+  return false;
+}
+
 bool Getwindinv(MainState& st, LongLineHost& host, double W, int* windowsRun) {
   if (windowsRun) *windowsRun = 0;
   const LineModel full0 = host.FullModel();
@@ -253,6 +274,14 @@ bool Getwindinv(MainState& st, LongLineHost& host, double W, int* windowsRun) {
   st.lists.ElectrodeXPositions = positions;
   host.ShowModel(full);
   host.RunForward();
+  if (runs > 0) {
+    const bool ip = !resistivity;
+    LineModel merged = full0;
+    merged.Values = full.Values;
+    host.ShowRangeNote(ModelReachesLimits(merged,
+                                          ip ? st.startModel.minres1 : st.startModel.minres0,
+                                          ip ? st.startModel.maxres1 : st.startModel.maxres0));
+  }
   if (windowsRun) *windowsRun = runs;
   return ok;
 }

@@ -47,12 +47,20 @@ class LongLineHost {
   virtual bool InvertWindow(LineModel& window) = 0;
   virtual bool StopRequested() const { return false; }
   virtual void RunForward() {}
+  // After the whole line: whether a cell of the merged model lies at a limit of the
+  // inversion. The windows' own runs cannot tell: their overlap columns are held close
+  // to the previous window by narrow limits of the driver's making.
+  virtual void ShowRangeNote(bool /*limitReached*/) {}
 };
 
 // Getwindinv: false (and a message) when W cannot cut the line or a window failed.
 // The full line (electrodes, data, lists, nodes, grids, limits) is restored on every
 // exit, holding the columns merged so far. `windowsRun` receives the count.
 bool Getwindinv(MainState& state, LongLineHost& host, double W, int* windowsRun = nullptr);
+
+// Whether a free cell of `model` lies at a limit: the common limits lower..upper, within
+// a cell's own limits where it has them (a pair other than (0, 0)).
+bool ModelReachesLimits(const LineModel& model, double lower, double upper);
 
 // The blending of step "window into line", exposed for its test: column C = Q..R of
 // `full` from window column C - Q; `first` copies.

@@ -54,6 +54,36 @@ TEST(LongLineWindows, BlendHandsOverFromTheOldToTheNewResult) {
   EXPECT_EQ(full[w.R + 1][0], 10.0);
 }
 
+TEST(LongLineWindows, ACellAtALimitIsOneAtTheCommonLimitsOrItsOwn) {
+  const struct {
+    const char* what;
+    double value;
+    complex own;  // (0, 0): none
+    bool fixed;
+    bool reached;
+  } cases[] = {
+      {"inside", 120, {0, 0}, false, false},
+      {"at the upper limit", 1000, {0, 0}, false, true},
+      {"at the lower limit", 10, {0, 0}, false, true},
+      {"a hair inside the limit after blending", 1000 * (1 - 1e-9), {0, 0}, false, true},
+      {"at its own upper bound", 300, {50, 300}, false, true},
+      {"inside its own bounds", 100, {50, 300}, false, false},
+      {"fixed at the limit", 1000, {0, 0}, true, false},
+  };
+  for (const auto& c : cases) {
+    LineModel m;
+    m.Values = Grid(2, 2, 100.0);
+    m.Values[1][1] = c.value;
+    m.Bounds = ararofcomplexM(2);
+    for (auto& column : m.Bounds) column = arofcomplexM(2, complex{0, 0});
+    m.Bounds[1][1] = c.own;
+    m.Fixed = ararofboolM(2);
+    for (auto& column : m.Fixed) column = arofboolM(2, false);
+    m.Fixed[1][1] = c.fixed;
+    EXPECT_EQ(ModelReachesLimits(m, 10, 1000), c.reached) << c.what;
+  }
+}
+
 // Electrodes at 0..30; records (A, B, M, N).
 struct LineFixture {
   MainState st;

@@ -92,6 +92,19 @@ class WindowLineHost : public LongLineHost {
   bool StopRequested() const override { return form_.SeriesStop; }
   void RunForward() override { form_.SpeedButton6Click(); }
 
+  // The range note of the windows' runs gives way to the whole line's.
+  void ShowRangeNote(bool limitReached) override {
+    constexpr int kPhasePanel = 7;
+    const std::string note = ResForwardInvers::kParametersOutOfRangeNote;
+    std::string text = form_.StatusText(kPhasePanel).toStdString();
+    if (text.rfind(note, 0) == 0) {
+      text.erase(0, note.size());
+      if (text.rfind(". ", 0) == 0) text.erase(0, 2);
+    }
+    if (limitReached) text = text.empty() ? note : note + ". " + text;
+    form_.ShowStatus(kPhasePanel, text);
+  }
+
  private:
   // The section takes the mesh of `m` (the whole line or a window of it) with its cells;
   // returns the line's node (and column) where it starts.
