@@ -1,9 +1,13 @@
 #include "dataio/data_table_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -140,6 +144,30 @@ int RoundedCount(double v) {
   return static_cast<int>(std::nearbyint(v));  // the default mode rounds half to even
 }
 
+// Where a reading's electrodes stand: x, y and z of C1, C2, P1 and P2 (to 0.1 mm; a
+// missing electrode and a coordinate that is no number have marks of their own).
+using ElectrodeKey = std::array<long long, 12>;
+
+ElectrodeKey KeyOfRow(const arofdoubleM& row) {
+  ElectrodeKey key{};
+  static constexpr int kColumns[12] = {0, 1, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (int i = 0; i < 12; ++i) {
+    const int c = kColumns[i];
+    const double v = c < row.Length() ? row[c] : NoValue;
+    if (v == NoValue)
+      key[static_cast<std::size_t>(i)] = LLONG_MIN;
+    else if (!std::isfinite(v) || std::fabs(v) > 1e12)
+      key[static_cast<std::size_t>(i)] = LLONG_MIN + 1;
+    else
+      key[static_cast<std::size_t>(i)] = std::llround(v * 1e4);
+  }
+  return key;
+}
+
+// The rows of the first file of a time-lapse set by their electrodes, in file order
+// (a quadripole read twice has two rows).
+using RowsByElectrodes = std::map<ElectrodeKey, std::deque<int>>;
+
 // What one call of ParseDataTable carries from file to file.
 struct ParseRun {
   ImportSession& session;
@@ -149,9 +177,10 @@ struct ParseRun {
   bool concatenation = false;
   std::int32_t timeLapseKind = channelkind::ApparentResistivitySet;
   int timeLapseFilesRead = 0;
-  // Time-lapse set: the row of every reading of the first file (-1 for a reading that
-  // was dropped), so that reading i of a later file joins reading i of the first.
-  std::vector<int> readingRows{};
+  // Time-lapse set: the first file's rows by their electrodes. A reading of a later
+  // file joins the first file's reading of the same electrodes, whatever its place in
+  // its file: a reading one file lost never shifts the values of the others.
+  RowsByElectrodes firstRows{};
   bool ticksModelingMode = false;
   int result = readresult::Failed;
   // Why reading stopped at a file that could not be read (the first such reason).
@@ -243,12 +272,12 @@ arofdoubleM BuildRow(const arofstrM& fields, const DataTableHeader& h, double sh
 }
 
 // The data lines of a single file, of one file of a concatenation or of the first
-// file of a time-lapse set (then readingRows receives the row of every reading, -1
-// when it was dropped). Returns the lower-cased line that ended them (empty at the end
-// of the file).
+// file of a time-lapse set (then firstRows receives the row of every kept reading by
+// its electrodes). Returns the lower-cased line that ended them (empty at the end of
+// the file).
 std::string ReadReadings(TableFile& file, const DataTableHeader& h, double shift, int width,
-                         std::vector<int>* readingRows, RawImport& work) {
-  const bool timeLapse = readingRows != nullptr;
+                         RowsByElectrodes* firstRows, RawImport& work) {
+  const bool timeLapse = firstRows != nullptr;
   std::string line;
   while (file.ReadLine(line)) {
     std::string lower = LowerCaseAscii(line);
@@ -265,7 +294,6 @@ std::string ReadReadings(TableFile& file, const DataTableHeader& h, double shift
     }
     const arofstrM fields = SplitToStrings(line, 0);
     if (!h.AcceptsFieldCount(fields.Length())) continue;
-    int rowIndex = -1;
     if (!HasUsableElectrodeFields(fields, h)) {
       ++work.LeftOut.badPosition;
     } else if (SpellsNonFiniteValue(fields, h)) {
@@ -274,36 +302,46 @@ std::string ReadReadings(TableFile& file, const DataTableHeader& h, double shift
       arofdoubleM row = BuildRow(fields, h, shift, width, timeLapse);
       const ReadingVerdict verdict = JudgeReading(row, h.signedResistance);
       if (verdict == ReadingVerdict::Kept) {
-        rowIndex = work.RawDataTable.Length();
+        if (firstRows) (*firstRows)[KeyOfRow(row)].push_back(work.RawDataTable.Length());
         work.RawDataTable.Append(row);
       }
       CountLeftOut(work.LeftOut, verdict);
     }
-    if (readingRows) readingRows->push_back(rowIndex);
   }
   return {};
 }
 
-// A later file s of a time-lapse set: its readings fill column 23 + s, reading i in
-// the row of the first file's reading i. A reading the first file dropped, and
-// readings beyond the first file's, have no row and are left out.
-void ReadLaterTimeLapseFile(TableFile& file, const DataTableHeader& h, int s,
-                            const std::vector<int>& readingRows, RawImport& work) {
+// A later file s of a time-lapse set: its readings fill column 23 + s of the first
+// file's rows of the same electrodes (the k-th reading of a quadripole the k-th row of
+// it). Returns how many readings found their row; the others have none and are left
+// out (counted in LeftOut).
+int ReadLaterTimeLapseFile(TableFile& file, const DataTableHeader& h, int s, RowsByElectrodes rows,
+                           RawImport& work) {
   const int column = h.resistance >= 0 ? h.resistance : h.apparentResistivity;
   const int target = rawcol::FirstChannel + s;
-  std::size_t reading = 0;
+  int matched = 0;
   std::string line;
-  while (reading < readingRows.size() && file.ReadLine(line)) {
+  while (file.ReadLine(line)) {
     const std::string lower = LowerCaseAscii(line);
     if (Contains(lower, "topo") || Contains(lower, "model")) break;
     if (Contains(line, "geocoord")) continue;
     const arofstrM fields = SplitToStrings(line, 0);
     if (!h.AcceptsFieldCount(fields.Length())) continue;
-    const int row = readingRows[reading++];
+    auto at = rows.end();
+    if (HasUsableElectrodeFields(fields, h))
+      at = rows.find(KeyOfRow(BuildRow(fields, h, 0.0, RawRowBaseWidth + 1, true)));
+    if (at == rows.end() || at->second.empty()) {
+      ++work.LeftOut.notInFirstSet;
+      continue;
+    }
+    const int row = at->second.front();
+    at->second.pop_front();
     if (row < 0 || row >= work.RawDataTable.Length()) continue;
     arofdoubleM& r = work.RawDataTable[row];
     if (target < r.Length()) r[target] = FieldAt(fields, column);
+    ++matched;
   }
+  return matched;
 }
 
 // Places electrodes under water on the bottom: z = topography height - water level.
@@ -465,20 +503,27 @@ std::string NoReadingReason(const LeftOutReadings& left) {
   return text;
 }
 
+// What the user calls file f of the list (a hand-off file stands for the user's own).
+std::string ShownName(const OpenFileList& dialog, int f) {
+  const auto i = static_cast<std::size_t>(f);
+  return dialog.shownNames.size() == dialog.files.size() ? dialog.shownNames[i] : dialog.files[i];
+}
+
 FileOutcome ReadOneFile(ParseRun& run, int f, const std::string& fileName) {
   const std::vector<std::string>& files = run.session.dialog.files;
   const std::string& name = files[static_cast<std::size_t>(f)];
+  const std::string shown = ShownName(run.session.dialog, f);
   RawImport& work = run.work;
   const bool batch = run.session.host.ScriptRunMode() == 2;
 
   double shift = 0.0;
   if (run.concatenation && !batch) {
-    const auto answer = platform::InputBox(name, "First electrode position shift", "0");
+    const auto answer = platform::InputBox(shown, "First electrode position shift", "0");
     if (answer) shift = PositionShiftFromAnswer(*answer);
   }
 
   // The reasons name the file when several are read.
-  const std::string lead = run.fileCount > 1 ? NameWithoutFolder(name) + ": " : std::string();
+  const std::string lead = run.fileCount > 1 ? NameWithoutFolder(shown) + ": " : std::string();
   auto stop = [&](std::string reason) {
     if (run.failure.empty()) run.failure = lead + std::move(reason);
     return FileOutcome::Stop;
@@ -496,8 +541,19 @@ FileOutcome ReadOneFile(ParseRun& run, int f, const std::string& fileName) {
   const bool laterTimeLapse = run.timeLapse && f > 0;
   if (laterTimeLapse) {
     // Positions, flags and blocks come from the first file; a later file of the set
-    // only contributes its values.
-    ReadLaterTimeLapseFile(file, h, f, run.readingRows, work);
+    // only contributes its values, of the same kind and for the same electrodes.
+    const std::string first = NameWithoutFolder(ShownName(run.session.dialog, 0));
+    const std::int32_t kind =
+        h.resistance >= 0 ? channelkind::ResistanceSet : channelkind::ApparentResistivitySet;
+    if (kind != run.timeLapseKind)
+      return stop(std::string("it holds ") +
+                  (kind == channelkind::ResistanceSet ? "resistances" : "apparent resistivities") +
+                  " where " + first + " holds " +
+                  (kind == channelkind::ResistanceSet ? "apparent resistivities" : "resistances") +
+                  "; the sets of a time-lapse series are of one kind");
+    if (ReadLaterTimeLapseFile(file, h, f, run.firstRows, work) == 0)
+      return stop("no reading has the electrodes of a reading of " + first +
+                  ": it is no later set of the same survey");
     ++run.timeLapseFilesRead;
     return FileOutcome::Read;
   }
@@ -528,7 +584,7 @@ FileOutcome ReadOneFile(ParseRun& run, int f, const std::string& fileName) {
   }
 
   const std::string dataEnd =
-      ReadReadings(file, h, shift, width, run.timeLapse ? &run.readingRows : nullptr, work);
+      ReadReadings(file, h, shift, width, run.timeLapse ? &run.firstRows : nullptr, work);
 
   // The blocks: a file without a "topo" line leaves no topography and no water.
   work.WaterLevel = NoValue;
@@ -587,7 +643,12 @@ int ParseDataTable(ImportSession& session, const std::string& fileName, std::str
   }
 
   for (int f = 0; f < run.fileCount; ++f)
-    if (ReadOneFile(run, f, fileName) == FileOutcome::Stop) break;
+    if (ReadOneFile(run, f, fileName) == FileOutcome::Stop) {
+      // A set or a concatenation is read whole or not at all: a file that cannot join
+      // it is no reason to show the others as if they were all.
+      run.result = readresult::Failed;
+      break;
+    }
 
   if (run.result == readresult::Failed) {
     if (reason) *reason = run.failure.empty() ? NoReadingReason(run.work.LeftOut) : run.failure;

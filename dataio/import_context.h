@@ -24,6 +24,9 @@ struct OpenFileList {
   std::vector<std::string> files;
   std::string fileName;
   int filterIndex = 1;  // counted from 1, as the dialog's filters
+  // What the user calls each of `files` in questions and reasons, when the files are
+  // hand-off files converted from the user's (empty: the files' own names).
+  std::vector<std::string> shownNames{};
 };
 
 // One group of layers that cell grouping merges: `size` cells of layer `layer`.
@@ -208,11 +211,16 @@ class ImportContext {
 // the host it reports to. `refusals`, when set, collects why the readers tried refused
 // the file (one text per reader, naming it), so that the open dispatcher tells them all
 // in one message; a reader called on its own shows its reason itself.
+// `seriesHandOffs`, when set, collects the converted files of a series (several files
+// selected for a reader of one file, OpenSelection in dataio/reader_series.h): a
+// converting reader's hand-off file is then kept, under a name of its own, for the
+// series to be read from all of them at the end.
 struct ImportSession {
   RawImport& raw;
   OpenFileList& dialog;
   ImportContext& host;
   std::vector<std::string>* refusals = nullptr;
+  std::vector<std::string>* seriesHandOffs = nullptr;
 };
 
 // Hands a reader's reason for refusing its file to the dispatcher's collection (nothing

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dataio/data_table_reader.h"
+#include "dataio/reader_series.h"
 #include "dataio/readers/instrument_readers.h"
 #include "dataio/text_filters.h"
 
@@ -141,7 +142,7 @@ DispatchOutcome DispatchReaders(ImportSession& session, const ReaderRegistry& re
       ReportRefusal(session, ReaderName(rule.reader), "not available in this version");
       continue;
     }
-    const int result = readers.Run(rule.reader, session, fileName);
+    const int result = RunOnSelection(readers, rule.reader, session, fileName);
     switch (rule.effect) {
       case E::Replace:
         outcome.code = result;

@@ -99,6 +99,8 @@ std::string LeftOutText(const LeftOutReadings& left) {
   add(left.unexplainedSign, " negative reading", " negative readings");
   add(left.impossibleValue, " reading with an impossible value",
       " readings with an impossible value");
+  add(left.notInFirstSet, " time-lapse reading whose electrodes the first file has not",
+      " time-lapse readings whose electrodes the first file has not");
   return text;
 }
 

@@ -204,7 +204,16 @@ int OpenProjectB(MainState& state, ImportSession& session, const std::string& fi
     case Loaded::Project:
       break;
   }
-  return OpenProjectData(state, session, fileName, plain);
+  const int code = OpenProjectData(state, session, fileName, plain);
+  // A project is the whole work: it opens alone, however many files were selected.
+  const std::size_t selected = session.dialog.files.size();
+  if (code == readresult::Project && selected > 1)
+    platform::ShowMessage("A project opens alone: " + NameWithoutFolder(fileName) +
+                              " was opened, the " + std::to_string(selected - 1) +
+                              " other selected file" + (selected == 2 ? " was" : "s were") +
+                              " not read.",
+                          platform::MessageKind::Warning);
+  return code;
 }
 
 int OpenProjectData(MainState& state, ImportSession& session, const std::string& fileName,

@@ -24,7 +24,11 @@ bool IsHandOffFile(std::string_view path) {
 
 int ReadHandOff(ImportSession& session, const std::string& text, ReaderLog& log, const char* name) {
   std::string error;
-  const auto path = platform::WritePrivateFile(name, text, &error);
+  // A file of a series keeps its converted text until the whole series is read.
+  std::vector<std::string>* series = session.seriesHandOffs;
+  const std::string own =
+      series ? "series" + std::to_string(series->size() + 1) + "_" + name : std::string(name);
+  const auto path = platform::WritePrivateFile(own, text, &error);
   if (!path) {
     log.Fail("the converted data cannot be written to the temporary folder (" + error + ")");
     return readresult::Failed;
@@ -34,7 +38,10 @@ int ReadHandOff(ImportSession& session, const std::string& text, ReaderLog& log,
   session.dialog.fileName = *path;
   LeftOutReadings leftOut;
   const int result = ParseDataTable(session, *path, nullptr, &leftOut);
-  ::unlink(path->c_str());
+  if (series && result != readresult::Failed)
+    series->push_back(*path);
+  else
+    ::unlink(path->c_str());
   if (result == readresult::Failed) {
     session.dialog = before;
     if (leftOut.Total() > 0) log.Note(0, LeftOutText(leftOut) + " left out");

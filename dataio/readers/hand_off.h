@@ -20,7 +20,9 @@ inline constexpr const char* HandOffFileName = "tmp.tmp";
 bool IsHandOffFile(std::string_view path);
 
 // Writes the own-format text as the converted file `name`, makes that file the open
-// dialog's only entry and reads it with ParseDataTable; the file is removed afterwards.
+// dialog's only entry and reads it with ParseDataTable; the file is removed afterwards
+// (for a file of a series, session.seriesHandOffs, it is kept and listed there once it
+// held readings).
 // Returns ParseDataTable's result, or -1 with the reason in the log when the file cannot
 // be written. When no converted reading was usable, the readings the acceptance rule
 // left out are noted in the log (the reader gives the failure). After -1 the open

@@ -19,18 +19,18 @@
 #include "mainwindow/save_data.h"
 #include "mainwindow/synthetic_survey_command.h"
 #include "mainwindow/web_server.h"
-#include "presentation/axis_params.h"
-#include "sections/ui/multigraph.h"
 #include "numeric/polyline.h"
+#include "presentation/axis_params.h"
 #include "presentation/ui/main_panes.h"
 #include "presentation/ui/two_parameters_overlay.h"
+#include "sections/ui/multigraph.h"
 #include "state/main_state.h"
 
 class QAction;
 namespace qv {
 class Tmodtools;
 class DecayHost;
-}
+}  // namespace qv
 class QActionGroup;
 class QComboBox;
 class QDialog;
@@ -190,8 +190,8 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* Forwardproblem1 = nullptr;
   QAction* Setboundaries1 = nullptr;
   QAction* Context1 = nullptr;
-  QMenu* Pseudo1 = nullptr;  // "Pseudo": the pseudosection view's options
-  QMenu* Graphs1 = nullptr;  // "Graphs": the kinds of graphs
+  QMenu* Pseudo1 = nullptr;               // "Pseudo": the pseudosection view's options
+  QMenu* Graphs1 = nullptr;               // "Graphs": the kinds of graphs
   QAction* Graphicssetup1 = nullptr;      // "Observed graphics": setup of ObsGraphs
   QAction* Calculategraphics1 = nullptr;  // "Calculated graphics": setup of CalcGraphs
   QAction* Pseudosection1 = nullptr;
@@ -226,9 +226,9 @@ class TMainForm : public QMainWindow, public MainState {
   TTableExportMenus* TableExportMenus1 = nullptr;
   // "Project information", "Underwater options" and the electrode rounding
   TSurveyInfoMenus* SurveyInfoMenus1 = nullptr;
-  TTEMMenus* TEMMenus1 = nullptr;          // "TDEM data"
-  TQuick1DMenus* Quick1DMenus1 = nullptr;  // the "1D inversion" button
-  TMTMenus* MTMenus1 = nullptr;            // "MT data" in Inversion
+  TTEMMenus* TEMMenus1 = nullptr;            // "TDEM data"
+  TQuick1DMenus* Quick1DMenus1 = nullptr;    // the "1D inversion" button
+  TMTMenus* MTMenus1 = nullptr;              // "MT data" in Inversion
   TGravimagMenus* GravimagMenus1 = nullptr;  // "Options > GraviMagnetic", its windows
   TSPMenus* SPMenus1 = nullptr;              // "Options > Self potential"
   TCouplingMenus* CouplingMenus1 = nullptr;  // "Cross-gradient", "Correlation CC"
@@ -417,6 +417,9 @@ class TMainForm : public QMainWindow, public MainState {
 
   // ---- Data pane and the open path (main_form_data.cpp)
   int OpenData(const std::string& fileName);
+  // Several files selected together: a time-lapse set or a concatenation (the readers
+  // ask which), read in the order given.
+  int OpenData(const std::vector<std::string>& files);
   void Timer1Timer();
   // Refills the upper (observed) or the lower data pane; keepCurves leaves the curves
   // of the graphs view as they are.
@@ -665,11 +668,11 @@ class TMainForm : public QMainWindow, public MainState {
 
   // ---- Background pictures under the model section and the polygon chart
   // (main_form_background.cpp): Options > "Import/Export" > "Background image".
-  QAction* Sectionfile1 = nullptr;       // "Load image"
-  QAction* Remove1 = nullptr;            // "Remove background"
-  QAction* LoadBackgrount1 = nullptr;    // "Load background"
-  QAction* Changesizes1 = nullptr;       // "Change sizes"
-  QAction* Savebackground1 = nullptr;    // "Save background"
+  QAction* Sectionfile1 = nullptr;         // "Load image"
+  QAction* Remove1 = nullptr;              // "Remove background"
+  QAction* LoadBackgrount1 = nullptr;      // "Load background"
+  QAction* Changesizes1 = nullptr;         // "Change sizes"
+  QAction* Savebackground1 = nullptr;      // "Save background"
   TPolygonChart* PolygonChart1 = nullptr;  // the polygon chart while polygon modelling shows it
   platform::PointSeries* BackgroundCorners = nullptr;  // the model section's picture corners
   void AddBackgroundItems();
@@ -756,8 +759,11 @@ class TMainForm : public QMainWindow, public MainState {
   void Model2Click();
   // The preview of the sections' charts (stacked on one page); replaceable for tests.
   static void (*RunSectionsPreview)(TMainForm& form, const std::vector<platform::Chart*>& charts);
-  // The open dialog of "Open data file"; replaceable for tests. False: cancelled.
+  // The open dialog of "Open data file"; replaceable for tests. False: cancelled. It
+  // sets fileName to a selected file and, when several were selected, leaves all of them
+  // in OpenDialogSelection (which "Open data file" empties before it asks).
   static bool (*RunOpenDialog)(TMainForm& form, std::string& fileName, int& filterIndex);
+  std::vector<std::string> OpenDialogSelection;
 
   // The window's answers to the lower layers' host interfaces.
   MainFormHosts& Hosts() { return *hosts_; }

@@ -29,8 +29,15 @@
 namespace qv {
 
 int TMainForm::OpenData(const std::string& fileName) {
-  OpenDialog1.files = {fileName};
+  return OpenData(std::vector<std::string>{fileName});
+}
+
+int TMainForm::OpenData(const std::vector<std::string>& files) {
+  if (files.empty()) return readresult::Failed;
+  const std::string& fileName = files.front();
+  OpenDialog1.files = files;
   OpenDialog1.fileName = fileName;
+  OpenDialog1.shownNames.clear();
   ImportSession session{raw, OpenDialog1, *hosts_};
   ReaderRegistry readers = ReadersWithProject(*this);
   // A configuration file is accepted and ends the open silently: it changes no setting.

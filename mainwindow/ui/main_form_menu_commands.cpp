@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "dataio/open_data.h"
+#include "dataio/reader_series.h"
 #include "dataio/readers/hand_off.h"
 #include "dataio/sheet_export.h"
 #include "mainwindow/ui/data_edit_menus.h"
@@ -41,14 +42,18 @@ bool OpenWithDialog(TMainForm& form, std::string& fileName, int& filterIndex) {
     filters << QString("%1 (%2)").arg(QString::fromUtf8(f.text.data(), f.text.size()), patterns);
   }
   QString selected = filters.value(filterIndex - 1, filters.value(0));
-  const QString name =
-      QFileDialog::getOpenFileName(&form, "Open data file", QString::fromStdString(form.OpenFolder),
-                                   filters.join(";;"), &selected);
-  if (name.isEmpty()) return false;
-  fileName = name.toStdString();
+  // Several files of one survey make a time-lapse set or a joined data set.
+  const QStringList names = QFileDialog::getOpenFileNames(&form, "Open data file",
+                                                          QString::fromStdString(form.OpenFolder),
+                                                          filters.join(";;"), &selected);
+  if (names.isEmpty()) return false;
+  fileName = names.front().toStdString();
+  form.OpenDialogSelection.clear();
+  if (names.size() > 1)
+    for (const QString& name : names) form.OpenDialogSelection.push_back(name.toStdString());
   filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
   if (filterIndex < 1) filterIndex = openfilter::OwnData;
-  form.OpenFolder = QFileInfo(name).absolutePath().toStdString();
+  form.OpenFolder = QFileInfo(names.front()).absolutePath().toStdString();
   return true;
 }
 
@@ -163,22 +168,30 @@ void TMainForm::Smoothtopo1Click() {
 
 void TMainForm::SpeedButton1Click() {
   std::string fileName;
+  std::vector<std::string> files;
   int filterIndex = OpenDialog1.filterIndex;
   if (flags.ScriptMode == 2) {
     // A script being played opens its own file without asking.
     fileName = scripts.BatchFileName;
     filterIndex = scripts.CurrentScript.dataFilterIndex;
   } else {
+    OpenDialogSelection.clear();
     if (!RunOpenDialog || !RunOpenDialog(*this, fileName, filterIndex)) return;
     if (flags.ScriptMode == 1) scripts.CurrentScript.dataFilterIndex = filterIndex;
+    files = OpenDialogSelection;
+    OpenDialogSelection.clear();
   }
-  if (fileName.empty()) return;
+  if (files.empty() && !fileName.empty()) files = {fileName};
+  if (files.empty()) return;
+  // A series is read in the order of its file names.
+  OrderSelection(files);
+  fileName = files.front();
   // Unsaved work is never dropped: a cancelled save question keeps it and opens nothing.
   if (flags.ScriptMode != 2 && !ConfirmSaveChanges()) return;
   OpenDialog1.filterIndex = filterIndex;
   TModelSection2d1->TopoDecay = 0.0;
-  OpenData(fileName);
-  if (IsRecentProject(fileName)) FileMenuOpens1->AddFile(fileName);
+  OpenData(files);
+  if (files.size() == 1 && IsRecentProject(fileName)) FileMenuOpens1->AddFile(fileName);
   setup.SpinEdit1 = 0;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dataio/data_table_reader.h"
+#include "dataio/reader_table.h"
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/script_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
@@ -122,6 +123,50 @@ TEST_F(TimeLapseWindowTest, LongLineInversionBlendsTheWindowsIntoTheWholeLine) {
   EXPECT_GT(colours.size(), 10u);
 }
 
+// A line of 50 ohm m over 200 ohm m, inverted in windows within limits of 10 to 1000:
+// the overlap columns of each window are held to the previous window by narrow limits of
+// the driver's own, which are no limits of the user's. No cell reaches 10 or 1000, so
+// the status bar says nothing about the range; with 60 as the lower limit the 50 ohm m
+// cells reach it, and then it does.
+TEST_F(TimeLapseWindowTest, LongLineShowsTheRangeNoteOnlyWhenACellReachedALimit) {
+  OpenExample("dipole_dipole_topography.qvd");
+  TTModelSection2d& section = *form->TModelSection2d1;
+  for (arofdoubleM& column : section.ValueLayers[0])
+    for (int r = 0; r < column.Length(); ++r) column[r] = section.ZNodes[r] < 4.0 ? 50.0 : 200.0;
+  form->flags.ModelChanged = true;
+  form->SpeedButton6Click();
+  for (source& s : form->data.Sources)
+    for (int r = 0; r < s.resObs.Length(); ++r) {
+      ASSERT_NE(s.dvCalc[r], NoValue);
+      s.resObs[r] = s.dvCalc[r];
+      s.appObs[r] = s.appCalc[r];
+    }
+  const std::vector<double> x = section.XNodes.ToVector();
+  const double third = (x.back() - x.front()) / 5;
+  form->inversion.IterNumb = 2;
+  const char* note = ResForwardInvers::kParametersOutOfRangeNote;
+  for (const double lower : {10.0, 60.0}) {
+    SCOPED_TRACE(lower);
+    for (arofdoubleM& column : section.ValueLayers[0])
+      for (double& v : column) v = 100.0;
+    form->startModel.minres0 = lower;
+    form->startModel.maxres0 = 1000;
+    form->flags.ModelChanged = true;
+    messages.InputNext(std::to_string(third));
+    form->Longlineinversion1->trigger();
+    double lowest = 1e300, highest = 0;
+    for (const arofdoubleM& column : section.ValueLayers[0])
+      for (double v : column) {
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+      }
+    const bool reached = highest >= 1000 * (1 - 1e-6) || lowest <= lower * (1 + 1e-6);
+    EXPECT_EQ(reached, lower == 60.0) << lowest << " " << highest;
+    EXPECT_EQ(form->StatusText(7).toStdString().find(note) != std::string::npos, reached)
+        << form->StatusText(7).toStdString();
+  }
+}
+
 TEST_F(TimeLapseWindowTest, CancelOrAWindowThirdThatCannotCutTheLineChangesNothing) {
   OpenExample("dipole_dipole_topography.qvd");
   TTModelSection2d& section = *form->TModelSection2d1;
@@ -199,14 +244,15 @@ TEST_F(TimeLapseWindowTest, OptionItemsToggleAndTheMenuStatesFollowTheMode) {
   const bool qnewton = form->inversion.QNewtoniteration1;
   form->TimeLapseMenus1->QNewtoniteration1->trigger();
   EXPECT_NE(form->inversion.QNewtoniteration1, qnewton);
-  EXPECT_EQ(form->TimeLapseMenus1->QNewtoniteration1->isChecked(), form->inversion.QNewtoniteration1);
+  EXPECT_EQ(form->TimeLapseMenus1->QNewtoniteration1->isChecked(),
+            form->inversion.QNewtoniteration1);
   const bool percents = form->display.Fittinginpercents1;
   form->TimeLapseMenus1->Fittinginpercents1->trigger();
   EXPECT_NE(form->display.Fittinginpercents1, percents);
 
   form->TimeLapseMenus1->imelapsedomain1Click();
   EXPECT_TRUE(form->ScriptMenus1->imelapseinversion1->isEnabled());  // mesh mode
-  EXPECT_FALSE(form->TimeLapseMenus1->Digitalfilter1->isEnabled());     // resistivity mode
+  EXPECT_FALSE(form->TimeLapseMenus1->Digitalfilter1->isEnabled());  // resistivity mode
 
   // The hand-over to the time-domain window needs the times of the windows.
   const arofchannelM kept = form->raw.ChannelList;
@@ -254,6 +300,123 @@ TEST_F(TimeLapseWindowTest, TheWheelOutsideTheFocusedChannelListDoesNothing) {
                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(&list, &away);
   EXPECT_EQ(list.currentIndex(), 1);
+}
+
+// A monitoring series: Syscal exports of one Wenner line over a uniform ground of 100,
+// 120 and 150 ohm m (R = rho / 2 pi a). The user selects the three files together (in
+// no particular order), says it is time-lapse data, and runs "Time lapse inversion".
+TEST_F(TimeLapseWindowTest, ThreeSelectedFilesOpenAsATimeLapseSetAndInvertChannelByChannel) {
+  Create();
+  form->resize(1100, 800);
+  form->show();
+  const fs::path dir = Folder();
+  const double grounds[] = {100, 120, 150};
+  std::vector<std::string> names;
+  for (int set = 0; set < 3; ++set) {
+    const fs::path file = dir / ("day " + std::to_string(set + 1) + ".csv");
+    std::ofstream out(file, std::ios::trunc);
+    out << "Spa.1,Spa.2,Spa.3,Spa.4,Rho,Dev.,Vp,In\n";
+    for (int a = 2; a <= 12; a += 2)
+      for (int x = 0; x + 3 * a <= 46; x += 2) {
+        const double current = 100.0;                                  // mA
+        const double volts = grounds[set] / (2 * M_PI * a) * current;  // mV
+        out << x << "," << x + 3 * a << "," << x + a << "," << x + 2 * a << "," << grounds[set]
+            << ",0.1," << volts << "," << current << "\n";
+      }
+    names.push_back(file.string());
+  }
+  static std::vector<std::string> selection;
+  selection = {names[2], names[0], names[1]};
+  const auto kept = TMainForm::RunOpenDialog;
+  TMainForm::RunOpenDialog = [](TMainForm& f, std::string& name, int& filter) {
+    name = selection.front();
+    f.OpenDialogSelection = selection;
+    filter = openfilter::AbemAgiSyscal;
+    return true;
+  };
+  messages.AnswerNext(platform::Answer::Yes);  // "Is it time lapse data"
+  form->Openfile1->trigger();
+  TMainForm::RunOpenDialog = kept;
+  for (const std::string& m : messages.Messages()) ADD_FAILURE() << m;
+  EXPECT_EQ(messages.Count("Is it time lapse data"), 1);
+
+  ASSERT_TRUE(form->flags.HasData);
+  ASSERT_EQ(form->raw.ChannelList.Length(), 3);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(form->raw.ChannelList[k].Time, k + 1);
+    EXPECT_EQ(form->raw.ChannelList[k].Kind, channelkind::ResistanceSet);
+  }
+  // The sets are numbered in the order of the file names, not of the selection.
+  const arofdoubleM& row = form->raw.RawDataTable[0];
+  ASSERT_EQ(row.Length(), RawRowBaseWidth + 3);
+  for (int k = 1; k < 3; ++k)
+    EXPECT_NEAR(row[rawcol::FirstChannel + k] / row[rawcol::FirstChannel], grounds[k] / grounds[0],
+                1e-4);
+  EXPECT_EQ(form->raw.DataFileName, names[0]);
+  EXPECT_EQ(form->ComboBox1a->count(), 3);
+
+  form->inversion.IterNumb = 3;
+  form->kept.MaxIterNext = 3;
+  form->TimeLapseMenus1->imelapsedomain1Click();
+  ASSERT_TRUE(form->ScriptMenus1->imelapseinversion1->isEnabled());
+  form->ScriptMenus1->imelapseinversion1->trigger();
+  for (const std::string& m : messages.Messages()) ADD_FAILURE() << m;
+  EXPECT_EQ(form->ComboBox1a->currentIndex(), 2);
+
+  // Every channel keeps its own model: a uniform ground of its resistivity. The forward
+  // is linear in the resistivity, so the ratios are exact whatever the mesh's error.
+  auto geometricMean = [](const ararofdoubleM& grid) {
+    double sum = 0;
+    int n = 0;
+    for (const arofdoubleM& column : grid)
+      for (double v : column) {
+        sum += std::log(v);
+        ++n;
+      }
+    return n > 0 ? std::exp(sum / n) : 0.0;
+  };
+  std::vector<double> means;
+  for (int k = 0; k < 3; ++k) {
+    const ararofdoubleM& grid = form->raw.ChannelList[k].ChannelGrid;
+    ASSERT_FALSE(grid.IsEmpty()) << k;
+    means.push_back(geometricMean(grid));
+    EXPECT_NEAR(means[k], grounds[k], 0.1 * grounds[k]) << k;
+  }
+  EXPECT_NEAR(means[1] / means[0], 1.2, 0.02);
+  EXPECT_NEAR(means[2] / means[0], 1.5, 0.03);
+
+  QTest::qWait(50);
+  EXPECT_TRUE(form->grab().save(QString(QV_BINARY_DIR) + "/mainwindow_time_lapse_series.png"));
+}
+
+// A file that is no later set of the first one's survey refuses the whole series, with
+// the file named; the data loaded before stay.
+TEST_F(TimeLapseWindowTest, ASeriesFileOfAnotherSurveyRefusesTheSet) {
+  OpenExample("wenner_ip_flat.qvd");
+  const int records = form->data.Sources.Length();
+  const fs::path dir = Folder();
+  const std::string a = (dir / "a.qvd").string(), b = (dir / "b.qvd").string();
+  std::ofstream(a) << "c1 c2 p1 p2 res\n0 15 5 10 2\n5 20 10 15 2\n";
+  std::ofstream(b) << "c1 c2 p1 p2 res\n100 115 105 110 2\n";
+  static std::vector<std::string> selection;
+  selection = {a, b};
+  const auto kept = TMainForm::RunOpenDialog;
+  TMainForm::RunOpenDialog = [](TMainForm& f, std::string& name, int& filter) {
+    name = selection.front();
+    f.OpenDialogSelection = selection;
+    filter = openfilter::OwnData;
+    return true;
+  };
+  messages.Reset();
+  messages.AnswerNext(platform::Answer::Yes);  // "Is it time lapse data"
+  form->Openfile1->trigger();
+  TMainForm::RunOpenDialog = kept;
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("b.qvd"), std::string::npos) << messages.Messages()[0];
+  EXPECT_NE(messages.Messages()[0].find("same survey"), std::string::npos)
+      << messages.Messages()[0];
+  EXPECT_EQ(messages.Count("Is it time lapse data"), 1);
+  EXPECT_EQ(form->data.Sources.Length(), records);
 }
 
 // Each parameter keeps its own inversion settings across the mode buttons.
