@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -164,6 +167,50 @@ TEST_F(SaveCommandsTest, SaveDialogShowsTheZippedBoxForProjectsOnly) {
   dialog.Store(back);
   EXPECT_EQ(back.filterIndex, SaveFilterCount);
   EXPECT_TRUE(back.zipped);
+}
+
+// The dialog opens on the last file's name, selected: what the user types replaces it
+// (it is not appended to it), and the file is saved under the typed name in that folder;
+// also when the last file is not there (saved zipped, or removed since).
+TEST_F(SaveCommandsTest, ATypedNameReplacesTheLastOne) {
+  Create();
+  const struct {
+    const char* what;
+    bool exists;
+    bool folder;
+  } cases[] = {{"an existing file", true, false},
+               {"an existing file, the dialog last in another folder", true, true},
+               {"a file not there", false, false},
+               {"a file not there, the dialog last in another folder", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string old = PathOf("old.qvd");
+    fs::remove(old);
+    if (c.exists) std::ofstream(old) << "x";
+    SaveDialogState state;
+    state.fileName = old;
+    state.filterIndex = 1;
+    fs::create_directories(dir_ / "other");
+    if (c.folder) state.initialFolder = (dir_ / "other").string();
+    // As the save command runs it: modal over the window, the user typing at once.
+    TSaveDialog dialog(form.get());
+    dialog.Load(state);
+    bool typed = false;
+    QTimer::singleShot(200, &dialog, [&typed] {
+      auto* typing = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      if (!typing || typing->selectedText() != "old.qvd") return;
+      QTest::keyClicks(typing, "new.qvd");
+      QTest::keyClick(typing, Qt::Key_Return);
+      typed = true;
+    });
+    QTimer::singleShot(3000, &dialog, [&dialog] { dialog.reject(); });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    ASSERT_TRUE(typed);
+    SaveDialogState back;
+    dialog.Store(back);
+    EXPECT_EQ(back.fileName, PathOf("new.qvd"));
+    EXPECT_EQ(back.initialFolder, dir_.string());
+  }
 }
 
 // With the program's windows created: the stand-in of the setup window, and the noise
