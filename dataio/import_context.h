@@ -212,7 +212,7 @@ class ImportContext {
 // the file (one text per reader, naming it), so that the open dispatcher tells them all
 // in one message; a reader called on its own shows its reason itself.
 // `seriesHandOffs`, when set, collects the converted files of a series (several files
-// selected for a reader of one file, OpenSelection in dataio/reader_series.h): a
+// selected for a reader of one file, RunOnSelection in dataio/reader_series.h): a
 // converting reader's hand-off file is then kept, under a name of its own, for the
 // series to be read from all of them at the end.
 struct ImportSession {

@@ -392,6 +392,58 @@ TEST_F(ParseDataTableTest, TimeLapseValuesStayWithTheirReadings) {
   }
 }
 
+// A later file of a time-lapse set is untrusted like the first: damaged lines, readings
+// at electrodes the first file has not, and a file of the other kind. Its lines that
+// name no reading of the first file are left out and counted; a file with none that
+// does, or of the other kind, refuses the whole set, naming the file.
+TEST_F(ParseDataTableTest, DamagedLaterFilesOfATimeLapseSet) {
+  const std::string first = "c1 c2 p1 p2 res\n0 15 5 10 1\n5 20 10 15 2\n10 25 15 20 3\n";
+  constexpr double kNone = NoValue;
+  struct Case {
+    const char* name;
+    const char* later;
+    const char* reason;  // part of the refusal; empty: the set is read
+    int notInFirst;
+    double values[3];  // the later set of the first file's three readings
+  };
+  const Case cases[] = {
+      {"damaged lines among good ones",
+       "c1 c2 p1 p2 res\n5 20 10 15 20\nx y z w 9\n5 20 nan 15 7\n0 15 5\n1e400 15 5 10 8\n"
+       "10 25 15 20 30\n",
+       "", 3, {kNone, 20, 30}},
+      {"a quadripole once more than in the first file",
+       "c1 c2 p1 p2 res\n0 15 5 10 10\n0 15 5 10 11\n", "", 1, {10, kNone, kNone}},
+      {"in another order", "c1 c2 p1 p2 res\n10 25 15 20 30\n0 15 5 10 10\n", "", 0,
+       {10, kNone, 30}},
+      {"another survey", "c1 c2 p1 p2 res\n100 115 105 110 1\n", "b.qvd", 1, {}},
+      {"no readings at all", "c1 c2 p1 p2 res\n", "b.qvd", 0, {}},
+      {"apparent resistivities after resistances", "c1 c2 p1 p2 ro_a\n0 15 5 10 100\n",
+       "one kind", 0, {}},
+      {"no header", "0 15\n", "b.qvd", 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    raw_ = RawImport{};
+    messages_.AnswerNext(Answer::Yes);
+    std::string reason;
+    dialog_.files = {Write("a.qvd", first), Write("b.qvd", c.later)};
+    const int result = ParseDataTable(session_, dialog_.files.front(), &reason);
+    if (*c.reason != 0) {
+      EXPECT_EQ(result, readresult::Failed);
+      EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+      continue;
+    }
+    ASSERT_EQ(result, readresult::Data) << reason;
+    ASSERT_EQ(raw_.RawDataTable.Length(), 3);
+    EXPECT_EQ(raw_.LeftOut.notInFirstSet, c.notInFirst);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(Row(i).Length(), RawRowBaseWidth + 2);
+      EXPECT_EQ(Row(i)[rawcol::FirstChannel], i + 1);
+      EXPECT_EQ(Row(i)[rawcol::FirstChannel + 1], c.values[i]) << i;
+    }
+  }
+}
+
 TEST_F(ParseDataTableTest, ConcatenationShiftsEachFileAndIgnoresNonNumberAnswers) {
   const std::string a = Write("a.qvd", "c1 c2 p1 p2 ro_a\n0 3 1 2 100\n***  9\n");
   const std::string b = Write("b.qvd", "c1 c2 p1 p2 ro_a\n0 3 1 2 200\ntopo\n0 50\n");
