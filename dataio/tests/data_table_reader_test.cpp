@@ -410,15 +410,26 @@ TEST_F(ParseDataTableTest, DamagedLaterFilesOfATimeLapseSet) {
       {"damaged lines among good ones",
        "c1 c2 p1 p2 res\n5 20 10 15 20\nx y z w 9\n5 20 nan 15 7\n0 15 5\n1e400 15 5 10 8\n"
        "10 25 15 20 30\n",
-       "", 3, {kNone, 20, 30}},
+       "",
+       3,
+       {kNone, 20, 30}},
       {"a quadripole once more than in the first file",
-       "c1 c2 p1 p2 res\n0 15 5 10 10\n0 15 5 10 11\n", "", 1, {10, kNone, kNone}},
-      {"in another order", "c1 c2 p1 p2 res\n10 25 15 20 30\n0 15 5 10 10\n", "", 0,
+       "c1 c2 p1 p2 res\n0 15 5 10 10\n0 15 5 10 11\n",
+       "",
+       1,
+       {10, kNone, kNone}},
+      {"in another order",
+       "c1 c2 p1 p2 res\n10 25 15 20 30\n0 15 5 10 10\n",
+       "",
+       0,
        {10, kNone, 30}},
       {"another survey", "c1 c2 p1 p2 res\n100 115 105 110 1\n", "b.qvd", 1, {}},
       {"no readings at all", "c1 c2 p1 p2 res\n", "b.qvd", 0, {}},
-      {"apparent resistivities after resistances", "c1 c2 p1 p2 ro_a\n0 15 5 10 100\n",
-       "one kind", 0, {}},
+      {"apparent resistivities after resistances",
+       "c1 c2 p1 p2 ro_a\n0 15 5 10 100\n",
+       "one kind",
+       0,
+       {}},
       {"no header", "0 15\n", "b.qvd", 0, {}},
   };
   for (const Case& c : cases) {
@@ -495,7 +506,6 @@ TEST_F(ParseDataTableTest, DataFileNameAndConfigurationBesideTheData) {
   ASSERT_EQ(ParseText("c1 c2 p1 p2 ro_a\n0 3 1 2 100\n", "TMP.tmp"), 0);
   EXPECT_EQ(raw_.DataFileName, PathOf("line2.qvd"));
 }
-
 
 // Values no instrument gives and negative values no geometry explains are left out and
 // counted; the rest of the file is read.
