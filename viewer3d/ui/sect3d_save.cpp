@@ -126,12 +126,17 @@ bool Tsect3dfrm::SaveFile(const std::string& chosen, int filterIndex) {
       } else if (zone < 1 || zone > 60) {
         message = "No UTM zone is set for the plan: " + fileName + " was not written.";
       } else if (!IsUtmPoint(p0) || !IsUtmPoint(p1)) {
-        message = "The slice has no map coordinates: its corners " + point(p0) + " and " +
-                  point(p1) + " are no UTM easting and northing of zone " + std::to_string(zone) +
-                  ". Give the lines their map coordinates (\"geocoord\" of the data or model "
-                  "file, or the table) first; " +
-                  fileName + " was not written.";
-      } else {
+        // A line in its own metres: the overlay would land near the zone's equator. The
+        // user is told so and decides.
+        const std::string question =
+            "The slice has no map coordinates: its corners " + point(p0) + " and " + point(p1) +
+            " are no UTM easting and northing of zone " + std::to_string(zone) +
+            ", so on the map the picture lands near the zone's equator. Lines get their map "
+            "coordinates from \"geocoord\" of the data or model file, or the table.\n\nWrite " +
+            fileName + " all the same?";
+        if (!Ask || !Ask(Q(question))) return false;
+      }
+      if (message.empty()) {
         const std::string png = ViewerSaveFileName(fileName, ViewerSaveKind::XYPlane);
         const std::string pngName = std::filesystem::path(png).replace_extension(".png").string();
         const QImage picture = SliceImageTool->Picture().scaled(1000, 1000);

@@ -43,12 +43,16 @@ using testing_viewer::WriteModel;
 struct ViewerFixture {
   Viewer3DState kept;
   Tsect3dfrm window{kept};
-  std::vector<QString> messages;
+  std::vector<QString> messages, questions;
+  bool answer = false;  // to every question
   std::string fileA, fileB;
 
   explicit ViewerFixture(const std::filesystem::path& dir, PlanPoint at = {}) {
     window.Inform = [this](const QString& m) { messages.push_back(m); };
-    window.Ask = [](const QString&) { return false; };
+    window.Ask = [this](const QString& q) {
+      questions.push_back(q);
+      return answer;
+    };
     Mod2dModel a = SmallModel();
     a.GeoCoords = arofcomplexM{{at.x + 0.0, at.y + 15.0}, {at.x + 25.0, at.y + 30.0}};
     Mod2dModel b = SmallModel();
@@ -261,15 +265,25 @@ TEST(ViewerWindow, SaveFiltersAndTheSliceOverlay) {
   ASSERT_TRUE(f.window.CopySliceToMap());
   f.window.UtmZone = 0;
   EXPECT_FALSE(f.window.SaveFile((dir / "k.kml").string(), 4));
-  // Lines in the survey's own metres have no place on the map: the overlay would lie on
-  // the zone's equator. The user is told why, and nothing is written.
+  // Lines in the survey's own metres have no place on the map: the overlay would lie near
+  // the zone's equator. The user is told why and asked; "No" writes nothing.
   f.window.UtmZone = 30;
+  f.questions.clear();
   EXPECT_FALSE(f.window.SaveFile((dir / "k.dat").string(), 4));
-  ASSERT_EQ(f.messages.size(), 3u);
-  EXPECT_TRUE(f.messages[2].contains("no map coordinates")) << f.messages[2].toStdString();
-  EXPECT_TRUE(f.messages[2].contains("k.kml")) << f.messages[2].toStdString();
+  EXPECT_EQ(f.messages.size(), 2u);
+  ASSERT_EQ(f.questions.size(), 1u);
+  EXPECT_TRUE(f.questions[0].contains("no map coordinates")) << f.questions[0].toStdString();
+  EXPECT_TRUE(f.questions[0].contains("equator")) << f.questions[0].toStdString();
+  EXPECT_TRUE(f.questions[0].contains("k.kml")) << f.questions[0].toStdString();
   EXPECT_FALSE(std::filesystem::exists(dir / "k.kml"));
   EXPECT_FALSE(std::filesystem::exists(dir / "k.png"));
+  // "Yes" writes it all the same, where the zone puts it.
+  f.answer = true;
+  EXPECT_TRUE(f.window.SaveFile((dir / "k.dat").string(), 4));
+  EXPECT_EQ(f.questions.size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(dir / "k.kml"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "k.png"));
+  f.answer = false;
   platform::SaveChartImage(
       *f.window.Chart1,
       QString::fromStdString(
@@ -288,6 +302,7 @@ TEST(ViewerWindow, SaveFiltersAndTheSliceOverlay) {
   m.window.UtmZone = 33;
   ASSERT_TRUE(m.window.SaveFile((mapped / "k.dat").string(), 4));
   EXPECT_TRUE(m.messages.empty());
+  EXPECT_TRUE(m.questions.empty());
   std::ifstream kml(mapped / "k.kml");
   std::string text((std::istreambuf_iterator<char>(kml)), {});
   auto degrees = [&text](const std::string& tag) {
