@@ -110,8 +110,11 @@ TEST_F(TimeLapseWindowTest, LongLineInversionBlendsTheWindowsIntoTheWholeLine) {
   EXPECT_EQ(changedColumns, start.Length());
   // The forward calculation of the whole line ran: every record has its response.
   for (const source& s : form->data.Sources)
-    for (int r = 0; r < s.dvCalc.Length(); ++r)
-      if (s.resObs[r] != NoValue) EXPECT_NE(s.dvCalc[r], NoValue);
+    for (int r = 0; r < s.dvCalc.Length(); ++r) {
+      if (s.resObs[r] != NoValue) {
+        EXPECT_NE(s.dvCalc[r], NoValue);
+      }
+    }
 
   QTest::qWait(50);
   const QImage picture = form->grab().toImage();
