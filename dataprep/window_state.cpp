@@ -36,6 +36,17 @@ void ResetModelState(MainState& st, PrepareHost& host, bool clearPolygonModel) {
   st.methods.refraction.Invertgeometry1 = true;
   st.flags.BoreholeSurvey = false;
   st.flags.BoundaryMode = false;
+  // Nothing of the previous line stays with the new one: its boreholes, the readings of
+  // the other methods along it and the inversion settings kept per parameter.
+  st.kept.Boreholes = DynArray<carotagedata>();
+  st.methods.gravityMagnetic.GMPoints = DynArray<obs>();
+  st.methods.SPPoints = SPPointList();
+  st.methods.mt.Stations = MTStationList();
+  st.methods.mt.Stations2 = MTStationList();
+  st.methods.refraction.SeismicSurvey = adatasurv();
+  st.methods.refraction.SeismicDataCount = 0;
+  st.methods.tdem.Data = tem::TEMData();
+  st.scripts.ParamSettings = {};
   st.view.ShownArrayDirections.fill(true);
   host.ShowStatus(kSurveyPanel, host.LocalText("IDS_131", "Processing of data set..."));
   if (clearPolygonModel && st.flags.HasData) host.ReapplyDataFilter();

@@ -4,6 +4,7 @@
 
 #include "modeltools/mesh_constructor_defaults.h"
 #include "modeltools/mesh_settings_line.h"
+#include "numeric/number_text.h"
 #include "sections/model_section_data.h"
 #include "state/main_state.h"
 
@@ -34,6 +35,16 @@ bool PrepareMeshConstruction(MainState& st, const ModelSectionData& section, boo
     ApplyMeshSettingsText(m.MeshSettingsText, m);
     return true;
   }
+  // Settings that belong to the line the window last built for: its ends (which would
+  // cut the new line's mesh to the old line's extent) and a step the user set for it.
+  if (!m.ElectrodeX.empty()) {
+    m.MinimumText = FormatValue(m.ElectrodeX.front(), 1, true);
+    m.MaximumText = FormatValue(m.ElectrodeX.back(), 1, true);
+  } else {
+    m.MinimumText.clear();
+    m.MaximumText.clear();
+  }
+  m.XStep = NoValue;
   MeshDefaultsInput in;
   in.Auto = automatic;
   in.BoreholeSurvey = st.flags.BoreholeSurvey;

@@ -76,5 +76,17 @@ TEST_F(MeshConstructorDriver, ANewMeshTakesTheConstructorsNodes) {
   EXPECT_FALSE(ApplyMeshConstruction(st, section, true));
 }
 
+// A new line (not kept) starts from its own ends: the fields and the step the window
+// last showed for another line do not carry over.
+TEST_F(MeshConstructorDriver, ANewLineStartsFromItsOwnEnds) {
+  st.meshConstructor.MinimumText = "0";
+  st.meshConstructor.MaximumText = "4";
+  st.meshConstructor.XStep = 0.5;
+  ASSERT_TRUE(PrepareMeshConstruction(st, section, true));
+  EXPECT_EQ(st.meshConstructor.MinimumText, "0");
+  EXPECT_EQ(st.meshConstructor.MaximumText, "10");
+  EXPECT_EQ(st.meshConstructor.XStep, NoValue);
+}
+
 }  // namespace
 }  // namespace qv

@@ -682,6 +682,9 @@ class TMainForm : public QMainWindow, public MainState {
   void getbgim(const std::string& fileName, bool insertTopography, double left, double top,
                double right, double bottom);
   void Remove1Click();
+  // The background picture (or the shaded relief) leaves the model section and the
+  // polygon chart; nothing is redrawn.
+  void RemoveBackgroundPicture();
   void LoadBackgrount1Click();
   void Changesizes1Click();
   void repp();

@@ -281,6 +281,11 @@ void TMainForm::ShowProjectBackground() {
 }
 
 void TMainForm::Remove1Click() {
+  RemoveBackgroundPicture();
+  RefreshModelView();
+}
+
+void TMainForm::RemoveBackgroundPicture() {
   TTModelSection2d& section = *TModelSection2d1;
   section.PictureTool->Active = false;
   kept.BackgroundPictureShown = false;
@@ -294,7 +299,6 @@ void TMainForm::Remove1Click() {
     PolygonChart1->Invalidate();
   }
   section.Invalidate();
-  RefreshModelView();
 }
 
 // ---- Polygon modelling

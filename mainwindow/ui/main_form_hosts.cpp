@@ -1,5 +1,6 @@
 #include "mainwindow/ui/main_form_hosts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <algorithm>
 #include <QToolButton>
@@ -18,6 +19,8 @@
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
+#include "mainwindow/ui/raw_import_menus.h"
+#include "modeltools/ui/borehole_chart.h"
 #include "modeltools/ui/polygon_chart.h"
 #include "platform/chart/image_tool.h"
 #include "platform/chart/shape_series.h"
@@ -256,6 +259,14 @@ void MainFormHosts::ResetModelState(bool clearPolygonModel) {
     chart.BackgroundTool->SetPicture(QImage());
   }
   form_.LayeredMenus1->NewDataSet();
+  // Nothing of the previous line stays on the new one's sections: its borehole columns,
+  // its background picture or shaded relief, the imported models and data laid over it,
+  // and the windows of the other methods' readings along it (the preparation empties
+  // their stores).
+  form_.BoreholeObjects().Free();
+  if (form_.TModelSection2d1->PictureTool->Active) form_.RemoveBackgroundPicture();
+  form_.RawImportMenus1->RemoveImports();
+  HideOtherMethodWindows();
   form_.BoundaryMenus1->abcToolbarButton4Click();
   // The preparation then ends the boundary mode: the tool's looks and the lines left
   // (those of a mode already off) follow it now.
@@ -263,6 +274,25 @@ void MainFormHosts::ResetModelState(bool clearPolygonModel) {
   form_.BoundaryMenus1->abcToolbarButton3->setChecked(false);
   form_.BoundaryDrawSeries->Active = false;
   for (platform::LineSeries* line : form_.BoundaryMenus1->BoundaryLines) line->Active = false;
+}
+
+namespace {
+
+void HideWindowsOf(std::initializer_list<const char*> classes) {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    for (const char* name : classes)
+      if (window->isVisible() && window->inherits(name)) window->hide();
+}
+
+}  // namespace
+
+void MainFormHosts::HideOtherMethodWindows() {
+  HideWindowsOf({"qv::Tgmfrm", "qv::Tspfrm", "qv::Tmtfrm", "qv::Ttdfrm", "qv::Tseisfrm"});
+}
+
+void MainFormHosts::ResetCalculationState() {
+  ResetSensitivity();
+  HideWindowsOf({"qv::Tseisfrm", "qv::Ttdfrm"});
 }
 
 void MainFormHosts::ArrangeDataViews() {

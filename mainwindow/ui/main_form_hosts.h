@@ -61,8 +61,14 @@ class MainFormHosts : public DataEditHost,
   void LeaveSpecialModes(bool clearPolygonModel) override;
   // Runs the data filter while "Show data filter" is ticked.
   void ReapplyDataFilter() override;
-  // Every a-priori boundary goes ("Remove all  boundaries", while the mode is on).
+  // Every a-priori boundary goes ("Remove all  boundaries", while the mode is on), and
+  // every picture and window of the previous line.
   void ResetModelState(bool clearPolygonModel) override;
+  // The stored sensitivities go; the refraction and TEM windows are hidden.
+  void ResetCalculationState() override;
+  // The windows of the other methods' readings (gravity and magnetics, self-potential,
+  // MT, TDEM, refraction) are hidden.
+  void HideOtherMethodWindows();
   // "Line settings", with the program's zone, map service and project information.
   LineSettingsWindow* LineSettings() override;
 

@@ -123,8 +123,9 @@ void TMainForm::Newmodel2Click() {
   if (!flags.HasModel || !InMeshMode(*this)) return;
   if (!RunMeshConstructor(false, true)) return;
   RefreshModelView();
-  DrawData(true);
-  DrawData(false);
+  // The lower pane shows the new mesh's model, not the response of the one it replaced.
+  RunForward(true);
+  TModelSection2d1->SaveHistoryState();
 }
 
 void RegisterModelToolWindows() {

@@ -254,6 +254,10 @@ void TRawImportMenus::KeepImportSeriesStyle(const platform::LineSeries& series) 
 
 void TRawImportMenus::Removeimport1Click() {
   if (!form_.flags.HasModel) return;
+  RemoveImports();
+}
+
+void TRawImportMenus::RemoveImports() {
   if (auto* series = dynamic_cast<platform::LineSeries*>(ImportSeries.data())) {
     KeepImportSeriesStyle(*series);
     delete series;

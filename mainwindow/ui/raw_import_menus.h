@@ -47,6 +47,8 @@ class TRawImportMenus : public QObject {
   // The imported curve's style kept in the settings file, the curve freed and the lower
   // pane's right axis hidden; every imported-model window closed and freed.
   void Removeimport1Click();
+  // The imported data on the lower pane and every imported-model window go.
+  void RemoveImports();
   // The imported curve's style into the settings file (it comes back with the next import).
   void KeepImportSeriesStyle(const platform::LineSeries& series);
   void LoadModelAsImport(const std::string& fileName);
