@@ -28,6 +28,7 @@
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
+#include "mainwindow/ui/quick1d_menus.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/resolution_cursor.h"
 #include "mainwindow/ui/script_menus.h"
@@ -151,10 +152,12 @@ void TMainForm::BuildToolBar() {
   bar->addWidget(SpeedButton1);
   AddFileCommandButtons(bar);
   SpeedButton3 = new QToolButton;
-  SpeedButton3->setText("Resistivity mode");
+  SpeedButton3->setText("Resistivity");
+  SpeedButton3->setToolTip("Resistivity mode");
   SpeedButton3->setCheckable(true);
   SpeedButton7 = new QToolButton;
-  SpeedButton7->setText("Polarizability mode");
+  SpeedButton7->setText("IP");
+  SpeedButton7->setToolTip("Polarizability mode");
   SpeedButton7->setCheckable(true);
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
   connect(SpeedButton7, &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
@@ -164,7 +167,10 @@ void TMainForm::BuildToolBar() {
   resistivityModeAction_->setVisible(false);
   polarizabilityModeAction_->setVisible(false);
   bar->addAction(Forwardproblem1);
+  Forwardproblem1->setIconText("Forward");
   AddInversionButton(bar);
+  // "1D inversion" beside the inversion it stands in for.
+  bar->addWidget(Quick1DMenus1->SpeedButton20);
   ComboBox1a = new QComboBox;
   ComboBox1a->setObjectName("ComboBox1a");
   ComboBox1a->setToolTip("Choose active channel for time-lapse\r\nof for IP data");

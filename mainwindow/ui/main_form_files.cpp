@@ -138,11 +138,14 @@ void (*TMainForm::ShowModalWindow)(QWidget&) = &ExecModal;
 void TMainForm::AddFileCommandButtons(QToolBar* bar) {
   SpeedButton2 = new QToolButton;
   SpeedButton2->setObjectName("SpeedButton2");
-  SpeedButton2->setText("Save data file");
+  // Short captions, so that the tool bar shows all its buttons; the hint names them.
+  SpeedButton2->setText("Save");
+  SpeedButton2->setToolTip("Save data file");
   bar->addWidget(SpeedButton2);
   SpeedButton4 = new QToolButton;
   SpeedButton4->setObjectName("SpeedButton4");
-  SpeedButton4->setText("Program setup");
+  SpeedButton4->setText("Setup");
+  SpeedButton4->setToolTip("Program setup");
   bar->addWidget(SpeedButton4);
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
   // The save question's "yes": the save command on the dialog as the question set it.

@@ -12,7 +12,8 @@ namespace qv {
 
 TQuick1DMenus::TQuick1DMenus(TMainForm& form) : QObject(&form), form_(form) {
   setObjectName("Quick1DMenus1");
-  SpeedButton20 = new QToolButton(&form_);
+  // A button of the main window's tool bar, which takes it when it is built.
+  SpeedButton20 = new QToolButton;
   SpeedButton20->setObjectName("SpeedButton20");
   SpeedButton20->setText("1D");
   SpeedButton20->setToolTip("1D inversion, use right click for options");
