@@ -15,6 +15,7 @@
 #include "dataio/reader_series.h"
 #include "dataio/readers/hand_off.h"
 #include "dataio/sheet_export.h"
+#include "modeltools/ui/information_form.h"
 #include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/file_menu_opens.h"
 #include "mainwindow/ui/main_form.h"
@@ -57,7 +58,22 @@ bool OpenWithDialog(TMainForm& form, std::string& fileName, int& filterIndex) {
   return true;
 }
 
+// The information window lays the page out: the sections with the survey's table and a
+// place for a logo (the observed pane, the model and the lower pane; without data the
+// lower pane and the model).
 void PreviewWithWindow(TMainForm& form, const std::vector<platform::Chart*>& charts) {
+  auto* info = qobject_cast<Tinfofrm*>(ProgramWindow("Tinfofrm"));
+  auto* first = charts.empty() ? nullptr : dynamic_cast<TPseudoSection2d*>(charts.front());
+  if (info && first && charts.size() == 3) {
+    if (auto* lower = dynamic_cast<TPseudoSection2d*>(charts[2])) {
+      info->PreviewTwoSectionsAndChart(&form, *first, *lower, *charts[1]);
+      return;
+    }
+  }
+  if (info && first && charts.size() == 2) {
+    info->PreviewSectionAndChart(&form, *first, *charts[1]);
+    return;
+  }
   ShowChartsPreview(&form, charts);
 }
 
@@ -219,6 +235,7 @@ void TMainForm::Printpreview1Click() {
   } else {
     charts = {PseudoSection2d2, modelChart};
   }
+  ShowInformationInTable();
   if (RunSectionsPreview) RunSectionsPreview(*this, charts);
   model.ShowCursorMarker = marker;
   PseudoSection2d1->Legend.visible = legend;

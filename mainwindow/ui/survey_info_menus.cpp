@@ -109,10 +109,11 @@ void TMainForm::ShowInformationInTable() {
     if (row.size() < static_cast<size_t>(InformationTable::Columns))
       row.resize(InformationTable::Columns);
   // The cells the project information writes: the first column and the top two of
-  // the second.
+  // the second, and below them the RMS the print preview writes.
   for (int r = 0; r < InformationTable::Rows; ++r) cells[r][0] = Information.Cells[0][r];
   cells[0][1] = Information.Cells[1][0];
   cells[1][1] = Information.Cells[1][1];
+  cells[2][1] = Information.Cells[1][2];
   table->SetTable(cells);
 }
 

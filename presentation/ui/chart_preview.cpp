@@ -1,6 +1,8 @@
 #include "presentation/ui/chart_preview.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,6 +61,9 @@ QString QtDefaultPrinterName() {
 
 }  // namespace
 
+void (*TChartPreview::RunModal)(TChartPreview& preview) = [](TChartPreview& preview) {
+  preview.exec();
+};
 QStringList (*TChartPreview::SystemPrinterNames)() = &QtPrinterNames;
 QString (*TChartPreview::DefaultPrinterName)() = &QtDefaultPrinterName;
 
@@ -384,15 +389,28 @@ void TChartPreview::done(int result) {
   QDialog::done(result);
 }
 
+namespace {
+
+void RunModalPreview(TChartPreview& preview) {
+  if (TChartPreview::RunModal) TChartPreview::RunModal(preview);
+}
+
+}  // namespace
+
 void ShowChartPreview(QWidget* owner, platform::Chart& chart) {
   TChartPreview preview(owner);
+  // Large enough to show the chart's page in a size one can read, on the owner's screen.
+  if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
+    const QSize room = screen->availableGeometry().size() * 3 / 4;
+    preview.resize(preview.size().expandedTo(room));
+  }
   PreviewItem item;
   item.chart = &chart;
   item.PrintMargins = PageMargins{0, 0, 0, 0};
   item.PrintProportional = true;
   preview.TeePreviewPanel1->Items = {&item};
   preview.PrepareShow();
-  preview.exec();
+  RunModalPreview(preview);
   chart.update();
 }
 
@@ -413,7 +431,7 @@ void ShowChartsPreview(QWidget* owner, const std::vector<platform::Chart*>& char
     preview.TeePreviewPanel1->Items.push_back(&items[i]);
   }
   preview.PrepareShow();
-  preview.exec();
+  RunModalPreview(preview);
   for (platform::Chart* chart : charts) chart->update();
 }
 

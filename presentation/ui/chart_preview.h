@@ -59,6 +59,8 @@ class TChartPreview : public QDialog {
   bool SavePage(const QString& fileName);
   void ChoosePicture(int kind);
 
+  // Shows the window modally (ShowChartPreview, ShowChartsPreview); tests replace it.
+  static void (*RunModal)(TChartPreview& preview);
   // The system's printers and its default printer; tests replace them.
   static QStringList (*SystemPrinterNames)();
   static QString (*DefaultPrinterName)();

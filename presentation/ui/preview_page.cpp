@@ -26,10 +26,16 @@ QRect ToQRect(const PageRect& r) {
   return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
 }
 
-// The bitmap size of a chart rendered for a rectangle: negative print detail renders
-// larger, so the chart's fonts and lines come out finer once shrunk.
+// The bitmap size of a chart rendered for a rectangle: never smaller than the chart on
+// screen (a chart laid out in a rectangle smaller than its fonts and margins has no
+// room left for its data), with the rectangle's proportions; negative print detail
+// renders larger still, so the chart's fonts and lines come out finer once shrunk.
 QSize RenderSize(const PreviewItem& item, const QSize& target) {
-  const double scale = 1.0 - std::clamp(item.PrintResolution, -100, 0) / 100.0;
+  double scale = 1.0;
+  if (item.chart && target.width() > 0 && target.height() > 0)
+    scale = std::max({1.0, double(item.chart->width()) / target.width(),
+                      double(item.chart->height()) / target.height()});
+  scale *= 1.0 - std::clamp(item.PrintResolution, -100, 0) / 100.0;
   return QSize(std::max(1, qRound(target.width() * scale)),
                std::max(1, qRound(target.height() * scale)));
 }
