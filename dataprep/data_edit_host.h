@@ -36,7 +36,7 @@ struct TopographyTable {
 };
 
 // One row of the coordinate list exchanged with the "Coordinates" form.
-struct CoordinateRow {
+struct TopographyImportRow {
   double Elevation = NoValue;
   double Position = NoValue;  // the row's key: a position along the ground
   double Third = NoValue;
@@ -83,7 +83,7 @@ class DataEditHost : public PrepareHost {
   virtual std::optional<std::string> ChooseTopographyFile() { return std::nullopt; }
   // The "Coordinates" form reads `file` into the rows (keyed by position) and may
   // deliver a whole profile list instead of the rows' topography.
-  virtual bool ImportCoordinates(const std::string& file, std::vector<CoordinateRow>& rows,
+  virtual bool ImportCoordinates(const std::string& file, std::vector<TopographyImportRow>& rows,
                                  arofcomplexM& profile) {
     return false;
   }
@@ -92,6 +92,9 @@ class DataEditHost : public PrepareHost {
   virtual bool EditTopographyTable(TopographyTable& table) { return false; }
   // The graphic "Topo editor": one point per electrode, (position, elevation).
   virtual bool EditTopographyGraphically(arofcomplexM& points) { return false; }
+  // "Set by mouse": the model section's line drawing starts (its right click ends the
+  // line in FinishTopographyByMouse); false when it cannot start.
+  virtual bool StartTopographyDrawing() { return false; }
   // "Remote electrodes": however the window is closed, the caller reads the table.
   virtual void EditRemoteElectrodes(RemoteElectrodeTable& table) {}
 };

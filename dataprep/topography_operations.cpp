@@ -74,10 +74,10 @@ bool CollectRows(MainState& st, DataEditHost& host, int mode, std::vector<Row>& 
       arofdoubleM positions;
       for (const elecrec& e : el) AddDistinctValue(positions, kSamePosition, e.xRead);
       SortValues(positions);
-      std::vector<CoordinateRow> coordinates;
+      std::vector<TopographyImportRow> coordinates;
       for (double p : positions) coordinates.push_back({NoValue, p, NoValue});
       if (!host.ImportCoordinates(*file, coordinates, profile)) return false;
-      for (const CoordinateRow& c : coordinates) rows.push_back({c.Elevation, c.Position});
+      for (const TopographyImportRow& c : coordinates) rows.push_back({c.Elevation, c.Position});
       return true;
     }
     case topomode::Edit: {
@@ -320,10 +320,11 @@ void EditTopography(MainState& st, DataEditHost& host) {
   st.raw.GeoCoords = coords;
 }
 
-void SetTopographyByMouse(MainState&, DataEditHost& host) {
-  // The boundary drawing that would deliver the line is not part of the program yet.
-  host.topoTools.MouseTopographyMode = false;
-  Redraw(host);
+void SetTopographyByMouse(MainState& st, DataEditHost& host) {
+  if (st.data.Electrodes.IsEmpty()) return;
+  // The line is drawn with the a-priori boundary tool; its closing click comes back here.
+  host.topoTools.MouseTopographyMode = host.StartTopographyDrawing();
+  if (!host.topoTools.MouseTopographyMode) Redraw(host);
 }
 
 void FinishTopographyByMouse(MainState& st, DataEditHost& host, const arofcomplexM& line) {

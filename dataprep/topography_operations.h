@@ -34,9 +34,9 @@ void ApplyTopography(MainState& state, DataEditHost& host, int mode);
 // they are shown and filled at both ends.
 void EditTopography(MainState& state, DataEditHost& host);
 
-// "Set by mouse": the mouse topography mode is raised; the boundary drawing it needs
-// closes the line with FinishTopographyByMouse. Without that drawing the command ends
-// as a cancelled edit.
+// "Set by mouse": the mouse topography mode is raised and the host's line drawing
+// starts; its closing click calls FinishTopographyByMouse. A host that cannot draw ends
+// the command as a cancelled edit.
 void SetTopographyByMouse(MainState& state, DataEditHost& host);
 
 // A closed mouse-drawn line (x, z in the model frame, z down): with at least 3 points

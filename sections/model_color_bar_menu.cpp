@@ -61,6 +61,47 @@ void ModelSectionData::AutomaticScale() {
   TheHost().RecordAutomaticScale();
 }
 
+namespace {
+
+// The smallest of 1, 2, 2.5, 5 times a power of ten that is not below |v| (with v's sign
+// taken for the direction: rounds away from zero).
+double RoundLimitAway(double v) {
+  if (v == 0.0 || !std::isfinite(v)) return v;
+  const double a = std::fabs(v);
+  const double p = std::pow(10.0, std::floor(std::log10(a)));
+  for (const double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+    if (m * p >= a * (1.0 - 1e-12)) return std::copysign(m * p, v);
+  return v;
+}
+
+}  // namespace
+
+bool ModelSectionData::WidenLinearScaleToValues() {
+  if (ScaleMode != 0 || ValueLayers.IsEmpty()) return false;
+  double lower = NoValue, upper = -NoValue;
+  for (const arofdoubleM& column : ValueLayers[0])
+    for (const double v : column)
+      if (v != NoValue && std::isfinite(v)) {
+        lower = std::min(lower, v);
+        upper = std::max(upper, v);
+      }
+  if (lower > upper) return false;  // no cells
+  bool changed = false;
+  if (lower < ScaleMin) {
+    ScaleMin = lower >= 0.0 ? 0.0 : RoundLimitAway(lower);
+    changed = true;
+  }
+  if (upper > ScaleMax) {
+    ScaleMax = RoundLimitAway(upper);
+    changed = true;
+  }
+  if (changed) {
+    UpdateSignedLogZone();
+    RepaintImage();
+  }
+  return changed;
+}
+
 arofintM ModelSectionData::ValueHistogram(int bins) const {
   arofintM counts(std::max(bins, 0), 0);
   if (bins <= 0 || ValueLayers.IsEmpty()) return counts;

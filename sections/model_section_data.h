@@ -531,6 +531,10 @@ class ModelSectionData {
   void HandleColorBarMenu(ColorBarCommand command);
   // The limits at the 2 % and 98 % quantiles of layer 0 (of the layers in LayeredMode).
   void AutomaticScale();
+  // A linear scale widened, where layer 0's values leave it, to round limits that take
+  // them all in (an inverted chargeability model would otherwise show as one saturated
+  // band); a scale that holds them stays as it is. True when the limits changed.
+  bool WidenLinearScaleToValues();
   // Palette ticks spread by the distribution of the layer-0 values.
   void ColorsAsHistogram();
   // Counts of the layer-0 values in `bins` equal bins of the scale.

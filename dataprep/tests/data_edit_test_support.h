@@ -23,7 +23,7 @@ class FakeDataEditHost : public DataEditHost {
   std::function<void(TopographyTable&)> editTable;
   bool tableAnswer = false;
   std::optional<std::string> topographyFile;
-  std::function<void(std::vector<CoordinateRow>&, arofcomplexM&)> importRows;
+  std::function<void(std::vector<TopographyImportRow>&, arofcomplexM&)> importRows;
   std::function<void(RemoteElectrodeTable&)> editRemote;
   RemoteElectrodeTable shownRemote;
 
@@ -41,7 +41,7 @@ class FakeDataEditHost : public DataEditHost {
     return filterAnswer;
   }
   std::optional<std::string> ChooseTopographyFile() override { return topographyFile; }
-  bool ImportCoordinates(const std::string&, std::vector<CoordinateRow>& rows,
+  bool ImportCoordinates(const std::string&, std::vector<TopographyImportRow>& rows,
                          arofcomplexM& profile) override {
     if (!importRows) return false;
     importRows(rows, profile);

@@ -132,7 +132,7 @@ TEST_F(TopographyTest, ImportGivesEachElectrodeTheRowOfItsOwnPosition) {
   st.data.Electrodes.Append(shared);
   edit.topographyFile = "line.txt";
   std::size_t rowsAsked = 0;
-  edit.importRows = [&](std::vector<CoordinateRow>& rows, arofcomplexM&) {
+  edit.importRows = [&](std::vector<TopographyImportRow>& rows, arofcomplexM&) {
     rowsAsked = rows.size();
     const double z[] = {0, 6, 12, 12};
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i].Elevation = z[i];
@@ -142,8 +142,8 @@ TEST_F(TopographyTest, ImportGivesEachElectrodeTheRowOfItsOwnPosition) {
   ExpectNear(X(), {0, 8, 16, 26, 8});
 
   // A profile list delivered by the form replaces the topography.
-  edit.importRows = [](std::vector<CoordinateRow>& rows, arofcomplexM& profile) {
-    for (CoordinateRow& r : rows) r.Elevation = 0;
+  edit.importRows = [](std::vector<TopographyImportRow>& rows, arofcomplexM& profile) {
+    for (TopographyImportRow& r : rows) r.Elevation = 0;
     profile = arofcomplexM{{-5, 1}, {40, 2}};
   };
   ApplyTopography(st, edit, topomode::Import);

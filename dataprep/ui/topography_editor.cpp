@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "dataprep/topography_table.h"
@@ -85,6 +86,7 @@ bool Ttmedfrm::AdvStringGrid1CanEditCell(int, int column) {
 void Ttmedfrm::ShowGeoColumns(bool shown) {
   AdvStringGrid1->setColumnCount(shown ? kAllColumns : kPlainColumns);
   AdvStringGrid1->setHorizontalHeaderLabels({"#", "cable pos, m", "Elevation, m", "X", "Y"});
+  FitColumns();
 }
 
 TopographyTable Ttmedfrm::GridTable() const {
@@ -112,6 +114,16 @@ void Ttmedfrm::Load(const TopographyTable& table, const TopographyTools& tools) 
   ShowGeoColumns(tools.GeoColumnsShown);
   AdvStringGrid1->setRowCount(static_cast<int>(table.Rows.size()));
   PutGridTable(table);
+  FitColumns();
+}
+
+void Ttmedfrm::FitColumns() {
+  // Every column as wide as its title and its numbers, and the window as wide as them.
+  QTableWidget& grid = *AdvStringGrid1;
+  grid.resizeColumnsToContents();
+  int width = 2 * grid.frameWidth() + grid.verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < grid.columnCount(); ++c) width += grid.columnWidth(c);
+  grid.setMinimumWidth(width);
 }
 
 void Ttmedfrm::Store(TopographyTable& table, TopographyTools& tools) const {

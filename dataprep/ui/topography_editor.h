@@ -60,6 +60,8 @@ class Ttmedfrm : public QDialog {
 
  private:
   void ShowGeoColumns(bool shown);
+  // The columns as wide as their titles and cells, the grid as wide as its columns.
+  void FitColumns();
   // The grid as a table (columns beyond the shown ones empty), and back into the shown
   // columns of the rows it has.
   TopographyTable GridTable() const;

@@ -207,7 +207,26 @@ void TBoundaryMenus::AddBoundaryPoint(double x, double z, bool finish) {
   SyncBoundarySeries();
   if (!finish) return;
   abcToolbarButton3Click();
-  FinishTopographyByMouse(form_, form_.Hosts(), line.points);
+  TopographyTools& topography = form_.Hosts().topoTools;
+  if (!topography.MouseTopographyMode) return;
+  // The line was the surface drawn by "Set by mouse", not a boundary: it leaves the
+  // boundaries, and the boundary mode the command switched on goes off.
+  const arofcomplexM drawn = line.points.Clone();
+  form_.boundaries.Lines.SetLength(form_.boundaries.Lines.Length() - 1);
+  SyncBoundarySeries();
+  if (form_.flags.BoundaryMode) abcToolbarButton2Click();
+  form_.ShowStatus(7, {});
+  FinishTopographyByMouse(form_, form_.Hosts(), drawn);
+}
+
+bool TBoundaryMenus::StartTopographyDrawing() {
+  if (!form_.flags.HasModel) return false;
+  if (!form_.flags.BoundaryMode) abcToolbarButton2Click();
+  if (!BoundaryDrawing()) abcToolbarButton3Click();  // "Add new boundary"
+  form_.ShowStatus(7,
+                   "Draw the surface on the model section: a left click adds a point, a right "
+                   "click ends the line.");
+  return true;
 }
 
 bool TBoundaryMenus::TrackBoundaryLine(double x, double z) {

@@ -69,6 +69,9 @@ class TBoundaryMenus : public QObject {
   bool TrackBoundaryLine(double x, double z);
   // Appends a point to the line being drawn; finish: a right click ends the line.
   void AddBoundaryPoint(double x, double z, bool finish);
+  // "Set by mouse": the boundary mode and "Add new boundary" on for a line that becomes
+  // the surface when its right click ends it. False without a model.
+  bool StartTopographyDrawing();
   // The boundary files' dialog (the model files' dialog by default); replaceable for
   // tests. False: cancelled.
   static bool (*RunBoundaryFileDialog)(TMainForm& form, TMainForm::ModelFileDialog& dialog);

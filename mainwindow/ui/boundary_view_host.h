@@ -3,6 +3,7 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/layered_menus.h"
+#include "numeric/interpolation.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -33,6 +34,21 @@ class BoundaryViewHost : public ModelSectionHost, public PseudoSectionHost {
   ararofdoubleM DepthOfInvestigation() const override {
     return form_.ForwardInvers ? form_.ForwardInvers->sensRecord.cellGrids[kDOIMode]
                                : ararofdoubleM();
+  }
+  // The water of an underwater survey in resistivity mode: the cursor read-out shows the
+  // water's resistivity between the water surface and the ground.
+  bool WaterLevelShown() const override {
+    return form_.raw.WaterLevel != NoValue && form_.view.ParamMode == 0;
+  }
+  bool WaterAt(double x, double z, double& resistivity) const override {
+    const TTModelSection2d& model = *form_.TModelSection2d1;
+    if (!WaterLevelShown() || model.XNodes.Length() < 2 ||
+        model.SurfaceDepth.Length() != model.XNodes.Length())
+      return false;
+    const double ground = InterpolateXY(model.XNodes, model.SurfaceDepth, x);
+    if (!(z > form_.frame.WaterSurfaceDepth && z < ground)) return false;
+    resistivity = form_.water.WaterResistivity;
+    return true;
   }
   // The switches of the "Layered" menu.
   bool LayersTransparent() const override { return form_.kept.display.ticks.ransparent1; }

@@ -4,6 +4,7 @@
 // model section and the dialogs of dataprep/ui/.
 
 #include <QAction>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -14,6 +15,7 @@
 #include "dataprep/ui/data_filter_dialog.h"
 #include "dataprep/ui/remote_electrodes_dialog.h"
 #include "dataprep/ui/topography_editor.h"
+#include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
@@ -23,11 +25,27 @@
 #include "presentation/ui/misfit_form.h"
 #include "presentation/ui/weights_form.h"
 #include "sections/ui/model_section.h"
+#include "survey/coordinate_import.h"
+#include "survey/ui/coordinates_window.h"
 
 namespace qv {
 
+namespace {
+
+std::string AskTopographyFile(TMainForm& form) {
+  // Any text file of surveyed coordinates: no filter.
+  return QFileDialog::getOpenFileName(&form, "Import topography",
+                                      QString::fromStdString(form.OpenFolder))
+      .toStdString();
+}
+
+}  // namespace
+
+std::string (*TMainForm::ChooseTopographyFile)(TMainForm&) = &AskTopographyFile;
+
 void RegisterDataEditWindows() {
   RegisterWindowFactory("Tfiltf", [] { return new Tfiltf; });
+  RegisterWindowFactory("Tcrdfrm", [] { return new Tcrdfrm; });
   RegisterWindowFactory("Ttmedfrm", [] { return new Ttmedfrm; });
   RegisterWindowFactory("Trmtfrm", [] { return new Trmtfrm; });
   RegisterWindowFactory("Trmsfrm", [] { return new Trmsfrm; });
@@ -63,6 +81,40 @@ bool MainFormHosts::EditTopographyTable(TopographyTable& table) {
   if (!editor) return false;
   editor->UtmZone = &form_.kept.UtmZone;  // "Lon/Lat->UTM XY" sets the program's zone
   return editor->Run(table, topoTools);
+}
+
+std::optional<std::string> MainFormHosts::ChooseTopographyFile() {
+  const std::string file =
+      TMainForm::ChooseTopographyFile ? TMainForm::ChooseTopographyFile(form_) : std::string();
+  if (file.empty()) return std::nullopt;
+  return file;
+}
+
+bool MainFormHosts::ImportCoordinates(const std::string& file,
+                                      std::vector<TopographyImportRow>& rows,
+                                      arofcomplexM& profile) {
+  auto* window = qobject_cast<Tcrdfrm*>(ProgramWindow("Tcrdfrm"));
+  if (!window) window = form_.DataEditMenus1->OwnCoordinatesWindow();
+  constexpr double kSamePosition = 0.00001;
+  window->Rows.clear();
+  for (const TopographyImportRow& row : rows)
+    AddUniqueCoordinateRow(window->Rows, CoordinateRow{NoValue, row.Position, NoValue},
+                           kSamePosition);
+  SortCoordinateRows(window->Rows);
+  if (!window->readlnf(file)) return false;  // the window said why
+  window->setResult(QDialog::Rejected);
+  if (TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(*window);
+  if (window->result() != Tcrdfrm::kInserted) return false;
+  // The window keeps one row per position, as the caller made them.
+  std::vector<TopographyImportRow> computed;
+  for (const CoordinateRow& r : window->Rows) computed.push_back({r.elevation, r.position, r.auxiliary});
+  rows = std::move(computed);
+  profile = window->TopographyLine.Clone();
+  return true;
+}
+
+bool MainFormHosts::StartTopographyDrawing() {
+  return form_.BoundaryMenus1->StartTopographyDrawing();
 }
 
 void MainFormHosts::EditRemoteElectrodes(RemoteElectrodeTable& table) {
@@ -135,6 +187,11 @@ TDataEditMenus::TDataEditMenus(TMainForm& form) : QObject(&form), form_(form) {
     FindRemoteElectrodes(form_, host);
     editremote(form_, host);
   });
+}
+
+Tcrdfrm* TDataEditMenus::OwnCoordinatesWindow() {
+  if (!ownCoordinates_) ownCoordinates_ = new Tcrdfrm(&form_);
+  return ownCoordinates_;
 }
 
 void TDataEditMenus::Graphiceditor1Click() {

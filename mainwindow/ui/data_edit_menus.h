@@ -10,6 +10,7 @@ class QAction;
 namespace qv {
 
 class TMainForm;
+class Tcrdfrm;
 
 class TDataEditMenus : public QObject {
   Q_OBJECT
@@ -40,9 +41,12 @@ class TDataEditMenus : public QObject {
   void opography1Click();
   // Topography > "Graphic editor".
   void Graphiceditor1Click();
+  // "Coordinates" of the import when the program made no window of its own (tests).
+  Tcrdfrm* OwnCoordinatesWindow();
 
  private:
   TMainForm& form_;
+  Tcrdfrm* ownCoordinates_ = nullptr;
 };
 
 }  // namespace qv

@@ -111,6 +111,7 @@ class Tbufffrm;
 class BoreholeChartObjects;
 class TImpform;
 class Tvesfrm;
+class TManualWindow;
 // The answers of "Working with buffer".
 namespace BufferChoice {
 inline constexpr int None = 0;
@@ -412,6 +413,8 @@ class TMainForm : public QMainWindow, public MainState {
   void Openfile1Click();
   void Exit1Click();
   void Context1Click();  // "Manual"
+  // The guide shown inside the program when the desktop cannot open it (made on use).
+  TManualWindow* ManualWindow = nullptr;
   // Opens a document by absolute path; replaceable for tests. True when opened.
   static bool (*OpenDocument)(const std::string& absolutePath);
 
@@ -483,7 +486,8 @@ class TMainForm : public QMainWindow, public MainState {
   void Smoothcontours1Click();
   void Alternativesmooth1Click();
   void Displaytwoparameters1Click();
-  void ResistivityIP(int mode);
+  // The summary window of a mode; false when the models it needs are not there.
+  bool ResistivityIP(int mode);
   void ResistivityIP1Click();
   void ResistivityMF1Click();
   void Monitoringsummary1Click();
@@ -524,6 +528,14 @@ class TMainForm : public QMainWindow, public MainState {
   void SpeedButton7Click();
   // The stored inversion settings of a parameter (none stored: the settings stay).
   void LoadParameterSettings(int parameter);
+  // A run may have changed the chargeability model (an IP inversion, or a resistivity
+  // inversion with the IP model as its cross-gradient partner): the IP model's linear
+  // scale takes its values in when it is shown, now or at the next switch to it.
+  void MarkChargeabilityModelChanged();
+  void FitChargeabilityScale();
+  // An IP inversion on the start resistivity model (no resistivity inversion before it)
+  // says so, once per data set; true when it did.
+  bool ExplainStartResistivityOfIPInversion();
   void TModelSection2d1AfterChangingParameter();
   void TModelSection2d1ChangingGrid();
 
@@ -751,6 +763,9 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* Model2 = nullptr;               // "Export to Excel" > "Model"
   QAction* Extendednodes1 = nullptr;       // Extra > "Before loading": "Include extended nodes"
   void BuildMenuCommands();
+  // The commands that can act only in some states are enabled by them, each time their
+  // menu opens (main_form_command_states.cpp).
+  void BindCommandStates();
   // "Splined intermediate": the model surface follows a spline through the topography
   // points, and the electrodes on the surface follow the new surface.
   void Smoothtopo1Click();
@@ -863,6 +878,8 @@ class TMainForm : public QMainWindow, public MainState {
   QAction* comboAction_ = nullptr;
   QAction* resistivityModeAction_ = nullptr;
   QAction* polarizabilityModeAction_ = nullptr;
+  bool chargeabilityScaleFitPending_ = false;
+  bool startResistivityExplained_ = false;
   // The summary window made by the main window itself when the program made none.
   std::unique_ptr<Tripifrm> ownSummaryWindow_;
   // The dialogs and files of the pseudosections' popup menus.
@@ -878,6 +895,8 @@ class TMainForm : public QMainWindow, public MainState {
   BoreholeChartObjects& BoreholeObjects();
   // Replaceable for tests: the file of "Load borehole data" ("" cancels).
   static std::string (*ChooseBoreholeFile)(TMainForm& form);
+  // Replaceable for tests: the file of "Import topography" ("" cancels).
+  static std::string (*ChooseTopographyFile)(TMainForm& form);
 
  private:
   std::shared_ptr<BoreholeChartObjects> boreholeObjects_;

@@ -94,6 +94,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
   // Keys and the menu-bar keys reach the window before any of its controls.
   qApp->installEventFilter(this);
   FormCreate();
+  BindCommandStates();
   resize(1100, 800);
 }
 

@@ -161,6 +161,10 @@ void TMainForm::AddFileCommandButtons(QToolBar* bar) {
 // ---- Saving
 
 void TMainForm::SpeedButton2Click() {
+  if (!flags.HasData && !flags.HasModel) {
+    platform::ShowMessage("Nothing to save yet: open a data file or create a survey first.");
+    return;
+  }
   MainFormSaveHost host(*this);
   if (SaveDataCommand(*this, *TModelSection2d1, host, SaveDialog1) &&
       SaveDialog1.filterIndex == savefilter::Project)

@@ -72,6 +72,8 @@ void TMainForm::ChartTool3GetText(platform::ChartSeries* series, int index, QStr
 
 std::string TMainForm::MenuItemHint(const QAction& item) {
   if (item.isSeparator() || item.text().isEmpty()) return {};
+  // A greyed item says what it needs.
+  if (const std::string needs = DisabledItemHint(item); !needs.empty()) return needs;
   if (!item.statusTip().isEmpty()) return item.statusTip().toStdString();
   const QObject* named = item.menu() ? static_cast<const QObject*>(item.menu()) : &item;
   const std::string name = named->objectName().toStdString();

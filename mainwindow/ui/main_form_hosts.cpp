@@ -69,6 +69,7 @@ void MainFormHosts::MarkDataLoaded(const arofcomplexM& topographyAsRead) {
   form_.flags.SurveyReady = true;
   // New data build their mesh from their own settings, not from the last construction.
   form_.meshConstructor.MeshSettingsKept = false;
+  form_.startResistivityExplained_ = false;
 }
 
 void MainFormHosts::SetResistivityMode() {

@@ -78,6 +78,11 @@ class MainFormHosts : public DataEditHost,
   void RepaintModelCells() override;
   bool ShowDataFilter(FilterEdits& edits) override;
   bool EditTopographyTable(TopographyTable& table) override;
+  // The file dialog of "Import topography" and the "Coordinates" window on its file.
+  std::optional<std::string> ChooseTopographyFile() override;
+  bool ImportCoordinates(const std::string& file, std::vector<TopographyImportRow>& rows,
+                         arofcomplexM& profile) override;
+  bool StartTopographyDrawing() override;
   void EditRemoteElectrodes(RemoteElectrodeTable& table) override;
   bool EditTopographyGraphically(arofcomplexM& points) override;
 

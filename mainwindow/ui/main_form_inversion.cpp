@@ -143,7 +143,11 @@ void TMainForm::abcToolbarButton1Click() {
   // A press that arrives while another press is still starting its run (the window
   // handles its events before the run begins) would start a second run on the same
   // calculation object.
-  if (!flags.HasData || ForwardRunning || InversionStarting) return;
+  if (ForwardRunning || InversionStarting) return;
+  if (!flags.HasData) {
+    platform::ShowMessage("The inversion needs observed data: open a data file first.");
+    return;
+  }
   if (TModelSection2d1->LayeredMode && !PolygonChartVisible) {
     TLayeredMenus::RunLayeredCalculation(*this, true);
     return;
@@ -207,6 +211,7 @@ void TMainForm::abcToolbarButton1Click() {
     return;
   }
 
+  ExplainStartResistivityOfIPInversion();
   ScriptMenus1->RecordInversionStep();
   Gauge->setValue(0);
   // Until the run has ended the window is not closed: its close query asks this.
@@ -218,6 +223,7 @@ void TMainForm::abcToolbarButton1Click() {
     else
       RunInversion(true);
   }
+  MarkChargeabilityModelChanged();
   if (view.ParamMode == 0 && inversionMenus.Wholemodelinv1) flags.ResistivityChanged = true;
 }
 

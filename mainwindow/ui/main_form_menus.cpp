@@ -36,6 +36,7 @@
 #include "mainwindow/ui/view_option_menus.h"
 #include "mainwindow/ui/viewer3d_menus.h"
 #include "mainwindow/ui/layered_menus.h"
+#include "mainwindow/ui/manual_window.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/messages.h"
 #include "sections/ui/model_section.h"
@@ -359,8 +360,16 @@ void TMainForm::Context1Click() {
   // name would open whatever file of that name the current folder holds.
   const std::string path = DocumentationFolder() + kManualName;
   std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec) && OpenDocument && OpenDocument(path)) return;
-  platform::ShowMessage("File not found");
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    platform::ShowMessage("File not found - " + path);
+    return;
+  }
+  if (OpenDocument && OpenDocument(path)) return;
+  // A desktop without a program for HTML: the guide in a window of the program.
+  if (!ManualWindow) ManualWindow = new TManualWindow(this);
+  if (!ManualWindow->ShowGuide(path))
+    platform::ShowMessage("The user guide " + path + " could not be read.",
+                          platform::MessageKind::Error);
 }
 
 }  // namespace qv

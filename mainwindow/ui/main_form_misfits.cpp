@@ -111,6 +111,8 @@ void TMainForm::Removedatawithbigmisfit1Click() {
 }
 
 void TMainForm::Getsyntheticforbigmisfit1Click() {
+  // Without calculated readings there is nothing to copy (and no data to have).
+  if (!flags.HasModel || DatumCount(data.Sources) == 0) return;
   if (!flags.HasData) {
     flags.HasData = true;
     Split1Percent = 66;

@@ -13,6 +13,7 @@
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "numeric/number_text.h"
+#include "platform/messages.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -83,6 +84,7 @@ void TMainForm::SwitchMode(int mode) {
   PseudoSection2d2->UserLimits = false;
   RestoreSectionScales();
   SwitchParameter(mode, true);
+  FitChargeabilityScale();
   if (TPolygonModeMenus* polygons = PolygonModeMenus1) polygons->RecolorPolygonsFromScale();
   SpeedButton3->setChecked(mode == 0);
   SpeedButton7->setChecked(mode == 1);
@@ -122,6 +124,45 @@ void TMainForm::SpeedButton7Click() {
   setEnabled(false);
   SwitchMode(1);
   LoadParameterSettings(1);
+}
+
+void TMainForm::MarkChargeabilityModelChanged() {
+  if (!raw.HasIP) return;
+  chargeabilityScaleFitPending_ = true;
+  if (view.ParamMode == 1) {
+    FitChargeabilityScale();
+    RefreshModelView();
+  }
+}
+
+void TMainForm::FitChargeabilityScale() {
+  if (!chargeabilityScaleFitPending_ || view.ParamMode != 1) return;
+  chargeabilityScaleFitPending_ = false;
+  TTModelSection2d& model = *TModelSection2d1;
+  if (!model.WidenLinearScaleToValues()) return;
+  startModel.ChargeabilityScaleMin = model.ScaleMin;
+  startModel.ChargeabilityScaleMax = model.ScaleMax;
+  // The contour view and the stored scales follow the block section's.
+  StoreSectionScales();
+}
+
+bool TMainForm::ExplainStartResistivityOfIPInversion() {
+  if (view.ParamMode != 1 || PolygonChartVisible || startResistivityExplained_) return false;
+  const TTModelSection2d& model = *TModelSection2d1;
+  const ararofdoubleM& rho = model.OtherValues;
+  if (rho.IsEmpty() || rho[0].IsEmpty()) return false;
+  const double first = rho[0][0];
+  for (const arofdoubleM& column : rho)
+    for (const double v : column)
+      if (v != first) return false;
+  startResistivityExplained_ = true;
+  platform::ShowMessage("The IP inversion works on the resistivity model, which is still the start "
+                        "model (" +
+                            FormatValue(first, 0, true) +
+                            " ohm m everywhere): invert the resistivity first (\"Resistivity\", "
+                            "then \"Inversion\") for an IP model of the real ground.",
+                        platform::MessageKind::Information);
+  return true;
 }
 
 void TMainForm::LoadParameterSettings(int parameter) {

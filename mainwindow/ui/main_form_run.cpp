@@ -12,6 +12,7 @@
 #include "mainwindow/seismic_handover.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
+#include "platform/messages.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/sp_menus.h"
 #include "mainwindow/ui/tem_menus.h"
@@ -30,7 +31,11 @@ CalcRunOptions TMainForm::CalcOptions() const {
 }
 
 void TMainForm::SpeedButton6Click() {
-  if (!flags.HasData && !flags.HasModel) return;
+  if (!flags.HasData && !flags.HasModel) {
+    platform::ShowMessage("The forward problem needs a model: open a data file or create a "
+                          "survey first.");
+    return;
+  }
   if (TModelSection2d1->LayeredMode && !PolygonChartVisible) {
     TLayeredMenus::RunLayeredCalculation(*this, false);
     return;

@@ -10,6 +10,7 @@
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/element_toolbox_link.h"
 #include "mainwindow/ui/main_form.h"
+#include "platform/messages.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/window_registry.h"
@@ -233,7 +234,7 @@ Tripifrm& TMainForm::SummaryWindow() {
   return *ownSummaryWindow_;
 }
 
-void TMainForm::ResistivityIP(int mode) {
+bool TMainForm::ResistivityIP(int mode) {
   Tripifrm& window = SummaryWindow();
   window.PrintPreview = [this](Tripifrm& w) {
     if (auto* preview = qobject_cast<Tinfofrm*>(ProgramWindow("Tinfofrm")))
@@ -251,7 +252,7 @@ void TMainForm::ResistivityIP(int mode) {
     return TModelExportMenus::AskScripterPath ? TModelExportMenus::AskScripterPath(*this)
                                               : std::string();
   };
-  qv::ResistivityIP(mode, *this, *TModelSection2d1, *hosts_, window);
+  return qv::ResistivityIP(mode, *this, *TModelSection2d1, *hosts_, window);
 }
 
 void TMainForm::ResistivityIP1Click() {
@@ -263,7 +264,10 @@ void TMainForm::ResistivityMF1Click() {
 }
 
 void TMainForm::Monitoringsummary1Click() {
-  ResistivityIP(summarymode::Monitoring);
+  if (!ResistivityIP(summarymode::Monitoring))
+    platform::ShowMessage(
+        "The monitoring summary needs a time-lapse series with the models of its first and "
+        "last channels: open a series and invert it (Time lapse/domain) first.");
 }
 
 void TMainForm::Drawsect(const ararofdoubleM& grid, int kind, TPseudoSection2d& chart) {

@@ -104,6 +104,30 @@ QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool checka
   return action;
 }
 
+namespace {
+
+constexpr const char* kNeedsProperty = "qvNeeds";
+
+}  // namespace
+
+void SetDisabledItemHint(QAction* item, const std::string& needs) {
+  if (item) item->setProperty(kNeedsProperty, QString::fromStdString(needs));
+}
+
+void EnableWhen(QAction* item, std::function<bool()> canAct, const std::string& needs) {
+  if (!item) return;
+  SetDisabledItemHint(item, needs);
+  for (QObject* holder : item->associatedObjects())
+    if (auto* menu = qobject_cast<QMenu*>(holder))
+      QObject::connect(menu, &QMenu::aboutToShow, item,
+                       [item, canAct] { item->setEnabled(canAct()); });
+}
+
+std::string DisabledItemHint(const QAction& item) {
+  if (item.isEnabled()) return {};
+  return item.property(kNeedsProperty).toString().toStdString();
+}
+
 QMenu* SubMenu(QMenu* menu, const char* name, const char* caption) {
   if (auto* existing = menu->findChild<QMenu*>(name, Qt::FindDirectChildrenOnly)) return existing;
   QMenu* sub = menu->addMenu(caption);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <functional>
+#include <string>
 
 class QAction;
 class QMenu;
@@ -21,6 +22,16 @@ int ActionTag(const QAction* action);
 // A menu item under its object name (the name the handlers and tests find it by).
 QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool checkable = false,
                  int tag = 0);
+// A command that can act only in some states: each time a menu that holds `item` opens,
+// the item is enabled exactly when `canAct` holds, and while it is disabled its hint says
+// what it needs (`needs`, one line). Disabled items cannot be triggered, so their handlers
+// keep their own guards only for the keyboard and for scripts.
+void EnableWhen(QAction* item, std::function<bool()> canAct, const std::string& needs);
+// The hint of an item that other rules grey: what it needs while it is disabled.
+void SetDisabledItemHint(QAction* item, const std::string& needs);
+// What a disabled item needs ("" for an enabled item or one without such a rule).
+std::string DisabledItemHint(const QAction& item);
+
 // The submenu of `menu` by object name, made when there is none yet (commands of several
 // files share one, such as Extra > "Array converting").
 QMenu* SubMenu(QMenu* menu, const char* name, const char* caption);

@@ -53,8 +53,9 @@ std::string OwnExecutablePath() {
   return ec ? std::string() : exe.string();
 }
 
-// The factories of the windows that exist; the rest get placeholders.
-void RegisterProgramWindows(const ProgramOptions& options) {
+}  // namespace
+
+void RegisterProgramWindowFactories() {
   RegisterDataEditWindows();
   RegisterModelToolWindows();
   RegisterViewer3DWindow();
@@ -67,11 +68,6 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterTDWindows();
   RegisterRawImportWindows();
   RegisterSurveyDesignWindow();
-  RegisterWindowFactory("TMainForm", [options] {
-    MainFormOptions form;
-    form.arguments = options.arguments;
-    return new TMainForm(std::move(form));
-  });
   RegisterWindowFactory("Tprntset", [] { return new Tprntset; });
   RegisterWindowFactory("Tnswin", [] { return new Tnswin; });
   RegisterWindowFactory("Tchfrm", [] { return new Tchfrm; });
@@ -93,6 +89,8 @@ void RegisterProgramWindows(const ProgramOptions& options) {
   RegisterWindowFactory("Tspfrm", [] { return new Tspfrm; });
   RegisterWindowFactory("Tredfrm", [] { return new Tredfrm; });
 }
+
+namespace {
 
 // With --quit-after-load: the result of the command-line open, then the end. The open
 // may finish while the windows are still being created (the pause lets the timer in);
@@ -167,7 +165,12 @@ int RunQuarvelin(int argc, char** argv) {
   // Nobody answers the model tools' dialogs: the mesh constructor lays its mesh as is.
   if (options.quitAfterLoad) TMainForm::RunModelToolDialog = &TMainForm::ApplyAtOnce;
 
-  RegisterProgramWindows(options);
+  RegisterProgramWindowFactories();
+  RegisterWindowFactory("TMainForm", [options] {
+    MainFormOptions form;
+    form.arguments = options.arguments;
+    return new TMainForm(std::move(form));
+  });
   LoadWatch watch;
   TMainForm* form = nullptr;
   CreateProgramWindows([&](int index, QWidget* window) {

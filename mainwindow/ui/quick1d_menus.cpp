@@ -21,7 +21,11 @@ TQuick1DMenus::TQuick1DMenus(TMainForm& form) : QObject(&form), form_(form) {
 }
 
 void TQuick1DMenus::SpeedButton20Click() {
-  if (form_.view.ParamMode != 0) return;
+  if (form_.view.ParamMode != 0) {
+    platform::ShowMessage("The 1D inversion inverts the resistivity: switch to resistivity mode "
+                          "first.");
+    return;
+  }
   std::string message;
   if (!Find1dapproxprof(form_, *form_.TModelSection2d1, message)) {
     platform::ShowMessage(message, platform::MessageKind::Warning);

@@ -257,6 +257,13 @@ void TRawImportMenus::Removeimport1Click() {
   RemoveImports();
 }
 
+bool TRawImportMenus::HasImports() const {
+  if (ImportSeries) return true;
+  for (const QPointer<QWidget>& window : form_.ImportedModelWindows)
+    if (window) return true;
+  return false;
+}
+
 void TRawImportMenus::RemoveImports() {
   if (auto* series = dynamic_cast<platform::LineSeries*>(ImportSeries.data())) {
     KeepImportSeriesStyle(*series);

@@ -49,6 +49,8 @@ class TRawImportMenus : public QObject {
   void Removeimport1Click();
   // The imported data on the lower pane and every imported-model window go.
   void RemoveImports();
+  // Imported data or an imported-model window are there.
+  bool HasImports() const;
   // The imported curve's style into the settings file (it comes back with the next import).
   void KeepImportSeriesStyle(const platform::LineSeries& series);
   void LoadModelAsImport(const std::string& fileName);

@@ -2,10 +2,12 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
+#include <string>
 
 #include "dataio/data_table_reader.h"
 #include "engine/res_forward_invers.h"
@@ -168,6 +170,95 @@ TEST_P(ExampleWindow, ShowsTheStartModelAndItsResponse) {
   TPseudoSection2d& section = *form->PseudoSection2d3;
   const QColor colour = ColourAt(contour, section, x, z);
   EXPECT_FALSE(colour.red() == colour.green() && colour.green() == colour.blue()) << "grey";
+}
+
+// The geometric mean of the model's cells whose centre satisfies `inside` (x, depth below
+// the ground), 0 when no cell does.
+template <typename Inside>
+double MeanOverCells(const TTModelSection2d& model, Inside inside) {
+  double sum = 0.0;
+  int count = 0;
+  for (int c = 0; c <= model.LastColumn; ++c) {
+    const double x = 0.5 * (model.XNodes[c] + model.XNodes[c + 1]);
+    const double surface = 0.5 * (model.NodeZ(c, 0) + model.NodeZ(c + 1, 0));
+    for (int r = 0; r <= model.LastRow; ++r) {
+      const double z = 0.25 * (model.NodeZ(c, r) + model.NodeZ(c + 1, r) + model.NodeZ(c, r + 1) +
+                               model.NodeZ(c + 1, r + 1));
+      if (!inside(x, z - surface)) continue;
+      sum += std::log(model.CellValue(c, r));
+      ++count;
+    }
+  }
+  return count > 0 ? std::exp(sum / count) : 0.0;
+}
+
+// Each bundled example inverts to the ground its README describes (examples/README.md):
+// the conductive body under the hilltop, the two layers of the flat IP line.
+class ExampleInversion : public testing::MainFormTest {
+ protected:
+  void SetUp() override { plain_ = platform::SetChartTextDrawer(&markup_); }
+  void TearDown() override {
+    platform::SetChartTextDrawer(plain_);
+    MainFormTest::TearDown();
+  }
+  void Open(const std::string& name) {
+    Create({}, {std::string(QV_SOURCE_DIR) + "/examples/" + name});
+    form->resize(1100, 800);
+    form->show();
+    QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+    ASSERT_TRUE(opened.wait(20000));
+    ASSERT_EQ(opened.at(0).at(0).toInt(), readresult::Data);
+  }
+  void Invert(int iterations) {
+    form->inversion.IterNumb = iterations;
+    form->abcToolbarButton1->click();
+    QTest::qWait(20);
+  }
+  void SavePicture(const char* name) {
+    QTest::qWait(50);
+    EXPECT_TRUE(form->grab().save(QString(QV_BINARY_DIR) + "/" + name));
+  }
+
+  MarkupTextDrawer markup_;
+  const platform::ChartTextDrawer* plain_ = nullptr;
+};
+
+// A 20 ohm m block from x = 19 to 27 m, 1 to 4 m below the hilltop, in 120 ohm m ground.
+TEST_F(ExampleInversion, TheHillLineShowsItsConductiveBodyUnderTheTop) {
+  Open("dipole_dipole_topography.qvd");
+  Invert(5);
+  EXPECT_TRUE(messages.Messages().empty());
+  const TTModelSection2d& model = *form->TModelSection2d1;
+  const double body =
+      MeanOverCells(model, [](double x, double d) { return x > 20 && x < 26 && d > 1.5 && d < 3.5; });
+  const double beside = MeanOverCells(
+      model, [](double x, double d) { return (x < 12 || x > 34) && d > 1.5 && d < 3.5; });
+  ASSERT_GT(body, 0.0);
+  ASSERT_GT(beside, 0.0);
+  EXPECT_LT(body, 0.7 * beside) << "body " << body << " beside " << beside;
+  EXPECT_NEAR(std::log(beside / 120.0), 0.0, std::log(1.5)) << beside;
+  // And no resistor under the hill below the body.
+  const double under =
+      MeanOverCells(model, [](double x, double d) { return x > 18 && x < 28 && d > 5.5 && d < 8; });
+  EXPECT_LT(under, 1.4 * beside) << "under " << under << " beside " << beside;
+  SavePicture("example_inverted_dipole_dipole_topography.png");
+}
+
+// 50 ohm m and 5 % over 200 ohm m and 20 % from 4 m down.
+TEST_F(ExampleInversion, TheFlatIPLineShowsItsTwoLayers) {
+  Open("wenner_ip_flat.qvd");
+  Invert(4);
+  const TTModelSection2d& model = *form->TModelSection2d1;
+  const auto top = [](double, double d) { return d < 2.5; };
+  const auto bottom = [](double, double d) { return d > 7 && d < 12; };
+  EXPECT_NEAR(std::log(MeanOverCells(model, top) / 50.0), 0.0, std::log(1.5));
+  EXPECT_NEAR(std::log(MeanOverCells(model, bottom) / 200.0), 0.0, std::log(1.5));
+  form->SpeedButton7->click();
+  ASSERT_EQ(form->view.ParamMode, 1);
+  Invert(4);
+  EXPECT_LT(MeanOverCells(model, top), 0.6 * MeanOverCells(model, bottom));
+  EXPECT_NEAR(MeanOverCells(model, bottom), 20.0, 8.0);
+  SavePicture("example_inverted_wenner_ip_flat.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,11 +4,13 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 #include <clocale>
 
 #include "engine/res_forward_invers.h"
 #include "mainwindow/language.h"
 #include "mainwindow/query_dialog.h"
+#include "mainwindow/ui/manual_window.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/resolution_cursor.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
@@ -219,13 +221,23 @@ TEST_F(MainFormTest, ManualOnlyByAbsolutePathInTheProgramFolder) {
 
   form->Context1Click();
   EXPECT_TRUE(opened.empty());
-  EXPECT_EQ(messages.Count("File not found"), 1);
+  const std::string guide = (folder / "manual" / "index.html").string();
+  EXPECT_EQ(messages.Count("File not found - " + guide), 1);
 
   std::filesystem::create_directories(folder / "manual");
-  std::ofstream(folder / "manual" / "index.html") << "<html></html>\n";
+  std::ofstream(guide) << "<html><body><h1>User guide</h1></body></html>\n";
   form->Context1Click();
-  EXPECT_EQ(opened, (folder / "manual" / "index.html").string());
-  EXPECT_EQ(messages.Count("File not found"), 1);
+  EXPECT_EQ(opened, guide);
+  EXPECT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(form->ManualWindow, nullptr);
+
+  // A desktop that cannot open HTML: the guide in a window of the program.
+  TMainForm::OpenDocument = [](const std::string&) { return false; };
+  form->Context1Click();
+  EXPECT_EQ(messages.Messages().size(), 1u);
+  ASSERT_NE(form->ManualWindow, nullptr);
+  EXPECT_TRUE(form->ManualWindow->isVisible());
+  EXPECT_TRUE(form->ManualWindow->Browser->toPlainText().contains("User guide"));
 
   SetProgramFolder(previousFolder);
   TMainForm::OpenDocument = previousOpener;

@@ -1,0 +1,135 @@
+// Every item of every menu, triggered in a state where it cannot act, is disabled or
+// says why: in a window without a survey, and with a survey of resistivity data only
+// (nothing of IP, the other methods, boreholes or pictures).
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QSignalSpy>
+#include <QUrl>
+#include <string>
+
+#include "mainwindow/ui/display_option_menus.h"
+#include "mainwindow/ui/program_start.h"
+#include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/tests/menu_walker.h"
+#include "mainwindow/ui/window_registry.h"
+#include "sections/ui/model_section.h"
+#include "modeltools/ui/information_form.h"
+#include "presentation/ui/chart_preview.h"
+
+namespace qv {
+namespace {
+
+// What the items start outside the window: documents, addresses, editors, programs.
+int outsideStarts = 0;
+
+// Addresses the walk would hand to the desktop go nowhere (and are counted).
+class UrlSink : public QObject {
+  Q_OBJECT
+ public slots:
+  void Open(const QUrl&) { ++outsideStarts; }
+};
+
+// The dialogs the tests put a stand-in for appear as a dialog would.
+void ShowAStandInDialog() {
+  QDialog dialog;
+  dialog.setWindowTitle("stand-in");
+  dialog.exec();
+}
+
+class MenuWalkWindow : public testing::MainFormTest {
+ protected:
+  void SetUp() override {
+    for (const char* scheme : {"file", "http", "https", "mailto"})
+      QDesktopServices::setUrlHandler(scheme, &sink_, "Open");
+    previousDocument_ = TMainForm::OpenDocument;
+    previousEditor_ = TMainForm::StartTextEditor;
+    previousProgram_ = TDisplayOptionMenus::StartProgram;
+    previousSave_ = TMainForm::RunSaveDialog;
+    previousPreview_ = Tinfofrm::RunPreview;
+    previousSingle_ = TChartPreview::RunModal;
+    TMainForm::OpenDocument = [](const std::string&) { return ++outsideStarts > 0; };
+    TMainForm::StartTextEditor = [](const std::string&) { return ++outsideStarts > 0; };
+    TDisplayOptionMenus::StartProgram = [](const std::string&) { return ++outsideStarts > 0; };
+    TMainForm::RunSaveDialog = [](TMainForm&, SaveDialogState&) {
+      ShowAStandInDialog();
+      return false;
+    };
+    Tinfofrm::RunPreview = [](TChartPreview& preview) { preview.exec(); };
+    previousTool_ = TMainForm::RunModelToolDialog;
+    TChartPreview::RunModal = [](TChartPreview& preview) { preview.exec(); };
+    // The program's windows, as the program makes them at its start.
+    ClearWindowFactories();
+    RegisterProgramWindowFactories();
+    CreateProgramWindows();
+  }
+  void TearDown() override {
+    MainFormTest::TearDown();
+    DestroyProgramWindows();
+    ClearWindowFactories();
+    TMainForm::OpenDocument = previousDocument_;
+    TMainForm::StartTextEditor = previousEditor_;
+    TDisplayOptionMenus::StartProgram = previousProgram_;
+    TMainForm::RunSaveDialog = previousSave_;
+    Tinfofrm::RunPreview = previousPreview_;
+    TChartPreview::RunModal = previousSingle_;
+    TMainForm::RunModelToolDialog = previousTool_;
+    for (const char* scheme : {"file", "http", "https", "mailto"})
+      QDesktopServices::unsetUrlHandler(scheme);
+  }
+  void Walk(const char* state) {
+    form->resize(1100, 800);
+    form->show();
+    QTest::qWait(20);
+    // From here the model tools' dialogs wait for the user, as in the program.
+    TMainForm::RunModelToolDialog = [](QDialog& dialog) {
+      return dialog.exec() == QDialog::Accepted;
+    };
+    testing::MenuWalker walker(*form, messages);
+    walker.outsideStarts = [] { return outsideStarts; };
+    walker.beforeEach = beforeEach;
+    const std::vector<testing::MenuItemResponse> responses = walker.Walk();
+    EXPECT_GT(responses.size(), 200u);
+    const std::vector<std::string> silent = testing::MenuWalker::Silent(responses);
+    std::string list;
+    for (const std::string& s : silent) list += "\n  " + s;
+    EXPECT_TRUE(silent.empty()) << silent.size() << " silent items " << state << ":" << list;
+  }
+
+  // Run before each item (the state it runs in).
+  std::function<void()> beforeEach;
+  UrlSink sink_;
+  bool (*previousDocument_)(const std::string&) = nullptr;
+  bool (*previousEditor_)(const std::string&) = nullptr;
+  bool (*previousProgram_)(const std::string&) = nullptr;
+  bool (*previousSave_)(TMainForm&, SaveDialogState&) = nullptr;
+  void (*previousPreview_)(TChartPreview&) = nullptr;
+  void (*previousSingle_)(TChartPreview&) = nullptr;
+  bool (*previousTool_)(QDialog&) = nullptr;
+};
+
+TEST_F(MenuWalkWindow, WithoutASurveyEveryItemIsDisabledOrSaysWhy) {
+  Create();
+  Walk("without a survey");
+}
+
+TEST_F(MenuWalkWindow, WithResistivityDataOnlyEveryItemActsIsDisabledOrSaysWhy) {
+  Create({}, {std::string(QV_SOURCE_DIR) + "/examples/dipole_dipole_topography.qvd"});
+  QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+  ASSERT_TRUE(opened.wait(60000));
+  form->inversion.IterNumb = 1;
+  // Every item finds a model that its last calculation did not see, so that the
+  // calculations show their new result.
+  beforeEach = [this] {
+    TTModelSection2d& model = *form->TModelSection2d1;
+    if (model.LastColumn < 0 || model.ValueLayers.IsEmpty()) return;
+    model.ValueLayers[0][model.LastColumn / 2][1] *= 1.5;
+    form->flags.ModelChanged = true;
+  };
+  Walk("with resistivity data only");
+}
+
+}  // namespace
+}  // namespace qv
+
+#include "menu_walk_window_test.moc"

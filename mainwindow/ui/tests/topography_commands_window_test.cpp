@@ -1,0 +1,178 @@
+// The topography commands as a user drives them: "Import topography" opens the file
+// dialog, the "Coordinates" window shows the table, the user gives its columns their
+// roles and inserts the topography, and the surface changes; "Set by mouse" draws the
+// surface on the model section and the topography editor takes the drawn heights.
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dataprep/ui/topography_editor.h"
+#include "mainwindow/ui/data_edit_menus.h"
+#include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/window_registry.h"
+#include "numeric/interpolation.h"
+#include "platform/chart/chart_text.h"
+#include "sections/ui/markup_text_drawer.h"
+#include "sections/ui/model_section.h"
+#include "survey/ui/coordinates_window.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string chosenTopographyFile;
+bool coordinatesShown = false;
+
+// The user at the "Coordinates" window: the first file column is the distance, the
+// second the altitude, then "Insert topography".
+void UserAtModalWindow(QWidget& window) {
+  auto* coordinates = qobject_cast<Tcrdfrm*>(&window);
+  ASSERT_NE(coordinates, nullptr) << window.metaObject()->className();
+  coordinatesShown = true;
+  coordinates->show();
+  QTest::qWait(20);
+  EXPECT_TRUE(
+      coordinates->grab().save(QString(QV_BINARY_DIR) + "/topography_coordinates_window.png"));
+  QComboBox* distance = coordinates->RoleBox(3);
+  QComboBox* altitude = coordinates->RoleBox(4);
+  ASSERT_NE(distance, nullptr);
+  ASSERT_NE(altitude, nullptr);
+  distance->setCurrentIndex(1);  // "Distance"
+  altitude->setCurrentIndex(3);  // "Alt"
+  coordinates->InsertButton->trigger();
+  coordinates->hide();
+}
+
+class TopographyCommandsWindow : public testing::MainFormTest {
+ protected:
+  void SetUp() override {
+    plain_ = platform::SetChartTextDrawer(&markup_);
+    previousFile_ = TMainForm::ChooseTopographyFile;
+    previousModal_ = TMainForm::ShowModalWindow;
+    TMainForm::ChooseTopographyFile = [](TMainForm&) { return chosenTopographyFile; };
+    TMainForm::ShowModalWindow = &UserAtModalWindow;
+    coordinatesShown = false;
+    ClearWindowFactories();
+    RegisterWindowFactory("Tcrdfrm", [] { return new Tcrdfrm; });
+    RegisterWindowFactory("Ttmedfrm", [] { return new Ttmedfrm; });
+    CreateProgramWindows();
+    dir_ = fs::path(QV_BINARY_DIR) / "topography_commands_window";
+    fs::create_directories(dir_);
+    Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
+    form->resize(1100, 800);
+    form->show();
+    QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+    ASSERT_TRUE(opened.wait(60000));
+    ASSERT_TRUE(form->raw.TopoPoints.IsEmpty());  // a flat line
+  }
+  void TearDown() override {
+    TMainForm::ChooseTopographyFile = previousFile_;
+    TMainForm::ShowModalWindow = previousModal_;
+    MainFormTest::TearDown();
+    DestroyProgramWindows();
+    ClearWindowFactories();
+    platform::SetChartTextDrawer(plain_);
+  }
+  double SurfaceAt(double x) const {
+    return InterpolatePairs(form->raw.TopoPoints, x);
+  }
+
+  MarkupTextDrawer markup_;
+  const platform::ChartTextDrawer* plain_ = nullptr;
+  std::string (*previousFile_)(TMainForm&) = nullptr;
+  void (*previousModal_)(QWidget&) = nullptr;
+  fs::path dir_;
+};
+
+// A table of five surveyed points (distance, altitude) along the 75 m line: the surface
+// becomes their line and the electrodes lie on it.
+TEST_F(TopographyCommandsWindow, ImportTopographyReadsATableThroughTheCoordinatesWindow) {
+  chosenTopographyFile = (dir_ / "levelling.txt").string();
+  std::ofstream(chosenTopographyFile) << "dist alt\n0 120\n20 124\n40 126\n60 122\n75 121\n";
+  form->DataEditMenus1->Importtopography1->trigger();
+  EXPECT_TRUE(coordinatesShown);
+  EXPECT_TRUE(messages.Messages().empty());
+  ASSERT_GE(form->raw.TopoPoints.Length(), 5);
+  EXPECT_NEAR(SurfaceAt(20), 124, 1e-9);
+  EXPECT_NEAR(SurfaceAt(50), 124, 1e-9);  // between 126 at 40 m and 122 at 60 m
+  // The model section follows: its surface is no longer flat.
+  const TTModelSection2d& model = *form->TModelSection2d1;
+  double lo = 1e300, hi = -1e300;
+  for (const double z : model.SurfaceDepth) {
+    lo = std::min(lo, z);
+    hi = std::max(hi, z);
+  }
+  EXPECT_NEAR(hi - lo, 6.0, 0.5);
+  QTest::qWait(50);
+  EXPECT_TRUE(form->grab().save(QString(QV_BINARY_DIR) + "/topography_imported.png"));
+
+  // A cancelled dialog changes nothing.
+  const arofcomplexM before = form->raw.TopoPoints.Clone();
+  chosenTopographyFile.clear();
+  coordinatesShown = false;
+  form->DataEditMenus1->Importtopography1->trigger();
+  EXPECT_FALSE(coordinatesShown);
+  EXPECT_EQ(form->raw.TopoPoints.Length(), before.Length());
+}
+
+// "Set by mouse": clicks on the model section draw the surface, a right click ends it,
+// the topography editor shows the drawn heights (whole in its columns) and OK takes them.
+TEST_F(TopographyCommandsWindow, SetByMouseDrawsTheSurfaceOnTheModelSection) {
+  TMainForm::ShowModalWindow = previousModal_;
+  form->DataEditMenus1->Setbymouse1->trigger();
+  ASSERT_TRUE(form->Hosts().topoTools.MouseTopographyMode);
+  EXPECT_TRUE(form->StatusText(7).startsWith("Draw the surface"));
+  TTModelSection2d& model = *form->TModelSection2d1;
+  ASSERT_TRUE(model.isVisible());
+  auto pixel = [&](double x, double z) {
+    return QPoint(static_cast<int>(model.BottomAxis().ValueToPixel(x)),
+                  static_cast<int>(model.LeftAxis().ValueToPixel(z)));
+  };
+  // The editor the drawing opens: the user looks and presses OK.
+  bool editorSeen = false;
+  QTimer::singleShot(300, [&] {
+    auto* editor = qobject_cast<Ttmedfrm*>(QApplication::activeModalWidget());
+    if (!editor) return;
+    editorSeen = true;
+    const QHeaderView& header = *editor->AdvStringGrid1->horizontalHeader();
+    const int column = 2;
+    const QString title = editor->AdvStringGrid1->horizontalHeaderItem(column)->text();
+    EXPECT_GE(header.sectionSize(column), header.fontMetrics().horizontalAdvance(title));
+    EXPECT_TRUE(editor->grab().save(QString(QV_BINARY_DIR) + "/topography_editor.png"));
+    editor->Button1->click();
+  });
+  // The user moves to each point and clicks there.
+  auto click = [&](Qt::MouseButton button, double x, double z) {
+    QTest::mouseMove(&model, pixel(x, z));
+    QTest::mouseClick(&model, button, {}, pixel(x, z));
+  };
+  click(Qt::LeftButton, 5, 2);
+  click(Qt::LeftButton, 37, 1);
+  click(Qt::RightButton, 70, 3);
+  QTest::qWait(50);
+  EXPECT_TRUE(editorSeen);
+  EXPECT_FALSE(form->Hosts().topoTools.MouseTopographyMode);
+  EXPECT_FALSE(form->flags.BoundaryMode);
+  EXPECT_TRUE(form->boundaries.Lines.IsEmpty());  // the line was the surface
+  ASSERT_GE(form->raw.TopoPoints.Length(), 2);
+  // Heights over the deepest drawn point: highest at the middle click.
+  EXPECT_GT(SurfaceAt(37), SurfaceAt(70));
+  EXPECT_GT(SurfaceAt(37), SurfaceAt(5));
+  QTest::qWait(50);
+  EXPECT_TRUE(form->grab().save(QString(QV_BINARY_DIR) + "/topography_by_mouse.png"));
+}
+
+}  // namespace
+}  // namespace qv
