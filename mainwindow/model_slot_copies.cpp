@@ -34,7 +34,9 @@ void NameModelSlots(ModelSlotArray& slots, int language) {
 void StoreModelSlot(ModelSlotArray& slots, int n, const ModelSectionData& section, int paramMode) {
   if (!ValidSlot(n) || section.XNodes.IsEmpty()) return;
   buffrec& slot = slots[n];
-  if (std::optional<std::string> name = platform::InputBox("", "", slot.name)) slot.name = *name;
+  if (std::optional<std::string> name =
+          platform::InputBox("Buffer", "Name of the model in this slot", slot.name))
+    slot.name = *name;
 
   const ararofdoubleM working =
       section.ValueLayers.IsEmpty() ? ararofdoubleM() : CopyDoubleMatrix(section.ValueLayers[0]);

@@ -55,11 +55,26 @@ platform::Answer QtMessages::Ask(std::string_view text, bool withCancel,
   return withCancel ? platform::Answer::Cancel : platform::Answer::No;
 }
 
+namespace {
+
+// An input box always has a title: its caption, else the program's name.
+QString InputBoxTitle(std::string_view caption) {
+  return caption.empty() ? QApplication::applicationDisplayName() : ToQ(caption);
+}
+
+// A box without a prompt says what it asks by its caption.
+QString InputBoxLabel(std::string_view caption, std::string_view prompt) {
+  return prompt.empty() ? ToQ(caption) : ToQ(prompt);
+}
+
+}  // namespace
+
 std::optional<std::string> QtMessages::Input(std::string_view caption, std::string_view prompt,
                                              std::string_view defaultText) {
   bool ok = false;
-  const QString text = QInputDialog::getText(DialogParent(), ToQ(caption), ToQ(prompt),
-                                             QLineEdit::Normal, ToQ(defaultText), &ok);
+  const QString text =
+      QInputDialog::getText(DialogParent(), InputBoxTitle(caption), InputBoxLabel(caption, prompt),
+                            QLineEdit::Normal, ToQ(defaultText), &ok);
   if (!ok) return std::nullopt;
   return text.toStdString();
 }
@@ -68,8 +83,9 @@ std::optional<std::string> QtMessages::SecretInput(std::string_view caption,
                                                    std::string_view prompt,
                                                    std::string_view currentText) {
   bool ok = false;
-  const QString text = QInputDialog::getText(DialogParent(), ToQ(caption), ToQ(prompt),
-                                             QLineEdit::Password, ToQ(currentText), &ok);
+  const QString text =
+      QInputDialog::getText(DialogParent(), InputBoxTitle(caption), InputBoxLabel(caption, prompt),
+                            QLineEdit::Password, ToQ(currentText), &ok);
   if (!ok) return std::nullopt;
   return text.toStdString();
 }
