@@ -14,6 +14,7 @@
 #include <QSvgGenerator>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,9 +22,9 @@
 #include "dataio/text_filters.h"
 #include "dataprep/ui/noise_settings_dialog.h"
 #include "mainwindow/ui/main_form.h"
-#include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/model_export_menus.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/save_dialog.h"
 #include "mainwindow/ui/section_pictures.h"
 #include "mainwindow/ui/setup_form.h"
@@ -85,6 +86,49 @@ std::vector<unsigned char> ReadFileBytes(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// What a file the save would replace holds. Projects and measured data share ".qvd":
+// a project is a stream of doubles that begins with its version (123 .. 1000), or its
+// zlib form; anything else is taken for text.
+enum class SavedKind { None, Project, Text };
+
+SavedKind KindOfFile(const std::string& name) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) return SavedKind::None;
+  std::ifstream in(name, std::ios::binary);
+  unsigned char head[8] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  if (in.gcount() == static_cast<std::streamsize>(sizeof head)) {
+    double version = 0.0;
+    std::memcpy(&version, head, sizeof version);
+    if (version >= 123.0 && version <= 1000.0) return SavedKind::Project;
+    if (head[0] == 0x78 &&
+        (head[1] == 0x01 || head[1] == 0x5E || head[1] == 0x9C || head[1] == 0xDA))
+      return SavedKind::Project;
+  }
+  return SavedKind::Text;
+}
+
+// A save that would replace a file of the other kind says so and asks first.
+bool ConfirmReplacingAnotherKind(const SaveDialogState& dialog) {
+  const int filter = dialog.filterIndex;
+  const bool project = filter == savefilter::Project || filter == savefilter::ModelWithCalculated;
+  const bool text = filter == savefilter::CalculatedData || filter == savefilter::ObservedData;
+  if (!project && !text) return true;
+  const std::string name = SaveFileName(filter, dialog.fileName);
+  const SavedKind there = KindOfFile(name);
+  const std::string shown = "\"" + std::filesystem::path(name).filename().string() + "\"";
+  std::string question;
+  if (project && there == SavedKind::Text)
+    question = shown + " holds measured data as text: saving the project replaces it with a " +
+               "binary project file, and the readings as measured are lost. Replace it?";
+  else if (text && there == SavedKind::Project)
+    question = shown + " holds a project: saving the data as text replaces it, and the model " +
+               "and settings it keeps are lost. Replace it?";
+  else
+    return true;
+  return platform::AskQuestion(question, false, platform::Answer::No) == platform::Answer::Yes;
+}
+
 // The save command's view of the window.
 class MainFormSaveHost : public SaveHost {
  public:
@@ -93,7 +137,8 @@ class MainFormSaveHost : public SaveHost {
   void StoreSectionScales() override { form_.StoreSectionScales(); }
   int ScriptRunMode() const override { return form_.flags.ScriptMode; }
   bool ShowSaveDialog(SaveDialogState& dialog) override {
-    return TMainForm::RunSaveDialog && TMainForm::RunSaveDialog(form_, dialog);
+    return TMainForm::RunSaveDialog && TMainForm::RunSaveDialog(form_, dialog) &&
+           ConfirmReplacingAnotherKind(dialog);
   }
   void SwitchParameter(int mode) override {
     form_.StoreSectionScales();
