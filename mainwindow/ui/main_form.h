@@ -379,6 +379,8 @@ class TMainForm : public QMainWindow, public MainState {
 
   // ---- Status bar (panels 0 .. 7)
   static constexpr int StatusPanelCount = 8;
+  // Panel 7: "N points,  M blocks", the readings that hold a value and the model's cells.
+  void ShowSurveySize();
   void ShowStatus(int panel, std::string_view text);
   // The whole text of a panel (a text wider than the panel is shown cut, with "...").
   QString StatusText(int panel) const;

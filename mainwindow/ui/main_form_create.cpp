@@ -235,6 +235,15 @@ void TMainForm::ShowStatus(int panel, std::string_view text) {
   UpdateStatusPanel(panel);
 }
 
+void TMainForm::ShowSurveySize() {
+  int points = 0;
+  for (const source& s : data.Sources)
+    for (int r = 0; r < ReceiverCount(s); ++r)
+      if (!flags.HasData || s.appObs[r] != NoValue || s.resObs[r] != NoValue) ++points;
+  ShowStatus(7, std::to_string(points) + LocalText("IDS_463", " points,  ") +
+                    std::to_string(TModelSection2d1->CellCount) + LocalText("IDS_464", " blocks"));
+}
+
 const QLabel* TMainForm::StatusLabel(int panel) const {
   return panel >= 0 && panel < StatusPanelCount ? panels_[panel] : nullptr;
 }

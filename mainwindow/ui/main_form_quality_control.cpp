@@ -89,7 +89,8 @@ void TMainForm::Qualitycontrol1Click() {
   auto* form = qobject_cast<Tqcform*>(ProgramWindow("Tqcform"));
   if (!form || !flags.HasData) return;
   MainFormQcHost host(*this);
-  form->Open(host);
+  // "Appl&&exit" and "Del&&exit" change the readings: the survey's size follows.
+  if (form->Open(host) == QDialog::Accepted) ShowSurveySize();
 }
 
 void TMainForm::Drawdecay(int source, int receiver, bool save, bool calculated) {

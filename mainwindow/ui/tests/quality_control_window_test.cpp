@@ -55,5 +55,19 @@ TEST_F(QualityControlWindow, TheMenuItemOpensTheModuleAndApplyTurnsTheMarkedRead
   EXPECT_FALSE(form->data.Sources[s].receivers[r].activeRes);
 }
 
+// "Del&&exit" removes the marked reading: the status bar counts the points that are left.
+TEST_F(QualityControlWindow, DelExitLeavesTheStatusBarCountingThePointsLeft) {
+  const int before = DatumCount(form->data.Sources);
+  ASSERT_TRUE(form->StatusText(7).startsWith(QString::number(before) + " points"));
+  Tqcform::RunModal = [](Tqcform& qc) {
+    qc.qc.PointTable[1][qccol::ResMark] = 1;
+    qc.SpeedButton12->OnPress(Qt::LeftButton);
+    return qc.result();
+  };
+  form->findChild<QAction*>("Qualitycontrol1")->trigger();
+  EXPECT_TRUE(form->StatusText(7).startsWith(QString::number(before - 1) + " points"))
+      << form->StatusText(7).toStdString();
+}
+
 }  // namespace
 }  // namespace qv
