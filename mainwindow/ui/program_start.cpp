@@ -19,11 +19,11 @@
 #include "mainwindow/query_dialog.h"
 #include "mainwindow/ui/gravimag_menus.h"
 #include "mainwindow/ui/main_form.h"
-#include "mainwindow/ui/tem_menus.h"
 #include "mainwindow/ui/message_window.h"
 #include "mainwindow/ui/qt_dialogs.h"
 #include "mainwindow/ui/setup_form.h"
 #include "mainwindow/ui/td_form_link.h"
+#include "mainwindow/ui/tem_menus.h"
 #include "mainwindow/ui/viewer3d_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "methods/ui/mt_window.h"
@@ -140,8 +140,10 @@ int RunQuarvelin(int argc, char** argv) {
 
   QApplication app(argc, argv);
   Language = 0;
+  // The name only: a display name set on its own is appended by the window system to every
+  // window title ("Quarvelin [line.qvd] — Quarvelin"); without one the message boxes
+  // still take the application name.
   QApplication::setApplicationName("Quarvelin");
-  QApplication::setApplicationDisplayName("Quarvelin");
 
   std::vector<std::string> arguments;
   for (const QString& argument : app.arguments().mid(1))
