@@ -100,7 +100,9 @@ TEST_F(MainWindowLayout, NoWidgetCoversTheBarsAndTheToolBarShowsAllItsButtons) {
     QTest::qWait(50);
     ASSERT_EQ(form->view.ParamMode, ip ? 1 : 0);
     EXPECT_TRUE(WidgetsOverTheBars().empty()) << WidgetsOverTheBars().front();
-    if (more) EXPECT_FALSE(more->isVisible()) << "the tool bar hides some of its buttons";
+    if (more) {
+      EXPECT_FALSE(more->isVisible()) << "the tool bar hides some of its buttons";
+    }
     SavePicture(ip ? "main_window_layout_ip.png" : "main_window_layout_resistivity.png");
   }
   // The quick 1D inversion is a button of the tool bar.

@@ -13,9 +13,9 @@
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/tests/menu_walker.h"
 #include "mainwindow/ui/window_registry.h"
-#include "sections/ui/model_section.h"
 #include "modeltools/ui/information_form.h"
 #include "presentation/ui/chart_preview.h"
+#include "sections/ui/model_section.h"
 
 namespace qv {
 namespace {
@@ -94,6 +94,10 @@ class MenuWalkWindow : public testing::MainFormTest {
     std::string list;
     for (const std::string& s : silent) list += "\n  " + s;
     EXPECT_TRUE(silent.empty()) << silent.size() << " silent items " << state << ":" << list;
+    // No command leads to a window that only says what it will hold.
+    for (const testing::MenuItemResponse& r : responses)
+      for (const std::string& shown : r.windows)
+        EXPECT_NE(shown, "qv::PlaceholderWindow") << r.path;
   }
 
   // Run before each item (the state it runs in).
@@ -118,6 +122,14 @@ TEST_F(MenuWalkWindow, WithResistivityDataOnlyEveryItemActsIsDisabledOrSaysWhy) 
   QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
   ASSERT_TRUE(opened.wait(60000));
   form->inversion.IterNumb = 1;
+  // In the block view the contour view's quantities are greyed, and their hints say why.
+  ASSERT_EQ(form->display.ModelType, 1);
+  form->UpdateDataMenuChecks();
+  for (QAction* item : {form->Sensitivity1, form->Quality1, form->DOIindex1}) {
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_NE(TMainForm::MenuItemHint(*item).find("Contour-section"), std::string::npos)
+        << TMainForm::MenuItemHint(*item);
+  }
   // Every item finds a model that its last calculation did not see, so that the
   // calculations show their new result.
   beforeEach = [this] {

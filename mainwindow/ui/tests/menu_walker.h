@@ -30,9 +30,10 @@ struct MenuItemResponse {
   std::string path;  // "File > Open file"
   std::string name;  // the action's object name
   bool enabled = false;
-  bool message = false;   // a message, question or input box
-  bool window = false;    // a window or dialog was shown
-  bool changed = false;   // check mark, status bar, title or picture changed
+  bool message = false;              // a message, question or input box
+  bool window = false;               // a window or dialog was shown
+  bool changed = false;              // check mark, status bar, title or picture changed
+  std::vector<std::string> windows;  // the classes of the windows and dialogs it showed
   bool Visible() const { return !enabled || message || window || changed; }
 };
 
@@ -112,7 +113,8 @@ class MenuWalker {
     look.picture = QCryptographicHash::hash(
         QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()),
         QCryptographicHash::Md5);
-    for (int p = 0; p < TMainForm::StatusPanelCount; ++p) look.status.push_back(form_.StatusText(p));
+    for (int p = 0; p < TMainForm::StatusPanelCount; ++p)
+      look.status.push_back(form_.StatusText(p));
     look.title = form_.windowTitle();
     look.checked = item->isChecked();
     return look;
@@ -141,29 +143,24 @@ class MenuWalker {
     bool window = false;
     QTimer closer;
     closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
+    const auto closeNew = [&] {
       for (QWidget* w : ShownWindows())
         if (!before.count(w)) {
           window = true;
+          r.windows.push_back(w->metaObject()->className());
           if (auto* dialog = qobject_cast<QDialog*>(w))
             dialog->reject();
           else
             w->hide();
         }
-    });
+    };
+    QObject::connect(&closer, &QTimer::timeout, closeNew);
     closer.start();
     QPointer<QAction> guard(item);
     item->trigger();
     QTest::qWait(30);
     closer.stop();
-    for (QWidget* w : ShownWindows())
-      if (!before.count(w)) {
-        window = true;
-        if (auto* dialog = qobject_cast<QDialog*>(w))
-          dialog->reject();
-        else
-          w->hide();
-      }
+    closeNew();
     r.window = window;
     r.message = messages_.Log().size() > logged;
     if (outsideStarts && outsideStarts() != started) r.window = true;

@@ -16,12 +16,14 @@
 #include <fstream>
 #include <string>
 
+#include "dataio/data_table_reader.h"
 #include "dataprep/ui/topography_editor.h"
 #include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/interpolation.h"
+#include "numeric/number_text.h"
 #include "platform/chart/chart_text.h"
 #include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
@@ -85,9 +87,7 @@ class TopographyCommandsWindow : public testing::MainFormTest {
     ClearWindowFactories();
     platform::SetChartTextDrawer(plain_);
   }
-  double SurfaceAt(double x) const {
-    return InterpolatePairs(form->raw.TopoPoints, x);
-  }
+  double SurfaceAt(double x) const { return InterpolatePairs(form->raw.TopoPoints, x); }
 
   MarkupTextDrawer markup_;
   const platform::ChartTextDrawer* plain_ = nullptr;
@@ -172,6 +172,31 @@ TEST_F(TopographyCommandsWindow, SetByMouseDrawsTheSurfaceOnTheModelSection) {
   EXPECT_GT(SurfaceAt(37), SurfaceAt(5));
   QTest::qWait(50);
   EXPECT_TRUE(form->grab().save(QString(QV_BINARY_DIR) + "/topography_by_mouse.png"));
+}
+
+// Over the water of an underwater survey the model section's read-out is the water's
+// resistivity; over the ground, the cell's.
+TEST_F(TopographyCommandsWindow, TheReadOutOverTheWaterIsTheWatersResistivity) {
+  ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/dipole_dipole_topography.qvd"),
+            readresult::Data);
+  QTest::qWait(20);
+  TTModelSection2d& model = *form->TModelSection2d1;
+  ASSERT_TRUE(model.isVisible());
+  // A water surface 3 m below the hilltop: the flanks' foot lies under water.
+  form->raw.WaterLevel = form->frame.TopographyShift - 3.0;
+  form->frame.WaterSurfaceDepth = 3.0;
+  form->water.WaterResistivity = 0.3;
+  auto moveTo = [&](double x, double z) {
+    QTest::mouseMove(&model, QPoint(static_cast<int>(model.BottomAxis().ValueToPixel(x)),
+                                    static_cast<int>(model.LeftAxis().ValueToPixel(z))));
+    QTest::qWait(5);
+    return form->StatusText(3).toStdString();
+  };
+  const double ground = InterpolateXY(model.XNodes, model.SurfaceDepth, 4.0);
+  ASSERT_GT(ground, 4.5);
+  const std::string water = FormatValue(0.3, 1, true);
+  EXPECT_EQ(moveTo(4.0, 4.0), water);   // between the water surface and the ground
+  EXPECT_NE(moveTo(23.0, 5.0), water);  // in the ground under the hilltop
 }
 
 }  // namespace
