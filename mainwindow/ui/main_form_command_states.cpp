@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/raw_import_menus.h"
 #include "modeltools/ui/polygon_chart.h"
+#include "numeric/interpolation.h"
 #include "platform/chart/image_tool.h"
 #include "platform/chart/line_series.h"
 #include "sections/ui/model_section.h"
@@ -94,10 +96,39 @@ void TMainForm::BindCommandStates() {
        [this] { return flags.HasModel && DatumCount(data.Sources) > 0; },
        "Copies the calculated readings to the measured ones: needs a survey with a model.");
   // Topography: every command works on the electrodes of a line.
-  for (const char* name :
-       {"Importtopography1", "Edittopography1", "Removetopography1", "Restoretopography1",
-        "Smoothtopo2", "Grapheditor1", "Setbymouse1", "Reverseline1", "Shiftline1", "Xfactor1"})
+  for (const char* name : {"Importtopography1", "Edittopography1", "Grapheditor1", "Setbymouse1",
+                           "Reverseline1", "Shiftline1", "Xfactor1"})
     when(name, line, kNeedsLine);
+  // Removing and smoothing need a relief; restoring needs one that the line had before.
+  const auto surfaceAt = [this](double x) { return InterpolatePairs(raw.TopoPoints, x); };
+  when(
+      "Removetopography1",
+      [this, line, surfaceAt] {
+        if (!line()) return false;
+        for (const elecrec& e : data.Electrodes)
+          if (surfaceAt(e.x) != 0.0) return true;
+        return false;
+      },
+      "The line lies at elevation 0 everywhere: there is no topography to remove.");
+  when(
+      "Smoothtopo2",
+      [this, line, surfaceAt] {
+        if (!line()) return false;
+        const double first = surfaceAt(data.Electrodes[0].x);
+        for (const elecrec& e : data.Electrodes)
+          if (surfaceAt(e.x) != first) return true;
+        return false;
+      },
+      "The line is flat: there is no topography to smooth.");
+  when(
+      "Restoretopography1",
+      [this, line, surfaceAt] {
+        if (!line()) return false;
+        for (const elecrec& e : data.Electrodes)
+          if (std::abs(surfaceAt(e.x) - e.topoAtX) > 1e-9) return true;
+        return false;
+      },
+      "The line has the topography it was loaded with: there is nothing to restore.");
   // Model
   when("Newmodel2",
        [this] { return flags.HasModel && !PolygonChartVisible && !TModelSection2d1->LayeredMode; },

@@ -1,6 +1,6 @@
 // Every item of every menu, triggered in a state where it cannot act, is disabled or
-// says why: in a window without a survey, and with a survey of resistivity data only
-// (nothing of IP, the other methods, boreholes or pictures).
+// says why: in a window without a survey, with a survey of resistivity data only
+// (nothing of IP, the other methods, boreholes or pictures), and on an inverted IP line.
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -139,6 +139,26 @@ TEST_F(MenuWalkWindow, WithResistivityDataOnlyEveryItemActsIsDisabledOrSaysWhy) 
     form->flags.ModelChanged = true;
   };
   Walk("with resistivity data only");
+}
+
+// An inverted IP line shown in polarizability mode: the IP commands have their data, the
+// other methods' still have none.
+TEST_F(MenuWalkWindow, WithAnInvertedIPLineEveryItemActsIsDisabledOrSaysWhy) {
+  Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
+  QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+  ASSERT_TRUE(opened.wait(60000));
+  form->inversion.IterNumb = 1;
+  form->abcToolbarButton1->click();
+  form->SpeedButton7->click();
+  ASSERT_EQ(form->view.ParamMode, 1);
+  messages.Reset();
+  beforeEach = [this] {
+    TTModelSection2d& model = *form->TModelSection2d1;
+    if (model.LastColumn < 0 || model.ValueLayers.IsEmpty()) return;
+    model.ValueLayers[0][model.LastColumn / 2][1] *= 1.5;
+    form->flags.ModelChanged = true;
+  };
+  Walk("with an inverted IP line");
 }
 
 }  // namespace
