@@ -480,16 +480,18 @@ double WorstLog(const ararofdoubleM& a, const ararofdoubleM& b) {
 // - its smoothing factor always starts at N x DampingFac / P (0.012 over the hill), while
 //   the in-process inversion, with the setup window's automatic initial smoothing on as
 //   data preparation leaves it, starts from its own estimate (0.075): the engine fits the
-//   data closer (misfit 1.3 % against 2.9 %) and its model moves further;
+//   data closer (misfit 0.6 % against 1.4 %) and its model moves further;
 // - its resolution scaling of the sensitivities and its product-form flatness filter: with
-//   the same smoothing factor both fit the data alike, and they still differ in the cells
-//   the data hardly see, the deep ones under the hill most (up to 2.2 in ln rho).
+//   the same smoothing factor both fit the data well, and they still differ in the cells
+//   the data hardly see, the deep ones under the hill most. The hill line's readings are
+//   its model's exact response, so both fits end near the floor their meshes leave
+//   (0.4 to 0.6 %), where the two misfits are not in a fixed ratio.
 TEST_F(CalcControl, TheConsoleEngineTakesTheWindowsTask) {
   // Measured (moved = engine model from the start, apart = engine from in-process, both rms
-  // of ln rho, the upper half of the rows in brackets; misfits in %, 26 and 19 at the
-  // start): hill with the automatic start 0.79, 0.45 (0.24), misfits 1.3 and 2.9; hill
-  // without it 0.79, 0.39 (0.20), misfits 1.3 and 1.3; flat line 0.61, 0.11 (0.11), misfits
-  // 0.06 and 0.6.
+  // of ln rho, the upper half of the rows in brackets; misfits in %, 32 and 19 at the
+  // start): hill with the automatic start 0.42, 0.10 (0.10), misfits 0.62 and 1.43; hill
+  // without it 0.42, 0.11 (0.13), misfits 0.62 and 0.38; flat line 0.61, 0.11 (0.11),
+  // misfits 0.06 and 0.6.
   struct Case {
     const char* example;
     bool automaticSmoothing;
@@ -500,7 +502,7 @@ TEST_F(CalcControl, TheConsoleEngineTakesTheWindowsTask) {
   };
   const Case cases[] = {
       {"dipole_dipole_topography.qvd", true, 0.65, 0.3, 0.0, 0.15},
-      {"dipole_dipole_topography.qvd", false, 0.6, 0.25, 1.3, 0.08},
+      {"dipole_dipole_topography.qvd", false, 0.6, 0.25, 2.0, 0.03},
       {"wenner_ip_flat.qvd", true, 0.25, 0.15, 0.0, 0.05},
   };
   auto invert = [&](const char* example, bool automaticSmoothing, bool inEngine) {
@@ -583,7 +585,12 @@ TEST_F(CalcControl, TheIPExampleInvertsInPolarizabilityModeInProcessAndInTheEngi
       form->N64bitversion1->trigger();
     }
     form->abcToolbarButton1->click();
-    EXPECT_TRUE(messages.Messages().empty());
+    // Inverted straight after the open, the IP model lies on the start resistivity: the
+    // window says so, and nothing else.
+    EXPECT_EQ(messages.Messages().size(), 1u);
+    for (const std::string& m : messages.Messages())
+      EXPECT_EQ(m.rfind("The IP inversion works on the resistivity model", 0), 0u) << m;
+    messages.Reset();
     run.model = ModelGrid();
     run.misfit = form->ForwardInvers->CalcRMS();
     // The chargeabilities are shown in percent: their misfit is a difference in percent.

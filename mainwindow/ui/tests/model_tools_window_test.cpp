@@ -104,7 +104,8 @@ TEST_F(ModelToolsWindow, TheMenusMeshConstructorChangesTheMeshOnlyAfterApply) {
   form->Newmodel2->trigger();
   EXPECT_EQ(Section().ZNodes.Length(), layers + 4);
   EXPECT_EQ(Section().XNodes.ToVector(), x);  // not edited: the section's own
-  EXPECT_TRUE(form->flags.ModelChanged);
+  // The new mesh's response was calculated at once: nothing is left for a forward run.
+  EXPECT_FALSE(form->flags.ModelChanged);
   EXPECT_EQ(dialogsShown, 3);
 
   // A played script waits for nobody: the window closes at once and the mesh is laid.

@@ -28,10 +28,13 @@ class Quick1DMenus : public testing::MainFormTest {
 TEST_F(Quick1DMenus, TheButtonWritesTheSoundingsModelInResistivityModeOnly) {
   QToolButton* button = form->Quick1DMenus1->SpeedButton20;
   EXPECT_EQ(button->toolTip().toStdString(), "1D inversion, use right click for options");
+  // In polarizability mode the button says what it needs and leaves the model.
   form->view.ParamMode = 1;
   button->click();
   EXPECT_EQ(Cell(5, 1), 100.0);
-  EXPECT_TRUE(messages.Messages().empty());
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("resistivity mode"), std::string::npos);
+  messages.Reset();
 
   form->view.ParamMode = 0;
   button->click();
