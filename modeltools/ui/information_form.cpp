@@ -213,7 +213,9 @@ GridRenderLayout GridItemLayout(const QTableWidget& grid, const QSize& size) {
   for (int c = 0; c < grid.columnCount(); ++c) columns.push_back(grid.columnWidth(c));
   layout.rowHeights = ShareSizes(rows, std::abs(size.height()) + 1, 3);
   layout.columnWidths = ShareSizes(columns, std::abs(size.width()) + 1, 2);
-  if (!rows.empty()) layout.fontPixels = static_cast<int>(std::nearbyint(rows[0] * 0.66));
+  // The font follows the first row as it is on the page, so that the text fits its cells.
+  if (!layout.rowHeights.empty())
+    layout.fontPixels = static_cast<int>(std::nearbyint(layout.rowHeights[0] * 0.66));
   return layout;
 }
 

@@ -99,7 +99,7 @@ TEST_F(InformationForm, TheTableIsStretchedOverItsItemByRowAndColumnShares) {
   EXPECT_EQ(layout.rowHeights, (std::vector<int>{18, 18, 39}));
   // Two columns of 380: half of 201 less 2 is 98.5, which rounds to the even 98.
   EXPECT_EQ(layout.columnWidths, (std::vector<int>{98, 98}));
-  EXPECT_EQ(layout.fontPixels, 13);  // 0.66 × 20
+  EXPECT_EQ(layout.fontPixels, 12);  // 0.66 × 18, the first row on the page
 
   const QImage picture = RenderGridToBitmap(*form.AdvStringGrid1, QSize(200, 83));
   ASSERT_EQ(picture.size(), QSize(200, 83));
