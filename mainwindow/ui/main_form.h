@@ -18,6 +18,7 @@
 #include "mainwindow/engine_progress.h"
 #include "mainwindow/save_data.h"
 #include "mainwindow/synthetic_survey_command.h"
+#include "mainwindow/ui/main_form_parts.h"
 #include "mainwindow/web_server.h"
 #include "numeric/polyline.h"
 #include "presentation/axis_params.h"
@@ -62,56 +63,6 @@ class Drawing;
 }  // namespace platform
 struct DxfScales;
 
-class CalcControlHost;
-class MainFormHosts;
-class MenuTracker;
-class PseudoSectionPopupCommands;
-class TFileMenuOpens;
-class TInversionMenus;
-class TCuttingMenus;
-class TScriptMenus;
-class TModelExportMenus;
-class TOverlayMenus;
-class TDisplayOptionMenus;
-class TViewOptionMenus;
-class TViewer3DMenus;
-class TLayeredMenus;
-class TTableExportMenus;
-class TRawImportMenus;
-class TModelPartMenus;
-class TBoundaryMenus;
-class THelpMenus;
-class TDataEditMenus;
-class TTimeLapseMenus;
-class TGeologyMenus;
-class TPolygonModeMenus;
-class TBufferMenus;
-class TSurveyInfoMenus;
-class TTEMMenus;
-class TQuick1DMenus;
-class TMTMenus;
-class TGravimagMenus;
-class TSPMenus;
-class TCouplingMenus;
-class TElectrodeLabelMenus;
-class TGraphicsOptionMenus;
-class ResForwardInvers;
-class MTForwardInvers2d;
-class ResolutionCursorTool;
-class StatusPanel;
-class TPseudoSection2d;
-class TTModelSection2d;
-class TPolygonChart;
-class Tripifrm;
-class TModConstr;
-class Tredeskrform;
-struct MeshConstructorSurvey;
-class Tsgyfrm;
-class Tbufffrm;
-class BoreholeChartObjects;
-class TImpform;
-class Tvesfrm;
-class TManualWindow;
 // The answers of "Working with buffer".
 namespace BufferChoice {
 inline constexpr int None = 0;
