@@ -195,15 +195,20 @@ TEST_F(SaveCommandsTest, ATypedNameReplacesTheLastOne) {
     // As the save command runs it: modal over the window, the user typing at once.
     TSaveDialog dialog(form.get());
     dialog.Load(state);
+    // The user types as soon as the name box has the focus with the name selected;
+    // on a loaded machine that may take a while, so look every 20 ms.
     bool typed = false;
-    QTimer::singleShot(200, &dialog, [&typed] {
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, &dialog, [&typed, &typist] {
       auto* typing = qobject_cast<QLineEdit*>(QApplication::focusWidget());
       if (!typing || typing->selectedText() != "old.qvd") return;
+      typist.stop();
       QTest::keyClicks(typing, "new.qvd");
       QTest::keyClick(typing, Qt::Key_Return);
       typed = true;
     });
-    QTimer::singleShot(3000, &dialog, [&dialog] { dialog.reject(); });
+    typist.start(20);
+    QTimer::singleShot(15000, &dialog, [&dialog] { dialog.reject(); });
     ASSERT_EQ(dialog.exec(), QDialog::Accepted);
     ASSERT_TRUE(typed);
     SaveDialogState back;
