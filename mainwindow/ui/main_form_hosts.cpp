@@ -7,23 +7,24 @@
 #include "dataio/ui/line_select_window.h"
 #include "dataio/ui/window_placement.h"
 #include "dataio/ui/zonge_settings_window.h"
+#include "dataprep/raw_table_cleaning.h"
 #include "engine/res_forward_invers.h"
 #include "engine/sensitivity_section.h"
 #include "mainwindow/file_model.h"
 #include "mainwindow/import_questions.h"
 #include "mainwindow/model_section_transfer.h"
-#include "mainwindow/ui/distances_window.h"
 #include "mainwindow/ui/boundary_menus.h"
+#include "mainwindow/ui/distances_window.h"
 #include "mainwindow/ui/element_toolbox_link.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
-#include "modeltools/ui/polygon_chart.h"
-#include "platform/chart/image_tool.h"
-#include "platform/chart/shape_series.h"
 #include "mainwindow/ui/settings_window_layout.h"
 #include "mainwindow/ui/window_registry.h"
+#include "modeltools/ui/polygon_chart.h"
+#include "platform/chart/image_tool.h"
 #include "platform/chart/line_series.h"
+#include "platform/chart/shape_series.h"
 #include "platform/messages.h"
 #include "presentation/res2dinv_model.h"
 #include "presentation/ui/model_view.h"
@@ -74,6 +75,18 @@ void MainFormHosts::SetResistivityMode() {
   // views, so that they stay whole when the new file cannot be read.
   if (form_.view.ParamMode == 1) form_.SpeedButton3Click();
   form_.SetResistivityMode();
+}
+
+int MainFormHosts::ParameterMode() const {
+  return form_.view.ParamMode;
+}
+
+void MainFormHosts::RestoreParameterMode(int mode) {
+  if (mode == 1 && form_.view.ParamMode == 0) form_.SpeedButton7Click();
+}
+
+int MainFormHosts::UsableReadingCount(const RawImport& raw) {
+  return RowsWithSeparateElectrodes(raw.RawDataTable);
 }
 
 void MainFormHosts::FillChannelCombo() {
