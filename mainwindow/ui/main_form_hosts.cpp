@@ -172,6 +172,10 @@ void MainFormHosts::ShowProjectModel(const arofcomplexM&) {
   form_.ShowProjectBackground();
   // The project's toolbox elements on the section shown.
   ApplyProjectToolboxElements(form_);
+  // The project's a-priori boundaries as series on the model view shown.
+  form_.BoundaryMenus1->SyncBoundarySeries();
+  for (platform::LineSeries* line : form_.BoundaryMenus1->BoundaryLines)
+    line->SetChart(form_.CurrentModelChart());
   form_.TModelSection2d1->update();
 }
 

@@ -6,7 +6,10 @@
 #include "dataio/data_table_reader.h"
 #include "mainwindow/model_section_transfer.h"
 #include "mainwindow/project_file.h"
+#include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "platform/chart/line_series.h"
+#include "presentation/data_graph_points.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -107,6 +110,34 @@ TEST_F(ProjectWindowTest, ModelSectionComesBackFromTheProject) {
   EXPECT_EQ(section.ValueLayers[0][1][1], 321.5);
   EXPECT_TRUE(section.Fixed[0][1]);
   EXPECT_TRUE(form->flags.HasModel);
+}
+
+// What a reopened project draws at once: "Iso-PsZ graphics" counts its curves by the
+// coefficient levels, which the file does not keep, and the a-priori boundaries are
+// series on the model view without a switch of mode or view first.
+TEST_F(ProjectWindowTest, AReopenedProjectDrawsItsLevelGraphsAndItsBoundaries) {
+  Create();
+  ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"),
+            readresult::Data);
+  const std::vector<double> levels = form->lists.CoefficientLevels.ToVector();
+  ASSERT_GT(levels.size(), 1u);
+  form->boundaries.Lines = {BoundaryLine{"", {{1.0, 1.0}, {20.0, 2.0}, {40.0, 1.5}}}};
+  const std::string project = PathOf("levels.qvd");
+  ASSERT_TRUE(SaveProjectB(*form, project));
+
+  ASSERT_EQ(form->OpenData(project), readresult::Project);
+  EXPECT_EQ(form->lists.CoefficientLevels.ToVector(), levels);
+  form->IsoSource1->trigger();
+  ASSERT_EQ(form->view.GraphicsType, 1);
+  size_t points = 0;
+  for (const GraphCurve& curve : CollectGraphCurves(*form, true, DataViewOptionsOf(*form)))
+    points += curve.size();
+  EXPECT_GT(points, 0u);
+
+  const std::vector<platform::LineSeries*>& lines = form->BoundaryMenus1->BoundaryLines;
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->Count(), 3);
+  EXPECT_EQ(lines[0]->ParentChart(), form->CurrentModelChart());
 }
 
 }  // namespace
