@@ -55,16 +55,19 @@ TEST_F(ProjectWindowTest, SavedProjectOpensAgainAndADamagedOneChangesNothing) {
   const int records = DatumCount(form->data.Sources);
   ASSERT_GT(records, 0);
 
-  // Cut short: the reason, then the open command's own message; the data stay.
+  // Cut short: one message, the open command's with the project reader's reason; the
+  // data stay.
   const std::string damaged = PathOf("damaged.qvd");
   std::ofstream(damaged, std::ios::binary)
       .write(reinterpret_cast<const char*>(saved.data()),
              static_cast<std::streamsize>(saved.size() / 2));
   messages.Reset();
   EXPECT_EQ(form->OpenData(damaged), readresult::Failed);
-  ASSERT_EQ(messages.Messages().size(), 2u);
-  EXPECT_NE(messages.Messages()[0].find("damaged.qvd could not be read"), std::string::npos);
-  EXPECT_EQ(messages.Messages()[1], "Error in data file!");
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  const std::string said = messages.Messages()[0];
+  EXPECT_EQ(said.rfind("Error in data file!\ndamaged.qvd", 0), 0u) << said;
+  EXPECT_NE(said.find("project: it could not be read, because it is damaged"), std::string::npos)
+      << said;
   ProjectWriteContext plain;
   EXPECT_EQ(WriteProject(*form, plain), saved);
 
