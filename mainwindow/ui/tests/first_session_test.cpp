@@ -2,6 +2,8 @@
 // example, invert it, save the project, leave, open the project again; open a second
 // file after the first; read the status bar; save the model picture.
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QFontMetrics>
 #include <QImage>
@@ -310,6 +312,31 @@ TEST_F(FirstSession, TheModelPictureIsAtLeastTheSectionOnScreen) {
   const QSize onScreen = form->TModelSection2d1->size();
   EXPECT_GE(picture.width(), onScreen.width());
   EXPECT_GE(picture.height(), onScreen.height());
+}
+
+// The model picture is made through a bitmap of the program's own, not under a name
+// beside the target that another file or a planted link may hold.
+TEST_F(FirstSession, TheModelPictureLeavesTheFilesBesideItAlone) {
+  ASSERT_EQ(StartWith(Example("dipole_dipole_topography.qvd")), readresult::Data);
+  const std::string target = PathOf("model.bmp");
+  const std::string victim = PathOf("notes.txt");
+  std::ofstream(victim) << "field notes\n";
+  const std::string planted = target + ".picture-" + std::to_string(::getpid()) + ".bmp";
+  fs::create_symlink(victim, planted);
+  SaveDialogState dialog;
+  dialog.filterIndex = savefilter::ModelPicture;
+  dialog.fileName = target;
+  ASSERT_TRUE(form->SaveWithFilter(dialog));
+  EXPECT_FALSE(QImageReader(QString::fromStdString(target)).size().isEmpty());
+  std::ifstream in(victim);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "field notes");
+  EXPECT_TRUE(fs::is_symlink(planted));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(PathOf("")))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names.size(), 3u);
 }
 
 }  // namespace
