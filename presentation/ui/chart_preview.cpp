@@ -57,9 +57,15 @@ QString QtDefaultPrinterName() {
   return QPrinterInfo::defaultPrinter().printerName();
 }
 
+void QtPrinterSetup(QPrinter& printer, QWidget* parent) {
+  QPageSetupDialog dialog(&printer, parent);
+  dialog.exec();
+}
+
 }  // namespace
 
 QStringList (*TChartPreview::SystemPrinterNames)() = &QtPrinterNames;
+void (*TChartPreview::RunPrinterSetup)(QPrinter&, QWidget*) = &QtPrinterSetup;
 QString (*TChartPreview::DefaultPrinterName)() = &QtDefaultPrinterName;
 
 TChartPreview::TChartPreview(QWidget* parent)
@@ -186,18 +192,23 @@ TChartPreview::TChartPreview(QWidget* parent)
           [](bool on) { PreviewSettings().PrintAsMetafile = on; });
   connect(Portrait, &QRadioButton::toggled, this, [this] { ApplyOrientation(); });
   connect(CBPrinters, &QComboBox::activated, this, [this](int index) { PrinterChosen(index); });
-  connect(BSetupPrinter, &QPushButton::clicked, this, [this] {
-    QPageSetupDialog dialog(printer_.get(), this);
-    dialog.exec();
-    Portrait->setChecked(printer_->pageLayout().orientation() == QPageLayout::Portrait);
-    Landscape->setChecked(!Portrait->isChecked());
-    RefreshMargins();
-  });
+  connect(BSetupPrinter, &QPushButton::clicked, this, [this] { BSetupPrinterClick(); });
   connect(BPrint, &QPushButton::clicked, this, [this] { PrintClicked(); });
   connect(Button1, &QPushButton::clicked, this, [this] { SaveClicked(); });
 }
 
 TChartPreview::~TChartPreview() = default;
+
+void TChartPreview::BSetupPrinterClick() {
+  if (RunPrinterSetup) RunPrinterSetup(*printer_, this);
+  // The setup's orientation stays: refilling chooses the printer again without its own.
+  const bool portrait = printer_->pageLayout().orientation() == QPageLayout::Portrait;
+  FillPrinters();
+  Portrait->setChecked(portrait);
+  Landscape->setChecked(!portrait);
+  ApplyOrientation();
+  TeePreviewPanel1->update();
+}
 
 void TChartPreview::FillPrinters() {
   CBPrinters->clear();
@@ -366,6 +377,7 @@ void TChartPreview::ChoosePicture(int kind) {
     if (!provider || index < 0 || index >= static_cast<int>(TeePreviewPanel1->Items.size())) return;
     const PageRect& r = TeePreviewPanel1->Items[static_cast<size_t>(index)]->DrawnRect;
     picture = provider(std::abs(r.right - r.left), std::abs(r.bottom - r.top));
+    if (picture.isNull()) return;  // the provider has said why
   } else {
     picture = CompassRose(kind);
   }
