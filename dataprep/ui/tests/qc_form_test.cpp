@@ -420,6 +420,18 @@ TEST_F(QcFormTest, ThePseudoSplitSurvivesAResize) {
       QCoreApplication::processEvents();
       EXPECT_NEAR(share(), 1.0 / 3, 0.01) << size.width();
     }
+    // Squeezed to the sections' least widths, on the page or while another page shows:
+    // widened again, the split is the user's again.
+    for (const bool hidden : {false, true}) {
+      for (const QSize size : {QSize(420, 500), QSize(1600, 700)}) {
+        if (hidden) f.PageControl1->setCurrentWidget(f.TabSheet1);
+        f.resize(size);
+        QCoreApplication::processEvents();
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        QCoreApplication::processEvents();
+      }
+      EXPECT_NEAR(share(), 1.0 / 3, 0.01) << (hidden ? "behind another page" : "on the page");
+    }
   };
   OpenWith([&](Tqcform& f) {
     check(f);
