@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <system_error>
@@ -271,6 +272,21 @@ arofdoubleM BuildRow(const arofstrM& fields, const DataTableHeader& h, double sh
   return row;
 }
 
+// A value of a time-lapse set (a set column, or the value of a later file of the set)
+// passes the rule of a reading: judged with the reading's electrodes as its resistance
+// or its apparent resistivity. The no-value mark when it does not pass (counted).
+double JudgedSetValue(const arofdoubleM& row, double value, bool resistance, bool signedResistance,
+                      LeftOutReadings& leftOut) {
+  if (value == NoValue) return NoValue;
+  arofdoubleM judged = row.Clone();
+  judged[rawcol::ApparentResistivity] = resistance ? NoValue : value;
+  judged[rawcol::Resistance] = resistance ? value : NoValue;
+  const ReadingVerdict verdict = JudgeReading(judged, signedResistance);
+  CountLeftOut(leftOut, verdict);
+  if (verdict != ReadingVerdict::Kept) return NoValue;
+  return judged[resistance ? rawcol::Resistance : rawcol::ApparentResistivity];
+}
+
 // The data lines of a single file, of one file of a concatenation or of the first
 // file of a time-lapse set (then firstRows receives the row of every kept reading by
 // its electrodes). Returns the lower-cased line that ended them (empty at the end of
@@ -303,6 +319,18 @@ std::string ReadReadings(TableFile& file, const DataTableHeader& h, double shift
       const ReadingVerdict verdict = JudgeReading(row, h.signedResistance);
       if (verdict == ReadingVerdict::Kept) {
         if (firstRows) (*firstRows)[KeyOfRow(row)].push_back(work.RawDataTable.Length());
+        // The resistance and resistivity sets beside the reading's value pass the same rule.
+        for (std::size_t k = 0; !timeLapse && k < h.channels.size(); ++k) {
+          const std::int32_t kind = h.channels[k].kind;
+          if (kind != channelkind::ResistanceSet && kind != channelkind::ApparentResistivitySet)
+            continue;
+          double& v = row[rawcol::FirstChannel + static_cast<int>(k)];
+          const int column = h.channels[k].column;
+          if (column >= 0 && column < fields.Length() && IsNonFiniteNumberText(fields[column]))
+            v = std::numeric_limits<double>::quiet_NaN();
+          v = JudgedSetValue(row, v, kind == channelkind::ResistanceSet, h.signedResistance,
+                             work.LeftOut);
+        }
         work.RawDataTable.Append(row);
       }
       CountLeftOut(work.LeftOut, verdict);
@@ -338,7 +366,11 @@ int ReadLaterTimeLapseFile(TableFile& file, const DataTableHeader& h, int s, Row
     at->second.pop_front();
     if (row < 0 || row >= work.RawDataTable.Length()) continue;
     arofdoubleM& r = work.RawDataTable[row];
-    if (target < r.Length()) r[target] = FieldAt(fields, column);
+    if (target >= r.Length()) continue;
+    // The later reading passes the rule the first file's readings passed.
+    const double value = SpellsNonFiniteValue(fields, h) ? std::numeric_limits<double>::quiet_NaN()
+                                                         : FieldAt(fields, column);
+    r[target] = JudgedSetValue(r, value, h.resistance >= 0, h.signedResistance, work.LeftOut);
     ++matched;
   }
   return matched;

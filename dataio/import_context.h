@@ -79,6 +79,13 @@ class ImportContext {
   // the stations of the second MT object; active channel 0.
   virtual void ClearForNewLoad() {}
   virtual void SetResistivityMode() {}
+  // The parameter the data are shown in (0 resistivity, 1 polarizability), and the way
+  // back to it after a file that could not be read.
+  virtual int ParameterMode() const { return 0; }
+  virtual void RestoreParameterMode(int mode) {}
+  // How many readings of a table just read would enter the data set (every electrode
+  // of a reading at its own place); -1 when the host cannot tell.
+  virtual int UsableReadingCount(const RawImport& raw) { return -1; }
   virtual void FillChannelCombo() {}
 
   // ---- After a successful read

@@ -116,6 +116,7 @@ int OpenData(ImportSession& session, const ReaderRegistry& readers, const std::s
 
   RawImport fresh = CloneRawImport(session.raw);
   ClearForLoad(fresh);
+  const int modeBefore = host.ParameterMode();
   host.SetResistivityMode();
   host.ShowStatus(kSurveyPanel, "Loading data set...");
   host.FillChannelCombo();
@@ -127,17 +128,37 @@ int OpenData(ImportSession& session, const ReaderRegistry& readers, const std::s
   // Converted sounding files and configurations load no data: nothing else happens.
   if (outcome.ended) return outcome.code;
 
-  if (outcome.code == readresult::Failed) {
+  int code = outcome.code;
+  if (code == readresult::Data || code == readresult::DataAndModel) {
+    // Readings of which none can enter the data set would replace the data shown by
+    // an empty data set: such a file is refused like one that cannot be read.
+    const int rows = fresh.RawDataTable.Length();
+    const int usable = host.UsableReadingCount(fresh);
+    if (usable == 0 && (rows > 0 || code == readresult::Data)) {
+      refusals.push_back(
+          rows == 0   ? std::string("data set: it holds no reading")
+          : rows == 1 ? std::string("data set: its reading has a current electrode at the place "
+                                    "of a potential electrode, so no data set comes of it")
+                      : "data set: each of its " + std::to_string(rows) +
+                            " readings has a current electrode at the place of a potential "
+                            "electrode, so no data set comes of them");
+      code = readresult::Failed;
+    }
+  }
+
+  if (code == readresult::Failed) {
     platform::ShowMessage(RefusalMessage(host.LocalText("IDS_475", "Error in data file!"), fileName,
                                          filter, refusals),
                           platform::MessageKind::Error);
   } else {
-    if (outcome.code != readresult::Project) host.ClearForNewLoad();
+    if (code != readresult::Project) host.ClearForNewLoad();
     session.raw = std::move(fresh);
-    ShowNewData(session, outcome.code, fileName);
+    ShowNewData(session, code, fileName);
   }
-  FinishLoad(session, outcome.code);
-  return outcome.code;
+  FinishLoad(session, code);
+  // The data kept after a failed open are shown as they were.
+  if (code == readresult::Failed && modeBefore != 0) host.RestoreParameterMode(modeBefore);
+  return code;
 }
 
 int OpenRecentFile(ImportSession& session, const ReaderRegistry& readers,

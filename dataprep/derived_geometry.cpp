@@ -108,20 +108,30 @@ double SimplifiedCoefficient(const SurveyData& data, const PrepSettings& prep, i
   return std::abs(1.0 / (norming * sum));
 }
 
-void UpdateCoefficientLevels(MainState& st) {
+void RebuildCoefficientLevelList(MainState& st) {
   Asource& sources = st.data.Sources;
   arofdoubleM levels;
   for (int si = 0; si < sources.Length(); ++si)
     for (int r = 0; r < ReceiverCount(sources[si]); ++r) {
+      // The arrays of a record read from a file need not agree in length.
+      const source& s = sources[si];
+      if (r >= s.receivers.Length() || r >= s.nIndex.Length() || r >= s.mY.Length() ||
+          r >= s.nY.Length())
+        continue;
       const double magnitude = SimplifiedCoefficient(st.data, st.prep, si, r);
       sources[si].receivers[r].coefficientMagnitude = magnitude;
       AddUniqueValue(levels, kCoefficientTolerance, magnitude);
     }
   SortByMagnitude(levels);
-  for (source& s : sources)
+  st.lists.CoefficientLevels = levels;
+}
+
+void UpdateCoefficientLevels(MainState& st) {
+  RebuildCoefficientLevelList(st);
+  const arofdoubleM& levels = st.lists.CoefficientLevels;
+  for (source& s : st.data.Sources)
     for (grpar& g : s.receivers)
       g.coefficientLevel = FindRelativeIndex(levels, kCoefficientTolerance, g.coefficientMagnitude);
-  st.lists.CoefficientLevels = levels;
 }
 
 void UpdateDerivedGeometry(MainState& st, PrepareHost& host, bool refreshMode) {

@@ -37,4 +37,8 @@ double SimplifiedCoefficient(const SurveyData& data, const PrepSettings& prep, i
 // the distinct coefficients ordered by magnitude.
 void UpdateCoefficientLevels(MainState& state);
 
+// The same list from the records as they are, leaving each receiver's stored level
+// index alone: a project keeps the indexes but not the list the graphs count.
+void RebuildCoefficientLevelList(MainState& state);
+
 }  // namespace qv

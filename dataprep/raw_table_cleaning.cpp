@@ -167,6 +167,16 @@ void CleanRawRows(RawImport& raw, const PrepSettings& prep) {
   raw.RawDataTable = compact;
 }
 
+int RowsWithSeparateElectrodes(const ararofdoubleM& table) {
+  int kept = 0;
+  for (const arofdoubleM& row : table) {
+    arofdoubleM padded(std::max(row.Length(), RawRowMinWidth), NoValue);
+    for (int c = 0; c < row.Length(); ++c) padded[c] = row[c];
+    kept += !CurrentOnPotential(padded);
+  }
+  return kept;
+}
+
 void SortRawRows(RawImport& raw) {
   std::vector<int> key;
   if (raw.WaterLevel != NoValue) {

@@ -22,6 +22,10 @@ inline constexpr int RawRowMinWidth = 20;
 // it is. The kept rows stay in their order.
 void CleanRawRows(RawImport& raw, const PrepSettings& prep);
 
+// The rows CleanRawRows keeps for their electrodes: those without a current electrode
+// at the place of a potential electrode. The table is left as it is.
+int RowsWithSeparateElectrodes(const ararofdoubleM& table);
+
 // Orders the rows by (C1 x, C2 x, P1 x) with a water level, else by (C1 z, C2 z, C1 x,
 // C2 x, P1 x). Rows with equal keys keep their order.
 void SortRawRows(RawImport& raw);

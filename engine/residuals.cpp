@@ -125,7 +125,12 @@ void ResForwardInvers::ReweightData() {
     for (int i = 0; i < N; ++i)
       if (i < DatumKind.Length() && DatumKind[i] == kind) block.push_back(i);
     if (block.empty()) continue;
-    auto r = [&](int i) { return ValueAt(residuals, i, 0.0); };
+    // A residual that is no finite number (a calculated NaN in a row without weight)
+    // takes no part, as a zero one: one NaN would turn every sum of the block to NaN.
+    auto r = [&](int i) {
+      const double v = ValueAt(residuals, i, 0.0);
+      return std::isfinite(v) ? v : 0.0;
+    };
 
     if (settings_.RobustSmoothness) {
       int n = 0;

@@ -128,12 +128,18 @@ void WriteCommonSettings(platform::SettingsFile& file, const MainState& state,
   auto flag = [&](const char* key, bool v) { file.WriteBool(kSection, key, v); };
   auto real = [&](const char* key, double v) { file.WriteReal(kSection, key, v); };
 
-  text("spath", state.services.ScripterPath);
+  // A name with a line break cannot stand on one line of the file: it is kept nowhere
+  // rather than written as another name.
+  auto path = [&](const char* key, const std::string& v) {
+    text(key, v.find_first_of("\r\n") == std::string::npos ? std::string_view(v) : "");
+  };
+
+  path("spath", state.services.ScripterPath);
   text("server", state.services.ServerAddress);
   flag("optimdf", extras.optimdf);
   real("facdec", extras.facdec);
   integer("msolver", extras.msolver);
-  text("LastPath", extras.LastPath);
+  path("LastPath", extras.LastPath);
   integer("alang", language);
   integer("FilterIndex", extras.FilterIndex);
   integer("AddDataType", display.AddDataType);

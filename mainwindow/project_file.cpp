@@ -61,6 +61,17 @@ void ShowDamaged(const std::string& fileName, const std::string& reason) {
                         platform::MessageKind::Error);
 }
 
+// Why a project is refused: into the open dispatcher's one message when it collects
+// the readers' reasons, else in a message of its own.
+void RefuseProject(ImportSession& session, const std::string& fileName, const std::string& reason) {
+  if (!session.refusals) {
+    ShowDamaged(fileName, reason);
+    return;
+  }
+  ReportRefusal(session, "project",
+                "it could not be read, because " + reason + "; the data open before are kept");
+}
+
 // The picture a read project shows under its model: found beside the project, or
 // reported (the project opens without it).
 void FindProjectPicture(MainState& state, const std::string& fileName) {
@@ -82,13 +93,15 @@ enum class Loaded { Project, NotProject, Failed };
 
 // The plain bytes of the file and whether it is a project at all; -1 cases with their
 // message (none when the file cannot be opened).
-Loaded LoadProjectBytes(const std::string& fileName, std::vector<unsigned char>& plain) {
+Loaded LoadProjectBytes(ImportSession& session, const std::string& fileName,
+                        std::vector<unsigned char>& plain) {
   std::vector<unsigned char> bytes;
   switch (ReadWholeFile(fileName, bytes)) {
     case FileRead::CannotOpen:
+      ReportRefusal(session, "project", "the file cannot be opened");
       return Loaded::Failed;
     case FileRead::TooLarge:
-      ShowDamaged(fileName, "it is larger than a project can be");
+      RefuseProject(session, fileName, "it is larger than a project can be");
       return Loaded::Failed;
     case FileRead::Ok:
       break;
@@ -97,7 +110,7 @@ Loaded LoadProjectBytes(const std::string& fileName, std::vector<unsigned char>&
     std::string reason;
     if (!InflateBytes(bytes.data(), bytes.size(), InflatedProjectLimit(bytes.size()), plain,
                       reason)) {
-      ShowDamaged(fileName, reason);
+      RefuseProject(session, fileName, reason);
       return Loaded::Failed;
     }
   } else {
@@ -195,7 +208,7 @@ bool SaveProjectB(const MainState& state, const std::string& fileName,
 
 int OpenProjectB(MainState& state, ImportSession& session, const std::string& fileName) {
   std::vector<unsigned char> plain;
-  switch (LoadProjectBytes(fileName, plain)) {
+  switch (LoadProjectBytes(session, fileName, plain)) {
     case Loaded::Failed:
       return readresult::Failed;
     case Loaded::NotProject:
@@ -225,7 +238,7 @@ int OpenProjectData(MainState& state, ImportSession& session, const std::string&
     ProjectReadContext check;
     ReadProject(plain.data(), plain.size(), scratch, check);
   } catch (const ProjectFormatError& e) {
-    ShowDamaged(fileName, std::string("it is damaged: ") + e.what());
+    RefuseProject(session, fileName, std::string("it is damaged: ") + e.what());
     return readresult::Failed;
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dataprep/cutting_angle.h"
+#include "dataprep/derived_geometry.h"
 #include "dataprep/pseudo_depths.h"
 #include "mainwindow/project_blocks.h"
 #include "state/main_state.h"
@@ -100,6 +101,9 @@ void FinishProjectRead(RealReader& in, MainState& state, ProjectReadContext& con
   // borehole survey gives the range of the buried electrodes.
   ComputePseudoDepths(state);
   EstimateCuttingAngle(state);
+  // The file keeps each record's level index but not the levels, which "Iso-PsZ
+  // graphics" counts its curves by.
+  RebuildCoefficientLevelList(state);
 }
 
 }  // namespace qv

@@ -249,7 +249,8 @@ bool SaveWithFilter(MainState& state, ModelSectionData& section, SaveHost& host,
   return written;
 }
 
-std::vector<std::string> FilesSavedUnder(const SaveDialogState& dialog) {
+std::vector<std::string> FilesSavedUnder(const SaveDialogState& dialog,
+                                         const std::string& sectionPicture) {
   const int filter = dialog.filterIndex;
   const std::string name = SaveFileName(filter, dialog.fileName);
   switch (filter) {
@@ -261,13 +262,16 @@ std::vector<std::string> FilesSavedUnder(const SaveDialogState& dialog) {
     case ObservedData:
       return {name, ConfigurationFileNameFor(name),
               ChangeExtension(ProjectTargetName(name, false), kModelTextExtension)};
+    case SectionFile:
+      return {name, ChangeExtension(name, sectionPicture)};
     default:
       return {name};
   }
 }
 
-std::vector<std::string> UnseenFilesReplaced(const SaveDialogState& dialog) {
-  const std::vector<std::string> files = FilesSavedUnder(dialog);
+std::vector<std::string> UnseenFilesReplaced(const SaveDialogState& dialog,
+                                             const std::string& sectionPicture) {
+  const std::vector<std::string> files = FilesSavedUnder(dialog, sectionPicture);
   std::error_code ec;
   const bool seen = files.front() == dialog.fileName;
   const bool replacesChosen = seen && std::filesystem::exists(dialog.fileName, ec);
@@ -277,8 +281,8 @@ std::vector<std::string> UnseenFilesReplaced(const SaveDialogState& dialog) {
   return unseen;
 }
 
-bool ConfirmReplacingUnseenFiles(const SaveDialogState& dialog) {
-  const std::vector<std::string> unseen = UnseenFilesReplaced(dialog);
+bool ConfirmReplacingUnseenFiles(const SaveDialogState& dialog, const std::string& sectionPicture) {
+  const std::vector<std::string> unseen = UnseenFilesReplaced(dialog, sectionPicture);
   if (unseen.empty()) return true;
   std::string names;
   for (std::size_t k = 0; k < unseen.size(); ++k) {
@@ -304,7 +308,8 @@ bool SaveDataCommand(MainState& state, ModelSectionData& section, SaveHost& host
       dialog.initialFolder = std::filesystem::path(state.raw.DataFileName).parent_path().string();
     if (!host.ShowSaveDialog(dialog)) return false;
     // The dialog asked about the name it showed, not about the names the save makes of it.
-    if (SaveFilterApplies(dialog.filterIndex, state.flags) && !ConfirmReplacingUnseenFiles(dialog))
+    if (SaveFilterApplies(dialog.filterIndex, state.flags) &&
+        !ConfirmReplacingUnseenFiles(dialog, host.SectionPictureExtension()))
       return false;
   }
   return SaveWithFilter(state, section, host, dialog);

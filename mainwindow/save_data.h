@@ -63,19 +63,24 @@ struct SaveDialogState {
 };
 
 // The files a save with the dialog's choice writes: the file of the filter's writer
-// (with its forced extension, ".qqvd" when zipped) and, for the own text format, its
-// configuration file beside it.
-std::vector<std::string> FilesSavedUnder(const SaveDialogState& dialog);
+// (with its forced extension, ".qqvd" when zipped), for the own text format its
+// configuration file beside it, the model text file beside a project or data file, and
+// beside a section file its picture (`sectionPicture`: ".bmp" or ".svg", as the chart
+// shown gives it).
+std::vector<std::string> FilesSavedUnder(const SaveDialogState& dialog,
+                                         const std::string& sectionPicture = ".bmp");
 
 // Those of them that exist although the user did not see their names in the dialog
 // (which asks only about the chosen name): every one when the writer's name differs
 // from the chosen one; otherwise the files beside it, unless the chosen file exists
 // (replacing it includes what its earlier save wrote beside it).
-std::vector<std::string> UnseenFilesReplaced(const SaveDialogState& dialog);
+std::vector<std::string> UnseenFilesReplaced(const SaveDialogState& dialog,
+                                             const std::string& sectionPicture = ".bmp");
 
 // Asks before such files are replaced (No is the default). True when there are none or
 // the answer is Yes.
-bool ConfirmReplacingUnseenFiles(const SaveDialogState& dialog);
+bool ConfirmReplacingUnseenFiles(const SaveDialogState& dialog,
+                                 const std::string& sectionPicture = ".bmp");
 
 // What the save command needs from the window. Every call has a do-nothing default.
 class SaveHost {
@@ -96,6 +101,8 @@ class SaveHost {
   virtual bool SaveSectionPicture(const std::string& fileName, bool modelOnly) { return false; }
   // The section file (".sec") and its picture for the shown model chart.
   virtual bool SaveSectionFile(const std::string& fileName) { return false; }
+  // The extension of that picture: ".svg" for a drawing, ".bmp" for a bitmap.
+  virtual std::string SectionPictureExtension() const { return ".bmp"; }
   // The grid files of the model (filter 12).
   virtual bool SaveGridFiles(const std::string& fileName) { return false; }
   // The model text file written beside a saved project or data file.

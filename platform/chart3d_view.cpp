@@ -67,11 +67,14 @@ ScreenPoint Project(const View3D& view, const Frame3D& frame, double x, double y
   // The perspective: the eye stands a few frame sizes in front, nearer for larger values.
   const double size = std::max({frame.Width, frame.Height, frame.Depth, 1.0});
   double scale = view.Zoom / 100.0;
+  double w = 1.0;
   if (view.Perspective > 0) {
     const double eye = size * (1.0 + 100.0 / view.Perspective);
-    scale *= eye / std::max(eye + tz, 1e-6 * eye);
+    w = std::max(eye + tz, 1e-6 * eye) / eye;
+    scale /= w;
   }
   ScreenPoint p;
+  p.w = w;
   p.x = view.Width / 2.0 + view.HorzOffset + rx * scale;
   p.y = view.Height / 2.0 + view.VertOffset + ty * scale;
   p.depth = tz;

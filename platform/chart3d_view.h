@@ -44,6 +44,9 @@ struct ScreenPoint {
   double x = 0.0;
   double y = 0.0;
   double depth = 0.0;
+  // The perspective's divisor: the point's distance from the eye over the eye's from the
+  // frame's centre (1 for a parallel projection). A depth buffer takes 1 / w across a face.
+  double w = 1.0;
 };
 
 // The canvas frame spans x 0 .. bottom length, y -(left length) .. 0 (up is negative as

@@ -101,7 +101,10 @@ void ModelSectionData::DrawCells() {
     for (int c = 0; c <= columns; ++c)
       for (int r = 0; r <= rows; ++r) PaintCellPolygon(CornersOfCell(c, r), false, r, c);
   }
-  CursorColumn = CursorRow = 0;
+  // The cell under the mouse stays what it is; an unset one, or one the mesh no longer
+  // has, becomes the first cell (the colour bar shows once a cursor cell is set).
+  if (CursorColumn < 0 || CursorRow < 0 || CursorColumn > LastColumn || CursorRow > LastRow)
+    CursorColumn = CursorRow = 0;
   MarkShown = false;
   PublishImage();
 }

@@ -106,8 +106,11 @@ arofintM ModelSectionData::ValueHistogram(int bins) const {
   arofintM counts(std::max(bins, 0), 0);
   if (bins <= 0 || ValueLayers.IsEmpty()) return counts;
   // Binned by the fraction of the scale, so a scale without width, or one the mode
-  // cannot place its ends on, gives no bins rather than a division by zero.
-  if (!std::isfinite(ScaleFraction(ScaleMax)) || ScaleMax == ScaleMin) return counts;
+  // cannot place its ends on, gives no bins rather than a division by zero. A logarithmic
+  // scale reaching 0, drawn signed for the while, gives none either.
+  if (!std::isfinite(ScaleFraction(ScaleMax)) || ScaleMax == ScaleMin ||
+      ScaleModeInUse() != ScaleMode)
+    return counts;
   for (const arofdoubleM& column : ValueLayers[0])
     for (double v : column) {
       const double f = ScaleFraction(v);
@@ -119,8 +122,8 @@ arofintM ModelSectionData::ValueHistogram(int bins) const {
 }
 
 void ModelSectionData::ColorsAsHistogram() {
-  if (ValueLayers.IsEmpty() || ScaleMax == ScaleMin || !std::isfinite(ScaleFraction(ScaleMax)) ||
-      !std::isfinite(ScaleFraction(ScaleMin)))
+  if (ValueLayers.IsEmpty() || ScaleMax == ScaleMin || ScaleModeInUse() != ScaleMode ||
+      !std::isfinite(ScaleFraction(ScaleMax)) || !std::isfinite(ScaleFraction(ScaleMin)))
     return;
   Palette.EnsureTickPositions();
   const int n = Palette.TickPositions.Length();

@@ -24,7 +24,7 @@ void ModelSectionData::UpdateSignedLogZone() {
 
 double ModelSectionData::ScaleFraction(double v) const {
   const double lo = ScaleMin, hi = ScaleMax;
-  switch (ScaleMode) {
+  switch (ScaleModeInUse()) {
     case 0:
       return (v - lo) / (hi - lo);
     case 1:
@@ -40,7 +40,7 @@ double ModelSectionData::ScaleFraction(double v) const {
 
 double ModelSectionData::ScaleValueAt(double t) const {
   const double lo = ScaleMin, hi = ScaleMax;
-  switch (ScaleMode) {
+  switch (ScaleModeInUse()) {
     case 0:
       return lo + (hi - lo) * t;
     case 1:
@@ -76,7 +76,7 @@ double ModelSectionData::ValueDifference(double a, double b) const {
   const double lo = ScaleMin, hi = ScaleMax;
   a = std::clamp(a, std::min(lo, hi), std::max(lo, hi));
   b = std::clamp(b, std::min(lo, hi), std::max(lo, hi));
-  switch (ScaleMode) {
+  switch (ScaleModeInUse()) {
     case 0:
       return std::fabs(a - b) / std::max(hi - lo, 1e-10) * 100.0;
     case 1:

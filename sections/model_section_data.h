@@ -348,6 +348,9 @@ class ModelSectionData {
   // SignedLogZone from the limits: 10^(max(d(ScaleMax), d(ScaleMin)) - 3), d(v) =
   // ceil(log10 |v|), -100 for 0.
   void UpdateSignedLogZone();
+  // The mode the scale is drawn in: a logarithmic scale whose low limit is not above 0
+  // is drawn signed logarithmic, while ScaleMode keeps the user's choice.
+  std::uint8_t ScaleModeInUse() const { return ScaleMode == 1 && ScaleMin <= 0 ? 2 : ScaleMode; }
   // Where a value lies between ScaleMin (0) and ScaleMax (1) in the scale's mode,
   // unclamped; 0 in an unknown mode; not finite where the scale cannot place it.
   double ScaleFraction(double value) const;

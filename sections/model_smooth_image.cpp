@@ -61,7 +61,7 @@ void ModelSectionData::RebuildColorLookup() {
 ararofdoubleM ModelSectionData::NodeValues() const {
   if (ValueLayers.IsEmpty()) return {};
   const double zone = SignedLogZone;
-  switch (ScaleMode) {
+  switch (ScaleModeInUse()) {
     case 1:
       return AroundNodes(ValueLayers[0], [](const double(&v)[4]) {
         return std::exp((std::log(v[0]) + std::log(v[1]) + std::log(v[2]) + std::log(v[3])) / 4);

@@ -5,7 +5,7 @@
 #include "sections/pseudo_section_data.h"
 
 // The outline of the area a pseudosection covers: the blanking polygons of the
-// contouring exports. A border edge is an edge of a shown triangle without a
+// contouring exports. A border edge is an edge of a shown triangle without a shown
 // neighbour; the border edges chain up at their shared vertices into closed rings,
 // one around each covered area and one around each hole.
 namespace qv {
@@ -18,11 +18,13 @@ void PseudoSectionData::BuildBoundaryOutline() {
     bool used;
   };
   std::vector<BorderEdge> edges;
+  // A neighbour that the border trimming hid counts as none: the shown area ends there.
+  const auto shown = [&](int t) { return t >= 1 && t <= count && !Triangles[t].Hidden; };
   for (int t = 1; t <= count; ++t) {
     const TriangleRec& r = Triangles[t];
     if (r.Hidden) continue;
     for (int e = 0; e < 3; ++e)
-      if (r.Neighbour[e] == 0) edges.push_back({r.Vertex[e], r.Vertex[(e + 1) % 3], false});
+      if (!shown(r.Neighbour[e])) edges.push_back({r.Vertex[e], r.Vertex[(e + 1) % 3], false});
   }
   // Grid cells do not all run the same way round, so edges are followed regardless of
   // their direction.

@@ -86,7 +86,7 @@ struct Viewer3DState {
   // (lower, upper) pairs; four (1e10, -1e10) when none.
   arofcomplexM Ranges{{1e10, -1e10}, {1e10, -1e10}, {1e10, -1e10}, {1e10, -1e10}};
   bool PaletteStepped = false;
-  bool CheckBox5 = false;
+  bool CheckBox5 = true;  // "Draw boreholes", ticked in a new viewer
   bool MSuseext = false;
   std::string Palette;  // the colour palette as text
   std::int32_t ChartZoom = 0;

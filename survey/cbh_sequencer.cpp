@@ -553,9 +553,22 @@ void RemoveActiveCable(CbhDesign& design) {
   const int32_t gone = design.ActiveCable;
   if (gone < 0 || gone >= static_cast<int32_t>(design.SeqCables.size())) return;
   design.SeqCables.erase(design.SeqCables.begin() + gone);
-  for (cable& c : design.SeqCables) {
+  for (int32_t owner = 0; owner < static_cast<int32_t>(design.SeqCables.size()); ++owner) {
+    cable& c = design.SeqCables[static_cast<size_t>(owner)];
     std::erase_if(c.sequences, [gone](const sequence& s) { return s.secondCable == gone; });
+    const int32_t ownerBefore = owner >= gone ? owner + 1 : owner;
     for (sequence& s : c.sequences) {
+      if (s.secondCable >= 0) {
+        // A pair's name carries the two cable numbers: they follow the renumbering.
+        const int32_t secondBefore = s.secondCable;
+        const int32_t secondAfter = secondBefore > gone ? secondBefore - 1 : secondBefore;
+        const std::string before =
+            "_" + std::to_string(ownerBefore + 1) + "-" + std::to_string(secondBefore + 1);
+        const std::string after =
+            "_" + std::to_string(owner + 1) + "-" + std::to_string(secondAfter + 1);
+        if (const size_t at = s.name.rfind(before); at != std::string::npos)
+          s.name.replace(at, before.size(), after);
+      }
       if (s.secondCable > gone) --s.secondCable;
       for (seqmeas& r : s.records)
         for (int32_t* f : {&r.cableA, &r.cableB, &r.cableM, &r.cableN})

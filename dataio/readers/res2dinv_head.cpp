@@ -240,8 +240,18 @@ HeadOutcome ReadFileHead(Res2dInvCursor& file, SharedState& shared, FileHead& he
   bool remoteBlock = false;  // after "Remote electrodes included"
   while (file.NextLower(line)) {
     if (Contains(line, "type of geometric factor")) {
-      std::string unread;
-      file.Next(unread);
+      std::string kind;
+      if (file.Next(kind)) {
+        const arofdoubleM n = Res2dInvNumbers(kind);
+        if (n.Length() == 1 && (n[0] == 0 || n[0] == 1)) {
+          shared.geometricFactorKind = static_cast<int>(n[0]);
+        } else {
+          log.Note(file.LineNumber(),
+                   "the type of geometric factor " + Excerpt(kind) +
+                       " is neither 0 nor 1; the straight distances are taken",
+                   file.Label());
+        }
+      }
       continue;
     }
     const bool namesRemote = Contains(line, "remote");

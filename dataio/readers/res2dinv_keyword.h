@@ -43,6 +43,10 @@ struct SharedState {
   // stand (the file's "Exact geometric factor used"); false when the file names another
   // factor: the remote electrodes were taken at infinity.
   bool exactRemoteFactor = true;
+  // "Type of geometric factor": 0 the apparent resistivities were computed from the
+  // horizontal distances of the electrodes, 1 from their straight distances; -1 when
+  // the file does not say.
+  int geometricFactorKind = -1;
   int measurementKind = 0;  // 0 apparent resistivity, otherwise resistance
   int windowCount = 0;
   int timeSections = 0;

@@ -42,15 +42,20 @@ struct ValueLayout {
 
   bool operator==(const ValueLayout&) const = default;
 
+  // With time sections the derived resistances stand in their place: one resistance
+  // per section, each from the same factor (a second set of columns would be read as
+  // further sections).
+  bool SectionsAsResistances() const { return derivedResistance && sections > 0; }
+
   std::string Header() const {
-    const std::string name = resistances ? "res" : "ro_a";
+    const std::string name = resistances || SectionsAsResistances() ? "res" : "ro_a";
     std::string h;
     if (sections > 0) {
       for (int k = 1; k <= sections; ++k) h += name + std::to_string(k) + " ";
     } else {
       h += name + " ";
     }
-    if (derivedResistance) h += "res ";
+    if (derivedResistance && !SectionsAsResistances()) h += "res ";
     if (weight) h += "weight ";
     if (windows) {
       for (int k = 1; k <= ipColumns; ++k) h += "ipi" + std::to_string(k) + " ";
@@ -147,10 +152,18 @@ class Joiner {
   }
 
   std::string Values(const Record& r, const Prescan& scan, const FileHead& head) const {
-    std::string out = Token(r.value) + " ";
-    for (int k = 0; k + 1 < layout_.sections; ++k)
-      out += Token(k < static_cast<int>(r.sections.size()) ? r.sections[k] : NoValue) + " ";
-    if (layout_.derivedResistance) {
+    // The resistance of an apparent resistivity of the file, by the file's own factor.
+    const double factor = layout_.derivedResistance ? RemoteFactor(r) : NoValue;
+    auto resistance = [factor](double v) {
+      return v == NoValue || factor == NoValue ? NoValue : v / factor;
+    };
+    const bool converted = layout_.SectionsAsResistances();
+    std::string out = Token(converted ? resistance(r.value) : r.value) + " ";
+    for (int k = 0; k + 1 < layout_.sections; ++k) {
+      const double v = k < static_cast<int>(r.sections.size()) ? r.sections[k] : NoValue;
+      out += Token(converted ? resistance(v) : v) + " ";
+    }
+    if (layout_.derivedResistance && !converted) {
       const double k = r.value == NoValue ? NoValue : RemoteFactor(r);
       out += Token(k == NoValue ? NoValue : r.value / k) + " ";
     }
@@ -305,6 +318,9 @@ std::string Joiner::Finish() const {
   if (water) out += "w";
   if (shared_.slopeDistances && !shared_.electrodesOnWaterBottom) out += "^";
   if (shared_.electrodesOnWaterBottom) out += "*";
+  // Apparent resistivities from horizontal distances: data preparation takes the
+  // resistances back with the flat-ground factor before the topography applies.
+  if (shared_.geometricFactorKind == 0 && shared_.measurementKind == 0) out += "%";
   if (water)
     out += " " + Token(shared_.waterLevel) + " " + Token(shared_.waterResistivity) + " " +
            std::to_string(kWaterSublayers);

@@ -455,6 +455,38 @@ TEST_F(ParseDataTableTest, DamagedLaterFilesOfATimeLapseSet) {
   }
 }
 
+// The values of a later file of a time-lapse set, and of the set columns of one file,
+// pass the rule the readings pass: a negative value no geometry explains, a value that
+// is no number and one no instrument gives are left out and counted.
+TEST_F(ParseDataTableTest, EveryValueOfATimeLapseSetPassesTheRuleOfAReading) {
+  auto positions = [](int i) {
+    return std::to_string(5 * i) + " " + std::to_string(5 * i + 15) + " " +
+           std::to_string(5 * i + 5) + " " + std::to_string(5 * i + 10);
+  };
+  const char* later[] = {"1000", "-1001", "nan", "1e15"};
+  std::string first = "c1 c2 p1 p2 res\n", second = "c1 c2 p1 p2 res\n";
+  std::string sets = "c1 c2 p1 p2 res1 res2\n";
+  for (int i = 0; i < 4; ++i) {
+    first += positions(i) + " " + std::to_string(1 + i) + "\n";
+    second += positions(i) + " " + later[i] + "\n";
+    sets += positions(i) + " " + std::to_string(1 + i) + " " + later[i] + "\n";
+  }
+  messages_.AnswerNext(Answer::Yes);
+  ASSERT_EQ(Parse({Write("a.qvd", first), Write("b.qvd", second)}), readresult::Data);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "a later file" : "set columns");
+    if (pass == 1) {
+      ASSERT_EQ(ParseText(sets), readresult::Data);
+    }
+    ASSERT_EQ(raw_.RawDataTable.Length(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Row(i)[rawcol::FirstChannel], 1 + i) << i;
+    EXPECT_EQ(Row(0)[rawcol::FirstChannel + 1], 1000);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(Row(i)[rawcol::FirstChannel + 1], NoValue) << i;
+    EXPECT_EQ(raw_.LeftOut.unexplainedSign, 1);
+    EXPECT_EQ(raw_.LeftOut.impossibleValue, 2);
+  }
+}
+
 TEST_F(ParseDataTableTest, ConcatenationShiftsEachFileAndIgnoresNonNumberAnswers) {
   const std::string a = Write("a.qvd", "c1 c2 p1 p2 ro_a\n0 3 1 2 100\n***  9\n");
   const std::string b = Write("b.qvd", "c1 c2 p1 p2 ro_a\n0 3 1 2 200\ntopo\n0 50\n");

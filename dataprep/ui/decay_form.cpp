@@ -222,6 +222,11 @@ void Tdecfrm::Drawdecay(int source, int receiver, bool save, bool calculated) {
   platform::ChartAxis& left = Chart1->LeftAxis();
   platform::ChartAxis& right = Chart1->RightAxis();
   platform::ChartAxis& bottom = Chart1->BottomAxis();
+  // The titles stand inside the axes: left at the top left, right at the top right,
+  // bottom at the bottom right of the plot.
+  left.Title.inAxisPosition = 1;
+  right.Title.inAxisPosition = 2;
+  bottom.Title.inAxisPosition = 3;
   left.LabelFactor = 1.0;
   left.Title.text.clear();
   right.Title.text.clear();

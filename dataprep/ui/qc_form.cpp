@@ -119,7 +119,9 @@ Tqcform::Tqcform(QWidget* parent) : QDialog(parent) {
     ErrorPalette[static_cast<size_t>(i)] = palette[i];
 
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
-    if (PageControl1->widget(index) == TabSheet1) DrawGraphics();
+    if (PageControl1->widget(index) != TabSheet1) return;
+    DrawGraphics();
+    Chart1->ScrollLegendTo(0);
   });
   Chart1->installEventFilter(this);
 }

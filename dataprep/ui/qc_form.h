@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -130,6 +131,10 @@ class Tqcform : public QDialog {
   platform::ChartCursorTool* ChartTool5;  // selector of the backward section
   int LastPickedForward = -1;
   int LastPickedBackward = -1;
+  // The split between the two sections, and the share of the first one that a resize
+  // keeps (the user sets it by moving the split).
+  QSplitter* PseudoSplitter = nullptr;
+  double PseudoSplitShare = 0.5;
   QcPseudoContent PseudoContent;
   void DrawPseudosectionPage(bool rebuild);
   // Picking on overlay point `index` of section 0 or 1.

@@ -156,6 +156,18 @@ void Tqcform::Chart1ClickSeries(platform::ChartSeries& series, int index, QMouse
       dragIndex_ = index;
       dragging_ = dragCurve_ != nullptr;
     }
+    // The legend, when it cannot list every curve, shows the picked curve in its middle
+    // (in edit mode the first curve).
+    Chart1->UpdateLayout();
+    const int rows = Chart1->LegendRowsShown();
+    if (rows < Chart1->LegendItemCount()) {
+      const bool known = pair < static_cast<int>(ObsGraphs.Series.size());
+      const int listed = SpeedButton15->isChecked() ? 0
+                         : known
+                             ? Chart1->LegendIndexOf(ObsGraphs.Series[static_cast<size_t>(pair)])
+                             : -1;
+      if (listed >= 0) Chart1->ScrollLegendTo(listed - rows / 2);
+    }
     for (size_t i = 0; i < ObsGraphs.Series.size(); ++i) {
       const int key = std::abs(static_cast<int>(i) - pair);
       if (ObsGraphs.Series[i]) ObsGraphs.Series[i]->DrawOrder = key;
@@ -261,6 +273,8 @@ void Tqcform::Chart1MouseWheel(const QPointF& pixel, bool down) {
     for (size_t i = 0; i + 1 < listed.size(); ++i) listed[i]->Active = listed[i + 1]->Active;
     listed.back()->Active = false;
   }
+  // The legend's scroll bar follows the run of visible curves.
+  Chart1->ScrollLegendTo(Chart1->Legend.firstItem + (down ? 1 : -1));
   SyncCalculatedCurves();
 }
 

@@ -209,6 +209,34 @@ TEST(ReweightData, RobustWeightsOnlyLowerAndBalanceHasMeanOne) {
   }
 }
 
+TEST(ReweightData, ACalculatedNaNInARowWithoutWeightLeavesTheOthersAlone) {
+  // Row 4 has no weight; its calculated value, and so its residual, is no number. The
+  // other rows get the weights they get when that residual is 0.
+  for (const bool balance : {false, true}) {
+    SCOPED_TRACE(balance ? "with robust smoothness" : "robust weights alone");
+    auto weights = [&](double residual) {
+      WeightRows rows(4);
+      ResForwardInvers& calc = rows.f.calc;
+      CalcSettings s;
+      s.RobustSmoothness = balance;
+      rows.f.Apply(s);
+      calc.robustWeights = true;
+      calc.baseWeights[4] = 0.0;
+      calc.residuals[4] = residual;
+      calc.ReweightData();
+      return calc.currentWeights;
+    };
+    const arofdoubleM clean = weights(0.0), nan = weights(std::nan(""));
+    int lowered = 0;
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_TRUE(std::isfinite(nan[i])) << "row " << i;
+      EXPECT_DOUBLE_EQ(nan[i], clean[i]) << "row " << i;
+      lowered += clean[i] < WeightRows(4).FactorTimesBase(i) * (1.0 - 1e-9);
+    }
+    EXPECT_GT(lowered, 0);
+  }
+}
+
 TEST(ReweightData, StatisticStyleKeepsTheWeights) {
   WeightRows rows(3);
   rows.f.calc.inversionStyle = 6;

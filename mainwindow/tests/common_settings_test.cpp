@@ -224,6 +224,25 @@ TEST(CommonSettings, WrittenInTheOrderOfThePartAndReadBackAsTheyWere) {
   EXPECT_FALSE(back.inversion.Groupcells1);
 }
 
+TEST(CommonSettings, PathsWithALineBreakAreNotWrittenAsAnotherName) {
+  const std::string file = SettingsFile("", "common_line_break.in");
+  const std::string privateFile = std::string(QV_BINARY_DIR) + "/common_line_break_private.in";
+  fs::remove(privateFile);
+  for (const char* name : {"/data/two\nlines.qvd", "/data/carriage\rreturn.qvd"}) {
+    SCOPED_TRACE(name);
+    MainState st;
+    CommonSettingsExtras extras;
+    st.services.ScripterPath = name;
+    extras.LastPath = name;
+    ASSERT_TRUE(SaveCommonSettings(file, privateFile, st, extras, 0));
+    MainState back;
+    CommonSettingsExtras backExtras;
+    Read(file, back, backExtras, privateFile);
+    EXPECT_EQ(back.services.ScripterPath, "");
+    EXPECT_EQ(backExtras.LastPath, "");
+  }
+}
+
 TEST(CommonSettings, TheMapKeyLivesOnlyInThePrivateFile) {
   const std::string shared =
       SettingsFile("[common]\napikey=old-key\nIterNumb=3\n", "key_shared.in");

@@ -360,6 +360,14 @@ TEST_F(SaveDataTest, FilesUnderNamesTheDialogDidNotShowAreAskedAbout) {
       {savefilter::Res2dInvObserved, false, "line.qvd", {"line.qvd", "line.dat"}, {"line.dat"}},
       {savefilter::Configuration, false, "setup", {"setup.cfg"}, {"setup.cfg"}},
       {savefilter::Worksheet, false, "sheet.png", {"sheet.png", "sheet.bmp"}, {}},
+      // The picture a section file names beside it.
+      {savefilter::SectionFile, false, "model.sec", {"model.bmp"}, {"model.bmp"}},
+      {savefilter::SectionFile,
+       false,
+       "model",
+       {"model.sec", "model.bmp"},
+       {"model.sec", "model.bmp"}},
+      {savefilter::SectionFile, false, "model.sec", {"model.sec", "model.bmp"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen + std::string(" with filter ") + std::to_string(c.filter));
@@ -374,6 +382,15 @@ TEST_F(SaveDataTest, FilesUnderNamesTheDialogDidNotShowAreAskedAbout) {
     for (const char* name : c.unseen) expected.push_back(PathOf(name));
     EXPECT_EQ(UnseenFilesReplaced(dialog), expected);
   }
+  // A drawing is saved beside the section file as ".svg".
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+  std::ofstream(PathOf("model.svg")) << "x";
+  SaveDialogState dialog;
+  dialog.filterIndex = savefilter::SectionFile;
+  dialog.fileName = PathOf("model.sec");
+  EXPECT_EQ(UnseenFilesReplaced(dialog, ".svg"), std::vector<std::string>{PathOf("model.svg")});
+  EXPECT_TRUE(UnseenFilesReplaced(dialog, ".bmp").empty());
 }
 
 TEST_F(SaveDataTest, ReplacingAFileUnderAForcedNameWaitsForAYes) {

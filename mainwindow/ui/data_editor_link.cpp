@@ -5,7 +5,9 @@
 
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/window_registry.h"
+#include "presentation/ui/section_clipping.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -65,6 +67,10 @@ TTModelSection2d* DataEditorLink::FieldSection() {
 bool DataEditorLink::SourcePotentialGrid(int a, int b, ararofdoubleM& grid) {
   if (NodePotentials.IsEmpty()) return false;
   return form_.ForwardInvers->GetSourcePotentialGrid(NodePotentials, a, grid, b);
+}
+
+void DataEditorLink::ClipFieldPicture(platform::ChartImageTool& tool) {
+  BindClipping(tool, CuttingPolygonClipping(form_, *form_.TModelSection2d1, form_.Hosts()));
 }
 
 EditorDrawMode* DataEditorLink::DataEditorDrawMode() {

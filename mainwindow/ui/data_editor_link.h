@@ -32,6 +32,7 @@ class DataEditorLink : public QObject, public DataEditorHost, public EditorDrawH
   void ClearRecordMarkers() override;
   TTModelSection2d* FieldSection() override;
   bool SourcePotentialGrid(int a, int b, ararofdoubleM& grid) override;
+  void ClipFieldPicture(platform::ChartImageTool& tool) override;
 
   // ---- EditorDrawHost
   EditorDrawMode* DataEditorDrawMode() override;

@@ -1,5 +1,6 @@
 #include "mainwindow/ui/element_toolbox_link.h"
 
+#include <QEvent>
 #include <QPointer>
 
 #include "mainwindow/ui/main_form.h"
@@ -36,7 +37,36 @@ void Bind(TMainForm& form, Tmrkfrm& toolbox) {
   };
 }
 
+// Follows a window's activation.
+class ToolboxBinding : public QObject {
+ public:
+  ToolboxBinding(TMainForm& form, QWidget& window, platform::Chart& chart)
+      : QObject(&window), form_(&form), chart_(&chart) {
+    setObjectName("ToolboxBinding");
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate && form_ && chart_)
+      if (Tmrkfrm* toolbox = ProgramElementToolbox()) {
+        Bind(*form_, *toolbox);
+        toolbox->AttachToChart(chart_);
+      }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<TMainForm> form_;
+  QPointer<platform::Chart> chart_;
+};
+
 }  // namespace
+
+void BindToolboxOnActivation(TMainForm& form, QWidget& window, platform::Chart& chart) {
+  if (window.findChild<ToolboxBinding*>("ToolboxBinding", Qt::FindDirectChildrenOnly)) return;
+  new ToolboxBinding(form, window, chart);
+}
 
 Tmrkfrm* ProgramElementToolbox() {
   return qobject_cast<Tmrkfrm*>(ProgramWindow("Tmrkfrm"));

@@ -7,6 +7,14 @@ namespace qv {
 
 class TMainForm;
 class Tmrkfrm;
+}  // namespace qv
+
+class QWidget;
+namespace qv::platform {
+class Chart;
+}
+
+namespace qv {
 
 // The program's toolbox window; null before the program windows exist.
 Tmrkfrm* ProgramElementToolbox();
@@ -17,5 +25,9 @@ void AttachElementToolbox(TMainForm& form);
 // The project's elements into the toolbox, after a project was read; elements that
 // cannot be drawn are left out.
 void ApplyProjectToolboxElements(TMainForm& form);
+// The window of another method (MT, gravity and magnetics, seismic) takes the toolbox to
+// `chart` whenever it becomes the active window; the main window's view switches take
+// it back. Binding a window twice changes nothing.
+void BindToolboxOnActivation(TMainForm& form, QWidget& window, platform::Chart& chart);
 
 }  // namespace qv

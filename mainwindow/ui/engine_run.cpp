@@ -3,6 +3,16 @@
 #include "mainwindow/engine_progress.h"
 
 namespace qv {
+namespace {
+
+// "1 reading that is not a finite number is left out", "3 readings ... are left out".
+bool IsLeftOutNote(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  constexpr std::string_view kEnd = " left out";
+  return text.size() > kEnd.size() && text.substr(text.size() - kEnd.size()) == kEnd;
+}
+
+}  // namespace
 
 EngineRunOutcome RunEngineProcess(platform::ChildProcess& process, const std::string& enginePath,
                                   const std::string& exchangeFolder, int stepCount,
@@ -20,6 +30,7 @@ EngineRunOutcome RunEngineProcess(platform::ChildProcess& process, const std::st
         if (gauge.Advance(stepCount)) setGauge(gauge.Position);
         break;
       case EngineLineKind::Status:
+        if (IsLeftOutNote(line.text)) outcome.leftOutNote = line.text;
         if (hooks.status) hooks.status(line.text);
         break;
       case EngineLineKind::ModelUpdate:
@@ -49,7 +60,10 @@ EngineRunOutcome RunEngineProcess(platform::ChildProcess& process, const std::st
                                 [&](std::string_view chunk) { reader.Feed(chunk, onLine); });
   reader.Finish(onLine);
 
-  if (hooks.status) hooks.status({});
+  if (hooks.status) {
+    hooks.status({});
+    if (!outcome.leftOutNote.empty()) hooks.status(outcome.leftOutNote);
+  }
   setGauge(0);
   return outcome;
 }

@@ -31,13 +31,17 @@ struct EngineRunOutcome {
   std::vector<std::string> messages;
   static constexpr std::size_t kKeptMessages = 4;
   static constexpr std::size_t kLongestMessage = 400;
+  // The engine's last status text that tells of readings it left out: it stays in
+  // panel 7 after the run, where the cleared panel would otherwise hide it.
+  std::string leftOutNote;
   // The engine ended normally with exit code 0 after its final "[[mdupdate]".
   bool Succeeded() const { return process.Succeeded() && finalDataUpdate; }
 };
 
 // RunEngineProcess: gauge and ProgressValue to 0, the engine run to its end, every step
-// line advancing the gauge by 100 / stepCount; at the end status panel 7 is cleared and
-// the gauge set to 0, also when the engine could not be started.
+// line advancing the gauge by 100 / stepCount; at the end status panel 7 is cleared (and
+// shows the engine's note of readings left out, when it gave one) and the gauge set to
+// 0, also when the engine could not be started.
 EngineRunOutcome RunEngineProcess(platform::ChildProcess& process, const std::string& enginePath,
                                   const std::string& exchangeFolder, int stepCount,
                                   const EngineRunHooks& hooks);

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "mainwindow/ui/element_toolbox_link.h"
 #include "mainwindow/ui/gm_import_link.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
@@ -169,6 +170,7 @@ Tgmfrm& TGravimagMenus::Window() {
     w = ownWindow_;
   }
   w->Host = host_.get();
+  if (w->PseudoSection2d1) BindToolboxOnActivation(form_, *w, *w->PseudoSection2d1);
   return *w;
 }
 

@@ -506,6 +506,8 @@ Tseisfrm& TLayeredMenus::SeismicWindow() {
     seismicHost_ = std::make_unique<MainSeismicHost>(form_);
     seismic_ = new Tseisfrm(*seismicHost_, &form_);
     seismic_->setWindowFlag(Qt::Window, true);
+    if (seismic_->PseudoSection2d1)
+      BindToolboxOnActivation(form_, *seismic_, *seismic_->PseudoSection2d1);
   }
   return *seismic_;
 }

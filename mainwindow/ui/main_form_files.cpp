@@ -33,6 +33,7 @@
 #include "platform/chart/chart_export.h"
 #include "platform/file_replace.h"
 #include "platform/messages.h"
+#include "platform/private_folder.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/picture_settings_dialog.h"
 #include "sections/ui/pseudo_section.h"
@@ -160,6 +161,12 @@ class MainFormSaveHost : public SaveHost {
     auto* chart = dynamic_cast<platform::Chart*>(form_.ModelPane->currentWidget());
     return chart && form_.SaveToMF(fileName, *chart);
   }
+  std::string SectionPictureExtension() const override {
+    // The contour view's vector image is saved as a drawing (SaveToMF).
+    const bool drawing = form_.ModelPane->currentWidget() == form_.PseudoSection2d3 &&
+                         !form_.PseudoSection2d3->SmoothMode;
+    return drawing ? ".svg" : ".bmp";
+  }
   bool SaveGridFiles(const std::string& fileName) override {
     return form_.ModelExportMenus1->ExportModelForSurfer(fileName);
   }
@@ -249,7 +256,15 @@ bool TMainForm::SaveSectionPicture(const std::string& fileName, bool modelOnly) 
   auto* settings = dynamic_cast<Tprntset*>(ProgramWindow("Tprntset"));
   Tprntset fallback;
   if (!settings) settings = &fallback;
-  const std::string bitmap = fileName + ".picture-" + std::to_string(::getpid()) + ".bmp";
+  // The bitmap is made in the program's private folder, not beside the target, where a
+  // name of its own could meet a file or a link of somebody else.
+  if (platform::PrivateFolder().empty()) {
+    platform::ShowMessage("The picture " + fileName +
+                              " could not be made: there is no private folder for its bitmap.",
+                          platform::MessageKind::Error);
+    return false;
+  }
+  const std::string bitmap = platform::PrivateFolder() + "section-picture.bmp";
   const QString title = chart->Title.text;
   chart->Title.text = " ";
   const bool marker = TModelSection2d1->ShowCursorMarker;

@@ -2,31 +2,32 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <algorithm>
 #include <QToolButton>
+#include <algorithm>
 
 #include "dataio/ui/line_select_window.h"
 #include "dataio/ui/window_placement.h"
 #include "dataio/ui/zonge_settings_window.h"
+#include "dataprep/raw_table_cleaning.h"
 #include "engine/res_forward_invers.h"
 #include "engine/sensitivity_section.h"
 #include "mainwindow/file_model.h"
 #include "mainwindow/import_questions.h"
 #include "mainwindow/model_section_transfer.h"
-#include "mainwindow/ui/distances_window.h"
 #include "mainwindow/ui/boundary_menus.h"
+#include "mainwindow/ui/distances_window.h"
 #include "mainwindow/ui/element_toolbox_link.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/raw_import_menus.h"
+#include "mainwindow/ui/settings_window_layout.h"
+#include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/borehole_chart.h"
 #include "modeltools/ui/polygon_chart.h"
 #include "platform/chart/image_tool.h"
-#include "platform/chart/shape_series.h"
-#include "mainwindow/ui/settings_window_layout.h"
-#include "mainwindow/ui/window_registry.h"
 #include "platform/chart/line_series.h"
+#include "platform/chart/shape_series.h"
 #include "platform/messages.h"
 #include "presentation/res2dinv_model.h"
 #include "presentation/ui/model_view.h"
@@ -78,6 +79,18 @@ void MainFormHosts::SetResistivityMode() {
   // views, so that they stay whole when the new file cannot be read.
   if (form_.view.ParamMode == 1) form_.SpeedButton3Click();
   form_.SetResistivityMode();
+}
+
+int MainFormHosts::ParameterMode() const {
+  return form_.view.ParamMode;
+}
+
+void MainFormHosts::RestoreParameterMode(int mode) {
+  if (mode == 1 && form_.view.ParamMode == 0) form_.SpeedButton7Click();
+}
+
+int MainFormHosts::UsableReadingCount(const RawImport& raw) {
+  return RowsWithSeparateElectrodes(raw.RawDataTable);
 }
 
 void MainFormHosts::FillChannelCombo() {
@@ -163,6 +176,10 @@ void MainFormHosts::ShowProjectModel(const arofcomplexM&) {
   form_.ShowProjectBackground();
   // The project's toolbox elements on the section shown.
   ApplyProjectToolboxElements(form_);
+  // The project's a-priori boundaries as series on the model view shown.
+  form_.BoundaryMenus1->SyncBoundarySeries();
+  for (platform::LineSeries* line : form_.BoundaryMenus1->BoundaryLines)
+    line->SetChart(form_.CurrentModelChart());
   form_.TModelSection2d1->update();
 }
 
@@ -301,6 +318,8 @@ void MainFormHosts::ArrangeDataViews() {
   form_.prepaxises();
 }
 
-int MainFormHosts::ScriptRunMode() const { return form_.flags.ScriptMode; }
+int MainFormHosts::ScriptRunMode() const {
+  return form_.flags.ScriptMode;
+}
 
 }  // namespace qv

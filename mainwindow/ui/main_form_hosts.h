@@ -31,6 +31,9 @@ class MainFormHosts : public DataEditHost,
   // Also makes the survey ready for the model views.
   void MarkDataLoaded(const arofcomplexM& topographyAsRead) override;
   void SetResistivityMode() override;
+  int ParameterMode() const override;
+  void RestoreParameterMode(int mode) override;
+  int UsableReadingCount(const RawImport& raw) override;
   void FillChannelCombo() override;
   void ClearPseudoSectionLimits() override;
   void ResetViewsForNewData() override;

@@ -18,6 +18,7 @@
 #include "mainwindow/long_line.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/script_menus.h"
 #include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
 #include "platform/messages.h"
@@ -152,6 +153,10 @@ bool TMainForm::Getwindinv(double W) {
   if (!flags.HasData || CalcRunning || TModelSection2d1->ValueLayers.IsEmpty()) return false;
   abcBiSplit1->setEnabled(false);
   abcBiSplit2->setEnabled(false);
+  // The model section keeps its size while the windows pass through it.
+  TTModelSection2d& section = *TModelSection2d1;
+  const QSize smallest = section.minimumSize(), largest = section.maximumSize();
+  section.setFixedSize(section.size());
   SeriesStop = false;
   ForwardInvers->stopRequest = false;
   bool ok = false;
@@ -166,9 +171,13 @@ bool TMainForm::Getwindinv(double W) {
     CalcRunning = false;
     if (assigned) {
       host.SetCellMap(CopyIntMatrix(calc.cellMap.cellParameter));
+      // One inversion step for a script being recorded, not one per window.
+      ScriptMenus1->RecordInversionStep();
       ok = qv::Getwindinv(*this, host, W);
     }
   }
+  section.setMinimumSize(smallest);
+  section.setMaximumSize(largest);
   QuietRun = false;
   abcBiSplit1->setEnabled(true);
   abcBiSplit2->setEnabled(true);

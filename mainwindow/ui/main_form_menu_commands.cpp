@@ -18,6 +18,7 @@
 #include "modeltools/ui/information_form.h"
 #include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/file_menu_opens.h"
+#include "mainwindow/ui/line_map_picture.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
@@ -213,7 +214,9 @@ void TMainForm::SpeedButton1Click() {
 
 void TMainForm::Printpreview1Click() {
   if (!flags.HasModel) return;
-  // The map of the line needs the map service, which this system does not have.
+  // "MAP" of a placeholder: the line on the map service's picture (none without a
+  // service or without two map points).
+  PreviewSettings().MapPictureProvider = LineMapPictureProvider(*this);
   if (const auto* settings = dynamic_cast<const Tprntset*>(ProgramWindow("Tprntset")))
     PreviewSettings().PreviewSaveDpi =
         std::max(1, static_cast<int>(std::lround(settings->Resolution())));

@@ -10,33 +10,34 @@
 #include "mainwindow/program_files.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/buffer_menus.h"
+#include "mainwindow/ui/coupling_menus.h"
+#include "mainwindow/ui/cutting_menus.h"
 #include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/data_editor_link.h"
-#include "mainwindow/ui/cutting_menus.h"
 #include "mainwindow/ui/display_option_menus.h"
 #include "mainwindow/ui/electrode_label_menus.h"
 #include "mainwindow/ui/geology_menus.h"
 #include "mainwindow/ui/graphics_option_menus.h"
 #include "mainwindow/ui/gravimag_menus.h"
 #include "mainwindow/ui/help_menus.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/manual_window.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/model_part_menus.h"
 #include "mainwindow/ui/model_view_menus.h"
 #include "mainwindow/ui/mt_menus.h"
-#include "mainwindow/ui/sp_menus.h"
-#include "mainwindow/ui/coupling_menus.h"
 #include "mainwindow/ui/overlay_menus.h"
+#include "mainwindow/ui/quick1d_menus.h"
 #include "mainwindow/ui/raw_import_menus.h"
+#include "mainwindow/ui/sp_menus.h"
+#include "mainwindow/ui/survey_design_link.h"
 #include "mainwindow/ui/survey_info_menus.h"
 #include "mainwindow/ui/table_export_menus.h"
 #include "mainwindow/ui/tem_menus.h"
-#include "mainwindow/ui/quick1d_menus.h"
 #include "mainwindow/ui/view_option_menus.h"
 #include "mainwindow/ui/viewer3d_menus.h"
-#include "mainwindow/ui/layered_menus.h"
-#include "mainwindow/ui/manual_window.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/messages.h"
 #include "sections/ui/model_section.h"
@@ -66,6 +67,7 @@ void TMainForm::BuildMenus() {
   Openfile1 = AddItem(file, "Openfile1", "Open file");
   Savefile1 = AddItem(file, "Savefile1", "Save file");
   Newmodel1 = AddItem(file, "Newmodel1", "Create synthetic survey");
+  AddCreateSurveyItem(*this, file);
   Editfile1 = AddItem(file, "Editfile1", "Edit file");
   Savesyntheticwithnoise1 =
       AddItem(file, "Savesyntheticwithnoise1", "Save synthetic with noise", true);
@@ -183,7 +185,8 @@ void TMainForm::BuildMenus() {
   bind(Electrodeeditor1, &TMainForm::SpeedButton5Click);
   bind(Forwardproblem1, &TMainForm::SpeedButton6Click);
   bind(N64bitversion1, &TMainForm::N64bitversion1Click);
-  connect(Setboundaries1, &QAction::triggered, this, [this] { BoundaryMenus1->Setboundaries1Click(); });
+  connect(Setboundaries1, &QAction::triggered, this,
+          [this] { BoundaryMenus1->Setboundaries1Click(); });
   bind(Context1, &TMainForm::Context1Click);
   bind(Savefile1, &TMainForm::Savefile1Click);
   bind(Newmodel1, &TMainForm::Newmodel1Click);

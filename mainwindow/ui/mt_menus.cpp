@@ -8,8 +8,9 @@
 #include "dataio/readers/mt_reader.h"
 #include "engine/res_forward_invers.h"
 #include "mainwindow/calc_handover.h"
-#include "mainwindow/ui/line_plan_link.h"
+#include "mainwindow/ui/element_toolbox_link.h"
 #include "mainwindow/ui/layered_menus.h"
+#include "mainwindow/ui/line_plan_link.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/model_export_menus.h"
@@ -148,6 +149,7 @@ Tmtfrm* TMTMenus::Window() {
   };
   if (form_.ForwardInvers) HandOverMTStations(form_, *form_.ForwardInvers);
   if (form_.MTInvers1) form_.MTInvers1->berdImpedance = form_.methods.mt.EffBerdImpedance;
+  if (w->PseudoSection2d1) BindToolboxOnActivation(form_, *w, *w->PseudoSection2d1);
   return w;
 }
 

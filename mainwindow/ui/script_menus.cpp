@@ -242,7 +242,8 @@ void TScriptMenus::Runpacketprocessing1Click() {
 }
 
 void TScriptMenus::RecordInversionStep() {
-  if (TimeLapseSeriesRunning) return;  // the series records its own step
+  // The series and the long-line run record their own step, not one per run inside.
+  if (TimeLapseSeriesRunning || form_.flags.WindowInProgress) return;
   qv::RecordScriptStep(form_, 0, ChannelPosition(form_));
 }
 

@@ -2,16 +2,21 @@
 // "Change electrodes array", and the CBH sequencer as that of "Create CBH survey" and
 // of "Change electrodes array" on a borehole survey.
 
+#include "mainwindow/ui/survey_design_link.h"
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSpinBox>
-#include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/line_plan_link.h"
+#include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
 
 #include "mainwindow/ui/message_window.h"
 #include "numeric/number_text.h"
 #include "platform/messages.h"
 #include "survey/ui/cbh_sequencer_window.h"
+#include "survey/ui/create_survey_dialog.h"
 #include "survey/ui/survey_design_window.h"
 #include "survey/ui/utm_zone_window.h"
 
@@ -72,7 +77,21 @@ bool AskCableByDialog(double& spacing, int& count) {
 
 }  // namespace
 
+void Createsurvey1Click(TMainForm& form) {
+  auto* dialog = qobject_cast<TDefarray*>(ProgramWindow("TDefarray"));
+  if (!dialog || !TMainForm::ShowModalWindow) return;
+  dialog->Load(form.kept.createSurvey);
+  dialog->setResult(0);
+  TMainForm::ShowModalWindow(*dialog);
+}
+
+void AddCreateSurveyItem(TMainForm& form, QMenu* file) {
+  QAction* item = AddItem(file, "Createsurvey1", "Create survey");
+  QObject::connect(item, &QAction::triggered, &form, [&form] { Createsurvey1Click(form); });
+}
+
 void RegisterSurveyDesignWindow() {
+  RegisterWindowFactory("TDefarray", [] { return new TDefarray; });
   RegisterWindowFactory("Tsurvfrm1", [] { return new Tsurvfrm1; });
   TMainForm::AskSurveyDesign = &AskSurveyDesignByWindow;
   RegisterWindowFactory("Tfrmsrv3d", [] {

@@ -22,6 +22,7 @@
 #include "sections/ui/model_section.h"
 #include "survey/ui/map_background.h"
 #include "viewer3d/ui/sect3d_window.h"
+#include "viewer3d/ui/view3d_page.h"
 
 namespace qv {
 
@@ -168,6 +169,11 @@ void TViewer3DMenus::N3Dsections1Click() {
 void TViewer3DMenus::ClearViewer() {
   Tsect3dfrm& viewer = Viewer();
   ClearViewerRows(viewer.Scene);
+  // The map of the old line goes with its tool on the plan (the next map makes them
+  // again), and the slice picture there is switched off.
+  if (map_) map_->Discard();
+  viewer.View3DPage->MapBitmap = QImage();
+  viewer.RemoveSliceFromMap();
   viewer.FillTable();
 }
 

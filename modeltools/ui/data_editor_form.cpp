@@ -586,6 +586,7 @@ void TEditForm::BeginFieldDisplay() {
   fieldCorners_->ShowInLegend = false;
   fieldCorners_->XOrder = platform::ValueOrder::None;
   fieldTool_ = new platform::ChartImageTool(section, fieldCorners_);
+  if (Host) Host->ClipFieldPicture(*fieldTool_);
   fieldTool_->OnResize = [this](platform::ChartImageTool&) {
     if (!PseudoSection2dn1->GridValues.IsEmpty()) ShowFieldPicture(DrawMode.DrawContours);
   };

@@ -43,6 +43,9 @@ class DataEditorHost {
   // The potential of the pair (A, B; -1 a pole) on the model's node lines from the
   // node potentials of the field display; false when there is none.
   virtual bool SourcePotentialGrid(int a, int b, ararofdoubleM& grid) { return false; }
+  // Binds the field picture's tool to the model section's cut, so that the field is
+  // drawn only where the model is.
+  virtual void ClipFieldPicture(platform::ChartImageTool& tool) {}
 };
 
 // The grid's columns.

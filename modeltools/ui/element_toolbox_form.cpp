@@ -91,7 +91,10 @@ Tmrkfrm::Tmrkfrm(QWidget* parent) : QWidget(parent, Qt::Tool) {
   };
   connect(AddButton, &QToolButton::clicked, this, [this] { StartAdding(Toolbox.NewElementKind); });
   connect(EditButton, &QToolButton::clicked, this, [this] { StartEditing(); });
-  connect(NoActionButton, &QToolButton::clicked, this, [this] { NoActions(); });
+  // The button acts only while the toolbox shows (closing it acts so by itself).
+  connect(NoActionButton, &QToolButton::clicked, this, [this] {
+    if (isVisible()) NoActions();
+  });
   connect(RemoveButton, &QToolButton::clicked, this, [this] {
     const int i = ElementList->currentRow();
     if (i < 0 || i >= Toolbox.Elements.Length()) return;

@@ -18,6 +18,7 @@
 #include "platform/chart/series_style_text.h"
 #include "platform/chart/style_text.h"
 #include "platform/messages.h"
+#include "presentation/ui/chart_preview.h"
 #include "sections/ui/picture_settings_dialog.h"
 
 namespace qv {
@@ -125,6 +126,8 @@ void Teditboundfrm::BuildMenus() {
                            &Teditboundfrm::Removebackground1Click);
   Removepicture1 =
       item(background, "Removepicture1", "Remove picture", &Teditboundfrm::Removepicture1Click);
+  Printpreview1 =
+      item(background, "Printpreview1", "Print preview", &Teditboundfrm::Printpreview1Click);
   Drawcutted1 = item(background, "Drawcutted1", "Draw cutted ", &Teditboundfrm::Drawcutted1Click);
   Drawcutted1->setCheckable(true);
   QMenu* model = menuBar()->addMenu("Model");
@@ -479,6 +482,26 @@ void Teditboundfrm::Setmodelsize1Click() {
 void Teditboundfrm::Drawcutted1Click() {
   host_->BindClipping(*ChartTool1, Drawcutted1->isChecked());
   PolygonChart1->Invalidate();
+}
+
+std::function<void(TChartPreview&)> Teditboundfrm::RunPreview = [](TChartPreview& preview) {
+  preview.exec();
+};
+
+void Teditboundfrm::Printpreview1Click() {
+  if (!PolygonChart1->isVisible()) return;
+  // The columns are drawn anew over the chart's range, so that the page shows them where
+  // the chart has them.
+  DrawBoreholes();
+  TChartPreview preview(this);
+  PreviewItem item;
+  item.chart = PolygonChart1;
+  item.PrintMargins = PageMargins{0, 0, 0, 0};
+  item.PrintProportional = true;
+  preview.TeePreviewPanel1->Items = {&item};
+  preview.PrepareShow();
+  if (RunPreview) RunPreview(preview);
+  PolygonChart1->update();
 }
 
 void Teditboundfrm::DrawBoreholes() {

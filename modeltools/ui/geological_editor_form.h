@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ namespace qv {
 
 class Tprntset;
 class Tboxsetup111;
+class TChartPreview;
 
 // What the editor takes from the main window.
 class GeologicalEditorHost {
@@ -115,6 +117,10 @@ class Teditboundfrm : public QMainWindow {
   void Removeallpolygons1Click();
   void Getfrommodeling1Click();
   void Outputsettings1Click();
+  // "Print preview": the chart with its borehole columns on the print-preview page.
+  void Printpreview1Click();
+  // Shows the preview window modally; tests replace it to look at the page.
+  static std::function<void(TChartPreview&)> RunPreview;
   void UndoPressed(Qt::MouseButton button);
   void SaveLineStyleAsDefault();
   // An edit-mode button pressed (its mode) or released.
@@ -141,6 +147,7 @@ class Teditboundfrm : public QMainWindow {
   QAction* Showbackground1;
   QAction* Removebackground1;
   QAction* Removepicture1;
+  QAction* Printpreview1;
   QAction* Drawcutted1;
   QAction* Automaticscaling1;
   QAction* Setmodelsize1;

@@ -1,5 +1,7 @@
 #include "platform/chart/chart.h"
 
+#include <QWheelEvent>
+
 #include <QPaintEvent>
 #include <algorithm>
 
@@ -207,6 +209,15 @@ void Chart::mousePressEvent(QMouseEvent* event) {
   if (OnMouseDown) OnMouseDown(*event);
   for (ChartTool* tool : tools_)
     if (tool->Active && tool->MousePress(*event)) return;
+  if (const QRectF bar = LegendScrollBar(); bar.contains(pos)) {
+    // A press beside the thumb pages the legend that way.
+    const QRectF thumb = LegendScrollThumb();
+    if (pos.y() < thumb.top())
+      ScrollLegendTo(Legend.firstItem - legendRows_);
+    else if (pos.y() > thumb.bottom())
+      ScrollLegendTo(Legend.firstItem + legendRows_);
+    return;
+  }
   if (Legend.visible && Legend.checkBoxes) {
     for (const LegendEntry& e : LegendEntries(legendRect_)) {
       if (e.checkBox.contains(pos)) {
@@ -268,6 +279,13 @@ void Chart::mouseReleaseEvent(QMouseEvent* event) {
   drag_ = Drag::None;
   if (wasZooming) update();
   if (OnMouseUp) OnMouseUp(*event);
+}
+
+void Chart::wheelEvent(QWheelEvent* event) {
+  if (WheelPassesOn)
+    event->ignore();
+  else
+    event->accept();
 }
 
 void Chart::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -33,6 +33,9 @@ struct ChartLegend {
   int top = 0;
   bool resizeChart = true;  // the plot makes room for the legend (never when custom)
   bool checkBoxes = false;  // a check box per entry shows and hides its series
+  // A legend longer than the room beside the plot shows a run of its entries with a
+  // scroll bar; this is the first entry of the run (kept within the entries).
+  int firstItem = 0;
   ChartFont font;
   ChartBrush brush{kWhite, BrushStyle::Solid};
   ChartPen frame;
@@ -98,6 +101,9 @@ class Chart : public QWidget {
   PanMode Panning = PanMode::Both;
   // A mouse-down hook sets this to keep the chart from starting a zoom or pan.
   bool CancelMouse = false;
+  // The chart does nothing with the wheel; switched off, the wheel over it reaches
+  // nothing around it either (a scrolling parent, say).
+  bool WheelPassesOn = true;
 
   // ---- Hooks
   std::function<void(QPainter&)> OnBeforeDrawSeries;
@@ -122,6 +128,14 @@ class Chart : public QWidget {
   QRect PlotRect() const { return plotRect_.toAlignedRect(); }
   // The legend box of the last layout (empty without a legend).
   QRectF LegendRect() const { return legendRect_; }
+  // The series the legend lists, and of them the run it shows (last layout).
+  int LegendItemCount() const;
+  int LegendRowsShown() const { return legendRows_; }
+  // The place of a series among the listed ones; -1 when it is not listed.
+  int LegendIndexOf(const ChartSeries* series) const;
+  bool LegendShows(const ChartSeries* series) const;
+  // Scrolls the legend so that entry `first` leads its run (kept within the entries).
+  void ScrollLegendTo(int first);
   QRectF PlotRectF() const { return plotRect_; }
   QRect Bounds() const { return bounds_; }
   // Set while the chart is drawn for a file or a printer.
@@ -153,6 +167,7 @@ class Chart : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   friend class ChartSeries;
@@ -178,9 +193,15 @@ class Chart : public QWidget {
     QRectF box;       // the whole entry
     QRectF checkBox;  // empty without check boxes
   };
-  QSizeF LegendSize() const;
+  // The box of the legend, at most `room` high (0: no bound); `rows` receives how many
+  // entries it shows.
+  QSizeF LegendSize(double room, int& rows) const;
   std::vector<LegendEntry> LegendEntries(const QRectF& legendRect) const;
   void DrawLegend(QPainter& painter) const;
+  // The legend's scroll bar (empty when every entry shows) and its thumb.
+  QRectF LegendScrollBar() const;
+  QRectF LegendScrollThumb() const;
+  bool ListedInLegend(const ChartSeries* series) const;
 
   struct AxisState {
     bool automatic;
@@ -205,6 +226,7 @@ class Chart : public QWidget {
   QRectF plotRect_;
   QRectF titleRect_;
   QRectF legendRect_;
+  int legendRows_ = 0;
   bool printing_ = false;
 
   bool zoomed_ = false;

@@ -28,6 +28,9 @@ struct AxisTitleStyle {
   QString text;  // may hold the chart's mini-markup
   ChartFont font;
   bool visible = true;
+  // 0: beside the axis, turned along it. Otherwise inside the plot, level, taking no room
+  // of its own: 1 at its top left corner, 2 at its top right, 3 at its bottom right.
+  int inAxisPosition = 0;
 };
 
 struct AxisTickStyle {

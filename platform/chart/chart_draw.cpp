@@ -169,7 +169,20 @@ void Chart::DrawAxis(QPainter& painter, const ChartAxis& axis) const {
     offset = at + axis.LabelExtent();
   }
 
-  if (axis.Title.visible && !axis.Title.text.isEmpty()) {
+  if (axis.Title.visible && !axis.Title.text.isEmpty() && axis.Title.inAxisPosition != 0) {
+    // Inside the plot, level, in the corner the position names.
+    const QSizeF size = ChartTexts().TextSize(axis.Title.text, axis.Title.font);
+    const double inset = kGap + 1.0;
+    const bool right = axis.Title.inAxisPosition >= 2;
+    const bool bottom = axis.Title.inAxisPosition == 3;
+    const QPointF at(right ? plotRect_.right() - inset - size.width() : plotRect_.left() + inset,
+                     bottom ? plotRect_.bottom() - inset - size.height() : plotRect_.top() + inset);
+    // A title longer than the plot is wide stays inside it.
+    painter.save();
+    painter.setClipRect(plotRect_, Qt::IntersectClip);
+    ChartTexts().DrawText(painter, at, axis.Title.text, axis.Title.font);
+    painter.restore();
+  } else if (axis.Title.visible && !axis.Title.text.isEmpty()) {
     const QSizeF size = ChartTexts().TextSize(axis.Title.text, axis.Title.font);
     const double mid = (axis.PixelStart() + axis.PixelEnd()) / 2.0;
     const double at = offset + kGap;

@@ -48,7 +48,7 @@ double Chart::AxisSpace(const ChartAxis& axis) const {
   double space = 0.0;
   if (axis.Ticks.visible) space += axis.Ticks.length;
   if (axis.Labels.visible) space += kGap + axis.LabelExtent();
-  if (axis.Title.visible && !axis.Title.text.isEmpty())
+  if (axis.Title.visible && !axis.Title.text.isEmpty() && axis.Title.inAxisPosition == 0)
     space += kGap + ChartTexts().TextSize(axis.Title.text, axis.Title.font).height();
   return space + 1.0;
 }
@@ -65,7 +65,14 @@ void Chart::UpdateLayout(const QRect& bounds) {
   }
 
   legendRect_ = QRectF();
-  const QSizeF legend = LegendSize();
+  // A legend beside the plot gets the plot's height at most; a longer one scrolls.
+  double room = 0.0;
+  if (Legend.customPosition)
+    room = bounds.bottom() - (bounds.top() + Legend.top);
+  else if (Legend.alignment == LegendAlignment::Left || Legend.alignment == LegendAlignment::Right)
+    room = r.height();
+  const QSizeF legend = LegendSize(room, legendRows_);
+  Legend.firstItem = std::clamp(Legend.firstItem, 0, std::max(0, LegendItemCount() - legendRows_));
   if (Legend.visible && !legend.isEmpty()) {
     if (Legend.customPosition) {
       legendRect_ = QRectF(QPointF(bounds.left() + Legend.left, bounds.top() + Legend.top), legend);

@@ -12,6 +12,7 @@ namespace {
 constexpr double kPadding = 4.0;
 constexpr double kSymbolWidth = 20.0;
 constexpr double kCheckSize = 10.0;
+constexpr double kScrollWidth = 8.0;
 
 QString EntryText(const ChartSeries* s, int index) {
   return s->Title.isEmpty() ? QStringLiteral("Series %1").arg(index + 1) : s->Title;
@@ -19,14 +20,53 @@ QString EntryText(const ChartSeries* s, int index) {
 
 }  // namespace
 
+bool Chart::ListedInLegend(const ChartSeries* s) const {
+  return s->ShowInLegend && (s->Active || Legend.checkBoxes);
+}
+
+int Chart::LegendItemCount() const {
+  int n = 0;
+  for (const ChartSeries* s : series_) n += ListedInLegend(s);
+  return n;
+}
+
+int Chart::LegendIndexOf(const ChartSeries* series) const {
+  int n = 0;
+  for (const ChartSeries* s : series_) {
+    if (!ListedInLegend(s)) continue;
+    if (s == series) return n;
+    ++n;
+  }
+  return -1;
+}
+
+bool Chart::LegendShows(const ChartSeries* series) const {
+  const int index = LegendIndexOf(series);
+  return index >= 0 && !legendRect_.isEmpty() && index >= Legend.firstItem &&
+         index < Legend.firstItem + legendRows_;
+}
+
+void Chart::ScrollLegendTo(int first) {
+  const int items = LegendItemCount();
+  const int rows = legendRows_ > 0 ? legendRows_ : items;
+  first = std::clamp(first, 0, std::max(0, items - rows));
+  if (first == Legend.firstItem) return;
+  Legend.firstItem = first;
+  Invalidate();
+}
+
 std::vector<Chart::LegendEntry> Chart::LegendEntries(const QRectF& legendRect) const {
   std::vector<LegendEntry> entries;
   if (legendRect.isEmpty()) return entries;
   const double row = std::max(Legend.font.PixelHeight() * 1.3, kCheckSize + 2);
   double y = legendRect.top() + kPadding;
+  const double width = legendRect.width() - (LegendScrollBar().isEmpty() ? 0.0 : kScrollWidth);
+  int listed = 0;
   for (ChartSeries* s : series_) {
-    if (!s->ShowInLegend || (!s->Active && !Legend.checkBoxes)) continue;
-    LegendEntry e{s, QRectF(legendRect.left(), y, legendRect.width(), row), QRectF()};
+    if (!ListedInLegend(s)) continue;
+    const int index = listed++;
+    if (index < Legend.firstItem || index >= Legend.firstItem + legendRows_) continue;
+    LegendEntry e{s, QRectF(legendRect.left(), y, width, row), QRectF()};
     if (Legend.checkBoxes)
       e.checkBox =
           QRectF(legendRect.left() + kPadding, y + (row - kCheckSize) / 2, kCheckSize, kCheckSize);
@@ -36,21 +76,42 @@ std::vector<Chart::LegendEntry> Chart::LegendEntries(const QRectF& legendRect) c
   return entries;
 }
 
-QSizeF Chart::LegendSize() const {
+QSizeF Chart::LegendSize(double room, int& rows) const {
+  rows = 0;
   if (!Legend.visible) return {};
   double width = 0.0;
-  int rows = 0;
+  int items = 0;
   for (int i = 0; i < SeriesCount(); ++i) {
     const ChartSeries* s = series_[static_cast<size_t>(i)];
-    if (!s->ShowInLegend || (!s->Active && !Legend.checkBoxes)) continue;
+    if (!ListedInLegend(s)) continue;
     width = std::max(width, ChartTexts().TextSize(EntryText(s, i), Legend.font).width());
-    ++rows;
+    ++items;
   }
-  if (rows == 0) return {};
+  if (items == 0) return {};
   const double row = std::max(Legend.font.PixelHeight() * 1.3, kCheckSize + 2);
+  rows = items;
+  if (room > 0 && rows * row + 2 * kPadding > room)
+    rows = std::max(1, static_cast<int>(std::floor((room - 2 * kPadding) / row)));
   double w = 2 * kPadding + kSymbolWidth + kPadding + width;
   if (Legend.checkBoxes) w += kCheckSize + kPadding;
+  if (rows < items) w += kScrollWidth;
   return {std::ceil(w), std::ceil(rows * row + 2 * kPadding)};
+}
+
+QRectF Chart::LegendScrollBar() const {
+  const int items = LegendItemCount();
+  if (legendRect_.isEmpty() || legendRows_ >= items) return {};
+  return QRectF(legendRect_.right() - kScrollWidth, legendRect_.top(), kScrollWidth,
+                legendRect_.height());
+}
+
+QRectF Chart::LegendScrollThumb() const {
+  const QRectF bar = LegendScrollBar();
+  const int items = LegendItemCount();
+  if (bar.isEmpty() || items == 0) return {};
+  const double step = bar.height() / items;
+  return QRectF(bar.left() + 1, bar.top() + Legend.firstItem * step, bar.width() - 2,
+                std::max(4.0, legendRows_ * step));
 }
 
 void Chart::DrawLegend(QPainter& painter) const {
@@ -85,6 +146,12 @@ void Chart::DrawLegend(QPainter& painter) const {
     ChartTexts().DrawText(
         painter, QPointF(symbol.right() + kPadding, e.box.center().y() - size.height() / 2), text,
         Legend.font);
+  }
+  if (const QRectF bar = LegendScrollBar(); !bar.isEmpty()) {
+    painter.setPen(Legend.frame.ToQPen());
+    painter.setBrush(Qt::white);
+    painter.drawRect(bar);
+    painter.fillRect(LegendScrollThumb(), QColor(192, 192, 192));
   }
   painter.restore();
 }

@@ -6,6 +6,8 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLPaintDevice>
 #include <QPainter>
+#include <QSurfaceFormat>
+#include <algorithm>
 #include <memory>
 
 namespace qv::platform {
@@ -64,6 +66,10 @@ QImage RenderWithOpenGL(const QSize& size, const std::function<void(QPainter&)>&
 }
 
 GLSceneHost::GLSceneHost(QWidget* parent) : QOpenGLWidget(parent) {
+  // The scene's faces are drawn with a depth buffer.
+  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+  format.setDepthBufferSize(std::max(format.depthBufferSize(), 24));
+  setFormat(format);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
 }

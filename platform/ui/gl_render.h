@@ -17,12 +17,13 @@ namespace qv::platform {
 // Whether an OpenGL context can be made and made current here (tested once per run).
 bool OpenGLAvailable();
 
-// `paint` drawn with a painter on an OpenGL framebuffer of `size` and read back; a null
-// picture when there is no OpenGL.
+// `paint` drawn with a painter on an OpenGL framebuffer of `size` (with a depth buffer)
+// and read back; a null picture when there is no OpenGL.
 QImage RenderWithOpenGL(const QSize& size, const std::function<void(QPainter&)>& paint);
 
 // The OpenGL host of a scene: every repaint calls `Paint` with a painter on the OpenGL
-// paint engine over the whole widget. Mouse events pass to the parent, which drives the
+// paint engine over the whole widget, whose framebuffer has a depth buffer for the
+// scene's native drawing. Mouse events pass to the parent, which drives the
 // view.
 class GLSceneHost : public QOpenGLWidget {
   Q_OBJECT

@@ -59,12 +59,18 @@ QString QtDefaultPrinterName() {
   return QPrinterInfo::defaultPrinter().printerName();
 }
 
+void QtPrinterSetup(QPrinter& printer, QWidget* parent) {
+  QPageSetupDialog dialog(&printer, parent);
+  dialog.exec();
+}
+
 }  // namespace
 
 void (*TChartPreview::RunModal)(TChartPreview& preview) = [](TChartPreview& preview) {
   preview.exec();
 };
 QStringList (*TChartPreview::SystemPrinterNames)() = &QtPrinterNames;
+void (*TChartPreview::RunPrinterSetup)(QPrinter&, QWidget*) = &QtPrinterSetup;
 QString (*TChartPreview::DefaultPrinterName)() = &QtDefaultPrinterName;
 
 TChartPreview::TChartPreview(QWidget* parent)
@@ -191,18 +197,23 @@ TChartPreview::TChartPreview(QWidget* parent)
           [](bool on) { PreviewSettings().PrintAsMetafile = on; });
   connect(Portrait, &QRadioButton::toggled, this, [this] { ApplyOrientation(); });
   connect(CBPrinters, &QComboBox::activated, this, [this](int index) { PrinterChosen(index); });
-  connect(BSetupPrinter, &QPushButton::clicked, this, [this] {
-    QPageSetupDialog dialog(printer_.get(), this);
-    dialog.exec();
-    Portrait->setChecked(printer_->pageLayout().orientation() == QPageLayout::Portrait);
-    Landscape->setChecked(!Portrait->isChecked());
-    RefreshMargins();
-  });
+  connect(BSetupPrinter, &QPushButton::clicked, this, [this] { BSetupPrinterClick(); });
   connect(BPrint, &QPushButton::clicked, this, [this] { PrintClicked(); });
   connect(Button1, &QPushButton::clicked, this, [this] { SaveClicked(); });
 }
 
 TChartPreview::~TChartPreview() = default;
+
+void TChartPreview::BSetupPrinterClick() {
+  if (RunPrinterSetup) RunPrinterSetup(*printer_, this);
+  // The setup's orientation stays: refilling chooses the printer again without its own.
+  const bool portrait = printer_->pageLayout().orientation() == QPageLayout::Portrait;
+  FillPrinters();
+  Portrait->setChecked(portrait);
+  Landscape->setChecked(!portrait);
+  ApplyOrientation();
+  TeePreviewPanel1->update();
+}
 
 void TChartPreview::FillPrinters() {
   CBPrinters->clear();
@@ -371,6 +382,7 @@ void TChartPreview::ChoosePicture(int kind) {
     if (!provider || index < 0 || index >= static_cast<int>(TeePreviewPanel1->Items.size())) return;
     const PageRect& r = TeePreviewPanel1->Items[static_cast<size_t>(index)]->DrawnRect;
     picture = provider(std::abs(r.right - r.left), std::abs(r.bottom - r.top));
+    if (picture.isNull()) return;  // the provider has said why
   } else {
     picture = CompassRose(kind);
   }

@@ -64,6 +64,11 @@ class TChartPreview : public QDialog {
   // The system's printers and its default printer; tests replace them.
   static QStringList (*SystemPrinterNames)();
   static QString (*DefaultPrinterName)();
+  // The printer's setup dialog, modally ("Setup"); tests replace it.
+  static void (*RunPrinterSetup)(QPrinter& printer, QWidget* parent);
+  // "Setup": the dialog, then the printers anew (one may have been added or removed
+  // meanwhile) with the current one chosen and its orientation shown.
+  void BSetupPrinterClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

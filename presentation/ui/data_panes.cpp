@@ -58,13 +58,19 @@ QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// The horizontal axis spans the model section's nodes (automatic without a mesh).
-void SpanModelNodes(TPseudoSection2d& chart, const TTModelSection2d& model) {
+// The horizontal axis spans the model section's nodes (automatic without a mesh). A
+// pane with neither a mesh nor points starts its axes afresh: an automatic axis without
+// values would keep the range of the data drawn before.
+void SpanModelNodes(TPseudoSection2d& chart, const TTModelSection2d& model, bool hasPoints) {
   platform::ChartAxis& bottom = chart.BottomAxis();
-  if (model.XNodes.Length() >= 2 && model.XNodes[0] < model.XNodes.back())
+  if (model.XNodes.Length() >= 2 && model.XNodes[0] < model.XNodes.back()) {
     bottom.SetMinMax(model.XNodes[0], model.XNodes.back());
-  else
-    bottom.SetAutomatic(true);
+    return;
+  }
+  if (!hasPoints)
+    for (platform::ChartAxis* axis : {&bottom, &chart.LeftAxis()}) axis->SetMinMax(0.0, 1.0);
+  bottom.SetAutomatic(true);
+  if (!hasPoints) chart.LeftAxis().SetAutomatic(true);
 }
 
 void DrawPseudoSection(MainState& st, MainPanes& panes, bool observed) {
@@ -111,7 +117,7 @@ void DrawPseudoSection(MainState& st, MainPanes& panes, bool observed) {
   const bool full = chart.PointCount != oldCount || moved || st.display.PseudoSectionRebuild[pane];
   st.display.PseudoSectionRebuild[pane] = false;
   chart.RebuildSection(full);
-  SpanModelNodes(chart, model);
+  SpanModelNodes(chart, model, !points.empty());
   if (chart.PointCount < 3) {
     // Nothing to colour: the picture of an earlier drawing goes.
     chart.CornerSeries->Clear();
@@ -182,10 +188,13 @@ void DrawGraphs(MainState& st, MainPanes& panes, bool observed, bool keepCurves)
   TPseudoSection2d& chart = observed ? *panes.observed : *panes.calculated;
   multigraph& graphs = observed ? *panes.obsGraphs : *panes.calcGraphs;
   PrepareGraphChart(st, panes, observed, true);
-  SpanModelNodes(chart, *panes.model);
+  const std::vector<GraphCurve> curves = CollectGraphCurves(st, observed, DataViewOptionsOf(st));
+  const bool hasPoints =
+      std::any_of(curves.begin(), curves.end(), [](const GraphCurve& c) { return !c.empty(); });
+  SpanModelNodes(chart, *panes.model, hasPoints);
   if (!keepCurves) RebuildCurves(st, panes, observed, GraphCurveCount(st));
   graphs.ClearSeries();
-  FillCurves(graphs, CollectGraphCurves(st, observed, DataViewOptionsOf(st)));
+  FillCurves(graphs, curves);
   chart.Invalidate();
 }
 

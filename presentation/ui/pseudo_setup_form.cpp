@@ -1,5 +1,7 @@
 #include "presentation/ui/pseudo_setup_form.h"
 
+#include <algorithm>
+
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -135,7 +137,7 @@ void TPseudosetupForm::StoreToSection() {
   s->MarginTop = PStopval->value();
   s->MarginRight = PSRightval->value();
   s->MarginBottom = PSBottomval->value();
-  s->LevelCount = PSLevNum->value();
+  s->LevelCount = ChosenLevelCount();
   s->IsolinesVisible = PSLinesVisible->isChecked();
   s->UserLimits = PSuseExternal->isChecked();
   s->UserMin = LimitValue(PSExtMin, s->ValueFactor);
@@ -145,6 +147,14 @@ void TPseudosetupForm::StoreToSection() {
   s->RebuildSection(false);
   s->UpdateColorScaleLimits();
   s->RefreshPoints();
+}
+
+int TPseudosetupForm::ChosenLevelCount() const {
+  const int shown = PSLevNum->value();
+  const TPseudoSection2d* s = EditedSection;
+  if (s && shown == std::clamp(s->LevelCount, PSLevNum->minimum(), PSLevNum->maximum()))
+    return s->LevelCount;
+  return shown;
 }
 
 void TPseudosetupForm::abcPicBtn3Click() {
@@ -191,8 +201,8 @@ void TPseudosetupForm::PSLinesVisibleClick() {
 void TPseudosetupForm::BitBtn1Click() {
   TPseudoSection2d* s = EditedSection;
   if (!s) return;
-  if (PSLevNum->value() != s->Levels.Length()) {
-    s->LevelCount = PSLevNum->value();
+  if (ChosenLevelCount() != s->Levels.Length()) {
+    s->LevelCount = ChosenLevelCount();
     s->UpdateColorScaleLimits();
   }
   s->UserLimits = true;

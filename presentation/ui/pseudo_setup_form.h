@@ -63,6 +63,11 @@ class TPseudosetupForm : public QDialog {
   virtual void RunLevelEditor(Tcontsetfrm& editor);
 
  private:
+  // The level count the spin stands for: the section's own while the spin shows it (as
+  // far as its range of 2 .. 100 can), else the spin's value. Levels taken from a file
+  // may be fewer or more than the spin can show; they keep their count.
+  int ChosenLevelCount() const;
+
   std::unique_ptr<Tcontsetfrm> ownEditor_;
 };
 

@@ -38,6 +38,19 @@ TEST_F(CellFixture, CellsTileThePictureWithoutGapsOrOverlaps) {
       ASSERT_EQ(s.ModelImage.Pixel(x, y), Fill(x / 100, y / 100)) << x << " " << y;
 }
 
+TEST_F(CellFixture, ARedrawKeepsTheCellUnderTheCursor) {
+  s.CursorColumn = 2;
+  s.CursorRow = 1;
+  s.DrawCells();
+  EXPECT_EQ(s.CursorColumn, 2);
+  EXPECT_EQ(s.CursorRow, 1);
+  // A cell the mesh no longer has gives way to the first one.
+  s.CursorColumn = 7;
+  s.DrawCells();
+  EXPECT_EQ(s.CursorColumn, 0);
+  EXPECT_EQ(s.CursorRow, 0);
+}
+
 TEST_F(CellFixture, MeshLinesOutlineEveryCell) {
   s.MeshVisible = true;
   s.MeshColor = kBlack;

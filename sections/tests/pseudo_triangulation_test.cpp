@@ -123,6 +123,34 @@ TEST(PseudoTriangulation, SquareCornersGiveTwoTrianglesSharingOneEdge) {
   EXPECT_EQ(BoundaryOutline[0].Length(), 4);
 }
 
+TEST(PseudoTriangulation, TheOutlineGoesRoundATrimmedBorderTriangle) {
+  PseudoSectionData s;
+  for (int j = 0; j < 4; ++j)
+    for (int k = 0; k < 3; ++k) s.AddPoint(10.0 * j + 0.1 * k, 10.0 * k, 1 + j + k, false);
+  s.RebuildGeometry(true);
+  // Hide a triangle on the hull, as the border trimming does.
+  int hidden = 0;
+  for (int t = 1; t <= s.TriangleCount && hidden == 0; ++t)
+    for (int e = 0; e < 3; ++e)
+      if (s.Triangles[t].Neighbour[e] == 0) hidden = t;
+  ASSERT_NE(hidden, 0);
+  s.Triangles[hidden].Hidden = 1;
+  // The border of the shown triangles, counted by their vertex pairs: an edge that only
+  // one shown triangle has.
+  std::map<std::pair<int, int>, int> uses;
+  for (int t = 1; t <= s.TriangleCount; ++t) {
+    if (s.Triangles[t].Hidden) continue;
+    for (int e = 0; e < 3; ++e)
+      ++uses[std::minmax(s.Triangles[t].Vertex[e], s.Triangles[t].Vertex[(e + 1) % 3])];
+  }
+  int border = 0;
+  for (const auto& [edge, n] : uses) border += n == 1;
+  s.BuildBoundaryOutline();
+  // One closed ring: as many points as border edges.
+  ASSERT_EQ(BoundaryOutline.Length(), 1);
+  EXPECT_EQ(BoundaryOutline[0].Length(), border);
+}
+
 TEST(PseudoTriangulation, RandomPointsAreDelaunayInMetresOrInTheStretchedPlane) {
   RawTriangulationGuard guard;
   std::mt19937 random(7);

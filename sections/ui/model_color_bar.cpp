@@ -34,8 +34,6 @@ void TTModelSection2d::ClearColorBarArea(QPainter& canvas) {
 
 void TTModelSection2d::DrawColorBar(int x, int y, QPainter& canvas, int height, int width) {
   if (!ColorBarVisible || height <= 0) return;
-  // A logarithmic scale cannot reach 0: it turns signed.
-  if (ScaleMin <= 0 && ScaleMode == 1) ScaleMode = 2;
   const arofintM& table = Palette.ColorTable;
   canvas.save();
   canvas.setRenderHint(QPainter::Antialiasing, false);
@@ -56,7 +54,7 @@ void TTModelSection2d::DrawColorBar(int x, int y, QPainter& canvas, int height, 
   canvas.setFont(ColorBarFont.ToQFont());
   const int steps = Palette.Stepped ? Palette.StepCount : 0;
   DrawScaleAxis(steps, canvas, SignedLogZone, height, y, x + ColorBarWidth,
-                ScaleMax * DisplayFactor, ScaleMin * DisplayFactor, ScaleMode);
+                ScaleMax * DisplayFactor, ScaleMin * DisplayFactor, ScaleModeInUse());
   if (ShowCursorMarker && !ReadOnly) DrawCursorMarker(canvas, markedValue_.value_or(CursorValue));
   markedValue_.reset();
 
@@ -135,7 +133,7 @@ void TTModelSection2d::DrawCursorMarker(QPainter& canvas, double value) {
 
 void TTModelSection2d::ShowCursorValue(double value) {
   if (!ColorBarVisible) return;
-  if (ScaleMode == 1 && value <= 0) {
+  if (ScaleModeInUse() == 1 && value <= 0) {
     value = ScaleMin;
     CursorValue = ScaleMin;
   }

@@ -327,10 +327,24 @@ TEST(CbhDesignEdit, RemovingACableDropsAndRenumbersSequences) {
   ASSERT_EQ(d.SeqCables[0].sequences.size(), 1u);
   const sequence& kept = d.SeqCables[0].sequences[0];
   EXPECT_EQ(kept.secondCable, 1);
+  // Its name says so: "_1-3" became "_1-2".
+  EXPECT_EQ(kept.name, SequenceName(kCbhDipoleDipole, 0, 1, s.reciprocity));
   for (const seqmeas& r : kept.records)
     for (int32_t c : {r.cableA, r.cableB, r.cableM, r.cableN}) EXPECT_TRUE(c == 0 || c == 1);
   for (const seqmeas& r : d.SeqCables[1].sequences[0].records) EXPECT_EQ(r.cableA, 1);
   EXPECT_EQ(d.ActiveSequence, 0);
+
+  // Removing the first cable renumbers the owner of a pair as well: "_2-3" becomes "_1-2".
+  CbhDesign e;
+  e.SeqCables = {Line(5, 0, 0, 0, 1), Line(5, 3, 0, 0, 1), Line(5, 6, 0, 0, 1)};
+  e.ActiveCable = 1;
+  e.SecondCable = 2;
+  ASSERT_TRUE(GenerateSequence(e, kCbhDipoleDipole, s, noise).added);
+  e.SecondCable = -1;
+  e.ActiveCable = 0;
+  RemoveActiveCable(e);
+  ASSERT_EQ(e.SeqCables[0].sequences.size(), 1u);
+  EXPECT_EQ(e.SeqCables[0].sequences[0].name, SequenceName(kCbhDipoleDipole, 0, 1, s.reciprocity));
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ platform::Chart* SectionChart(const QString& title) {
   chart->Legend.visible = false;
   chart->LeftAxis().Inverted = true;  // depth grows downward
   chart->ZoomEnabled = true;
+  chart->WheelPassesOn = false;  // the wheel does nothing over the sequencer's charts
   chart->setMinimumSize(320, 240);
   return chart;
 }

@@ -67,6 +67,14 @@ bool MapBackground::Load(const MapService& service, Tutmfrm& zoneDialog, std::in
   return true;
 }
 
+void MapBackground::Discard() {
+  delete tool_;
+  delete corners_;
+  tool_ = nullptr;
+  corners_ = nullptr;
+  chart_.Invalidate();
+}
+
 void MapBackground::Hide() {
   if (tool_) tool_->Active = false;
   chart_.Invalidate();

@@ -34,6 +34,9 @@ class MapBackground {
   bool Load(const MapService& service, Tutmfrm& zoneDialog, std::int32_t& utmZone);
   // Any other button on the map button: the picture stays loaded but is not drawn.
   void Hide();
+  // The picture goes with its image tool and corner series; the next load makes them
+  // anew.
+  void Discard();
 
   platform::ChartImageTool* Tool() const { return tool_; }
   platform::PointSeries* Corners() const { return corners_; }

@@ -21,8 +21,7 @@ QColor TableColor(std::int32_t c) {
 }
 
 platform::Frame3D FrameOf(const SceneAxes& a) {
-  return platform::Frame3D{static_cast<double>(a.Bottom.Length), static_cast<double>(a.Left.Length),
-                           static_cast<double>(a.Depth.Length)};
+  return SceneFrame(a);
 }
 
 void DrawAxesFrame(QPainter& p, const ScenePicture& pic) {
@@ -58,6 +57,26 @@ void DrawAxesFrame(QPainter& p, const ScenePicture& pic) {
 }
 
 }  // namespace
+
+platform::Frame3D SceneFrame(const SceneAxes& a) {
+  return platform::Frame3D{static_cast<double>(a.Bottom.Length), static_cast<double>(a.Left.Length),
+                           static_cast<double>(a.Depth.Length)};
+}
+
+double FaceLight(const std::array<double, 3>& normal, int rotationDegrees) {
+  const double turn = rotationDegrees * M_PI / 180.0;
+  const double nz = -normal[0] * std::sin(turn) + normal[2] * std::cos(turn);
+  return 0.35 + 0.65 * std::min(1.0, std::fabs(nz) + 0.5 * std::fabs(normal[1]));
+}
+
+bool DrawSceneBackground(QPainter& p, const ScenePicture& pic) {
+  p.fillRect(QRect(0, 0, pic.View.Width, pic.View.Height), Qt::white);
+  if (pic.Scene == nullptr || pic.Scene->Rows.size() < 2) return false;
+  p.setRenderHint(QPainter::Antialiasing, false);
+  DrawAxesFrame(p, pic);
+  DrawMapPicture(p, pic);
+  return true;
+}
 
 void DrawColorBar(QPainter& p, const ScenePicture& pic, int x, int y, int bottom) {
   const ViewerScene& scene = *pic.Scene;
@@ -121,13 +140,8 @@ void DrawMapPicture(QPainter& p, const ScenePicture& pic) {
 }
 
 void DrawScene(QPainter& p, const ScenePicture& pic) {
-  p.fillRect(QRect(0, 0, pic.View.Width, pic.View.Height), Qt::white);
-  if (pic.Scene == nullptr || pic.Scene->Rows.size() < 2) return;
+  if (!DrawSceneBackground(p, pic)) return;
   const ViewerScene& scene = *pic.Scene;
-  p.setRenderHint(QPainter::Antialiasing, false);
-  DrawAxesFrame(p, pic);
-
-  DrawMapPicture(p, pic);
 
   const SceneDrawLists lists = BuildDrawLists(scene, pic.Axes);
   const platform::Frame3D frame = FrameOf(pic.Axes);
@@ -138,11 +152,8 @@ void DrawScene(QPainter& p, const ScenePicture& pic) {
   screen.reserve(lists.SceneVertices.size());
   for (const SceneVertex& v : lists.SceneVertices) screen.push_back(project(v.x, v.y, v.z));
   const bool transparent = CurveNeedsTransparency(pic.OpacityCurve);
-  const double turn = pic.View.Rotation * M_PI / 180.0;
   auto lit = [&](QColor colour, const std::array<double, 3>& normal) {
-    // Light from the viewer and above: ambient 35 %, the rest by the turned normal.
-    const double nz = -normal[0] * std::sin(turn) + normal[2] * std::cos(turn);
-    const double light = 0.35 + 0.65 * std::min(1.0, std::fabs(nz) + 0.5 * std::fabs(normal[1]));
+    const double light = FaceLight(normal, pic.View.Rotation);
     return QColor::fromRgbF(colour.redF() * light, colour.greenF() * light, colour.blueF() * light,
                             colour.alphaF());
   };

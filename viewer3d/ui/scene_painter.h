@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <array>
 
 #include "numeric/arrays.h"
 #include "numeric/interpolation.h"
@@ -39,6 +40,14 @@ struct ScenePicture {
 // Draws the whole view into `painter` (the view's size); nothing but the background with
 // fewer than two rows.
 void DrawScene(QPainter& painter, const ScenePicture& picture);
+// The parts of the view under the scene: the white background, the axes' frame with their
+// ranges and the map picture. True when there is a scene to draw over them (two rows).
+bool DrawSceneBackground(QPainter& painter, const ScenePicture& picture);
+// The light a face of `normal` gets in the view turned by `rotationDegrees`: ambient
+// 35 %, the rest from the viewer and above.
+double FaceLight(const std::array<double, 3>& normal, int rotationDegrees);
+// The canvas frame of the scene's axes.
+platform::Frame3D SceneFrame(const SceneAxes& axes);
 // The map picture laid on the bottom of the scene (the Z axis's maximum).
 void DrawMapPicture(QPainter& painter, const ScenePicture& picture);
 // The colour bar at (left, top .. bottom) with its labels.

@@ -257,6 +257,11 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
     Scene.ColorLimits[p] = {kept_.Ranges[p].re, kept_.Ranges[p].im};
   Edit1->setText(Q(Slice.DepthText));
   abcPicSpeedBtn1->setText(Slice.Mode == SliceMode::AbsoluteLevel ? "Level" : "Depth");
+  {
+    const QSignalBlocker quiet(CheckBox5);
+    CheckBox5->setChecked(kept_.CheckBox5);
+  }
+  View3DPage->DrawBoreholes = kept_.CheckBox5;
 }
 
 void Tsect3dfrm::StoreKept() {

@@ -11,6 +11,7 @@
 #include "platform/ui/gl_render.h"
 #include "sections/grad_palette.h"
 #include "viewer3d/ui/opacity_window.h"
+#include "viewer3d/ui/scene_gl.h"
 #include "viewer3d/ui/scene_painter.h"
 #include "viewer3d/ui/view3d_options.h"
 
@@ -31,7 +32,7 @@ TView3DPage::TView3DPage(const ViewerScene& scene, QWidget* parent)
     GLHost->Paint = [this](QPainter& painter, const QSize& size) {
       View.Width = size.width();
       View.Height = size.height();
-      DrawScene(painter, Picture());
+      DrawSceneGL(painter, Picture());
     };
   }
   Timer2.setInterval(100);

@@ -403,6 +403,55 @@ TEST_F(Res2dInvReaderTest, GeneralArrayElevationsGiveTheTopography) {
   ExpectNumbers(c.text, 5, {3, 99});
 }
 
+// "Type of geometric factor" says from which distances the apparent resistivities were
+// computed: from horizontal ones (0) the resistances go back with the flat-ground
+// factor ("%" on the topography line), from straight ones (1) with the true factor.
+TEST_F(Res2dInvReaderTest, TheTypeOfGeometricFactorDecidesHowResistancesComeBack) {
+  auto file = [](const std::string& factorLines) {
+    return "General\n1\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n0\n" +
+           factorLines +
+           "2\n0\n0\n4 0 100 3 99 1 100.5 2 100.2 25\n3 0 100 1 100.5 2 100.2 50\n0\n0\n";
+  };
+  struct Case {
+    const char* lines;
+    bool flat;
+  };
+  for (const Case& c :
+       {Case{"Type of geometric factor (0=Horizontal distance,1=Linear distance)\n0\n", true},
+        Case{"Type of geometric factor (0=Horizontal distance,1=Linear distance)\n1\n", false},
+        Case{"", false}}) {
+    SCOPED_TRACE(c.lines);
+    const Res2dInvConversion converted = Convert("k.dat", file(c.lines));
+    ASSERT_TRUE(converted.converted) << log_;
+    EXPECT_EQ(TokensOfLine(converted.text, 3), (Strings{c.flat ? "topo^%" : "topo^"}));
+    ClearForLoad(raw_);  // as the open command starts every file
+    ASSERT_EQ(Read("k.dat", file(c.lines)), readresult::Data) << Shown();
+    EXPECT_EQ(raw_.FlatApparentResistivity, c.flat);
+  }
+}
+
+// With remote electrodes off the line and time sections, every section's resistance is
+// taken by the file's factor, not only the first.
+TEST_F(Res2dInvReaderTest, EverySectionOfARemoteReadingGetsItsResistance) {
+  const std::string text =
+      "Pole-dipole, remote C2\n1\n6\nRemote electrodes included\nRemote C2 electrode "
+      "location\n-100, 80, 0\nExact Geometric factor used\n2\n0\n0\n0 1 1 10 20\n"
+      "0 1 2 10 30\n0\n0\n0\nNumber of time sections\n2\n";
+  auto k = [](double n) {
+    const double c2m = std::hypot(100 + n, 80), c2n = std::hypot(101 + n, 80);
+    return 2 * std::numbers::pi / (1 / n - 1 / (n + 1) - (1 / c2m - 1 / c2n));
+  };
+  ASSERT_EQ(Read("s.dat", text), readresult::Data) << Shown();
+  ASSERT_EQ(raw_.RawDataTable.Length(), 2);
+  ASSERT_EQ(raw_.ChannelList.Length(), 2);
+  for (int r = 0; r < 2; ++r) {
+    const double second = r == 0 ? 20 : 30;
+    EXPECT_NEAR(raw_.RawDataTable[r][rawcol::FirstChannel], 10 / k(r + 1), 1e-12);
+    EXPECT_NEAR(raw_.RawDataTable[r][rawcol::FirstChannel + 1], second / k(r + 1), 1e-12);
+    EXPECT_NEAR(raw_.RawDataTable[r][rawcol::Resistance], 10 / k(r + 1), 1e-12);
+  }
+}
+
 // The general-array layout that the save path writes (type 11 with the sub-type of four
 // electrodes, chargeabilities in mV/V after "0.0,1.0", the topography in a separate list
 // and five closing zeros) reads back with its electrodes, values and topography.

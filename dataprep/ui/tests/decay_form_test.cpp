@@ -163,6 +163,58 @@ TEST_F(DecayFormTest, AmplitudesGoLeftAndPhasesRight) {
   EXPECT_FALSE(form.Chart1->RightAxis().Logarithmic);
 }
 
+// The axis titles stand inside the axes (left at the top left, right at the top right,
+// bottom at the bottom right of the plot) and take no room beside them.
+TEST_F(DecayFormTest, TheAxisTitlesStandInsideTheAxes) {
+  arofchannelM& channels = host.st.raw.ChannelList;
+  const double frequencies[] = {0.5, 1, 2, 0.5, 2};
+  for (int j = 0; j < channels.Length(); ++j) {
+    channels[j].Kind = j < 3 ? channelkind::FrequencyAmplitude : channelkind::FrequencyPhase;
+    channels[j].Time = frequencies[j];
+  }
+  static const MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* previous = platform::SetChartTextDrawer(&markup);
+  form.Drawdecay(0, 0, false, true);
+  platform::Chart& chart = *form.Chart1;
+  EXPECT_EQ(chart.LeftAxis().Title.inAxisPosition, 1);
+  EXPECT_EQ(chart.RightAxis().Title.inAxisPosition, 2);
+  EXPECT_EQ(chart.BottomAxis().Title.inAxisPosition, 3);
+  const QSize size(900, 450);
+  chart.resize(size);  // the plot of the widget's layout is the plot of the pictures
+  const QImage with = platform::RenderChartImage(chart, size);
+  EXPECT_TRUE(with.save(QString(QV_BINARY_DIR) + "/multi_channel_axis_titles.png", "PNG"));
+  const QRect inside = chart.PlotRect();
+  // The same chart without titles: the plot keeps its place, and the titles' pixels lie
+  // in the plot's corners.
+  const QString titles[3] = {chart.LeftAxis().Title.text, chart.RightAxis().Title.text,
+                             chart.BottomAxis().Title.text};
+  for (platform::AxisPosition p : {platform::AxisPosition::Left, platform::AxisPosition::Right,
+                                   platform::AxisPosition::Bottom})
+    chart.Axis(p).Title.text.clear();
+  const QImage without = platform::RenderChartImage(chart, size);
+  EXPECT_EQ(chart.PlotRect(), inside);
+  auto changed = [&](const QRect& area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        n += with.pixel(x, y) != without.pixel(x, y);
+    return n;
+  };
+  const int w = inside.width() / 3, h = inside.height() / 4;
+  EXPECT_GT(changed(QRect(inside.left(), inside.top(), w, h)), 0);
+  EXPECT_GT(changed(QRect(inside.right() - w, inside.top(), w, h)), 0);
+  EXPECT_GT(changed(QRect(inside.right() - w, inside.bottom() - h, w, h)), 0);
+  int outside = 0;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x)
+      outside += !inside.contains(x, y) && with.pixel(x, y) != without.pixel(x, y);
+  EXPECT_EQ(outside, 0);
+  chart.LeftAxis().Title.text = titles[0];
+  chart.RightAxis().Title.text = titles[1];
+  chart.BottomAxis().Title.text = titles[2];
+  platform::SetChartTextDrawer(previous);
+}
+
 TEST_F(DecayFormTest, AReadingThatCannotBeDrawnLeavesTheChartAsItWas) {
   form.Drawdecay(0, 0, false, false);
   const QString title = form.Chart1->Title.text;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QTest>
 
 #include "dataprep/qc/qc_point_table.h"
@@ -311,6 +314,127 @@ TEST_F(QcFormTest, PseudosectionsPickMarkAndPicture) {
     f.DrawPseudosections(f, true);
     const QImage image = f.TabSheet3->grab().toImage();
     EXPECT_TRUE(image.save(QString(QV_BINARY_DIR) + "/qc_pseudo.png", "PNG"));
+    return QDialog::Rejected;
+  });
+}
+
+// Forty sources: "Iso-AB" draws forty curves, more than the legend has room for.
+class QcFortyCurves : public QcFormTest {
+ protected:
+  void AddFortySources() {
+    for (int i = 0; i < 40; ++i)
+      for (int n = 1; n <= 6; ++n) {
+        const double a = 5.0 * i, b = a + 5, m = b + 5.0 * n, nn = m + 5;
+        const double res = 2.0 / n * (1.0 + 0.1 * std::sin(i + n));
+        Add(a, b, m, nn, res * std::abs(FlatFactor(a, b, m, nn)), res)[rawcol::Weight] = 1.0;
+      }
+    Prepare();
+  }
+  static void ShowIsoAB(Tqcform& f) {
+    f.PlotButtons[qcplot::IsoAB]->click();
+    f.DrawGraphics();
+    f.Chart1->UpdateLayout();
+  }
+};
+
+TEST_F(QcFortyCurves, PickingCurveThirtyShowsItInTheLegend) {
+  AddFortySources();
+  auto check = [&](Tqcform& f) {
+    // A low window: the legend has room for about half the curves.
+    f.resize(900, 380);
+    QCoreApplication::processEvents();
+    ShowIsoAB(f);
+    ASSERT_EQ(f.qc.PlotKind, qcplot::IsoAB);
+    ASSERT_EQ(f.ObsGraphs.Series.size(), 40u);
+    platform::Chart& chart = *f.Chart1;
+    ASSERT_EQ(chart.LegendItemCount(), 40);
+    const int rows = chart.LegendRowsShown();
+    ASSERT_GT(rows, 2);
+    ASSERT_LE(rows, 20);  // curve 30 is not among the first ones shown
+    EXPECT_LE(chart.LegendRect().bottom(), chart.height());
+    platform::LineSeries& curve = *f.ObsGraphs.Series[29];
+    EXPECT_FALSE(chart.LegendShows(&curve));
+
+    // A left click on a point of curve 30: the legend shows it in its middle.
+    const QPointF at = curve.ToPixel(curve.X(0), curve.Y(0));
+    QMouseEvent press(QEvent::MouseButtonPress, at, chart.mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    f.Chart1ClickSeries(curve, 0, press);
+    chart.UpdateLayout();
+    EXPECT_TRUE(chart.LegendShows(&curve));
+    EXPECT_EQ(chart.Legend.firstItem, 29 - rows / 2);
+    const QImage picture = platform::RenderChartImage(chart, {900, 560});
+    EXPECT_TRUE(picture.save(QString(QV_BINARY_DIR) + "/qc_legend_picked.png", "PNG"));
+    QMouseEvent release(QEvent::MouseButtonRelease, at, chart.mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    f.Chart1MouseUp(release);
+
+    // The wheel over the legend moves the run of visible curves and the legend follows.
+    const int first = chart.Legend.firstItem;
+    for (auto& s : f.ObsGraphs.Series) s->Active = false;
+    f.ObsGraphs.Series[0]->Active = true;
+    f.Chart1MouseWheel(chart.LegendRect().center(), true);
+    EXPECT_TRUE(f.ObsGraphs.Series[1]->Active);
+    EXPECT_EQ(chart.Legend.firstItem, first + 1);
+
+    // Showing "Data graphics " again starts the legend at its first curve.
+    f.PageControl1->setCurrentWidget(f.TabSheet2);
+    f.PageControl1->setCurrentWidget(f.TabSheet1);
+    EXPECT_EQ(chart.Legend.firstItem, 0);
+  };
+  OpenWith([&](Tqcform& f) {
+    check(f);
+    return QDialog::Rejected;
+  });
+}
+
+// The two pseudosections keep the split the user gave them when the window is resized.
+TEST_F(QcFormTest, ThePseudoSplitSurvivesAResize) {
+  for (int i = 3; i <= 10; ++i)
+    for (int n = 1; n <= 3; ++n) {
+      const double a = 10.0 * i, m = a - 10.0 * n - 10, nn = m + 10;
+      if (m < 0) continue;
+      const double res = 20.0 / n * (1.0 + 0.1 * std::cos(i));
+      Add(a, NoValue, m, nn, res * std::abs(FlatFactor(a, NoValue, m, nn)), res)[rawcol::Weight] =
+          1;
+    }
+  AddDipoleDipoleLine(false);
+  auto check = [&](Tqcform& f) {
+    f.PageControl1->setCurrentWidget(f.TabSheet3);
+    f.DrawPseudosections(f, true);
+    QCoreApplication::processEvents();
+    QSplitter& split = *f.PseudoSplitter;
+    ASSERT_TRUE(f.PseudoSection2d1->isVisible());
+    ASSERT_TRUE(f.PseudoSection2d2->isVisible());
+    // The user drags the split to a third of the page.
+    const int total = split.sizes()[0] + split.sizes()[1];
+    split.setSizes({total / 3, total - total / 3});
+    emit split.splitterMoved(total / 3, 1);
+    auto share = [&] {
+      const QList<int> sizes = split.sizes();
+      return static_cast<double>(sizes[0]) / (sizes[0] + sizes[1]);
+    };
+    ASSERT_NEAR(share(), 1.0 / 3, 0.01);
+    for (const QSize size : {QSize(1500, 700), QSize(800, 600), QSize(1200, 800)}) {
+      f.resize(size);
+      QCoreApplication::processEvents();
+      EXPECT_NEAR(share(), 1.0 / 3, 0.01) << size.width();
+    }
+    // Squeezed to the sections' least widths, on the page or while another page shows:
+    // widened again, the split is the user's again.
+    for (const bool hidden : {false, true}) {
+      for (const QSize size : {QSize(420, 500), QSize(1600, 700)}) {
+        if (hidden) f.PageControl1->setCurrentWidget(f.TabSheet1);
+        f.resize(size);
+        QCoreApplication::processEvents();
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        QCoreApplication::processEvents();
+      }
+      EXPECT_NEAR(share(), 1.0 / 3, 0.01) << (hidden ? "behind another page" : "on the page");
+    }
+  };
+  OpenWith([&](Tqcform& f) {
+    check(f);
     return QDialog::Rejected;
   });
 }

@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "mainwindow/ui/data_edit_menus.h"
+#include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/data_editor_form.h"
 #include "modeltools/ui/topo_graph_editor.h"
 #include "platform/chart/chart_export.h"
+#include "presentation/cutting_polygon.h"
+#include "presentation/ui/section_clipping.h"
 #include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 
@@ -112,6 +115,9 @@ struct FieldSeen {
   int pictures = 0;
   bool drawn = false;
   bool readOnly = false;
+  // Pixels the field picture changes inside the cut-off area and inside the model.
+  int changedCutOff = -1;
+  int changedKept = -1;
 };
 FieldSeen fieldSeen;
 
@@ -128,14 +134,41 @@ TEST_F(DataEditorWindow, PotentialIsolinesDrawThePickedSourceOverTheModelSection
     editor.PickRow(1);
     fieldSeen.pictures = editor.FieldPictures;
     fieldSeen.drawn = editor.FieldTool() && !editor.FieldTool()->Picture().isNull();
-    platform::RenderChartImage(*shownOver->TModelSection2d1)
-        .save(QString(QV_BINARY_DIR) + "/field-display-window.png", "PNG");
+    TTModelSection2d& section = *shownOver->TModelSection2d1;
+    const QImage with = platform::RenderChartImage(section);
+    with.save(QString(QV_BINARY_DIR) + "/field-display-window.png", "PNG");
+    if (platform::ChartImageTool* tool = editor.FieldTool()) {
+      // The field shows only where the model does: nothing of it past the cut.
+      tool->Active = false;
+      const QImage without = platform::RenderChartImage(section);
+      tool->Active = true;
+      const QPolygon cutOff =
+          ToScreenPolygon(section, Getintpol2(*shownOver, section, shownOver->Hosts()), 0);
+      const QRect plot = section.PlotRect().adjusted(2, 2, -2, -2);
+      fieldSeen.changedCutOff = fieldSeen.changedKept = 0;
+      for (int y = plot.top(); y <= plot.bottom(); ++y)
+        for (int x = plot.left(); x <= plot.right(); ++x) {
+          if (with.pixel(x, y) == without.pixel(x, y)) continue;
+          // A pixel off the cut line by two in every direction lies clearly on one side.
+          bool inside = true, outside = true;
+          for (const QPoint d :
+               {QPoint(0, 0), QPoint(2, 0), QPoint(-2, 0), QPoint(0, 2), QPoint(0, -2)}) {
+            const bool in = cutOff.containsPoint(QPoint(x, y) + d, Qt::OddEvenFill);
+            inside &= in;
+            outside &= !in;
+          }
+          fieldSeen.changedCutOff += inside;
+          fieldSeen.changedKept += outside;
+        }
+    }
     editor.close();
   };
   Action("Potentialdistribution1")->trigger();
   EXPECT_TRUE(fieldSeen.readOnly);
   EXPECT_EQ(fieldSeen.pictures, 1);
   EXPECT_TRUE(fieldSeen.drawn);
+  EXPECT_EQ(fieldSeen.changedCutOff, 0);
+  EXPECT_GT(fieldSeen.changedKept, 100);
   EXPECT_FALSE(Editor().FieldDisplayActive);
   EXPECT_EQ(Editor().FieldTool(), nullptr);
   EXPECT_EQ(form->display.ModelType, 1);  // the block view

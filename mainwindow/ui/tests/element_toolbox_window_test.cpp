@@ -5,8 +5,10 @@
 
 #include "dataio/data_table_reader.h"
 #include "mainwindow/ui/element_toolbox_link.h"
+#include "mainwindow/ui/gravimag_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
+#include "methods/ui/gm_window.h"
 #include "modeltools/ui/element_toolbox_form.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -105,6 +107,33 @@ TEST_F(ElementToolboxWindow, FollowsTheShownSectionAndTheProjectKeepsItsElements
     EXPECT_DOUBLE_EQ(line.points[i].im, drawn[i].im);
   }
   EXPECT_FALSE(line.style.empty());
+}
+
+// The windows of the other methods take the toolbox to their section when they become
+// the active window; a view switch of the main window takes it back.
+TEST_F(ElementToolboxWindow, OtherMethodsWindowsTakeTheToolboxToTheirSection) {
+  Create();
+  Tmrkfrm* toolbox = ProgramElementToolbox();
+  ASSERT_NE(toolbox, nullptr);
+  ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"),
+            readresult::Data);
+  form->resize(1100, 800);
+  form->show();
+  Trigger();
+  platform::Chart* shown = toolbox->BoundChart();
+  ASSERT_NE(shown, nullptr);
+  Tgmfrm& gm = form->GravimagMenus1->Window();
+  gm.show();
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&gm, &activate);
+  EXPECT_EQ(toolbox->BoundChart(), gm.PseudoSection2d1);
+  gm.hide();
+  if (shown == form->TModelSection2d1)
+    form->Contoursection1Click();
+  else
+    form->Blocksection1Click();
+  platform::Chart* back = toolbox->BoundChart();
+  EXPECT_TRUE(back == form->TModelSection2d1 || back == form->PseudoSection2d3);
 }
 
 TEST_F(ElementToolboxWindow, ProjectElementsThatCannotBeDrawnAreLeftOut) {

@@ -52,6 +52,17 @@ TEST_F(EngineRun, EveryLineOfTheEngineBecomesItsEvent) {
   EXPECT_EQ(status.back(), "");  // panel 7 cleared at the end
 }
 
+TEST_F(EngineRun, TheEnginesNoteOfReadingsLeftOutStaysAfterTheRun) {
+  qputenv("QV_FAKE_ENGINE_MODE", "leftout");
+  const EngineRunOutcome outcome = Run(QV_FAKE_ENGINE, 12);
+  EXPECT_TRUE(outcome.Succeeded());
+  // Later phases replace it while the engine runs; the cleared panel shows it again.
+  ASSERT_GE(status.size(), 3u);
+  EXPECT_EQ(status[1], "1 reading that is not a finite number is left out");
+  EXPECT_EQ(status[status.size() - 2], "");
+  EXPECT_EQ(status.back(), "1 reading that is not a finite number is left out");
+}
+
 TEST_F(EngineRun, AFailedEngineIsNoSuccess) {
   qputenv("QV_FAKE_ENGINE_MODE", "fail");
   EngineRunOutcome outcome = Run(QV_FAKE_ENGINE, 12);

@@ -2,6 +2,8 @@
 // example, invert it, save the project, leave, open the project again; open a second
 // file after the first; read the status bar; save the model picture.
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QFontMetrics>
 #include <QImage>
@@ -210,44 +212,53 @@ TEST_F(FirstSession, ASecondFileHasItsOwnModelScale) {
 }
 
 // A file that cannot be read leaves the data shown before whole, also when they were
-// shown in polarizability mode: they come back in the resistivity layout the window
-// then shows.
+// shown in polarizability mode: the window shows them in that mode again.
 TEST_F(FirstSession, AFileThatCannotBeReadLeavesTheDataShownWhole) {
   ASSERT_EQ(StartWith(Example("wenner_ip_flat.qvd")), readresult::Data);
-  std::vector<std::vector<double>> resistivity;
+  std::vector<std::vector<double>> resistivity, chargeability;
   for (const source& s : form->data.Sources) resistivity.push_back(s.appObs.ToVector());
   const ararofdoubleM model = ModelGrid();
   form->SpeedButton7->click();
   ASSERT_EQ(form->view.ParamMode, 1);
+  for (const source& s : form->data.Sources) chargeability.push_back(s.appObs.ToVector());
+  const ararofdoubleM ipModel = ModelGrid();
   std::ofstream(PathOf("notes.qvd")) << "notes of the day, no readings\n";
   EXPECT_EQ(form->OpenData(PathOf("notes.qvd")), readresult::Failed);
-  EXPECT_EQ(form->view.ParamMode, 0);
-  ASSERT_EQ(static_cast<std::size_t>(form->data.Sources.Length()), resistivity.size());
-  for (std::size_t s = 0; s < resistivity.size(); ++s)
-    EXPECT_EQ(form->data.Sources[static_cast<int>(s)].appObs.ToVector(), resistivity[s]);
-  for (int c = 0; c < model.Length(); ++c)
-    EXPECT_EQ(ModelGrid()[c].ToVector(), model[c].ToVector());
+  EXPECT_EQ(form->view.ParamMode, 1);
+  EXPECT_TRUE(form->SpeedButton7->isChecked());
+  auto sameData = [&](const std::vector<std::vector<double>>& values, const ararofdoubleM& grid) {
+    ASSERT_EQ(static_cast<std::size_t>(form->data.Sources.Length()), values.size());
+    for (std::size_t s = 0; s < values.size(); ++s)
+      EXPECT_EQ(form->data.Sources[static_cast<int>(s)].appObs.ToVector(), values[s]);
+    for (int c = 0; c < grid.Length(); ++c)
+      EXPECT_EQ(ModelGrid()[c].ToVector(), grid[c].ToVector());
+  };
+  sameData(chargeability, ipModel);
+  form->SpeedButton3->click();
+  ASSERT_EQ(form->view.ParamMode, 0);
+  sameData(resistivity, model);
 }
 
-// A file whose readings give no data set leaves nothing of the previous one on screen:
-// no model, no points in the data panes, no RMS.
-TEST_F(FirstSession, AFileWithoutUsableReadingsLeavesNoSectionOfThePreviousOne) {
+// A file whose readings give no data set is refused: the data and the model shown
+// before stay, and the message says why.
+TEST_F(FirstSession, AFileWithoutUsableReadingsIsRefusedAndTheDataStay) {
   ASSERT_EQ(StartWith(Example("wenner_ip_flat.qvd")), readresult::Data);
+  const int records = DatumCount(form->data.Sources);
+  const int cells = form->TModelSection2d1->CellCount;
+  ASSERT_GT(records, 0);
   // One reading with every electrode in one place: read, but no data set comes of it.
   std::ofstream(PathOf("one_place.qvd")) << "One place\nC1 C2 P1 P2 ro_a res\n0 0 0 0 10 1\n";
-  ASSERT_EQ(form->OpenData(PathOf("one_place.qvd")), readresult::Data);
-  EXPECT_EQ(DatumCount(form->data.Sources), 0);
-  EXPECT_FALSE(form->flags.HasModel);
-  EXPECT_EQ(form->TModelSection2d1->CellCount, 0);
-  EXPECT_EQ(form->TModelSection2d1->LastColumn, -1);
-  EXPECT_EQ(form->PseudoSection2d1->PointSeries->Count(), 0);
-  EXPECT_EQ(form->PseudoSection2d2->PointSeries->Count(), 0);
-  EXPECT_EQ(form->StatusText(6).toStdString(), "");
-  EXPECT_EQ(form->StatusText(7).toStdString(), "0 points,  0 blocks");
-  ASSERT_TRUE(SavePicture("main_window_no_readings.png"));
-  // Nothing to invert, and no stale model to invert either.
-  form->abcToolbarButton1->click();
-  EXPECT_FALSE(form->flags.HasModel);
+  messages.Reset();
+  ASSERT_EQ(form->OpenData(PathOf("one_place.qvd")), readresult::Failed);
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0].rfind("Error in data file!", 0), 0u);
+  EXPECT_NE(messages.Messages()[0].find("current electrode at the place of a potential"),
+            std::string::npos);
+  EXPECT_EQ(DatumCount(form->data.Sources), records);
+  EXPECT_TRUE(form->flags.HasModel);
+  EXPECT_EQ(form->TModelSection2d1->CellCount, cells);
+  EXPECT_EQ(form->ObservedPointCount(), records);
+  EXPECT_NE(form->windowTitle().indexOf("wenner_ip_flat.qvd"), -1);
 }
 
 // At the default window size every panel shows the texts it is made for, the RMS has
@@ -301,6 +312,31 @@ TEST_F(FirstSession, TheModelPictureIsAtLeastTheSectionOnScreen) {
   const QSize onScreen = form->TModelSection2d1->size();
   EXPECT_GE(picture.width(), onScreen.width());
   EXPECT_GE(picture.height(), onScreen.height());
+}
+
+// The model picture is made through a bitmap of the program's own, not under a name
+// beside the target that another file or a planted link may hold.
+TEST_F(FirstSession, TheModelPictureLeavesTheFilesBesideItAlone) {
+  ASSERT_EQ(StartWith(Example("dipole_dipole_topography.qvd")), readresult::Data);
+  const std::string target = PathOf("model.bmp");
+  const std::string victim = PathOf("notes.txt");
+  std::ofstream(victim) << "field notes\n";
+  const std::string planted = target + ".picture-" + std::to_string(::getpid()) + ".bmp";
+  fs::create_symlink(victim, planted);
+  SaveDialogState dialog;
+  dialog.filterIndex = savefilter::ModelPicture;
+  dialog.fileName = target;
+  ASSERT_TRUE(form->SaveWithFilter(dialog));
+  EXPECT_FALSE(QImageReader(QString::fromStdString(target)).size().isEmpty());
+  std::ifstream in(victim);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "field notes");
+  EXPECT_TRUE(fs::is_symlink(planted));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(PathOf("")))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names.size(), 3u);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include "dataio/data_table_reader.h"
 #include "mainwindow/model_section_transfer.h"
 #include "mainwindow/project_file.h"
+#include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "platform/chart/line_series.h"
+#include "presentation/data_graph_points.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -52,16 +55,19 @@ TEST_F(ProjectWindowTest, SavedProjectOpensAgainAndADamagedOneChangesNothing) {
   const int records = DatumCount(form->data.Sources);
   ASSERT_GT(records, 0);
 
-  // Cut short: the reason, then the open command's own message; the data stay.
+  // Cut short: one message, the open command's with the project reader's reason; the
+  // data stay.
   const std::string damaged = PathOf("damaged.qvd");
   std::ofstream(damaged, std::ios::binary)
       .write(reinterpret_cast<const char*>(saved.data()),
              static_cast<std::streamsize>(saved.size() / 2));
   messages.Reset();
   EXPECT_EQ(form->OpenData(damaged), readresult::Failed);
-  ASSERT_EQ(messages.Messages().size(), 2u);
-  EXPECT_NE(messages.Messages()[0].find("damaged.qvd could not be read"), std::string::npos);
-  EXPECT_EQ(messages.Messages()[1], "Error in data file!");
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  const std::string said = messages.Messages()[0];
+  EXPECT_EQ(said.rfind("Error in data file!\ndamaged.qvd", 0), 0u) << said;
+  EXPECT_NE(said.find("project: it could not be read, because it is damaged"), std::string::npos)
+      << said;
   ProjectWriteContext plain;
   EXPECT_EQ(WriteProject(*form, plain), saved);
 
@@ -107,6 +113,34 @@ TEST_F(ProjectWindowTest, ModelSectionComesBackFromTheProject) {
   EXPECT_EQ(section.ValueLayers[0][1][1], 321.5);
   EXPECT_TRUE(section.Fixed[0][1]);
   EXPECT_TRUE(form->flags.HasModel);
+}
+
+// What a reopened project draws at once: "Iso-PsZ graphics" counts its curves by the
+// coefficient levels, which the file does not keep, and the a-priori boundaries are
+// series on the model view without a switch of mode or view first.
+TEST_F(ProjectWindowTest, AReopenedProjectDrawsItsLevelGraphsAndItsBoundaries) {
+  Create();
+  ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"),
+            readresult::Data);
+  const std::vector<double> levels = form->lists.CoefficientLevels.ToVector();
+  ASSERT_GT(levels.size(), 1u);
+  form->boundaries.Lines = {BoundaryLine{"", {{1.0, 1.0}, {20.0, 2.0}, {40.0, 1.5}}}};
+  const std::string project = PathOf("levels.qvd");
+  ASSERT_TRUE(SaveProjectB(*form, project));
+
+  ASSERT_EQ(form->OpenData(project), readresult::Project);
+  EXPECT_EQ(form->lists.CoefficientLevels.ToVector(), levels);
+  form->IsoSource1->trigger();
+  ASSERT_EQ(form->view.GraphicsType, 1);
+  size_t points = 0;
+  for (const GraphCurve& curve : CollectGraphCurves(*form, true, DataViewOptionsOf(*form)))
+    points += curve.size();
+  EXPECT_GT(points, 0u);
+
+  const std::vector<platform::LineSeries*>& lines = form->BoundaryMenus1->BoundaryLines;
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->Count(), 3);
+  EXPECT_EQ(lines[0]->ParentChart(), form->CurrentModelChart());
 }
 
 }  // namespace

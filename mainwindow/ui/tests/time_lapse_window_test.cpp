@@ -6,6 +6,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
 #include <filesystem>
@@ -168,6 +169,36 @@ TEST_F(TimeLapseWindowTest, LongLineShowsTheRangeNoteOnlyWhenACellReachedALimit)
     EXPECT_EQ(form->StatusText(7).toStdString().find(note) != std::string::npos, reached)
         << form->StatusText(7).toStdString();
   }
+}
+
+// A long-line run while a script is recorded is one inversion step of the script, and
+// the model section keeps its size while the windows pass; it follows the window again
+// afterwards.
+TEST_F(TimeLapseWindowTest, LongLineRunIsOneScriptStepAndTheSectionKeepsItsSize) {
+  OpenExample("dipole_dipole_topography.qvd");
+  TTModelSection2d& section = *form->TModelSection2d1;
+  form->inversion.IterNumb = 1;
+  form->flags.ScriptMode = 1;
+  form->scripts.CurrentScript.ScriptSteps = DynArray<invrec>();
+  const std::vector<double> x = section.XNodes.ToVector();
+  messages.InputNext(std::to_string((x.back() - x.front()) / 5));
+  const QSize before = section.size();
+  QSize during;
+  // Fires at the run's first pass through the window's messages.
+  QTimer::singleShot(0, form.get(), [&] {
+    form->resize(form->width() + 200, form->height() + 100);
+    QCoreApplication::processEvents();
+    during = section.size();
+  });
+  form->Longlineinversion1->trigger();
+  EXPECT_TRUE(messages.Messages().empty()) << messages.Messages().front();
+  ASSERT_TRUE(during.isValid());
+  EXPECT_EQ(during, before);
+  ASSERT_EQ(form->scripts.CurrentScript.ScriptSteps.Length(), 1);
+  EXPECT_EQ(form->scripts.CurrentScript.ScriptSteps[0].kind, 0);
+  form->flags.ScriptMode = 0;
+  QTest::qWait(50);
+  EXPECT_GT(section.width(), before.width());
 }
 
 TEST_F(TimeLapseWindowTest, CancelOrAWindowThirdThatCannotCutTheLineChangesNothing) {

@@ -105,6 +105,16 @@ TEST_F(ToolboxFixture, RebindingMovesElementsAndGivesTheFirstChartItsMouseBack) 
   toolbox.AttachToChart(&chart);  // back again before `other` goes
 }
 
+TEST_F(ToolboxFixture, NoActionsAppliedActsOnlyWhileTheToolboxShows) {
+  toolbox.StartAdding(elementkind::Line);
+  ASSERT_FALSE(toolbox.isVisible());
+  toolbox.NoActionButton->click();
+  EXPECT_EQ(toolbox.Toolbox.ToolMode, toolmode::Adding);
+  toolbox.show();
+  toolbox.NoActionButton->click();
+  EXPECT_EQ(toolbox.Toolbox.ToolMode, toolmode::None);
+}
+
 TEST_F(ToolboxFixture, RightPressOnTheAddButtonChoosesTheKindAndStartsAdding) {
   bool checkedPolygon = false;
   toolbox.RunKindMenu = [&](const QPoint&) {

@@ -13,6 +13,8 @@
 #include "platform/chart/chart_export.h"
 #include "platform/chart/style_text.h"
 #include "platform/messages.h"
+#include "presentation/ui/chart_preview.h"
+#include "presentation/ui/preview_page.h"
 
 namespace qv {
 namespace {
@@ -363,6 +365,80 @@ TEST_F(GeologicalEditorTest, PictureExportIsAVectorPictureWhileAutomatic) {
   ASSERT_TRUE(editor.SaveMFFile(folder + "/drawing.bmp"));
   EXPECT_TRUE(fs::exists(folder + "/drawing.svg"));
   EXPECT_FALSE(fs::exists(folder + "/drawing.bmp"));
+}
+
+// "Print preview" puts the chart on the page with its borehole columns: inside the rectangle
+// the page gives the chart lie the model's colours and the column's red.
+TEST_F(GeologicalEditorTest, ThePrintPreviewShowsTheModelWithItsBoreholeColumns) {
+  const std::string folder = Folder("preview");
+  // A body filled blue.
+  platform::ChartBrush blue;
+  blue.color = 0xFF0000;  // blue, as the colours of the files run
+  blue.style = platform::BrushStyle::Solid;
+  editor.PolygonChart1->DefaultParams[polyparam::Brush] = platform::BrushToText(blue);
+  AddBody(*editor.PolygonChart1, {{10, 5}, {10, 30}, {45, 30}, {45, 5}});
+  editor.PolygonChart1->DrawPolygons();
+  carotagedata b;
+  b.caption = "BH1";
+  b.position = 70;
+  b.displayKind = 2;
+  b.columnWidth = 6;
+  b.layerDepths = {25};
+  b.layerThicknesses = {25};
+  b.layerColors = {255};  // red
+  b.layerPatterns = {0};
+  b.layerTexts = {"clay"};
+  BoreholeList list{b};
+  ASSERT_EQ(SaveBoreholeFile(folder + "/bh.crt", list, false, {}), "");
+  host.answers = {{1, folder + "/bh.crt"}};
+  editor.Loadboreholedata1Click();
+  ASSERT_EQ(editor.Boreholes.Length(), 1);
+
+  struct Seen {
+    int previews = 0;
+    QImage page;
+    QRect chart;
+  };
+  static Seen seen;
+  seen = {};
+  const auto previous = Teditboundfrm::RunPreview;
+  Teditboundfrm::RunPreview = [](TChartPreview& preview) {
+    ++seen.previews;
+    preview.resize(900, 700);
+    preview.show();
+    TTeePreviewPanel& panel = *preview.TeePreviewPanel1;
+    panel.repaint();
+    seen.page = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(panel.Items.size(), 1u);
+    const PageRect& r = panel.Items[0]->DrawnRect;
+    seen.chart = QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                       QPoint(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1));
+    preview.hide();
+  };
+  editor.Printpreview1Click();
+  Teditboundfrm::RunPreview = previous;
+  ASSERT_EQ(seen.previews, 1);
+  ASSERT_FALSE(seen.page.isNull());
+  EXPECT_TRUE(seen.page.save(QString(QV_BINARY_DIR) + "/geological_editor_preview.png", "PNG"));
+  ASSERT_GT(seen.chart.width(), 100);
+  ASSERT_GT(seen.chart.height(), 50);
+  int red = 0, blueSeen = 0, outside = 0;
+  for (int y = 0; y < seen.page.height(); ++y)
+    for (int x = 0; x < seen.page.width(); ++x) {
+      const QColor q = seen.page.pixelColor(x, y);
+      const bool isRed = q.red() > 200 && q.green() < 60 && q.blue() < 60;
+      // The body's fill lets the background show through a little.
+      const bool isBlue = q.blue() > q.red() + 60 && q.blue() > q.green() + 60;
+      if (!seen.chart.contains(x, y)) {
+        outside += isRed || isBlue;
+        continue;
+      }
+      red += isRed;
+      blueSeen += isBlue;
+    }
+  EXPECT_GT(red, 200);        // the column
+  EXPECT_GT(blueSeen, 1000);  // the body, larger than the column
+  EXPECT_EQ(outside, 0);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -143,6 +145,42 @@ TEST(ChartPreviewPrinters, TheLastChosenPrinterIsSelectedAgain) {
   }
   TChartPreview::SystemPrinterNames = names;
   TChartPreview::DefaultPrinterName = fallback;
+  PreviewSettings().CurrentPrinter.clear();
+}
+
+QStringList printersNow;
+QStringList PrintersNow() {
+  return printersNow;
+}
+
+// "Setup" lists the printers anew: one added meanwhile is offered, the current one stays
+// chosen, and the orientation the setup chose is shown.
+TEST(ChartPreviewPrinters, SetupRefillsThePrinterList) {
+  const auto names = TChartPreview::SystemPrinterNames;
+  const auto fallback = TChartPreview::DefaultPrinterName;
+  const auto setup = TChartPreview::RunPrinterSetup;
+  printersNow = {"Office A"};
+  TChartPreview::SystemPrinterNames = &PrintersNow;
+  TChartPreview::DefaultPrinterName = &FirstPrinter;
+  TChartPreview::RunPrinterSetup = [](QPrinter& printer, QWidget*) {
+    printersNow << "Plotter";
+    printer.setPageOrientation(QPageLayout::Portrait);
+  };
+  PreviewSettings().CurrentPrinter.clear();
+  {
+    TChartPreview preview;
+    preview.PrepareShow();
+    ASSERT_EQ(preview.CBPrinters->count(), 2);  // "Office A" and "PDF file"
+    EXPECT_EQ(preview.CBPrinters->currentText(), "Office A");
+    preview.BSetupPrinter->click();
+    EXPECT_EQ(preview.CBPrinters->count(), 3);
+    EXPECT_NE(preview.CBPrinters->findText("Plotter"), -1);
+    EXPECT_EQ(preview.CBPrinters->currentText(), "Office A");
+    EXPECT_TRUE(preview.Portrait->isChecked());
+  }
+  TChartPreview::SystemPrinterNames = names;
+  TChartPreview::DefaultPrinterName = fallback;
+  TChartPreview::RunPrinterSetup = setup;
   PreviewSettings().CurrentPrinter.clear();
 }
 

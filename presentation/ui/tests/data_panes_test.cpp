@@ -35,6 +35,29 @@ TEST_F(PanesTest, ThePseudosectionOfTheObservedData) {
   EXPECT_FALSE(observed.Triangles.SharesWith(triangles));
 }
 
+TEST_F(PanesTest, APaneWithoutPointsOrMeshKeepsNoRangeOfTheDataBefore) {
+  TTModelSection2d noMesh;
+  panes.model = &noMesh;
+  // A line 100 m on, without a model: the pane follows its points.
+  for (source& s : st.data.Sources)
+    for (grpar& g : s.receivers) g.pseudoX += 100.0;
+  const Asource line = st.data.Sources;
+  for (const int plot : {0, 1}) {
+    SCOPED_TRACE(plot == 0 ? "pseudosection" : "graphs");
+    st.view.DataPlotType = plot;
+    st.data.Sources = line;
+    DrawData(st, panes, true);
+    observed.UpdateLayout();
+    EXPECT_GT(observed.BottomAxis().Minimum(), 90.0);
+    // Then a data set without a reading: nothing of that line's range stays.
+    st.data.Sources = Asource();
+    DrawData(st, panes, true);
+    observed.UpdateLayout();
+    EXPECT_TRUE(observed.BottomAxis().Automatic());
+    EXPECT_LT(observed.BottomAxis().Maximum(), 90.0);
+  }
+}
+
 TEST_F(PanesTest, TheLowerPaneWaitsForAModelAndSharesTheScale) {
   calculated.Title.text = "untouched";
   DrawData(st, panes, false);

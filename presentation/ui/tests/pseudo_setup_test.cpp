@@ -343,6 +343,35 @@ TEST_F(SetupFixture, SettingsLockTheLevelsAndTakeTheEditedOnesBack) {
   EXPECT_FALSE(section.LevelVisible[1]);
 }
 
+TEST_F(SetupFixture, LevelsFewerOrMoreThanTheSpinShowsKeepTheirCountOnApply) {
+  for (const int count : {1, 150}) {
+    SCOPED_TRACE(count);
+    form.LoadFromSection(section);
+    // The levels of a level file, through the level editor.
+    form.editLevels = [count](Tcontsetfrm& editor) {
+      editor.Levels = arofdoubleM(count);
+      editor.IntervalColors = arofintM(count + 1, 5);
+      editor.IsolineColors = arofintM(count, 6);
+      editor.LevelVisible = arofboolM(count, true);
+      for (int i = 0; i < count; ++i) editor.Levels[i] = 20.0 + i;
+      editor.Changed = true;
+    };
+    form.BitBtn1Click();
+    ASSERT_EQ(section.Levels.Length(), count);
+    for (int apply = 0; apply < 2; ++apply) {
+      form.abcPicBtn3Click();
+      EXPECT_EQ(section.LevelCount, count);
+      ASSERT_EQ(section.Levels.Length(), count);
+      EXPECT_EQ(section.Levels[0], 20.0);
+    }
+    // A count the user picks still counts.
+    form.PSLevNum->setValue(6);
+    form.CheckBox1->setChecked(false);
+    form.abcPicBtn3Click();
+    EXPECT_EQ(section.LevelCount, 6);
+  }
+}
+
 // The popup commands with their dialogs answered by the test.
 class ScriptedPopupCommands : public PseudoSectionPopupCommands {
  public:

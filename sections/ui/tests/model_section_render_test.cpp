@@ -167,10 +167,24 @@ TEST_F(TwoLayerChart, CursorMarkerAndPickedValues) {
   EXPECT_EQ(s.CursorValue, 10);
   EXPECT_EQ(changes, 3);
 
-  // A logarithmic scale that reaches 0 turns signed when the bar is drawn.
-  s.ScaleMin = 0;
+  // A logarithmic scale that reaches 0 is drawn signed, cells and bar alike; drawing
+  // leaves the user's choice alone, so that the scale is logarithmic again once its
+  // low limit is above 0.
+  s.ScaleMin = -5;
+  s.UpdateSignedLogZone();
+  ModelSectionData signedScale;
+  s.Palette.AssignTo(signedScale.Palette);
+  signedScale.ScaleMode = 2;
+  signedScale.ScaleMin = s.ScaleMin;
+  signedScale.ScaleMax = s.ScaleMax;
+  signedScale.SignedLogZone = s.SignedLogZone;
   platform::RenderChartImage(s);
-  EXPECT_EQ(s.ScaleMode, 2);
+  EXPECT_EQ(s.ScaleMode, 1);
+  EXPECT_EQ(s.ScaleModeInUse(), 2);
+  for (const double v : {-5.0, 0.0, 3.0, 50.0, 1000.0})
+    EXPECT_EQ(s.ColorOfValue(v), signedScale.ColorOfValue(v)) << v;
+  s.ScaleMin = 10;
+  EXPECT_EQ(s.ScaleModeInUse(), 1);
 
   // Nothing is drawn without the bar, and a display-only copy shows no marker.
   s.ColorBarVisible = false;

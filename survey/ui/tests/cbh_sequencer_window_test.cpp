@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <filesystem>
 
 #include "dataio/raw_import.h"
@@ -49,6 +50,36 @@ QStringList Items(const QComboBox* list) {
   QStringList items;
   for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
   return items;
+}
+
+// Counts the wheel events that reach a widget.
+class WheelCounter : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    count += event->type() == QEvent::Wheel;
+    return false;
+  }
+};
+
+TEST(CbhSequencerWindow, TheWheelOverItsChartsDoesNothing) {
+  Tfrmsrv3d w;
+  w.resize(1000, 700);
+  w.show();
+  for (platform::Chart* chart : {w.PlanChart, w.SurveyChart, w.ArrayChart}) {
+    ASSERT_NE(chart, nullptr);
+    WheelCounter around;
+    for (QWidget* p = chart->parentWidget(); p; p = p->parentWidget())
+      p->installEventFilter(&around);
+    const QPointF at(chart->width() / 2.0, chart->height() / 2.0);
+    QWheelEvent wheel(at, chart->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart, &wheel);
+    EXPECT_TRUE(wheel.isAccepted());
+    EXPECT_EQ(around.count, 0);
+    for (QWidget* p = chart->parentWidget(); p; p = p->parentWidget())
+      p->removeEventFilter(&around);
+  }
 }
 
 TEST(CbhSequencerWindow, SnappingDrawingAndPlacement) {

@@ -10,6 +10,8 @@
 
 #include "platform/ui/gl_render.h"
 #include "sections/grad_palette.h"
+#include "viewer3d/scene_draw_lists.h"
+#include "viewer3d/ui/scene_gl.h"
 #include "viewer3d/ui/scene_painter.h"
 #include "viewer3d/ui/view3d_page.h"
 #include "viewer3d/viewer_slice.h"
@@ -106,6 +108,141 @@ TEST(SceneOpenGL, FramebufferPicturesOfTheScene) {
     for (int x = 80; x < 640; x += 2)
       lighter += qGray(clear.pixel(x, y)) > qGray(opaque.pixel(x, y)) + 30;
   EXPECT_GT(lighter, 500);
+}
+
+// A vertical section of `nx` - 1 big cells (one by default: the two sections' faces cross
+// each other) along the plan line (x0, y0) .. (x1, y1), down
+// to 40, every node of value `value`.
+fdata FlatSection(double x0, double y0, double x1, double y1, double value, int nx = 2) {
+  fdata row;
+  row.Visible = true;
+  row.ParamHigh = 0;
+  row.Line = {{x0, y0}, {x1, y1}};
+  for (int iz = 0; iz < 2; ++iz)
+    for (int ix = 0; ix < nx; ++ix) {
+      const double t = ix / (nx - 1.0);
+      row.Nodes.push_back(
+          {x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 40.0 * iz, 0.0, 40.0 * iz, value});
+    }
+  for (int ix = 0; ix + 1 < nx; ++ix) row.Cells.push_back({ix, ix + 1, ix + 1 + nx, ix + nx});
+  row.CellVisible.assign(row.Cells.size(), true);
+  row.Corners = {row.Nodes.front(), row.Nodes.back()};
+  return row;
+}
+
+// Where each of two sections covers the view and how near it is there (1 / w, larger is
+// nearer; 0 where it does not cover), by a depth test of its own on the view's projection.
+struct Coverage {
+  std::vector<double> near[2];
+};
+
+Coverage Rasterise(const ScenePicture& picture, size_t facesOfFirst) {
+  const SceneDrawLists lists = BuildDrawLists(*picture.Scene, picture.Axes);
+  const platform::Frame3D frame = SceneFrame(picture.Axes);
+  const int w = picture.View.Width, h = picture.View.Height;
+  Coverage c;
+  for (auto& n : c.near) n.assign(static_cast<size_t>(w * h), 0.0);
+  for (size_t f = 0; f < lists.SceneFaces.size(); ++f) {
+    std::vector<platform::ScreenPoint> q;
+    for (int k : lists.SceneFaces[f].Vertices) {
+      const SceneVertex& v = lists.SceneVertices[static_cast<size_t>(k)];
+      q.push_back(platform::Project(picture.View, frame, v.x, v.y, v.z));
+    }
+    std::vector<double>& near = c.near[f < facesOfFirst ? 0 : 1];
+    for (size_t t = 1; t + 1 < q.size(); ++t) {
+      const platform::ScreenPoint& a = q[0];
+      const platform::ScreenPoint& b = q[t];
+      const platform::ScreenPoint& d = q[t + 1];
+      const double area = (b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y);
+      if (std::fabs(area) < 1e-9) continue;
+      const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, d.x}))));
+      const int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, d.x}))));
+      const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, d.y}))));
+      const int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, d.y}))));
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          const double px = x + 0.5, py = y + 0.5;
+          const double l1 = ((px - a.x) * (d.y - a.y) - (d.x - a.x) * (py - a.y)) / area;
+          const double l2 = ((b.x - a.x) * (py - a.y) - (px - a.x) * (b.y - a.y)) / area;
+          const double l0 = 1.0 - l1 - l2;
+          if (l0 < 0 || l1 < 0 || l2 < 0) continue;
+          const double inverse = l0 / a.w + l1 / b.w + l2 / d.w;
+          double& cell = near[static_cast<size_t>(y * w + x)];
+          cell = std::max(cell, inverse);
+        }
+    }
+  }
+  return c;
+}
+
+double Distance(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+         std::abs(a.blue() - b.blue());
+}
+
+// Two sections crossing at (50, 50), each one big face of one value: at every pixel
+// where both lie behind each other, the nearer one shows, seen from either side.
+TEST(SceneOpenGL, AtTheCrossingTheNearerFaceShowsFromBothSides) {
+  if (!platform::OpenGLAvailable()) GTEST_SKIP() << "no OpenGL on this display";
+  ViewerScene scene;
+  scene.Rows = {fdata{}, FlatSection(0, 50, 100, 50, 10), FlatSection(50, 0, 50, 100, 90)};
+  scene.ParamIsLog[0] = false;
+  scene.ColorLimits[0] = ColorLimit{0, 100};
+  scene.Extents = SceneExtents{0, 100, 0, 100, 0, 40};
+  TView3DPage page(scene);
+  for (const int rotation : {35, 215}) {
+    SCOPED_TRACE(rotation);
+    page.View.Width = 640;
+    page.View.Height = 480;
+    page.View.Rotation = rotation;
+    const ScenePicture picture = page.Picture();
+    const QImage image =
+        platform::RenderWithOpenGL(QSize(640, 480), [&](QPainter& p) { DrawSceneGL(p, picture); });
+    ASSERT_FALSE(image.isNull());
+    ASSERT_TRUE(image.save(Png(rotation == 35 ? "3d-crossing-gl.png" : "3d-crossing-gl-back.png")));
+    const Coverage c = Rasterise(picture, scene.Rows[1].Cells.size());
+    const int w = 640, h = 480;
+    auto at = [&](int k, int x, int y) { return c.near[k][static_cast<size_t>(y * w + x)]; };
+    // A pixel well inside a section's cover, and whether the other covers it as well.
+    auto inside = [&](int k, int x, int y) {
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+          if (at(k, x + dx, y + dy) == 0) return false;
+      return true;
+    };
+    // The two sections' colours as drawn where only one of them lies.
+    double sum[2][3] = {}, count[2] = {};
+    for (int y = 2; y < h - 2; ++y)
+      for (int x = 2; x < w - 2; ++x)
+        for (int k = 0; k < 2; ++k)
+          if (inside(k, x, y) && at(1 - k, x, y) == 0 && x > 80) {  // clear of the colour bar
+            const QColor q = image.pixelColor(x, y);
+            sum[k][0] += q.red(), sum[k][1] += q.green(), sum[k][2] += q.blue();
+            ++count[k];
+          }
+    ASSERT_GT(count[0], 100);
+    ASSERT_GT(count[1], 100);
+    QColor colour[2];
+    for (int k = 0; k < 2; ++k)
+      colour[k] =
+          QColor(static_cast<int>(sum[k][0] / count[k]), static_cast<int>(sum[k][1] / count[k]),
+                 static_cast<int>(sum[k][2] / count[k]));
+    ASSERT_GT(Distance(colour[0], colour[1]), 60);
+    int checked[2] = {0, 0}, wrong = 0;
+    for (int y = 2; y < h - 2; ++y)
+      for (int x = 82; x < w - 2; ++x) {
+        if (!inside(0, x, y) || !inside(1, x, y)) continue;
+        const double a = at(0, x, y), b = at(1, x, y);
+        if (std::fabs(a - b) < 0.002 * std::max(a, b)) continue;  // on the crossing line
+        const int nearer = a > b ? 0 : 1;
+        ++checked[nearer];
+        const QColor q = image.pixelColor(x, y);
+        wrong += Distance(q, colour[nearer]) > Distance(q, colour[1 - nearer]);
+      }
+    EXPECT_GT(checked[0], 100);
+    EXPECT_GT(checked[1], 100);
+    EXPECT_EQ(wrong, 0) << "of " << checked[0] + checked[1];
+  }
 }
 
 TEST(SceneOpenGL, PageShowsTheSceneThroughItsHost) {

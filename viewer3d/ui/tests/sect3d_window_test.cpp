@@ -376,6 +376,19 @@ TEST(ViewerWindow, PaletteDialogHandsBackItsColours) {
 // The map button: the left button lays the map cut to the scene's X and Y ranges and
 // takes the zone the loader chose; a failed load keeps the map; any other button takes
 // it off the plan and the scene.
+// A new viewer shows boreholes as the kept "Draw boreholes" says.
+TEST(ViewerWindow, TheKeptDrawBoreholesIsAppliedWhenTheWindowIsMade) {
+  for (const bool drawn : {false, true}) {
+    Viewer3DState kept;
+    kept.CheckBox5 = drawn;
+    Tsect3dfrm window(kept);
+    EXPECT_EQ(window.CheckBox5->isChecked(), drawn);
+    EXPECT_EQ(window.View3DPage->DrawBoreholes, drawn);
+    EXPECT_EQ(kept.CheckBox5, drawn);
+  }
+  EXPECT_TRUE(Viewer3DState{}.CheckBox5);  // ticked in a new viewer, as the box starts
+}
+
 TEST(ViewerWindow, MapButtonLaysAndRemovesTheMap) {
   const auto dir = TestFolder();
   ViewerFixture f(dir);

@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
 
   const auto taskSize = fs::file_size(folder / "calc64.bin");
   Print("[[status]Task of " + std::to_string(taskSize) + " bytes");
+  if (mode == "leftout") Print("[[status]1 reading that is not a finite number is left out");
   if (mode == "wait") {
     for (int i = 0; i < 3000 && !StopAsked(); ++i) {
       Print("[[step]");
