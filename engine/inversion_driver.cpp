@@ -42,7 +42,7 @@ bool ResForwardInvers::FailRun(const std::string& reason) {
 }
 
 void ResForwardInvers::ShowIterationStatus(const std::string& literal, double value) {
-  host_->ShowStatus(literal + std::to_string(IterationNumber) + " objective " +
+  host_->ShowStatus(literal + std::to_string(IterationNumber) + " RMS " +
                     FormatValue(value, 1, true));
 }
 

@@ -850,8 +850,8 @@ class ResForwardInvers : public WavenumberSolverState,
   void WriteModelToSection();
   // The cross-gradient partner's model to the window (with a history entry).
   void WritePartnerToWindow(bool withHistory);
-  // literal + iteration number + " objective " + value: the goal function, which is not
-  // the RMS misfit the window shows.
+  // literal + iteration number + " RMS " + value (the goal function of the inversion,
+  // not the misfit the window's RMS panel shows).
   void ShowIterationStatus(const std::string& literal, double value);
 
   CalcHost* host_;

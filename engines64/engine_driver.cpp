@@ -95,10 +95,8 @@ double Solve(EngineState& st, SolveState& ss, double x, bool first) {
 
 }  // namespace
 
-std::string StatusWithFigure(const EngineState& st, const std::string& text, int iteration,
-                             double figure) {
-  return text + std::to_string(iteration) + (st.IPMode == 1 ? " misfit " : " objective ") +
-         FormatValue(figure, 1, true);
+std::string StatusWithFigure(const std::string& text, int iteration, double figure) {
+  return text + std::to_string(iteration) + " RMS " + FormatValue(figure, 1, true);
 }
 
 void WriteResult(EngineState& st) {
@@ -181,7 +179,7 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     const int it = st.IterationNumber;
     Status(out, "Iteration " + std::to_string(it));
     if (Stopped(st)) break;
-    Status(out, StatusWithFigure(st, "Sensitivity matrix calculation Iter ", it, ss.PreviousRMS));
+    Status(out, StatusWithFigure("Sensitivity matrix calculation Iter ", it, ss.PreviousRMS));
     PrepareDataScales(st);
     // 3
     if (it == 1) {
@@ -229,7 +227,7 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
           st.OptimizeSmoothing ? "Smoothing factor optimization 0% Iter " : "System solution Iter ";
     else
       mode = st.SolverMode == 3 ? "NLPCG Iter " : "Incomplete GN 0% Iter ";
-    Status(out, StatusWithFigure(st, mode, it, ss.PreviousRMS));
+    Status(out, StatusWithFigure(mode, it, ss.PreviousRMS));
     // 11
     ss.SolveStartModel = CopySingles(st.ModelVector);
     ss.LastLambda = 0.0;
@@ -251,7 +249,7 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     // 13
     if (st.SolverMode == 3) KeepNLPCGVectors(ss);
     // 14
-    Status(out, StatusWithFigure(st, "Done 100%Iter ", it, ss.PreviousRMS));
+    Status(out, StatusWithFigure("Done 100%Iter ", it, ss.PreviousRMS));
     ss.StepBaseRMS = ss.IterationRMS;
     if (Stopped(st)) break;
     // 15
@@ -267,14 +265,14 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     if (Stopped(st)) break;
     // 17
     if (st.StepSearch) {
-      Status(out, StatusWithFigure(st, "Length-step calculation Iter ", it, ss.PreviousRMS));
+      Status(out, StatusWithFigure("Length-step calculation Iter ", it, ss.PreviousRMS));
       if (st.SolverMode != 3) {
         double chosen = 1.0;
         ss.IterationRMS = SearchStepLength(st, ss, 0.5, 1.25, chosen, [&](double s) {
           return ApplyModelUpdate(st, ss, s, st.SmoothingFactor);
         });
       }
-      Status(out, StatusWithFigure(st, "Length-step done Iter ", it, ss.PreviousRMS));
+      Status(out, StatusWithFigure("Length-step done Iter ", it, ss.PreviousRMS));
     }
     // 18
     if (Stopped(st)) break;
@@ -288,7 +286,7 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     PrintModelDataUpdate(out);
     // 20
     st.CurrentRMS = ss.IterationRMS;
-    Status(out, StatusWithFigure(st, "Done... Iter ", it, ss.PreviousRMS));
+    Status(out, StatusWithFigure("Done... Iter ", it, ss.PreviousRMS));
     // 21
     GridToModelVector(st);
     st.IterationStartModel = CopySingles(st.ModelVector);

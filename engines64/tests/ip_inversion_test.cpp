@@ -250,9 +250,9 @@ TEST(EngineIP, AChargeableBlockIsFoundInProcessAndInTheEngine) {
   const std::string text = out.str();
   const std::size_t done = text.rfind("[[status]Done... Iter ");
   ASSERT_NE(done, std::string::npos);
-  const std::size_t label = text.find(" misfit ", done);
+  const std::size_t label = text.find(" RMS ", done);
   ASSERT_NE(label, std::string::npos);
-  const std::size_t figure = label + 8;
+  const std::size_t figure = label + 5;
   EXPECT_EQ(text.substr(figure, text.find('\r', figure) - figure),
             FormatValue(engine.misfit, 1, true));
 }
