@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/stop_rules.h"
 #include "engines64/apriori_lines.h"
 #include "engines64/datum_derivatives.h"
 #include "engines64/engine_field_system.h"
@@ -172,6 +173,7 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
   ss.Out = &out;
   SetUpEngineInversion(st, ss, out);
   const int maxIterations = st.IterationLimit;
+  StallWatch stall;
 
   for (;;) {
     // 1-2
@@ -279,6 +281,7 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     PrintStep(out);
     if (it > 1 && st.RobustWeights) UpdateRobustWeights(st);
     // Chargeabilities are reported by the main program's misfit.
+    const double rmsBefore = ss.PreviousRMS;
     ss.PreviousRMS = st.IPMode == 1 ? ChargeabilityMisfit(st) : ss.IterationRMS;
     if (Stopped(st)) break;
     // 19
@@ -293,9 +296,21 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     // 22
     if (!st.OptimizeSmoothing)
       st.SmoothingFactor = std::max(st.SmoothingFactor / st.SmoothingDecrease, 1e-7);
-    // 23
+    // 23. A misfit that is not a number would meet no rule; without an iteration limit
+    // the run also ends when its RMS no longer falls, and after kIterationCap iterations.
+    if (!std::isfinite(st.CurrentRMS) || !std::isfinite(ss.PreviousRMS))
+      throw std::runtime_error("the RMS of iteration " + std::to_string(it) +
+                               " is not a finite number");
     if (st.UseMinRMS && st.CurrentRMS < st.MinRMS) break;
-    if (st.UseIterationLimit && st.IterationNumber >= maxIterations) break;
+    if (st.UseIterationLimit) {
+      if (st.IterationNumber >= maxIterations) break;
+    } else if (stall.Stalled(rmsBefore, ss.PreviousRMS)) {
+      Status(out, StalledNote(it));
+      break;
+    } else if (st.IterationNumber >= kIterationCap) {
+      Status(out, CapNote());
+      break;
+    }
   }
 
   WriteResult(st);

@@ -61,17 +61,27 @@ TEST(InversionDriver, ExitTests) {
   }
 }
 
-// Without an iteration limit and with an RMS target that cannot be reached the run
-// ends at the hard cap.
-TEST(InversionDriver, RunWithoutLimitEndsAtTheCap) {
+// Without an iteration limit and with an RMS target that cannot be reached (the data
+// carry 2 % noise) the run ends when its RMS no longer falls, well before the hard cap,
+// and says so.
+TEST(InversionDriver, RunWithoutLimitEndsWhenTheRmsNoLongerFalls) {
   InversionRun run(6);
   run.OneParameter();
   run.ObserveResistivity(run.Uniform(100.0), run.Uniform(50.0), 0.02);
+  ASSERT_TRUE(run.calc.CalcForward(false));
+  std::vector<double> rms{run.calc.CalcRMS()};
+  run.calc.OnRefreshModel = [&](ResForwardInvers& calc) { rms.push_back(calc.lastRMS); };
   run.calc.useIterCount = false;
   run.calc.useTargetRMS = true;
   run.calc.targetRMS = 0.0;
   run.calc.Invert();
-  EXPECT_EQ(run.calc.IterationNumber, kIterationCap);
+  const int n = run.calc.IterationNumber;
+  EXPECT_LT(n, kIterationCap);
+  ASSERT_GE(n, kStallIterations);
+  ASSERT_EQ(static_cast<int>(rms.size()), n + 2);  // the start, every iteration, the end
+  for (int i = n - kStallIterations + 1; i <= n; ++i)
+    EXPECT_LT((rms[i - 1] - rms[i]) / rms[i - 1] * 100.0, kStallFall) << "iteration " << i;
+  EXPECT_EQ(run.host.Statuses().back(), StalledNote(n));
 }
 
 // "UseRMSred" 5 %: the run ends at the first iteration whose RMS, the one the window
@@ -197,11 +207,16 @@ TEST(InversionDriver, StatusTextsAndEventsInOrder) {
   // The next iteration shows what this one reached.
   EXPECT_NE(IndexOf(log, "Sensitivity matrix calculation Iter 2 RMS " + value, refresh), -1);
 
-  // The end: OnAfterCalc, one more refresh, the status emptied.
+  // The end: OnAfterCalc, one more refresh, the status emptied and, as the two
+  // iterations left the RMS still falling, the note that the limit ended the run.
   const int afterCalc = IndexOf(log, "event:AfterCalc");
   ASSERT_NE(afterCalc, -1);
   EXPECT_EQ(log[afterCalc + 1], "event:RefreshModel");
-  EXPECT_EQ(log.back(), "");
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "");
+  EXPECT_EQ(log.back().rfind("Stopped at the iteration limit (2) while the RMS still falls (", 0),
+            0u)
+      << log.back();
   EXPECT_EQ(run.host.historySaves, 2);
   EXPECT_EQ(run.calc.IterHistory.lists[0].Length(), 2);
 }
@@ -309,8 +324,10 @@ TEST(InversionDriver, ValuesCutAtTheirLimitsAreReportedAtTheEnd) {
   for (arofcomplexM& column : run.calc.cellBounds)
     column = arofcomplexM(run.calc.model[0].Length(), complex{0.0, 50.0});
   run.calc.Invert();
-  EXPECT_EQ(run.host.Statuses().back(),
-            "During inversion, parameters went out of range. Change range for better RMS");
+  EXPECT_EQ(run.host.Statuses().back().rfind(
+                "During inversion, parameters went out of range. Change range for better RMS", 0),
+            0u)
+      << run.host.Statuses().back();
   EXPECT_FALSE(run.calc.ParametersClamped);
   for (const arofdoubleM& column : run.calc.SectionGrid)
     for (const double v : column) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/stop_rules.h"
 #include "engine/worker_pool.h"
 #include "engines64/engine_host.h"
 #include "engines64/td_constraints.h"
@@ -791,6 +792,32 @@ TEST(TimeDomainDriver, MinimumRmsEndsTheRunInTheIterationThatReachesIt) {
   EXPECT_NE(run.output.find("[[status]Done... Iter 1 RMS "), std::string::npos);
   EXPECT_EQ(run.output.find("Iteration 2"), std::string::npos);
   EXPECT_EQ(Count(run.output, "[[mdupdate]"), 2);
+}
+
+// Without an iteration limit the run ends when its objective no longer falls (by less
+// than 0.1 % in three iterations in a row), or at the latest after 100 iterations, and
+// says which.
+TEST(TimeDomainDriver, WithoutAnIterationLimitTheRunEndsWhenItsRmsNoLongerFalls) {
+  testing::TempFolder folder;
+  TaskTD t = ChargeableBlock();
+  t.st.UseIterationLimit = false;
+  StateTD st = Read(t.Encode());
+  st.EngineFolder = folder.Path();
+  const RunResult run = RunInProcess(st);
+  EXPECT_EQ(run.status, ExitDone);
+  // One update per iteration and one at the end.
+  const int passes = static_cast<int>(run.objectives.size()) - 1;
+  ASSERT_GE(passes, kStallIterations);
+  EXPECT_LE(passes, kIterationCap);
+  const std::string end = passes < kIterationCap ? StalledNote(passes) : CapNote();
+  EXPECT_NE(run.output.find("[[status]" + end), std::string::npos) << run.output;
+  // objectives[k] is the objective of iteration k + 1.
+  if (passes < kIterationCap)
+    for (int k = std::max(passes - kStallIterations, 1); k < passes; ++k)
+      EXPECT_LT((run.objectives[k - 1] - run.objectives[k]) / run.objectives[k - 1] * 100.0,
+                kStallFall)
+          << "iteration " << k + 1;
+  std::printf("time-domain block without an iteration limit: %d passes\n", passes);
 }
 
 TEST(TimeDomainDriver, AStopDuringIterationTwoKeepsIterationOnesResultAndTheStopFile) {

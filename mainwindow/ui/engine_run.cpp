@@ -1,5 +1,6 @@
 #include "mainwindow/ui/engine_run.h"
 
+#include "engine/stop_rules.h"
 #include "mainwindow/engine_progress.h"
 
 namespace qv {
@@ -20,6 +21,7 @@ EngineRunOutcome RunEngineProcess(platform::ChildProcess& process, const std::st
         if (gauge.Advance(stepCount)) setGauge(gauge.Position);
         break;
       case EngineLineKind::Status:
+        if (line.text.rfind(kStopNotePrefix, 0) == 0) outcome.stopNote = line.text;
         if (hooks.status) hooks.status(line.text);
         break;
       case EngineLineKind::ModelUpdate:
@@ -49,7 +51,9 @@ EngineRunOutcome RunEngineProcess(platform::ChildProcess& process, const std::st
                                 [&](std::string_view chunk) { reader.Feed(chunk, onLine); });
   reader.Finish(onLine);
 
-  if (hooks.status) hooks.status({});
+  // The panel is cleared at the end, but why a run without an iteration limit ended
+  // stays.
+  if (hooks.status) hooks.status(outcome.stopNote);
   setGauge(0);
   return outcome;
 }

@@ -31,6 +31,9 @@ struct EngineRunOutcome {
   std::vector<std::string> messages;
   static constexpr std::size_t kKeptMessages = 4;
   static constexpr std::size_t kLongestMessage = 400;
+  // The engine's last status text that says why the run ended ("Stopped ..."), shown
+  // again once the panel was cleared at the end of the run.
+  std::string stopNote;
   // The engine ended normally with exit code 0 after its final "[[mdupdate]".
   bool Succeeded() const { return process.Succeeded() && finalDataUpdate; }
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/stop_rules.h"
 #include "platform/private_folder.h"
 #include "platform/ui/child_process.h"
 
@@ -50,6 +51,16 @@ TEST_F(EngineRun, EveryLineOfTheEngineBecomesItsEvent) {
   EXPECT_EQ(status[1], "Iteration 1");
   EXPECT_EQ(status[2], "Done... Iter 1 RMS 3.5");
   EXPECT_EQ(status.back(), "");  // panel 7 cleared at the end
+}
+
+// A run that ended because its RMS no longer fell says so after the panel was cleared.
+TEST_F(EngineRun, WhyARunWithoutAnIterationLimitEndedStaysInThePanel) {
+  qputenv("QV_FAKE_ENGINE_MODE", "stalled");
+  const EngineRunOutcome outcome = Run(QV_FAKE_ENGINE, 12);
+  EXPECT_TRUE(outcome.Succeeded());
+  ASSERT_FALSE(status.empty());
+  EXPECT_EQ(status.back(), StalledNote(3));
+  EXPECT_EQ(outcome.stopNote, StalledNote(3));
 }
 
 TEST_F(EngineRun, AFailedEngineIsNoSuccess) {
