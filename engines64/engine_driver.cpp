@@ -234,7 +234,11 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     ss.SolveStartModel = CopySingles(st.ModelVector);
     ss.LastLambda = 0.0;
     if (st.SolverMode == 3) PrepareNLPCG(st, ss);
-    // 12
+    // 12. With the window's automatic start of the smoothing factor, the first iteration
+    // searches the factor the fixed path then starts from.
+    const bool startSearch =
+        it == 1 && st.AutomaticSmoothingStart && !st.OptimizeSmoothing && st.SolverMode == 0;
+    if (startSearch) st.OptimizeSmoothing = 1;
     if (st.OptimizeSmoothing) {
       ss.IterationRMS = OptimizeSmoothingFactor(
           st, ss, std::log(ss.LambdaLow), std::log(ss.LambdaHigh), ss.LambdaLog, it == 1 ? 12 : 9,
@@ -247,6 +251,13 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
         ModelTermGradient(st);
       }
       ss.IterationRMS = Solve(st, ss, ss.LambdaLog, true);
+    }
+    if (startSearch) {
+      st.OptimizeSmoothing = 0;
+      st.SmoothingFactor = std::exp(ss.LambdaLog);
+      // The objective of the chosen model with its own factor, as the later iterations
+      // measure theirs.
+      ss.IterationRMS = CalcObjective(st, st.SmoothnessOn && st.InversionStyle != 0);
     }
     // 13
     if (st.SolverMode == 3) KeepNLPCGVectors(ss);

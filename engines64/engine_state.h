@@ -153,7 +153,9 @@ struct EngineState {
   double SmoothingDecrease = 0.0;  // 60
   ararofcomplexM CellBounds;       // 61: lower (re), upper (im); both 0: none
   std::int32_t WavenumberCount = 0;
-  double Unused63 = 0.0;  // read, not used
+  // 63: the window's automatic start of the smoothing factor: without its own search the
+  // engine searches the factor in the first iteration and goes on from it.
+  std::uint8_t AutomaticSmoothingStart = 0;
   double StaticShiftFactor = 0.0;
   double DampingFactor = 0.0;  // 65
   std::int32_t ResolutionLevel = 0;

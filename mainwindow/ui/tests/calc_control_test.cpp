@@ -586,9 +586,11 @@ TEST_F(CalcControl, TheIPExampleInvertsInPolarizabilityModeInProcessAndInTheEngi
     EXPECT_TRUE(messages.Messages().empty());
     run.model = ModelGrid();
     run.misfit = form->ForwardInvers->CalcRMS();
-    // The chargeabilities are shown in percent: their misfit is a difference in percent.
+    // The chargeabilities are shown in percent: the run fits their difference in percent,
+    // and the panel shows the relative misfit (to compare with the noise) with it.
     EXPECT_EQ(form->StatusText(6).toStdString(),
-              "RMS " + FormatValue(run.misfit, inEngine ? 0 : 1, true) + " %");
+              "RMS " + FormatValue(form->ForwardInvers->RelativeRMS(), 1, true) + " % (" +
+                  FormatValue(run.misfit, 2, true) + " % apart)");
     return run;
   };
   const Run inProcess = invert(false);
