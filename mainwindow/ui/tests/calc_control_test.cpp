@@ -508,6 +508,10 @@ TEST_F(CalcControl, TheConsoleEngineTakesTheWindowsTask) {
     OpenExample(example);
     EXPECT_TRUE(form->setup.CheckBox4);  // data preparation asks for the automatic start
     form->setup.CheckBox4 = automaticSmoothing;
+    // The figures above were measured on the total scheme; both calculations give the
+    // same responses in either scheme (the engine's forward tests), so the scheme stays
+    // the one they were measured on.
+    form->inversion.SecondaryPotential = false;
     run.start = ModelGrid();
     run.startMisfit = MeanRelativeMisfit(form->data.Sources);
     if (inEngine) {
