@@ -721,6 +721,13 @@ TEST(TimeDomainDriver, InvertingAChargeableBlockLowersTheObjectiveEveryIteration
     for (int r = 0; r < 3; ++r)
       ((c == 2 || c == 3) && r >= 1 ? block : outside) += st.ChargeabilityGrid[c][r];
   EXPECT_GT(block / 4, outside / 14) << block / 4 << " against " << outside / 14;
+  // The figure of the last status line describes the decays the run hands back: the data
+  // term of the returned model's calculated data is within 10 % of it.
+  const double dataTerm = ObjectiveTD(st, false);
+  EXPECT_NEAR(dataTerm, st.CurrentRMS, 0.1 * st.CurrentRMS);
+  EXPECT_NE(run.output.find("[[status]Done... Iter 4 RMS " + RmsTextTD(st.CurrentRMS)),
+            std::string::npos)
+      << run.output;
 }
 
 TEST(TimeDomainDriver, EveryRegulariserAndConstraintFormLowersTheObjective) {
