@@ -12,8 +12,9 @@
 // resident memory (ru_maxrss of wait4), the in-process one including the block's forward
 // run before the inversion. "*_iterations" are the iterations each did; "inprocess_rms"
 // is the RMS (%) the calculation object reports for its last iteration,
-// "engine_objective" the misfit the engine reports for its last one (the mean squared
-// weighted transformed residual plus the model term: another measure). "*_data_rms" is
+// "engine_rms" the RMS the engine's last "Done... Iter n RMS r" line reports (its goal
+// function: the mean squared weighted transformed residual plus the model term, another
+// measure). "*_data_rms" is
 // one measure for both, the RMS (%) of ln(calculated / observed) apparent resistivity of
 // the final model, the engine's calculated data read from its "resp.bin";
 // "model_max_ln_diff" the largest |ln(engine / in-process)| over the cells of the two
@@ -357,7 +358,7 @@ void BM_EngineAgainstInProcess(benchmark::State& state) {
   state.counters["engine_s"] = engine.seconds;
   state.counters["engine_peak_MB"] = engine.peakMB;
   state.counters["engine_iterations"] = engineIterations;
-  state.counters["engine_objective"] = engineRms;
+  state.counters["engine_rms"] = engineRms;
   state.counters["inprocess_data_rms"] = inProcess.dataRms;
   state.counters["engine_data_rms"] = engineDataRms;
   state.counters["model_max_ln_diff"] = modelDifference;

@@ -6,12 +6,20 @@
 // "peak_MB" is the process's peak resident memory so far (getrusage); the line sizes
 // run in ascending order, so at each size it is the peak of that size's runs.
 // "worst_err_pct" and "median_err_pct" are the apparent resistivities' departures from
-// the half-space's 100 ohm-m, the scheme's accuracy on this mesh.
+// the half-space's 100 ohm-m, the scheme's accuracy on this mesh (the secondary scheme,
+// the default, has the half-space as its primary field: its figures show the
+// wavenumber fit alone).
+//
+// The kept-wavenumber runs are the forward runs of an inversion, in process and in the
+// console engine (its ForwardSolveParallel on the task the main window writes): the cost
+// of the secondary scheme, the default, against the total scheme, the default before it.
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -19,6 +27,11 @@
 #include "bench/block_line.h"
 #include "engine/testing/flat_line_survey.h"
 #include "engine/testing/forward_setup.h"
+#include "engines64/calc_file_reader.h"
+#include "engines64/engine_state.h"
+#include "engines64/forward64.h"
+#include "mainwindow/engine_task.h"
+#include "state/main_state.h"
 
 namespace {
 
@@ -65,10 +78,11 @@ BENCHMARK(BM_ForwardRun)
     ->Unit(benchmark::kMillisecond);
 
 // The same run with the wavenumbers kept, as in an inversion's forward runs, where the
-// geometry does not change: mesh, band systems and solutions only (total scheme).
+// geometry does not change: mesh, band systems and solutions only.
 void BM_ForwardRunKeptWavenumbers(benchmark::State& state) {
-  const fixtures::FlatLineSurvey line = bench::BlockLineSurvey(static_cast<int>(state.range(1)));
-  ResForwardInvers calc(state.range(0) != 0 ? WorkerPool::DefaultThreadCount() : 1);
+  const fixtures::FlatLineSurvey line = bench::BlockLineSurvey(static_cast<int>(state.range(2)));
+  ResForwardInvers calc(state.range(1) != 0 ? WorkerPool::DefaultThreadCount() : 1);
+  calc.secondaryScheme = state.range(0) != 0;
   fixtures::LoadFlatLine(calc, line, kSpacing, kResistivity);
   if (!calc.CalcForward(true)) state.SkipWithError("forward run failed");  // fits them once
   for (auto _ : state) {
@@ -79,8 +93,46 @@ void BM_ForwardRunKeptWavenumbers(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ForwardRunKeptWavenumbers)
-    ->ArgNames({"pool", "electrodes"})
-    ->ArgsProduct({{0, 1}, {24, 48, 96, 192}})
+    ->ArgNames({"secondary", "pool", "electrodes"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {24, 48, 96, 192}})
+    ->Unit(benchmark::kMillisecond);
+
+// The console engine's forward solution of the same lines (its mesh built once, as in
+// its inversion), from the task the main window writes.
+void BM_EngineForward(benchmark::State& state) {
+  const fixtures::FlatLineSurvey line = bench::BlockLineSurvey(static_cast<int>(state.range(2)));
+  const bool secondary = state.range(0) != 0;
+  ResForwardInvers calc(1);
+  calc.secondaryScheme = secondary;
+  fixtures::LoadFlatLine(calc, line, kSpacing, kResistivity);
+  if (!calc.CalcForward(true)) state.SkipWithError("forward run failed");
+  const int rows = calc.gridDepth.Length() - 1, columns = calc.gridX.Length() - 1;
+  calc.cellMap.cellParameter = MakeMatrix<arofintM>(rows, columns);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) calc.cellMap.cellParameter[r][c] = r * columns + c;
+  calc.cellFixed = MakeMatrix<arofboolM>(columns, rows);
+  calc.cellBounds = MakeMatrix<arofcomplexM>(columns, rows);
+  MainState window;
+  window.inversion.SecondaryPotential = secondary;
+  std::string error;
+  const std::optional<std::string> task = EncodeEngineTask(window, calc, &error);
+  if (!task) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  engine64::EngineState st;
+  engine64::SetEngineDefaults(st);
+  engine64::ReadCalcTask(st, *task);
+  st.ThreadCount = state.range(1) != 0 ? WorkerPool::DefaultThreadCount() : 1;
+  engine64::ForwardSolveParallel(st, true);
+  for (auto _ : state) engine64::ForwardSolveParallel(st, false);
+  state.counters["nodes"] = st.Mesh.NodeCount;
+  state.counters["threads"] = st.ThreadCount;
+}
+
+BENCHMARK(BM_EngineForward)
+    ->ArgNames({"secondary", "pool", "electrodes"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {24, 48, 96, 192}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

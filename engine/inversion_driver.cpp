@@ -42,7 +42,7 @@ bool ResForwardInvers::FailRun(const std::string& reason) {
 }
 
 void ResForwardInvers::ShowIterationStatus(const std::string& literal, double value) {
-  host_->ShowStatus(literal + std::to_string(IterationNumber) + " objective " +
+  host_->ShowStatus(literal + std::to_string(IterationNumber) + " RMS " +
                     FormatValue(value, 1, true));
 }
 
@@ -78,13 +78,28 @@ bool ResForwardInvers::RunIteration() {
 }
 
 bool ResForwardInvers::ExitTestsMet(double rmsBefore) {
+  // A misfit that is not a number would never meet a rule below.
+  if (lastRMS != NoValue && !std::isfinite(lastRMS)) {
+    FailRun("The RMS of iteration " + std::to_string(IterationNumber) + " is not a finite number");
+    return true;
+  }
   if (useTargetRMS && lastRMS < targetRMS) return true;
   // The fall of the RMS the window shows (not of the objective), in percent.
-  if (useRmsReduction && rmsBefore != NoValue && lastRMS != NoValue &&
-      (rmsBefore - lastRMS) / (rmsBefore + 1e-30) * 100.0 < rmsReduction)
+  const bool measured = rmsBefore != NoValue && lastRMS != NoValue;
+  const double fall = measured ? (rmsBefore - lastRMS) / (rmsBefore + 1e-30) * 100.0 : 0.0;
+  if (useRmsReduction && measured && fall < rmsReduction) return true;
+  if (!useIterCount) {
+    if (stall.Stalled(measured ? rmsBefore : NoValue, lastRMS)) {
+      stopNote = StalledNote(IterationNumber);
+      return true;
+    }
+    if (IterationNumber < kIterationCap) return false;
+    stopNote = CapNote();
     return true;
-  if (!useIterCount) return IterationNumber >= kIterationCap;
-  return IterationNumber >= iterCount;
+  }
+  if (IterationNumber < iterCount) return false;
+  if (measured && fall >= kStillFalling) stopNote = LimitNote(iterCount, fall);
+  return true;
 }
 
 bool ResForwardInvers::PrepareIterationSystem() {

@@ -123,16 +123,20 @@ void ResForwardInvers::FinishInversion() {
   }
   EndWholeModel();
   std::string note;
+  auto add = [&note](const std::string& part) {
+    if (part.empty()) return;
+    if (!note.empty()) note += ". ";
+    note += part;
+  };
   if (ParametersClamped) {
-    note = kParametersOutOfRangeNote;
+    add(kParametersOutOfRangeNote);
     ParametersClamped = false;
   }
-  if (nonFiniteDataLeftOut > 0) {
-    if (!note.empty()) note += ". ";
-    note += nonFiniteDataLeftOut == 1 ? "1 reading that is not a finite number was left out"
-                                      : std::to_string(nonFiniteDataLeftOut) +
-                                            " readings that are not finite numbers were left out";
-  }
+  if (nonFiniteDataLeftOut > 0)
+    add(nonFiniteDataLeftOut == 1 ? "1 reading that is not a finite number was left out"
+                                  : std::to_string(nonFiniteDataLeftOut) +
+                                        " readings that are not finite numbers were left out");
+  add(stopNote);
   if (!note.empty()) host_->ShowStatus(note);
 }
 

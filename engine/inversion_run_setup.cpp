@@ -55,6 +55,8 @@ bool ResForwardInvers::SetUpInversion() {
   inversionFailed = false;
   iterationRejected = false;
   nonFiniteDataLeftOut = 0;
+  stopNote.clear();
+  stall = StallWatch();
   taskPrepared = false;
   if (!CheckRunIndexes() || !CheckElectrodeSpacing()) return RefuseInversion();
 

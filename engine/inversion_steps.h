@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/stop_rules.h"
 #include "numeric/arrays.h"
 
 // Limits of the inversion's iteration, trial steps and smoothing search.
@@ -11,9 +12,6 @@ inline constexpr double kRejectedObjective = 1e19;
 // An update whose mean absolute value (in scaled model variables) exceeds this is
 // rejected as runaway.
 inline constexpr double kRunawayUpdate = 20.0;
-// The most iterations of a run that has no iteration limit set ("UseIterNumb" off): an
-// unreachable RMS target would otherwise keep it going until stopped.
-inline constexpr int kIterationCap = 100;
 // The most regularised solves of one smoothing factor with bounded transforms.
 inline constexpr int kBoundedSolves = 5;
 

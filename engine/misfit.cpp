@@ -62,7 +62,14 @@ double ResForwardInvers::DatumMisfit(bool percent, int s, int j) const {
 }
 
 double ResForwardInvers::CalcRMS() const {
-  const bool percent = MisfitInPercent();
+  return MeanMisfit(MisfitInPercent());
+}
+
+double ResForwardInvers::RelativeRMS() const {
+  return MeanMisfit(true);
+}
+
+double ResForwardInvers::MeanMisfit(bool percent) const {
   double sum = 0.0;
   int count = 0;
   for (int s = 0; s < data.Length(); ++s) {

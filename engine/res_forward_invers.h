@@ -255,6 +255,9 @@ class ResForwardInvers : public WavenumberSolverState,
   // The mean of the counted data's misfits (not a root of squares), times 100 in
   // percent, else times IPUnitFactor. NoValue when no datum counts.
   double CalcRMS() const;
+  // The same mean with the relative misfit of every datum, in percent, whatever
+  // "Misfit in percents" says: the figure to compare with the data's relative noise.
+  double RelativeRMS() const;
   // Per electrode of the list the mean misfit of the counted data it takes part in
   // (100 for an electrode that none uses), scaled as CalcRMS.
   void ElectrodeMisfits(arofdoubleM& misfits) const;
@@ -850,8 +853,11 @@ class ResForwardInvers : public WavenumberSolverState,
   void WriteModelToSection();
   // The cross-gradient partner's model to the window (with a history entry).
   void WritePartnerToWindow(bool withHistory);
-  // literal + iteration number + " objective " + value: the goal function, which is not
-  // the RMS misfit the window shows.
+  // The mean misfit of the counted data: relative (x 100) or, in IP mode without
+  // percent, absolute (x IPUnitFactor).
+  double MeanMisfit(bool percent) const;
+  // literal + iteration number + " RMS " + value (the goal function of the inversion,
+  // not the misfit the window's RMS panel shows).
   void ShowIterationStatus(const std::string& literal, double value);
 
   CalcHost* host_;

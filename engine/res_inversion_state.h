@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/bicgstab.h"
 #include "engine/cell_parameters.h"
@@ -9,6 +10,7 @@
 #include "engine/data_weights.h"
 #include "engine/param_transforms.h"
 #include "engine/sensitivity_record.h"
+#include "engine/stop_rules.h"
 #include "numeric/arrays.h"
 #include "numeric/fvector.h"
 
@@ -126,6 +128,9 @@ struct ResInversionParameters {
   // Main data of the run left out because an observed value or the weight is not a
   // finite number (set with the weights; the end of the run reports it).
   std::int32_t nonFiniteDataLeftOut = 0;
+  // Why the run ended, when that is worth telling (the end of the run shows it).
+  std::string stopNote;
+  StallWatch stall;
   arofintM DatumKind;
   TSSEVectorRef DataFactors;
   JointDataRows jointRows;

@@ -145,7 +145,7 @@ double ResForwardInvers::OptimizeSmoothing(double& l, int n, double lnHigh, doub
     host_->ProcessMessages();
     host_->ShowStatus("Smoothing factor optimization " +
                       FormatValue(100.0 * (n - 1 - j) / (n - 1), 0, true) + "%  Iter " +
-                      std::to_string(IterationNumber) + " objective " +
+                      std::to_string(IterationNumber) + " RMS " +
                       FormatValue(previousObjective, 1, true));
     x[j] = trial(j);
     const double value = SolveWithSmoothing(x[j]);

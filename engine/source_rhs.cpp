@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "engine/res_forward_invers.h"
+#include "engine/secondary_geometry.h"
 #include "numeric/bessel.h"
 
 // Right-hand sides of one current electrode: the point source of the total scheme,
@@ -10,7 +11,6 @@
 namespace qv {
 namespace {
 
-constexpr double kLargeBesselArgument = 200.0;
 constexpr double kMainWeight = 0.9;  // a node with more weight carries the electrode
 constexpr int kClampWindow = 10;     // node indexes around the main node that are capped
 
@@ -183,29 +183,8 @@ void ResForwardInvers::SolveElectrodes(const int* electrode, int count, bool sec
 void ResForwardInvers::TopoCorrection(const elecrec& source, double share, double zSource,
                                       double sigma0, const arofdoubleM& primary,
                                       arofdoubleM& rhs) const {
-  const double k = wave;
-  if (k <= 0.0) return;  // the correction vanishes with k
-  const double xs = source.x * strikeFactor;
-  for (int i = 0; i < surfaceSegments.Length(); ++i) {
-    const SurfaceSegment& s = surfaceSegments[i];
-    if (s.length < 1e-7) continue;
-    if (std::find(source.nearSegments.begin(), source.nearSegments.end(), i) !=
-        source.nearSegments.end())
-      continue;
-    const double dx = s.midX - xs, dz = s.midZ - zSource;
-    const double r = std::hypot(dx, dz);
-    if (r == 0.0) continue;
-    const double cosine = (dx * s.normalX + dz * s.normalZ) / r;
-    if (cosine == 0.0) continue;
-    // The primary's flux through a sloping surface, which the uniform half-space does
-    // not have, put back with the segment's linear shape functions.
-    const double g = r * k;
-    const double q = g >= kLargeBesselArgument ? 1.0 : BesselK1K0RatioFast(g);
-    const double c = cosine * s.length * q * k * sigma0 / 6.0 * share;
-    const double pl = primary[s.leftNode], pr = primary[s.rightNode];
-    rhs[s.leftNode] += c * (2.0 * pl + pr);
-    rhs[s.rightNode] += c * (pl + 2.0 * pr);
-  }
+  AddSurfaceCorrection(surfaceSegments, source.nearSegments, source.x * strikeFactor, zSource,
+                       share, wave, sigma0, primary.data(), rhs.data());
 }
 
 }  // namespace qv

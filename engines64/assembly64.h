@@ -14,15 +14,16 @@
 // non-zero.
 namespace qv::engine64 {
 
-// Zeros SystemBand, and SecondaryBand with singularity removal.
+// Zeros SystemBand, and UnitBand with singularity removal.
 void ClearBands(EngineState& st);
 
 // Conductivity of a mesh cell: 1 / ParamGrid, or in IP mode (1 - m / 100) / IPResistivity
 // with the chargeability m (%) of the parameter grid.
 double ElementConductivity(const EngineState& st, int cell);
 
-// ElementMatrix (and with singularity removal ElementSourceMatrix) of `cell` for
-// CurrentK, upper triangle with the diagonal; with add set both go into the bands.
+// ElementMatrix of `cell` for CurrentK times the cell's conductivity, upper triangle with
+// the diagonal; with add set it goes into SystemBand, and with singularity removal the
+// matrix of unit conductivity into UnitBand.
 void AssembleElement(EngineState& st, int cell, bool add);
 
 // The same matrix without conductivity and source matrix, both triangles, into a
@@ -34,10 +35,28 @@ void AssembleElementLocal(const EngineState& st, int cell, ElementMatrix4& matri
 // ClearWholeRightSide was set, afterwards only the nodes of the previous electrode.
 void BuildPointSource(EngineState& st, int e);
 
-// PrimaryPotential and RightSide of the electrode SourceIndex at (SourceX, SourceZ):
-// the half-space potential of conductivity BackgroundConductivity (a surface source,
-// or a buried one with its image) and SecondaryBand times it. Nodes on the source take
-// their value from the homogeneous matrix row.
+// With singularity removal: the filled diagonals of UnitBand and SystemBand, compact
+// (SecondaryDiagonals), for BuildSecondarySource. After the assembly of a wavenumber,
+// before its factorisation.
+void PrepareSecondaryDiagonals(EngineState& st);
+
+// The local conductivity sigma0 of a source electrode: the mean conductivity of its
+// NearElements (cells under a thousandth of the largest of them left out), or
+// BackgroundConductivity (1 when that is no positive number) when none is left.
+double SourceConductivity(const EngineState& st, int electrode);
+
+// The secondary source of a unit current at `electrode` (singularity removal), into the
+// caller's vectors of NodeCount entries (one pair per worker): primary := the half-space
+// potential of conductivity sigma0 (SourceConductivity) and opening angle SpaceAngle,
+// K0(k r) / (SpaceAngle sigma0) for a surface source, half of it from the source and half
+// from its image for a buried one, nodes on the source taking their value from the
+// homogeneous system row; rhs := (sigma0 UnitBand - SystemBand) primary, plus over
+// sloping ground the primary's flux through the surface segments away from the
+// electrode. The total potential is the solution of rhs plus primary. Reads the
+// SecondaryDiagonals of the current wavenumber and the mesh only.
+void BuildSecondarySource(const EngineState& st, int electrode, double* primary, double* rhs);
+
+// The same for electrode SourceIndex into PrimaryPotential and RightSide.
 void BuildSecondarySource(EngineState& st);
 
 }  // namespace qv::engine64

@@ -131,7 +131,7 @@ void ReadItems(ExchangeReader& r, EngineState& st) {
   st.SmoothingDecrease = at(60).Real();
   st.CellBounds = at(61).PairGrid();
   st.WavenumberCount = at(62).Int();
-  st.Unused63 = at(63).Real();
+  st.AutomaticSmoothingStart = at(63).Real() != 0.0 ? 1 : 0;
   st.StaticShiftFactor = at(64).Real();
   st.DampingFactor = at(65).Real();
   st.ResolutionLevel = at(66).Int();

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/stop_rules.h"
 #include "engines64/apriori_lines.h"
 #include "engines64/datum_derivatives.h"
 #include "engines64/engine_field_system.h"
@@ -95,10 +96,8 @@ double Solve(EngineState& st, SolveState& ss, double x, bool first) {
 
 }  // namespace
 
-std::string StatusWithFigure(const EngineState& st, const std::string& text, int iteration,
-                             double figure) {
-  return text + std::to_string(iteration) + (st.IPMode == 1 ? " misfit " : " objective ") +
-         FormatValue(figure, 1, true);
+std::string StatusWithFigure(const std::string& text, int iteration, double figure) {
+  return text + std::to_string(iteration) + " RMS " + FormatValue(figure, 1, true);
 }
 
 void WriteResult(EngineState& st) {
@@ -174,6 +173,7 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
   ss.Out = &out;
   SetUpEngineInversion(st, ss, out);
   const int maxIterations = st.IterationLimit;
+  StallWatch stall;
 
   for (;;) {
     // 1-2
@@ -181,7 +181,7 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     const int it = st.IterationNumber;
     Status(out, "Iteration " + std::to_string(it));
     if (Stopped(st)) break;
-    Status(out, StatusWithFigure(st, "Sensitivity matrix calculation Iter ", it, ss.PreviousRMS));
+    Status(out, StatusWithFigure("Sensitivity matrix calculation Iter ", it, ss.PreviousRMS));
     PrepareDataScales(st);
     // 3
     if (it == 1) {
@@ -229,12 +229,16 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
           st.OptimizeSmoothing ? "Smoothing factor optimization 0% Iter " : "System solution Iter ";
     else
       mode = st.SolverMode == 3 ? "NLPCG Iter " : "Incomplete GN 0% Iter ";
-    Status(out, StatusWithFigure(st, mode, it, ss.PreviousRMS));
+    Status(out, StatusWithFigure(mode, it, ss.PreviousRMS));
     // 11
     ss.SolveStartModel = CopySingles(st.ModelVector);
     ss.LastLambda = 0.0;
     if (st.SolverMode == 3) PrepareNLPCG(st, ss);
-    // 12
+    // 12. With the window's automatic start of the smoothing factor, the first iteration
+    // searches the factor the fixed path then starts from.
+    const bool startSearch =
+        it == 1 && st.AutomaticSmoothingStart && !st.OptimizeSmoothing && st.SolverMode == 0;
+    if (startSearch) st.OptimizeSmoothing = 1;
     if (st.OptimizeSmoothing) {
       ss.IterationRMS = OptimizeSmoothingFactor(
           st, ss, std::log(ss.LambdaLow), std::log(ss.LambdaHigh), ss.LambdaLog, it == 1 ? 12 : 9,
@@ -248,10 +252,17 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
       }
       ss.IterationRMS = Solve(st, ss, ss.LambdaLog, true);
     }
+    if (startSearch) {
+      st.OptimizeSmoothing = 0;
+      st.SmoothingFactor = std::exp(ss.LambdaLog);
+      // The objective of the chosen model with its own factor, as the later iterations
+      // measure theirs.
+      ss.IterationRMS = CalcObjective(st, st.SmoothnessOn && st.InversionStyle != 0);
+    }
     // 13
     if (st.SolverMode == 3) KeepNLPCGVectors(ss);
     // 14
-    Status(out, StatusWithFigure(st, "Done 100%Iter ", it, ss.PreviousRMS));
+    Status(out, StatusWithFigure("Done 100%Iter ", it, ss.PreviousRMS));
     ss.StepBaseRMS = ss.IterationRMS;
     if (Stopped(st)) break;
     // 15
@@ -267,20 +278,21 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     if (Stopped(st)) break;
     // 17
     if (st.StepSearch) {
-      Status(out, StatusWithFigure(st, "Length-step calculation Iter ", it, ss.PreviousRMS));
+      Status(out, StatusWithFigure("Length-step calculation Iter ", it, ss.PreviousRMS));
       if (st.SolverMode != 3) {
         double chosen = 1.0;
         ss.IterationRMS = SearchStepLength(st, ss, 0.5, 1.25, chosen, [&](double s) {
           return ApplyModelUpdate(st, ss, s, st.SmoothingFactor);
         });
       }
-      Status(out, StatusWithFigure(st, "Length-step done Iter ", it, ss.PreviousRMS));
+      Status(out, StatusWithFigure("Length-step done Iter ", it, ss.PreviousRMS));
     }
     // 18
     if (Stopped(st)) break;
     PrintStep(out);
     if (it > 1 && st.RobustWeights) UpdateRobustWeights(st);
     // Chargeabilities are reported by the main program's misfit.
+    const double rmsBefore = ss.PreviousRMS;
     ss.PreviousRMS = st.IPMode == 1 ? ChargeabilityMisfit(st) : ss.IterationRMS;
     if (Stopped(st)) break;
     // 19
@@ -288,16 +300,28 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     PrintModelDataUpdate(out);
     // 20
     st.CurrentRMS = ss.IterationRMS;
-    Status(out, StatusWithFigure(st, "Done... Iter ", it, ss.PreviousRMS));
+    Status(out, StatusWithFigure("Done... Iter ", it, ss.PreviousRMS));
     // 21
     GridToModelVector(st);
     st.IterationStartModel = CopySingles(st.ModelVector);
     // 22
     if (!st.OptimizeSmoothing)
       st.SmoothingFactor = std::max(st.SmoothingFactor / st.SmoothingDecrease, 1e-7);
-    // 23
+    // 23. A misfit that is not a number would meet no rule; without an iteration limit
+    // the run also ends when its RMS no longer falls, and after kIterationCap iterations.
+    if (!std::isfinite(st.CurrentRMS) || !std::isfinite(ss.PreviousRMS))
+      throw std::runtime_error("the RMS of iteration " + std::to_string(it) +
+                               " is not a finite number");
     if (st.UseMinRMS && st.CurrentRMS < st.MinRMS) break;
-    if (st.UseIterationLimit && st.IterationNumber >= maxIterations) break;
+    if (st.UseIterationLimit) {
+      if (st.IterationNumber >= maxIterations) break;
+    } else if (stall.Stalled(rmsBefore, ss.PreviousRMS)) {
+      Status(out, StalledNote(it));
+      break;
+    } else if (st.IterationNumber >= kIterationCap) {
+      Status(out, CapNote());
+      break;
+    }
   }
 
   WriteResult(st);

@@ -13,12 +13,10 @@
 namespace qv::engine64 {
 
 // The status text of a phase with the iteration number and the figure the last pass
-// reached, named for what it is: text, number, then " objective " and the goal function
-// of the inversion (not the RMS misfit the window shows), or in IP mode " misfit " and the
-// mean misfit of the apparent chargeabilities, the window's figure; the value with 1
-// decimal ("*" for NoValue).
-std::string StatusWithFigure(const EngineState& st, const std::string& text, int iteration,
-                             double figure);
+// reached: text, number, " RMS " and the figure with 1 decimal ("*" for NoValue). The
+// figure is the goal function of the inversion in resistivity mode and the mean misfit
+// of the apparent chargeabilities (the window's figure) in IP mode.
+std::string StatusWithFigure(const std::string& text, int iteration, double figure);
 
 // The model as it stands to "resp.bin" (ResultGrid prepared first); a file that cannot be
 // written ends the run (std::runtime_error).

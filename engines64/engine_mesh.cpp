@@ -4,10 +4,12 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "engine/extended_grid.h"
 #include "engine/fe_element.h"
 #include "engine/mesh_point_location.h"
+#include "engine/secondary_geometry.h"
 #include "engines64/electrode_nodes.h"
 #include "engines64/vector_kernels.h"
 
@@ -38,7 +40,8 @@ ararofdoubleM BandMatrix(int rows, int width) {
 
 void BuildPaddedGrid(EngineState& st) {
   MeshState& m = st.Mesh;
-  m.StrikeCos = st.StrikeAngle == 0.0 ? 1.0 : std::cos(st.StrikeAngle * (1.0 / 180.0) * std::numbers::pi);
+  m.StrikeCos =
+      st.StrikeAngle == 0.0 ? 1.0 : std::cos(st.StrikeAngle * (1.0 / 180.0) * std::numbers::pi);
   st.PadX = kMeshPadCells;
   st.PadZ = kMeshPadCells;
   st.GrowX = kMeshPadGrowth;
@@ -63,9 +66,11 @@ void BuildPaddedGrid(EngineState& st) {
   AssemblyState& a = st.Assembly;
   ForwardState& f = st.Forward;
   a.SystemBand = BandMatrix(m.NodeCount, width);
-  a.SecondaryBand = BandMatrix(m.NodeCount, width);
+  a.UnitBand = st.SingularityRemoval ? BandMatrix(m.NodeCount, width) : ararofdoubleM();
   f.FactorBand = st.SingularityRemoval ? BandMatrix(m.NodeCount, width) : a.SystemBand;
   f.WorkerVectors = BandMatrix(std::max(st.ThreadCount, 1), m.NodeCount);
+  f.WorkerPrimaries = st.SingularityRemoval ? BandMatrix(std::max(st.ThreadCount, 1), m.NodeCount)
+                                            : ararofdoubleM();
   a.PrimaryPotential = arofdoubleM(m.NodeCount);
   a.RightSide = arofdoubleM(m.NodeCount);
   f.Potential = arofdoubleM(m.NodeCount);
@@ -138,6 +143,33 @@ void BuildNodesAndElements(EngineState& st) {
   }
   for (int c = 0; c < m.ElementCount; ++c) BuildElementMatrices(st, c);
   AssignElectrodeNodes(st);
+  BuildSecondaryData(st);
+}
+
+void BuildSecondaryData(EngineState& st) {
+  MeshState& m = st.Mesh;
+  m.SurfaceSegments = arsurfseg();
+  for (elecrec& e : st.ElectrodeList) {
+    e.NearElements = arofintM();
+    e.NearSegments = arofintM();
+    e.SpaceAngle = 2.0 * std::numbers::pi;
+  }
+  if (!st.SingularityRemoval || m.MeshNX < 2 || m.MeshNZ < 2) return;
+  const StructuredMesh shape{m.MeshNZ, m.MeshNX};
+  std::vector<double> topX(static_cast<std::size_t>(m.MeshNX)), topZ(topX.size());
+  for (int i = 0; i < m.MeshNX; ++i) {
+    topX[static_cast<std::size_t>(i)] = m.Nodes[i * m.MeshNZ].x;
+    topZ[static_cast<std::size_t>(i)] = m.Nodes[i * m.MeshNZ].z;
+  }
+  auto area = [&m](int el) { return m.Elements[el].area; };
+  for (elecrec& e : st.ElectrodeList) e.NearElements = NearElementsOf(shape, e.NodeWeights, area);
+  if (SurfaceIsFlat(topZ)) return;
+  m.SurfaceSegments = SurfaceSegmentsOf(shape, topX, topZ);
+  for (elecrec& e : st.ElectrodeList) {
+    if (!e.OnSurface) continue;
+    e.NearSegments = NearSegmentsOf(m.SurfaceSegments, e.NodeWeights);
+    e.SpaceAngle = SpaceAngleOf(shape, e.NodeWeights, m.MeshX, topZ, e.x, e.MeshZ);
+  }
 }
 
 void BuildElementMatrices(EngineState& st, int cell) {
@@ -149,7 +181,12 @@ void BuildElementMatrices(EngineState& st, int cell) {
   }
   t.stiffness = {};
   t.mass = {};
-  t.area = AddSplitTriangles(x, z, true, t.stiffness, t.mass);
+  // The surface row follows the ground with the two diagonal splits; below it the
+  // bilinear quadrilateral, as the program's own mesh has it. Split triangles in every
+  // row leave the responses of the long arrays 1 to 2 % off whatever the mesh size.
+  const bool surfaceRow = cell % (st.Mesh.MeshNZ - 1) == 0;
+  t.area = AddSplitTriangles(x, z, surfaceRow, t.stiffness, t.mass);
+  if (!surfaceRow) AddBilinearStiffness(x, z, t.stiffness);
 }
 
 void PointNodeWeights(const EngineState& st, arofcomplexM& list, int cell, double x, double z) {

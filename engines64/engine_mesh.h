@@ -28,9 +28,17 @@ double NodeDepth(const EngineState& st, int column, int row);
 // model's own surface).
 double ModelDepthAt(const EngineState& st, int column, double depth);
 
-// Stiffness, mass and area of cell `cell` from its corner nodes: the mean of the two
-// diagonal splits into linear triangles.
+// Stiffness, mass and area of cell `cell` from its corner nodes. Mass and area: the mean
+// of the two diagonal splits into linear triangles. Stiffness: the same splits in the
+// surface row, the bilinear isoparametric quadrilateral (4 x 4 Gauss points, Jacobian at
+// the centre) in every row below.
 void BuildElementMatrices(EngineState& st, int cell);
+
+// Singularity removal: every electrode's NearElements, and over ground that is not flat
+// the surface segments with every surface electrode's NearSegments and SpaceAngle (the
+// rules of engine/secondary_geometry.h). Without singularity removal all stay empty (and
+// the angles 2 pi).
+void BuildSecondaryData(EngineState& st);
 
 // Clears `list` and appends (re = node index, im = weight) for the corners of cell
 // `cell` whose interpolation weight at (x, z) exceeds 0.001 in magnitude (weights of the

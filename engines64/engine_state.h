@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 #include <string>
 
 #include "engines64/flatness_types.h"
@@ -31,6 +32,11 @@ struct elecrec {
   double ImageZ = 0.0;         // z of the image source of a buried electrode
   arofcomplexM NodeWeights;    // node index (re) and weight (im), set by the phases
   std::int32_t NearestNode = -1;
+  // Singularity removal, set with the mesh: the cells around the electrode (its local
+  // conductivity), the surface segments next to it and the opening angle of the ground.
+  arofintM NearElements;
+  arofintM NearSegments;
+  double SpaceAngle = 2.0 * std::numbers::pi;
 };
 using elecarray = DynArray<elecrec>;
 
@@ -80,7 +86,6 @@ using Asource = DynArray<Source>;
 inline int ReceiverCount(const Source& s) {
   return s.MElectrodes.Length();
 }
-
 
 // Every value starts at zero or empty, except Preconditioned 1, InnerIterations 7 and
 // StoreSourceFields 1; SetEngineDefaults then sets the method defaults.
@@ -148,7 +153,9 @@ struct EngineState {
   double SmoothingDecrease = 0.0;  // 60
   ararofcomplexM CellBounds;       // 61: lower (re), upper (im); both 0: none
   std::int32_t WavenumberCount = 0;
-  double Unused63 = 0.0;  // read, not used
+  // 63: the window's automatic start of the smoothing factor: without its own search the
+  // engine searches the factor in the first iteration and goes on from it.
+  std::uint8_t AutomaticSmoothingStart = 0;
   double StaticShiftFactor = 0.0;
   double DampingFactor = 0.0;  // 65
   std::int32_t ResolutionLevel = 0;
@@ -205,17 +212,17 @@ struct EngineState {
   arofintM FilterParam;        // filter row -> parameter (the identity after numbering)
   arofintM ParamFilterRow;     // parameter -> filter row
   arfilt FlatnessFilter;
-  arfilt SavedFilter;               // the first-difference filter before the product form
-  arofsingleM RoughModel;           // the model term's gradient
-  std::uint8_t SmoothingTrial = 0;  // a trial solution of the smoothing-factor search runs
+  arfilt SavedFilter;                // the first-difference filter before the product form
+  arofsingleM RoughModel;            // the model term's gradient
+  std::uint8_t SmoothingTrial = 0;   // a trial solution of the smoothing-factor search runs
   DynArray<arofsingleM> BandMatrix;  // the band preconditioner, factorised
   arofsingleM ColumnScale;
   DynArray<arofsingleM> SensitivityMatrix;  // [parameter][datum]
-  ararofdoubleM ElectrodeFields;     // node potential of a 0.5 source at every electrode
-  ararofdoubleM CurrentFields;       // node potential of every current electrode
-  arararofdoubleM StoredFields;      // [wavenumber][source] node potentials
-  arararofdoubleM WavenumberFactors;  // factorised system of every wavenumber
-  ararofdoubleM WorkerSums;          // per block of sources: partial adjoint product
+  ararofdoubleM ElectrodeFields;            // node potential of a 0.5 source at every electrode
+  ararofdoubleM CurrentFields;              // node potential of every current electrode
+  arararofdoubleM StoredFields;             // [wavenumber][source] node potentials
+  arararofdoubleM WavenumberFactors;        // factorised system of every wavenumber
+  ararofdoubleM WorkerSums;                 // per block of sources: partial adjoint product
   arofdoubleM ProductInput;
   arofdoubleM AdjointInput;
 

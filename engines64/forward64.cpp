@@ -59,6 +59,7 @@ void AddPointSource(const EngineState& st, arofdoubleM& v, int e, double factor)
 }  // namespace
 
 void FactorizeSystem(EngineState& st, int wave) {
+  PrepareSecondaryDiagonals(st);
   const BandFactorResult factor = LDLTFactorize(st.Assembly.SystemBand, st.Forward.FactorBand);
   if (!factor.Singular()) return;
   const MeshState& m = st.Mesh;
@@ -150,9 +151,15 @@ void ForwardSolveWorker(EngineState& st, int index, int slot) {
   switch (f.ForwardTaskKind) {
     case TaskByElectrode: {
       const int e = st.CurrentElectrodes[index];
-      AddPointSource(st, v, e, 1.0);
+      double* primary = nullptr;
+      if (st.SingularityRemoval) {
+        primary = f.WorkerPrimaries[slot].data();
+        BuildSecondarySource(st, e, primary, v.data());
+      } else {
+        AddPointSource(st, v, e, 1.0);
+      }
       LDLTSolveInPlace(f.FactorBand, v);
-      Accumulate(st, e, f.CurrentWavenumber, v.data(), nullptr);
+      Accumulate(st, e, f.CurrentWavenumber, v.data(), primary);
       break;
     }
     case TaskByRecord: {
@@ -195,17 +202,21 @@ void ForwardSolveParallel(EngineState& st, bool rebuild) {
     BuildPaddedGrid(st);
     BuildNodesAndElements(st);
   }
-  if (st.SingularityRemoval &&
-      !(st.BackgroundConductivity > 0.0 && std::isfinite(st.BackgroundConductivity)))
-    throw ForwardError("The singularity removal needs a positive background conductivity.");
   const int threads = PoolThreads(st);
-  if (f.WorkerVectors.Length() < threads || (threads > 0 && f.WorkerVectors[0].Length() != st.Mesh.NodeCount))
+  if (f.WorkerVectors.Length() < threads ||
+      (threads > 0 && f.WorkerVectors[0].Length() != st.Mesh.NodeCount))
     f.WorkerVectors = MakeMatrix<arofdoubleM>(threads, st.Mesh.NodeCount);
+  if (st.SingularityRemoval &&
+      (f.WorkerPrimaries.Length() < threads ||
+       (threads > 0 && f.WorkerPrimaries[0].Length() != st.Mesh.NodeCount)))
+    f.WorkerPrimaries = MakeMatrix<arofdoubleM>(threads, st.Mesh.NodeCount);
 
   ClearBands(st);
   ResetPotentialSums(st);
   const int sources = st.CurrentElectrodes.Length();
-  const bool parallel = st.ThreadCount > 1 && st.ThreadCount < sources && !st.SingularityRemoval;
+  // Each worker forms its own secondary source from the shared bands, so singularity
+  // removal runs on the pool as well.
+  const bool parallel = st.ThreadCount > 1 && st.ThreadCount < sources;
   for (int w = 0; w < st.WavenumberCount; ++w) {
     f.CurrentWavenumber = w;
     if (w > 0) ClearBands(st);
@@ -237,8 +248,9 @@ void ForwardSolveParallel(EngineState& st, bool rebuild) {
   for (int i = 0; i < st.SourceList.Length(); ++i) {
     Source& s = st.SourceList[i];
     for (int k = 0; k < ReceiverCount(s); ++k) {
-      double u = s.BElectrode != -1 ? (s.PotentialSum[k] - st.BFactor * s.PotentialSumB[k]) * kInverseTransform
-                                    : s.PotentialSum[k] * kInverseTransform;
+      double u = s.BElectrode != -1
+                     ? (s.PotentialSum[k] - st.BFactor * s.PotentialSumB[k]) * kInverseTransform
+                     : s.PotentialSum[k] * kInverseTransform;
       if (!st.KeepSign) u = std::abs(u);
       s.CalcPotential[k] = u;
       ApparentValue(st, i, k);

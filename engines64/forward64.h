@@ -27,7 +27,8 @@ class ForwardError : public std::runtime_error {
 // Throws ForwardError.
 void ForwardSolveParallel(EngineState& st, bool rebuild);
 
-// Factorises SystemBand into FactorBand; throws ForwardError naming the wavenumber and
+// Factorises SystemBand into FactorBand (with singularity removal after keeping its
+// filled diagonals, PrepareSecondaryDiagonals); throws ForwardError naming the wavenumber and
 // the place when a pivot is zero or not a number.
 void FactorizeSystem(EngineState& st, int wave);
 

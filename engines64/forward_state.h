@@ -47,15 +47,20 @@ struct MeshState {
   // of the outer boundary condition.
   double SourceCentreX = 0.0;
   double SourceCentreZ = 0.0;
+  // Singularity removal over sloping ground: the surface between neighbouring columns
+  // (empty when the surface is flat within 0.05).
+  arsurfseg SurfaceSegments;
 };
 
 // The systems of one wavenumber and the right sides of the sequential path.
 struct AssemblyState {
   double CurrentK = 0.0;
-  ararofdoubleM SystemBand;     // NodeCount rows of MeshNZ + 2: lower band, diagonal last
-  ararofdoubleM SecondaryBand;  // (sigma0 - sigma) times the same, singularity removal
+  ararofdoubleM SystemBand;  // NodeCount rows of MeshNZ + 2: lower band, diagonal last
+  ararofdoubleM UnitBand;    // the same with unit conductivity, singularity removal
+  // The five filled diagonals of UnitBand and then of SystemBand, per node row (10
+  // values): what the secondary sources read, in one stretch of memory.
+  arofdoubleM SecondaryDiagonals;
   ElementMatrix4 ElementMatrix{};
-  ElementMatrix4 ElementSourceMatrix{};
   arofdoubleM RightSide;
   arofdoubleM PrimaryPotential;  // analytic half-space potential of the current source
   std::uint8_t ClearWholeRightSide = 1;
@@ -78,9 +83,10 @@ struct ForwardState {
   // The factor of the current wavenumber: the storage of SystemBand without singularity
   // removal (factorised in place), its own with it.
   ararofdoubleM FactorBand;
-  arofdoubleM Potential;                // solution of the sequential path
-  ararofdoubleM WorkerVectors;          // one right side / solution per worker slot
-  std::shared_ptr<WorkerPool> Pool;     // made on first use, sized ThreadCount
+  arofdoubleM Potential;             // solution of the sequential path
+  ararofdoubleM WorkerVectors;       // one right side / solution per worker slot
+  ararofdoubleM WorkerPrimaries;     // one primary potential per worker slot
+  std::shared_ptr<WorkerPool> Pool;  // made on first use, sized ThreadCount
 };
 
 }  // namespace qv::engine64

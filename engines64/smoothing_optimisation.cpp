@@ -42,10 +42,9 @@ double OptimizeSmoothingFactor(EngineState& st, SolveState& ss, double a, double
     if (Stopped(st) || Stopped(st)) return 1.0;
     if (ss.Out) {
       const double p = static_cast<double>(n - 1 - i) / (n - 1) * 100.0;
-      PrintStatus(*ss.Out,
-                  StatusWithFigure(
-                      st, "Smoothing factor optimization " + FormatValue(p, 0, false) + "%  Iter ",
-                      st.IterationNumber, ss.PreviousRMS));
+      PrintStatus(*ss.Out, StatusWithFigure("Smoothing factor optimization " +
+                                                FormatValue(p, 0, false) + "%  Iter ",
+                                            st.IterationNumber, ss.PreviousRMS));
       std::this_thread::sleep_for(std::chrono::milliseconds(0));
     }
     t[k] = value(i);

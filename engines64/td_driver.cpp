@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/stop_rules.h"
 #include "engine/worker_pool.h"
 #include "engines64/engine_host.h"
 #include "engines64/td_constraints.h"
@@ -160,6 +161,7 @@ void FirstSmoothingRange(const StateTD& st, double& lo, double& hi) {
 
 void Iterate(StateTD& st) {
   double lo = 0, hi = 0;
+  StallWatch stall;
   CalculatedData startData;
   for (;;) {
     // 1 - 2: the sensitivities of the current model.
@@ -240,13 +242,26 @@ void Iterate(StateTD& st) {
     if (!std::isfinite(misfit))
       throw std::runtime_error("the objective of iteration " + std::to_string(st.IterationNumber) +
                                " is not a finite number");
+    const double before = st.CurrentRMS;
     st.CurrentRMS = misfit;
     StatusTD(st, "Done... Iter " + IterText(st));
     WriteResult(st);
     if (!st.OptimizeSmoothing)
       st.SmoothingFactor = NextSmoothingFactorTD(st.SmoothingFactor, st.SmoothingDecrease);
     if (st.UseMinRMS && st.CurrentRMS < st.MinRMS) return;
-    if (st.UseIterationLimit && st.IterationNumber >= st.IterationLimit) return;
+    if (st.UseIterationLimit) {
+      if (st.IterationNumber >= st.IterationLimit) return;
+      continue;
+    }
+    // Without an iteration limit the run ends when its RMS no longer falls.
+    if (stall.Stalled(before, st.CurrentRMS)) {
+      StatusTD(st, StalledNote(st.IterationNumber));
+      return;
+    }
+    if (st.IterationNumber >= kIterationCap) {
+      StatusTD(st, CapNote());
+      return;
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/fe_element.h"
+
 namespace qv::engine64::td {
 
 void PrepareInversionGridTD(StateTD& st) {
@@ -41,7 +43,7 @@ double NodeDepthTD(const StateTD& st, int i, int j) {
   return static_cast<double>(factor) * d + t;
 }
 
-void ElementIntegralsTD(const double x[4], const double z[4], MeshElement& e) {
+void ElementIntegralsTD(const double x[4], const double z[4], MeshElement& e, bool surfaceRow) {
   e = MeshElement{};
   static constexpr int kTriangles[4][3] = {{0, 1, 2}, {1, 3, 2}, {0, 1, 3}, {0, 3, 2}};
   for (const auto& tri : kTriangles) {
@@ -60,6 +62,18 @@ void ElementIntegralsTD(const double x[4], const double z[4], MeshElement& e) {
       }
     e.Area += 0.5 * area;
   }
+  if (surfaceRow) return;
+  // Below the surface row the stiffness of the bilinear quadrilateral, as the program's
+  // own mesh has it (whose elements the window's full-waveform forward uses).
+  ElementCorners cx{}, cz{};
+  for (int c = 0; c < 4; ++c) {
+    cx[c] = x[c];
+    cz[c] = z[c];
+  }
+  ElementMatrix4 k{};
+  AddBilinearStiffness(cx, cz, k);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) e.Stiffness[i][j] = k[i][j];
 }
 
 void BuildMeshTD(StateTD& st) {
@@ -108,7 +122,7 @@ void BuildMeshTD(StateTD& st) {
         x[c] = st.Nodes[corners[c]].x;
         z[c] = st.Nodes[corners[c]].z;
       }
-      ElementIntegralsTD(x, z, e);
+      ElementIntegralsTD(x, z, e, j == 0);
       for (int c = 0; c < 4; ++c) e.Node[c] = corners[c];
       e.ParamColumn = std::clamp(i - st.CellColumnOffset, 0, lastColumn);
       e.ParamRow = std::min(j, lastRow);

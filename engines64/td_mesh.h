@@ -13,8 +13,11 @@ void PrepareInversionGridTD(StateTD& st);
 double NodeDepthTD(const StateTD& st, int i, int j);
 
 // The stiffness, mass and area of the quadrilateral with corners 0 (x0, z0) .. 3 (the
-// mesh order: (i, j), (i, j+1), (i+1, j), (i+1, j+1)) from both diagonal splits.
-void ElementIntegralsTD(const double x[4], const double z[4], MeshElement& e);
+// mesh order: (i, j), (i, j+1), (i+1, j), (i+1, j+1)): mass and area from both diagonal
+// splits, the stiffness too in the surface row, below it that of the bilinear
+// quadrilateral (the program's own elements).
+void ElementIntegralsTD(const double x[4], const double z[4], MeshElement& e,
+                        bool surfaceRow = true);
 
 // Nodes (positions and kinds), elements with their integrals, MaxTopo and the source
 // centre. Needs a checked task.

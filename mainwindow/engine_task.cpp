@@ -95,6 +95,9 @@ std::optional<std::string> EncodeEngineTask(const MainState& st, const ResForwar
   const bool ip = st.view.ParamMode == 1;
   const bool wholeModel =
       s.Wholemodelinv1 && FullModelStyle(inv.InversionStyle) && !s.PolygonChartVisible;
+  // Item 63: the automatic start of the smoothing factor ("Program setup"), which only the
+  // fixed smoothing path uses; 0.0 otherwise.
+  const double automaticStart = s.CheckBox4 && !calc.lineSearch ? 1.0 : 0.0;
   ExchangeWriter w;
   w.RealGrid(calc.model);          // 1
   w.Real(calc.eps);                // 2
@@ -159,7 +162,7 @@ std::optional<std::string> EncodeEngineTask(const MainState& st, const ResForwar
   w.Real(calc.facdec);                                         // 60
   w.PairGrid(calc.cellBounds);                                 // 61
   w.Int(calc.waveCount);                                       // 62
-  w.Real(0.0);                                                 // 63
+  w.Real(automaticStart);                                      // 63
   w.Real(calc.staticShiftBound);                               // 64
   w.Real(inv.DampingFac);                                      // 65
   w.Int(s.ResolutionMode);                                     // 66

@@ -22,7 +22,7 @@ void ResetInversionSettings(MainState& st, int modelLayers) {
   inv.InversionStyle = 1;
   st.inversionMenus.l2smooth1 = 2;
   inv.DampingFac = 0.1;
-  inv.SecondaryPotential = false;
+  inv.SecondaryPotential = true;
   inv.FlatnessRatio = 0.5;
   inv.StoredSwitch = false;
   if (st.meshConstructor.Exists) st.meshConstructor.RegularHorizontal = true;

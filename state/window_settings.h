@@ -68,7 +68,9 @@ struct InversionSettings {
   // Reference model: 0 median model, 1 previous model, 2 start model.
   std::int32_t StartModelAsApriori = 0;
   std::int32_t InversionStyle = 1;
-  bool SecondaryPotential = false;  // secondary instead of total potential
+  // Secondary instead of total potential: the default, as the total scheme's point source
+  // leaves the shortest arrays up to 10 % off on a mesh of two cells per spacing.
+  bool SecondaryPotential = true;
   double DampingFac = 0.1;
   double es = 0.01;       // smoothing of the active parameter ...
   double esOther = 0.01;  // ... and of the other one

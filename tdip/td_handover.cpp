@@ -71,7 +71,9 @@ void TakeOverModelSpace(const ResForwardInvers& calc, ResForwardInversTD& td) {
   td.TargetRMS = calc.targetRMS;
   td.StopAtTarget = calc.useTargetRMS;
   td.RobustDataWeights = calc.robustWeights;
-  td.ModelNorm = calc.modelNorm > 4 ? 0 : calc.modelNorm;
+  // The model-norm kind is the resistivity inversion's style (1 Occam and 4 focused with
+  // robust model weights, 2 and 3 without a reference term), not its smoothness norm.
+  td.ModelNorm = calc.inversionStyle > 4 ? 0 : calc.inversionStyle;
   td.FlatnessRatio = calc.flatnessRatio;
   td.Sequential = false;
 }

@@ -59,7 +59,12 @@ TEST(InversionBadInput, ReadingsAndWeightsThatAreNotFiniteAreLeftOutAndCounted) 
     EXPECT_TRUE(run.messages.Messages().empty());
     EXPECT_EQ(run.calc.IterationNumber, 3);
     EXPECT_EQ(run.calc.nonFiniteDataLeftOut, 1);
-    EXPECT_EQ(run.host.Statuses().back(), "1 reading that is not a finite number was left out");
+    // (Followed by the note of the iteration limit, which ended the run while the RMS
+    // still fell.)
+    EXPECT_EQ(
+        run.host.Statuses().back().rfind("1 reading that is not a finite number was left out", 0),
+        0u)
+        << run.host.Statuses().back();
     // The rest is fitted as well as without the bad reading.
     ASSERT_TRUE(std::isfinite(run.calc.lastRMS));
     EXPECT_LT(run.calc.lastRMS, 1.5 * clean.calc.lastRMS + 0.5);

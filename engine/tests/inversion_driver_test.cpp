@@ -61,17 +61,27 @@ TEST(InversionDriver, ExitTests) {
   }
 }
 
-// Without an iteration limit and with an RMS target that cannot be reached the run
-// ends at the hard cap.
-TEST(InversionDriver, RunWithoutLimitEndsAtTheCap) {
+// Without an iteration limit and with an RMS target that cannot be reached (the data
+// carry 2 % noise) the run ends when its RMS no longer falls, well before the hard cap,
+// and says so.
+TEST(InversionDriver, RunWithoutLimitEndsWhenTheRmsNoLongerFalls) {
   InversionRun run(6);
   run.OneParameter();
   run.ObserveResistivity(run.Uniform(100.0), run.Uniform(50.0), 0.02);
+  ASSERT_TRUE(run.calc.CalcForward(false));
+  std::vector<double> rms{run.calc.CalcRMS()};
+  run.calc.OnRefreshModel = [&](ResForwardInvers& calc) { rms.push_back(calc.lastRMS); };
   run.calc.useIterCount = false;
   run.calc.useTargetRMS = true;
   run.calc.targetRMS = 0.0;
   run.calc.Invert();
-  EXPECT_EQ(run.calc.IterationNumber, kIterationCap);
+  const int n = run.calc.IterationNumber;
+  EXPECT_LT(n, kIterationCap);
+  ASSERT_GE(n, kStallIterations);
+  ASSERT_EQ(static_cast<int>(rms.size()), n + 2);  // the start, every iteration, the end
+  for (int i = n - kStallIterations + 1; i <= n; ++i)
+    EXPECT_LT((rms[i - 1] - rms[i]) / rms[i - 1] * 100.0, kStallFall) << "iteration " << i;
+  EXPECT_EQ(run.host.Statuses().back(), StalledNote(n));
 }
 
 // "UseRMSred" 5 %: the run ends at the first iteration whose RMS, the one the window
@@ -173,15 +183,15 @@ TEST(InversionDriver, StatusTextsAndEventsInOrder) {
   const std::vector<std::string>& log = run.host.log;
   std::vector<std::string> withRms;
   for (const std::string& s : run.host.Statuses())
-    if (s.find(" objective ") != std::string::npos) withRms.push_back(s);
+    if (s.find(" RMS ") != std::string::npos) withRms.push_back(s);
   ASSERT_FALSE(withRms.empty());
-  EXPECT_EQ(withRms.front(), "Sensitivity matrix calculation Iter 1 objective *");
+  EXPECT_EQ(withRms.front(), "Sensitivity matrix calculation Iter 1 RMS *");
 
   // Iteration 1: the texts in their order, "Done... Iter 1" straight before the refresh.
   const int iteration = IndexOf(log, "Iteration 1");
-  const int sensitivity = IndexOf(log, "Sensitivity matrix calculation Iter 1 objective *");
-  const int solve = IndexOf(log, "System solution Iter 1 objective *");
-  const int done = IndexOf(log, "Done 100%Iter 1 objective *");
+  const int sensitivity = IndexOf(log, "Sensitivity matrix calculation Iter 1 RMS *");
+  const int solve = IndexOf(log, "System solution Iter 1 RMS *");
+  const int done = IndexOf(log, "Done 100%Iter 1 RMS *");
   ASSERT_NE(iteration, -1);
   EXPECT_LT(iteration, sensitivity);
   EXPECT_LT(sensitivity, solve);
@@ -189,19 +199,24 @@ TEST(InversionDriver, StatusTextsAndEventsInOrder) {
   int refresh = IndexOf(log, "event:RefreshModel", done);
   ASSERT_GT(refresh, done);
   const std::string& finished = log[refresh - 1];
-  EXPECT_EQ(finished.rfind("Done... Iter 1 objective ", 0), 0u) << finished;
-  const std::string value = finished.substr(std::string("Done... Iter 1 objective ").size());
+  EXPECT_EQ(finished.rfind("Done... Iter 1 RMS ", 0), 0u) << finished;
+  const std::string value = finished.substr(std::string("Done... Iter 1 RMS ").size());
   EXPECT_NE(value, "*");
   // The two OnAfterCalcStep of the iteration come between the solve and the refresh.
   EXPECT_GE(std::count(log.begin() + done, log.begin() + refresh, "event:AfterCalcStep"), 2);
   // The next iteration shows what this one reached.
-  EXPECT_NE(IndexOf(log, "Sensitivity matrix calculation Iter 2 objective " + value, refresh), -1);
+  EXPECT_NE(IndexOf(log, "Sensitivity matrix calculation Iter 2 RMS " + value, refresh), -1);
 
-  // The end: OnAfterCalc, one more refresh, the status emptied.
+  // The end: OnAfterCalc, one more refresh, the status emptied and, as the two
+  // iterations left the RMS still falling, the note that the limit ended the run.
   const int afterCalc = IndexOf(log, "event:AfterCalc");
   ASSERT_NE(afterCalc, -1);
   EXPECT_EQ(log[afterCalc + 1], "event:RefreshModel");
-  EXPECT_EQ(log.back(), "");
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "");
+  EXPECT_EQ(log.back().rfind("Stopped at the iteration limit (2) while the RMS still falls (", 0),
+            0u)
+      << log.back();
   EXPECT_EQ(run.host.historySaves, 2);
   EXPECT_EQ(run.calc.IterHistory.lists[0].Length(), 2);
 }
@@ -248,11 +263,11 @@ TEST(InversionDriver, RejectedUpdateKeepsModelAndLastRms) {
       if (s.rfind(prefix, 0) == 0) return s.substr(prefix.size());
     return std::string("missing");
   };
-  const std::string first = valueOf("Done... Iter 1 objective ");
+  const std::string first = valueOf("Done... Iter 1 RMS ");
   EXPECT_NE(first, "missing");
-  EXPECT_EQ(valueOf("Done... Iter 2 objective "), first);
-  EXPECT_EQ(valueOf("Sensitivity matrix calculation Iter 3 objective "), first);
-  EXPECT_EQ(valueOf("Done... Iter 3 objective "), first);
+  EXPECT_EQ(valueOf("Done... Iter 2 RMS "), first);
+  EXPECT_EQ(valueOf("Sensitivity matrix calculation Iter 3 RMS "), first);
+  EXPECT_EQ(valueOf("Done... Iter 3 RMS "), first);
 }
 
 // The starting smoothing factor: relative to the system's size (N data rows, P
@@ -309,8 +324,10 @@ TEST(InversionDriver, ValuesCutAtTheirLimitsAreReportedAtTheEnd) {
   for (arofcomplexM& column : run.calc.cellBounds)
     column = arofcomplexM(run.calc.model[0].Length(), complex{0.0, 50.0});
   run.calc.Invert();
-  EXPECT_EQ(run.host.Statuses().back(),
-            "During inversion, parameters went out of range. Change range for better RMS");
+  EXPECT_EQ(run.host.Statuses().back().rfind(
+                "During inversion, parameters went out of range. Change range for better RMS", 0),
+            0u)
+      << run.host.Statuses().back();
   EXPECT_FALSE(run.calc.ParametersClamped);
   for (const arofdoubleM& column : run.calc.SectionGrid)
     for (const double v : column) {
@@ -338,7 +355,7 @@ TEST(InversionDriver, LineSearchIntervals) {
   EXPECT_NEAR(f[8], 9.0 * low, 1e-9 * low);
   EXPECT_EQ(run.host.progressStarts, std::vector<int>{2});
   EXPECT_EQ(run.host.progressRefreshes, (std::vector<bool>{true, false}));
-  EXPECT_NE(IndexOf(run.host.log, "Smoothing factor optimization 0% Iter 1 objective *"), -1);
+  EXPECT_NE(IndexOf(run.host.log, "Smoothing factor optimization 0% Iter 1 RMS *"), -1);
 }
 
 TEST(InversionDriver, LengthStepSearchFollowsTheSolve) {
@@ -347,9 +364,9 @@ TEST(InversionDriver, LengthStepSearchFollowsTheSolve) {
   run.Settings([](CalcSettings& s) { s.Lengthstepoptimize1 = true; });
   run.calc.Invert();
   const std::vector<std::string>& log = run.host.log;
-  const int done = IndexOf(log, "Done 100%Iter 1 objective *");
-  const int search = IndexOf(log, "Length-step calculation Iter 1 objective *");
-  const int searched = IndexOf(log, "Length-step done Iter 1 objective *");
+  const int done = IndexOf(log, "Done 100%Iter 1 RMS *");
+  const int search = IndexOf(log, "Length-step calculation Iter 1 RMS *");
+  const int searched = IndexOf(log, "Length-step done Iter 1 RMS *");
   ASSERT_NE(done, -1);
   EXPECT_LT(done, search);
   EXPECT_LT(search, searched);

@@ -67,10 +67,10 @@ TEST(EngineDriver, TheConductiveBlockIsFoundWithTheProgressOfEveryPass) {
   EXPECT_EQ(passes, 5);
   EXPECT_EQ(updates, 5 + 1);  // after every pass and at the end
   EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "[[status]Sensitivity matrix calculation Iter 1 objective *"),
+                      "[[status]Sensitivity matrix calculation Iter 1 RMS *"),
             lines.end());
   EXPECT_NE(
-      std::find(lines.begin(), lines.end(), "[[status]Length-step calculation Iter 1 objective *"),
+      std::find(lines.begin(), lines.end(), "[[status]Length-step calculation Iter 1 RMS *"),
       lines.end());
   EXPECT_TRUE(fs::exists(folder.Path() + kResultFileName));
   std::printf("conductive block: data RMS after 5 passes %.2f %%\n", DataRMS(st));

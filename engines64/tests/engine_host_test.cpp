@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
+#include "engine/stop_rules.h"
 #include "engines64/calc_file_reader.h"
 #include "engines64/engine_driver.h"
 #include "engines64/engine_field_system.h"
@@ -112,6 +118,72 @@ TEST(EngineHost, AResistivityRunFocusedOnTheOtherParameterRunsToItsEnd) {
     EXPECT_DOUBLE_EQ(st.IRLSModel[k], SignedLog(other[column][row], 0.05 * largest))
         << "parameter " << k;
   }
+}
+
+// Runs the engine program on `task` with a stop request written after `patience`
+// seconds, should it run that long (the test then fails instead of hanging).
+testing::ProcessRun RunWithPatience(const TempFolder& exchange, const std::string& task,
+                                    int patience) {
+  WriteFile(exchange.Path() + kTaskFileName, task);
+  std::mutex m;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(m);
+    if (!ended.wait_for(lock, std::chrono::seconds(patience), [&] { return done; }))
+      WriteFile(exchange.Path() + kStopFileName, "stop\r\n");
+  });
+  testing::ProcessRun run = RunProgram(QV_ENGINE64, {exchange.Path()}, exchange.Path());
+  {
+    std::lock_guard lock(m);
+    done = true;
+  }
+  ended.notify_one();
+  watchdog.join();
+  return run;
+}
+
+// The passes of a run and its last status text, from its progress lines.
+struct RunEnd {
+  int passes = 0;
+  std::string lastStatus;
+};
+RunEnd EndOf(const std::string& output) {
+  RunEnd end;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("[[status]Done... Iter ", 0) == 0) ++end.passes;
+    if (line.rfind("[[status]", 0) == 0) end.lastStatus = line.substr(9);
+  }
+  return end;
+}
+
+// The same task without an iteration limit and with an RMS target it cannot reach: its
+// objective stalls after a few passes, and the run ends when it no longer falls, saying
+// so, instead of running until stopped.
+TEST(EngineHost, ARunWithoutAnIterationLimitEndsWhenItsRmsNoLongerFalls) {
+  testing::TaskFixture f;
+  f.state.view.ParamMode = 0;
+  ASSERT_FALSE(f.state.inversion.UseIterNumb);
+  TempFolder exchange;
+  const testing::ProcessRun run = RunWithPatience(exchange, f.Encode(), 120);
+  EXPECT_EQ(run.status, ExitDone) << run.output;
+  EXPECT_FALSE(fs::exists(exchange.Path() + kStopFileName));
+  const RunEnd end = EndOf(run.output);
+  EXPECT_LT(end.passes, kIterationCap);
+  EXPECT_EQ(end.lastStatus, StalledNote(end.passes)) << run.output;
+  std::printf("the stalled task ends after %d passes\n", end.passes);
+
+  // A smoothing factor so large that the objective is no finite number: the run ends
+  // with a message instead of running on.
+  f.state.inversion.DampingFac = 1e308;
+  f.calc.lineSearch = false;
+  TempFolder other;
+  const testing::ProcessRun overflow = RunWithPatience(other, f.Encode(), 120);
+  EXPECT_NE(overflow.status, ExitDone) << overflow.output;
+  EXPECT_TRUE(Contains(overflow.output, "the RMS of iteration 1 is not a finite number"))
+      << overflow.output;
 }
 
 TEST(EngineHost, AStopRequestBeforeTheFirstPassWritesTheStartModelAndDeletesItsFile) {

@@ -19,53 +19,55 @@ namespace {
 using testing::FlatLineTask;
 using testing::WorstRelativeError;
 
+// The largest |a / b - 1| over the receivers of the engine and the in-process data.
+double Apart(const EngineState& st, const qv::Asource& data) {
+  double apart = 0.0;
+  for (int i = 0; i < st.SourceList.Length(); ++i)
+    for (int k = 0; k < ReceiverCount(st.SourceList[i]); ++k)
+      apart =
+          std::max(apart, std::abs(st.SourceList[i].CalcApparent[k] / data[i].appCalc[k] - 1.0));
+  return apart;
+}
+
 // A 100 ohm m half-space under 24 electrodes 2 m apart, Wenner and dipole-dipole, levels
 // 1 to 4, forwarded in process and by the engine from the same task (the in-process
-// wavenumbers, weights and electrode heights). The engine's mesh is its own: 9 padding
-// cells instead of 8, the surface held flat beyond the line, triangle elements in every
-// row and the boundary term at the sides' midpoints. Measured worst errors against the
-// closed form: 4.4 % (engine) and 8.0 % (in process) with 2 cells per spacing, 1.8 %
-// and 1.0 % with 4; the two differ by at most 4.0 % and 1.9 % datum by datum.
-TEST(EngineForward, HalfSpaceAsAccurateAsInProcess) {
+// wavenumbers, weights and electrode heights). The engine's mesh has 9 padding cells
+// instead of 8 and holds the surface flat beyond the line, but its elements are the
+// program's own, so both give the same responses: the total scheme's point source is
+// 8 % off at the shortest spacing with 2 cells per spacing (1 % with 4) in both, the
+// secondary scheme is the half-space itself. They differ by less than 0.1 % datum by datum.
+TEST(EngineForward, HalfSpaceAsInProcess) {
   struct Case {
+    bool secondary;
     int cellsPerSpacing;
-    double engineBound, inProcessBound, apartBound;
+    double bound;
   };
-  for (const Case& c : {Case{2, 0.05, 0.085, 0.045}, Case{4, 0.022, 0.015, 0.022}}) {
-    SCOPED_TRACE(std::to_string(c.cellsPerSpacing) + " cells per spacing");
-    FlatLineTask task(100.0, 24, c.cellsPerSpacing);
+  for (const Case& c : {Case{false, 2, 0.085}, Case{false, 4, 0.015}, Case{true, 2, 1e-6}}) {
+    SCOPED_TRACE(std::string(c.secondary ? "secondary" : "total") + ", " +
+                 std::to_string(c.cellsPerSpacing) + " cells per spacing");
+    FlatLineTask task(100.0, 24, c.cellsPerSpacing, c.secondary);
     task.ForwardInProcess();
     EngineState st = task.EngineTask();
     ForwardSolveParallel(st, true);
-
-    const double engine = WorstRelativeError(st, 100.0);
-    const double inProcess = WorstRelativeError(task.calc.data, 100.0);
-    double apart = 0.0;
-    for (int i = 0; i < st.SourceList.Length(); ++i)
-      for (int k = 0; k < ReceiverCount(st.SourceList[i]); ++k)
-        apart = std::max(apart, std::abs(st.SourceList[i].CalcApparent[k] /
-                                             task.calc.data[i].appCalc[k] - 1.0));
-    std::printf("half-space, %d cells/spacing: engine worst %.2f %%, in-process worst %.2f %%, "
-                "apart at most %.2f %%\n",
-                c.cellsPerSpacing, 100 * engine, 100 * inProcess, 100 * apart);
-    EXPECT_LT(engine, c.engineBound);
-    EXPECT_LT(inProcess, c.inProcessBound);
-    EXPECT_LT(apart, c.apartBound);
-    EXPECT_LT(engine, inProcess + 0.01);
+    EXPECT_LT(WorstRelativeError(st, 100.0), c.bound);
+    EXPECT_LT(WorstRelativeError(task.calc.data, 100.0), c.bound);
+    EXPECT_LT(Apart(st, task.calc.data), 1e-3);
   }
 }
 
 // A 6 m hill (a Gaussian 8 m wide) in the middle of the same line: no closed form, but
-// both calculations, refined, converge to one response, so the gap between them on a
-// coarse grid is the discretisation of each mesh and not a misplaced surface or electrode.
-// Measured rms of ln(apparent) against the engine with 8 cells per spacing: engine 3.5 %
-// (2 cells) and 0.7 % (4), in process 7.1 %, 2.2 % and 0.9 % (8).
-TEST(EngineForward, OverAHillBothCalculationsConvergeToOneResponse) {
+// the secondary scheme has no source error to refine away, so its response on the
+// default grid is that of a grid four times finer, and both calculations give it: the
+// engine's primary field and surface correction follow the ground as the program's do.
+// The total scheme converges to it. Measured rms of ln(apparent) against the secondary
+// scheme with 8 cells per spacing: secondary 0.01 % (2 cells), engine against in process
+// 0.01 %; total 6.2 % (2 cells), 1.2 % (4), 0.8 % (8).
+TEST(EngineForward, OverAHillBothCalculationsGiveTheSecondarySchemesResponse) {
   struct Run {
     std::vector<double> engine, inProcess;
   };
-  auto forward = [](int cellsPerSpacing) {
-    FlatLineTask task(100.0, 24, cellsPerSpacing);
+  auto forward = [](int cellsPerSpacing, bool secondary) {
+    FlatLineTask task(100.0, 24, cellsPerSpacing, secondary);
     for (int i = 0; i < task.calc.gridX.Length(); ++i)  // z grows downward from the top
       task.calc.gridTopo[i] = 6.0 - 6.0 * std::exp(-std::pow((task.calc.gridX[i] - 23.0) / 8.0, 2));
     task.ForwardInProcess();
@@ -84,14 +86,15 @@ TEST(EngineForward, OverAHillBothCalculationsConvergeToOneResponse) {
     for (std::size_t d = 0; d < a.size(); ++d) sum += std::pow(std::log(a[d] / b[d]), 2);
     return std::sqrt(sum / static_cast<double>(a.size()));
   };
-  const Run coarse = forward(2), middle = forward(4), fine = forward(8);
-  ASSERT_EQ(coarse.engine.size(), fine.engine.size());
-  const std::vector<double>& reference = fine.engine;
-  EXPECT_LT(rms(coarse.engine, reference), 0.05);
-  EXPECT_LT(rms(middle.engine, reference), 0.015);
-  EXPECT_LT(rms(coarse.inProcess, reference), 0.09);
-  EXPECT_LT(rms(middle.inProcess, reference), 0.03);
-  EXPECT_LT(rms(fine.inProcess, reference), 0.015);
+  const Run secondary = forward(2, true), fineSecondary = forward(8, true);
+  const Run total = forward(2, false), fineTotal = forward(8, false);
+  const std::vector<double>& reference = fineSecondary.engine;
+  ASSERT_EQ(secondary.engine.size(), reference.size());
+  EXPECT_LT(rms(secondary.engine, reference), 0.002);
+  EXPECT_LT(rms(secondary.inProcess, secondary.engine), 0.002);
+  EXPECT_LT(rms(total.engine, reference), 0.07);
+  EXPECT_LT(rms(fineTotal.engine, reference), 0.012);
+  EXPECT_LT(rms(fineTotal.inProcess, fineTotal.engine), 1e-3);
   // The hill shows: without it the line's responses would all be near 100 ohm m.
   const auto [low, high] = std::minmax_element(reference.begin(), reference.end());
   EXPECT_LT(*low, 70.0);
@@ -108,9 +111,7 @@ TEST(EngineForward, SingularityRemovalOnTheBackgroundGivesThePrimaryField) {
   ASSERT_TRUE(st.SingularityRemoval);
   st.BackgroundConductivity = 0.01;
   ForwardSolveParallel(st, true);
-  for (const arofdoubleM& row : st.Assembly.SecondaryBand)
-    for (double v : row) ASSERT_EQ(v, 0.0);
-  for (double v : st.Assembly.RightSide) ASSERT_EQ(v, 0.0);
+  for (double v : st.Assembly.RightSide) ASSERT_NEAR(v, 0.0, 1e-15);
   const double worst = WorstRelativeError(st, 100.0);
   std::printf("half-space with singularity removal: worst %.3f %%\n", 100 * worst);
   EXPECT_LT(worst, 0.01);
@@ -217,10 +218,13 @@ TEST(EngineForward, ValueThatIsNotANumberStopsTheRun) {
   EngineState st = task.EngineTask();
   st.ParamGrid[6][0] = 0.0;
   EXPECT_THROW(ForwardSolveParallel(st, true), ForwardError);
+  // Singularity removal takes each source's conductivity from the cells around it: a
+  // background of 0 leaves the half-space as it is.
   EngineState sr = task.EngineTask();
   sr.SingularityRemoval = 1;
   sr.BackgroundConductivity = 0.0;
-  EXPECT_THROW(ForwardSolveParallel(sr, true), ForwardError);
+  ForwardSolveParallel(sr, true);
+  EXPECT_LT(WorstRelativeError(sr, 100.0), 1e-6);
 }
 
 // The field system the sensitivities run on solves the engine's own system: the solution

@@ -26,6 +26,7 @@ namespace {
 
 constexpr double kBackground = 1.0, kBlock = 10.0;  // chargeability, %
 constexpr double kLowest = 0.0, kHighest = 20.0;    // the window's IP limits
+constexpr double kNoise = 0.05;                     // relative, on the chargeabilities
 
 bool InBlock(double x, double z) {
   return x > 18.0 && x < 28.0 && z > 1.0 && z < 4.0;
@@ -40,12 +41,15 @@ ararofdoubleM BlockGrid(const arofdoubleM& gx, const arofdoubleM& gz, double out
   return g;
 }
 
-// As the window's host: the automatic coefficient of the IP scale from the data.
+// As the window's host: the automatic coefficient of the IP scale from the data; the
+// last status text is kept.
 class AutomaticScaleHost : public CalcHost {
  public:
   double PseudoLogCoefficient(const arofdoubleM& values) override {
     return ::qv::PseudoLogCoefficient(values);
   }
+  void ShowStatus(std::string_view text) override { status = text; }
+  std::string status;
 };
 
 fixtures::FlatLineOptions Line() {
@@ -111,6 +115,8 @@ struct ChargeableBlock {
     s.maxres1 = kHighest;
     s.ResolutionMode = 1;
     s.Automaticethascale1 = true;
+    // A fresh survey's "Program setup": the smoothing factor starts automatically.
+    s.CheckBox4 = true;
     calc.ApplySettings(s);
     EXPECT_TRUE(calc.CalcForward(false));
 
@@ -144,7 +150,8 @@ struct ModelFigures {
   int column = 0, row = 0;  // of the maximum
   double background = 0.0;  // median outside the block, above 8 m
   int atLimit = 0;
-  double misfit = 0.0;  // mean |observed - calculated| of the apparent chargeabilities
+  double misfit = 0.0;    // mean |observed - calculated| of the apparent chargeabilities
+  double relative = 0.0;  // mean |observed - calculated| / observed
 };
 
 ModelFigures Figures(const ararofdoubleM& m, const arofdoubleM& gx, const arofdoubleM& gz,
@@ -164,9 +171,12 @@ ModelFigures Figures(const ararofdoubleM& m, const arofdoubleM& gx, const arofdo
     }
   std::sort(outside.begin(), outside.end());
   f.background = outside[outside.size() / 2];
-  for (std::size_t i = 0; i < observed.size(); ++i)
+  for (std::size_t i = 0; i < observed.size(); ++i) {
     f.misfit += std::abs(observed[i] - calculated[i]);
+    f.relative += std::abs(observed[i] - calculated[i]) / std::abs(observed[i]);
+  }
   f.misfit /= static_cast<double>(observed.size());
+  f.relative /= static_cast<double>(observed.size());
   return f;
 }
 
@@ -213,14 +223,19 @@ TEST(EngineIP, AUniformlyChargeableGroundHasThatApparentChargeability) {
 }
 
 // Both find the block where it is, over the right background, and the engine's status
-// figure is the window's misfit of its calculated data. The two differ by design in the
-// IP scale (the engine's is 5 % of the largest datum, about 0.5 %, nearly logarithmic;
-// the window's 10 x the automatic coefficient, about 7 %, nearly linear), the mesh and
-// the regularisation: the engine fits the data to their noise and draws the block
-// sharper. Measured with 2 % noise: in process maximum 11.3 %, misfit 0.18; engine
-// 16.0 %, misfit 0.049 (noise 0.047).
+// figure is the window's misfit of its calculated data. With the window's defaults for a
+// fresh survey (the automatic start of the smoothing factor) the engine searches its
+// smoothing factor in the first iteration and goes on from there, as the window starts
+// from its own estimate; starting from N x DampingFac / P instead it met the noise in the
+// third iteration and then fitted the noise (relative misfit 3.0 % for 5 % noise) and
+// drew the block twice as high (20 %, at the limit). The two still differ by design in
+// the IP scale (the engine's 5 % of the largest datum, nearly logarithmic; the window's
+// 10 x the automatic coefficient, about 7 %, nearly linear), the mesh and the
+// regularisation. Measured with 5 % noise: in process maximum 9.5 %, relative misfit 32 %
+// (it stops at its 10 iterations while its RMS still falls, and says so); engine 13.5 %,
+// 7.9 %.
 TEST(EngineIP, AChargeableBlockIsFoundInProcessAndInTheEngine) {
-  ChargeableBlock block(0.02);
+  ChargeableBlock block(kNoise);
   ResForwardInvers& calc = block.t.calc;
   EngineState st = block.t.EngineTask(2);
   testing::TempFolder folder;
@@ -238,21 +253,30 @@ TEST(EngineIP, AChargeableBlockIsFoundInProcessAndInTheEngine) {
   for (const auto& [name, f] : {std::pair{"in process", inProcess}, std::pair{"engine", engine}}) {
     std::printf(
         "%s: maximum %.2f %% in column %d, row %d; background %.2f %%; %d cells at a "
-        "limit; misfit %.3f\n",
-        name, f.maximum, f.column, f.row, f.background, f.atLimit, f.misfit);
+        "limit; misfit %.3f, relative %.4f\n",
+        name, f.maximum, f.column, f.row, f.background, f.atLimit, f.misfit, f.relative);
     EXPECT_LE(CellsFromBlock(f.column, f.row, gx, gz), 2) << name;
     EXPECT_NEAR(f.background, kBackground, 0.5) << name;
     EXPECT_EQ(f.atLimit, 0) << name;
   }
   EXPECT_LT(std::abs(std::log(engine.maximum / inProcess.maximum)), std::log(1.5));
+  // The engine does not fit below the noise (a fit to the noise leaves a mean relative
+  // misfit of 0.8 x its standard deviation); the program's run either fits to 1.5 x the
+  // noise or says that its iteration limit ended it.
+  EXPECT_GE(engine.relative, 0.8 * kNoise);
+  if (inProcess.relative > 1.5 * kNoise)
+    EXPECT_EQ(
+        block.host.status.rfind("Stopped at the iteration limit (10) while the RMS still falls", 0),
+        0u)
+        << block.host.status;
 
   // The last pass's status line shows the misfit of the data the engine hands back.
   const std::string text = out.str();
   const std::size_t done = text.rfind("[[status]Done... Iter ");
   ASSERT_NE(done, std::string::npos);
-  const std::size_t label = text.find(" misfit ", done);
+  const std::size_t label = text.find(" RMS ", done);
   ASSERT_NE(label, std::string::npos);
-  const std::size_t figure = label + 8;
+  const std::size_t figure = label + 5;
   EXPECT_EQ(text.substr(figure, text.find('\r', figure) - figure),
             FormatValue(engine.misfit, 1, true));
 }

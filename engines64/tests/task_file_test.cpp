@@ -111,7 +111,7 @@ TEST(TaskFile, EveryItemReachesItsEngineValue) {
   for (int i = 0; i < c.cellBounds.Length(); ++i)
     ExpectSamePairs(st.CellBounds[i], c.cellBounds[i], "61");
   EXPECT_EQ(st.WavenumberCount, 4);
-  EXPECT_EQ(st.Unused63, 0.0);
+  EXPECT_EQ(st.AutomaticSmoothingStart, 0);  // the fixture searches its smoothing factor
   EXPECT_EQ(st.StaticShiftFactor, 2.375);
   EXPECT_EQ(st.DampingFactor, 0.3);
   EXPECT_EQ(st.ResolutionLevel, 3);

@@ -64,6 +64,7 @@ TEST_F(ConfigFileTest, EveryLineInItsPlaceAndForm) {
   st.inversion.StartModelAsApriori = 2;
   st.prep.CorrectPolarity = true;
   st.inversion.InversionStyle = 3;
+  st.inversion.SecondaryPotential = false;  // the total scheme, which the file keeps
   st.inversion.DampingFac = -0.125;
   st.inversion.es = 0.01;
   st.inversion.alfa = 0;

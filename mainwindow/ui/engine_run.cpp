@@ -1,5 +1,6 @@
 #include "mainwindow/ui/engine_run.h"
 
+#include "engine/stop_rules.h"
 #include "mainwindow/engine_progress.h"
 
 namespace qv {
@@ -31,6 +32,7 @@ EngineRunOutcome RunEngineProcess(platform::ChildProcess& process, const std::st
         break;
       case EngineLineKind::Status:
         if (IsLeftOutNote(line.text)) outcome.leftOutNote = line.text;
+        if (line.text.rfind(kStopNotePrefix, 0) == 0) outcome.stopNote = line.text;
         if (hooks.status) hooks.status(line.text);
         break;
       case EngineLineKind::ModelUpdate:
@@ -60,9 +62,14 @@ EngineRunOutcome RunEngineProcess(platform::ChildProcess& process, const std::st
                                 [&](std::string_view chunk) { reader.Feed(chunk, onLine); });
   reader.Finish(onLine);
 
+  // The panel is cleared at the end; what the engine said of readings it left out and
+  // why a run without an iteration limit ended stay.
   if (hooks.status) {
     hooks.status({});
-    if (!outcome.leftOutNote.empty()) hooks.status(outcome.leftOutNote);
+    std::string note = outcome.leftOutNote;
+    if (!outcome.stopNote.empty())
+      note = note.empty() ? outcome.stopNote : note + "; " + outcome.stopNote;
+    if (!note.empty()) hooks.status(note);
   }
   setGauge(0);
   return outcome;

@@ -34,6 +34,9 @@ struct EngineRunOutcome {
   // The engine's last status text that tells of readings it left out: it stays in
   // panel 7 after the run, where the cleared panel would otherwise hide it.
   std::string leftOutNote;
+  // The engine's last status text that says why the run ended ("Stopped ..."), shown
+  // again once the panel was cleared at the end of the run.
+  std::string stopNote;
   // The engine ended normally with exit code 0 after its final "[[mdupdate]".
   bool Succeeded() const { return process.Succeeded() && finalDataUpdate; }
 };

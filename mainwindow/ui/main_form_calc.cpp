@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "engine/res_forward_invers.h"
 #include "mainwindow/parameter_switch.h"
@@ -101,11 +102,20 @@ void TMainForm::ModelRefreshed() {
 }
 
 void TMainForm::ShowRms(double rms, int decimals) {
-  // The misfit is relative (percent) in resistivity mode and with "Misfit in percents",
-  // else the difference of the chargeabilities in their display unit.
-  const bool millivolts = !ForwardInvers->MisfitInPercent() && display.IPUnitFactor == 10.0;
-  std::string text = "RMS " + FormatValue(rms, decimals, true);
-  if (rms != NoValue) text += millivolts ? " mV/V" : " %";
+  // The panel shows a relative misfit in both modes, the figure to compare with the
+  // data's relative noise. Without "Misfit in percents" an IP run fits (and its RMS
+  // target measures) the difference of the chargeabilities: the panel then shows the
+  // relative misfit of the same data, with that difference beside it in its unit.
+  std::string text;
+  if (rms != NoValue && !ForwardInvers->MisfitInPercent()) {
+    const double relative = ForwardInvers->RelativeRMS();
+    const char* unit = display.IPUnitFactor == 10.0 ? " mV/V" : " %";
+    text = "RMS " + FormatValue(relative, std::max(decimals, 1), true) + " % (" +
+           FormatValue(rms, std::max(decimals, 2), true) + unit + " apart)";
+  } else {
+    text = "RMS " + FormatValue(rms, decimals, true);
+    if (rms != NoValue) text += " %";
+  }
   ShowStatus(6, text);
 }
 

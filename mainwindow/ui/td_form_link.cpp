@@ -134,6 +134,10 @@ class MainFormTDHost : public TDFormHost {
     s.es = form_.inversion.es;
     s.WavenumberCount = td.WavenumberCount;
     s.DampingFac = form_.inversion.DampingFac;
+    // The padding of the mesh the window laid (the resistivity engine's): the engine maps
+    // its mesh columns to the model's columns by it, and crops a whole model by both.
+    s.SidePadding = form_.ForwardInvers ? form_.ForwardInvers->padColumns : 0;
+    s.BottomPadding = form_.ForwardInvers ? form_.ForwardInvers->padRows : 0;
     return s;
   }
 

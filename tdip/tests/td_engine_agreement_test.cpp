@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/fe_element.h"
 #include "engines64/td_forward.h"
 #include "engines64/td_mesh.h"
 #include "engines64/td_state.h"
@@ -65,12 +66,28 @@ e64::StateTD EngineTask(const ResForwardInversTD& td, const std::vector<Quadrupo
   return st;
 }
 
+// The surface row as the program's own mesh builds it (the two diagonal splits, which the
+// flat test mesh leaves out).
+void SplitSurfaceRow(ResForwardInversTD& td) {
+  const int nc = td.TDNodeColumns, nr = td.TDNodeRows;
+  for (int c = 0; c + 1 < nc; ++c) {
+    MeshElement e;
+    ComputeElementCoefficients({td.NodeX[c], td.NodeX[c], td.NodeX[c + 1], td.NodeX[c + 1]},
+                               {td.NodeZ[0], td.NodeZ[1], td.NodeZ[0], td.NodeZ[1]}, true, e);
+    td::trrec& cell = td.Elements[c * (nr - 1)];
+    std::copy(e.stiffness.begin(), e.stiffness.end(), cell.Stiffness);
+    cell.MassDiagonal = e.massDiag;
+    cell.MassOffDiagonal = e.massOff;
+  }
+}
+
 TEST(TDForwardAgainstEngine, BothCalculationsGiveOneResponseOfAColeColeHalfSpace) {
   const std::vector<Quadrupole> arrays = {
       {0, 6, 2, 4}, {3, 12, 6, 9}, {0, 1, 2, 3}, {2, 4, 10, 12}, {5, -1, 7, 8}};
   const double model[4] = {100.0, 0.2, 0.1, 0.5};
   ResForwardInversTD td(1);
   tdtest::BuildFlatMesh(td);
+  SplitSurfaceRow(td);
   tdtest::SetModel(td, model);
   td.Times = arofdoubleM{0.01, 0.03, 0.1, 0.3};
   td.FilterFreqCount = 12;
@@ -93,14 +110,11 @@ TEST(TDForwardAgainstEngine, BothCalculationsGiveOneResponseOfAColeColeHalfSpace
     const double k = tdtest::GeometricFactor(arrays[i]);
     const double program = td.Data[i].DCCalc[0], engine = st.SourceList[i].CalcDC[0];
     // Apparent resistivities: both are the half-space's to their mesh's accuracy (a few
-    // percent on these two nodes per electrode spacing, most for the closest
-    // dipole-dipole). The meshes have the same nodes, but the engine integrates every
-    // cell over both diagonal splits and the program its own way, so they differ by
-    // that discretisation: up to 10 % of the value here, at the closest dipole-dipole,
-    // and below 2 % elsewhere.
-    EXPECT_NEAR(k * program, 100.0, 8.0);
-    EXPECT_NEAR(k * engine, 100.0, 8.0);
-    EXPECT_NEAR(k * engine, k * program, (i == 2 ? 0.12 : 0.02) * k * program);
+    // percent on these two nodes per electrode spacing, up to 10 % for the closest
+    // dipole-dipole), and as both integrate the cells the same way (the surface row over
+    // both diagonal splits, the rows below as bilinear quadrilaterals) they agree.
+    EXPECT_NEAR(k * program, 100.0, 11.0);
+    EXPECT_NEAR(k * engine, k * program, 1e-6 * k * program);
     for (int t = 0; t < 4; ++t) {
       const double ratioProgram = td.Data[i].ChannelCalc[0][t] / program;
       const double ratioEngine = st.SourceList[i].CalcWindows[0][t] / engine;

@@ -31,9 +31,13 @@ TEST(TDHandover, TheTakenOverSetupSolvesTheEnginesHalfSpace) {
   calc.bCurrentFactor = -1;
   calc.eps = 0.03;
   calc.startModelApriori = 2;
+  calc.inversionStyle = 4;  // focused, with robust model weights ...
+  calc.modelNorm = 2;       // ... of the L0 smoothness norm (which is no model-norm kind)
   ResForwardInversTD td(1);
   TakeOverResistivitySetup(calc, td);
-  // The settings the engine's task and the reference model read.
+  // The settings the engine's task and the reference model read; the kind of model norm
+  // is the inversion's style, as quarvelintd64 takes it.
+  EXPECT_EQ(td.ModelNorm, 4);
   EXPECT_EQ(td.BFactor, -1.0);
   EXPECT_EQ(td.es, 0.03);
   EXPECT_EQ(td.ReferenceKind, 2);

@@ -510,6 +510,10 @@ TEST_F(CalcControl, TheConsoleEngineTakesTheWindowsTask) {
     OpenExample(example);
     EXPECT_TRUE(form->setup.CheckBox4);  // data preparation asks for the automatic start
     form->setup.CheckBox4 = automaticSmoothing;
+    // The figures above were measured on the total scheme; both calculations give the
+    // same responses in either scheme (the engine's forward tests), so the scheme stays
+    // the one they were measured on.
+    form->inversion.SecondaryPotential = false;
     run.start = ModelGrid();
     run.startMisfit = MeanRelativeMisfit(form->data.Sources);
     if (inEngine) {
@@ -593,9 +597,11 @@ TEST_F(CalcControl, TheIPExampleInvertsInPolarizabilityModeInProcessAndInTheEngi
     messages.Reset();
     run.model = ModelGrid();
     run.misfit = form->ForwardInvers->CalcRMS();
-    // The chargeabilities are shown in percent: their misfit is a difference in percent.
+    // The chargeabilities are shown in percent: the run fits their difference in percent,
+    // and the panel shows the relative misfit (to compare with the noise) with it.
     EXPECT_EQ(form->StatusText(6).toStdString(),
-              "RMS " + FormatValue(run.misfit, inEngine ? 0 : 1, true) + " %");
+              "RMS " + FormatValue(form->ForwardInvers->RelativeRMS(), 1, true) + " % (" +
+                  FormatValue(run.misfit, 2, true) + " % apart)");
     return run;
   };
   const Run inProcess = invert(false);

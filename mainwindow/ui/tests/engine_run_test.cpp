@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/stop_rules.h"
 #include "platform/private_folder.h"
 #include "platform/ui/child_process.h"
 
@@ -61,6 +62,16 @@ TEST_F(EngineRun, TheEnginesNoteOfReadingsLeftOutStaysAfterTheRun) {
   EXPECT_EQ(status[1], "1 reading that is not a finite number is left out");
   EXPECT_EQ(status[status.size() - 2], "");
   EXPECT_EQ(status.back(), "1 reading that is not a finite number is left out");
+}
+
+// A run that ended because its RMS no longer fell says so after the panel was cleared.
+TEST_F(EngineRun, WhyARunWithoutAnIterationLimitEndedStaysInThePanel) {
+  qputenv("QV_FAKE_ENGINE_MODE", "stalled");
+  const EngineRunOutcome outcome = Run(QV_FAKE_ENGINE, 12);
+  EXPECT_TRUE(outcome.Succeeded());
+  ASSERT_FALSE(status.empty());
+  EXPECT_EQ(status.back(), StalledNote(3));
+  EXPECT_EQ(outcome.stopNote, StalledNote(3));
 }
 
 TEST_F(EngineRun, AFailedEngineIsNoSuccess) {

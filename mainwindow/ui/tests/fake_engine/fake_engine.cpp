@@ -143,6 +143,10 @@ int main(int argc, char** argv) {
     }
   }
   if (mode == "nofinal") return 0;
+  if (mode == "stalled")
+    Print(
+        "[[status]Stopped after iteration 3: the RMS no longer falls (no iteration limit is "
+        "set)");
   WriteResult(value);
   Print("[[mdupdate]");
   fs::remove(folder / "stop.tmp");

@@ -1,0 +1,205 @@
+#include <QAction>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "mainwindow/ui/td_form_link.h"
+#include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/time_lapse_menus.h"
+#include "mainwindow/ui/window_registry.h"
+#include "numeric/array_helpers.h"
+#include "sections/ui/model_section.h"
+#include "tdip/ui/td_form.h"
+
+#include <gtest/gtest.h>
+
+// A chargeable block inverted for its Cole-Cole parameters by the full-waveform window,
+// in the program and in quarvelintd64, as a user runs it: the decays of the window's own
+// forward run of the block become the observed data ("Calc2Meas"), the window's start
+// model comes back, and "Start" inverts them. Both find the block (m 20 %, tau 1 s in
+// m 2 %, tau 0.1 s), and the model the engine hands back has the decays it reports: the
+// window's own forward of it fits the data as the engine's returned decays do (the engine
+// once laid its mesh without the window's padding, so its grids came back shifted).
+namespace qv {
+namespace {
+
+constexpr int kElectrodes = 24;
+constexpr double kSpacing = 2.0;
+constexpr int kLevels = 4;
+const double kTimes[] = {0.01, 0.02, 0.04, 0.08, 0.16, 0.32, 0.64, 1.28};
+
+// The block: x 18 .. 28 m, 2 .. 6 m deep.
+bool InBlock(double x, double z) {
+  return x > 18.0 && x < 28.0 && z > 2.0 && z < 6.0;
+}
+
+// A dipole-dipole line (dipoles of one spacing, n = 1 .. kLevels) with a DC reading and
+// eight windows per reading; the values only have to be there: the forward run replaces
+// them.
+std::string WriteLine(const std::string& name) {
+  const std::string path = std::string(QV_BINARY_DIR) + "/" + name + ".qvd";
+  std::ofstream out(path, std::ios::trunc);
+  out << "Example:td-block\n#chan_time";
+  for (const double t : kTimes) out << ' ' << t;
+  out << "\nC1 C2 P1 P2 ro_a eta_a";
+  for (int w = 1; w <= 8; ++w) out << " ipi" << w;
+  out << '\n';
+  const double last = (kElectrodes - 1) * kSpacing;
+  for (int n = 1; n <= kLevels; ++n)
+    for (double x = 0; x + (n + 2) * kSpacing <= last + 1e-9; x += kSpacing) {
+      out << x + kSpacing << ' ' << x << ' ' << x + (n + 1) * kSpacing << ' '
+          << x + (n + 2) * kSpacing << " 100 2";
+      for (int w = 0; w < 8; ++w) out << ' ' << 2.0 * std::exp(-0.3 * w);
+      out << '\n';
+    }
+  return path;
+}
+
+TDModelGrids Copy(const TDModelGrids& g) {
+  return {CopyDoubleMatrix(g.ModelRes), CopyDoubleMatrix(g.ModelCharge),
+          CopyDoubleMatrix(g.ModelTau), CopyDoubleMatrix(g.ModelExp)};
+}
+
+class TDBlockWindow : public testing::MainFormTest {
+ protected:
+  void SetUp() override {
+    keptModal_ = TMainForm::ShowModalWindow;
+    ClearWindowFactories();
+    RegisterTDWindows();
+    CreateProgramWindows();
+  }
+  void TearDown() override {
+    TMainForm::ShowModalWindow = keptModal_;
+    MainFormTest::TearDown();
+    DestroyProgramWindows();
+    ClearWindowFactories();
+  }
+
+  TTDform* OpenWindow() {
+    Create({}, {WriteLine("td_block")});
+    form->resize(1100, 800);
+    form->show();
+    QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+    EXPECT_TRUE(opened.wait(60000));
+    TMainForm::ShowModalWindow = [](QWidget&) {};
+    form->TimeLapseMenus1->Fullwaveforminversion1->trigger();
+    return qobject_cast<TTDform*>(ProgramWindow("TTDform"));
+  }
+
+  // The block model in the window's grids (chargeability in percent).
+  void SetBlock(TTDform& w) {
+    const TTModelSection2d& s = *form->TModelSection2d1;
+    for (int c = 0; c < w.Grids.ModelRes.Length(); ++c)
+      for (int r = 0; r < w.Grids.ModelRes[c].Length(); ++r) {
+        const double x = 0.5 * (s.XNodes[c] + s.XNodes[c + 1]);
+        const double z = 0.5 * (s.ZNodes[r] + s.ZNodes[r + 1]);
+        const bool block = InBlock(x, z);
+        w.Grids.ModelRes[c][r] = 100.0;
+        w.Grids.ModelCharge[c][r] = block ? 20.0 : 2.0;
+        w.Grids.ModelTau[c][r] = block ? 1.0 : 0.1;
+        w.Grids.ModelExp[c][r] = 0.5;
+      }
+  }
+
+  struct Figures {
+    double block = 0, background = 0;  // median chargeability (%)
+    int atLimit = 0;                   // cells at a limit of m or tau
+  };
+  Figures Report(const TTDform& w, const char* name) {
+    const TTModelSection2d& s = *form->TModelSection2d1;
+    const auto& limits = w.TDInvers->ParamLimits;
+    auto atLimit = [](double v, double lo, double hi) {
+      return v <= lo + 1e-4 * std::abs(lo) + 1e-9 || v >= hi * (1.0 - 1e-4);
+    };
+    std::vector<double> inside, outside;
+    Figures f;
+    for (int c = 0; c < w.Grids.ModelCharge.Length(); ++c)
+      for (int r = 0; r < w.Grids.ModelCharge[c].Length(); ++r) {
+        const double x = 0.5 * (s.XNodes[c] + s.XNodes[c + 1]);
+        const double z = 0.5 * (s.ZNodes[r] + s.ZNodes[r + 1]);
+        const double m = w.Grids.ModelCharge[c][r];
+        const bool lm = atLimit(m, 100.0 * limits[1].Lower, 100.0 * limits[1].Upper);
+        const bool lt = atLimit(w.Grids.ModelTau[c][r], limits[2].Lower, limits[2].Upper);
+        f.atLimit += lm || lt;
+        if (InBlock(x, z))
+          inside.push_back(m);
+        else if (z < 8.0)
+          outside.push_back(m);
+      }
+    std::sort(inside.begin(), inside.end());
+    std::sort(outside.begin(), outside.end());
+    f.block = inside[inside.size() / 2];
+    f.background = outside[outside.size() / 2];
+    std::printf("%s: block median %.2f %%, background %.2f %%, %d cells at a limit\n", name,
+                f.block, f.background, f.atLimit);
+    return f;
+  }
+
+  // The mean relative misfit of the calculated decays the window holds.
+  double DecayMisfit(const TTDform& w) {
+    double sum = 0;
+    int n = 0;
+    for (const td::source& s : w.TDInvers->Data)
+      for (int j = 0; j < s.ChannelObs.Length() && j < s.ChannelCalc.Length(); ++j)
+        for (int t = 0; t < s.ChannelObs[j].Length() && t < s.ChannelCalc[j].Length(); ++t) {
+          sum += std::abs(s.ChannelCalc[j][t] / s.ChannelObs[j][t] - 1.0);
+          ++n;
+        }
+    return n > 0 ? sum / n : NoValue;
+  }
+
+  static void ExpectFound(const Figures& f, const char* name) {
+    EXPECT_NEAR(f.block, 20.0, 5.0) << name;
+    EXPECT_NEAR(f.background, 2.0, 0.5) << name;
+  }
+
+  void (*keptModal_)(QWidget&) = nullptr;
+};
+
+TEST_F(TDBlockWindow, TheProgramAndTheEngineFindTheBlock) {
+  TTDform* w = OpenWindow();
+  ASSERT_NE(w, nullptr);
+  ASSERT_FALSE(w->Grids.ModelRes.IsEmpty());
+  // The window's start model (deep copies: the grids share their elements).
+  const TDModelGrids start = Copy(w->Grids);
+  SetBlock(*w);
+  w->ForwardCalculation();
+  w->Calc2Meas();
+  w->Grids = Copy(start);
+  QElapsedTimer clock;
+  clock.start();
+  w->StartStopClick();
+  std::printf("in process %.1f s\n", clock.elapsed() / 1000.0);
+  // (The program's own run leaves some shallow cells above the block and cells of the
+  // base row at m = 0 on this short line; the engine's run leaves none at a limit.)
+  ExpectFound(Report(*w, "in process"), "in process");
+
+  w->Grids = Copy(start);
+  form->EnginePath = QV_ENGINE64;
+  form->N64bitversion1->trigger();
+  ASSERT_TRUE(form->N64bitversion1->isChecked());
+  clock.restart();
+  w->StartStopClick();
+  std::printf("engine %.1f s\n", clock.elapsed() / 1000.0);
+  const Figures engine = Report(*w, "engine");
+  ExpectFound(engine, "engine");
+  EXPECT_EQ(engine.atLimit, 0);
+
+  // The decays the engine returned, and the window's forward of the model it returned.
+  const double returned = DecayMisfit(*w);
+  w->ForwardCalculation();
+  const double own = DecayMisfit(*w);
+  std::printf("decays: returned by the engine %.4f, the window's forward of its model %.4f\n",
+              returned, own);
+  ASSERT_NE(returned, NoValue);
+  EXPECT_LT(returned, 0.04);
+  EXPECT_LE(own, 2.0 * returned);
+}
+
+}  // namespace
+}  // namespace qv
