@@ -281,5 +281,18 @@ TEST_F(ZongeReaderTest, DamagedFiles) {
       });
 }
 
+// Stations far beyond any line: at 1e308 a dipole's two electrodes fall together (the
+// reader notes the missing factor), so 2e8 stands for the impossible station here.
+TEST_F(ZongeReaderTest, AnImpossibleCoordinateLeavesItsReadingOut) {
+  const std::string head =
+      "\\ Zonge AVG\n\\ AMTAvg aspace 1.0 m\n"
+      "Tx  Rx  Freq  Time  nsp  Amps  Resistivity  Phase\n"
+      "1  4  0.125  100  1  2.5  107.71  12\n";
+  host_.zongeAnswer.array = 0;
+  ExpectImpossiblePositionLeftOut("far.avg", openfilter::Zonge,
+                                  head + "2  5  0.125  100  1  2.5  107.71  12\n",
+                                  head + "2e8  5  0.125  100  1  2.5  107.71  12\n");
+}
+
 }  // namespace
 }  // namespace qv
