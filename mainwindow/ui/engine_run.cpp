@@ -74,7 +74,7 @@ std::string EngineFailureMessage(const std::string& engineName, const EngineRunO
   else if (outcome.lastTaken)
     model = " The model shows the last result it sent.";
   else
-    model = " Its last result could not be read: the model shows the one before it.";
+    model = " Its last result could not be read: the model shows the last one that could.";
   std::string said;
   for (const std::string& line : outcome.messages) said += "\n" + line;
   return why + " The inversion did not finish." + model + said;

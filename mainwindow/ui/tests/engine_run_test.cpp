@@ -104,7 +104,7 @@ TEST_F(EngineRun, AnUnfinishedRunSaysWhatTheModelShows) {
       {{}, " The model shows the last result it sent."},
       {{false, false, false}, " None of its results could be read: the model is unchanged."},
       {{true, true, false},
-       " Its last result could not be read: the model shows the one before it."},
+       " Its last result could not be read: the model shows the last one that could."},
   };
   for (const Case& c : cases) {
     takes = c.takes;
