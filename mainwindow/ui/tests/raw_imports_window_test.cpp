@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <filesystem>
@@ -194,6 +195,25 @@ TEST_F(RawImports, EraMultimaxWithoutSpacingSaysWhyAndKeepsTheData) {
       << messages.Messages().back();
   EXPECT_EQ(form->raw.RawDataTable.Length(), 1);
   EXPECT_DOUBLE_EQ(form->raw.RawDataTable[0][rawcol::P2], 8);
+}
+
+// What the user reads after an open: the rating and the readings the data set keeps
+// but does not invert; the status bar as a picture.
+TEST_F(RawImports, TheStatusBarRatesTheDataAndCountsCoincidentElectrodes) {
+  const std::string file = Write("coincident.qvd",
+                                 "c1 c2 p1 p2 ro_a\n0 3 1 2 100\n1 4 2 3 100\n2 5 3 4 100\n"
+                                 "3 6 4 5 100\n1 4 2 2 120\n0 6 2 4 100\n1 7 3 5 100\n");
+  form->OpenDialog1.filterIndex = 1;
+  ASSERT_GE(form->OpenData(file), 0);
+  const std::string quality = form->StatusText(3).toStdString();
+  EXPECT_EQ(quality.rfind("Data quality:", 0), 0u) << quality;
+  EXPECT_NE(quality.find("1 reading with coincident electrodes kept but not inverted"),
+            std::string::npos)
+      << quality;
+  form->resize(1200, 800);
+  form->show();
+  QApplication::processEvents();
+  form->statusBar()->grab().save(QString(QV_BINARY_DIR) + "/status-coincident.png");
 }
 
 TEST_F(RawImports, CurveOverlayIsDrawnOverTheLowerPaneAndReplaced) {
