@@ -156,8 +156,12 @@ std::string Mod1dSkippedText(const Mod1dSoundings& soundings) {
   std::string text = std::to_string(soundings.SkippedReasons.size()) + " of " +
                      std::to_string(total) +
                      (total == 1 ? " sounding was left out: " : " soundings were left out: ");
-  for (std::size_t i = 0; i < soundings.SkippedReasons.size(); ++i)
+  // The first few reasons: a message box of thousands of them helps nobody.
+  constexpr std::size_t kShown = 10;
+  const std::size_t count = soundings.SkippedReasons.size();
+  for (std::size_t i = 0; i < std::min(count, kShown); ++i)
     text += (i ? "; " : "") + soundings.SkippedReasons[i];
+  if (count > kShown) text += "; and " + std::to_string(count - kShown) + " more";
   return text;
 }
 

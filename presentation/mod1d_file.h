@@ -59,7 +59,8 @@ struct Mod1dSoundings {
 };
 
 // What was left out, for the user: "2 of 7 soundings were left out: sounding 3 (line
-// 17): ...; sounding 5 (line 29): ..."; empty when none was.
+// 17): ...; sounding 5 (line 29): ..." (the first ten reasons, then how many more);
+// empty when none was.
 std::string Mod1dSkippedText(const Mod1dSoundings& soundings);
 
 // The soundings of the lines of a MOD1D file. False with the reason when the file has

@@ -359,6 +359,15 @@ TEST_F(ModelFilesTest, Mod1dWritesEvenlySpacedSoundingsAndReadsThemBack) {
     EXPECT_TRUE(Mod1dOntoMesh(soundings, 0, {0, 1}, {0, 1}).Rho.IsEmpty());
   }
   EXPECT_EQ(Mod1dSkippedText(Mod1dSoundings{}), "");
+  // Of many damaged soundings the first ten are named, the rest counted.
+  std::string many = "sounding_number: 12\n";
+  for (int i = 1; i <= 12; ++i) many += "sounding_" + std::to_string(i) + "_title: t\n";
+  ASSERT_TRUE(ReadMod1dSoundings(Lines(many), "m.mod1d", soundings, error));
+  const std::string left = Mod1dSkippedText(soundings);
+  EXPECT_TRUE(left.starts_with("12 of 12 soundings were left out: sounding 1 (line 2): ")) << left;
+  EXPECT_TRUE(Has(left, "sounding 10 (line 11)")) << left;
+  EXPECT_FALSE(Has(left, "sounding 11 (")) << left;
+  EXPECT_TRUE(left.ends_with("; and 2 more")) << left;
   EXPECT_FALSE(ReadMod1dSoundings(Lines("units: m\n"), "n.mod1d", soundings, error));
   EXPECT_TRUE(Has(error, "n.mod1d"));
 }
