@@ -102,6 +102,9 @@ class ImportContext {
   virtual void PrepareData(bool clearPolygon, bool reset) {}
   // Negative when no score can be computed.
   virtual double EstimateDataQuality() { return -1.0; }
+  // The records of the new data set whose current or potential electrodes coincide
+  // (kept, but not inverted).
+  virtual int CoincidentElectrodeRecords() const { return 0; }
   virtual std::string DescribeSurvey() { return {}; }
   // Enables the "Pseudo-section" item or falls back to the model view, binds the
   // data-view events, prepares the axes and repaints the model section.

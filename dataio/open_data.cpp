@@ -36,7 +36,8 @@ void ShowNewData(ImportSession& session, int code, const std::string& fileName) 
   raw.FreshRes2dInvData = false;  // the data set is built
   if (!project) {
     const double score = host.EstimateDataQuality();
-    const std::string quality = DataQualityText(score, raw.LeftOut);
+    const std::string quality =
+        DataQualityText(score, raw.LeftOut, host.CoincidentElectrodeRecords());
     if (!quality.empty()) host.ShowStatus(kQualityPanel, quality);
     if (score >= 0) host.ShowStatus(kSurveyPanel, host.DescribeSurvey());
   }
@@ -187,16 +188,22 @@ std::optional<std::string> CommandLineDataFile(const std::vector<std::string>& a
   return std::filesystem::absolute(name, ec).lexically_normal().string();
 }
 
-std::string DataQualityText(double score, const LeftOutReadings& leftOut) {
+std::string DataQualityText(double score, const LeftOutReadings& leftOut, int coincident) {
   std::string text;
   if (score >= 0) {
     text = "Data quality:";
     text += score < 0.06 ? "good" : score < 0.15 ? "medium" : "bad";
   }
-  if (leftOut.Total() > 0) {
+  auto add = [&text](const std::string& part) {
     text += text.empty() ? "Data quality: " : ", ";
-    text += LeftOutText(leftOut) + " left out";
-  }
+    text += part;
+  };
+  if (leftOut.Total() > 0) add(LeftOutText(leftOut) + " left out");
+  if (coincident > 0)
+    add(std::to_string(coincident) +
+        (coincident == 1 ? " reading with coincident electrodes"
+                         : " readings with coincident electrodes") +
+        " kept but not inverted");
   return text;
 }
 

@@ -36,9 +36,10 @@ std::optional<std::string> CommandLineDataFile(const std::vector<std::string>& a
 // The status text of a data-quality score: "Data quality:good" below 0.06, ":medium"
 // below 0.15, ":bad" otherwise; empty for a negative score (none computed). Readings
 // the readers left out (a damaged electrode position, a negative value no geometry
-// explains, an impossible value) are counted after the rating (also when there is no
-// score), so that none goes missing unnoticed.
-std::string DataQualityText(double score, const LeftOutReadings& leftOut = {});
+// explains, an impossible value or electrode position) are counted after the rating
+// (also when there is no score), so that none goes missing unnoticed, and so are the
+// `coincident` readings the data set keeps but does not invert (A = B or M = N).
+std::string DataQualityText(double score, const LeftOutReadings& leftOut = {}, int coincident = 0);
 
 // The message of a file no reader took: `errorText` ("Error in data file!"), then the
 // file, the filter it was opened with and, one per line, each reader tried with its

@@ -85,12 +85,14 @@ struct LeftOutReadings {
   std::int32_t unexplainedSign = 0;
   // A value no instrument gives: not finite, or an apparent resistivity beyond any ground.
   std::int32_t impossibleValue = 0;
+  // An electrode coordinate no survey has: not finite, or beyond LargestCoordinate.
+  std::int32_t impossiblePosition = 0;
   // A reading of a later file of a time-lapse set whose electrodes no reading of the
   // first file has.
   std::int32_t notInFirstSet = 0;
 
   std::int32_t Total() const {
-    return badPosition + unexplainedSign + impossibleValue + notInFirstSet;
+    return badPosition + unexplainedSign + impossibleValue + impossiblePosition + notInFirstSet;
   }
 };
 

@@ -33,6 +33,21 @@ double Distance(const arofdoubleM& row, int i, int j) {
                     Coordinate(row, rawcol::FirstZ + i) - Coordinate(row, rawcol::FirstZ + j));
 }
 
+bool PossibleCoordinate(double v) {
+  return v == NoValue || std::fabs(v) <= LargestCoordinate;
+}
+
+// Every coordinate the row gives its electrodes lies within reach of a survey.
+bool PossiblePositions(const arofdoubleM& row) {
+  for (int e = rawcol::C1; e <= rawcol::P2; ++e) {
+    if (row[e] == NoValue) continue;
+    if (!PossibleCoordinate(WithoutRemoteMark(row[e]))) return false;
+    for (int column : {rawcol::FirstY + e, rawcol::FirstZ + e})
+      if (column < row.Length() && !PossibleCoordinate(row[column])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 double RowGeometricFactor(const arofdoubleM& row) {
@@ -51,6 +66,7 @@ double RowGeometricFactor(const arofdoubleM& row) {
 ReadingVerdict JudgeReading(arofdoubleM& row, bool signedResistance) {
   if (row[rawcol::C1] == NoValue && row[rawcol::C2] == NoValue) return ReadingVerdict::Dropped;
   if (row[rawcol::P1] == NoValue && row[rawcol::P2] == NoValue) return ReadingVerdict::Dropped;
+  if (!PossiblePositions(row)) return ReadingVerdict::ImpossiblePosition;
   double& rhoA = row[rawcol::ApparentResistivity];
   const double res = row[rawcol::Resistance];
   // The no-value mark stands for a value the file does not give.
@@ -85,6 +101,7 @@ ReadingVerdict JudgeReading(arofdoubleM& row, bool signedResistance) {
 void CountLeftOut(LeftOutReadings& counts, ReadingVerdict verdict) {
   if (verdict == ReadingVerdict::UnexplainedSign) ++counts.unexplainedSign;
   if (verdict == ReadingVerdict::ImpossibleValue) ++counts.impossibleValue;
+  if (verdict == ReadingVerdict::ImpossiblePosition) ++counts.impossiblePosition;
 }
 
 std::string LeftOutText(const LeftOutReadings& left) {
@@ -99,6 +116,8 @@ std::string LeftOutText(const LeftOutReadings& left) {
   add(left.unexplainedSign, " negative reading", " negative readings");
   add(left.impossibleValue, " reading with an impossible value",
       " readings with an impossible value");
+  add(left.impossiblePosition, " reading with an impossible electrode position",
+      " readings with an impossible electrode position");
   add(left.notInFirstSet, " time-lapse reading whose electrodes the first file has not",
       " time-lapse readings whose electrodes the first file has not");
   return text;

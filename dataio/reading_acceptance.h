@@ -22,11 +22,17 @@ namespace qv {
 // logger's overflow or a unit slip, not a measurement.
 inline constexpr double LargestApparentResistivity = 1e12;
 
+// No survey places an electrode farther than this from its origin (m), in x, y or z: a
+// larger coordinate is a damaged field, and the distances, factors and pseudo-depths
+// built on it would overflow or mean nothing.
+inline constexpr double LargestCoordinate = 1e8;
+
 enum class ReadingVerdict {
   Kept,
-  Dropped,          // no current or potential electrode, or a value of 0
-  UnexplainedSign,  // negative where no geometric factor explains it
-  ImpossibleValue,  // not finite, or |ρa| (given, or K R) above the limit
+  Dropped,             // no current or potential electrode, or a value of 0
+  UnexplainedSign,     // negative where no geometric factor explains it
+  ImpossibleValue,     // not finite, or |ρa| (given, or K R) above the limit
+  ImpossiblePosition,  // an electrode coordinate not finite or beyond LargestCoordinate
 };
 
 // The signed geometric factor 2π / (1/AM - 1/AN - 1/BM + 1/BN) of the row's electrodes
@@ -34,8 +40,10 @@ enum class ReadingVerdict {
 // far away); NaN when two electrodes coincide or the sum vanishes.
 double RowGeometricFactor(const arofdoubleM& row);
 
-// Judges a filled row. A kept row with a negative apparent resistivity beside its
-// resistance (only with `signedResistance`) has the apparent resistivity made positive.
+// Judges a filled row: first the coordinates of its electrodes (a remote one by its
+// real position), then its values against the factor of those coordinates. A kept row
+// with a negative apparent resistivity beside its resistance (only with
+// `signedResistance`) has the apparent resistivity made positive.
 ReadingVerdict JudgeReading(arofdoubleM& row, bool signedResistance);
 
 // Counts a reading left out for a reason the user is told about.

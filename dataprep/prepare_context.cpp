@@ -1,8 +1,11 @@
 #include "dataprep/prepare_context.h"
 
 #include "dataprep/cutting_angle.h"
+#include "dataprep/data_quality.h"
 #include "dataprep/prepare_data.h"
 #include "dataprep/pseudo_depths.h"
+#include "dataprep/record_mask.h"
+#include "dataprep/survey_description.h"
 #include "state/main_state.h"
 
 namespace qv {
@@ -36,6 +39,18 @@ void PrepareDataContext::MarkDataLoaded(const arofcomplexM& topographyAsRead) {
 
 void PrepareDataContext::PrepareData(bool clearPolygon, bool reset) {
   qv::PrepareData(state_, host_, clearPolygon, reset);
+}
+
+double PrepareDataContext::EstimateDataQuality() {
+  return qv::EstimateDataQuality(state_);
+}
+
+std::string PrepareDataContext::DescribeSurvey() {
+  return qv::DescribeSurvey(state_);
+}
+
+int PrepareDataContext::CoincidentElectrodeRecords() const {
+  return CountCoincidentElectrodeRecords(state_.data.Sources);
 }
 
 void PrepareDataContext::ComputePseudoDepths() {

@@ -28,6 +28,10 @@ class PrepareDataContext : public ImportContext {
   // Sets HasData. A window that overrides it calls this first.
   void MarkDataLoaded(const arofcomplexM& topographyAsRead) override;
   void PrepareData(bool clearPolygon, bool reset) override;
+  // The rating and the description of the data set (status panels 3 and 7).
+  double EstimateDataQuality() override;
+  std::string DescribeSurvey() override;
+  int CoincidentElectrodeRecords() const override;
   // The pseudo-depths of the records and their range (kept in the state's lists).
   void ComputePseudoDepths() override;
   // CuttingAngle := EstimateCuttingAngle.

@@ -6,7 +6,23 @@
 
 namespace qv {
 
-arofboolM GetArrayofHidden(const MainState& state, const std::vector<int>& visibleCurveRecords) {
+bool HasCoincidentElectrodes(const source& s, int receiver) {
+  if (s.aIndex != NoElectrode && s.aIndex == s.bIndex) return true;
+  if (receiver >= s.mIndex.Length() || receiver >= s.nIndex.Length()) return false;
+  return s.mIndex[receiver] != NoElectrode && s.mIndex[receiver] == s.nIndex[receiver];
+}
+
+int CountCoincidentElectrodeRecords(const Asource& data) {
+  int count = 0;
+  for (const source& s : data)
+    for (int j = 0; j < ReceiverCount(s); ++j)
+      if (HasCoincidentElectrodes(s, j)) ++count;
+  return count;
+}
+
+namespace {
+
+arofboolM VisibleRecords(const MainState& state, const std::vector<int>& visibleCurveRecords) {
   const Asource& data = state.data.Sources;
   const int count = DatumCount(data);
   arofboolM mask(count, true);
@@ -25,6 +41,17 @@ arofboolM GetArrayofHidden(const MainState& state, const std::vector<int>& visib
         mask[q] = filter < 0 || kind == filter;
       }
   }
+  return mask;
+}
+
+}  // namespace
+
+arofboolM GetArrayofHidden(const MainState& state, const std::vector<int>& visibleCurveRecords) {
+  arofboolM mask = VisibleRecords(state, visibleCurveRecords);
+  int q = 0;
+  for (const source& s : state.data.Sources)
+    for (int j = 0; j < ReceiverCount(s); ++j, ++q)
+      if (HasCoincidentElectrodes(s, j)) mask[q] = false;
   return mask;
 }
 

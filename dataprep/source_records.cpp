@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dataprep/record_mask.h"
 #include "state/main_state.h"
 
 namespace qv {
@@ -124,6 +125,9 @@ void BuildSourceRecords(MainState& st, const std::vector<RemoteSlotMask>& remote
       FillReceiver(s, r, table[first + r], channelCount, hasIP);
       s.mIndex[r] = find(s.mX[r], s.mZ[r], s.mY[r], first + r, kP1);
       s.nIndex[r] = find(s.nX[r], s.nZ[r], s.nY[r], first + r, kP2);
+      // Kept as read, but no model gives it a potential difference: it is neither shown
+      // nor fitted (the inversion mask keeps it out whatever its flags say later).
+      if (HasCoincidentElectrodes(s, r)) s.receivers[r].activeRes = s.receivers[r].activeIP = false;
     }
     sources[si] = s;
   }

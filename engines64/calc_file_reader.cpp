@@ -1,7 +1,12 @@
 #include "engines64/calc_file_reader.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "numeric/exchange_codec.h"
 
@@ -157,10 +162,18 @@ void ReadItems(ExchangeReader& r, EngineState& st) {
   }
 }
 
+const char* FileKind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "no file";
+}
+
 }  // namespace
 
-void ReadTaskValues(std::string_view bytes,
-                    const std::function<void(ExchangeReader&)>& readItems) {
+void ReadTaskValues(std::string_view bytes, const std::function<void(ExchangeReader&)>& readItems) {
   if (bytes.size() % 8 != 0)
     throw TaskError("The task file's length " + std::to_string(bytes.size()) +
                     " is not a multiple of 8 bytes.");
@@ -173,10 +186,46 @@ void ReadTaskValues(std::string_view bytes,
 }
 
 std::string ReadTaskFileBytes(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw TaskError("The task file " + fileName + " cannot be opened.");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw TaskError("The task file " + fileName + " cannot be read.");
+  // Opened without following a link and without waiting for a writer, so that a FIFO,
+  // a device or a planted link is refused here instead of being read without end.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ELOOP)
+      throw TaskError("The task file " + fileName + " is a link, not a regular file.");
+    throw TaskError("The task file " + fileName + " cannot be opened (" + std::strerror(error) +
+                    ").");
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0)
+    throw TaskError("The task file " + fileName + " cannot be read (" + std::strerror(errno) +
+                    ").");
+  if (!S_ISREG(st.st_mode))
+    throw TaskError("The task file " + fileName + " is " + FileKind(st.st_mode) +
+                    ", not a regular file.");
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxTaskFileBytes)
+    throw TaskError("The task file " + fileName + " has " + std::to_string(st.st_size) +
+                    " bytes, more than any task needs (" + std::to_string(kMaxTaskFileBytes >> 20) +
+                    " MB).");
+  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      throw TaskError("The task file " + fileName + " cannot be read (" + std::strerror(errno) +
+                      ").");
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  // A file that shrank or grew while it was read is not the task that was written.
+  char extra;
+  if (got != bytes.size() || ::read(fd, &extra, 1) != 0)
+    throw TaskError("The task file " + fileName + " changed while it was read.");
   return bytes;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -19,13 +20,18 @@ class TaskError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The bytes of a task file; TaskError when it cannot be opened or read.
+// No task comes near this size: the model, the data and their tables of a long survey
+// line take a few megabytes.
+inline constexpr std::uint64_t kMaxTaskFileBytes = std::uint64_t{1} << 30;
+
+// The bytes of a task file; TaskError when it cannot be opened or read, when it is not a
+// regular file (a link, a FIFO, a device) or when it is larger than kMaxTaskFileBytes.
+// Beyond that, the readers refuse every value a task's counts do not account for.
 std::string ReadTaskFileBytes(const std::string& fileName);
 
 // Runs readItems over the task bytes (a whole number of 8-byte values); a format fault
 // of the codec becomes a TaskError saying where.
-void ReadTaskValues(std::string_view bytes,
-                    const std::function<void(ExchangeReader&)>& readItems);
+void ReadTaskValues(std::string_view bytes, const std::function<void(ExchangeReader&)>& readItems);
 
 // Reads the file and checks the task. Throws TaskError; the state is then partly read
 // and must not be used.

@@ -125,6 +125,46 @@ bool WriteMod1dFile(const std::string& fileName, const Mod1dSource& source, int 
   return platform::WriteFileReplacing(fileName, Mod1dText(source, soundings));
 }
 
+namespace {
+
+// Why a sounding cannot be used; empty when it can.
+std::string SoundingFault(const Mod1dSounding& s) {
+  const auto positive = [](const arofdoubleM& a) {
+    return std::all_of(a.begin(), a.end(), [](double v) { return v > 0 && std::isfinite(v); });
+  };
+  if (s.Position == NoValue || !std::isfinite(s.Position)) return "it has no position";
+  if (s.Rho.Length() < 2) return "it gives fewer than two resistivities";
+  if (!positive(s.Rho)) return "a resistivity is not a positive number";
+  if (s.Thickness.Length() != s.Rho.Length() - 1)
+    return std::to_string(s.Thickness.Length()) + " thicknesses for " +
+           std::to_string(s.Rho.Length()) + " resistivities";
+  if (!positive(s.Thickness)) return "a thickness is not a positive number";
+  if (!s.Eta.IsEmpty() && s.Eta.Length() != s.Rho.Length())
+    return std::to_string(s.Eta.Length()) + " polarizabilities for " +
+           std::to_string(s.Rho.Length()) + " resistivities";
+  if (!std::all_of(s.Eta.begin(), s.Eta.end(),
+                   [](double v) { return v != NoValue && std::isfinite(v); }))
+    return "a polarizability is not a number";
+  return {};
+}
+
+}  // namespace
+
+std::string Mod1dSkippedText(const Mod1dSoundings& soundings) {
+  if (soundings.SkippedReasons.empty()) return {};
+  const std::size_t total = soundings.Soundings.size() + soundings.SkippedReasons.size();
+  std::string text = std::to_string(soundings.SkippedReasons.size()) + " of " +
+                     std::to_string(total) +
+                     (total == 1 ? " sounding was left out: " : " soundings were left out: ");
+  // The first few reasons: a message box of thousands of them helps nobody.
+  constexpr std::size_t kShown = 10;
+  const std::size_t count = soundings.SkippedReasons.size();
+  for (std::size_t i = 0; i < std::min(count, kShown); ++i)
+    text += (i ? "; " : "") + soundings.SkippedReasons[i];
+  if (count > kShown) text += "; and " + std::to_string(count - kShown) + " more";
+  return text;
+}
+
 bool ReadMod1dSoundings(const std::vector<std::string>& raw, const std::string& fileName,
                         Mod1dSoundings& result, std::string& error) {
   Mod1dSoundings out;
@@ -143,6 +183,7 @@ bool ReadMod1dSoundings(const std::vector<std::string>& raw, const std::string& 
   // A sounding: the lines after its title line up to the next one.
   while (k < count) {
     Mod1dSounding s;
+    const int titleLine = k + 1;
     for (++k; k < count; ++k) {
       const std::string line = LowerCaseAscii(raw[k]);
       if (Contains(line, "title")) break;
@@ -158,16 +199,15 @@ bool ReadMod1dSoundings(const std::vector<std::string>& raw, const std::string& 
         s.Thickness = SplitToDoubles(line, 0);
       }
     }
-    const bool positive =
-        std::all_of(s.Rho.begin(), s.Rho.end(), [](double v) { return v > 0; }) &&
-        std::all_of(s.Thickness.begin(), s.Thickness.end(), [](double t) { return t > 0; });
-    const bool usable = s.Position != NoValue && s.Rho.Length() >= 2 &&
-                        s.Thickness.Length() == s.Rho.Length() - 1 && positive &&
-                        (s.Eta.IsEmpty() || s.Eta.Length() == s.Rho.Length());
-    if (usable)
+    const std::string reason = SoundingFault(s);
+    if (reason.empty()) {
       out.Soundings.push_back(std::move(s));
-    else
+    } else {
       ++out.Skipped;
+      out.SkippedReasons.push_back("sounding " +
+                                   std::to_string(out.Soundings.size() + out.Skipped) + " (line " +
+                                   std::to_string(titleLine) + "): " + reason);
+    }
   }
   result = std::move(out);
   return true;

@@ -53,12 +53,20 @@ struct Mod1dSoundings {
   double Factor = 1.0;
   std::vector<Mod1dSounding> Soundings;  // those that can be used, in file order
   int Skipped = 0;                       // those that cannot
+  // Why, one per skipped sounding: "sounding 3 (line 17): a resistivity is not a
+  // positive number".
+  std::vector<std::string> SkippedReasons;
 };
 
+// What was left out, for the user: "2 of 7 soundings were left out: sounding 3 (line
+// 17): ...; sounding 5 (line 29): ..." (the first ten reasons, then how many more);
+// empty when none was.
+std::string Mod1dSkippedText(const Mod1dSoundings& soundings);
+
 // The soundings of the lines of a MOD1D file. False with the reason when the file has
-// no "sounding_number" line. A sounding is used when it has a position, at least two
-// positive resistivities, one positive thickness fewer, and (when it gives them) as
-// many polarizabilities as resistivities.
+// no "sounding_number" line. A sounding is used when it has a finite position, at
+// least two positive resistivities, one positive thickness fewer, and (when it gives
+// them) as many finite polarizabilities as resistivities.
 bool ReadMod1dSoundings(const std::vector<std::string>& lines, const std::string& fileName,
                         Mod1dSoundings& soundings, std::string& error);
 

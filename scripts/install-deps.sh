@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs, quietly and only when missing, what building and testing Quarvelin needs
 # on Debian 12. Runs as root, or through sudo when it is there.
+#   scripts/install-deps.sh           what ./test.sh needs
+#   scripts/install-deps.sh --clang   and clang with its sanitizer and fuzzer runtimes
+#                                     (scripts/sanitize.sh, scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -11,12 +14,15 @@ packages=(
   xvfb xauth locales
   python3-ezdxf
   libxlsxwriter-dev python3-openpyxl
-  libfreexl-dev libzip-dev python3-xlwt
+  libzip-dev python3-xlwt
   python3-segyio
   cmark
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgl1-mesa-dri
 )
+if [ "${1:-}" = "--clang" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 as_root=()
 if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1; then

@@ -156,6 +156,8 @@ int ReadAbemAmpFile(ImportSession& session, const std::string& fileName) {
     } else {
       log.Note(lineNo, std::string(verdict == ReadingVerdict::UnexplainedSign
                                        ? "a negative apparent resistivity"
+                                   : verdict == ReadingVerdict::ImpossiblePosition
+                                       ? "an impossible electrode position"
                                        : "an impossible apparent resistivity") +
                            "; left out");
       CountLeftOut(leftOut, verdict);

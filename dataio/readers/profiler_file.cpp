@@ -322,6 +322,7 @@ int ReadProfileRFile(ImportSession& session, const std::string& fileName) {
   raw.LeftOut.badPosition += leftOut.badPosition;
   raw.LeftOut.unexplainedSign += leftOut.unexplainedSign;
   raw.LeftOut.impossibleValue += leftOut.impossibleValue;
+  raw.LeftOut.impossiblePosition += leftOut.impossiblePosition;
   return readresult::Data;
 }
 

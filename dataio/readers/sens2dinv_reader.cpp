@@ -166,6 +166,8 @@ int ReadSens2dInvFile(ImportSession& session, const std::string& fileName) {
                      "positive; left out"
                : verdict == ReadingVerdict::ImpossibleValue
                    ? "the resistance is impossible; left out"
+               : verdict == ReadingVerdict::ImpossiblePosition
+                   ? "an electrode position is impossible; left out"
                    : "the resistance is 0; left out",
                label);
       CountLeftOut(leftOut, verdict);

@@ -400,6 +400,13 @@ EraConversion ConvertEraMultimax(const std::vector<std::string>& lines,
   }
   const std::optional<double> spacing = askSpacing();
   if (!spacing) return out;
+  // Electrode numbers times a spacing of 0 put every electrode at one place: no reading
+  // would have a geometry.
+  if (*spacing == 0.0 || !std::isfinite(*spacing)) {
+    log.Fail("the electrode spacing " + NumberToken(*spacing) +
+             " puts every electrode at one place; give the distance between neighbours");
+    return out;
+  }
   out.text = "c1 c2 p1 p2 res\n";
   for (std::size_t i = k + 1; i < lines.size(); ++i) {
     std::string line = LowerCaseAscii(lines[i]);

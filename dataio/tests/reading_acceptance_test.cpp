@@ -120,6 +120,40 @@ TEST(JudgeReadingTest, NegativeAndImpossibleValuesAreLeftOutForTheirReason) {
   EXPECT_EQ(counts.badPosition, 0);
 }
 
+// Every coordinate of every electrode, also y and z and the real place of a remote one,
+// must lie within reach of a survey; otherwise the factor and the pseudo-depth built on
+// it overflow or mean nothing.
+TEST(JudgeReadingTest, ImpossibleElectrodePositionsAreLeftOut) {
+  using V = ReadingVerdict;
+  struct Case {
+    const char* what;
+    int column;
+    double value;
+    V verdict;
+  };
+  const Case cases[] = {
+      {"x at the limit", rawcol::P2, LargestCoordinate, V::Kept},
+      {"x of N at 1e308", rawcol::P2, 1e308, V::ImpossiblePosition},
+      {"x of A below -1e8", rawcol::C1, -1.5e8, V::Kept},  // the remote mark: 5e7 m out
+      {"remote x far beyond", rawcol::C2, -1e308, V::ImpossiblePosition},
+      {"y of B at 1e308", rawcol::FirstY + kC2, 1e308, V::ImpossiblePosition},
+      {"y of M not finite", rawcol::FirstY + kP1, INFINITY, V::ImpossiblePosition},
+      {"z of M below any ground", rawcol::FirstZ + kP1, -2e8, V::ImpossiblePosition},
+      {"z of N missing", rawcol::FirstZ + kP2, X, V::Kept},
+      {"x of a missing N", rawcol::P2, X, V::Kept},
+  };
+  for (const Case& c : cases) {
+    arofdoubleM row = Row(0, 30, 10, 20, X, 0.5);
+    row[c.column] = c.value;
+    EXPECT_EQ(JudgeReading(row, false), c.verdict) << c.what;
+  }
+  LeftOutReadings counts;
+  CountLeftOut(counts, V::ImpossiblePosition);
+  CountLeftOut(counts, V::ImpossiblePosition);
+  EXPECT_EQ(counts.Total(), 2);
+  EXPECT_EQ(LeftOutText(counts), "2 readings with an impossible electrode position");
+}
+
 TEST(JudgeReadingTest, TextsThatSpellNumbersBeyondAnyDouble) {
   for (const char* text : {"inf", "-inf", "+INF", "infinity", "nan", "1e999", "-2,5e400"})
     EXPECT_TRUE(IsNonFiniteNumberText(text)) << text;

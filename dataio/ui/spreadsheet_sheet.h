@@ -5,9 +5,10 @@
 
 #include "dataio/readers/column_import.h"
 
-// The first sheet of a workbook as text cells: ".xls" through FreeXL, ".xlsx" from its
-// zip container, whose every entry is bounded in size and in compression ratio before
-// it is unpacked, so that a damaged or hostile workbook cannot exhaust the memory.
+// The first sheet of a workbook as text cells: ".xls" by our own bounds-checked reader
+// (readers/xls_sheet.h), ".xlsx" from its zip container, whose every entry is bounded in
+// size and in compression ratio before it is unpacked, so that a damaged or hostile
+// workbook cannot exhaust the memory.
 
 namespace qv {
 

@@ -15,6 +15,7 @@
 #include "dataprep/prepare_context.h"
 #include "dataprep/prepare_host.h"
 #include "dataprep/record_geometry.h"
+#include "dataprep/record_mask.h"
 #include "platform/messages.h"
 #include "state/main_state.h"
 
@@ -314,6 +315,35 @@ TEST_F(InstrumentOpenTest, ImpossibleValuesAreLeftOutAndCounted) {
   EXPECT_NE(context_.quality.find("2 readings with an impossible value left out"),
             std::string::npos)
       << context_.quality;
+}
+
+// Readings whose two potential electrodes (or two current electrodes) are one have no
+// geometric factor and no potential any ground gives: they stay in the data set as
+// read, the data-quality text counts them, and no inversion takes them.
+TEST_F(InstrumentOpenTest, CoincidentElectrodeReadingsAreKeptCountedAndNotInverted) {
+  const std::string file = "c1 c2 p1 p2 ro_a\n0 3 1 2 100\n1 4 2 2 120\n5 5 6 7 90\n2 5 3 4 110\n";
+  ASSERT_EQ(Open("same.qvd", file, openfilter::OwnData), readresult::Data);
+  EXPECT_EQ(DatumCount(st_.data.Sources), 4);
+  EXPECT_NE(context_.quality.find("2 readings with coincident electrodes kept but not inverted"),
+            std::string::npos)
+      << context_.quality;
+  const arofboolM inverted = GetArrayofHidden(st_, {});
+  ASSERT_EQ(inverted.Length(), 4);
+  int q = 0, coincident = 0;
+  for (const source& s : st_.data.Sources)
+    for (int r = 0; r < ReceiverCount(s); ++r, ++q) {
+      const bool same = HasCoincidentElectrodes(s, r);
+      coincident += same;
+      EXPECT_EQ(inverted[q], !same) << q;
+      EXPECT_EQ(s.receivers[r].activeRes, !same) << q;
+    }
+  EXPECT_EQ(coincident, 2);
+  // Ticked again by hand, they still stay out of the inversion.
+  for (source& s : st_.data.Sources)
+    for (grpar& g : s.receivers) g.activeRes = true;
+  int taken = 0;
+  for (bool b : GetArrayofHidden(st_, {})) taken += b;
+  EXPECT_EQ(taken, 2);
 }
 
 }  // namespace

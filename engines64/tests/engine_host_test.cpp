@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -9,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -20,6 +24,7 @@
 #include "engines64/engine_parameters.h"
 #include "engines64/tests/engine_process.h"
 #include "engines64/tests/task_fixture.h"
+#include "engines64/tests/td_task_fixture.h"
 #include "engines64/vector_kernels.h"
 
 namespace qv::engine64 {
@@ -212,6 +217,50 @@ TEST(EngineHost, WithoutAnArgumentTheEngineWorksInItsOwnFolder) {
   EXPECT_EQ(run.status, ExitTaskRejected);
   EXPECT_TRUE(Contains(run.output, "is not a multiple of 8 bytes")) << run.output;
   EXPECT_TRUE(elsewhere.Entries().empty());
+}
+
+// A task file that is no task of bytes: each engine must refuse it at once, not wait
+// on a FIFO for a writer or read a device or a hole of gigabytes without end.
+TEST(EngineHost, EachEngineRefusesATaskFileThatIsNoRegularFileOrTooLarge) {
+  struct Engine {
+    const char* program;
+    const char* name;
+    std::string task;
+  };
+  testing::TaskFixture f;
+  const std::vector<Engine> engines = {
+      {QV_ENGINE64, "quarvelin64", f.Encode()},
+      {QV_ENGINETD64, "quarvelintd64", testing::TaskTD().Encode()}};
+  struct Shape {
+    const char* name;
+    std::function<void(const std::string& path, const std::string& task)> make;
+    const char* says;
+  };
+  const std::vector<Shape> shapes = {
+      {"a FIFO", [](const std::string& path, const std::string&) { ::mkfifo(path.c_str(), 0600); },
+       "is a FIFO, not a regular file"},
+      {"a link to /dev/zero",
+       [](const std::string& path, const std::string&) { fs::create_symlink("/dev/zero", path); },
+       "is a link, not a regular file"},
+      {"a good task followed by a hole to 3 GB",
+       [](const std::string& path, const std::string& task) {
+         WriteFile(path, task);
+         fs::resize_file(path, std::uintmax_t{3} << 30);
+       },
+       "bytes, more than any task needs"},
+  };
+  for (const Engine& e : engines)
+    for (const Shape& shape : shapes) {
+      TempFolder exchange;
+      shape.make(exchange.Path() + kTaskFileName, e.task);
+      const testing::ProcessRun run =
+          RunProgram(e.program, {exchange.Path()}, exchange.Path(), /*watchdogSeconds=*/30);
+      EXPECT_EQ(run.status, ExitTaskRejected) << e.name << ", " << shape.name;
+      EXPECT_TRUE(Contains(run.output, std::string(e.name) + ": The task file ")) << run.output;
+      EXPECT_TRUE(Contains(run.output, shape.says))
+          << e.name << ", " << shape.name << ": " << run.output;
+      EXPECT_FALSE(fs::exists(exchange.Path() + kResultFileName));
+    }
 }
 
 TEST(EngineHost, AnExchangeFolderThatIsNoFolderIsRefused) {

@@ -24,8 +24,10 @@ struct ProcessRun {
   }
 };
 
+// `watchdogSeconds` (when not 0) ends a program that runs longer, so that a test of a
+// hang fails instead of waiting; it then did not exit normally.
 inline ProcessRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& workingFolder) {
+                             const std::string& workingFolder, unsigned watchdogSeconds = 0) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return {};
   const pid_t pid = ::fork();
@@ -35,6 +37,7 @@ inline ProcessRun RunProgram(const std::string& program, const std::vector<std::
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     if (::chdir(workingFolder.c_str()) != 0) ::_exit(126);
+    if (watchdogSeconds > 0) ::alarm(watchdogSeconds);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

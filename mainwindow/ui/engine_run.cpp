@@ -40,7 +40,8 @@ EngineRunOutcome RunEngineProcess(platform::ChildProcess& process, const std::st
         const bool withData = line.kind == EngineLineKind::ModelDataUpdate;
         ++outcome.updates;
         outcome.finalDataUpdate = withData;
-        if (hooks.update) hooks.update(withData);
+        outcome.lastTaken = hooks.update && hooks.update(withData);
+        if (outcome.lastTaken) ++outcome.taken;
         break;
       }
       case EngineLineKind::Other: {
@@ -87,8 +88,14 @@ std::string EngineFailureMessage(const std::string& engineName, const EngineRunO
     why = engineName + " ended with exit code " + std::to_string(p.exitCode) + ".";
   else
     why = engineName + " ended without its final result.";
-  const std::string model = outcome.updates > 0 ? " The model shows the last result it sent."
-                                                : " The model is unchanged.";
+  std::string model;
+  if (outcome.taken == 0)
+    model = outcome.updates > 0 ? " None of its results could be read: the model is unchanged."
+                                : " The model is unchanged.";
+  else if (outcome.lastTaken)
+    model = " The model shows the last result it sent.";
+  else
+    model = " Its last result could not be read: the model shows the last one that could.";
   std::string said;
   for (const std::string& line : outcome.messages) said += "\n" + line;
   return why + " The inversion did not finish." + model + said;

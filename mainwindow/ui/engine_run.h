@@ -18,13 +18,15 @@ struct EngineRunHooks {
   // A status text of the engine (status panel 7); an empty text clears the panel.
   std::function<void(std::string_view)> status;
   // "resp.bin" was announced: an intermediate model, or with withData a model and its
-  // calculated data.
-  std::function<void(bool withData)> update;
+  // calculated data. True when its result was read and taken into the model.
+  std::function<bool(bool withData)> update;
 };
 
 struct EngineRunOutcome {
   platform::ChildProcessResult process;
   int updates = 0;               // update lines handled
+  int taken = 0;                 // of them, results the model took
+  bool lastTaken = false;        // the result of the last update line was taken
   bool finalDataUpdate = false;  // the last update line was "[[mdupdate]"
   // The engine's last lines outside the progress protocol (its messages, such as why
   // it refused the task), at most kKeptMessages, each cut to kLongestMessage bytes.
@@ -49,9 +51,9 @@ EngineRunOutcome RunEngineProcess(platform::ChildProcess& process, const std::st
                                   const std::string& exchangeFolder, int stepCount,
                                   const EngineRunHooks& hooks);
 
-// The message shown after a run that did not succeed: why it failed, what became of the
-// model ("the model is unchanged" when no update arrived) and the engine's last
-// messages. Empty after a success.
+// The message shown after a run that did not succeed: why it failed, what the model
+// shows (unchanged when no result was taken, else the last result taken) and the
+// engine's last messages. Empty after a success.
 std::string EngineFailureMessage(const std::string& engineName, const EngineRunOutcome& outcome);
 
 }  // namespace qv

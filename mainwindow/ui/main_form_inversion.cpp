@@ -278,11 +278,14 @@ bool TMainForm::RunEngineProcess() {
   hooks.gauge = [this](int position) { Gauge->setValue(position); };
   hooks.status = [this](std::string_view text) { ShowStatus(kStatusPanel, text); };
   hooks.update = [this](bool withData) {
-    if (ReadEngineResult && ReadEngineResult(*this, ExchangePath(kResultFile))) RefreshModelView();
-    if (!withData) return;
+    // A result that cannot be read leaves the model and the data as they were.
+    if (!ReadEngineResult || !ReadEngineResult(*this, ExchangePath(kResultFile))) return false;
+    RefreshModelView();
+    if (!withData) return true;
     DrawData(false);
     ForwardInvers->lastRMS = ForwardInvers->CalcRMS();
     ShowRms(ForwardInvers->lastRMS, 0);
+    return true;
   };
   const EngineRunOutcome outcome = qv::RunEngineProcess(
       *EngineProcess, EnginePath, platform::PrivateFolder(), ForwardInvers->progressSteps, hooks);

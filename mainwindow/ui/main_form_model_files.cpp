@@ -177,11 +177,16 @@ void TMainForm::N1DmodelTollimar1Click() {
           platform::InputBox("Enter shift of stations in meters", "", "0").value_or("0"));
       const Mod1dGrids grids =
           Mod1dOntoMesh(soundings, typed == NoValue ? 0.0 : typed, section.XNodes, section.ZNodes);
+      const std::string skipped = Mod1dSkippedText(soundings);
       if (grids.Rho.IsEmpty()) {
-        platform::ShowMessage("The MOD1D file " + name + " holds no usable sounding.",
+        platform::ShowMessage("The MOD1D file " + name + " holds no usable sounding." +
+                                  (skipped.empty() ? "" : " " + skipped + "."),
                               platform::MessageKind::Warning);
         return;
       }
+      if (!skipped.empty())
+        platform::ShowMessage("The MOD1D file " + name + ": " + skipped + ".",
+                              platform::MessageKind::Warning);
       changed = SetParameterGrid(section, view.ParamMode, kResistivity, grids.Rho);
       if (raw.HasIP && !grids.Eta.IsEmpty())
         SetParameterGrid(section, view.ParamMode, kPolarizability, grids.Eta);

@@ -97,9 +97,10 @@ std::string TDEngineRun::Run(ResForwardInversTD& td, const TDTaskSettings& setti
     std::string why;
     if (!ReadTDRespFile(platform::PrivateFolder() + kResultFile, td, mainSources, grids, &why)) {
       respError = why;
-      return;
+      return false;
     }
     if (hooks.modelUpdated) hooks.modelUpdated(withData);
+    return true;
   };
   const EngineRunOutcome outcome = RunEngineProcess(process_, enginePath, platform::PrivateFolder(),
                                                     td.ProgressTotal, engineHooks);

@@ -337,20 +337,37 @@ TEST_F(ModelFilesTest, Mod1dWritesEvenlySpacedSoundingsAndReadsThemBack) {
   const Mod1dGrids grids = Mod1dOntoMesh(soundings, 100.0, {1500, 1600, 1700}, {0, 1, 2});
   EXPECT_NEAR(grids.Rho[0][0], 100.0, 1e-9);
   EXPECT_NEAR(grids.Rho[1][1], 1000.0, 1e-9);  // beyond the last: the last
-  // Damaged soundings are skipped; none left builds nothing.
-  for (const char* sounding :
-       {"line_pos: 5\r\npar_rho: 10 x\r\npar_thick: 1\r\n",  // text for a number
-        "line_pos: 5\npar_rho: 10 20 30\npar_thick: 1\n",    // a thickness short
-        "line_pos: 5\npar_rho: 10 -20\npar_thick: 1\n",      // not a resistivity
-        "line_pos: 5\npar_rho: 10 20\npar_thick: 0\n",       // no thickness
-        "par_rho: 10 20\npar_thick: 1\n",                    // no position
-        "line_pos: 5\npar_rho: 10 20\npar_eta: 1\npar_thick: 1\n"}) {
+  // Damaged soundings are skipped, each with its reason; none left builds nothing.
+  const std::pair<const char*, const char*> damaged[] = {
+      {"line_pos: 5\r\npar_rho: 10 x\r\npar_thick: 1\r\n", "it gives fewer than two resistivities"},
+      {"line_pos: 5\npar_rho: 10 20 30\npar_thick: 1\n", "1 thicknesses for 3 resistivities"},
+      {"line_pos: 5\npar_rho: 10 -20\npar_thick: 1\n", "a resistivity is not a positive number"},
+      {"line_pos: 5\npar_rho: 10 nan\npar_thick: 1\n", "it gives fewer than two resistivities"},
+      {"line_pos: 5\npar_rho: 10 20\npar_thick: 0\n", "a thickness is not a positive number"},
+      {"line_pos: 5\npar_rho: 10 20\npar_thick: -1\n", "a thickness is not a positive number"},
+      {"par_rho: 10 20\npar_thick: 1\n", "it has no position"},
+      {"line_pos: nan\npar_rho: 10 20\npar_thick: 1\n", "it has no position"},
+      {"line_pos: 5\npar_rho: 10 20\npar_eta: 1\npar_thick: 1\n",
+       "1 polarizabilities for 2 resistivities"}};
+  for (const auto& [sounding, reason] : damaged) {
     const std::string file =
         std::string("sounding_number: 123456789\nsounding_1_title: 1\n") + sounding;
     ASSERT_TRUE(ReadMod1dSoundings(Lines(file), "d.mod1d", soundings, error));
     EXPECT_TRUE(soundings.Soundings.empty()) << sounding;
+    EXPECT_EQ(Mod1dSkippedText(soundings),
+              std::string("1 of 1 sounding was left out: sounding 1 (line 2): ") + reason);
     EXPECT_TRUE(Mod1dOntoMesh(soundings, 0, {0, 1}, {0, 1}).Rho.IsEmpty());
   }
+  EXPECT_EQ(Mod1dSkippedText(Mod1dSoundings{}), "");
+  // Of many damaged soundings the first ten are named, the rest counted.
+  std::string many = "sounding_number: 12\n";
+  for (int i = 1; i <= 12; ++i) many += "sounding_" + std::to_string(i) + "_title: t\n";
+  ASSERT_TRUE(ReadMod1dSoundings(Lines(many), "m.mod1d", soundings, error));
+  const std::string left = Mod1dSkippedText(soundings);
+  EXPECT_TRUE(left.starts_with("12 of 12 soundings were left out: sounding 1 (line 2): ")) << left;
+  EXPECT_TRUE(Has(left, "sounding 10 (line 11)")) << left;
+  EXPECT_FALSE(Has(left, "sounding 11 (")) << left;
+  EXPECT_TRUE(left.ends_with("; and 2 more")) << left;
   EXPECT_FALSE(ReadMod1dSoundings(Lines("units: m\n"), "n.mod1d", soundings, error));
   EXPECT_TRUE(Has(error, "n.mod1d"));
 }

@@ -217,5 +217,13 @@ TEST_F(GddReaderTest, DamagedFiles) {
   }
 }
 
+// A receiver at x = 1e308 would give a pseudo-depth of 1e13 m: the reading is left out.
+TEST_F(GddReaderTest, AnImpossibleCoordinateLeavesItsReadingOut) {
+  const std::string head = kPreamble + kHeader + Reading("dp-dp", "100", "0", "10", "50");
+  ExpectImpossiblePositionLeftOut("far.gdd", openfilter::Gdd,
+                                  head + Reading("dp-dp", "100", "10", "20", "40"),
+                                  head + Reading("dp-dp", "100", "1e308", "20", "40"));
+}
+
 }  // namespace
 }  // namespace qv

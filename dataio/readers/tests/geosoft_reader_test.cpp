@@ -184,5 +184,12 @@ TEST_F(GeosoftReaderTest, DamagedFiles) {
   }
 }
 
+TEST_F(GeosoftReaderTest, AnImpossibleCoordinateLeavesItsReadingOut) {
+  std::string far = Reading("3", "20", "103");
+  far.replace(far.find("\t30\t") + 1, 2, "1e308");  // C2X
+  ExpectImpossiblePositionLeftOut("far.dat", openfilter::Geosoft,
+                                  MainFile() + Reading("3", "20", "103"), MainFile() + far);
+}
+
 }  // namespace
 }  // namespace qv

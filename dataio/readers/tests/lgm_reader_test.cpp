@@ -116,5 +116,15 @@ TEST_F(LgmReaderTest, DamagedFiles) {
       "LDM device");
 }
 
+// An electrode at y = 1e308 gave an apparent resistivity of 3e31 ohm m and a NaN
+// pseudo-depth: the reading that uses it is left out.
+TEST_F(LgmReaderTest, AnImpossibleCoordinateLeavesItsReadingOut) {
+  const std::string electrodes =
+      Electrodes() + "* Electrode [  5] x y z (m) =   4.000   1e308   2.000\n" + kData;
+  ExpectImpossiblePositionLeftOut("far.tx0", openfilter::Lgm,
+                                  electrodes + Reading("1", "55.7155") + Reading("1", "40"),
+                                  electrodes + Reading("1", "55.7155") + Reading("5", "40"));
+}
+
 }  // namespace
 }  // namespace qv

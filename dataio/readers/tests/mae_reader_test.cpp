@@ -141,5 +141,15 @@ TEST_F(MaeReaderTest, DamagedFiles) {
       "MAE instruments");
 }
 
+// Electrodes are numbers times the spacing: with 10 km between electrodes, electrode 100
+// lies 990 km out, beyond any line.
+TEST_F(MaeReaderTest, AnImpossibleCoordinateLeavesItsReadingOut) {
+  const std::string head = "\"Interdistanza elettrodi: 10000000 m\"\n" + kHeader +
+                           "1\t1\t2\t3\t4\t100\t50\t10\t30\t12\t0.5\n";
+  ExpectImpossiblePositionLeftOut("far.tsv", openfilter::Mae,
+                                  head + "2\t2\t3\t4\t5\t100\t40\t10\t30\t12\t0.5\n",
+                                  head + "2\t100\t101\t102\t103\t100\t40\t10\t30\t12\t0.5\n");
+}
+
 }  // namespace
 }  // namespace qv

@@ -168,6 +168,43 @@ TEST_F(MeterReaderTest, NegativeReadingsAreJudgedByTheirGeometry) {
   EXPECT_EQ(raw_.LeftOut.unexplainedSign, 1);
 }
 
+// In both meters' files a position of 9999 or more stands for an electrode at
+// infinity, so a far x is a remote electrode, not a damaged field; a position that is
+// no number leaves its reading out with the line named.
+TEST_F(MeterReaderTest, FarPositionsAreElectrodesAtInfinityAndNanIsLeftOut) {
+  const std::string omega = kOmegaHeader + "0 30 10 20 50 100 12 5 4\n";
+  const std::string skala = kSkalaHeader + "0,30,10,20,100,50,0.01,12\n";
+  const struct {
+    const char* file;
+    int filter;
+    std::string bytes;
+    const char* says;
+  } nans[] = {
+      {"nan.txt", openfilter::Omega, omega + "1 31 nan 21 50 100 12 5 4\n",
+       "nan.txt: not everything in the file could be read:\nline 3: the position of M \"nan\" "
+       "is not a number; left out"},
+      {"nan.csv", openfilter::Skala, skala + "1,nan,11,21,100,50,0.01,12\n",
+       "line 3: the position of B \"nan\" is not a number; left out"},
+  };
+  for (const auto& c : nans) {
+    SCOPED_TRACE(c.file);
+    messages_.Reset();
+    raw_ = RawImport();
+    ASSERT_EQ(Dispatch({Write(c.file, c.bytes)}, c.filter), readresult::Data) << Shown();
+    EXPECT_EQ(raw_.RawDataTable.Length(), 1);
+    EXPECT_NE(Shown().find(c.says), std::string::npos) << Shown();
+  }
+
+  messages_.Reset();
+  raw_ = RawImport();
+  const std::string far = Write("far.txt", omega + "1 1e308 11 21 50 100 12 5 4\n");
+  ASSERT_EQ(Dispatch({far}, openfilter::Omega), readresult::Data) << Shown();
+  ASSERT_EQ(raw_.RawDataTable.Length(), 2);
+  EXPECT_EQ(raw_.LeftOut.Total(), 0);
+  EXPECT_EQ(raw_.RawDataTable[1][rawcol::C2], NoValue);
+  EXPECT_TRUE(std::isfinite(RowGeometricFactor(raw_.RawDataTable[1])));
+}
+
 struct DamageCase {
   const char* name;
   std::string bytes;

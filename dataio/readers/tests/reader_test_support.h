@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "dataio/data_table_reader.h"
 #include "dataio/reader_table.h"
 #include "dataio/readers/text_lines.h"
+#include "dataio/reading_acceptance.h"
 #include "dataio/tests/test_support.h"
 #include "numeric/number_text.h"
 
@@ -100,6 +102,21 @@ class ReaderTest : public DataFileTest {
     int rows;
     const char* message;
   };
+
+  // `bad` is `good` with a coordinate of one reading beyond any survey: that reading is
+  // left out and counted, the others load as from `good`.
+  void ExpectImpossiblePositionLeftOut(const std::string& file, int filter, const std::string& good,
+                                       const std::string& bad) {
+    raw_ = RawImport();
+    ASSERT_EQ(Dispatch({Write(file, good)}, filter), readresult::Data) << Shown();
+    const int rows = raw_.RawDataTable.Length();
+    EXPECT_EQ(raw_.LeftOut.Total(), 0);
+    raw_ = RawImport();
+    ASSERT_EQ(Dispatch({Write(file, bad)}, filter), readresult::Data) << Shown();
+    EXPECT_EQ(raw_.RawDataTable.Length(), rows - 1);
+    EXPECT_EQ(LeftOutText(raw_.LeftOut), "1 reading with an impossible electrode position")
+        << Shown();
+  }
 
   // Each variant written as `file` and opened with the filter, on a fresh hand-off: a
   // message names the file; the instrument is set after a successful read only.

@@ -239,5 +239,22 @@ TEST_F(ReceiverFileTest, PasiDamagedFiles) {
       "PASI");
 }
 
+TEST_F(ReceiverFileTest, AnImpossibleCoordinateLeavesItsReadingOut) {
+  // The second receiver dipole (P2 to P3) with P3 at station 3e8.
+  std::string far = ScintrexBlock();
+  far.replace(far.find("200E"), 4, "300000000E");
+  ExpectImpossiblePositionLeftOut("far.dat", openfilter::Scintrex,
+                                  kScintrexHeader + ScintrexBlock() + "*****\n",
+                                  kScintrexHeader + far + "*****\n");
+
+  const std::vector<std::string> measures = {
+      Measure(1, "1\t49\t2\t3", "4000\t-\t1.5\t0.5\t0.1\t0.02\t12"),
+      Measure(2, "1\t49\t47\t48", "4000\t-\t1.5\t0.5\t0.1\t0.02\t12")};
+  std::string farPasi = PasiFile(measures);
+  const std::string electrode48 = "48\t1\t48\t240\t";
+  farPasi.replace(farPasi.find(electrode48), electrode48.size(), "48\t1\t48\t1e308\t");
+  ExpectImpossiblePositionLeftOut("far.gpd", openfilter::Pasi, PasiFile(measures), farPasi);
+}
+
 }  // namespace
 }  // namespace qv

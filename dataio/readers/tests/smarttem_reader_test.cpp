@@ -147,5 +147,16 @@ TEST_F(SmartTemReaderTest, DamagedFiles) {
   }
 }
 
+TEST_F(SmartTemReaderTest, AnImpossibleCoordinateLeavesItsReadingOut) {
+  // The y of A (the field after its x) of the second reading at 1e308.
+  std::string far = Row(2, 10, 20, 30, 2500);
+  const std::size_t y = far.find(',', far.find(',') + 1) + 1;
+  far.replace(y, far.find(',', y) - y, "1e308");
+  ExpectImpossiblePositionLeftOut(
+      "far.ip", openfilter::SmartTem,
+      TemFile("four", {Row(1, 0, 10, 20, 5000), Row(2, 10, 20, 30, 2500)}),
+      TemFile("four", {Row(1, 0, 10, 20, 5000), far}));
+}
+
 }  // namespace
 }  // namespace qv

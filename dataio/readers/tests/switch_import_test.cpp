@@ -172,6 +172,15 @@ TEST_F(SwitchImportTest, EraMultimaxLines) {
   ExpectNumbers(out.text, 1, {2, 4, 6, 8, 12.5 / 250});
   EXPECT_EQ(TokensOfLine(out.text, 2)[1], "*");
   EXPECT_EQ(log.NoteCount(), 3);  // current 0, electrode "x", short line
+  // A spacing of 0 would put every electrode at one place.
+  ReaderLog zero("era.txt");
+  EXPECT_FALSE(ConvertEraMultimax(
+                   lines, [] { return 0.0; }, zero)
+                   .converted);
+  EXPECT_TRUE(zero.Failed());
+  EXPECT_NE(zero.MessageText().find("the electrode spacing 0 puts every electrode at one place"),
+            std::string::npos)
+      << zero.MessageText();
   ReaderLog none("era.txt");
   EXPECT_FALSE(ConvertEraMultimax(
                    {"1 method 2"}, [] { return 1.0; }, none)

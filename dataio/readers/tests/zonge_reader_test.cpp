@@ -281,5 +281,25 @@ TEST_F(ZongeReaderTest, DamagedFiles) {
       });
 }
 
+// Stations far beyond any line, in the averaged and in the field file: the reading is
+// left out and counted.
+TEST_F(ZongeReaderTest, AnImpossibleCoordinateLeavesItsReadingOut) {
+  const std::string head =
+      "\\ Zonge AVG\n\\ AMTAvg aspace 1.0 m\n"
+      "Tx  Rx  Freq  Time  nsp  Amps  Resistivity  Phase\n"
+      "1  4  0.125  100  1  2.5  107.71  12\n";
+  host_.zongeAnswer.array = 0;
+  for (const char* far : {"2e8", "1e308"}) {
+    SCOPED_TRACE(far);
+    ExpectImpossiblePositionLeftOut("far.avg", openfilter::Zonge,
+                                    head + "2  5  0.125  100  1  2.5  107.71  12\n",
+                                    head + far + "  5  0.125  100  1  2.5  107.71  12\n");
+  }
+  const std::string fld = CrHeader("dd", "10") + CrReading("1", "2", "0", "3", "8", "10");
+  ExpectImpossiblePositionLeftOut("far.fld", openfilter::Zonge,
+                                  fld + CrReading("1", "2", "1", "4", "8", "10"),
+                                  fld + CrReading("1", "2", "1e308", "4", "8", "10"));
+}
+
 }  // namespace
 }  // namespace qv

@@ -27,7 +27,12 @@ class EngineRun : public ::testing::Test {
     EngineRunHooks hooks;
     hooks.gauge = [this](int p) { gauge.push_back(p); };
     hooks.status = [this](std::string_view s) { status.emplace_back(s); };
-    hooks.update = [this](bool withData) { updates.push_back(withData); };
+    hooks.update = [this](bool withData) {
+      updates.push_back(withData);
+      const bool taken = takes.empty() || takes.front();
+      if (!takes.empty()) takes.erase(takes.begin());
+      return taken;
+    };
     return RunEngineProcess(process, program, platform::PrivateFolder(), stepCount, hooks);
   }
 
@@ -35,6 +40,7 @@ class EngineRun : public ::testing::Test {
   std::vector<int> gauge;
   std::vector<std::string> status;
   std::vector<bool> updates;
+  std::vector<bool> takes;  // whether each result is taken; empty: every one
 };
 
 TEST_F(EngineRun, EveryLineOfTheEngineBecomesItsEvent) {
@@ -103,6 +109,30 @@ TEST_F(EngineRun, AFailedEngineIsNoSuccess) {
     EXPECT_EQ(
         EngineFailureMessage("quarvelin64", outcome).rfind("quarvelin64 could not be started", 0),
         0u);
+  }
+}
+
+// An engine that ends without its final result: the message says what the model shows,
+// which depends on the results the window could take, not on the updates announced.
+TEST_F(EngineRun, AnUnfinishedRunSaysWhatTheModelShows) {
+  qputenv("QV_FAKE_ENGINE_MODE", "nofinal");
+  const std::string why =
+      "quarvelin64 ended without its final result. The inversion did not finish.";
+  struct Case {
+    std::vector<bool> takes;
+    const char* model;
+  };
+  const Case cases[] = {
+      {{}, " The model shows the last result it sent."},
+      {{false, false, false}, " None of its results could be read: the model is unchanged."},
+      {{true, true, false},
+       " Its last result could not be read: the model shows the last one that could."},
+  };
+  for (const Case& c : cases) {
+    takes = c.takes;
+    const EngineRunOutcome outcome = Run(QV_FAKE_ENGINE, 12);
+    ASSERT_EQ(outcome.updates, 3);
+    EXPECT_EQ(EngineFailureMessage("quarvelin64", outcome), why + c.model);
   }
 }
 

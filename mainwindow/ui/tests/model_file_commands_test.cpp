@@ -229,6 +229,28 @@ TEST_F(ModelFileCommandsTest, SavedProjectsGetTheirMod2dBeside) {
   EXPECT_FALSE(fs::exists(PathOf("other.mod2d")));
 }
 
+// Soundings the file cannot give are left out, and the user is told which and why; the
+// model is built from the others.
+TEST_F(ModelFileCommandsTest, Mod1dSoundingsLeftOutAreNamedWithTheirReason) {
+  std::ofstream(PathOf("soundings.mod1d"))
+      << "format: vesk1d_models\nunits: m\nsounding_number: 3\n"
+         "sounding_1_title: 1\nsounding_1_line_pos:  5\npar_rho: 40 40\npar_thick: 2\n"
+         "sounding_2_title: 2\nsounding_2_line_pos:  nan\npar_rho: 10 10\npar_thick: 2\n"
+         "sounding_3_title: 3\nsounding_3_line_pos:  9\npar_rho: 10 -5\npar_thick: 2\n";
+  chosen = PathOf("soundings.mod1d");
+  filter = 1;
+  messages.InputNext("0");
+  form->N1DmodelTollimar1Click();
+  ASSERT_FALSE(messages.Messages().empty());
+  const std::string said = messages.Messages().back();
+  EXPECT_NE(said.find("soundings.mod1d: 2 of 3 soundings were left out: sounding 2 (line 8): "
+                      "it has no position; sounding 3 (line 12): a resistivity is not a "
+                      "positive number"),
+            std::string::npos)
+      << said;
+  EXPECT_NEAR(Rho()[0][0], 40.0, 1e-9);
+}
+
 TEST_F(ModelFileCommandsTest, LayerTableIsEditedAndFillsEveryColumn) {
   std::ofstream(PathOf("layers.mdl")) << "100 1 0\n10 1 1\n1000 1 3\n";
   TMainForm::EditLayerTable = [](TMainForm& f, std::vector<std::vector<std::string>>& cells) {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <filesystem>
@@ -129,7 +130,8 @@ TEST_F(RawImports, SpreadsheetsFillTheGridAndDamagedOnesLeaveItEmpty) {
 TEST_F(RawImports, ElectrotestSheetOpensWithTheSpacingAsked) {
   messages.InputNext("wide");  // no number: asked again
   messages.InputNext("5");
-  form->RawImportMenus1->readdatafromxls(std::string(QV_SOURCE_DIR) + "/dataio/ui/tests/sheets/electrotest.xls");
+  form->RawImportMenus1->readdatafromxls(std::string(QV_SOURCE_DIR) +
+                                         "/dataio/ui/tests/sheets/electrotest.xls");
   ASSERT_EQ(form->raw.RawDataTable.Length(), 3)
       << (messages.Messages().empty() ? "" : messages.Messages().back());
   EXPECT_DOUBLE_EQ(form->raw.RawDataTable[0][rawcol::C2], 5);
@@ -138,7 +140,8 @@ TEST_F(RawImports, ElectrotestSheetOpensWithTheSpacingAsked) {
   // A cancelled question opens nothing.
   const int before = form->raw.RawDataTable.Length();
   messages.InputNext(std::nullopt);
-  form->RawImportMenus1->readdatafromxls(std::string(QV_SOURCE_DIR) + "/dataio/ui/tests/sheets/electrotest.xls");
+  form->RawImportMenus1->readdatafromxls(std::string(QV_SOURCE_DIR) +
+                                         "/dataio/ui/tests/sheets/electrotest.xls");
   EXPECT_EQ(form->raw.RawDataTable.Length(), before);
 }
 
@@ -176,6 +179,43 @@ TEST_F(RawImports, EraMultimaxFileOpensUnderItsOwnName) {
   EXPECT_DOUBLE_EQ(form->raw.RawDataTable[0][rawcol::P2], 8);
 }
 
+// A spacing of 0 would put every electrode at one place and open an empty data set:
+// the import says why and the loaded data stay.
+TEST_F(RawImports, EraMultimaxWithoutSpacingSaysWhyAndKeepsTheData) {
+  const std::string era = Write("era0.txt", "Frequency\n1 method 2 10 250mA ok 1 2 3 4\n");
+  messages.InputNext("2");
+  form->RawImportMenus1->openERAMULTIMAX1(era);
+  ASSERT_EQ(form->raw.RawDataTable.Length(), 1);
+  messages.InputNext("0");
+  form->RawImportMenus1->openERAMULTIMAX1(era);
+  ASSERT_FALSE(messages.Messages().empty());
+  EXPECT_NE(messages.Messages().back().find("era0.txt: the electrode spacing 0 puts every "
+                                            "electrode at one place"),
+            std::string::npos)
+      << messages.Messages().back();
+  EXPECT_EQ(form->raw.RawDataTable.Length(), 1);
+  EXPECT_DOUBLE_EQ(form->raw.RawDataTable[0][rawcol::P2], 8);
+}
+
+// What the user reads after an open: the rating and the readings the data set keeps
+// but does not invert; the status bar as a picture.
+TEST_F(RawImports, TheStatusBarRatesTheDataAndCountsCoincidentElectrodes) {
+  const std::string file = Write("coincident.qvd",
+                                 "c1 c2 p1 p2 ro_a\n0 3 1 2 100\n1 4 2 3 100\n2 5 3 4 100\n"
+                                 "3 6 4 5 100\n1 4 2 2 120\n0 6 2 4 100\n1 7 3 5 100\n");
+  form->OpenDialog1.filterIndex = 1;
+  ASSERT_GE(form->OpenData(file), 0);
+  const std::string quality = form->StatusText(3).toStdString();
+  EXPECT_EQ(quality.rfind("Data quality:", 0), 0u) << quality;
+  EXPECT_NE(quality.find("1 reading with coincident electrodes kept but not inverted"),
+            std::string::npos)
+      << quality;
+  form->resize(1200, 800);
+  form->show();
+  QApplication::processEvents();
+  form->statusBar()->grab().save(QString(QV_BINARY_DIR) + "/status-coincident.png");
+}
+
 TEST_F(RawImports, CurveOverlayIsDrawnOverTheLowerPaneAndReplaced) {
   form->OpenDialog1.filterIndex = 1;
   ASSERT_GE(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/dipole_dipole_topography.qvd"),
@@ -203,11 +243,14 @@ TEST_F(RawImports, CurveOverlayIsDrawnOverTheLowerPaneAndReplaced) {
   g_chosenFile = Write("second.dat", "0 1\n100 2\n");
   form->RawImportMenus1->Importdata1Click();
   EXPECT_EQ(pane.SeriesCount(), before);
-  EXPECT_EQ(dynamic_cast<platform::LineSeries*>(form->RawImportMenus1->ImportSeries.data())->Count(), 2);
+  EXPECT_EQ(
+      dynamic_cast<platform::LineSeries*>(form->RawImportMenus1->ImportSeries.data())->Count(), 2);
   // A file without two points changes nothing.
   g_chosenFile = Write("one.dat", "5 5\nword\n");
   form->RawImportMenus1->Importdata1Click();
-  EXPECT_EQ(dynamic_cast<platform::LineSeries*>(form->RawImportMenus1->ImportSeries.data())->Label(1), "second.dat");
+  EXPECT_EQ(
+      dynamic_cast<platform::LineSeries*>(form->RawImportMenus1->ImportSeries.data())->Label(1),
+      "second.dat");
 
   // "Remove model/data" frees the curve and hides its axis; the style comes back with
   // the next import.

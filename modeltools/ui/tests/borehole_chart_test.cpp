@@ -51,7 +51,8 @@ struct BoreholeSectionChart : ::testing::Test {
     log.position = 70;
     log.columnWidth = 4;
     log.ints[2] = 0x0000FF;  // red
-    for (int k = 0; k <= 20; ++k) log.curve.Append(complex{k, 50 + 30 * std::sin(k / 2.0)});
+    for (int k = 0; k <= 20; ++k)
+      log.curve.Append(complex{static_cast<double>(k), 50 + 30 * std::sin(k / 2.0)});
     list = BoreholeList{column, log};
     PrepareLogCurves(list);
     section.surface = [this](double at) { return s.ZWithTopography(0, at); };

@@ -144,7 +144,8 @@ TEST_F(BoreholeEditorWindow, ColumnsPressAndPicture) {
   log.position = 80;
   log.columnWidth = 4;
   log.ints[2] = 0x0000FF;
-  for (int k = 0; k <= 18; ++k) log.curve.Append(complex{k, 50 + 30 * std::sin(k / 2.0)});
+  for (int k = 0; k <= 18; ++k)
+    log.curve.Append(complex{static_cast<double>(k), 50 + 30 * std::sin(k / 2.0)});
   form.Boreholes.Append(log);
   PrepareLogCurves(form.Boreholes);
   form.BuildBoreholeSeries(2);

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes the workbooks the import tests read (run by hand when they change):
-the column table of table.csv as .xls and .xlsx, and an ELECTROTEST sheet."""
+the column table of table.csv as .xls and .xlsx, an ELECTROTEST sheet, and damaged
+workbooks."""
 import openpyxl
 import xlwt
 
@@ -65,3 +66,19 @@ while at >= 0:
 open("claims1gb.xlsx", "wb").write(raw)
 open("truncated.xlsx", "wb").write(open("table.xlsx", "rb").read()[:2000])
 open("truncated.xls", "wb").write(open("table.xls", "rb").read()[:3000])
+
+# A sheet that declares 0 columns and 134 M rows: its DIMENSIONS record (type 0x0200,
+# 14 bytes: first row, last row + 1, first column, last column + 1, reserved).
+raw = bytearray(open("table.xls", "rb").read())
+at = raw.find(b"\x00\x02\x0e\x00")
+struct.pack_into("<IIHH", raw, at + 4, 0, 134217728, 0, 0)
+open("rows134m.xls", "wb").write(raw)
+
+# A list of allocation sectors that never ends: the header claims 0x7FFFFFFF sectors of
+# that list, starting at an added sector 10 that names sector 8 (the allocation sector)
+# in every slot and itself as the next one. The import's earlier library followed it
+# and grew without bound (2 GB in 15 s until stopped).
+raw = bytearray(open("table.xls", "rb").read())
+raw += struct.pack("<127I", *([8] * 127)) + struct.pack("<I", 10)
+struct.pack_into("<II", raw, 0x44, 10, 0x7FFFFFFF)
+open("runaway.xls", "wb").write(raw)
