@@ -13,6 +13,7 @@
 #include "modeltools/geological_section.h"
 #include "modeltools/polygon_import.h"
 #include "modeltools/ui/box_setup_form.h"
+#include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
 #include "platform/chart/chart_export.h"
 #include "platform/chart/series_style_text.h"
@@ -274,7 +275,8 @@ void Teditboundfrm::OpenSectionFile(const std::string& fileName) {
   PolygonChartModel loaded;
   loaded.box = {r.left, r.right, r.top, r.bottom};
   const bool hasBlock = LoadPolygonModel(
-      loaded, chart.TopographyPoints, fileName, options, [] { return ResizeAnswer::Yes; }, error);
+      loaded, CopyComplexes(chart.Model.topographyDepths), fileName, options,
+      [] { return ResizeAnswer::Yes; }, error);
   // A damaged block is named and changes nothing; a file without one is a picture.
   if (!error.empty()) {
     platform::ShowMessage(error, platform::MessageKind::Error);
@@ -343,8 +345,7 @@ void Teditboundfrm::SetModelSize(bool forced) {
   const double bottom = StrToValue(boxsetup111->Edit3->text().toStdString());
   if (ModelSetupBox(left, right, bottom)) {
     chart.UpdateScales();
-    if (ChangeModelBox(chart.Model, chart.TopographyPoints, forced,
-                       ModelBox{left, right, box.top, bottom}, AskResize)) {
+    if (chart.ChangeModelBox(forced, ModelBox{left, right, box.top, bottom}, AskResize)) {
       ShowBox();
       chart.DrawLines();
       chart.DrawPolygons();
@@ -410,14 +411,11 @@ void Teditboundfrm::Openfile1Click() {
   options.programName = host_->ProgramName();
   options.defaults = chart.DefaultParams;
   std::string error;
-  if (!LoadPolygonModel(chart.Model, chart.TopographyPoints, name, options, AskResize, error)) {
+  if (!chart.LoadPolygonModel(name, options, AskResize, error)) {
     if (!error.empty()) platform::ShowMessage(error, platform::MessageKind::Error);
     return;
   }
   ShowBox();
-  chart.DrawLines();
-  chart.DrawPolygons();
-  chart.DrawPolygons();
   chart.PushUndo();
   ModelEdited();
 }
@@ -528,13 +526,12 @@ void Teditboundfrm::Loadpolygons1Click() {
   options.programName = host_->ProgramName();
   options.defaults = chart.DefaultParams;
   std::string error;
-  if (!LoadPolygonModel(chart.Model, chart.TopographyPoints, name, options, nullptr, error)) {
+  if (!chart.LoadPolygonModel(name, options, nullptr, error)) {
     if (!error.empty()) platform::ShowMessage(error, platform::MessageKind::Error);
     return;
   }
-  chart.DrawLines();
-  chart.DrawPolygons();
-  chart.DrawPolygons();
+  ShowBox();
+  chart.PushUndo();
   ModelEdited();
 }
 
