@@ -21,6 +21,7 @@
 #include "modeltools/ui/element_toolbox_form.h"
 #include "modeltools/ui/polygon_chart.h"
 #include "modeltools/ui/polygon_chart_editing.h"
+#include "modeltools/ui/polygon_tool_icons.h"
 #include "numeric/array_helpers.h"
 #include "platform/chart/image_tool.h"
 #include "platform/chart/line_series.h"
@@ -112,6 +113,7 @@ void TPolygonModeMenus::BuildToolWindow() {
     QToolButton* b = button(QString("SpeedButton%1").arg(tool.number), tool.hint, at++);
     EditButtons[static_cast<size_t>(tool.number - 10)] = b;
     const int code = tool.code;
+    b->setIcon(PolygonToolIcon(code));
     connect(b, &QToolButton::toggled, this,
             [this, code](bool down) { EditButtonToggled(code, down); });
   }

@@ -13,6 +13,7 @@
 #include "modeltools/geological_section.h"
 #include "modeltools/polygon_import.h"
 #include "modeltools/ui/box_setup_form.h"
+#include "modeltools/ui/polygon_tool_icons.h"
 #include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
 #include "platform/chart/chart_export.h"
@@ -119,6 +120,7 @@ void Teditboundfrm::BuildMenus() {
       item(file, "Outputsettings1", "Output settings", &Teditboundfrm::Outputsettings1Click);
   file->addSeparator();
   Exit1 = item(file, "Exit1", "Exit", nullptr);
+  connect(Exit1, &QAction::triggered, this, &QWidget::close);
   QMenu* background = menuBar()->addMenu("Background");
   Showbackground1 =
       item(background, "Showbackground1", "Show background", &Teditboundfrm::Showbackground1Click);
@@ -176,7 +178,8 @@ void Teditboundfrm::BuildToolBar() {
     b->setCheckable(true);
     b->setAutoExclusive(false);
     b->setToolTip(m.hint);
-    b->setText(QString::number(m.mode));
+    b->setText(m.hint);
+    b->setIcon(PolygonToolIcon(m.mode));
     const int mode = m.mode;
     connect(b, &QToolButton::toggled, this, [this, b, mode](bool on) {
       if (on)
