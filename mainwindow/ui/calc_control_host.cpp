@@ -7,6 +7,7 @@
 #include "mainwindow/ui/gravimag_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
+#include "mainwindow/ui/tem_menus.h"
 #include "methods/ui/gm_window.h"
 #include "sections/ui/model_section.h"
 
@@ -69,6 +70,11 @@ void CalcControlHost::DrawGMData() {
     menus->DiplayGMwindow1Click();
   else
     menus->Module().DrawGMData();
+}
+
+void CalcControlHost::DrawTDEMData() {
+  // The stations' responses of the step, where "TDEM plot" shows them.
+  if (form_.TEMMenus1) form_.TEMMenus1->RedrawPlot();
 }
 
 int CalcControlHost::JointPartnerDatumCount(int partner) {

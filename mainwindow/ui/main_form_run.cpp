@@ -41,7 +41,8 @@ void TMainForm::SpeedButton6Click() {
     Split2Percent = flags.HasData ? 50 : 0;
     ApplySplitPercentages();
   }
-  RunForward(true);
+  // The soundings that follow the model show their responses too.
+  if (RunForward(true) && TEMMenus1) TEMMenus1->ForwardDone();
   TModelSection2d1->SaveHistoryState();
 }
 
