@@ -76,6 +76,7 @@ void TMainForm::RunInversion(bool run) {
   if (TEMMenus1) TEMMenus1->HandOverShownChannels(*ForwardInvers);
   if (run) ForwardInvers->Invert();
   if (run) TakeSeismicResults(*this, *ForwardInvers);
+  if (run && LayeredMenus1) LayeredMenus1->RedrawSRTPlot();
   if (run) TakeGMPartnerResults(*this, *ForwardInvers);
   if (ForwardInvers->OnRefreshModel && !ForwardInvers->Settings().QuietInversion) {
     RefreshModelView();

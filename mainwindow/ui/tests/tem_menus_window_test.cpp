@@ -280,6 +280,7 @@ TEST_F(TEMOnALine, TheForwardRunDrawsTheCalculatedCurves) {
   EXPECT_GT(CalculatedPoints(), 0);
   Ttdfrm* window = menus().Window();
   EXPECT_TRUE(window->windowTitle().startsWith("TDEM plot "));
+  EXPECT_EQ(window->ObsCurves.Series[0]->Title.toStdString(), "ch1");  // the legend names channels
   EXPECT_TRUE(platform::SaveChartImage(
       *window->Chart1,
       QString::fromStdString((fs::path(QV_BINARY_DIR) / "tdem_after_forward.png").string()),
