@@ -117,7 +117,10 @@ void Tmtfrm::DrawMTSection(TPseudoSection2d& section, bool observed, int type) {
     section.BottomAxis().SetAutomatic(false);
     section.BottomAxis().SetMinMax(xmin, xmax);
   }
-  if (values.misfitCount != 0) setWindowTitle(QString::fromStdString(MTWindowCaption(values)));
+  // The caption's error is the shown values' one: none while there are no calculated
+  // values to compare (another type's or mode's error would stand there otherwise).
+  setWindowTitle(QString::fromStdString(values.misfitCount != 0 ? MTWindowCaption(values)
+                                                                : std::string("MT data")));
   section.RebuildSection(true);
   section.UpdateColorScaleLimits();
   section.RefreshPoints();
