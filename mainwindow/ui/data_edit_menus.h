@@ -33,6 +33,8 @@ class TDataEditMenus : public QObject {
   QAction* Shiftline1 = nullptr;
   QAction* Xfactor1 = nullptr;
   QAction* Usebackgroundresistivity1 = nullptr;  // "Use polygons resistivity"
+  QAction* UTMzone1 = nullptr;                   // "UTM zone": the program's zone
+  QAction* Linesettings1 = nullptr;              // "Line settings": the line on a plan
   QAction* Remotetoinfinite1 = nullptr;
   QAction* Editremoteposition1 = nullptr;
   // Opening the Topography menu: the strike and the topography coefficient in the
@@ -40,6 +42,13 @@ class TDataEditMenus : public QObject {
   void opography1Click();
   // Topography > "Graphic editor".
   void Graphiceditor1Click();
+  // Topography > "UTM zone": the zone dialog on the program's zone, read back however
+  // it is closed.
+  void UTMzone1Click();
+  // Topography > "Line settings": the line's geographic coordinates on the plan, where
+  // a map can lie under them and the line can be drawn anew; the line the plan is left
+  // with ("Goto Interpretation mode") becomes the line's coordinates.
+  void Linesettings1Click();
 
  private:
   TMainForm& form_;

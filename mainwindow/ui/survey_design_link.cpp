@@ -4,8 +4,8 @@
 
 #include <QLineEdit>
 #include <QSpinBox>
-#include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/line_plan_link.h"
+#include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/window_registry.h"
 
 #include "mainwindow/ui/message_window.h"
@@ -82,6 +82,7 @@ void RegisterSurveyDesignWindow() {
   });
   TMainForm::AskBoreholeSequence = &AskBoreholeSequenceByWindow;
   RegisterWindowFactory("Tutmfrm", [] { return new Tutmfrm; });
+  RegisterCoordinatesWindow();
   RegisterLinePlanWindows();
 }
 

@@ -14,6 +14,7 @@
 #include "methods/ui/mt_window.h"
 #include "methods/ui/station_positions_window.h"
 #include "platform/chart/chart_text.h"
+#include "platform/chart/image_tool.h"
 #include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -191,9 +192,11 @@ TEST_F(MTOverAHalfSpace, TheForwardGivesTheHalfSpaceInBothModesAndTheCaptionFoll
   for (QToolButton* mode : {window->SpeedButton3, window->SpeedButton5}) {  // "Tm", "Te"
     SCOPED_TRACE(mode->text().toStdString());
     mode->click();
-    window->SpeedButton1->click();                              // "r"
-    EXPECT_EQ(window->windowTitle().toStdString(), "MT data");  // nothing calculated yet
-    window->SpeedButton6->click();                              // "F"
+    window->SpeedButton1->click();  // "r"
+    // Nothing calculated yet in this mode: no error, and no picture of the other mode's.
+    EXPECT_EQ(window->windowTitle().toStdString(), "MT data");
+    EXPECT_TRUE(window->PseudoSection2d2->ImageTool->Picture().isNull());
+    window->SpeedButton6->click();  // "F"
     const int m = window->MTMode;
     // The engine against the closed form; its accuracy at the longest period is the
     // mesh padding's, of the solver.
