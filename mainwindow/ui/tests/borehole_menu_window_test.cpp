@@ -81,6 +81,13 @@ TEST_F(BoreholeMenuWindow, LoadDrawRefuseDamagedAndRemove) {
     EXPECT_TRUE(form->grab().save(QString(QV_BINARY_DIR) + "/borehole_menu.png"));
   }
 
+  // Loading the file again replaces the list: one borehole, drawn again.
+  form->Carotage1Click();
+  ASSERT_EQ(form->kept.Boreholes.Length(), 1);
+  EXPECT_EQ(form->kept.Boreholes[0].caption, "BH-1");
+  ASSERT_EQ(objects.Count(), 1);
+  if (shown->isVisible()) EXPECT_EQ(objects.Picture(0)->ParentChart(), shown);
+
   // "Set column width": 25 lies outside 0.1 .. 20 and changes nothing; 5 applies to all.
   BoreholeList two{CopyBorehole(form->kept.Boreholes[0]), CopyBorehole(form->kept.Boreholes[0])};
   two[1].columnWidth = 3;
