@@ -11,7 +11,6 @@
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/geological_section.h"
 #include "modeltools/ui/geological_editor_form.h"
-#include "platform/chart/chart_export.h"
 #include "platform/chart/image_tool.h"
 #include "sections/ui/model_section.h"
 
@@ -172,8 +171,8 @@ TEST_F(GeologyMenusWindow, ADrawnBodyComesBackFromItsSectionAndPolygonFiles) {
   std::getline(plg, header);
   EXPECT_EQ(header.rfind("VeskPolyModelDescription2.0 ", 0), 0u) << header;
   EXPECT_EQ(header.find('/'), std::string::npos) << header;
-  const QImage picture = platform::RenderChartImage(chart, QSize(800, 400));
-  EXPECT_TRUE(picture.save(QString(QV_BINARY_DIR) + "/geological_editor_reloaded.png", "PNG"));
+  // The editor as the user sees it: the section behind the reloaded body.
+  EXPECT_TRUE(editor->grab().save(QString(QV_BINARY_DIR) + "/geological_editor_reloaded.png"));
   TMainForm::RunModelFileDialog = previous;
 }
 
