@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "platform/chart/chart_text.h"
@@ -36,21 +37,28 @@ TEST_F(ConstantDataWindow, AHalfSpacesReadingsShowOneColour) {
   ASSERT_TRUE(picture.save(QString(QV_BINARY_DIR) + "/constant_data_observed.png", "PNG"));
   observed.UpdateLayout();
   const QRect plot = observed.PlotRect();
-  // Every coloured pixel but the smoothed edges of the section has the one colour.
+  // Every coloured pixel is the one colour, but for the smoothed edges of the section,
+  // where it is blended a little with the white around it; a layer would be another
+  // colour of the scale, far from it.
   std::map<QRgb, int> colours;
-  int coloured = 0;
+  std::vector<QColor> pixels;
   for (int y = plot.top() + 2; y < plot.bottom() - 2; ++y)
     for (int x = plot.left() + 2; x < plot.right() - 2; ++x) {
       const QColor c = picture.pixelColor(x, y);
       if (c.saturation() > 100 && c.value() > 100) {
         ++colours[c.rgb()];
-        ++coloured;
+        pixels.push_back(c);
       }
     }
-  ASSERT_GT(coloured, 1000);
-  int most = 0;
-  for (const auto& [colour, n] : colours) most = std::max(most, n);
-  EXPECT_GT(most, 0.97 * coloured);
+  ASSERT_GT(pixels.size(), 1000u);
+  const QColor one(std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) {
+                     return a.second < b.second;
+                   })->first);
+  const auto near = [&one](const QColor& c) {
+    return std::abs(c.red() - one.red()) <= 16 && std::abs(c.green() - one.green()) <= 16 &&
+           std::abs(c.blue() - one.blue()) <= 16;
+  };
+  EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), near), 0.99 * pixels.size());
   platform::SetChartTextDrawer(plain);
 }
 
