@@ -82,6 +82,7 @@ void ResForwardInvers::PublishIteration() {
       IterHistory.lists[0].Append({CopyDoubleMatrix(SectionGrid), lastRMS, iterationRejected});
     if (tdemJoint) host_->DrawTDEMData();
     if (crossGradientJoint) WritePartnerToWindow(true);
+    if (crossGradientJoint && JointPartner == 0) host_->DrawSRTData();
   }
   ShowIterationStatus("Done... Iter ", rmsAfterStep);
   if (!s.QuietInversion) FireRefreshModel();

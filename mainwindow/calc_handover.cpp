@@ -89,6 +89,7 @@ CalcSettings EngineSettings(const MainState& st, const ModelSectionData& section
   s.SelectedReference = m.Selectedreference1;
   s.Wholemodelinv1 = im.Wholemodelinv1;
   s.Seismic2 = m.Seismic2;
+  s.Gradientauto1 = st.methods.refraction.Gradientauto1;
   s.Gravitydata1 = m.Gravitydata1;
   s.Magneticdata1 = m.Magneticdata1;
   s.IPdata1 = m.IPdata1;

@@ -1,6 +1,9 @@
 #include "mainwindow/seismic_handover.h"
 
+#include <algorithm>
+
 #include "engine/res_forward_invers.h"
+#include "methods/srt_estimate.h"
 #include "state/main_state.h"
 
 namespace qv {
@@ -19,6 +22,29 @@ void HandOverSeismicShots(const MainState& state, ResForwardInvers& calc) {
     s.observed = a.Observed.Clone();
   }
   calc.jointRows.SRTSources = shots;
+}
+
+arofdoubleM SeismicVelocityProfile(const MainState& state, const arofdoubleM& depthNodes) {
+  arofdoubleM profile;
+  if (!EstimateSRT1DModels(state.methods.refraction.SeismicSurvey, depthNodes, profile)) return {};
+  return profile;
+}
+
+ararofdoubleM SeismicStartVelocities(const MainState& state, const arofdoubleM& depthNodes,
+                                     int columns, int rows, double top, double bottom) {
+  const arofdoubleM profile = state.methods.refraction.Gradientauto1
+                                  ? SeismicVelocityProfile(state, depthNodes)
+                                  : arofdoubleM();
+  ararofdoubleM grid(std::max(columns, 0));
+  for (arofdoubleM& column : grid) {
+    column = arofdoubleM(std::max(rows, 0));
+    for (int j = 0; j < rows; ++j) {
+      const double t = rows > 1 ? static_cast<double>(j) / (rows - 1) : 0.0;
+      column[j] =
+          profile.IsEmpty() ? top + (bottom - top) * t : profile[std::min(j, profile.High())];
+    }
+  }
+  return grid;
 }
 
 void TakeSeismicResults(MainState& state, const ResForwardInvers& calc) {

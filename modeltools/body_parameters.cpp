@@ -44,6 +44,12 @@ double BodyParamValue(const PolygonParam& value) {
   return NoValue;
 }
 
+std::string TrimmedCaption(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 BodyParameterTexts ShowBodyParameters(const aaa& params, double ipUnitFactor) {
   BodyParameterTexts t;
   t.density = ValueText(params[polyparam::Density], 1);
@@ -55,7 +61,9 @@ BodyParameterTexts ShowBodyParameters(const aaa& params, double ipUnitFactor) {
   t.electronic = conductor != NoValue && conductor != 0;
   const double type = BodyParamValue(params[polyparam::CaptionType]);
   t.captionType = type == NoValue ? 0 : static_cast<int>(type);
-  if (const std::string* s = std::get_if<std::string>(&params[polyparam::Caption])) t.caption = *s;
+  // The blank that stands for "no caption" is not shown: it would lead the typed text.
+  if (const std::string* s = std::get_if<std::string>(&params[polyparam::Caption]))
+    t.caption = TrimmedCaption(*s);
   return t;
 }
 
@@ -77,7 +85,8 @@ bool ApplyBodyParameters(AllSpolygon& polygons, int group, int polygon,
   else
     p[polyparam::ConductorType] = std::int32_t{0};
   p[polyparam::CaptionType] = std::int32_t{texts.captionType};
-  p[polyparam::Caption] = texts.caption.empty() ? std::string(" ") : texts.caption;
+  const std::string caption = TrimmedCaption(texts.caption);
+  p[polyparam::Caption] = caption.empty() ? std::string(" ") : caption;
   const aaa edited = p;
   for (int g = 0; g < polygons.Length(); ++g)
     for (int i = 0; i < polygons[g].Length(); ++i) {

@@ -26,10 +26,15 @@ struct BodyParameterTexts {
 // A parameter as a real: reals, integers and number texts; NoValue otherwise.
 double BodyParamValue(const PolygonParam& value);
 
+// A caption without its leading and trailing blanks (a caption of blanks only: empty).
+std::string TrimmedCaption(const std::string& text);
+
+// The dialog's texts of a polygon; the caption is shown without its surrounding blanks.
 BodyParameterTexts ShowBodyParameters(const aaa& params, double ipUnitFactor);
 // Writes the texts into polygon (group, polygon) and copies the ticked items to every
-// polygon except the frame. A value text that is no number keeps its parameter; an empty
-// caption becomes " ". Indices outside the model change nothing (false).
+// polygon except the frame. A value text that is no number keeps its parameter; the
+// caption is taken without its surrounding blanks, and an empty one becomes " ". Indices outside
+// the model change nothing (false).
 bool ApplyBodyParameters(AllSpolygon& polygons, int group, int polygon,
                          const BodyParameterTexts& texts, double ipUnitFactor);
 

@@ -87,6 +87,8 @@ void FitPolygonsToBox(PolygonChartModel& model, const arofcomplexM& topography, 
   }
 
   InitPolygonModel(model, topography);
+  // The new frame is the given frame's background: it keeps its values.
+  if (!pg.IsEmpty() && !pg[0].IsEmpty()) model.polygons[0][0].params = pg[0][0].params;
 
   // Squeezing into the margins. A margin whose reference node lies on its inner edge
   // has no width to map from: such nodes go onto the box edge.

@@ -43,6 +43,7 @@ void PseudoSectionData::DataLimits() {
 void PseudoSectionData::ApplyLimitsInForce(double spread) {
   // An unset maximum (a maximum typed that is no number) is no limit either: the scale
   // would run up to the no-value mark.
+  ConstantValues = false;
   if (UserLimits && UserMin != NoValue && UserMax != NoValue && UserMin < UserMax &&
       (UserMin > 0 || !LogScale)) {
     ScaleMax = UserMax;
@@ -52,11 +53,24 @@ void PseudoSectionData::ApplyLimitsInForce(double spread) {
     ScaleMin = AutoMin;
     UserMax = AutoMax;
     UserMin = AutoMin;
+    // Values that differ only in their last written digits (a uniform ground) are one
+    // value: levels between them would paint the rounding as layers.
+    const double size = std::max(std::fabs(ScaleMin), std::fabs(ScaleMax));
+    if (ScaleMax >= ScaleMin && ScaleMax - ScaleMin <= kConstantSpread * size) {
+      ConstantValues = true;
+      ConstantValue = (ScaleMin + ScaleMax) / 2;
+      ScaleMin = ScaleMax = ConstantValue;
+    }
   }
   if (ScaleMin == ScaleMax) {
-    // One value only: a scale around it. Spreading by a factor would leave zero where
+    // One value only: a scale around it. A linear scale is spread by half the value (a
+    // factor would put a phase of 45 on 0.45 .. 4500); a factor would leave zero where
     // it is and turn negative limits round, so those are spread by a step instead.
-    if (ScaleMin > 0) {
+    if (!LogScale && ScaleMin != 0) {
+      const double half = std::fabs(ScaleMin) / 2;
+      ScaleMin -= half;
+      ScaleMax += half;
+    } else if (ScaleMin > 0) {
       ScaleMin /= spread;
       ScaleMax *= spread;
     } else if (ScaleMin < 0) {
@@ -113,8 +127,11 @@ void PseudoSectionData::UpdateColorScaleLimits() {
   }
 
   if (!(UserLimits && FixedLevels)) {
+    // One value lies in the middle of the scale: with an odd count a level would run
+    // through it, so the levels move half an interval.
+    const double shift = ConstantValues && LevelCount % 2 == 1 ? 0.5 : 0.0;
     for (int i = 0; i < LevelCount; ++i) {
-      const double level = lo + (hi - lo) * (i + 1) / (LevelCount + 1);
+      const double level = lo + (hi - lo) * (i + 1 - shift) / (LevelCount + 1);
       Levels[i] = logarithmic ? std::exp(level) : level;
     }
     RoundLevels(Levels, logarithmic, 0.05);

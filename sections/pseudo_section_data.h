@@ -117,6 +117,12 @@ class PseudoSectionData {
   double AutoMin = 0.0;  // the data limits
   double AutoMax = 0.0;
   bool UserLimits = false;
+  // The data limits are one value to the data's precision (a relative spread of at most
+  // kConstantSpread): the scale is spread around ConstantValue, the section shows one
+  // colour and its bar says so.
+  bool ConstantValues = false;
+  double ConstantValue = 0.0;
+  static constexpr double kConstantSpread = 1e-4;
   bool FixedLevels = false;  // only while Levels has exactly LevelCount entries
   bool LogScale = false;
   double ValueFactor = 1.0;  // multiplies values wherever they are shown as text
@@ -269,7 +275,8 @@ class PseudoSectionData {
   // three), growing by 1000.
   void ReserveVertices();
   // The limits in force from the data limits and the user's; equal limits are spread
-  // by `spread`.
+  // by the factor `spread` on a logarithmic scale and by half their value on a linear
+  // one.
   void ApplyLimitsInForce(double spread);
   // Links neighbours and border flags of triangles 1..count.
   void LinkNeighbours(int count);

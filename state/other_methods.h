@@ -27,7 +27,7 @@ struct obs {
   double Y = 0.0;  // northing
   double Z = 0.0;  // surface z at the point (the polygon forward sets it; the mark reads as 0)
   double Reserved1 = 0.0, Reserved2 = 0.0, Reserved3 = 0.0, Reserved4 = 0.0;
-  double Pos = 0.0;  // distance along the line
+  double Pos = 0.0;               // distance along the line
   bool GravBelowSurface = false;  // GravHeight < 0
   bool MagBelowSurface = false;   // MagHeight < 0
   double GravHeight = 0.0;        // gravimeter above the surface
@@ -55,13 +55,13 @@ struct obs {
   std::int32_t MagHeightType = 0;
 };
 
-struct GravityMagneticStore {  // `survey`
-  bool MagneticSurvey = false;  // "Magnetic survey"
-  bool GravitySurvey = false;   // "Gravity survey"
+struct GravityMagneticStore {    // `survey`
+  bool MagneticSurvey = false;   // "Magnetic survey"
+  bool GravitySurvey = false;    // "Gravity survey"
   bool Invertgravity1 = false;   // "Invert gravity": in the layered joint inversion
   bool Invertmagnetic1 = false;  // "Invert magnetic"
-  arofdoubleM GMFieldSettings;  // the 15 observation settings
-  arofcomplexM Pairs;           // the store's (x, z) pair list
+  arofdoubleM GMFieldSettings;   // the 15 observation settings
+  arofcomplexM Pairs;            // the store's (x, z) pair list
   DynArray<obs> GMPoints;
 };
 using survey = GravityMagneticStore;
@@ -123,9 +123,9 @@ struct MTStore {
 // survey set is `adatasurv`. Positions are metres along the profile, depths metres
 // below the surface, z downward like the layered model; times as read.
 struct aasource {
-  double X = 0.0;      // shot position
-  double Z = 0.0;      // shot z: Depth plus the surface z at X (set with the ray graph)
-  double Depth = 0.0;  // shot depth below the surface, >= 0
+  double X = 0.0;          // shot position
+  double Z = 0.0;          // shot z: Depth plus the surface z at X (set with the ray graph)
+  double Depth = 0.0;      // shot depth below the surface, >= 0
   std::int32_t Node = -1;  // the ray-graph node of the shot
   arofdoubleM RecX;        // receiver positions
   arofdoubleM RecZ;        // receiver z
@@ -154,10 +154,11 @@ struct TDEMStore {
 };
 
 struct RefractionStore {
-  adatasurv SeismicSurvey;             // the first arrivals, one record per shot
+  adatasurv SeismicSurvey;            // the first arrivals, one record per shot
   std::int32_t SeismicDataCount = 0;  // data over all shots
-  bool Invertgeometry1 = false;  // "Invert boundaries"
-  bool InvertSRTdata1 = false;   // "Invert SRT data"
+  bool Invertgeometry1 = false;       // "Invert boundaries"
+  bool InvertSRTdata1 = false;        // "Invert SRT data"
+  bool Gradientauto1 = true;          // "Gradient auto" of "SRT plot": the picks' 1D start model
 };
 
 struct OtherMethodStores {

@@ -8,15 +8,15 @@
 
 namespace qv {
 
-void AddUniqueCoordinateRow(std::vector<CoordinateRow>& rows, const CoordinateRow& row,
+void AddUniqueCoordinateRow(std::vector<CoordinateTarget>& rows, const CoordinateTarget& row,
                             double tolerance) {
   if (row.position == NoValue) return;
-  for (const CoordinateRow& r : rows)
+  for (const CoordinateTarget& r : rows)
     if (std::fabs(r.position - row.position) < tolerance) return;
   rows.push_back(row);
 }
 
-void SortCoordinateRows(std::vector<CoordinateRow>& rows) {
+void SortCoordinateRows(std::vector<CoordinateTarget>& rows) {
   // Adjacent rows swap while the first is greater: equal positions keep their order.
   for (bool swapped = true; swapped;) {
     swapped = false;
@@ -81,7 +81,7 @@ double Field(const std::vector<std::string>& row, int column) {
 
 }  // namespace
 
-bool InsertTopography(std::vector<CoordinateRow>& targets, const CoordinateFile& file,
+bool InsertTopography(std::vector<CoordinateTarget>& targets, const CoordinateFile& file,
                       const std::vector<CoordinateRole>& roles, arofcomplexM& line) {
   line = arofcomplexM();
   const RoleColumns c = FindColumns(roles);
@@ -106,7 +106,7 @@ bool InsertTopography(std::vector<CoordinateRow>& targets, const CoordinateFile&
             pairs[i - 1].re + std::hypot(xs[i] - xs[i - 1], pairs[i].im - pairs[i - 1].im);
     line.SetLength(static_cast<int>(pairs.size()));
     for (size_t i = 0; i < pairs.size(); ++i) line[static_cast<int>(i)] = pairs[i];
-    for (CoordinateRow& t : targets) t.elevation = InterpolatePairs(line, t.position);
+    for (CoordinateTarget& t : targets) t.elevation = InterpolatePairs(line, t.position);
     return true;
   }
 
@@ -115,7 +115,7 @@ bool InsertTopography(std::vector<CoordinateRow>& targets, const CoordinateFile&
     if (c.alt >= 0) targets[r].elevation = Field(rows[r], c.alt);
   }
   if (c.distance >= 0) {
-    for (CoordinateRow& t : targets) t.position = t.auxiliary;
+    for (CoordinateTarget& t : targets) t.position = t.auxiliary;
   } else if (c.x >= 0 && !targets.empty()) {
     targets[0].position = targets[0].auxiliary;
     for (size_t r = 1; r < targets.size(); ++r)

@@ -15,7 +15,7 @@ namespace qv {
 
 // A target: the elevation to compute, its position along the line (the key) and a file
 // value kept during the computation.
-struct CoordinateRow {
+struct CoordinateTarget {
   double elevation = NoValue;
   double position = 0.0;
   double auxiliary = NoValue;
@@ -23,10 +23,10 @@ struct CoordinateRow {
 
 // Appends `row` unless its position is NoValue or a listed position lies within
 // `tolerance` of it.
-void AddUniqueCoordinateRow(std::vector<CoordinateRow>& rows, const CoordinateRow& row,
+void AddUniqueCoordinateRow(std::vector<CoordinateTarget>& rows, const CoordinateTarget& row,
                             double tolerance);
 // By position, ascending; equal positions keep their order.
-void SortCoordinateRows(std::vector<CoordinateRow>& rows);
+void SortCoordinateRows(std::vector<CoordinateTarget>& rows);
 
 // The roles of the file columns, in the order of the header's list.
 enum class CoordinateRole { None = 0, Distance = 1, X = 2, Alt = 3 };
@@ -54,7 +54,7 @@ inline bool CoordinateFileShown(const CoordinateFile& file) {
 // the topography line `line` (position in re, elevation in im; along the ground for x),
 // and every target takes its elevation from it. False when the counts differ and no
 // column holds the altitude: nothing changes then.
-bool InsertTopography(std::vector<CoordinateRow>& targets, const CoordinateFile& file,
+bool InsertTopography(std::vector<CoordinateTarget>& targets, const CoordinateFile& file,
                       const std::vector<CoordinateRole>& roles, arofcomplexM& line);
 
 }  // namespace qv

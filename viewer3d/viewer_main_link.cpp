@@ -1,7 +1,11 @@
 #include "viewer3d/viewer_main_link.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
+#include "numeric/number_text.h"
+#include "numeric/polyline.h"
 #include "viewer3d/viewer_project.h"
 
 namespace qv {
@@ -74,10 +78,37 @@ void FillCurrentLine(ViewerScene& scene, const CurrentLineInput& input,
       const int index = static_cast<int>(scene.Rows.size()) - 1;
       scene.BuildRowSoundings(index);
       scene.BuildRow(index);
+      if (const std::string far = FarLineWarning(scene, index); !far.empty()) notes.push_back(far);
     }
   }
   scene.ComputeSceneExtents();
   scene.UpdateColorLimits();
+}
+
+namespace {
+
+double LineLength(const std::vector<PlanPoint>& line) {
+  double length = 0.0;
+  for (size_t i = 1; i < line.size(); ++i)
+    length += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
+  return length;
+}
+
+}  // namespace
+
+std::string FarLineWarning(const ViewerScene& scene, int row) {
+  if (row < 2 || row >= static_cast<int>(scene.Rows.size())) return {};
+  const std::vector<PlanPoint>& line = scene.Rows[row].Line;
+  const std::vector<PlanPoint>& current = scene.Rows[1].Line;
+  if (line.empty() || current.empty()) return {};
+  const PlanPoint a = PolylinePointAt(line, 0.5), b = PolylinePointAt(current, 0.5);
+  const double distance = std::hypot(a.x - b.x, a.y - b.y);
+  const double longest = std::max({LineLength(line), LineLength(current), 1.0});
+  if (distance <= 100.0 * longest || distance <= 10000.0) return {};
+  return "The line of " + FileNameWithoutFolder(scene.Rows[row].FileName) + " lies " +
+         FormatValue(distance / 1000.0, 0, true) +
+         " km from the current line: one of them may carry map (UTM) coordinates and the "
+         "other positions along the line. Check the line coordinates in the table.";
 }
 
 std::vector<std::string> ViewerModelFiles(const ViewerScene& scene) {

@@ -32,6 +32,12 @@ void FillCurrentLine(ViewerScene& scene, const CurrentLineInput& input,
 // The model files of rows 2 on, for the main window's list.
 std::vector<std::string> ViewerModelFiles(const ViewerScene& scene);
 
+// A warning when row `row`'s line lies much farther from the current line (row 1) than
+// either line is long (more than 100 lengths and 10 km): one of them has map (UTM)
+// coordinates and the other positions along the line, or the two are in different
+// zones; empty otherwise.
+std::string FarLineWarning(const ViewerScene& scene, int row);
+
 // New data or a new survey: the viewer keeps only its slice row, emptied.
 void ClearViewerRows(ViewerScene& scene);
 

@@ -7,6 +7,7 @@
 #include "numeric/arrays.h"
 #include "numeric/number_text.h"
 #include "platform/file_replace.h"
+#include "viewer3d/viewer_main_link.h"
 
 namespace qv {
 
@@ -129,6 +130,8 @@ bool LoadProject(ViewerScene& scene, const std::string& fileName, const ProjectP
     scene.Rows.push_back(std::move(row));
     const int index = static_cast<int>(scene.Rows.size()) - 1;
     scene.BuildRowSoundings(index);
+    if (const std::string far = FarLineWarning(scene, index); !far.empty() && prompts.Note)
+      prompts.Note(far);
   }
   scene.ActiveParam = 0;
   for (size_t r = 1; r < scene.Rows.size(); ++r) scene.BuildRow(static_cast<int>(r));

@@ -4,9 +4,12 @@
 
 #include "engine/pseudo_log_coefficient.h"
 #include "mainwindow/gm_partner_results.h"
+#include "mainwindow/seismic_handover.h"
 #include "mainwindow/ui/gravimag_menus.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
+#include "mainwindow/ui/tem_menus.h"
 #include "methods/ui/gm_window.h"
 #include "sections/ui/model_section.h"
 
@@ -69,6 +72,21 @@ void CalcControlHost::DrawGMData() {
     menus->DiplayGMwindow1Click();
   else
     menus->Module().DrawGMData();
+}
+
+void CalcControlHost::DrawTDEMData() {
+  // The stations' responses of the step, where "TDEM plot" shows them.
+  if (form_.TEMMenus1) form_.TEMMenus1->RedrawPlot();
+}
+
+void CalcControlHost::DrawSRTData() {
+  // The step's traveltimes and velocities, where "SRT plot" shows them.
+  TakeSeismicResults(form_, *form_.ForwardInvers);
+  if (form_.LayeredMenus1) form_.LayeredMenus1->RedrawSRTPlot();
+}
+
+arofdoubleM CalcControlHost::SeismicVelocityProfile() {
+  return qv::SeismicVelocityProfile(form_, form_.TModelSection2d1->ZNodes);
 }
 
 int CalcControlHost::JointPartnerDatumCount(int partner) {

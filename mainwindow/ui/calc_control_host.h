@@ -30,6 +30,9 @@ class CalcControlHost : public CalcHost {
   ararofintM RasterizePolygonsToMesh() override;
   // The gravity and magnetic curves and settings of "Options › GraviMagnetic".
   void DrawGMData() override;
+  void DrawTDEMData() override;
+  void DrawSRTData() override;
+  arofdoubleM SeismicVelocityProfile() override;
   void ShowObservationSettings() override;
   arofdoubleM ObservationSettings() override;
   // The gravity or magnetic partner: its rows are the store's points with data, and its

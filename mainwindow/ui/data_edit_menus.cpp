@@ -154,6 +154,13 @@ TDataEditMenus::TDataEditMenus(TMainForm& form) : QObject(&form), form_(form) {
   Xfactor1->setToolTip("Multiply survey geometry to factor X");
   Usebackgroundresistivity1 =
       AddItem(topo, "Usebackgroundresistivity1", "Use polygons resistivity", true);
+  topo->addSeparator();
+  UTMzone1 = AddItem(topo, "UTMzone1", "UTM zone");
+  UTMzone1->setStatusTip("The UTM zone of the geographic coordinates.");
+  Linesettings1 = AddItem(topo, "Linesettings1", "Line settings");
+  Linesettings1->setStatusTip("The survey line on a plan of its geographic coordinates.");
+  connect(UTMzone1, &QAction::triggered, this, [this] { UTMzone1Click(); });
+  connect(Linesettings1, &QAction::triggered, this, [this] { Linesettings1Click(); });
   connect(topo, &QMenu::aboutToShow, this, [this] { opography1Click(); });
 
   QMenu* extra = bar->findChild<QMenu*>("Extra1");

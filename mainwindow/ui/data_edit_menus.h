@@ -34,6 +34,8 @@ class TDataEditMenus : public QObject {
   QAction* Shiftline1 = nullptr;
   QAction* Xfactor1 = nullptr;
   QAction* Usebackgroundresistivity1 = nullptr;  // "Use polygons resistivity"
+  QAction* UTMzone1 = nullptr;                   // "UTM zone": the program's zone
+  QAction* Linesettings1 = nullptr;              // "Line settings": the line on a plan
   QAction* Remotetoinfinite1 = nullptr;
   QAction* Editremoteposition1 = nullptr;
   // Opening the Topography menu: the strike and the topography coefficient in the
@@ -43,6 +45,13 @@ class TDataEditMenus : public QObject {
   void Graphiceditor1Click();
   // "Coordinates" of the import when the program made no window of its own (tests).
   Tcrdfrm* OwnCoordinatesWindow();
+  // Topography > "UTM zone": the zone dialog on the program's zone, read back however
+  // it is closed.
+  void UTMzone1Click();
+  // Topography > "Line settings": the line's geographic coordinates on the plan, where
+  // a map can lie under them and the line can be drawn anew; the line the plan is left
+  // with ("Goto Interpretation mode") becomes the line's coordinates.
+  void Linesettings1Click();
 
  private:
   TMainForm& form_;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -189,7 +190,8 @@ BoreholeFileContext TGeologyMenus::BoreholeContext() const {
 }
 
 std::string TGeologyMenus::ProgramName() const {
-  return QCoreApplication::applicationFilePath().toStdString();
+  // The polygon block's header names the program's file without its folder.
+  return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
 }
 
 Tprntset* TGeologyMenus::PictureSettings() {

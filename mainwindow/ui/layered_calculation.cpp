@@ -97,6 +97,7 @@ void TLayeredMenus::RunCalculation(bool inversion) {
     if (!done) return;
     form_.flags.HasModel = true;
     form_.DrawData(false);
+    host.RedrawMethodWindows(LayeredMethodFlags(inputs).Refraction);
     form_.ShowRms(form_.ForwardInvers->CalcRMS(), 1);
     form_.TModelSection2d1->SaveHistoryState();
     return;

@@ -9,6 +9,7 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/calc_handover.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/window_registry.h"
 #include "methods/ui/mt_window.h"
 #include "methods/ui/srt_plot_window.h"
 #include "methods/ui/tdem_plot_window.h"
@@ -71,7 +72,7 @@ arofboolM LayeredEngineHost::InversionMembership() {
 
 std::vector<bool> LayeredEngineHost::TEMChannelsShown() {
   std::vector<bool> shown;
-  auto* window = form_.findChild<Ttdfrm*>();
+  auto* window = qobject_cast<Ttdfrm*>(ProgramWindow("Ttdfrm"));
   if (!form_.kept.menus.Invertvisible1 || !window || !window->isVisible()) return shown;
   for (int k = 0; k < form_.methods.tdem.Data.TEMProfile.ChannelList.Length(); ++k)
     shown.push_back(window->ChannelActive(k));
@@ -121,14 +122,18 @@ void LayeredEngineHost::ShowLayeredModel(bool refraction) {
   section.update();
   form_.flags.HasModel = true;
   form_.DrawData(false);
+  RedrawMethodWindows(refraction);
+}
+
+void LayeredEngineHost::RedrawMethodWindows(bool refraction) {
   // The traveltimes of the layers, where the "SRT plot" shows them.
   if (refraction)
     if (auto* seismic = form_.findChild<Tseisfrm*>(); seismic && seismic->isVisible())
       seismic->DrawSRTData();
   // The soundings' responses where their windows show them.
-  if (auto* tdem = form_.findChild<Ttdfrm*>(); tdem && tdem->isVisible())
+  if (auto* tdem = qobject_cast<Ttdfrm*>(ProgramWindow("Ttdfrm")); tdem && tdem->isVisible())
     tdem->DrawTDEMData(form_.methods.tdem.Data, true);
-  if (auto* mt = form_.findChild<Tmtfrm*>(); mt && mt->isVisible()) {
+  if (auto* mt = qobject_cast<Tmtfrm*>(ProgramWindow("Tmtfrm")); mt && mt->isVisible()) {
     mt->DrawMTSection(*mt->PseudoSection2d1, true, mt->GetMTDisplayMode());
     mt->DrawMTSection(*mt->PseudoSection2d2, false, mt->GetMTDisplayMode());
   }

@@ -29,6 +29,9 @@ class LayeredEngineHost : public LayeredInversionHost {
   void SetStatusText(int panel, const std::string& text) override;
   double CalcRMS() override;
   void ShowLayeredModel(bool refraction) override;
+  // The open windows of the other methods (with the refraction plot when `refraction`)
+  // draw the responses of the layered model.
+  void RedrawMethodWindows(bool refraction);
   void SaveHistoryState() override;
 
   bool Busy() const { return busy_; }

@@ -17,6 +17,7 @@
 #include "layered/ui/layered_settings_window.h"
 #include "mainwindow/layered_method_calculators.h"
 #include "mainwindow/layers_load.h"
+#include "mainwindow/seismic_handover.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/element_toolbox_link.h"
 #include "mainwindow/ui/layered_engine_host.h"
@@ -28,7 +29,6 @@
 #include "methods/layers_file.h"
 #include "methods/ui/srt_plot_window.h"
 #include "methods/vs_file.h"
-#include "presentation/ui/summary_plots.h"
 #include "modeltools/borehole_file.h"
 #include "modeltools/ui/imported_model_form.h"
 #include "modeltools/ui/polygon_chart.h"
@@ -37,6 +37,7 @@
 #include "platform/file_replace.h"
 #include "platform/messages.h"
 #include "platform/private_folder.h"
+#include "presentation/ui/summary_plots.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -79,13 +80,30 @@ class MainSeismicHost : public SeismicWindowHost {
   adatasurv* Survey() override { return &form_.methods.refraction.SeismicSurvey; }
   bool HasSRT() const override { return form_.flags.HasSRT; }
   bool LayeredMode() const override { return form_.TModelSection2d1->LayeredMode; }
-  // The velocities of the last mesh joint inversion (the calculation object keeps them);
-  // their change against the background is not kept, so kind 1 draws nothing.
+  // The velocities of the last mesh joint inversion (the calculation object keeps them),
+  // before one the velocities it starts from; their change against the background is
+  // not kept, so kind 1 draws nothing.
   void Drawsect(int kind, TPseudoSection2d& section) override {
     const ResForwardInvers* calc = form_.ForwardInvers.get();
-    if (kind != sectkind::Velocity || !calc || calc->VelocityGrid.IsEmpty()) return;
-    form_.Drawsect(calc->VelocityGrid, kind, section);
+    if (kind != sectkind::Velocity || !calc) return;
+    if (!calc->VelocityGrid.IsEmpty()) {
+      form_.Drawsect(calc->VelocityGrid, kind, section);
+      return;
+    }
+    const TTModelSection2d& model = *form_.TModelSection2d1;
+    if (model.XNodes.Length() < 2 || model.ZNodes.Length() < 2) return;
+    form_.Drawsect(SeismicStartVelocities(form_, model.ZNodes, model.XNodes.Length() - 1,
+                                          model.ZNodes.Length() - 1, calc->partnerTopVelocity,
+                                          calc->partnerBottomVelocity),
+                   kind, section);
   }
+  double StartVelocityTop() const override { return form_.ForwardInvers->partnerTopVelocity; }
+  double StartVelocityBottom() const override { return form_.ForwardInvers->partnerBottomVelocity; }
+  void SetStartVelocities(double top, double bottom) override {
+    form_.ForwardInvers->partnerTopVelocity = top;
+    form_.ForwardInvers->partnerBottomVelocity = bottom;
+  }
+  void GradientAutoChanged(bool on) override { form_.methods.refraction.Gradientauto1 = on; }
 
  private:
   TMainForm& form_;
@@ -499,6 +517,12 @@ void TLayeredMenus::Loaddata2Click() {
     }
   }
   if (form_.flags.HasSRT) ShowSRTplot1Click();
+}
+
+void TLayeredMenus::RedrawSRTPlot() {
+  if (!seismic_ || !seismic_->isVisible() || !form_.flags.HasSRT) return;
+  if (MeshModeFlat()) seismicHost_->Drawsect(sectkind::Velocity, *seismic_->PseudoSection2d1);
+  seismic_->DrawSRTData();
 }
 
 Tseisfrm& TLayeredMenus::SeismicWindow() {

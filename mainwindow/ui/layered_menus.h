@@ -66,6 +66,8 @@ class TLayeredMenus : public QObject {
   // Puts the mode buttons on the tool bar.
   void AddModeButtons(QToolBar* bar);
   bool MeshModeFlat() const;
+  // An open "SRT plot" draws the present velocity model and traveltimes.
+  void RedrawSRTPlot();
   bool LayeredModeFlat() const;
   void SetFlat(QToolButton* button);
 

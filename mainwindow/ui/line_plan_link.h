@@ -25,5 +25,7 @@ std::optional<std::vector<double>> ProjectOnProfileByWindow(TMainForm& form,
 
 // Registers "Line settings" and "Data projection" with the program's windows.
 void RegisterLinePlanWindows();
+// "Coordinates", the window of the topography import (geography_commands.cpp).
+void RegisterCoordinatesWindow();
 
 }  // namespace qv

@@ -120,6 +120,9 @@ void TMainForm::BuildMenuCommands() {
   if (ModelExportMenus1->ImportExport1) importExport = ModelExportMenus1->ImportExport1;
   QMenu* excel = SubMenu(importExport, "ExporttoExcel1", "Export to Excel");
   Model2 = AddItem(excel, "Model2", "Model");
+  // "Model" heads the submenu, above the "Data levels" the table exports put there.
+  excel->removeAction(Model2);
+  excel->insertAction(excel->actions().value(0, nullptr), Model2);
   QMenu* inversion = BarMenu(bar, "Inversion1", "Inversion");
   Lengthstepoptimize1 = AddItem(inversion, "Lengthstepoptimize1", "Length step", true);
   Displayprocess1 = AddItem(inversion, "Displayprocess1", "Display process", true);

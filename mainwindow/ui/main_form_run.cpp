@@ -46,7 +46,8 @@ void TMainForm::SpeedButton6Click() {
     Split2Percent = flags.HasData ? 50 : 0;
     ApplySplitPercentages();
   }
-  RunForward(true);
+  // The soundings that follow the model show their responses too.
+  if (RunForward(true) && TEMMenus1) TEMMenus1->ForwardDone();
   TModelSection2d1->SaveHistoryState();
 }
 
@@ -80,6 +81,7 @@ void TMainForm::RunInversion(bool run) {
   if (TEMMenus1) TEMMenus1->HandOverShownChannels(*ForwardInvers);
   if (run) ForwardInvers->Invert();
   if (run) TakeSeismicResults(*this, *ForwardInvers);
+  if (run && LayeredMenus1) LayeredMenus1->RedrawSRTPlot();
   if (run) TakeGMPartnerResults(*this, *ForwardInvers);
   if (ForwardInvers->OnRefreshModel && !ForwardInvers->Settings().QuietInversion) {
     RefreshModelView();

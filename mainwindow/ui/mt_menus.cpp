@@ -251,18 +251,36 @@ void TMTMenus::MTForward() {
   ResForwardInvers& calc = *form_.ForwardInvers;
   HandOverMTStations(form_, calc);
   calc.SetupMTJoint();
-  const bool eff = form_.flags.MTEffInversion;
-  Tmtfrm* w = qobject_cast<Tmtfrm*>(ProgramWindow("Tmtfrm"));
-  MTForwardInvers2d* engine = form_.MTInvers1.get();
-  if (w && IsDown(w->SpeedButton5) && form_.MTInvers2 && form_.MTInvers2->mode == kMTModeTE &&
-      !eff) {
-    engine = form_.MTInvers2.get();
-    engine->SetupStations();
-    engine->BuildMesh();
+  MTForwardInvers2d& first = *form_.MTInvers1;
+  if (form_.flags.MTEffInversion) {
+    first.CalcForward(false);
+    if (form_.MTInvers2) form_.MTInvers2->CalcForward(false);
+    return;
   }
-  engine->CalcForward(false);
-  if (eff && form_.MTInvers2 && engine != form_.MTInvers2.get())
-    form_.MTInvers2->CalcForward(false);
+  // The polarisation shown is the one computed ("D" needs both): the first object in
+  // its own mode, the second (on the same stations) in the other one.
+  const Tmtfrm* w = qobject_cast<Tmtfrm*>(ProgramWindow("Tmtfrm"));
+  const bool te = w && IsDown(w->SpeedButton5), both = w && IsDown(w->SpeedButton4);
+  const auto compute = [&](int mode) {
+    if (first.mode == mode) {
+      first.CalcForward(false);
+      return;
+    }
+    MTForwardInvers2d* second = form_.MTInvers2.get();
+    if (!second) return;
+    second->stations = first.stations;
+    second->omegas = first.omegas;
+    second->mode = mode;
+    second->SetupStations();
+    second->BuildMesh();
+    second->CalcForward(false);
+  };
+  if (both) {
+    compute(kMTModeTM);
+    compute(kMTModeTE);
+  } else {
+    compute(te ? kMTModeTE : kMTModeTM);
+  }
 }
 
 }  // namespace qv

@@ -86,7 +86,9 @@ ararofintM TPolygonModeMenus::RasterizePolygonsToMesh() {
 
 void TPolygonModeMenus::RecolorPolygonsFromScale() {
   editing_->valueParam = ValueParam();
-  if (!form_.PolygonChartVisible || !form_.kept.display.ticks.ColorsfromColorScale1) return;
+  if (!form_.PolygonChartVisible) return;
+  ApplyPolygonTransparency();
+  if (!form_.kept.display.ticks.ColorsfromColorScale1) return;
   const TTModelSection2d& section = *form_.TModelSection2d1;
   for (SPolygon& group : PolygonChart1->Model.polygons)
     for (Polygon& p : group)
@@ -216,6 +218,7 @@ void TPolygonModeMenus::Loadpolygons1Click() {
   TPolygonChart& chart = *PolygonChart1;
   PolygonReadOptions options;
   options.programName = kProgramName;
+  options.defaults = chart.DefaultParams;
   options.askShift = [](const std::string& prompt) {
     return platform::InputBox("Set horizontal shift", prompt, "0").value_or("");
   };
@@ -230,13 +233,11 @@ void TPolygonModeMenus::Loadpolygons1Click() {
     }
   };
   std::string error;
-  if (!LoadPolygonModel(chart.Model, chart.TopographyPoints, dialog.fileName, options, askResize,
-                        error)) {
+  if (!chart.LoadPolygonModel(dialog.fileName, options, askResize, error)) {
     platform::ShowMessage(error.empty() ? "No polygon model in " + dialog.fileName : error,
                           platform::MessageKind::Error);
     return;
   }
-  chart.DrawPolygons();
   if (form_.kept.display.ticks.ColorsfromColorScale1) {
     const TTModelSection2d& section = *form_.TModelSection2d1;
     for (SPolygon& group : chart.Model.polygons)

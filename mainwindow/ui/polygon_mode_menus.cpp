@@ -21,6 +21,7 @@
 #include "modeltools/ui/element_toolbox_form.h"
 #include "modeltools/ui/polygon_chart.h"
 #include "modeltools/ui/polygon_chart_editing.h"
+#include "modeltools/ui/polygon_tool_icons.h"
 #include "numeric/array_helpers.h"
 #include "platform/chart/image_tool.h"
 #include "platform/chart/line_series.h"
@@ -112,6 +113,7 @@ void TPolygonModeMenus::BuildToolWindow() {
     QToolButton* b = button(QString("SpeedButton%1").arg(tool.number), tool.hint, at++);
     EditButtons[static_cast<size_t>(tool.number - 10)] = b;
     const int code = tool.code;
+    b->setIcon(PolygonToolIcon(code));
     connect(b, &QToolButton::toggled, this,
             [this, code](bool down) { EditButtonToggled(code, down); });
   }
@@ -162,6 +164,19 @@ void TPolygonModeMenus::BuildMenu() {
     ColorsfromColorScale1->setChecked(form_.kept.display.ticks.ColorsfromColorScale1);
   });
   Modeling1->menuAction()->setVisible(false);
+}
+
+// With the scale's colours the bodies are read against the colour bar: they are drawn
+// opaque over a faded model picture. With colours of their own they are drawn
+// see-through, so that the model they are drawn over shows.
+void TPolygonModeMenus::ApplyPolygonTransparency() {
+  const TTModelSection2d& section = *form_.TModelSection2d1;
+  const int faded = section.Transparency > 0 ? section.Transparency : 50;
+  const bool fromScale = form_.kept.display.ticks.ColorsfromColorScale1;
+  PolygonChart1->ShapeSeries->Transparency = fromScale ? 0 : faded;
+  if (PolygonChart1->BackgroundTool)
+    PolygonChart1->BackgroundTool->Transparency = fromScale ? faded : 0;
+  PolygonChart1->Invalidate();
 }
 
 int TPolygonModeMenus::ValueParam() const {
@@ -276,7 +291,7 @@ void TPolygonModeMenus::SetPolygonModelingMode(bool on) {
     chart.BackgroundTool->SetSeries(&corners);
     chart.BackgroundTool->SetPicture(picture);
     chart.BackgroundTool->Active = true;
-    chart.ShapeSeries->Transparency = section.Transparency > 0 ? section.Transparency : 50;
+    ApplyPolygonTransparency();
 
     const platform::Chart& view = ChartOf(modelView_);
     chart.Title.text = "Polygonal cross-section";
@@ -388,6 +403,7 @@ void TPolygonModeMenus::ColorsfromColorScale1Click() {
   bool& fromScale = form_.kept.display.ticks.ColorsfromColorScale1;
   fromScale = !fromScale;
   ColorsfromColorScale1->setChecked(fromScale);
+  ApplyPolygonTransparency();
   if (!fromScale) return;
   const TTModelSection2d& section = *form_.TModelSection2d1;
   for (SPolygon& group : PolygonChart1->Model.polygons)

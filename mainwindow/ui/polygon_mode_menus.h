@@ -115,6 +115,7 @@ class TPolygonModeMenus : public QObject {
   void RestoreMeshGrids();
   void ResetModelFromView();
   int ValueParam() const;
+  void ApplyPolygonTransparency();
 
   TMainForm& form_;
   std::unique_ptr<PolygonChartEditing> editing_;

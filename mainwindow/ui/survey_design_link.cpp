@@ -101,6 +101,7 @@ void RegisterSurveyDesignWindow() {
   });
   TMainForm::AskBoreholeSequence = &AskBoreholeSequenceByWindow;
   RegisterWindowFactory("Tutmfrm", [] { return new Tutmfrm; });
+  RegisterCoordinatesWindow();
   RegisterLinePlanWindows();
 }
 

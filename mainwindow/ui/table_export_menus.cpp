@@ -81,7 +81,8 @@ TTableExportMenus::TTableExportMenus(TMainForm& form) : QObject(&form), form_(fo
   Exportdatato3D1 = AddItem(importExport, "Exportdatato3D1", "Convert to 3D (Palomerix) ");
   ExporttoGrenwick1 = AddItem(importExport, "ExporttoGrenwick1", "Export to Grenwick");
   ExportmodeltoCAD1 = AddItem(importExport, "ExportmodeltoCAD1", "Export model to CAD (DXF)");
-  QMenu* excel = SubMenu(importExport, "Exporttoexcel1", "Export to Excel");
+  // One "Export to Excel" for "Model" (the window's own commands) and "Data levels".
+  QMenu* excel = SubMenu(importExport, "ExporttoExcel1", "Export to Excel");
   Datalevels1 = AddItem(excel, "Datalevels1", "Data levels");
   connect(Datalevels1, &QAction::triggered, this, [this] { Datalevels1Click(); });
   connect(ExportmodeltoCAD1, &QAction::triggered, this, [this] { ExportmodeltoCAD1Click(); });

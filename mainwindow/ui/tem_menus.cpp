@@ -136,6 +136,16 @@ void TTEMMenus::RecomputeTEMStations() {
   if (Ttdfrm* window = Window()) window->DrawTDEMData(form_.methods.tdem.Data, true);
 }
 
+void TTEMMenus::ForwardDone() {
+  if (form_.flags.HasTDEM && MeshMode()) RecomputeTEMStations();
+}
+
+void TTEMMenus::RedrawPlot() {
+  if (!form_.flags.HasTDEM) return;
+  if (auto* window = qobject_cast<Ttdfrm*>(ProgramWindow("Ttdfrm")))
+    window->DrawTDEMData(form_.methods.tdem.Data, true);
+}
+
 void TTEMMenus::HandOverShownChannels(ResForwardInvers& calc) {
   JointDataRows& rows = calc.jointRows;
   const Ttdfrm* window = qobject_cast<Ttdfrm*>(ProgramWindow("Ttdfrm"));

@@ -47,6 +47,11 @@ class TTEMMenus : public QObject {
   void DPparameter1Click();
   // A double click on the plot: the stations' responses from the current model.
   void RecomputeTEMStations();
+  // After the main window's forward run in mesh mode: the stations' responses from the
+  // section's new model, drawn in the plot.
+  void ForwardDone();
+  // Draws the stations' present responses into the plot (when there is one).
+  void RedrawPlot();
   // Whether the "TDEM plot" is shown and which of its channels are hidden, for the
   // weights of the next inversion ("Invert only visible data").
   void HandOverShownChannels(ResForwardInvers& calc);

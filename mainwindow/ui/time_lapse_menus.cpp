@@ -115,9 +115,9 @@ bool TTimeLapseMenus::ChannelListWheel(QPoint globalPosition) {
 void TTimeLapseMenus::Displaychannelplot1Click() {
   if (form_.ClickedRecord == -1 || form_.ClickedReceiver == -1)
     form_.ClickedRecord = form_.ClickedReceiver = 0;
-  form_.Drawdecay(form_.ClickedRecord, form_.ClickedReceiver, false, false);
+  form_.Drawdecay(form_.ClickedRecord, form_.ClickedReceiver, true, false);
   if (QWidget* plot = ProgramWindow("Tdecfrm")) plot->show();
-  form_.Drawdecay(form_.ClickedRecord, form_.ClickedReceiver, false, false);
+  form_.Drawdecay(form_.ClickedRecord, form_.ClickedReceiver, true, false);
 }
 
 void TTimeLapseMenus::Recalculatechargeability1Click() {

@@ -1,5 +1,6 @@
 #include "methods/ui/mt_window.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QToolBar>
@@ -7,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "methods/mt_section.h"
+#include "platform/chart/image_tool.h"
+#include "platform/chart/line_series.h"
 #include "sections/ui/pseudo_section.h"
 
 namespace qv {
@@ -117,10 +120,19 @@ void Tmtfrm::DrawMTSection(TPseudoSection2d& section, bool observed, int type) {
     section.BottomAxis().SetAutomatic(false);
     section.BottomAxis().SetMinMax(xmin, xmax);
   }
-  if (values.misfitCount != 0) setWindowTitle(QString::fromStdString(MTWindowCaption(values)));
+  // The caption's error is the shown values' one: none while there are no calculated
+  // values to compare (another type's or mode's error would stand there otherwise).
+  setWindowTitle(QString::fromStdString(values.misfitCount != 0 ? MTWindowCaption(values)
+                                                                : std::string("MT data")));
   section.RebuildSection(true);
+  // Too few values for a section: no picture of an earlier drawing stays behind.
+  if (section.PointCount < 3) {
+    section.CornerSeries->Clear();
+    section.ImageTool->SetPicture(QImage());
+  }
   section.UpdateColorScaleLimits();
   section.RefreshPoints();
+  section.Invalidate();
 }
 
 void Tmtfrm::ChooseType(QToolButton* down) {

@@ -86,6 +86,8 @@ Tseisfrm::Tseisfrm(SeismicWindowHost& host, QWidget* parent) : QWidget(parent), 
   connect(dVelocity1, &QAction::triggered, this, [this] { host_.Drawsect(1, *PseudoSection2d1); });
   connect(Startvelgradient1, &QAction::triggered, this, [this] { StartvelgradientClick(); });
   connect(Cutbyrays1, &QAction::triggered, this, [this] { CutbyraysClick(); });
+  connect(Gradientauto1, &QAction::toggled, this,
+          [this](bool on) { host_.GradientAutoChanged(on); });
   connect(Savecuttingtobln1, &QAction::triggered, this, [this] { SavecuttingtoblnClick(); });
 
   AskGradient = [](const std::string& defaultText) {
@@ -166,9 +168,11 @@ void Tseisfrm::DrawSRTData() {
       calc.ShowInLegend = false;
       calc.Pointer.visible = false;
       obs.XOrder = platform::ValueOrder::None;
-      obs.Title = calc.Title = QString("s%1").arg(i + 1);
     }
   }
+  // The curve plotters number their curves on every rebuild: the shots' names again.
+  for (int i = 0; i < shots; ++i)
+    ObsCurves.Series[i]->Title = CalcCurves.Series[i]->Title = QString("s%1").arg(i + 1);
   ObsCurves.ClearSeries();
   CalcCurves.ClearSeries();
   double misfit = 0.0;

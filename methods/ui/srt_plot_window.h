@@ -33,6 +33,8 @@ class SeismicWindowHost {
   virtual double StartVelocityTop() const { return 0.0; }
   virtual double StartVelocityBottom() const { return 0.0; }
   virtual void SetStartVelocities(double top, double bottom) {}
+  // "Gradient auto" ticked or cleared.
+  virtual void GradientAutoChanged(bool on) {}
   virtual int RayCuttingPointCount() const { return 0; }
   // Draws the velocity model (kind 0) or its change (kind 1) into the section.
   virtual void Drawsect(int kind, TPseudoSection2d& section) {}

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -46,6 +48,14 @@ Tstefrm::Tstefrm(QWidget* parent) : QDialog(parent) {
   AdvStringGrid1->viewport()->installEventFilter(this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(AdvStringGrid1);
+  // The callers read the table however the window closes; OK is the plain way out.
+  OkButton = new QPushButton("OK", this);
+  OkButton->setDefault(true);
+  connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(OkButton);
+  layout->addLayout(buttons);
 
   abcPopupMenu1 = new QMenu(this);
   RemoveNfirstperiods1 = abcPopupMenu1->addAction("Remove N first periods");
@@ -57,6 +67,14 @@ Tstefrm::Tstefrm(QWidget* parent) : QDialog(parent) {
 
 void Tstefrm::SetStations(const std::vector<Station>& stations) {
   AdvStringGrid1->setRowCount(static_cast<int>(stations.size()) + 1);
+  // The header row names the columns; the stations follow from row 1.
+  const char* const headers[] = {"#", "Name", "Position, m", "v"};
+  for (int c = 0; c <= kCheckColumn; ++c) {
+    platform::SetGridCellText(*AdvStringGrid1, 0, c, headers[c]);
+    AdvStringGrid1->item(0, c)->setTextAlignment(Qt::AlignCenter);
+    AdvStringGrid1->item(0, c)->setFlags(Qt::ItemIsEnabled);
+    AdvStringGrid1->item(0, c)->setBackground(QColor(230, 230, 230));
+  }
   for (int r = 1; r <= static_cast<int>(stations.size()); ++r) {
     const Station& s = stations[r - 1];
     platform::SetGridCellText(*AdvStringGrid1, r, 0, QString::number(r));

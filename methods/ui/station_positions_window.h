@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ class Tstefrm : public QDialog {
   bool IsChecked(int station) const;
 
   QTableWidget* AdvStringGrid1 = nullptr;
+  QPushButton* OkButton = nullptr;  // closes the window (the callers read the table)
   QMenu* abcPopupMenu1 = nullptr;
   QAction* RemoveNfirstperiods1 = nullptr;
   QAction* RemoveNlastperiods1 = nullptr;

@@ -76,12 +76,14 @@ void Ttdfrm::DrawTDEMData(const tem::TEMData& data, bool hasTDEM) {
       obs->ShowInLegend = true;
       calc->ShowInLegend = false;
       obs->XOrder = calc->XOrder = platform::ValueOrder::None;
-      obs->Title = calc->Title = "ch" + QString::number(k + 1);
       obs->Partner = calc;
       calc->Partner = obs;
     }
     drawnChannels_ = channels;
   }
+  // The curve plotters number their curves on every rebuild: the channels' names again.
+  for (int k = 0; k < channels; ++k)
+    ObsCurves.Series[k]->Title = CalcCurves.Series[k]->Title = "ch" + QString::number(k + 1);
   for (const tem::StationData& st : data.TEMProfile.TEMStations) {
     if (st.ObservedValues[1].IsEmpty()) continue;
     const arofdoubleM& obs = st.ObservedValues[1][0];

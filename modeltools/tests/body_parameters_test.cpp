@@ -39,6 +39,19 @@ TEST(BodyParameters, PolarizabilityInTheChosenUnitAndTextsWrittenBack) {
   EXPECT_FALSE(ApplyBodyParameters(all, 2, 0, t, 10));
 }
 
+// A new polygon's caption is the blank of "no caption": the dialog shows it empty, so
+// that a typed caption does not start with it.
+TEST(BodyParameters, TheNoCaptionBlankIsNotShownAndTypedCaptionsAreTrimmed) {
+  AllSpolygon all = ThreePolygons();
+  all[1][0].params[polyparam::Caption] = std::string(" ");
+  BodyParameterTexts t = ShowBodyParameters(all[1][0].params, 1);
+  EXPECT_EQ(t.caption, "");
+  t.caption = " Clay lens ";
+  ASSERT_TRUE(ApplyBodyParameters(all, 1, 0, t, 1));
+  EXPECT_EQ(std::get<std::string>(all[1][0].params[polyparam::Caption]), "Clay lens");
+  EXPECT_EQ(ShowBodyParameters(all[1][0].params, 1).caption, "Clay lens");
+}
+
 TEST(BodyParameters, TickedPatternGoesToEveryPolygonButTheFrame) {
   AllSpolygon all = ThreePolygons();
   all[1][0].params[polyparam::Brush] = std::string("255#6");

@@ -42,6 +42,8 @@ void BoreholeChartObjects::Rebuild(const BoreholeList& list) {
     if (b.displayKind == 0) {
       series->Marks.visible = true;
       series->Color = b.ints[2];
+      // A log deeper than the model is cut at the model's depth, not the other way.
+      series->WidensAxes = false;
       continue;
     }
     series->Active = false;  // carries the column's corners only

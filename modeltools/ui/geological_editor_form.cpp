@@ -13,6 +13,8 @@
 #include "modeltools/geological_section.h"
 #include "modeltools/polygon_import.h"
 #include "modeltools/ui/box_setup_form.h"
+#include "modeltools/ui/polygon_tool_icons.h"
+#include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
 #include "platform/chart/chart_export.h"
 #include "platform/chart/series_style_text.h"
@@ -119,6 +121,7 @@ void Teditboundfrm::BuildMenus() {
       item(file, "Outputsettings1", "Output settings", &Teditboundfrm::Outputsettings1Click);
   file->addSeparator();
   Exit1 = item(file, "Exit1", "Exit", nullptr);
+  connect(Exit1, &QAction::triggered, this, &QWidget::close);
   QMenu* background = menuBar()->addMenu("Background");
   Showbackground1 =
       item(background, "Showbackground1", "Show background", &Teditboundfrm::Showbackground1Click);
@@ -178,7 +181,8 @@ void Teditboundfrm::BuildToolBar() {
     b->setCheckable(true);
     b->setAutoExclusive(false);
     b->setToolTip(m.hint);
-    b->setText(QString::number(m.mode));
+    b->setText(m.hint);
+    b->setIcon(PolygonToolIcon(m.mode));
     const int mode = m.mode;
     connect(b, &QToolButton::toggled, this, [this, b, mode](bool on) {
       if (on)
@@ -277,7 +281,8 @@ void Teditboundfrm::OpenSectionFile(const std::string& fileName) {
   PolygonChartModel loaded;
   loaded.box = {r.left, r.right, r.top, r.bottom};
   const bool hasBlock = LoadPolygonModel(
-      loaded, chart.TopographyPoints, fileName, options, [] { return ResizeAnswer::Yes; }, error);
+      loaded, CopyComplexes(chart.Model.topographyDepths), fileName, options,
+      [] { return ResizeAnswer::Yes; }, error);
   // A damaged block is named and changes nothing; a file without one is a picture.
   if (!error.empty()) {
     platform::ShowMessage(error, platform::MessageKind::Error);
@@ -346,8 +351,7 @@ void Teditboundfrm::SetModelSize(bool forced) {
   const double bottom = StrToValue(boxsetup111->Edit3->text().toStdString());
   if (ModelSetupBox(left, right, bottom)) {
     chart.UpdateScales();
-    if (ChangeModelBox(chart.Model, chart.TopographyPoints, forced,
-                       ModelBox{left, right, box.top, bottom}, AskResize)) {
+    if (chart.ChangeModelBox(forced, ModelBox{left, right, box.top, bottom}, AskResize)) {
       ShowBox();
       chart.DrawLines();
       chart.DrawPolygons();
@@ -413,14 +417,11 @@ void Teditboundfrm::Openfile1Click() {
   options.programName = host_->ProgramName();
   options.defaults = chart.DefaultParams;
   std::string error;
-  if (!LoadPolygonModel(chart.Model, chart.TopographyPoints, name, options, AskResize, error)) {
+  if (!chart.LoadPolygonModel(name, options, AskResize, error)) {
     if (!error.empty()) platform::ShowMessage(error, platform::MessageKind::Error);
     return;
   }
   ShowBox();
-  chart.DrawLines();
-  chart.DrawPolygons();
-  chart.DrawPolygons();
   chart.PushUndo();
   ModelEdited();
 }
@@ -551,13 +552,12 @@ void Teditboundfrm::Loadpolygons1Click() {
   options.programName = host_->ProgramName();
   options.defaults = chart.DefaultParams;
   std::string error;
-  if (!LoadPolygonModel(chart.Model, chart.TopographyPoints, name, options, nullptr, error)) {
+  if (!chart.LoadPolygonModel(name, options, nullptr, error)) {
     if (!error.empty()) platform::ShowMessage(error, platform::MessageKind::Error);
     return;
   }
-  chart.DrawLines();
-  chart.DrawPolygons();
-  chart.DrawPolygons();
+  ShowBox();
+  chart.PushUndo();
   ModelEdited();
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "modeltools/polygon_model_box.h"
+#include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
 #include "platform/chart/series_style_text.h"
 #include "platform/chart/style_text.h"
@@ -309,6 +310,31 @@ void TPolygonChart::RestoreBackup() {
   if (BackupNodes.IsEmpty()) return;
   Model.polygons = CopyAllPolygons(BackupPolygons);
   Model.nodes = CopyNodes(BackupNodes);
+}
+
+bool TPolygonChart::LoadPolygonModel(const std::string& fileName, const PolygonReadOptions& options,
+                                     const std::function<ResizeAnswer()>& askResize,
+                                     std::string& error) {
+  // The fitting works on depths below the highest point, not on elevations.
+  PolygonChartModel loaded = Model;
+  if (!qv::LoadPolygonModel(loaded, CopyComplexes(Model.topographyDepths), fileName, options,
+                            askResize, error))
+    return false;
+  FreeLineSeries();
+  Model = loaded;
+  DrawLines();
+  SetModelExtents(Model, true, Model.box.left, Model.box.right, Model.box.bottom);
+  ShowBoxOnAxes();
+  UpdateScales();
+  ModelReady = true;
+  SaveBackup();
+  DrawPolygons();
+  return true;
+}
+
+bool TPolygonChart::ChangeModelBox(bool forced, const ModelBox& box,
+                                   const std::function<ResizeAnswer()>& askResize) {
+  return qv::ChangeModelBox(Model, CopyComplexes(Model.topographyDepths), forced, box, askResize);
 }
 
 // ---- Shapes

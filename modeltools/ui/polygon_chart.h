@@ -6,6 +6,7 @@
 #include <string>
 
 #include "modeltools/polygon_geometry.h"
+#include "modeltools/polygon_import.h"
 #include "modeltools/polygon_labels.h"
 #include "modeltools/polygon_model_file.h"
 #include "modeltools/polygon_undo_ring.h"
@@ -127,6 +128,17 @@ class TPolygonChart : public platform::Chart {
   void SetScaled(bool scaled);
   void SaveBackup();
   void RestoreBackup();
+  // Reads the polygon block of `fileName` into the chart: the file's polygons fitted into
+  // the box (grown when `askResize` answers Yes) on the chart's own topography, then the
+  // box, lines and polygons shown and the backup taken; the caller stores the undo state
+  // (so that an undo brings back the model before the load). False with `error` empty
+  // when the file holds no block, with `error` set when it is damaged; the model is
+  // unchanged then.
+  bool LoadPolygonModel(const std::string& fileName, const PolygonReadOptions& options,
+                        const std::function<ResizeAnswer()>& askResize, std::string& error);
+  // A new model box (the top kept) on the chart's topography, as qv::ChangeModelBox.
+  bool ChangeModelBox(bool forced, const ModelBox& box,
+                      const std::function<ResizeAnswer()>& askResize);
 
   // ---- Drawing
   void DrawPolygons();

@@ -25,7 +25,7 @@ void Chart::ApplyAutomaticRanges() {
     double lo = 0.0, hi = 0.0;
     bool any = false;
     for (const ChartSeries* s : series_) {
-      if (!s->Active) continue;
+      if (!s->Active || !s->WidensAxes) continue;
       if ((horizontal ? s->HorizAxis : s->VertAxis) != axis.Position()) continue;
       double a, b;
       if (!s->Extent(horizontal, axis.Logarithmic, a, b)) continue;

@@ -80,6 +80,9 @@ class ChartSeries : public QObject {
   ChartColor Color = kColorDefault;  // a chart gives a series its next colour
   bool Active = true;
   bool ShowInLegend = true;
+  // Takes part in the automatic ranges of its axes; off, it is drawn within the ranges
+  // the other series give (cut at the plot's edge).
+  bool WidensAxes = true;
   int Transparency = 0;  // percent
   AxisPosition HorizAxis = AxisPosition::Bottom;
   AxisPosition VertAxis = AxisPosition::Left;

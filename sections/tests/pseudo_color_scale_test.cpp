@@ -57,14 +57,25 @@ TEST(PseudoColorScale, DataLimitsLeaveOutTwoPercentAtEachEnd) {
   EXPECT_EQ(s.UserMax, 98);
 }
 
+// Equal values: a logarithmic scale is spread by the factor of the triangulation (100)
+// or of the grid (10); a linear one by half the value, so that a phase of 45 degrees is
+// not shown on a scale of 0.45 .. 4500.
 TEST(PseudoColorScale, EqualValuesAreSpreadByTheTriangulationAndByTheGrid) {
   PseudoSectionData s;
+  s.LogScale = true;
   FillLattice(s, 5);
   s.RebuildGeometry(true);
   EXPECT_DOUBLE_EQ(s.ScaleMin, 0.05);
   EXPECT_DOUBLE_EQ(s.ScaleMax, 500);
+  EXPECT_TRUE(s.ConstantValues);
+  EXPECT_EQ(s.ConstantValue, 5);
+  s.LogScale = false;
+  s.RebuildGeometry(true);
+  EXPECT_DOUBLE_EQ(s.ScaleMin, 2.5);
+  EXPECT_DOUBLE_EQ(s.ScaleMax, 7.5);
 
   PseudoSectionData g;
+  g.LogScale = true;
   g.GridMode = true;
   g.GridX = {0, 1, 2};
   g.GridZ = {0, 1};
@@ -72,6 +83,34 @@ TEST(PseudoColorScale, EqualValuesAreSpreadByTheTriangulationAndByTheGrid) {
   g.RebuildGeometry(true);
   EXPECT_DOUBLE_EQ(g.ScaleMin, 0.5);
   EXPECT_DOUBLE_EQ(g.ScaleMax, 50);
+}
+
+// A uniform ground whose values differ only in their rounded last digits is one value:
+// every point takes one colour. A spread above the data's precision is a scale.
+TEST(PseudoColorScale, ValuesEqualToTheirPrecisionShowOneColour) {
+  PseudoSectionData s;
+  s.LogScale = true;
+  s.PointCount = 1;
+  for (int i = 0; i < 100; ++i)
+    s.AddPoint(i % 10, 1 + i / 10, 100.0 - 0.00008 * ((i * 7) % 11) / 10.0, false);
+  s.RebuildGeometry(true);
+  s.UpdateColorScaleLimits();
+  EXPECT_TRUE(s.ConstantValues);
+  EXPECT_NEAR(s.ConstantValue, 100.0, 1e-4);
+  const std::int32_t colour = s.ColorOfValue(s.Vertices[1].Value);
+  for (int p = 1; p < s.PointCount; ++p) EXPECT_EQ(s.ColorOfValue(s.Vertices[p].Value), colour);
+
+  FillLattice(s);
+  s.RebuildGeometry(true);
+  EXPECT_FALSE(s.ConstantValues);
+  // User limits are the user's scale, whatever the values.
+  FillLattice(s, 5);
+  s.UserLimits = true;
+  s.UserMin = 1;
+  s.UserMax = 10;
+  s.RebuildGeometry(true);
+  EXPECT_FALSE(s.ConstantValues);
+  EXPECT_EQ(s.ScaleMax, 10);
 }
 
 TEST(PseudoColorScale, LogarithmicLevelsAreEvenInTheLogarithmAndRounded) {

@@ -22,7 +22,26 @@ void TPseudoSection2d::DrawColorBar(int x, int y, QPainter& canvas, const QStrin
     return y + static_cast<int>(static_cast<long long>(k) * height / n);
   };
 
-  if (SmoothMode) {
+  if (ConstantValues) {
+    // One value: one colour, and the value named in the middle of the bar.
+    QColor colour = platform::ToQColor(ColorOfValue(ConstantValue));
+    if (SmoothMode) {
+      if (ImagePalette.ColorTable.Length() == 0)
+        ImagePalette.ColorTable = ImagePalette.BuildColorTable(SectionTextureSize - 1);
+      const arofintM& table = ImagePalette.ColorTable;
+      if (!table.IsEmpty()) colour = platform::ToQColor(table[table.High() / 2]);
+    }
+    canvas.fillRect(QRect(x, y, width, height), colour);
+    const QFont font = LabelFont.ToQFont();
+    canvas.setFont(font);
+    const QFontMetricsF metrics(font);
+    canvas.setPen(platform::ToQColor(LabelFont.color));
+    const double middle = y + height / 2.0;
+    canvas.drawText(QPointF(x + width + 6, middle - metrics.height() + metrics.ascent()),
+                    "constant");
+    canvas.drawText(QPointF(x + width + 6, middle + metrics.ascent()),
+                    QString::fromStdString(FormatValue(ConstantValue * ValueFactor, 0, true)));
+  } else if (SmoothMode) {
     if (ImagePalette.ColorTable.Length() == 0)
       ImagePalette.ColorTable = ImagePalette.BuildColorTable(SectionTextureSize - 1);
     const arofintM& table = ImagePalette.ColorTable;
@@ -46,7 +65,7 @@ void TPseudoSection2d::DrawColorBar(int x, int y, QPainter& canvas, const QStrin
   canvas.setFont(font);
   const QFontMetricsF metrics(font);
   double previousEnd = -1e9;
-  for (int k = 1; k < n; ++k) {
+  for (int k = 1; k < n && !ConstantValues; ++k) {
     const int level = n - 1 - k;
     if (level < 0 || level >= Levels.Length()) continue;
     const int edge = bandTop(k);

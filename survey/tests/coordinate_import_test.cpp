@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 
 using R = CoordinateRole;
 
-std::vector<CoordinateRow> Targets(std::initializer_list<double> positions) {
-  std::vector<CoordinateRow> rows;
+std::vector<CoordinateTarget> Targets(std::initializer_list<double> positions) {
+  std::vector<CoordinateTarget> rows;
   for (double p : positions) AddUniqueCoordinateRow(rows, {NoValue, p, NoValue}, 0.00001);
   return rows;
 }
@@ -27,7 +27,7 @@ CoordinateFile File(std::vector<std::vector<std::string>> rows) {
 }
 
 TEST(CoordinateImport, UniqueSortedTargets) {
-  std::vector<CoordinateRow> rows = Targets({20, 5, 5.000005, 10, NoValue});
+  std::vector<CoordinateTarget> rows = Targets({20, 5, 5.000005, 10, NoValue});
   ASSERT_EQ(rows.size(), 3u);
   rows.push_back({1, 10, 0});  // equal positions keep their order
   SortCoordinateRows(rows);
@@ -58,7 +58,7 @@ TEST(CoordinateImport, ReadsBlankAndCommaSeparatedFiles) {
 }
 
 TEST(CoordinateImport, RowByRowWhenTheCountsAgree) {
-  std::vector<CoordinateRow> targets = Targets({10, 20, 30});
+  std::vector<CoordinateTarget> targets = Targets({10, 20, 30});
   arofcomplexM line;
   const CoordinateFile file = File({{"11", "100"}, {"21", "105"}, {"31", "x"}});
   ASSERT_TRUE(InsertTopography(targets, file, {R::Distance, R::Alt}, line));
@@ -77,7 +77,7 @@ TEST(CoordinateImport, RowByRowWhenTheCountsAgree) {
 }
 
 TEST(CoordinateImport, TopographyLineAlongTheGround) {
-  std::vector<CoordinateRow> targets = Targets({0, 5, 10, 15});
+  std::vector<CoordinateTarget> targets = Targets({0, 5, 10, 15});
   arofcomplexM line;
   const CoordinateFile file = File({{"0", "100"}, {"10", "100"}, {"20", "110"}});
   ASSERT_TRUE(InsertTopography(targets, file, {R::X, R::Alt}, line));

@@ -301,8 +301,9 @@ void Tfrmsrv3d::AddCableClick() {
   if (!(spacing > 0) || count < 1) return;
   CableSpacing = spacing;
   CableElectrodes = count;
+  // The frame fixes the plan's extent while drawing: the new cable's square beside what
+  // the plan showed already, so that the cables drawn before stay within reach.
   const double extent = (count - 1) * spacing;
-  FrameSeries->Clear();
   FrameSeries->AddXY(0, 0);
   FrameSeries->AddXY(extent, extent);
   CableDrawState = 0;
@@ -420,7 +421,6 @@ void Tfrmsrv3d::PlanMousePress(double x, double z, bool leftButton, bool shift) 
     Placed.clear();
     PathSeries->Clear();
     PlacedSeries->Clear();
-    FrameSeries->Clear();
     Status1->clear();
     SelectCableItem(Design.ActiveCable);
     FillCableList();

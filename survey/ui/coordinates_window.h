@@ -24,7 +24,7 @@ class Tcrdfrm : public QDialog {
   explicit Tcrdfrm(QWidget* parent = nullptr);
 
   // Set by the caller (AddUniqueCoordinateRow, SortCoordinateRows), read after result 1.
-  std::vector<CoordinateRow> Rows;
+  std::vector<CoordinateTarget> Rows;
   CoordinateFile File;
   bool RowCountDiffers = false;
   arofcomplexM TopographyLine;

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
 #include <QMenu>
@@ -52,6 +53,12 @@ class MapButton : public QToolButton {
 }  // namespace
 
 void Tsect3dfrm::AddViewTools(QToolBar& tools) {
+  SpeedButton7 = new QToolButton(this);
+  SpeedButton7->setObjectName("SpeedButton7");
+  SpeedButton7->setText("3D options");
+  SpeedButton7->setToolTip("3D options");
+  connect(SpeedButton7, &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
+  tools.addWidget(SpeedButton7);
   SpeedButton8 = new MapButton(this, [this](Qt::MouseButton b) { SpeedButton8MouseDown(b); });
   SpeedButton8->setText("Map");
   SpeedButton8->setToolTip(
@@ -82,6 +89,11 @@ void Tsect3dfrm::AddViewTools(QToolBar& tools) {
     Palette.ApplyDefaultPreset();
   Palette.Stepped = kept_.PaletteStepped;
   View3DPage->BuildPaletteTexture(Palette);
+}
+
+void Tsect3dfrm::SpeedButton7Click() {
+  // The menu's own show hook sets the rotation item's caption and "Create video".
+  View3DPage->PopupMenu1->popup(QCursor::pos());
 }
 
 void Tsect3dfrm::BitBtn1Click() {

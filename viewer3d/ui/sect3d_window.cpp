@@ -16,12 +16,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -30,19 +30,20 @@
 #include "numeric/number_text.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/line_series.h"
-#include "platform/ui/string_grid.h"
 #include "platform/messages.h"
 #include "platform/private_folder.h"
 #include "platform/ui/script_runner.h"
+#include "platform/ui/string_grid.h"
 #include "presentation/ui/buffer_sections.h"
 #include "presentation/ui/surfer_runner.h"
-#include "viewer3d/ui/line_sections.h"
 #include "sections/grad_palette.h"
 #include "state/kept_display.h"
 #include "viewer3d/slice_surfer.h"
+#include "viewer3d/ui/line_sections.h"
 #include "viewer3d/ui/slice_surfer_form.h"
 #include "viewer3d/ui/view3d_page.h"
 #include "viewer3d/ui/view3d_scales.h"
+#include "viewer3d/viewer_main_link.h"
 
 namespace qv {
 
@@ -175,7 +176,12 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
   view3dLayout->addWidget(View3DScales);
   view3dLayout->addWidget(View3DPage, 1);
   PageControl1->addTab(view3d, "3D View");
-  View3DPage->PopupMenu1->addAction("Copy slice to map", this, [this] { CopySliceToMap(); });
+  View3DPage->PopupMenu1->addAction("Copy slice to map", this, [this] {
+    if (!CopySliceToMap() && Inform)
+      Inform(
+          "There is no XY slice to copy: switch the XY plane on and give it a depth that "
+          "cuts the sections.");
+  });
   View3DPage->PopupMenu1->addAction("Remove slice", this, [this] { RemoveSliceFromMap(); });
   AddViewTools(*tools);
   auto* options = new QWidget;
@@ -391,6 +397,7 @@ bool Tsect3dfrm::LoadModelIntoRow(int gridRow, const std::string& fileName) {
   Scene.BuildRow(index);
   SetRowCells(gridRow);
   RefreshScene();
+  if (const std::string far = FarLineWarning(Scene, index); !far.empty() && Inform) Inform(Q(far));
   return true;
 }
 
@@ -610,9 +617,9 @@ void Tsect3dfrm::SpeedButton14Click() {
   Slice.Visible = SpeedButton9->isChecked();
   Scene.ComputeSceneExtents();
   std::string error;
-  const auto script =
-      ExportSlicesScript(Scene, Slice, palette, ChargeabilityScale, folder, srffrm->SpinEdit1->value(),
-                         srffrm->SpinEdit2->value(), depths, stack, error);
+  const auto script = ExportSlicesScript(Scene, Slice, palette, ChargeabilityScale, folder,
+                                         srffrm->SpinEdit1->value(), srffrm->SpinEdit2->value(),
+                                         depths, stack, error);
   Edit1->setText(QString::fromStdString(Slice.DepthText));
   if (!error.empty()) {
     platform::ShowMessage(error, platform::MessageKind::Error);

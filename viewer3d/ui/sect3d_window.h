@@ -131,6 +131,7 @@ class Tsect3dfrm : public QDialog {
   QLineEdit* MSextmin = nullptr;
   QLineEdit* MSextmax = nullptr;
   QCheckBox* CheckBox5 = nullptr;
+  QToolButton* SpeedButton7 = nullptr;  // "3D options": the 3D view's menu
   QToolButton* SpeedButton8 = nullptr;  // the map picture
   QToolButton* BitBtn1 = nullptr;       // "Palette"
   QToolButton* SpeedButton2 = nullptr;  // "Print preview"
@@ -141,6 +142,9 @@ class Tsect3dfrm : public QDialog {
   // "Palette": the palette dialog on the viewer's palette with the histogram of the
   // nodes over the colour limits; afterwards the view takes the new colours.
   void BitBtn1Click();
+  // "3D options": the rotation item's caption and "Create video" as the view stands, then
+  // the 3D view's menu at the mouse.
+  void SpeedButton7Click();
   // Shows the palette dialog modally; replaceable by tests.
   std::function<void(Tgradfrmsetup& dialog)> ShowPaletteDialog;
 

@@ -157,6 +157,10 @@ void TView3DPage::mousePressEvent(QMouseEvent* event) {
   rotating_ = event->button() != Qt::RightButton;
   draggingBar_ = ColorBarRect.adjusted(1, 1, -1, -1).contains(p);
   last_ = p;
+  if (event->button() == Qt::RightButton) {
+    rightPress_ = p;
+    rightDragged_ = false;
+  }
 }
 
 void TView3DPage::mouseMoveEvent(QMouseEvent* event) {
@@ -164,6 +168,7 @@ void TView3DPage::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   const QPoint d = p - last_;
   if (event->buttons() & Qt::RightButton) {
+    if ((p - rightPress_).manhattanLength() > 3) rightDragged_ = true;
     if (draggingBar_) {
       if (d.x() != 0 && d.y() != 0) ColorBarRect.translate(d);
     } else {
@@ -177,10 +182,13 @@ void TView3DPage::mouseMoveEvent(QMouseEvent* event) {
   update();
 }
 
-void TView3DPage::mouseReleaseEvent(QMouseEvent*) {
+void TView3DPage::mouseReleaseEvent(QMouseEvent* event) {
   if (draggingBar_) update();
   draggingBar_ = false;
   rotating_ = false;
+  // A right click that did not drag (pan or move the colour bar) opens the menu.
+  if (event->button() == Qt::RightButton && !rightDragged_)
+    PopupMenu1->popup(event->globalPosition().toPoint());
 }
 
 void TView3DPage::wheelEvent(QWheelEvent* event) {
@@ -190,6 +198,8 @@ void TView3DPage::wheelEvent(QWheelEvent* event) {
 }
 
 void TView3DPage::contextMenuEvent(QContextMenuEvent* event) {
+  // The mouse opens the menu on the release of a right click (a right drag pans); the
+  // keyboard's menu key opens it here.
   if (event->reason() != QContextMenuEvent::Mouse) PopupMenu1->popup(event->globalPos());
 }
 

@@ -29,8 +29,8 @@ struct ScenePicture;
 
 // The "3D View" page of the 3D sections viewer: the sections, the slice and the colour
 // bar in space. Left drag rotates, the wheel zooms in steps of 2, a right drag inside the
-// colour bar moves it and elsewhere pans; "Rotate plot" spins the view 4 degrees every
-// 100 ms.
+// colour bar moves it and elsewhere pans, a right click opens the menu; "Rotate plot"
+// spins the view 4 degrees every 100 ms.
 class TView3DPage : public QWidget {
   Q_OBJECT
 
@@ -83,6 +83,8 @@ class TView3DPage : public QWidget {
   const ViewerScene& scene_;
   arofintM colorTable_;
   QPoint last_;
+  QPoint rightPress_;
+  bool rightDragged_ = false;
   bool draggingBar_ = false;
   bool rotating_ = false;
 };

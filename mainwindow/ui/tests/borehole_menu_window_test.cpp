@@ -2,9 +2,11 @@
 // visible model section, a damaged file refused with the boreholes kept, and removal.
 
 #include <QAction>
+#include <QApplication>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -79,6 +81,13 @@ TEST_F(BoreholeMenuWindow, LoadDrawRefuseDamagedAndRemove) {
     EXPECT_TRUE(form->grab().save(QString(QV_BINARY_DIR) + "/borehole_menu.png"));
   }
 
+  // Loading the file again replaces the list: one borehole, drawn again.
+  form->Carotage1Click();
+  ASSERT_EQ(form->kept.Boreholes.Length(), 1);
+  EXPECT_EQ(form->kept.Boreholes[0].caption, "BH-1");
+  ASSERT_EQ(objects.Count(), 1);
+  if (shown->isVisible()) EXPECT_EQ(objects.Picture(0)->ParentChart(), shown);
+
   // "Set column width": 25 lies outside 0.1 .. 20 and changes nothing; 5 applies to all.
   BoreholeList two{CopyBorehole(form->kept.Boreholes[0]), CopyBorehole(form->kept.Boreholes[0])};
   two[1].columnWidth = 3;
@@ -105,6 +114,35 @@ TEST_F(BoreholeMenuWindow, LoadDrawRefuseDamagedAndRemove) {
   form->Removeboreholes1Click();
   EXPECT_TRUE(form->kept.Boreholes.IsEmpty());
   EXPECT_EQ(objects.Count(), 0);
+}
+
+// A log deeper than the model: the section keeps the model's depth and the curve is cut
+// at the axis.
+TEST_F(BoreholeMenuWindow, ALogDeeperThanTheModelKeepsTheModelsDepth) {
+  TTModelSection2d& section = *form->TModelSection2d1;
+  form->display.ModelType = 1;
+  form->RefreshModelView();
+  QApplication::processEvents();
+  section.UpdateLayout();
+  const double bottom = section.LeftAxis().Maximum(), top = section.LeftAxis().Minimum();
+  carotagedata log;
+  log.caption = "Log-1";
+  log.displayKind = 0;
+  log.position = (section.XMin + section.XMax) / 2;
+  log.columnWidth = 5;
+  log.ints = {0, 0, 255};
+  for (int d = 0; d <= 50; ++d) log.curve.Append(complex{0.5 * d + 0.0, 10.0 + d});
+  ASSERT_GT(log.curve.back().re, 2 * std::max(std::fabs(bottom), std::fabs(top)));
+  form->kept.Boreholes = BoreholeList{log};
+  PrepareLogCurves(form->kept.Boreholes);
+  form->BoreholeObjects().Rebuild(form->kept.Boreholes);
+  form->Drawc();
+  section.UpdateLayout();
+  ASSERT_EQ(form->BoreholeObjects().Series(0)->Count(), 51);
+  EXPECT_EQ(form->BoreholeObjects().Series(0)->ParentChart(), &section);
+  EXPECT_DOUBLE_EQ(section.LeftAxis().Maximum(), bottom);
+  EXPECT_DOUBLE_EQ(section.LeftAxis().Minimum(), top);
+  EXPECT_TRUE(section.grab().save(QString(QV_BINARY_DIR) + "/borehole_deep_log.png"));
 }
 
 TEST_F(BoreholeMenuWindow, EditorTakesAndGivesBackTheBoreholes) {

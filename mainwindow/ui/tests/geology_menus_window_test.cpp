@@ -2,6 +2,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
 
 #include "mainwindow/ui/geology_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
@@ -85,6 +88,92 @@ TEST_F(GeologyMenusWindow, AverageDuplicatesUnchecksRemoveDuplicatesAndPerpendic
   const bool before = form->prep.Perpendiculararray1;
   Trigger("Perpendiculararray1");
   EXPECT_NE(form->prep.Perpendiculararray1, before);
+}
+
+// Files chosen in the editor's dialogs: the filter index and the name.
+int chosenFilter = 1;
+std::string chosenName;
+
+// A body drawn in the editor over the line with topography goes out to a section file
+// and to a polygon file and comes back from each, where it was drawn.
+TEST_F(GeologyMenusWindow, ADrawnBodyComesBackFromItsSectionAndPolygonFiles) {
+  const auto previous = TMainForm::RunModelFileDialog;
+  TMainForm::RunModelFileDialog = [](TMainForm&, TMainForm::ModelFileDialog& d) {
+    d.filterIndex = chosenFilter;
+    d.fileName = chosenName;
+    return true;
+  };
+  const std::filesystem::path dir = std::filesystem::path(QV_BINARY_DIR) / "geology_files";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Trigger("Geologicaleditor1");
+  Teditboundfrm* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  // Beside the main window: the pointer's moves reach the window under it.
+  editor->setGeometry(1200, 0, 900, 500);
+  QApplication::processEvents();
+  const auto run = [editor](const char* name) {
+    QAction* item = editor->findChild<QAction*>(name);
+    ASSERT_NE(item, nullptr) << name;
+    item->trigger();
+  };
+  TPolygonChart& chart = *editor->PolygonChart1;
+  chart.UpdateScales();
+  const ModelBox box = chart.Model.box;
+  const double w = box.right - box.left, d = box.bottom - box.top;
+  const auto pixel = [&](double x, double z) {
+    return QPoint(qRound(chart.BottomAxis().ValueToPixel(box.left + x * w)),
+                  qRound(chart.LeftAxis().ValueToPixel(box.top + z * d)));
+  };
+  const auto click = [&](double x, double z, Qt::MouseButton button) {
+    QTest::mouseMove(&chart, pixel(x, z));
+    QTest::mousePress(&chart, button, Qt::NoModifier, pixel(x, z));
+    QTest::mouseRelease(&chart, button, Qt::NoModifier, pixel(x, z));
+  };
+  editor->ModeButtons[0]->click();  // "Add polygon"
+  click(0.3, 0.55, Qt::LeftButton);
+  click(0.5, 0.55, Qt::LeftButton);
+  click(0.5, 0.8, Qt::LeftButton);
+  click(0.3, 0.8, Qt::RightButton);
+  editor->ModeButtons[0]->click();
+  ASSERT_EQ(chart.Model.polygons.Length(), 2);
+  const PolygonChartModel drawn = chart.Model;
+  const auto sameBody = [&](const char* file) {
+    SCOPED_TRACE(file);
+    const PolygonChartModel& m = chart.Model;
+    ASSERT_EQ(m.polygons.Length(), 2);
+    const arofintM &ring = m.polygons[1][0].ring, &was = drawn.polygons[1][0].ring;
+    ASSERT_EQ(ring.Length(), was.Length());
+    for (int k = 0; k < ring.Length(); ++k) {
+      EXPECT_NEAR(m.nodes[ring[k]].x, drawn.nodes[was[k]].x, 1e-6 * w);
+      EXPECT_NEAR(m.nodes[ring[k]].z, drawn.nodes[was[k]].z, 1e-6 * d);
+    }
+    EXPECT_TRUE(chart.ModelReady);
+  };
+
+  chosenFilter = 1;  // File > "Save polygons", "Section files"
+  chosenName = (dir / "drawing.sec").string();
+  run("Savefile1");
+  editor->Removeallpolygons1Click();
+  ASSERT_EQ(chart.Model.polygons.Length(), 1);
+  run("Openfile1");
+  sameBody("drawing.sec");
+
+  chosenFilter = 1;  // Model > "Save polygons" / "Load polygons"
+  chosenName = (dir / "drawing.plg").string();
+  run("Savepolygons1");
+  editor->Removeallpolygons1Click();
+  run("Loadpolygons1");
+  sameBody("drawing.plg");
+  // The file names the program without its folder.
+  std::ifstream plg(chosenName);
+  std::string header;
+  std::getline(plg, header);
+  EXPECT_EQ(header.rfind("VeskPolyModelDescription2.0 ", 0), 0u) << header;
+  EXPECT_EQ(header.find('/'), std::string::npos) << header;
+  // The editor as the user sees it: the section behind the reloaded body.
+  EXPECT_TRUE(editor->grab().save(QString(QV_BINARY_DIR) + "/geological_editor_reloaded.png"));
+  TMainForm::RunModelFileDialog = previous;
 }
 
 TEST(DialogFilters, PairsBecomeQtFilters) {

@@ -1,6 +1,10 @@
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <cmath>
 
 #include "mainwindow/calc_handover.h"
 #include "mainwindow/ui/menu_tracking.h"
@@ -9,6 +13,9 @@
 #include "mainwindow/ui/window_registry.h"
 #include "methods/ui/mt_window.h"
 #include "methods/ui/station_positions_window.h"
+#include "platform/chart/chart_text.h"
+#include "platform/chart/image_tool.h"
+#include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -121,6 +128,119 @@ TEST_F(MTMenuCommands, SelectedReferenceTogglesWhatTheInversionReads) {
   EXPECT_TRUE(EngineSettings(*form, *form->TModelSection2d1, {}).SelectedReference);
   form->MTMenus1->Selectedreference1->trigger();
   EXPECT_FALSE(EngineSettings(*form, *form->TModelSection2d1, {}).SelectedReference);
+}
+
+// Five stations over a 100 ohm m half-space (TM and TE, 1e-4 to 1e-2 s) on the example
+// line, the window's "F" pressed: the calculated sections hold the half-space's 100 ohm m
+// and 45 degrees, the caption's error follows the shown type and mode, and each
+// section has a colour scale of its own values.
+class MTOverAHalfSpace : public MTMenuCommands {
+ protected:
+  void SetUp() override {
+    ClearWindowFactories();
+    RegisterWindowFactory("Tmtfrm", [] { return new Tmtfrm; });
+    RegisterWindowFactory("Tstefrm", [] { return new Tstefrm; });
+    CreateProgramWindows();
+    previousShow_ = TMainForm::ShowModalWindow;
+    previousChoose_ = TMTMenus::ChooseMTFile;
+    TMainForm::ShowModalWindow = [](QWidget&) {};
+    TMTMenus::ChooseMTFile = [](TMainForm&) -> std::optional<std::string> { return chosenFile; };
+    Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
+    form->resize(1100, 800);
+    form->show();
+    QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+    ASSERT_TRUE(opened.wait(60000));
+    TTModelSection2d& section = *form->TModelSection2d1;
+    for (arofdoubleM& column : section.ValueLayers[0])
+      for (double& v : column) v = 100.0;
+    form->flags.ModelChanged = true;
+    std::string text = "periods\n0.0001 0.0003 0.001 0.003 0.01\n";
+    for (int i = 0; i < 5; ++i) {
+      text += "{\nS" + std::to_string(i) + "\n" + std::to_string(0.015 + 0.01 * i) + " 0\n";
+      text += "ro_a_tm 100 100 100 100 100\nphi_tm 45 45 45 45 45\n";
+      text += "ro_a_te 100 100 100 100 100\nphi_te 45 45 45 45 45\n}\n";
+    }
+    Load("mt_half_space.m2d", text);
+    window = qobject_cast<Tmtfrm*>(ProgramWindow("Tmtfrm"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(form->methods.mt.Stations.Length(), 5);
+  }
+  void TearDown() override {
+    TMainForm::ShowModalWindow = previousShow_;
+    TMTMenus::ChooseMTFile = previousChoose_;
+    MainFormTest::TearDown();
+    DestroyProgramWindows();
+    ClearWindowFactories();
+  }
+  double CaptionError() const {
+    const QString caption = window->windowTitle();
+    const int at = caption.indexOf("error=");
+    return at < 0 ? -1.0 : caption.mid(at + 6).toDouble();
+  }
+  Tmtfrm* window = nullptr;
+
+ private:
+  void (*previousShow_)(QWidget&) = nullptr;
+  std::optional<std::string> (*previousChoose_)(TMainForm&) = nullptr;
+};
+
+TEST_F(MTOverAHalfSpace, TheForwardGivesTheHalfSpaceInBothModesAndTheCaptionFollowsTheButtons) {
+  MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* plain = platform::SetChartTextDrawer(&markup);
+  window->resize(700, 600);
+  window->show();
+  for (QToolButton* mode : {window->SpeedButton3, window->SpeedButton5}) {  // "Tm", "Te"
+    SCOPED_TRACE(mode->text().toStdString());
+    mode->click();
+    window->SpeedButton1->click();  // "r"
+    // Nothing calculated yet in this mode: no error, and no picture of the other mode's.
+    EXPECT_EQ(window->windowTitle().toStdString(), "MT data");
+    EXPECT_TRUE(window->PseudoSection2d2->ImageTool->Picture().isNull());
+    window->SpeedButton6->click();  // "F"
+    const int m = window->MTMode;
+    // The engine against the closed form; its accuracy at the longest period is the
+    // mesh padding's, of the solver.
+    double sum = 0.0;
+    int count = 0;
+    for (const tstation& st : form->methods.mt.Stations)
+      for (int f = 0; f < st.rhoCalculated[m].Length(); ++f) {
+        const double rho = st.rhoCalculated[m][f];
+        ASSERT_NE(rho, NoValue) << "station " << st.name << " period " << f;
+        EXPECT_NEAR(rho, 100.0, 5.0) << "station " << st.name << " period " << f;
+        EXPECT_NEAR(st.phaseCalculated[m][f], 45.0, 2.5) << "station " << st.name;
+        sum += std::fabs(rho - 100.0) / std::max(rho, 100.0);
+        ++count;
+      }
+    // The section shows every value as the engine gave it, the caption their error.
+    TPseudoSection2d& calculated = *window->PseudoSection2d2;
+    ASSERT_EQ(calculated.PointCount - 1, 25);
+    for (int p = 1; p < calculated.PointCount; ++p)
+      EXPECT_NEAR(calculated.Vertices[p].Value, 100.0, 5.0);
+    const double error = CaptionError();
+    EXPECT_NEAR(error, 100.0 * sum / count, 0.1);
+    EXPECT_LT(error, 2.0);
+    // The phase: its own scale around 45 degrees, its own error in the caption.
+    window->SpeedButton2->click();  // "f"
+    EXPECT_FALSE(calculated.LogScale);
+    EXPECT_TRUE(window->PseudoSection2d1->ConstantValues);
+    EXPECT_LT(window->PseudoSection2d1->ScaleMin, 45.0);
+    EXPECT_GT(window->PseudoSection2d1->ScaleMax, 45.0);
+    EXPECT_LT(window->PseudoSection2d1->ScaleMax, 100.0);
+    EXPECT_NE(CaptionError(), error);
+    EXPECT_LT(CaptionError(), 5.0);
+    QApplication::processEvents();
+    const QImage picture = window->grab().toImage();
+    ASSERT_TRUE(
+        picture.save(QString(QV_BINARY_DIR) + "/mt_half_space_" + mode->text() + ".png", "PNG"));
+    // The calculated pane shows coloured points, not an empty frame.
+    const QRect plot = calculated.PlotRect().translated(calculated.mapTo(window, QPoint(0, 0)));
+    int coloured = 0;
+    for (int y = plot.top() + 2; y < plot.bottom() - 2; y += 3)
+      for (int x = plot.left() + 2; x < plot.right() - 2; x += 3)
+        if (picture.pixelColor(x, y).saturation() > 60) ++coloured;
+    EXPECT_GT(coloured, 50);
+  }
+  platform::SetChartTextDrawer(plain);
 }
 
 }  // namespace

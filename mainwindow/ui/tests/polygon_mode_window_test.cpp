@@ -63,7 +63,7 @@ class PolygonModeWindow : public testing::MainFormTest {
     TMainForm::ShowModalWindow = [](QWidget& window) {
       if (whileShown) whileShown(window);
     };
-    Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
+    Create({}, {std::string(QV_SOURCE_DIR) + "/examples/" + ExampleName()});
     form->resize(1100, 800);
     form->show();
     QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
@@ -76,6 +76,7 @@ class PolygonModeWindow : public testing::MainFormTest {
     TMainForm::RunModelFileDialog = previousFile_;
     MainFormTest::TearDown();
   }
+  virtual std::string ExampleName() const { return "wenner_ip_flat.qvd"; }
 
   void Trigger(const char* name) {
     QAction* item = form->menuBar()->findChild<QAction*>(name);
@@ -119,6 +120,9 @@ class PolygonModeWindow : public testing::MainFormTest {
     QTest::mousePress(&Chart(), button, Qt::NoModifier, at);
     QTest::mouseRelease(&Chart(), button, Qt::NoModifier, at);
   }
+
+  // Draws a body with the mouse, saves, removes and loads it, and checks it came back.
+  void DrawSaveRemoveLoad(const std::string& picture);
 
   TPolygonModeMenus* polygons = nullptr;
   fs::path dir_;
@@ -333,6 +337,125 @@ TEST_F(PolygonModeWindow, LoadPolygonsKeepsTheFileColoursUnlessTheScaleGivesThem
     EXPECT_EQ(colour, fromScale ? Section().ColorOfValue(40) : 0x123456);
     EXPECT_EQ(Chart().UndoRing.CurrentStamp(), stamp + 1);
   }
+}
+
+// Drawn with the mouse, given its values in "Body parameters", saved, removed and loaded:
+// the same body comes back on its frame and the chart goes on drawing.
+void PolygonModeWindow::DrawSaveRemoveLoad(const std::string& picture) {
+  Enter();
+  TPolygonChart& chart = Chart();
+  chart.UpdateLayout();
+  const auto pixel = [&](double x, double z) {
+    return QPoint(qRound(chart.BottomAxis().ValueToPixel(x)),
+                  qRound(chart.LeftAxis().ValueToPixel(z)));
+  };
+  const auto click = [&](double x, double z, Qt::MouseButton button) {
+    QTest::mouseMove(&chart, pixel(x, z));
+    QTest::mousePress(&chart, button, Qt::NoModifier, pixel(x, z));
+    QTest::mouseRelease(&chart, button, Qt::NoModifier, pixel(x, z));
+  };
+  const ModelBox box = chart.Model.box;
+  const double w = box.right - box.left, d = box.bottom - box.top;
+  const double x0 = box.left + 0.3 * w, x1 = box.left + 0.5 * w;
+  const double z0 = box.top + 0.55 * d, z1 = box.top + 0.8 * d;  // under any hill
+  const auto drawBody = [&](double shift) {
+    polygons->EditButtons[0]->click();  // "Add polygon"
+    click(x0 + shift, z0, Qt::LeftButton);
+    click(x1 + shift, z0, Qt::LeftButton);
+    click(x1 + shift, z1, Qt::LeftButton);
+    click(x0 + shift, z1, Qt::RightButton);
+    polygons->EditButtons[0]->click();
+  };
+  drawBody(0);
+  ASSERT_EQ(chart.Model.polygons.Length(), 2);
+  aaa& drawn = chart.Model.polygons[1][0].params;
+  drawn[polyparam::Resistivity] = 10.0;
+  drawn[polyparam::Caption] = std::string("Clay lens");
+  const PolygonChartModel before = chart.Model;
+
+  chosenFile = (dir_ / "drawn.plg").string();
+  Trigger("Savepolygons1");
+  Trigger("Removeallpolygons1");
+  ASSERT_EQ(chart.Model.polygons.Length(), 1);
+  messages.InputNext("0");
+  Trigger("Loadpolygons1");
+  const PolygonChartModel& after = chart.Model;
+  ASSERT_EQ(after.polygons.Length(), 2);
+  ASSERT_EQ(after.polygons[1].Length(), 1);
+  EXPECT_TRUE(chart.ModelReady);
+  EXPECT_EQ(after.box.left, before.box.left);
+  EXPECT_EQ(after.box.right, before.box.right);
+  EXPECT_EQ(after.box.bottom, before.box.bottom);
+  const Polygon& body = after.polygons[1][0];
+  ASSERT_EQ(body.ring.Length(), before.polygons[1][0].ring.Length());
+  for (int k = 0; k < body.ring.Length(); ++k) {
+    const Tnode& a = after.nodes[body.ring[k]];
+    const Tnode& b = before.nodes[before.polygons[1][0].ring[k]];
+    EXPECT_NEAR(a.x, b.x, 1e-9 * w);
+    EXPECT_NEAR(a.z, b.z, 1e-9 * d);
+  }
+  EXPECT_EQ(BodyParamValue(body.params[polyparam::Resistivity]), 10.0);
+  EXPECT_EQ(std::get<std::string>(body.params[polyparam::Caption]), "Clay lens");
+  // The frame keeps the background's values.
+  EXPECT_EQ(BodyParamValue(after.polygons[0][0].params[polyparam::Resistivity]),
+            BodyParamValue(before.polygons[0][0].params[polyparam::Resistivity]));
+  // The chart draws the body (the frame is the background).
+  EXPECT_EQ(chart.ShapeSeries->Count(), 1);
+  // ... and the mouse draws a second body beside the first.
+  drawBody(0.3 * w);
+  EXPECT_EQ(chart.Model.polygons.Length(), 3);
+  const QImage drawing = platform::RenderChartImage(chart, QSize(800, 360));
+  ASSERT_TRUE(drawing.save(QString(QV_BINARY_DIR) + "/" + QString::fromStdString(picture), "PNG"));
+}
+
+TEST_F(PolygonModeWindow, ADrawnBodySavedRemovedAndLoadedComesBackEditable) {
+  DrawSaveRemoveLoad("polygon_mode_reloaded.png");
+}
+
+// The same over a line with topography.
+class PolygonModeOnTopography : public PolygonModeWindow {
+  std::string ExampleName() const override { return "dipole_dipole_topography.qvd"; }
+};
+
+TEST_F(PolygonModeOnTopography, ADrawnBodySavedRemovedAndLoadedComesBackEditable) {
+  DrawSaveRemoveLoad("polygon_mode_reloaded_topography.png");
+}
+
+// With "Colors from ColorScale" a body shows the colour bar's colour of its value, not a
+// blend with the picture under it; with colours of their own the bodies let it show.
+TEST_F(PolygonModeWindow, BodiesColouredFromTheScaleShowTheScalesColour) {
+  TTModelSection2d& s = Section();
+  for (arofdoubleM& column : s.ValueLayers[0])
+    for (double& v : column) v = 1000.0;
+  s.ScaleMin = 1;
+  s.ScaleMax = 1000;
+  form->RefreshModelView();
+  Enter();
+  AddMiddleBody(10);
+  Trigger("ColorsfromColorScale1");
+  ASSERT_TRUE(form->kept.display.ticks.ColorsfromColorScale1);
+  const QSize size(800, 360);
+  const QImage picture = platform::RenderChartImage(Chart(), size);
+  ASSERT_TRUE(picture.save(QString(QV_BINARY_DIR) + "/polygon_mode_scale_colours.png", "PNG"));
+  Chart().UpdateLayout(QRect(QPoint(0, 0), size));
+  const ModelBox& box = Chart().Model.box;
+  const Polygon& body = Chart().Model.polygons[1][0];
+  double x = 0, z = 0;
+  for (int node : body.ring) {
+    x += Chart().Model.nodes[node].x / body.ring.Length();
+    z += Chart().Model.nodes[node].z / body.ring.Length();
+  }
+  ASSERT_GT(x, box.left);
+  const QColor shown = picture.pixelColor(qRound(Chart().BottomAxis().ValueToPixel(x)),
+                                          qRound(Chart().LeftAxis().ValueToPixel(z)) + 6);
+  const std::int32_t expected = s.ColorOfValue(10);
+  EXPECT_NEAR(shown.red(), expected & 0xFF, 2);
+  EXPECT_NEAR(shown.green(), (expected >> 8) & 0xFF, 2);
+  EXPECT_NEAR(shown.blue(), (expected >> 16) & 0xFF, 2);
+  EXPECT_EQ(Chart().ShapeSeries->Transparency, 0);
+  Trigger("ColorsfromColorScale1");
+  EXPECT_GT(Chart().ShapeSeries->Transparency, 0);
+  EXPECT_EQ(Chart().BackgroundTool->Transparency, 0);
 }
 
 TEST_F(PolygonModeWindow, TheDxfExportWritesOnlyWithUsableScales) {

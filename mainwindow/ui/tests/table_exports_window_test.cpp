@@ -16,6 +16,7 @@
 #include <string>
 
 #include "mainwindow/ui/line_geometry_window.h"
+#include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/table_export_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
@@ -333,6 +334,24 @@ TEST_F(TableExportsWindow, GrenwickModelStartsWithResistivityWhenIpIsShown) {
 
 // "Export to Excel" > "Data levels" writes the readings by their coefficient level as a
 // workbook (read back by openpyxl): each level's value heads its block.
+// Options > Import/Export holds one "Export to Excel" with "Model" and "Data levels".
+TEST_F(TableExportsWindow, OneExportToExcelHoldsModelAndDataLevels) {
+  QMenu* options = BarMenu(form->menuBar(), "Options1", "Options");
+  QMenu* importExport = options->findChild<QMenu*>("ImportExport1", Qt::FindDirectChildrenOnly);
+  ASSERT_NE(importExport, nullptr);
+  QMenu* excel = nullptr;
+  int count = 0;
+  for (QAction* a : importExport->actions())
+    if (a->menu() && a->text() == "Export to Excel") {
+      excel = a->menu();
+      ++count;
+    }
+  ASSERT_EQ(count, 1);
+  QStringList items;
+  for (QAction* a : excel->actions()) items << a->text();
+  EXPECT_EQ(items, QStringList({"Model", "Data levels"}));
+}
+
 TEST_F(TableExportsWindow, DataLevelsWritesTheWorkbook) {
   form->lists.SpacingLevels = arofdoubleM{1, 2, 3};
   form->lists.CoefficientLevels = arofdoubleM{7.5, 40, 300};

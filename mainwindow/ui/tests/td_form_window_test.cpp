@@ -1,6 +1,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QSignalSpy>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QComboBox>
 #include <cmath>
 
 #include "engine/res_forward_invers.h"
@@ -9,6 +12,7 @@
 #include "mainwindow/ui/time_lapse_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "sections/ui/model_section.h"
+#include "sections/ui/pseudo_section.h"
 #include "tdip/ui/td_form.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +91,71 @@ TEST_F(TDFormWindowTest, OpensOnTheDecaysAndAHalfSpaceGivesOneDecayEverywhere) {
   EXPECT_GT(values, 3);
   EXPECT_GT(first, 0.0);
   EXPECT_LT(first, 10.0);
+
+  // "Forward" draws the calculated values into their pane.
+  TPseudoSection2d& calculated = *window->PseudoSection2d6;
+  EXPECT_EQ(calculated.PointCount - 1, window->PseudoSection2d5->PointCount - 1);
+  window->resize(1100, 800);
+  window->show();
+  window->PageControl1->setCurrentIndex(2);
+  QApplication::processEvents();
+  const QImage pane = calculated.grab().toImage();
+  ASSERT_TRUE(pane.save(QString(QV_BINARY_DIR) + "/td_window_forward_pane.png", "PNG"));
+  calculated.UpdateLayout();
+  const QRect plot = calculated.PlotRect();
+  int coloured = 0;
+  for (int y = plot.top() + 2; y < plot.bottom() - 2; y += 3)
+    for (int x = plot.left() + 2; x < plot.right() - 2; x += 3) {
+      const QColor c = pane.pixelColor(x, y);
+      if (c.saturation() > 60) ++coloured;
+    }
+  EXPECT_GT(coloured, 50);
+  window->hide();
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The example's own windows, the window opened as the user opens it, "Forward problem"
+// pressed: the calculated pane shows the calculated decays.
+TEST_F(TDFormWindowTest, ForwardFillsTheCalculatedPaneOnTheExamplesWindows) {
+  Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
+  form->resize(1100, 800);
+  form->show();
+  QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+  ASSERT_TRUE(opened.wait(60000));
+  static TTDform* shownWindow;
+  shownWindow = nullptr;
+  TMainForm::ShowModalWindow = [](QWidget& w) {
+    auto* td = qobject_cast<TTDform*>(&w);
+    if (!td) return;
+    shownWindow = td;
+    td->resize(1100, 800);
+    td->show();
+    td->PageControl1->setCurrentIndex(2);
+    // Twice: the second run takes the fast preparation.
+    td->abcToolbarButton1->click();
+    td->ComboBox1->setCurrentIndex(1);
+    td->abcToolbarButton1->click();
+    QApplication::processEvents();
+  };
+  form->TimeLapseMenus1->Fullwaveforminversion1->trigger();
+  ASSERT_NE(shownWindow, nullptr);
+  TPseudoSection2d& calculated = *shownWindow->PseudoSection2d6;
+  const QImage pane = calculated.grab().toImage();
+  ASSERT_TRUE(pane.save(QString(QV_BINARY_DIR) + "/td_window_example_forward.png", "PNG"));
+  EXPECT_EQ(calculated.PointCount, shownWindow->PseudoSection2d5->PointCount);
+  EXPECT_GT(calculated.PointCount - 1, 3);
+  const QRect plot = calculated.PlotRect();
+  int coloured = 0;
+  for (int y = plot.top() + 2; y < plot.bottom() - 2; y += 3)
+    for (int x = plot.left() + 2; x < plot.right() - 2; x += 3)
+      if (pane.pixelColor(x, y).saturation() > 60) ++coloured;
+  EXPECT_GT(coloured, 50);
+  shownWindow->hide();
 }
 
 }  // namespace

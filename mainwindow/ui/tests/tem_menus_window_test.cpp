@@ -4,10 +4,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/res_forward_invers.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/tdem_cone_window.h"
 #include "mainwindow/ui/tem_menus.h"
@@ -54,12 +57,15 @@ class TEMMenus : public testing::MainFormTest {
         cone->ComboBox1->setCurrentIndex(coneUnits);
       }
     };
-    Create();
+    if (Example().empty())
+      Create();
+    else
+      Create({}, {std::string(QV_SOURCE_DIR) + "/examples/" + Example()});
     dir_ = fs::path(QV_BINARY_DIR) / "tem_menus" /
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    form->TModelSection2d1->XNodes = arofdoubleM{0.0, 25.0, 50.0, 100.0};
+    if (Example().empty()) form->TModelSection2d1->XNodes = arofdoubleM{0.0, 25.0, 50.0, 100.0};
   }
   void TearDown() override {
     TMainForm::ShowModalWindow = previousShow_;
@@ -74,6 +80,7 @@ class TEMMenus : public testing::MainFormTest {
     return p.string();
   }
   TTEMMenus& menus() { return *form->TEMMenus1; }
+  virtual std::string Example() const { return {}; }
 
  private:
   fs::path dir_;
@@ -242,6 +249,70 @@ TEST_F(TEMMenus, TheShownChannelsReachTheInversion) {
   menus().HandOverShownChannels(calc);
   EXPECT_FALSE(calc.jointRows.temWindowVisible);
   EXPECT_FALSE(calc.jointRows.temHiddenCurves[1]);
+}
+
+// On the example line: the main window's forward run and its inversion give the
+// stations their responses, which the plot draws in red.
+class TEMOnALine : public TEMMenus {
+ protected:
+  std::string Example() const override { return "wenner_ip_flat.qvd"; }
+  void Open() {
+    form->resize(1100, 800);
+    form->show();
+    QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+    ASSERT_TRUE(opened.wait(60000));
+    chosen = {Write("line.tdf", TwoStations())};
+    menus().LoadTDEMdata1->trigger();
+    ASSERT_TRUE(form->flags.HasTDEM);
+  }
+  int CalculatedPoints() {
+    Ttdfrm* window = menus().Window();
+    int n = 0;
+    for (platform::LineSeries* s : window->CalcCurves.Series) n += s ? s->Count() : 0;
+    return n;
+  }
+};
+
+TEST_F(TEMOnALine, TheForwardRunDrawsTheCalculatedCurves) {
+  Open();
+  EXPECT_EQ(CalculatedPoints(), 0);
+  form->SpeedButton6Click();  // "Forward problem"
+  EXPECT_GT(CalculatedPoints(), 0);
+  Ttdfrm* window = menus().Window();
+  EXPECT_TRUE(window->windowTitle().startsWith("TDEM plot "));
+  EXPECT_EQ(window->ObsCurves.Series[0]->Title.toStdString(), "ch1");  // the legend names channels
+  EXPECT_TRUE(platform::SaveChartImage(
+      *window->Chart1,
+      QString::fromStdString((fs::path(QV_BINARY_DIR) / "tdem_after_forward.png").string()),
+      QSize(700, 420)));
+}
+
+TEST_F(TEMOnALine, TheLayeredForwardDrawsTheCalculatedCurves) {
+  Open();
+  form->LayeredMenus1->SpeedButton22->click();  // "Layered mode"
+  ASSERT_TRUE(form->TModelSection2d1->LayeredMode);
+  menus().InvertTDEMdata1->trigger();
+  form->SpeedButton6Click();
+  EXPECT_GT(CalculatedPoints(), 0);
+}
+
+TEST_F(TEMOnALine, ALayeredJointInversionDrawsTheCalculatedCurves) {
+  Open();
+  form->LayeredMenus1->SpeedButton22->click();
+  menus().InvertTDEMdata1->trigger();
+  form->inversion.IterNumb = 1;
+  form->inversion.UseIterNumb = true;
+  form->abcToolbarButton1Click();
+  EXPECT_GT(CalculatedPoints(), 0);
+}
+
+TEST_F(TEMOnALine, AJointInversionDrawsTheCalculatedCurves) {
+  Open();
+  menus().InvertTDEMdata1->trigger();
+  form->inversion.IterNumb = 1;
+  form->inversion.UseIterNumb = true;
+  form->abcToolbarButton1Click();
+  EXPECT_GT(CalculatedPoints(), 0);
 }
 
 }  // namespace

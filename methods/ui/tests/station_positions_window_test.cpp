@@ -48,6 +48,19 @@ TEST_F(StationPositionsTest, RowsShowNumberNamePositionAndBox) {
   EXPECT_TRUE(w.grab().toImage().save(QString(QV_BINARY_DIR) + "/stations_positions_window.png"));
 }
 
+// The columns are named in the header row, and OK closes the window.
+TEST_F(StationPositionsTest, HeadersNameTheColumnsAndOkCloses) {
+  EXPECT_EQ(Cell(0, 0), "#");
+  EXPECT_EQ(Cell(0, 1), "Name");
+  EXPECT_EQ(Cell(0, 2), "Position, m");
+  EXPECT_EQ(Cell(0, 3), "v");
+  EXPECT_FALSE(w.AdvStringGrid1->item(0, 2)->flags() & Qt::ItemIsEditable);
+  ASSERT_NE(w.OkButton, nullptr);
+  QTest::mouseClick(w.OkButton, Qt::LeftButton);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
 TEST_F(StationPositionsTest, CtrlVPastesOnlyPositionsAndKeepsTheGridSize) {
   QApplication::clipboard()->setText("1\n2\n3\n4\n5\n");
   CtrlV(1, 0);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QImage>
+#include <QToolBar>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,6 +127,31 @@ TEST_F(GeologicalEditorTest, OpensOverTheSectionWithCrossHatchedNewPolygons) {
   editor.TakeModelSection();
   EXPECT_EQ(Groups(), 2);
   EXPECT_EQ(Box().right, 100);
+}
+
+// The edit-mode buttons show pictures of their modes and name them in their hints; the
+// picture of the tool bar goes to the build folder.
+TEST_F(GeologicalEditorTest, ModeButtonsShowPicturesAndExitClosesTheEditor) {
+  ASSERT_EQ(editor.ModeButtons.size(), 20u);
+  for (size_t i = 0; i < editor.ModeButtons.size(); ++i) {
+    const QToolButton* b = editor.ModeButtons[i];
+    SCOPED_TRACE(kGeologicalEditModes[i].hint);
+    EXPECT_FALSE(b->icon().isNull());
+    EXPECT_EQ(b->toolTip().toStdString(), kGeologicalEditModes[i].hint);
+    bool number = false;
+    b->text().toInt(&number);
+    EXPECT_FALSE(number) << b->text().toStdString();
+  }
+  // Different modes, different pictures.
+  const QImage add = editor.ModeButtons[0]->icon().pixmap(32).toImage();
+  const QImage remove = editor.ModeButtons[4]->icon().pixmap(32).toImage();
+  EXPECT_NE(add, remove);
+  auto* bar = editor.findChild<QToolBar*>("ToolBar1");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->grab().save(QString(QV_BINARY_DIR) + "/geological_editor_tools.png", "PNG"));
+
+  editor.findChild<QAction*>("Exit1")->trigger();
+  EXPECT_FALSE(editor.isVisible());
 }
 
 TEST_F(GeologicalEditorTest, ASavedSectionMovedWithItsPictureReloadsTheSamePolygons) {

@@ -135,6 +135,40 @@ TEST(CbhSequencerWindow, SnappingDrawingAndPlacement) {
   EXPECT_EQ(w.GeometryGrid->item(2, 3)->background().color(), QColor(Qt::white));
 }
 
+// After the first cable the plan keeps the extent it was drawn in: a second borehole
+// 30 m away is placed with the mouse.
+TEST(CbhSequencerWindow, TheSecondCableIsDrawnWithTheMouseBesideTheFirst) {
+  Tfrmsrv3d w;
+  w.resize(900, 600);
+  w.show();
+  QApplication::processEvents();
+  DrawCable(w, 0, {{0, 0}, {0, 115}}, 24);
+  ASSERT_EQ(w.Design.SeqCables.size(), 1u);
+  w.AddCableClick();
+  platform::Chart& plan = *w.PlanChart;
+  plan.UpdateLayout();
+  const QRect plot = plan.PlotRect();
+  const auto pixel = [&](double x, double z) {
+    return QPoint(qRound(plan.BottomAxis().ValueToPixel(x)),
+                  qRound(plan.LeftAxis().ValueToPixel(z)));
+  };
+  ASSERT_TRUE(plot.contains(pixel(30, 0)))
+      << plan.BottomAxis().Minimum() << " .. " << plan.BottomAxis().Maximum();
+  ASSERT_TRUE(plot.contains(pixel(30, 110)));
+  for (const auto& [z, button] :
+       {std::pair{0.0, Qt::LeftButton}, std::pair{115.0, Qt::RightButton}}) {
+    QTest::mouseMove(&plan, pixel(30, z));
+    QTest::mousePress(&plan, button, Qt::NoModifier, pixel(30, z));
+    QTest::mouseRelease(&plan, button, Qt::NoModifier, pixel(30, z));
+  }
+  ASSERT_EQ(w.Design.SeqCables.size(), 2u);
+  const arelec& second = w.Design.SeqCables[1].electrodes;
+  ASSERT_FALSE(second.empty());
+  EXPECT_NEAR(second.front().x, 30.0, 2.5);
+  EXPECT_NEAR(second.back().x, 30.0, 2.5);
+  EXPECT_TRUE(w.grab().save(QString(QV_BINARY_DIR) + "/cbh_two_cables.png"));
+}
+
 TEST(CbhSequencerWindow, CablesPairsSequencesAndPicture) {
   platform::ScriptedMessages messages;
   platform::ScopedMessageHandler scoped(messages);

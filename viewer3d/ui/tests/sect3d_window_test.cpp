@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 #include <fstream>
@@ -19,6 +23,7 @@
 #include "dataio/readers/text_lines.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_export.h"
+#include "platform/chart/image_tool.h"
 #include "platform/chart/line_series.h"
 #include "platform/ui/string_grid.h"
 #include "presentation/ui/chart_preview.h"
@@ -27,6 +32,7 @@
 #include "state/kept_display.h"
 #include "viewer3d/tests/viewer_fixture.h"
 #include "viewer3d/ui/scene_painter.h"
+#include "viewer3d/ui/video_window.h"
 #include "viewer3d/ui/view3d_options.h"
 #include "viewer3d/ui/view3d_page.h"
 #include "viewer3d/viewer_main_link.h"
@@ -535,6 +541,127 @@ TEST(ViewerWindow, PrintPreviewShowsTheViewAndTheInformation) {
   EXPECT_TRUE(shown);
   EXPECT_FALSE(asked.isEmpty());
   EXPECT_FALSE(f.window.ComboBox1->isVisible());
+}
+
+// The 3D view's menu opens on a right click (a right drag pans instead) and from the
+// "3D options" button, and every item does its job.
+TEST(ViewerWindow, TheViewsMenuOpensByMouseAndEveryItemWorks) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  f.window.resize(900, 560);
+  f.window.show();
+  f.window.PageControl1->setCurrentIndex(1);
+  QApplication::processEvents();
+  TView3DPage& page = *f.window.View3DPage;
+  QMenu& menu = *page.PopupMenu1;
+  const QPoint middle(page.width() / 2, page.height() / 2);
+  QTest::mousePress(&page, Qt::RightButton, Qt::NoModifier, middle);
+  QTest::mouseRelease(&page, Qt::RightButton, Qt::NoModifier, middle);
+  EXPECT_TRUE(menu.isVisible());
+  menu.hide();
+  // A right drag pans and opens nothing.
+  const int offset = page.View.HorzOffset;
+  QTest::mousePress(&page, Qt::RightButton, Qt::NoModifier, middle);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(middle + QPoint(30, 0)),
+                   page.mapToGlobal(QPointF(middle + QPoint(30, 0))), Qt::NoButton, Qt::RightButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&page, &drag);
+  QTest::mouseRelease(&page, Qt::RightButton, Qt::NoModifier, middle + QPoint(30, 0));
+  EXPECT_FALSE(menu.isVisible());
+  EXPECT_NE(page.View.HorzOffset, offset);
+  // The tool bar's "3D options" opens the same menu.
+  ASSERT_NE(f.window.SpeedButton7, nullptr);
+  f.window.SpeedButton7->click();
+  EXPECT_TRUE(menu.isVisible());
+  menu.hide();
+  EXPECT_TRUE(f.window.grab().save(QString(QV_BINARY_DIR) + "/viewer-3d-tools.png"));
+
+  const auto item = [&](const QString& text) -> QAction* {
+    for (QAction* a : menu.actions()) {
+      if (a->text() == text) return a;
+      if (a->menu())
+        for (QAction* b : a->menu()->actions())
+          if (b->text() == text) return b;
+    }
+    ADD_FAILURE() << text.toStdString();
+    return nullptr;
+  };
+  // The dialogs the items open are closed again as soon as they show.
+  static QString opened;
+  const auto closeDialog = [] {
+    QTimer::singleShot(0, [] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        opened = w->metaObject()->className();
+        w->close();
+      }
+    });
+  };
+  item("Rotate plot")->trigger();
+  EXPECT_TRUE(page.Timer2.isActive());
+  emit menu.aboutToShow();
+  ASSERT_NE(item("Stop rotation"), nullptr);  // the caption follows the timer
+  item("Stop rotation")->trigger();
+  EXPECT_FALSE(page.Timer2.isActive());
+  for (const char* text : {"3D options", "Transparency"}) {
+    opened.clear();
+    closeDialog();
+    item(text)->trigger();
+    EXPECT_FALSE(opened.isEmpty()) << text;
+  }
+  f.window.ShowAxisEditor = [](QDialog& dialog) {
+    opened = dialog.windowTitle();
+    return false;
+  };
+  for (const char* text : {"X-Axis", "Y-Axis", "Z-Axis"}) {
+    opened.clear();
+    item(text)->trigger();
+    EXPECT_EQ(opened.toStdString(), text);
+  }
+  // The slice on the plan and off it again; without a slice the user hears why.
+  f.window.SetSliceDepthText("2.5");
+  item("Copy slice to map")->trigger();
+  ASSERT_NE(f.window.SliceImageTool, nullptr);
+  EXPECT_TRUE(f.window.SliceImageTool->Active);
+  item("Remove slice")->trigger();
+  EXPECT_FALSE(f.window.SliceImageTool->Active);
+  f.window.SpeedButton9->setChecked(false);
+  f.messages.clear();
+  item("Copy slice to map")->trigger();
+  EXPECT_EQ(f.messages.size(), 1u);
+  // "Create video": offered while the view turns on its page, and it records.
+  emit menu.aboutToShow();
+  EXPECT_FALSE(item("Create video")->isEnabled());
+  page.Timer2.start();
+  emit menu.aboutToShow();
+  EXPECT_TRUE(item("Create video")->isEnabled());
+  page.Timer2.stop();
+  bool recorder = false;
+  f.window.OnVideoWindow = [&](Tvidfrm& window) {
+    recorder = true;
+    window.close();
+  };
+  item("Create video")->trigger();
+  EXPECT_TRUE(recorder);
+  EXPECT_FALSE(page.Timer2.isActive());
+  f.window.hide();
+}
+
+// A model whose line carries map coordinates beside a current line along the profile
+// is drawn thousands of kilometres away: the user is told.
+TEST(ViewerWindow, AFarAwayLineIsNamed) {
+  const auto dir = TestFolder();
+  ViewerFixture f(dir);
+  Mod2dModel far = SmallModel();
+  far.GeoCoords = arofcomplexM{{500000.0, 6700000.0}, {500025.0, 6700000.0}};
+  const std::string file = WriteModel(dir / "utm.mod2d", far);
+  f.messages.clear();
+  f.window.AddRow();
+  ASSERT_TRUE(f.window.LoadModelIntoRow(f.window.AdvStringGrid1->rowCount() - 1, file));
+  ASSERT_EQ(f.messages.size(), 1u);
+  EXPECT_TRUE(f.messages[0].contains("utm.mod2d")) << f.messages[0].toStdString();
+  EXPECT_TRUE(f.messages[0].contains("km from the current line"));
+  // The lines of the fixture lie together: nothing said.
+  EXPECT_TRUE(FarLineWarning(f.window.Scene, 2).empty());
 }
 
 }  // namespace
