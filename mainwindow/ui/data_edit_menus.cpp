@@ -98,7 +98,7 @@ bool MainFormHosts::ImportCoordinates(const std::string& file,
   constexpr double kSamePosition = 0.00001;
   window->Rows.clear();
   for (const TopographyImportRow& row : rows)
-    AddUniqueCoordinateRow(window->Rows, CoordinateRow{NoValue, row.Position, NoValue},
+    AddUniqueCoordinateRow(window->Rows, CoordinateTarget{NoValue, row.Position, NoValue},
                            kSamePosition);
   SortCoordinateRows(window->Rows);
   if (!window->readlnf(file)) return false;  // the window said why
@@ -107,7 +107,8 @@ bool MainFormHosts::ImportCoordinates(const std::string& file,
   if (window->result() != Tcrdfrm::kInserted) return false;
   // The window keeps one row per position, as the caller made them.
   std::vector<TopographyImportRow> computed;
-  for (const CoordinateRow& r : window->Rows) computed.push_back({r.elevation, r.position, r.auxiliary});
+  for (const CoordinateTarget& r : window->Rows)
+    computed.push_back({r.elevation, r.position, r.auxiliary});
   rows = std::move(computed);
   profile = window->TopographyLine.Clone();
   return true;

@@ -1,6 +1,5 @@
-// The geographic commands of the main window's "Topography" menu and the host side of
-// "Import topography": the "Coordinates" window, the "UTM zone" dialog and the
-// "Line settings" plan.
+// The geographic commands of the main window's "Topography" menu: the "Coordinates"
+// window's factory, the "UTM zone" dialog and the "Line settings" plan.
 
 #include "dataprep/data_edit_host.h"
 #include "dataprep/line_plan.h"
@@ -18,35 +17,6 @@ namespace qv {
 
 void RegisterCoordinatesWindow() {
   RegisterWindowFactory("Tcrdfrm", [] { return new Tcrdfrm; });
-}
-
-std::optional<std::string> MainFormHosts::ChooseTopographyFile() {
-  TMainForm::ModelFileDialog dialog{"All files|*.*", 1, {}, false};
-  if (!TMainForm::RunModelFileDialog || !TMainForm::RunModelFileDialog(form_, dialog) ||
-      dialog.fileName.empty())
-    return std::nullopt;
-  return dialog.fileName;
-}
-
-bool MainFormHosts::ImportCoordinates(const std::string& file, std::vector<CoordinateRow>& rows,
-                                      arofcomplexM& profile) {
-  auto* window = qobject_cast<Tcrdfrm*>(ProgramWindow("Tcrdfrm"));
-  if (!window || !TMainForm::ShowModalWindow) return false;
-  // The caller's rows are unique and sorted by position already.
-  window->Rows.clear();
-  for (const CoordinateRow& r : rows) window->Rows.push_back({r.Elevation, r.Position, r.Third});
-  window->TopographyLine = arofcomplexM();
-  if (!window->readlnf(file)) return false;
-  window->setResult(0);
-  TMainForm::ShowModalWindow(*window);
-  if (window->result() != Tcrdfrm::kInserted || window->Rows.size() != rows.size()) return false;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    rows[i].Elevation = window->Rows[i].elevation;
-    rows[i].Position = window->Rows[i].position;
-    rows[i].Third = window->Rows[i].auxiliary;
-  }
-  profile = window->TopographyLine.Clone();
-  return true;
 }
 
 void TDataEditMenus::UTMzone1Click() {

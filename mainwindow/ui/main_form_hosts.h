@@ -88,10 +88,6 @@ class MainFormHosts : public DataEditHost,
   bool StartTopographyDrawing() override;
   void EditRemoteElectrodes(RemoteElectrodeTable& table) override;
   bool EditTopographyGraphically(arofcomplexM& points) override;
-  // "Import topography": the file, then the "Coordinates" window on it.
-  std::optional<std::string> ChooseTopographyFile() override;
-  bool ImportCoordinates(const std::string& file, std::vector<CoordinateRow>& rows,
-                         arofcomplexM& profile) override;
 
   // ---- CuttingHost
   void RepaintModelViews() override;

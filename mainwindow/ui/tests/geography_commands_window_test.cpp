@@ -32,6 +32,8 @@ class GeographyCommands : public testing::MainFormTest {
   void SetUp() override {
     previousModal_ = TMainForm::ShowModalWindow;
     previousFile_ = TMainForm::RunModelFileDialog;
+    previousTopographyFile_ = TMainForm::ChooseTopographyFile;
+    TMainForm::ChooseTopographyFile = [](TMainForm&) { return chosen; };
     TMainForm::ShowModalWindow = [](QWidget& w) {
       if (whileShown) whileShown(w);
     };
@@ -54,6 +56,7 @@ class GeographyCommands : public testing::MainFormTest {
   void TearDown() override {
     TMainForm::ShowModalWindow = previousModal_;
     TMainForm::RunModelFileDialog = previousFile_;
+    TMainForm::ChooseTopographyFile = previousTopographyFile_;
     whileShown = nullptr;
     MainFormTest::TearDown();
     DestroyProgramWindows();
@@ -68,6 +71,7 @@ class GeographyCommands : public testing::MainFormTest {
  private:
   void (*previousModal_)(QWidget&) = nullptr;
   bool (*previousFile_)(TMainForm&, TMainForm::ModelFileDialog&) = nullptr;
+  std::string (*previousTopographyFile_)(TMainForm&) = nullptr;
 };
 
 // The commands stand in the "Topography" menu.
