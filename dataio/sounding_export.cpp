@@ -8,6 +8,7 @@
 #include "numeric/number_text.h"
 #include "numeric/polyline.h"
 #include "platform/file_replace.h"
+#include "platform/messages.h"
 
 namespace qv {
 
@@ -517,9 +518,24 @@ std::string QxpText(const SoundingSet& set, const SoundingFileContext& c,
   return text;
 }
 
+std::string NoSoundingReason(const SoundingSet& set, const SoundingFileContext& context) {
+  for (const sound& s : set.Soundings)
+    if (Written(s, context)) return {};
+  const int minimum = context.Options.MinimumPoints;
+  if (set.Soundings.empty()) return "the data give no sounding on the chosen page";
+  return "none of the " + std::to_string(set.Soundings.size()) + " soundings has " +
+         std::to_string(minimum) + (minimum == 1 ? " valid point" : " valid points") +
+         " (\"Minimum points\")";
+}
+
 bool WriteSoundingFiles(const std::string& fileName, const SoundingSet& set,
                         const SoundingFileContext& context) {
   const std::string qxm = ChangeExtension(fileName, ".qxm");
+  if (const std::string reason = NoSoundingReason(set, context); !reason.empty()) {
+    platform::ShowMessage("Export to Tollimar: " + reason + "; " + qxm + " was not written.",
+                          platform::MessageKind::Warning);
+    return false;
+  }
   if (!platform::WriteFileReplacing(qxm, QxmText(set, context, nullptr))) return false;
   return platform::WriteFileReplacing(ChangeExtension(fileName, ".qxp"),
                                       QxpText(set, context, qxm));

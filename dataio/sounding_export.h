@@ -138,8 +138,13 @@ std::string QxmText(const SoundingSet& set, const SoundingFileContext& context, 
 std::string QxpText(const SoundingSet& set, const SoundingFileContext& context,
                     const std::string& qxmName);
 
+// Why the files would hold no sounding (none has "Minimum points" valid values); empty
+// when some sounding is written.
+std::string NoSoundingReason(const SoundingSet& set, const SoundingFileContext& context);
+
 // Writes `<name>.qxm` and `<name>.qxp` (the extension of `fileName` replaced); false
-// after the writer's message when a file cannot be written.
+// after the writer's message when a file cannot be written, and after a message saying
+// why, with no file written, when no sounding qualifies.
 bool WriteSoundingFiles(const std::string& fileName, const SoundingSet& set,
                         const SoundingFileContext& context);
 

@@ -29,6 +29,45 @@ std::vector<std::string> Lines(const std::string& path) {
   return lines;
 }
 
+// What the header of an LAS file tells about the rows of its data section: whether a
+// depth step is wrapped over several lines ("WRAP. YES" in the version section), and
+// how many curves (the depth included) the curve section lists.
+struct LasLayout {
+  bool wrapped = false;
+  int curves = 0;
+};
+
+LasLayout ReadLasLayout(const std::vector<std::string>& lines) {
+  LasLayout layout;
+  char section = 0;
+  for (const std::string& raw : lines) {
+    const std::string line = Lower(raw);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    if (line[first] == '~') {
+      section = first + 1 < line.size() ? line[first + 1] : ' ';
+      if (section == 'a') break;
+      continue;
+    }
+    if (section == 'c') ++layout.curves;
+    if (section != 'v') continue;
+    // "WRAP.   YES :  Multiple lines per depth step": the mnemonic ends at the first
+    // point, the value at the last colon.
+    const std::size_t dot = line.find('.', first);
+    if (dot == std::string::npos) continue;
+    const std::string mnemonic = line.substr(first, dot - first);
+    if (mnemonic.find_first_not_of(" \t") == std::string::npos ||
+        mnemonic.substr(0, mnemonic.find_last_not_of(" \t") + 1) != "wrap")
+      continue;
+    const std::size_t colon = line.rfind(':');
+    const std::string value = line.substr(
+        dot + 1, colon == std::string::npos || colon < dot ? std::string::npos : colon - dot - 1);
+    const arofstrM words = SplitToStrings(value, 0);
+    layout.wrapped = !words.IsEmpty() && words[0] == "yes";
+  }
+  return layout;
+}
+
 }  // namespace
 
 double DepthUnitFactor(const std::string& unit) {
@@ -41,7 +80,11 @@ double ReadLasNull(const std::string& path) {
   for (const std::string& raw : Lines(path)) {
     const std::string line = Lower(raw);
     if (line.find("null") != std::string::npos) {
-      const arofdoubleM numbers = SplitToDoubles(line, 0);
+      // "NULL. -999.2500: null value": the value stands before the last colon, which
+      // may follow it without a blank.
+      const std::size_t colon = line.rfind(':');
+      std::string value = colon == std::string::npos ? line : line.substr(0, colon);
+      const arofdoubleM numbers = SplitToDoubles(value, 0);
       if (!numbers.IsEmpty()) return numbers[0];
     }
     if (line.find("~a") != std::string::npos) break;
@@ -64,13 +107,54 @@ LogTable LoadTextTable(const std::string& path) {
     return !SplitToDoubles(l, 0).IsEmpty();
   });
   if (!numbers) return t;
+  // A wrapped file gives each depth step its own row: the depth line and the lines
+  // after it until every curve of the curve section has a value.
+  const LasLayout las = ReadLasLayout(lines);
+  if (las.wrapped && las.curves < 1) {
+    t.refusal =
+        "its depth steps are wrapped over several lines (\"WRAP. YES\"), but its curve "
+        "section (\"~C\") lists no curves to tell where a step ends";
+    return t;
+  }
   std::vector<std::vector<std::string>> rows;
+  std::vector<int> lineNumbers;  // the number shown: that of the row's first line
   int widest = 0;
-  for (const std::string& line : lines) {
-    const arofstrM fields = SplitToStrings(line, 0);
+  bool inData = false;   // below the "~A" line
+  bool joining = false;  // the last row is a depth step still short of values
+  int counted = 0;       // lines with fields so far
+  int stepLine = 0;      // the file line of the last row's first line
+  const auto overfull = [&] {
+    return "the depth step of line " + std::to_string(stepLine) + " holds " +
+           std::to_string(rows.back().size()) + " values, but the curve section lists " +
+           std::to_string(las.curves) + " curves";
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const arofstrM fields = SplitToStrings(lines[i], 0);
     if (fields.IsEmpty()) continue;
-    rows.push_back(fields.ToVector());
-    widest = std::max(widest, fields.Length());
+    ++counted;
+    if (joining) {
+      for (const std::string& f : fields) rows.back().push_back(f);
+    } else {
+      rows.push_back(fields.ToVector());
+      lineNumbers.push_back(counted);
+      stepLine = static_cast<int>(i) + 1;
+    }
+    const int values = static_cast<int>(rows.back().size());
+    if (las.wrapped && inData) {
+      if (values > las.curves) {
+        t.refusal = overfull();
+        return t;
+      }
+      joining = values < las.curves;
+    }
+    if (!inData && Lower(fields[0]).find("~a") != std::string::npos) inData = true;
+    widest = std::max(widest, values);
+  }
+  if (joining) {
+    t.refusal = "the last depth step (line " + std::to_string(stepLine) + ") holds " +
+                std::to_string(rows.back().size()) + " of the " + std::to_string(las.curves) +
+                " values the curve section lists";
+    return t;
   }
   t.columns = widest + 1;
   t.cells.assign(rows.size() + 2, std::vector<std::string>(static_cast<size_t>(t.columns)));
@@ -80,7 +164,7 @@ LogTable LoadTextTable(const std::string& path) {
   t.startRow = 2;
   for (size_t r = 0; r < rows.size(); ++r) {
     std::vector<std::string>& row = t.cells[r + 2];
-    row[0] = std::to_string(r + 1);
+    row[0] = std::to_string(lineNumbers[r]);
     std::copy(rows[r].begin(), rows[r].end(), row.begin() + 1);
     if (Lower(rows[r][0]).find("~a") != std::string::npos && t.startRow == 2 &&
         static_cast<int>(r) + 3 <= static_cast<int>(t.cells.size()))

@@ -11,17 +11,21 @@
 namespace qv {
 
 // The null value of an LAS file: the first number on a "null" line of its header (up to
-// the "~A" line); NoValue when there is none.
+// the "~A" line) before its last colon; NoValue when there is none.
 double ReadLasNull(const std::string& path);
 
 // The file as a table: row 0 the column types ("Type" in the corner, "None" in each data
 // column), row 1 their units ("Units"), then one row per line with fields, the line's
-// number in column 0. Empty (two rows, three columns, "N") unless some line holds a number.
+// number in column 0. A wrapped LAS file ("WRAP. YES") gives one row per depth step,
+// joined from the step's lines as its curve section counts them. Empty (two rows, three
+// columns, "N") unless some line holds a number, and when the file cannot be read as it
+// says it is written (`refusal` then tells why).
 struct LogTable {
   std::vector<std::vector<std::string>> cells;  // [row][column]
   int columns = 3;
   int startRow = -1;  // first row to import: the one after "~A", else 2
   int endRow = -1;    // last row to import
+  std::string refusal;
   std::string& At(int row, int column);
 };
 LogTable LoadTextTable(const std::string& path);

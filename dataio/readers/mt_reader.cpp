@@ -190,11 +190,32 @@ std::optional<MTFileImport> ReadMTFile(const std::string& fileName, ImportContex
   if (static_cast<int>(review.positions.size()) == st.Length())
     for (int k = 0; k < st.Length(); ++k) st[k].x = review.positions[static_cast<std::size_t>(k)];
   // An unticked station lies at 1e19 and goes also when there is no mesh to compare with.
+  // Ticked ones off the mesh are named: the user did not ask for that.
   const bool withMesh = meshFirstX < meshLastX;
   std::vector<tstation> kept;
-  for (const tstation& s : st)
-    if (withMesh ? s.x >= meshFirstX && s.x <= meshLastX : s.x < 1e19) kept.push_back(s);
+  std::vector<std::string> off;
+  for (int k = 0; k < st.Length(); ++k) {
+    const tstation& s = st[k];
+    if (withMesh ? s.x >= meshFirstX && s.x <= meshLastX : s.x < 1e19) {
+      kept.push_back(s);
+    } else if (s.x < 1e19) {
+      off.push_back((s.name.empty() ? "station " + std::to_string(k + 1) : "\"" + s.name + "\"") +
+                    " at " + FormatValue(s.x, 1, true) + " m");
+    }
+  }
   st = tstations::FromVector(kept);
+  if (!off.empty()) {
+    std::string list;
+    for (std::size_t k = 0; k < off.size(); ++k) list += (k ? ", " : "") + off[k];
+    const bool one = off.size() == 1;
+    platform::ShowMessage(
+        "MT data file " + fileName + ": " + std::to_string(off.size()) +
+            (one ? " station lies" : " stations lie") + " outside the model mesh (x from " +
+            FormatValue(meshFirstX, 1, true) + " to " + FormatValue(meshLastX, 1, true) +
+            " m) and " + (one ? "was" : "were") + " left out: " + list +
+            ". Station positions are read in kilometres.",
+        platform::MessageKind::Warning);
+  }
 
   if (!out.modesNamed)
     for (tstation& s : st) {

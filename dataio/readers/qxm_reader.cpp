@@ -107,7 +107,9 @@ std::string Position(double v) {
   return FormatValue(v, 1, true);
 }
 
-std::string Text(const QxmContent& c, double scale, int first, int last) {
+// The readings of the chosen spacings; `readings` counts them.
+std::string Text(const QxmContent& c, double scale, int first, int last, int& readings) {
+  readings = 0;
   std::string out = c.ip ? "c1 c2 p1 p2 ro_a eta_a\n" : "c1 c2 p1 p2 ro_a\n";
   for (const Sounding& s : c.soundings) {
     const double u = scale * s.position;
@@ -118,6 +120,7 @@ std::string Text(const QxmContent& c, double scale, int first, int last) {
       const double ab = c.ab[static_cast<std::size_t>(j)];
       const double mn = c.mn[static_cast<std::size_t>(j)];
       // The current electrodes are the inner pair (reciprocity).
+      ++readings;
       out += Position(u - mn / 2) + " " + Position(u + mn / 2) + " " + Position(u - ab) + " " +
              Position(u + ab) + " " + rho;
       // A reading without its chargeability keeps its place under "eta_a".
@@ -162,6 +165,13 @@ int ReadQxmFile(ImportSession& session, const std::string& fileName) {
     log.Show();
     return readresult::Failed;
   }
+  if (content.soundings.empty()) {
+    log.Fail(
+        "the file holds no sounding (a block between \"{\" and \"}\" with its position); "
+        "nothing was converted");
+    log.Show();
+    return readresult::Failed;
+  }
   const int count = static_cast<int>(content.ab.size());
   const std::string caption = NameWithoutFolder(fileName);
   const auto scale = AskInRange(caption, host.LocalText("IDS_84", "Set horisontal scale"), "1",
@@ -176,8 +186,17 @@ int ReadQxmFile(ImportSession& session, const std::string& fileName) {
   if (!last) return readresult::Failed;
 
   const std::string target = ChangeExtension(fileName, ".qvd");
+  int readings = 0;
+  const std::string text = Text(content, *scale, from, RoundedInt(*last), readings);
+  if (readings == 0) {
+    log.Fail("no sounding holds a reading at spacing numbers " + std::to_string(from) + " to " +
+             std::to_string(RoundedInt(*last)) + "; " + NameWithoutFolder(target) +
+             " was not written");
+    log.Show();
+    return readresult::Failed;
+  }
   std::string error;
-  if (!WriteBeside(target, Text(content, *scale, from, RoundedInt(*last)), error)) {
+  if (!WriteBeside(target, text, error)) {
     log.Fail(NameWithoutFolder(target) + " cannot be written (" + error + ")");
     log.Show();
     return readresult::Failed;

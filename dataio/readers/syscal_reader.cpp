@@ -15,6 +15,7 @@
 #include "dataio/readers/reader_fields.h"
 #include "dataio/readers/syscal_header.h"
 #include "dataio/readers/text_lines.h"
+#include "dataio/reading_acceptance.h"
 #include "dataio/text_filters.h"
 #include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
@@ -104,6 +105,9 @@ struct SyscalRun {
   double maxX = -1e30;
   arofdoubleM timing;  // delay (with a delay column) and window widths, seconds
   double pulseTime = NoValue;
+  // The "Rho" column's sign is the instrument's convention (see RhoSignIsConvention):
+  // the sign of a reading is judged from its resistance and the geometry instead.
+  bool rhoSignIsConvention = false;
 };
 
 // ---- The header
@@ -120,10 +124,12 @@ bool HasText(const std::vector<std::string>& fields) {
 }
 
 // The cells of a tab-separated line in their places: two adjacent tabs give an empty
-// cell; a tab ending the line gives none.
+// cell; a tab starting or ending the line gives none (exports that lead every line with
+// a tab keep their columns).
 std::vector<std::string> TabCells(std::string_view line) {
   std::vector<std::string> cells = SplitKeepingEmpty(line, '\t');
   if (cells.size() > 1 && cells.back().empty()) cells.pop_back();
+  if (cells.size() > 1 && cells.front().empty()) cells.erase(cells.begin());
   return cells;
 }
 
@@ -233,6 +239,13 @@ std::string Token(double v) {
   return v == NoValue ? std::string("*") : NumberToken(v);
 }
 
+// A number's text with the given sign, its digits as they stand.
+std::string WithSign(const std::string& number, bool negative) {
+  const std::string digits =
+      !number.empty() && (number[0] == '-' || number[0] == '+') ? number.substr(1) : number;
+  return negative ? "-" + digits : digits;
+}
+
 // The window line and the header line of the converted file.
 std::string HandOffHead(const SyscalRun& run, bool firstPass) {
   const SyscalColumns& c = run.layout.columns;
@@ -261,7 +274,8 @@ std::string HandOffHead(const SyscalRun& run, bool firstPass) {
     for (int e = 0; e < 4; ++e)
       if (c.z[e] >= 0) out += std::string(kPositionTokens[e]) + "z ";
   // Beside the resistance the instrument's apparent resistivity, whose sign tells a
-  // reading that no geometry explains.
+  // reading that no geometry explains (unless the sign is only the instrument's
+  // convention; then the sign the resistance and the geometry give).
   const bool resistance = c.voltage >= 0 && c.current >= 0;
   if (resistance) out += "res ";
   if (c.apparentResistivity >= 0) out += "ro_a ";
@@ -315,6 +329,28 @@ std::vector<std::string> RowFields(SyscalRun& run, std::size_t i, bool noting) {
     return {};
   }
   return fields;
+}
+
+// The signed geometric factor of a reading as the own-format reader will see it (a
+// remote electrode absent, the depths of buried electrodes in the z columns); NaN when
+// the geometry gives none.
+double ReadingFactor(const SyscalRun& run, const std::vector<std::string>& fields) {
+  const SyscalColumns& c = run.layout.columns;
+  const auto value = [&](int column) {
+    return column >= 0 && column < static_cast<int>(fields.size())
+               ? FieldNumber(fields[static_cast<std::size_t>(column)])
+               : NoValue;
+  };
+  arofdoubleM row(rawcol::FirstZ + 4, 0.0);
+  for (int e = 0; e < 4; ++e) {
+    const double x = value(c.x[e]);
+    row[e] = x == NoValue || run.IsRemote(x) ? NoValue : x;
+    const double y = value(c.y[e]);
+    row[rawcol::FirstY + e] = y == NoValue ? 0.0 : y;
+    const double z = value(c.z[e]);
+    row[rawcol::FirstZ + e] = run.buried && z != NoValue ? -z : 0.0;
+  }
+  return RowGeometricFactor(row);
 }
 
 // Converts one data row; false when the row is left out.
@@ -388,9 +424,16 @@ bool ConvertRow(SyscalRun& run, std::size_t i, bool firstPass, arofcomplexM& top
   }
   if (c.apparentResistivity >= 0) {
     const std::string& f = fields[static_cast<std::size_t>(c.apparentResistivity)];
-    text += (row.Value(c.apparentResistivity) != NoValue ? std::string(TrimmedField(f))
-                                                         : std::string("*")) +
-            " ";
+    std::string rho = std::string(TrimmedField(f));
+    if (row.Value(c.apparentResistivity) == NoValue) {
+      rho = "*";
+    } else if (run.rhoSignIsConvention && v != NoValue && current != NoValue && current > 0) {
+      // The sign the resistance and the geometry give, the digits as the file has them.
+      const double k = ReadingFactor(run, fields);
+      const bool negative = v / current < 0 && !(k < 0);
+      rho = WithSign(rho, negative);
+    }
+    text += rho + " ";
   }
   if (c.voltage >= 0 && c.current >= 0 && c.deviation >= 0) {
     const double dev = row.Value(c.deviation);
@@ -534,6 +577,37 @@ std::vector<double> ElectrodePositions(SyscalRun& run) {
   return positions;
 }
 
+// The instrument's "Rho" is K V/I with the instrument's own sign convention, which for
+// some arrays is the other way round from the geometric factor's (a pole-dipole export
+// may give every reading a negative Rho while K Vp/In is positive). Where the file
+// gives the voltage and the current, and Rho and K V/I disagree in sign on every reading
+// that has both, Rho's sign is that convention: a reading is then judged by its
+// resistance and its geometry, as one given by its resistance alone. A file where they
+// disagree on some readings only keeps Rho's sign (those readings are left out as
+// negative).
+bool RhoSignIsConvention(SyscalRun& run) {
+  const SyscalColumns& c = run.layout.columns;
+  if (c.apparentResistivity < 0 || c.voltage < 0 || c.current < 0) return false;
+  int agree = 0, disagree = 0;
+  for (std::size_t i = static_cast<std::size_t>(run.layout.headerLine) + 1; i < run.lines.size();
+       ++i) {
+    const std::vector<std::string> fields = RowFields(run, i, false);
+    if (fields.empty()) continue;
+    const auto value = [&](int column) {
+      return FieldNumber(fields[static_cast<std::size_t>(column)]);
+    };
+    const double v = value(c.voltage), current = value(c.current),
+                 rho = value(c.apparentResistivity);
+    if (v == NoValue || current == NoValue || rho == NoValue || !(current > 0) || v == 0 ||
+        rho == 0)
+      continue;
+    const double k = ReadingFactor(run, fields);
+    if (!std::isfinite(k)) continue;
+    ((k * v / current < 0) == (rho < 0) ? agree : disagree) += 1;
+  }
+  return disagree > 0 && agree == 0;
+}
+
 std::string RunPass(SyscalRun& run, bool firstPass) {
   if (!firstPass) SortPointsByX(run.waterPoints);
   std::string out = HandOffHead(run, firstPass);
@@ -577,6 +651,7 @@ SyscalConversion ConvertSyscalExport(ImportContext& host, const std::string& fil
   }
   run.far = FarLimitsOf(ElectrodePositions(run));
   RunPass(run, true);
+  run.rhoSignIsConvention = RhoSignIsConvention(run);
   conversion.text = RunPass(run, false);
   conversion.converted = true;
   conversion.waterResistivity = run.waterResistivity;

@@ -14,6 +14,7 @@
 
 #include "dataio/text_filters.h"
 #include "numeric/number_text.h"
+#include "platform/messages.h"
 
 namespace qv {
 
@@ -167,6 +168,12 @@ void TForm5::BitBtn1Click() {
 bool TForm5::ConvertToSoundings() {
   Context.Options = Options();
   Soundings = qv::ConvertToSoundings(Rows, Electrodes, TopoPoints, Context.Options);
+  // Nothing to write: said before a file name is asked for.
+  if (const std::string reason = NoSoundingReason(Soundings, Context); !reason.empty()) {
+    platform::ShowMessage("Export to Tollimar: " + reason + "; nothing was written.",
+                          platform::MessageKind::Warning);
+    return false;
+  }
   std::string fileName;
   if (!RunSaveDialog || !RunSaveDialog(*this, fileName) || fileName.empty()) return false;
   return WriteSoundingFiles(ChangeExtension(fileName, ".qxm"), Soundings, Context);

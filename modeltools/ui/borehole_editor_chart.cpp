@@ -14,6 +14,7 @@
 #include "modeltools/ui/borehole_editor_form.h"
 #include "modeltools/ui/log_table_form.h"
 #include "numeric/number_text.h"
+#include "platform/messages.h"
 #include "presentation/ui/logging_plot_settings_form.h"
 
 namespace qv {
@@ -263,7 +264,14 @@ void Tbhfrm1::SpeedButton13Click() {
       if (ext.find("las") != std::string::npos) {
         Texpdfrmlog table(this);
         const double lasNull = ReadLasNull(path);
-        table.LoadTextTable(path);
+        const std::string refusal = table.LoadTextTable(path);
+        if (!refusal.empty()) {
+          platform::ShowMessage(
+              "The logging file " + path + " cannot be imported: " + refusal + ".",
+              platform::MessageKind::Error);
+          SetEditMode(Hole().displayKind != 0);
+          return;
+        }
         if (RunModal(table) != QDialog::Accepted) {
           SetEditMode(Hole().displayKind != 0);
           return;

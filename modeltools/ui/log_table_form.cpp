@@ -104,7 +104,7 @@ Texpdfrmlog::Texpdfrmlog(QWidget* parent) : QDialog(parent) {
   });
 }
 
-void Texpdfrmlog::LoadTextTable(const std::string& path) {
+std::string Texpdfrmlog::LoadTextTable(const std::string& path) {
   const LogTable table = qv::LoadTextTable(path);
   QSignalBlocker block(AdvStringGrid1);
   AdvStringGrid1->clear();
@@ -117,6 +117,7 @@ void Texpdfrmlog::LoadTextTable(const std::string& path) {
   StartRow = table.startRow;
   EndRow = table.endRow;
   Colour();
+  return table.refusal;
 }
 
 LogTable Texpdfrmlog::Table() const {

@@ -23,7 +23,8 @@ class Texpdfrmlog : public QDialog {
   static std::vector<std::string> TypeUnits(const std::string& type);
 
   // Reads the file into the table (two rows, three columns and "N" when nothing is in it).
-  void LoadTextTable(const std::string& path);
+  // Returns why the file cannot be read as it says it is written; empty when it can.
+  std::string LoadTextTable(const std::string& path);
   // The table as typed, with its start and end rows.
   LogTable Table() const;
   std::vector<BuiltCurve> BuildCurves(double lasNull) const;

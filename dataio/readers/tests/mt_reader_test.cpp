@@ -135,6 +135,28 @@ TEST_F(MTReaderTest, ProjectsShiftsReviewsAndDropsPeriods) {
   EXPECT_DOUBLE_EQ(s.rhoObserved[0][2], 3.0);
 }
 
+// Stations off the model mesh (here a file whose positions were written in metres,
+// read as kilometres) are left out with a message counting and naming them; unticked
+// ones go without a word.
+TEST_F(MTReaderTest, StationsOffTheMeshAreNamed) {
+  host_.untick = {3};
+  const std::string body = "ro_a 1 2 3 4 5\n";
+  const auto r = Read("metres.mdf",
+                      kPeriods + Block("10 0", body, "MT1") + Block("0.02 0", body, "MT2") +
+                          Block("30 0", body, "MT3") + Block("0.04 0", body, "MT4"),
+                      0, 48);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->stations.Length(), 1);
+  EXPECT_EQ(r->stations[0].name, "MT2");
+  EXPECT_DOUBLE_EQ(r->stations[0].x, 20.0);
+  ASSERT_EQ(messages_.Messages().size(), 1u) << Shown();
+  EXPECT_EQ(messages_.Messages()[0],
+            "MT data file " + PathOf("metres.mdf") +
+                ": 2 stations lie outside the model mesh (x from 0 to 48 m) and were left out: "
+                "\"MT1\" at 10000 m, \"MT3\" at 30000 m. Station positions are read in "
+                "kilometres.");
+}
+
 TEST_F(MTReaderTest, UntickedStationsGoAndPeriodCountsAreClamped) {
   host_.untick = {0};
   host_.removeFirst = 3;

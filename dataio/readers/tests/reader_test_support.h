@@ -172,4 +172,12 @@ inline std::string WithLineEnds(const std::string& text, const std::string& end)
   return out;
 }
 
+// Text with every line given `lead` before it and `tail` after it.
+inline std::string WithEveryLine(const std::string& text, const std::string& lead,
+                                 const std::string& tail) {
+  std::string out;
+  for (const std::string& line : SplitTextLines(text)) out += lead + line + tail + "\n";
+  return out;
+}
+
 }  // namespace qv::testing

@@ -231,6 +231,9 @@ TEST_F(ReceiverFileTest, PasiDamagedFiles) {
            "the file ends before its list of measures"},
           {"CR LF and byte order mark", "\xEF\xBB\xBF" + testing::WithLineEnds(good, "\r\n"), 0, 3,
            ""},
+          {"every line led by a tab", testing::WithEveryLine(good, "\t", ""), 0, 3, ""},
+          {"every line ending in a tab", testing::WithEveryLine(good, "", "\t"), 0, 3, ""},
+          {"a line of tabs", good + "\t\t\t\t\n", 0, 3, ""},
           {"Latin-1",
            good.substr(0, good.find("Note\tTBD")) + "Note\tAndr\xE9\n" +
                good.substr(good.find("Spare_1")),

@@ -100,6 +100,29 @@ TEST_F(SmallReadersTest, QxmConversionWritesTheChosenSpacings) {
   messages_.InputNext(std::nullopt);
   EXPECT_EQ(ReadQxmFile(session_, qxm), readresult::Failed);
   EXPECT_FALSE(std::filesystem::exists(PathOf("v.qvd")));
+
+  // A file of no sounding (what an export left without one wrote), or of soundings with
+  // no reading at the chosen spacings: said, asked nothing, written nothing, and no
+  // "complete".
+  const std::string empty = Write("e.qxm", "0 0\r\n3 4 6 10 14 20\r\n1 1 1 2 2 2\r\n");
+  messages_.Reset();
+  EXPECT_EQ(ReadQxmFile(session_, empty), readresult::Failed);
+  EXPECT_FALSE(std::filesystem::exists(PathOf("e.qvd")));
+  EXPECT_EQ(messages_.Count("Convertation to Vesk format complete"), 0);
+  EXPECT_NE(Shown().find("e.qxm"), std::string::npos) << Shown();
+  EXPECT_NE(Shown().find("holds no sounding"), std::string::npos) << Shown();
+  const std::string missing =
+      Write("m.qxm", "AB/2: 3 4 6 10 14 20\nMN: 1 1 1 2 2 2\n{\n1\n10 100\nro_a * * * * * *\n}\n");
+  messages_.Reset();
+  messages_.InputNext("1");
+  messages_.InputNext("1");
+  messages_.InputNext("6");
+  EXPECT_EQ(ReadQxmFile(session_, missing), readresult::Failed);
+  EXPECT_FALSE(std::filesystem::exists(PathOf("m.qvd")));
+  EXPECT_EQ(messages_.Count("Convertation to Vesk format complete"), 0);
+  EXPECT_NE(Shown().find("no sounding holds a reading at spacing numbers 1 to 6"),
+            std::string::npos)
+      << Shown();
 }
 
 // Column names apart by two blanks, one of them written with a blank after its point;

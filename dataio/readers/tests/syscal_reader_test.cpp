@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "dataio/data_table_reader.h"
 #include "dataio/readers/terrameter_reader.h"
 #include "dataio/readers/tests/reader_test_support.h"
+#include "dataio/reading_acceptance.h"
 #include "numeric/utm.h"
 
 namespace qv {
@@ -274,6 +276,107 @@ TEST_F(SyscalReaderTest, NegativeReadingsKeepTheirSignOrAreLeftOut) {
   EXPECT_EQ(raw_.RawDataTable[1][rawcol::Resistance], -10);
   EXPECT_EQ(raw_.RawDataTable[2][rawcol::C1], 2);
   EXPECT_EQ(raw_.LeftOut.unexplainedSign, 1);
+}
+
+// A pole-dipole export (B far off the line) whose instrument writes every "Rho"
+// negative while K Vp/In is positive: Rho's sign is the instrument's convention, and the
+// readings are judged by their resistance and geometry. With A at 0 and M, N at 10, 20
+// (or the mirror image) K = 2 pi / (1/10 - 1/20) = 40 pi; Vp 100 mV at In 50 mA gives
+// R = 2.
+TEST_F(SyscalReaderTest, PoleDipoleRhoOfTheOtherSignIsTheInstrumentsConvention) {
+  const std::string header = "Spa.1,Spa.2,Spa.3,Spa.4,Rho,Dev.,Vp,In\n";
+  const std::string far = "9999999";
+  const std::string rows = "0," + far + ",10,20,-251.327,0.1,100,50\n" +   // K > 0, R > 0
+                           "40," + far + ",30,20,-251.327,0.1,100,50\n" +  // mirrored: K > 0
+                           "0," + far + ",20,10,-251.327,0.1,-100,50\n" +  // M, N turned: K < 0
+                           "10," + far + ",20,30,-502.655,0.1,200,50\n";   // R = 4
+  ASSERT_EQ(Read("pd.csv", header + rows), readresult::Data);
+  ASSERT_EQ(raw_.RawDataTable.Length(), 4);
+  const double resistance[] = {2, 2, -2, 4};
+  const double apparent[] = {251.327, 251.327, 251.327, 502.655};
+  const double a[] = {0, 40, 0, 10}, m[] = {10, 30, 20, 20}, n[] = {20, 20, 10, 30};
+  for (int r = 0; r < 4; ++r) {
+    SCOPED_TRACE(r);
+    const arofdoubleM& row = raw_.RawDataTable[r];
+    EXPECT_EQ(row[rawcol::C1], a[r]);
+    EXPECT_EQ(row[rawcol::C2], NoValue);  // at infinity
+    EXPECT_EQ(row[rawcol::P1], m[r]);
+    EXPECT_EQ(row[rawcol::P2], n[r]);
+    EXPECT_EQ(row[rawcol::Resistance], resistance[r]);
+    EXPECT_EQ(row[rawcol::ApparentResistivity], apparent[r]);
+    EXPECT_NEAR(std::fabs(RowGeometricFactor(row) * row[rawcol::Resistance]), apparent[r], 1e-3);
+  }
+  EXPECT_EQ(raw_.LeftOut.unexplainedSign, 0);
+  EXPECT_TRUE(messages_.Messages().empty()) << Shown();
+
+  // Under that convention a negative resistance where K is positive (Rho positive) is a
+  // reading no geometry explains.
+  const std::string withNegative = header + rows + "20," + far + ",30,40,251.327,0.1,-100,50\n";
+  raw_ = RawImport();
+  ASSERT_EQ(Read("pd2.csv", withNegative), readresult::Data);
+  EXPECT_EQ(raw_.RawDataTable.Length(), 4);
+  EXPECT_EQ(raw_.LeftOut.unexplainedSign, 1);
+
+  // Rho and K V/I disagreeing on some rows only: Rho's sign holds, as before.
+  messages_.Reset();
+  raw_ = RawImport();
+  const std::string mixed = header + "0," + far + ",10,20,251.327,0.1,100,50\n" + "40," + far +
+                            ",30,20,251.327,0.1,100,50\n" + "10," + far +
+                            ",20,30,-502.655,0.1,200,50\n";
+  ASSERT_EQ(Read("mixed.csv", mixed), readresult::Data);
+  EXPECT_EQ(raw_.RawDataTable.Length(), 2);
+  EXPECT_EQ(raw_.LeftOut.unexplainedSign, 1);
+}
+
+// Exports whose lines begin with a tab: a separator at the start of a line makes no
+// field, so the columns stay under their headings (the header led by a tab or not);
+// a trailing tab, a line of tabs and CR LF change nothing.
+TEST_F(SyscalReaderTest, TabLedLinesKeepTheirColumns) {
+  const std::string header = "Spa.1\tSpa.2\tSpa.3\tSpa.4\tRho\tDev.\tM\tSp\tVp\tIn\n";
+  const std::string rows =
+      "0\t3\t1\t2\t62.832\t0.5\t12\t1.5\t100\t10\n"
+      "1\t4\t2\t3\t31.416\t0.5\t8\t-2\t50\t10\n";
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const auto led = [](const std::string& lines, const std::string& lead, const std::string& tail) {
+    std::string out;
+    for (const std::string& line : SplitTextLines(lines)) out += lead + line + tail + "\n";
+    return out;
+  };
+  const Case cases[] = {
+      {"every line led by a tab", led(header + rows, "\t", "")},
+      {"rows led by a tab", header + led(rows, "\t", "")},
+      {"trailing tabs", led(header + rows, "\t", "\t")},
+      {"a line of tabs", led(header, "\t", "") + "\t\t\t\n" + led(rows, "\t", "")},
+      {"CR LF", testing::WithLineEnds(led(header + rows, "\t", ""), "\r\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.Reset();
+    raw_ = RawImport();
+    ASSERT_EQ(Read("led.txt", c.text), readresult::Data) << Shown();
+    ASSERT_EQ(raw_.RawDataTable.Length(), 2);
+    const arofdoubleM& first = raw_.RawDataTable[0];
+    EXPECT_EQ(first[rawcol::C1], 0);
+    EXPECT_EQ(first[rawcol::C2], 3);
+    EXPECT_EQ(first[rawcol::P1], 1);
+    EXPECT_EQ(first[rawcol::P2], 2);
+    EXPECT_EQ(first[rawcol::Resistance], 10);
+    EXPECT_EQ(first[rawcol::ApparentResistivity], 62.832);
+    EXPECT_EQ(first[rawcol::Chargeability], 1.2);
+    EXPECT_EQ(first[rawcol::SelfPotential], 1.5);
+    EXPECT_EQ(first[rawcol::Current], 10);
+    const arofdoubleM& second = raw_.RawDataTable[1];
+    EXPECT_EQ(second[rawcol::C1], 1);
+    EXPECT_EQ(second[rawcol::P2], 3);
+    EXPECT_EQ(second[rawcol::Resistance], 5);
+    EXPECT_EQ(second[rawcol::ApparentResistivity], 31.416);
+    EXPECT_EQ(second[rawcol::Chargeability], 0.8);
+    EXPECT_EQ(second[rawcol::SelfPotential], -2);
+    EXPECT_TRUE(messages_.Messages().empty()) << Shown();
+  }
 }
 
 // Tab-separated text: a one-letter heading is a column when the rows have a cell for

@@ -143,6 +143,10 @@ TEST_F(TerrameterReaderTest, DamagedFilesAreReadAsFarAsTheyCanBe) {
       {"short row", good + "1\t2\t3\n", 0, 3, "line 7: 3 fields"},
       {"CR LF", testing::WithLineEnds(good, "\r\n"), 0, 3, ""},
       {"byte order mark", "\xEF\xBB\xBF" + good, 0, 3, ""},
+      // A separator at the start or the end of every line, and a line of tabs.
+      {"every line led by a tab", testing::WithEveryLine(good, "\t", ""), 0, 3, ""},
+      {"every line ending in a tab", testing::WithEveryLine(good, "", "\t"), 0, 3, ""},
+      {"a line of tabs", good + "\t\t\t\t\n", 0, 3, ""},
       {"no header", "1\t2\t3\n", -1, 0, "no header line of a Syscal export"},
       {"no resistance", "A(x)\tB(x)\tM(x)\tN(x)\n0\t1\t2\t3\n", -1, 0, "line 1: the header needs"},
       {"header only", kHeader, -1, 0, "no line below the header holds a usable reading"},

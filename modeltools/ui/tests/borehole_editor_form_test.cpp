@@ -12,6 +12,7 @@
 
 #include "modeltools/ui/log_table_form.h"
 #include "platform/chart/chart_export.h"
+#include "platform/messages.h"
 #include "presentation/ui/logging_plot_settings_form.h"
 
 // The borehole editor driven as a user does: layers typed and pasted in the table,
@@ -302,6 +303,28 @@ TEST_F(BoreholeEditorWindow, LasImportThroughTheColumnTable) {
   ASSERT_EQ(text.curve.Length(), 4);
   EXPECT_EQ(text.curve[3].re, 4000);
   EXPECT_EQ(text.curve[3].im, 40);
+
+  // A wrapped file whose depth steps cannot be told apart: a message naming the file
+  // and the reason, no table shown and nothing changed.
+  chosen = (dir / "wrapped.las").string();
+  std::ofstream(chosen) << "~V\n WRAP. YES :\n~A\n10\n50 100\n11\n51 110\n";
+  bool tableShown = false;
+  onModal = [&tableShown](QDialog& d) {
+    tableShown = tableShown || qobject_cast<Texpdfrmlog*>(&d);
+  };
+  {
+    platform::ScriptedMessages messages;
+    platform::ScopedMessageHandler scoped(messages);
+    form.Current = 2;
+    form.SetEditMode(true);
+    form.SpeedButton13Click();
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_NE(messages.Messages()[0].find(chosen + " cannot be imported"), std::string::npos);
+    EXPECT_NE(messages.Messages()[0].find("WRAP. YES"), std::string::npos);
+  }
+  EXPECT_FALSE(tableShown);
+  EXPECT_EQ(form.Boreholes.Length(), 4);
+  onModal = nullptr;
 
   // A cancelled table changes nothing.
   Tbhfrm1::RunModal = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
