@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mainwindow/project_codec.h"
+#include "state/window_settings.h"
 
 // The blocks of the binary project file, each written from and read into a MainState,
 // in file order: the header, the settings block, the model block (polygon models, model
@@ -29,10 +30,17 @@ struct ProjectWriteContext {
   double noiseAmplitude = 0.0;
   // RandomNoise(1): a real in [-1, 1], clustered near 0; called only with noise.
   std::function<double()> noise;
+  // The parameter the window showed (1 polarisability, else resistivity); the file
+  // holds the resistivity layout whatever it is, and the window shows it again after
+  // opening.
+  int shownParameter = 0;
+  // The axis and colour-scale settings strings as written; the state's when none.
+  const SectionScales* scales = nullptr;
 };
 
 struct ProjectReadContext {
   int version = kProjectVersion;
+  int shownParameter = 0;  // as written (ProjectWriteContext); 0 for older files
   // The file ended where the MT block would begin, as files of the oldest layout
   // (before 124) do: none of the later items is in it.
   bool contentEnded = false;
@@ -51,7 +59,7 @@ struct ProjectReadContext {
 // then not a project.
 std::optional<int> ProjectVersionOf(double first);
 
-void WriteProjectHeader(RealWriter& out);
+void WriteProjectHeader(RealWriter& out, const ProjectWriteContext& context = {});
 // Reads the header; its first real gives context.version.
 void ReadProjectHeader(RealReader& in, ProjectReadContext& context);
 
@@ -76,7 +84,8 @@ void ReadDataSetBlock(RealReader& in, MainState& state, const ProjectReadContext
 void WriteMethodsBlock(RealWriter& out, const MainState& state, const ProjectWriteContext& context);
 void ReadMethodsBlock(RealReader& in, MainState& state, ProjectReadContext& context);
 
-void WriteDisplayBlock(RealWriter& out, const MainState& state);
+void WriteDisplayBlock(RealWriter& out, const MainState& state,
+                       const ProjectWriteContext& context = {});
 void ReadDisplayBlock(RealReader& in, MainState& state, const ProjectReadContext& context);
 
 // After the last block: the indexes that point from one block into another are

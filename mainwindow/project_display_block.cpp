@@ -117,9 +117,8 @@ void ReadTicksAndViewer(RealReader& in, MainState& st) {
 
 // ---- Items 46 to 92 (from 150)
 
-void WriteChartTexts(RealWriter& out, const MainState& st) {
+void WriteChartTexts(RealWriter& out, const MainState& st, const SectionScales& a) {
   const DisplayKept& d = st.kept.display;
-  const SectionScales& a = st.scales;
   const ChartTexts& c = d.charts;
   const Viewer3DState& v = d.viewer3d;
   // The fourteen strings in their declaration order: the graphs' axes, the data
@@ -204,7 +203,7 @@ void ReadCurvePlotter(RealReader& in, CurvePlotterTexts& p) {
 
 }  // namespace
 
-void WriteDisplayBlock(RealWriter& out, const MainState& st) {
+void WriteDisplayBlock(RealWriter& out, const MainState& st, const ProjectWriteContext& context) {
   const DisplayKept& d = st.kept.display;
   const BackgroundPicture& picture = d.picture;
   const bool shown = st.kept.BackgroundPictureShown;
@@ -225,7 +224,7 @@ void WriteDisplayBlock(RealWriter& out, const MainState& st) {
   out.Bool(st.inversion.NaturalSmoothness);  // 43
   out.Bool(st.inversion.Groupcells1);
   out.Bool(st.methods.mt.EffBerdImpedance);
-  WriteChartTexts(out, st);             // 46 .. 92
+  WriteChartTexts(out, st, context.scales ? *context.scales : st.scales);  // 46 .. 92
   WriteCurvePlotter(out, d.ObsGraphs);  // 93 .. 98
   WriteCurvePlotter(out, d.CalcGraphs);
   out.Bool(st.water.ResistivityProfileLoaded);  // 99

@@ -126,12 +126,12 @@ Loaded LoadProjectBytes(ImportSession& session, const std::string& fileName,
 std::vector<unsigned char> WriteProject(const MainState& state,
                                         const ProjectWriteContext& context) {
   RealWriter out;
-  WriteProjectHeader(out);
+  WriteProjectHeader(out, context);
   WriteSettingsBlock(out, state, context);
   WriteModelBlock(out, state);
   WriteDataSetBlock(out, state, context);
   WriteMethodsBlock(out, state, context);
-  WriteDisplayBlock(out, state);
+  WriteDisplayBlock(out, state, context);
   return out.TakeBuffer();
 }
 
@@ -150,6 +150,7 @@ void ReadProject(const unsigned char* data, std::size_t size, MainState& state,
     in.Fail("the project ends here, but the file holds " + std::to_string(size - in.Position()) +
             " bytes more");
   FinishProjectRead(in, state, context);
+  state.view.ProjectParamMode = context.shownParameter;
 }
 
 std::size_t InflatedProjectLimit(std::size_t compressedSize) {
@@ -178,6 +179,8 @@ bool SaveProjectB(const MainState& state, const std::string& fileName,
                   const ProjectSaveOptions& options) {
   ProjectWriteContext context;
   context.mode = options.modelWithCalculated ? 1 : 0;
+  context.shownParameter = options.shownParameter;
+  if (options.scales) context.scales = &*options.scales;
   context.noiseAmplitude = options.modelWithCalculated ? options.noiseAmplitude : 0.0;
   context.noise = options.noise;
   std::mt19937 generator(std::random_device{}());

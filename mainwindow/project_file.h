@@ -46,6 +46,10 @@ struct ProjectSaveOptions {
   double noiseAmplitude = 0.0;
   // RandomNoise(1); empty: a generator seeded from the system.
   std::function<double()> noise;
+  // The parameter the window shows (1 polarisability): it shows it again after opening.
+  int shownParameter = 0;
+  // The axis and colour-scale settings strings to write in place of the state's.
+  std::optional<SectionScales> scales;
 };
 
 // The plain bytes of a project of the state.

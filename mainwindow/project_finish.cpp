@@ -10,6 +10,7 @@
 #include "dataprep/derived_geometry.h"
 #include "dataprep/pseudo_depths.h"
 #include "mainwindow/project_blocks.h"
+#include "mainwindow/script.h"
 #include "state/main_state.h"
 
 namespace qv {
@@ -95,7 +96,14 @@ void FinishProjectRead(RealReader& in, MainState& state, ProjectReadContext& con
   // The wavenumbers of the forward solution are fitted to these distances: a zero, a
   // negative distance or a NaN must never reach the fit.
   context.droppedDistances = DropUnusableDistances(state.crossline.PairDistances);
-  if (context.paramSettingsRead) RestoreLimitsFromParamSettings(state);
+  if (context.paramSettingsRead) {
+    // The window opens a project showing resistivity, with the settings kept for it (the
+    // settings block holds those of the parameter shown at the save).
+    ScriptHost noCommands;
+    Loadinvfromscript(state, noCommands, state.scripts.ScriptState, &state.scripts.ParamSettings[0],
+                      false);
+    RestoreLimitsFromParamSettings(state);
+  }
   // The data set is taken as stored; only the pseudo-depths are estimated again (the
   // range is not used here), and the automatic cutting angle with them, which in a
   // borehole survey gives the range of the buried electrodes.

@@ -1,6 +1,8 @@
 // The header at the start of every project: the version, then reserved space (3002
 // reals: 157, 1, 2001 zeros, five empty containers, 1, 993 zeros); and the tags that
-// the version promises further on.
+// the version promises further on. The first reserved real carries the parameter the
+// window showed at the save (1 polarisability): 0, as in every older file, is
+// resistivity.
 
 #include <cmath>
 #include <string>
@@ -19,10 +21,11 @@ std::optional<int> ProjectVersionOf(double first) {
   return static_cast<int>(std::nearbyint(first));  // half to even
 }
 
-void WriteProjectHeader(RealWriter& out) {
+void WriteProjectHeader(RealWriter& out, const ProjectWriteContext& context) {
   out.Real(kProjectVersion);
   out.Real(1.0);
-  out.Reserved(kFirstReservedRun);
+  out.Real(context.shownParameter == 1 ? 1.0 : 0.0);
+  out.Reserved(kFirstReservedRun - 1);
   out.Strings({});
   out.Grid({});
   out.Reals({});
@@ -37,7 +40,8 @@ void ReadProjectHeader(RealReader& in, ProjectReadContext& context) {
   if (!version) in.Fail("not a project file");
   context.version = *version;
   in.Real();
-  in.Skip(kFirstReservedRun);
+  context.shownParameter = in.Real() == 1.0 ? 1 : 0;
+  in.Skip(kFirstReservedRun - 1);
   in.Strings();
   in.Grid();
   in.Reals();

@@ -95,9 +95,12 @@ bool SaveDataTable(MainState& state, SaveHost& host, const std::string& name, Da
 }
 
 bool SaveProject(MainState& state, SaveHost& host, const std::string& name, bool zipped,
-                 bool withCalculated) {
+                 bool withCalculated, int shownParameter) {
   ProjectSaveOptions options;
   options.zipped = zipped;
+  options.shownParameter = shownParameter;
+  options.scales = state.scales;
+  host.NormaliseScaleTexts(*options.scales);
   options.modelWithCalculated = withCalculated;
   if (withCalculated) {
     SyntheticNoise noise;
@@ -113,19 +116,20 @@ bool SaveProject(MainState& state, SaveHost& host, const std::string& name, bool
   return true;
 }
 
+// `shownParameter`: the parameter the window showed before the save switched it.
 bool RunWriter(MainState& state, ModelSectionData& section, SaveHost& host,
-               const SaveDialogState& dialog, const std::string& name) {
+               const SaveDialogState& dialog, const std::string& name, int shownParameter) {
   const Res2dInvContent res2d{state.data.Sources, state.data.Electrodes, state.raw.TopoPoints,
                               state.raw.HasIP};
   switch (dialog.filterIndex) {
     case Project:
-      return SaveProject(state, host, name, dialog.zipped, false);
+      return SaveProject(state, host, name, dialog.zipped, false, shownParameter);
     case CalculatedData:
       return SaveDataTable(state, host, name, DataKind::Calculated);
     case ObservedData:
       return SaveDataTable(state, host, name, DataKind::Observed);
     case ModelWithCalculated:
-      return SaveProject(state, host, name, dialog.zipped, true);
+      return SaveProject(state, host, name, dialog.zipped, true, shownParameter);
     case ProfileRObserved:
       return WriteProfileRData(name, ProfileRContentOf(state, section));
     case ProfileRCalculated:
@@ -225,6 +229,7 @@ bool SaveWithFilter(MainState& state, ModelSectionData& section, SaveHost& host,
     LoadChannel(state, section, 0);
   }
   // The writers read the resistivity layout of the records.
+  const int shown = state.view.ParamMode;
   const bool switched = state.view.ParamMode == 1 && !IsPictureFilter(filter);
   if (switched) host.SwitchParameter(0);
   // (An empty section has no scale yet: the limits then stay as they are.)
@@ -236,7 +241,7 @@ bool SaveWithFilter(MainState& state, ModelSectionData& section, SaveHost& host,
   // A project keeps the model on screen (in the resistivity layout the writers read).
   if (filter == Project || filter == ModelWithCalculated) TakeModelSection(section, state);
   const std::string name = SaveFileName(filter, dialog.fileName);
-  const bool written = RunWriter(state, section, host, dialog, name);
+  const bool written = RunWriter(state, section, host, dialog, name, shown);
   if (written && filter >= Project && filter <= ModelWithCalculated) {
     const bool zipped = dialog.zipped && (filter == Project || filter == ModelWithCalculated);
     const std::string target = ProjectTargetName(name, zipped);

@@ -17,6 +17,7 @@
 namespace qv {
 
 struct MainState;
+struct SectionScales;
 struct StateFlags;
 class ModelSectionData;
 
@@ -105,6 +106,9 @@ class SaveHost {
   virtual std::string SectionPictureExtension() const { return ".bmp"; }
   // The grid files of the model (filter 12).
   virtual bool SaveGridFiles(const std::string& fileName) { return false; }
+  // The axis and colour-scale settings strings in the form the window reads them back
+  // in (a project keeps them so, and a save straight after opening writes the same).
+  virtual void NormaliseScaleTexts(SectionScales& texts) const {}
   // The model text file written beside a saved project or data file.
   virtual void SaveModelTextFile(const std::string& fileName) {}
   virtual void SetCaption(std::string_view caption) {}

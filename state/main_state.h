@@ -71,6 +71,9 @@ struct ViewSettings {
   // 0 resistivity, 1 polarisability: which value pair the working slots of the
   // records hold.
   std::int32_t ParamMode = 0;
+  // The parameter the window showed when the project last read was saved (a project
+  // holds the resistivity layout whatever was shown); the window returns to it.
+  std::int32_t ProjectParamMode = 0;
   // 0 "Iso-CC graphics", 1 "Iso-PsZ graphics", 2 "Iso-PP graphics".
   std::int32_t GraphicsType = 0;
   // "Iso-CC graphics" and "Iso-PP graphics" are enabled (a survey with one reading per

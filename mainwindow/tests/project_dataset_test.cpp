@@ -93,7 +93,9 @@ TEST_F(ProjectDataSet, SyntheticSaveWritesCalculatedValues) {
   const MainState st = FilledState("synthetic");
   const std::vector<unsigned char> before = Project(st);
   const std::string path = PathOf("model.qvd");
-  ASSERT_TRUE(SaveProjectB(st, path, ProjectSaveOptions{true, false, 0.0, {}}));
+  ProjectSaveOptions synthetic;
+  synthetic.modelWithCalculated = true;
+  ASSERT_TRUE(SaveProjectB(st, path, synthetic));
   EXPECT_EQ(Project(st), before);
   MainState plain;
   ASSERT_EQ(OpenProjectB(plain, path), readresult::Project);
@@ -116,10 +118,13 @@ TEST_F(ProjectDataSet, SyntheticSaveWritesCalculatedValues) {
   unsignedState.flags.HasData = false;
   const double amplitude = 0.2;
   int draws = 0;
-  ProjectSaveOptions noisy{true, false, amplitude, [&draws] {
-                             ++draws;
-                             return 0.5;
-                           }};
+  ProjectSaveOptions noisy;
+  noisy.modelWithCalculated = true;
+  noisy.noiseAmplitude = amplitude;
+  noisy.noise = [&draws] {
+    ++draws;
+    return 0.5;
+  };
   ASSERT_TRUE(SaveProjectB(unsignedState, path, noisy));
   MainState read;
   ASSERT_EQ(OpenProjectB(read, path), readresult::Project);

@@ -453,6 +453,32 @@ TEST(ProjectLimits, RestoredFromTheStoredSettingsRecords) {
   }
 }
 
+// A project opens showing resistivity with the settings its record keeps for it: saved
+// with polarisability shown, the settings block holds those of polarisability, and the
+// "Automatic initial smoothing" lives only in the records. The parameter shown at the
+// save comes back in the header's first reserved real (0 in older files).
+TEST_F(ProjectFile, ReadingAppliesTheResistivityRecordAndTellsTheParameterShown) {
+  MainState st = FilledState(PathOf("ip.qvd"));
+  st.inversion.IterNumb = 7;  // polarisability's, in the settings block
+  st.setup.CheckBox4 = false;
+  st.scripts.ParamSettings[0][8] = 12.0;  // resistivity's iteration count
+  st.scripts.ParamSettings[0][47] = 1.0;  // its automatic initial smoothing
+  ProjectWriteContext ip;
+  ip.shownParameter = 1;
+  const std::vector<unsigned char> bytes = WriteProject(st, ip);
+  EXPECT_EQ(ToReals(bytes).at(2), 1.0);
+  EXPECT_EQ(ToReals(Project(st)).at(2), 0.0);
+
+  MainState opened;
+  ASSERT_EQ(OpenProjectB(opened, Write("ip.qvd", bytes)), readresult::Project);
+  EXPECT_EQ(opened.view.ProjectParamMode, 1);
+  EXPECT_EQ(opened.inversion.IterNumb, 12);
+  EXPECT_TRUE(opened.setup.CheckBox4);
+  MainState plain;
+  ASSERT_EQ(OpenProjectB(plain, Write("res.qvd", Project(st))), readresult::Project);
+  EXPECT_EQ(plain.view.ProjectParamMode, 0);
+}
+
 TEST_F(ProjectFile, ZippedSavesTheCompressedFormOnly) {
   const MainState st = FilledState("z");
   ProjectSaveOptions zipped;

@@ -183,12 +183,14 @@ inline void FillMethods(MainState& st) {
   mt.EffBerdImpedance = true;
   st.flags.MTEffInversion = true;
 
-  // The stored settings records hold the limits the settings block lacks.
+  // The stored settings records hold the limits the settings block lacks. The record of
+  // resistivity is applied when a project is read (the window opens showing
+  // resistivity): what it holds of the settings block is what a save writes there.
   st.startModel.maxres0 = 5000.5;
   st.startModel.minres1 = 0.0625;
   st.scripts.ParamSettings[0] = arofdoubleM(200, NoValue);
   st.scripts.ParamSettings[0][43] = st.startModel.maxres0;
-  st.scripts.ParamSettings[0][3] = 0.875;
+  st.scripts.ParamSettings[0][3] = st.kept.StoredNumber;
   st.scripts.ParamSettings[1] = arofdoubleM(200, NoValue);
   st.scripts.ParamSettings[1][42] = st.startModel.minres1;
   st.crossline.CrosslineOffsets = arofdoubleM{0.0, 1.5};

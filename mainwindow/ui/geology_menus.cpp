@@ -65,6 +65,8 @@ TGeologyMenus::TGeologyMenus(TMainForm& form) : QObject(&form), form_(form) {
 
 void TGeologyMenus::ImportExport1Click() {
   Createshadedmap1->setEnabled(!Shown(form_.PolygonChart1));
+  // The filter works on the picture under the section.
+  Applyrelieffilter1->setEnabled(form_.kept.BackgroundPictureShown);
 }
 
 void TGeologyMenus::Createshadedmap1Click() {

@@ -105,6 +105,14 @@ class TLayeredMenus : public QObject {
 
   // The program's layered-model constructor, tied to the model section.
   Tkmpvset& Constructor();
+
+  // The exports of the layered model shown (layered_model_exports.cpp): "Grid file
+  // [*.dat]" writes the sample grid and, under the name with ".bln", the layer outlines;
+  // "Export model to CAD (DXF)" the drawing; "Export to Excel" > "Model" the workbook of
+  // boundary nodes. Each reports what it could not write, naming the file.
+  bool SaveLayeredGridFiles(const std::string& fileName);
+  bool ExportLayeredDXF(const std::string& fileName);
+  bool ExportLayeredSheet(const std::string& fileName);
   Tseisfrm& SeismicWindow();
 
   // The "Forward problem" and "Inversion" of the layered model (RunCalculation of the

@@ -176,6 +176,13 @@ void TMainForm::AddBackgroundItems() {
   LoadBackgrount1 = AddItem(background, "LoadBackgrount1", "Load background");
   Changesizes1 = AddItem(background, "Changesizes1", "Change sizes");
   Savebackground1 = AddItem(background, "Savebackground1", "Save background");
+  // What acts on a picture under the section waits for one.
+  connect(background, &QMenu::aboutToShow, this, [this] {
+    const bool placed = BackgroundCorners && BackgroundCorners->Count() == 2;
+    Remove1->setEnabled(kept.BackgroundPictureShown || TModelSection2d1->PictureTool->Active);
+    Changesizes1->setEnabled(placed);
+    Savebackground1->setEnabled(placed && kept.BackgroundPictureShown);
+  });
   connect(Sectionfile1, &QAction::triggered, this, [this] { Sectionfile1Click(); });
   connect(Remove1, &QAction::triggered, this, [this] { Remove1Click(); });
   connect(LoadBackgrount1, &QAction::triggered, this, [this] { LoadBackgrount1Click(); });

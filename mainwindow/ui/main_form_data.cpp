@@ -46,11 +46,28 @@ int TMainForm::OpenData(const std::vector<std::string>& files) {
     return readresult::Failed;
   });
   const int code = qv::OpenData(session, readers, fileName);
+  // A project saved with polarisability shown shows it again (not in a batch run, whose
+  // script chooses the parameter). Its file holds the IP response computed before the
+  // save: the switch needs no forward run.
+  if (code == readresult::Project && view.ProjectParamMode == 1 && raw.HasIP && flags.HasModel &&
+      flags.ScriptMode != 2)
+    ShowSavedParameter();
   // What was just opened is what its file holds: nothing to save until the user changes it.
   if (code == readresult::Project || code == readresult::Data ||
       code == readresult::DataAndModel)
     MarkWorkSaved();
   return code;
+}
+
+void TMainForm::ShowSavedParameter() {
+  // As "Polarizability mode" does, except that what resistivity keeps is what the file
+  // just gave (its scales and settings records), not taken again from the views, and that
+  // the file holds the IP response computed before the save: no forward run.
+  IPForwardPending = false;
+  StoreChannel(channels.ActiveChannel);
+  setEnabled(false);
+  SwitchMode(1);
+  LoadParameterSettings(1);
 }
 
 void TMainForm::Timer1Timer() {

@@ -21,6 +21,7 @@
 
 #include "dataio/text_filters.h"
 #include "dataprep/ui/noise_settings_dialog.h"
+#include "mainwindow/axis_settings.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/model_export_menus.h"
@@ -30,6 +31,8 @@
 #include "mainwindow/ui/setup_form.h"
 #include "mainwindow/ui/splash_window.h"
 #include "mainwindow/ui/window_registry.h"
+#include "modeltools/ui/polygon_chart.h"
+#include "platform/chart/axis_text.h"
 #include "platform/chart/chart_export.h"
 #include "platform/file_replace.h"
 #include "platform/messages.h"
@@ -142,7 +145,10 @@ class MainFormSaveHost : public SaveHost {
            ConfirmReplacingAnotherKind(dialog);
   }
   void SwitchParameter(int mode) override {
-    form_.StoreSectionScales();
+    // Over to resistivity for the writers the scales on screen are kept; back again
+    // they are not: the panes were not redrawn for resistivity, so what they show is
+    // not its scales (storing it would put the other parameter's levels in its place).
+    if (mode == 0) form_.StoreSectionScales();
     form_.SwitchParameter(mode, false);
     form_.RestoreSectionScales();
   }
@@ -168,7 +174,12 @@ class MainFormSaveHost : public SaveHost {
     return drawing ? ".svg" : ".bmp";
   }
   bool SaveGridFiles(const std::string& fileName) override {
-    return form_.ModelExportMenus1->ExportModelForSurfer(fileName);
+    return form_.ModelExportMenus1->SaveGridFiles(fileName);
+  }
+  void NormaliseScaleTexts(SectionScales& texts) const override {
+    NormalizeScaleTexts(texts, [](const std::string& axis) {
+      return platform::AutomaticAxisText(axis, platform::AxisPosition::Left);
+    });
   }
   void SaveModelTextFile(const std::string& fileName) override { form_.SaveModelText(fileName); }
   void SetCaption(std::string_view caption) override {
@@ -315,7 +326,26 @@ bool TMainForm::SaveToMF(const std::string& fileName, platform::Chart& chart) {
     PseudoSection2d3->DrawVectorImage(painter, false);
   } else if (&chart == PseudoSection2d3) {
     picture.bitmap = PseudoSection2d3->ImageTool->Picture();
+  } else if (PolygonModeMenus1 && &chart == PolygonModeMenus1->PolygonChart1) {
+    // The polygon chart's plot area between the model's corners.
+    const ModelSectionData& model = *TModelSection2d1;
+    const QImage whole = platform::RenderChartImage(chart, chart.size());
+    const QRectF corners(QPointF(chart.BottomAxis().ValueToPixel(model.XMin),
+                                 chart.LeftAxis().ValueToPixel(model.ZMin)),
+                         QPointF(chart.BottomAxis().ValueToPixel(model.XMax),
+                                 chart.LeftAxis().ValueToPixel(model.ZMax)));
+    const QRect area = corners.normalized().toAlignedRect() & chart.PlotRect();
+    if (area.isEmpty()) {
+      platform::ShowMessage(
+          "The polygon chart does not show the model; " + fileName + " was not written.",
+          platform::MessageKind::Warning);
+      return false;
+    }
+    picture.bitmap = whole.copy(area);
   } else {
+    platform::ShowMessage(
+        "The view shown has no section picture; " + fileName + " was not written.",
+        platform::MessageKind::Warning);
     return false;
   }
   const ModelSectionData& model = *TModelSection2d1;

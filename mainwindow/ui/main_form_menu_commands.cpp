@@ -18,6 +18,7 @@
 #include "modeltools/ui/information_form.h"
 #include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/file_menu_opens.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/line_map_picture.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
@@ -26,6 +27,7 @@
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/interpolation.h"
 #include "numeric/number_text.h"
+#include "platform/messages.h"
 #include "presentation/ui/chart_preview.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/picture_settings_dialog.h"
@@ -263,11 +265,21 @@ void TMainForm::Advanced1Click() {
 
 void TMainForm::Model2Click() {
   const TTModelSection2d& section = *TModelSection2d1;
-  if (!flags.HasModel || section.ValueLayers.IsEmpty() || section.LayeredMode) return;
+  if (!flags.HasModel || section.ValueLayers.IsEmpty() || section.LastColumn < 0) {
+    platform::ShowMessage("There is no model to export: build or load a model first.",
+                          platform::MessageKind::Warning);
+    return;
+  }
   ModelFileDialog dialog;
-  dialog.filters = "Excel files (*.xls);;Text files (*.txt)";
+  // The layered model has its workbook only (a text table is the mesh model's).
+  dialog.filters =
+      section.LayeredMode ? "Excel files (*.xls)" : "Excel files (*.xls);;Text files (*.txt)";
   dialog.save = true;
   if (!RunModelFileDialog || !RunModelFileDialog(*this, dialog) || dialog.fileName.empty()) return;
+  if (section.LayeredMode) {
+    if (LayeredMenus1) LayeredMenus1->ExportLayeredSheet(dialog.fileName);
+    return;
+  }
   SheetModel model;
   model.XNodes = section.XNodes.Clone();
   model.ZNodes = section.ZNodes.Clone();

@@ -15,6 +15,7 @@
 #include "mainwindow/ui/model_export_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/information_form.h"
+#include "modeltools/ui/polygon_chart.h"
 #include "platform/chart/axis_text.h"
 #include "presentation/exports/model_surfer.h"
 #include "presentation/ui/model_view.h"
@@ -69,6 +70,11 @@ void TMainForm::BindDataViewEvents() {
 }
 
 void TMainForm::ShowModelViewChart() {
+  // In polygon modelling the polygon chart stays in front of the mesh views it covers.
+  if (PolygonChartVisible && PolygonChart1) {
+    ModelPane->setCurrentWidget(PolygonChart1);
+    return;
+  }
   ModelPane->setCurrentWidget(display.ModelType == 1 ? static_cast<QWidget*>(TModelSection2d1)
                                                      : static_cast<QWidget*>(PseudoSection2d3));
 }

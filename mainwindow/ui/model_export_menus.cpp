@@ -16,9 +16,11 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 #include "platform/file_replace.h"
 #include "platform/messages.h"
 #include "platform/private_folder.h"
@@ -28,9 +30,9 @@
 #include "presentation/exports/model_grid_export.h"
 #include "presentation/exports/model_surfer.h"
 #include "presentation/exports/segy_writer.h"
-#include "presentation/ui/surfer_runner.h"
 #include "presentation/ui/axis_reading.h"
 #include "presentation/ui/segy_form.h"
+#include "presentation/ui/surfer_runner.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
 
@@ -70,16 +72,29 @@ TModelExportMenus::TModelExportMenus(TMainForm& form) : QObject(&form), form_(fo
 
 // ---- Grid table
 
+bool TModelExportMenus::SaveGridFiles(const std::string& fileName) {
+  if (form_.PolygonChartVisible)
+    return form_.PolygonModeMenus1 && form_.PolygonModeMenus1->SavePolygonGrid(fileName);
+  if (form_.TModelSection2d1->LayeredMode)
+    return form_.LayeredMenus1 && form_.LayeredMenus1->SaveLayeredGridFiles(fileName);
+  return ExportModelForSurfer(fileName);
+}
+
 bool TModelExportMenus::ExportModelForSurfer(const std::string& fileName) {
-  if (form_.PolygonChartVisible || form_.TModelSection2d1->LayeredMode) {
-    // The polygon and layered models have grid exports of their own, not built yet.
-    platform::ShowMessage("Grid files of the polygon or layered model cannot be written yet; " +
-                              fileName + " was not written.",
-                          platform::MessageKind::Warning);
-    return false;
+  // The level files take the contour view's levels, which it builds when it is shown:
+  // from the block view it is shown for the export and the block view comes back.
+  const bool fromBlock = form_.display.ModelType == 1;
+  const bool smooth = form_.TModelSection2d1->SmoothMode;
+  if (fromBlock) form_.Contoursection1Click();
+  const ModelGridExport model =
+      ModelGridExportOf(form_, *form_.TModelSection2d1, *form_.PseudoSection2d3, form_.Hosts());
+  if (fromBlock) {
+    if (smooth)
+      form_.Smoothsection1Click();
+    else
+      form_.Blocksection1Click();
   }
-  return qv::ExportModelForSurfer(
-      fileName, ModelGridExportOf(form_, *form_.TModelSection2d1, *form_.PseudoSection2d3, form_.Hosts()));
+  return qv::ExportModelForSurfer(fileName, model);
 }
 
 // ---- The contouring program

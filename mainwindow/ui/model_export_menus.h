@@ -35,8 +35,11 @@ class TModelExportMenus : public QObject {
   Tsgyfrm* sgyfrm = nullptr;                // "SegY export", made on first use
   // The axis read by Getaxparams: the caller sets kind and chart.
   axparams AxisParams;
-  // "Grid file [*.dat]": the grid table and the files beside it; true when all were
-  // written.
+  // "Grid file [*.dat]" of the model shown: the polygon model's sample table while the
+  // polygon chart is shown, the layered model's sample grid and outlines in layered
+  // mode, else ExportModelForSurfer. True when all were written.
+  bool SaveGridFiles(const std::string& fileName);
+  // The mesh model's grid table and the files beside it; true when all were written.
   bool ExportModelForSurfer(const std::string& fileName);
   void DrawinSurfer1Click();
   void RunSurfer();

@@ -23,6 +23,7 @@
 #include "numeric/number_text.h"
 #include "platform/chart/color_band_tool.h"
 #include "platform/file_replace.h"
+#include "platform/messages.h"
 #include "presentation/model_parts.h"
 #include "presentation/parameter_grids.h"
 #include "presentation/sounding_rows.h"
@@ -98,22 +99,46 @@ void TModelPartMenus::ConverttoTollimar1Click() {
 // ---- Selections
 
 void TModelPartMenus::Saveselection1Click() {
-  if (form_.TModelSection2d1->LastColumn < 0) return;
+  if (!HasMeshModel()) return;
+  // Nothing selected: said before a file name is asked for.
+  const std::string text = SelectionText(*form_.TModelSection2d1);
+  if (text.empty()) {
+    platform::ShowMessage(
+        "No cell of the model is selected: select the part to save on the model section first.",
+        platform::MessageKind::Warning);
+    return;
+  }
   TMainForm::ModelFileDialog dialog{"Selection files (*.sel)", 1, {}, true};
   if (!form_.RunModelFileDialog || !form_.RunModelFileDialog(form_, dialog)) return;
-  const std::string text = SelectionText(*form_.TModelSection2d1);
-  if (text.empty()) return;
   platform::WriteFileReplacing(ChangeExtension(dialog.fileName, ".sel"), text);
 }
 
 void TModelPartMenus::Loadselection1Click() {
-  if (form_.TModelSection2d1->LastColumn < 0) return;
+  if (!HasMeshModel()) return;
   TMainForm::ModelFileDialog dialog{"Selection files (*.sel)", 1, {}, false};
   if (!form_.RunModelFileDialog || !form_.RunModelFileDialog(form_, dialog)) return;
   const std::optional<std::string> text = ReadPartFile(dialog.fileName);
-  if (!text || LoadSelectionText(*form_.TModelSection2d1, *text) == 0) return;
+  if (!text) {
+    platform::ShowMessage("The selection file " + dialog.fileName + " cannot be read.",
+                          platform::MessageKind::Error);
+    return;
+  }
+  if (LoadSelectionText(*form_.TModelSection2d1, *text) == 0) {
+    platform::ShowMessage("The selection file " + dialog.fileName +
+                              " holds no cell that fits the model (lines of a column, a row "
+                              "and a value); nothing was changed.",
+                          platform::MessageKind::Warning);
+    return;
+  }
   form_.flags.ModelChanged = true;
   form_.RefreshModelView();
+}
+
+bool TModelPartMenus::HasMeshModel() const {
+  if (form_.TModelSection2d1->LastColumn >= 0) return true;
+  platform::ShowMessage("There is no mesh model: build or load a model first.",
+                        platform::MessageKind::Warning);
+  return false;
 }
 
 // ---- 1D logs
@@ -170,35 +195,65 @@ bool AskLogRange(TMainForm& form) {
   if (range->result() != QDialog::Accepted) return false;
   const double a = StrToValue(range->Edit1->text().toStdString());
   const double b = StrToValue(range->Edit2->text().toStdString());
-  if (a == NoValue || b == NoValue) return false;
+  if (a == NoValue || b == NoValue) {
+    platform::ShowMessage("The distances \"" + range->Edit1->text().toStdString() + "\" and \"" +
+                              range->Edit2->text().toStdString() + "\" are not both numbers.",
+                          platform::MessageKind::Warning);
+    return false;
+  }
   form.ModelPartMenus1->LogRange = {a, b};
   return true;
 }
 
 }  // namespace
 
+namespace {
+
+std::string RangeText(const std::pair<double, double>& range) {
+  return FormatValue(range.first, 1, true) + " and " + FormatValue(range.second, 1, true) + " m";
+}
+
+}  // namespace
+
 void TModelPartMenus::ExtractLog(const std::string& fileName) {
   const std::string text = ExtractLogText(*form_.TModelSection2d1, LogRange.first, LogRange.second);
-  if (!text.empty()) platform::WriteFileReplacing(fileName, text);
+  if (text.empty()) {
+    platform::ShowMessage("The distances " + RangeText(LogRange) +
+                              " do not both lie on the model; " + fileName + " was not written.",
+                          platform::MessageKind::Warning);
+    return;
+  }
+  platform::WriteFileReplacing(fileName, text);
 }
 
 bool TModelPartMenus::LoadLog(const std::string& fileName) {
   const std::optional<std::string> text = ReadPartFile(fileName);
-  if (!text || !LoadLogText(*form_.TModelSection2d1, *text, LogRange.first, LogRange.second))
+  if (!text) {
+    platform::ShowMessage("The 1D log " + fileName + " cannot be read.",
+                          platform::MessageKind::Error);
     return false;
+  }
+  if (!LoadLogText(*form_.TModelSection2d1, *text, LogRange.first, LogRange.second)) {
+    platform::ShowMessage("The 1D log " + fileName + " gives no model row a value between " +
+                              RangeText(LogRange) +
+                              " (lines of four numbers with a positive value, distances on the "
+                              "model); nothing was changed.",
+                          platform::MessageKind::Warning);
+    return false;
+  }
   form_.TModelSection2d1->DrawCells();
   return true;
 }
 
 void TModelPartMenus::Extract1d1Click() {
-  if (form_.TModelSection2d1->LastColumn < 0 || !AskLogRange(form_)) return;
+  if (!HasMeshModel() || !AskLogRange(form_)) return;
   TMainForm::ModelFileDialog dialog{"Text files (*.txt)", 1, {}, true};
   if (!form_.RunModelFileDialog || !form_.RunModelFileDialog(form_, dialog)) return;
   ExtractLog(ChangeExtension(dialog.fileName, ".txt"));
 }
 
 void TModelPartMenus::Load1dlog1Click() {
-  if (form_.TModelSection2d1->LastColumn < 0 || !AskLogRange(form_)) return;
+  if (!HasMeshModel() || !AskLogRange(form_)) return;
   TMainForm::ModelFileDialog dialog{"Text files (*.txt)", 1, {}, false};
   if (!form_.RunModelFileDialog || !form_.RunModelFileDialog(form_, dialog)) return;
   if (!LoadLog(dialog.fileName)) return;

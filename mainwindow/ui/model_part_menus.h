@@ -47,6 +47,8 @@ class TModelPartMenus : public QObject {
   platform::ChartColorBandTool* LogBand = nullptr;
 
  private:
+  // True when the model section holds a mesh model; else says so.
+  bool HasMeshModel() const;
   TMainForm& form_;
 };
 

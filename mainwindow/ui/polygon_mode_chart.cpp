@@ -17,6 +17,7 @@
 #include "modeltools/body_parameters.h"
 #include "modeltools/polygon_color_bar.h"
 #include "modeltools/polygon_dxf.h"
+#include "modeltools/polygon_geometry.h"
 #include "modeltools/polygon_import.h"
 #include "modeltools/polygon_mesh_transfer.h"
 #include "modeltools/ui/polygon_chart.h"
@@ -26,6 +27,7 @@
 #include "platform/chart/style_text.h"
 #include "platform/dxf/dxf_writer.h"
 #include "platform/messages.h"
+#include "presentation/exports/polygon_grid_export.h"
 #include "presentation/ui/axis_reading.h"
 #include "presentation/ui/cad_output_form.h"
 #include "sections/ui/model_section.h"
@@ -276,6 +278,42 @@ bool TPolygonModeMenus::ExportToDXF(const std::string& fileName) {
   axes.X0 = params.xStart;
   const platform::dxf::Drawing drawing = PolygonDxfDrawing(chart.Model, axes, *scales, SolidBrush);
   return platform::dxf::SaveDrawing(fileName, drawing);
+}
+
+// ---- Grid file
+
+bool TPolygonModeMenus::SavePolygonGrid(const std::string& fileName) {
+  const PolygonChartModel& m = PolygonChart1->Model;
+  const TTModelSection2d& section = *form_.TModelSection2d1;
+  if (m.polygons.IsEmpty() || m.polygons[0].IsEmpty() || section.LastColumn < 0) {
+    platform::ShowMessage("The polygon model has no " +
+                              std::string(section.LastColumn < 0 ? "mesh" : "model frame") +
+                              " to sample; " + fileName + " was not written.",
+                          platform::MessageKind::Warning);
+    return false;
+  }
+  const auto values = [](const Polygon& p) {
+    return PolygonSampleValues{BodyParamValue(p.params[polyparam::Resistivity]),
+                               BodyParamValue(p.params[polyparam::Polarizability]),
+                               BodyParamValue(p.params[polyparam::Density]),
+                               BodyParamValue(p.params[polyparam::Susceptibility])};
+  };
+  PolygonGridSampling sampling;
+  sampling.section = &section;
+  sampling.verticalShift = form_.view.AbsoluteCoordinates ? form_.frame.VerticalLabelShift : 0.0;
+  sampling.ipUnitFactor = form_.display.IPUnitFactor;
+  sampling.background = values(m.polygons[0][0]);
+  // The first polygon after the frame that holds the point, groups in order.
+  sampling.polygonAt = [&m, &values](double x, double z) -> std::optional<PolygonSampleValues> {
+    for (int g = 0; g < m.polygons.Length(); ++g)
+      for (int i = 0; i < m.polygons[g].Length(); ++i) {
+        if (g == 0 && i == 0) continue;
+        if (PointInNodeRing(complex{x, z}, m.polygons[g][i].ring, m.nodes))
+          return values(m.polygons[g][i]);
+      }
+    return std::nullopt;
+  };
+  return SAvePoltogrid(fileName, sampling);
 }
 
 // ---- Project

@@ -97,6 +97,9 @@ class TPolygonModeMenus : public QObject {
 
   // ---- DXF: the polygon model as a drawing; false when nothing was written
   bool ExportToDXF(const std::string& fileName);
+  // ---- "Grid file [*.dat]": the polygon model sampled on the mesh; false (after a
+  // message naming the file) when nothing was written
+  bool SavePolygonGrid(const std::string& fileName);
 
   // ---- Project: the chart's model to the kept state and back
   void StorePolygonModel(PolygonModel& target) const;

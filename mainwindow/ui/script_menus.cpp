@@ -94,7 +94,9 @@ class WindowBatchHost : public BatchHost {
     dialog.filterIndex = savefilter::Project;
     return form_.SaveWithFilter(dialog);
   }
-  bool SaveGrid(const std::string& path) override { return form_.ModelExportMenus1->ExportModelForSurfer(path); }
+  bool SaveGrid(const std::string& path) override {
+    return form_.ModelExportMenus1->SaveGridFiles(path);
+  }
 
  private:
   TMainForm& form_;

@@ -18,6 +18,7 @@
 
 #include "dataio/sheet_export.h"
 #include "dataio/text_filters.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/line_geometry_window.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
@@ -110,7 +111,10 @@ void TTableExportMenus::Exportmodeltogeosoft1Click() {
 }
 
 void TTableExportMenus::Exportdatato3D1Click() {
-  if (!form_.flags.HasData) return;
+  if (!form_.flags.HasData) {
+    platform::ShowMessage("There are no observed data to convert.", platform::MessageKind::Warning);
+    return;
+  }
   const std::string name = AskExportName(form_, "Palomerix (*.qtv)", ".qtv");
   if (name.empty()) return;
   auto edit = [this](const std::vector<LineVertex>& vertices) {
@@ -128,7 +132,13 @@ void TTableExportMenus::Exportdatato3D1Click() {
 }
 
 void TTableExportMenus::ExporttoGrenwick1Click() {
-  if (form_.methods.SPPoints.IsEmpty()) return;
+  if (form_.methods.SPPoints.IsEmpty()) {
+    platform::ShowMessage(
+        "There are no self-potential points to export: load them with Options > \"Self potential\" "
+        "> \"Load SP data\" first.",
+        platform::MessageKind::Warning);
+    return;
+  }
   const std::string name = AskExportName(form_, "Grenwick files (*.gwk)", ".gwk");
   if (name.empty()) return;
   const TTModelSection2d& section = *form_.TModelSection2d1;
@@ -151,7 +161,17 @@ void TTableExportMenus::ExportmodeltoCAD1Click() {
     if (!name.empty()) polygons->ExportToDXF(name);
     return;
   }
-  if (form_.TModelSection2d1->LayeredMode || form_.TModelSection2d1->LastColumn < 0) return;
+  if (form_.TModelSection2d1->LayeredMode) {
+    if (!form_.LayeredMenus1) return;
+    const std::string name = AskExportName(form_, "DXF files (*.dxf)", ".dxf");
+    if (!name.empty()) form_.LayeredMenus1->ExportLayeredDXF(name);
+    return;
+  }
+  if (form_.TModelSection2d1->LastColumn < 0) {
+    platform::ShowMessage("There is no model to draw: build or load a model first.",
+                          platform::MessageKind::Warning);
+    return;
+  }
   const std::string name = AskExportName(form_, "DXF files (*.dxf)", ".dxf");
   if (name.empty()) return;
   savetodxf(name);

@@ -159,6 +159,34 @@ TEST_F(ModelExportsWindowTest, GridFileOfTheSaveCommand) {
   EXPECT_EQ(CountOf(ReadAll(dir.filePath("grid_elc.txt").toStdString()), "\r\n"), 11);
 }
 
+// From the block view the level files still hold the contour view's levels (the same
+// as a save from the contour view writes), and the block view stays.
+TEST_F(ModelExportsWindowTest, GridLevelFilesFromTheBlockView) {
+  form->Blocksection1Click();
+  ASSERT_EQ(form->display.ModelType, 1);
+  form->cut.Mode = CutMode::NoCutting;
+  SaveDialogState dialog;
+  dialog.filterIndex = savefilter::Grid;
+  dialog.fileName = dir.filePath("block.dat").toStdString();
+  ASSERT_TRUE(form->SaveWithFilter(dialog));
+  EXPECT_EQ(form->display.ModelType, 1);
+  EXPECT_EQ(form->ModelPane->currentWidget(), form->TModelSection2d1);
+  EXPECT_FALSE(form->TModelSection2d1->SmoothMode);
+  const std::string lin = ReadAll(dir.filePath("blocklin.lvl").toStdString());
+  const std::string log = ReadAll(dir.filePath("blocklog.lvl").toStdString());
+  const int levels = form->PseudoSection2d3->Levels.Length();
+  ASSERT_GT(levels, 2);
+  EXPECT_EQ(CountOf(lin, "\r\n"), 2 + levels) << lin;
+  EXPECT_EQ(CountOf(log, "\r\n"), 2 + levels) << log;
+
+  form->Contoursection1Click();
+  dialog.fileName = dir.filePath("contour.dat").toStdString();
+  ASSERT_TRUE(form->SaveWithFilter(dialog));
+  EXPECT_EQ(ReadAll(dir.filePath("contourlin.lvl").toStdString()), lin);
+  EXPECT_EQ(ReadAll(dir.filePath("contourlog.lvl").toStdString()), log);
+  EXPECT_TRUE(messages.Messages().empty());
+}
+
 TEST_F(ModelExportsWindowTest, SegyExportThroughItsDialog) {
   static std::string target;
   target = dir.filePath("section").toStdString();

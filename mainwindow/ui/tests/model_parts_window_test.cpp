@@ -176,6 +176,34 @@ TEST_F(ModelPartsWindow, ConvertToVesOpensTheFamilysPageWithOneRowPerReadingEver
   EXPECT_FALSE(fs::exists(PathOf("line.qxm")));
 }
 
+// With the default "Minimum points" (5) no sounding of the example (three spacings at
+// most) qualifies: the window says so and asks for no file, and nothing is written.
+TEST_F(ModelPartsWindow, ConversionWithNothingToWriteSaysSoAndWritesNothing) {
+  OpenExample("wenner_ip_flat.qvd");
+  static int asked = 0;
+  asked = 0;
+  TForm5::RunSaveDialog = [](TForm5&, std::string& name) {
+    ++asked;
+    name = (fs::path(QV_BINARY_DIR) / "model_parts_empty.qxm").string();
+    return true;
+  };
+  fs::remove(fs::path(QV_BINARY_DIR) / "model_parts_empty.qxm");
+  TMainForm::ShowModalWindow = [](QWidget& shown) {
+    auto& window = dynamic_cast<TForm5&>(shown);
+    ASSERT_EQ(window.SpinEdit1->value(), 5);
+    window.BitBtn1->click();
+  };
+  messages.Reset();
+  MenuItem(*form, "ConverttoTollimar1")->trigger();
+  EXPECT_EQ(asked, 0);
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("has 5 valid points (\"Minimum points\")"),
+            std::string::npos)
+      << messages.Messages()[0];
+  EXPECT_NE(messages.Messages()[0].find("nothing was written"), std::string::npos);
+  EXPECT_FALSE(fs::exists(fs::path(QV_BINARY_DIR) / "model_parts_empty.qxm"));
+}
+
 TEST_F(ModelPartsWindow, ConversionWithoutIPMarksEveryChargeabilityMissing) {
   OpenExample("dipole_dipole_topography.qvd");
   ASSERT_FALSE(form->raw.HasIP);

@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QString>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -6,8 +8,10 @@
 #include "dataio/data_table_reader.h"
 #include "mainwindow/model_section_transfer.h"
 #include "mainwindow/project_file.h"
+#include "mainwindow/save_data.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "numeric/array_helpers.h"
 #include "platform/chart/line_series.h"
 #include "presentation/data_graph_points.h"
 #include "sections/ui/model_section.h"
@@ -141,6 +145,71 @@ TEST_F(ProjectWindowTest, AReopenedProjectDrawsItsLevelGraphsAndItsBoundaries) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]->Count(), 3);
   EXPECT_EQ(lines[0]->ParentChart(), form->CurrentModelChart());
+}
+
+// A project saved in IP mode opens again in IP mode with the view it was saved in, and
+// saving it straight away writes the same bytes. (A project keeps the name of the data
+// file it holds: the first save of a data set names the data file, every later one the
+// project, so the bytes to compare are those of a second save.)
+TEST_F(ProjectWindowTest, ProjectSavedInIpModeReopensInIpMode) {
+  // The window on screen, as the user has it.
+  const auto show = [this] {
+    form->resize(1100, 800);
+    form->show();
+    QApplication::processEvents();
+  };
+  Create();
+  show();
+  ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"),
+            readresult::Data);
+  ASSERT_TRUE(form->flags.HasModel);
+  form->SpeedButton7Click();
+  ASSERT_EQ(form->view.ParamMode, 1);
+  const auto save = [&](const std::string& name) {
+    SaveDialogState dialog;
+    dialog.filterIndex = savefilter::Project;
+    dialog.fileName = PathOf(name);
+    return form->SaveWithFilter(dialog);
+  };
+  ASSERT_TRUE(save("ip.qvd"));
+  ASSERT_TRUE(save("ip.qvd"));
+  EXPECT_EQ(form->view.ParamMode, 1);
+  const std::vector<unsigned char> saved = ReadBytes(PathOf("ip.qvd"));
+  TTModelSection2d& section = *form->TModelSection2d1;
+  const ararofdoubleM shown = CopyDoubleMatrix(section.ValueLayers[0]);
+  const QString title = section.Title.text;
+  const double scaleMin = section.ScaleMin, scaleMax = section.ScaleMax;
+  const int modelType = form->display.ModelType;
+
+  Open();
+  show();
+  ASSERT_EQ(form->OpenData(PathOf("ip.qvd")), readresult::Project);
+  EXPECT_EQ(form->view.ParamMode, 1);
+  EXPECT_TRUE(form->SpeedButton7->isChecked());
+  EXPECT_FALSE(form->SpeedButton3->isChecked());
+  TTModelSection2d& again = *form->TModelSection2d1;
+  EXPECT_EQ(again.Title.text, title);
+  EXPECT_EQ(form->display.ModelType, modelType);
+  EXPECT_EQ(again.ScaleMin, scaleMin);
+  EXPECT_EQ(again.ScaleMax, scaleMax);
+  ASSERT_EQ(again.ValueLayers[0].Length(), shown.Length());
+  for (int c = 0; c < shown.Length(); ++c)
+    EXPECT_EQ(again.ValueLayers[0][c].ToVector(), shown[c].ToVector()) << c;
+  form->grab().save(QString(QV_BINARY_DIR) + "/project_reopened_in_ip_mode.png");
+  ASSERT_TRUE(save("ip.qvd"));
+  EXPECT_EQ(ReadBytes(PathOf("ip.qvd")), saved);
+
+  // Back in resistivity mode the project reopens in it, and saves the same again.
+  form->SpeedButton3Click();
+  ASSERT_EQ(form->view.ParamMode, 0);
+  ASSERT_TRUE(save("ip.qvd"));
+  const std::vector<unsigned char> resistivity = ReadBytes(PathOf("ip.qvd"));
+  Open();
+  show();
+  ASSERT_EQ(form->OpenData(PathOf("ip.qvd")), readresult::Project);
+  EXPECT_EQ(form->view.ParamMode, 0);
+  ASSERT_TRUE(save("ip.qvd"));
+  EXPECT_EQ(ReadBytes(PathOf("ip.qvd")), resistivity);
 }
 
 }  // namespace

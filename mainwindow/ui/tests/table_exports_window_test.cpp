@@ -125,8 +125,11 @@ TEST_F(TableExportsWindow, EveryExportWritesItsFile) {
   EXPECT_EQ(ReadAll(dir_ / "line7.qtv").rfind("c1x c1y x1z", 0), 0u);
   EXPECT_EQ(form->raw.GeoCoords.Length(), 2);
 
-  Trigger("ExporttoGrenwick1");  // no self-potential points: nothing
+  Trigger("ExporttoGrenwick1");  // no self-potential points: nothing written, and said so
   EXPECT_FALSE(fs::exists(dir_ / "line7.gwk"));
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("no self-potential points"), std::string::npos);
+  messages.Reset();
   sppoint p;
   p.mX = 2;
   p.nX = 6;
