@@ -96,6 +96,10 @@ TTableExportMenus::TTableExportMenus(TMainForm& form) : QObject(&form), form_(fo
 }
 
 void TTableExportMenus::ExportGRpseudosection1Click() {
+  if (!form_.flags.HasData) {
+    platform::ShowMessage("There are no observed data to export.", platform::MessageKind::Warning);
+    return;
+  }
   const std::string name = AskExportName(form_, "XYZ file (*.xyz)", ".xyz");
   if (name.empty()) return;
   SavePseudoGrid(name, form_, form_.TModelSection2d1->XNodes);
@@ -277,6 +281,11 @@ platform::dxf::Drawing TTableExportMenus::ModelCadDrawing(const DxfScales& scale
 }
 
 void TTableExportMenus::Datalevels1Click() {
+  if (!form_.flags.HasData || form_.lists.CoefficientLevels.IsEmpty()) {
+    platform::ShowMessage("There are no observed data levels to export.",
+                          platform::MessageKind::Warning);
+    return;
+  }
   const std::string name = AskExportName(form_, "Excel files (*.xls)", ".xls");
   if (name.empty()) return;
   Texptoexel sheet;

@@ -93,7 +93,8 @@ bool ContainsTopo(std::string line) {
 
 }  // namespace
 
-std::string PseudoGridText(const MainState& st, const arofdoubleM& xNodes) {
+std::string PseudoGridText(const MainState& st, const arofdoubleM& xNodes, int* records) {
+  if (records) *records = 0;
   const bool geo = st.raw.GeoCoords.Length() >= 2;
   const bool water = st.raw.WaterLevel != NoValue;
   const bool ip = st.raw.HasIP;
@@ -111,6 +112,7 @@ std::string PseudoGridText(const MainState& st, const arofdoubleM& xNodes) {
     for (int r = 0; r < s.receivers.Length(); ++r) {
       const double rho = ObservedResistivity(s, r, mode);
       if (rho == NoValue) continue;
+      if (records) ++*records;
       const grpar& g = s.receivers[r];
       const double x = g.pseudoX;
       const double ground = InterpolatePairs(st.raw.TopoPoints, x);
@@ -135,7 +137,15 @@ std::string PseudoGridText(const MainState& st, const arofdoubleM& xNodes) {
 }
 
 bool SavePseudoGrid(const std::string& fileName, const MainState& st, const arofdoubleM& xNodes) {
-  return platform::WriteFileReplacing(fileName, PseudoGridText(st, xNodes));
+  int records = 0;
+  const std::string text = PseudoGridText(st, xNodes, &records);
+  if (records == 0) {
+    platform::ShowMessage(
+        "No reading has an observed apparent resistivity; " + fileName + " was not written.",
+        platform::MessageKind::Warning);
+    return false;
+  }
+  return platform::WriteFileReplacing(fileName, text);
 }
 
 std::string GeosoftModelText(const ModelGridExport& m, const std::string& lineName) {

@@ -24,8 +24,11 @@ class ModelSectionData;
 // [, "app.pol"]: one line per receiver with an observed apparent resistivity, every
 // field followed by a tab, lines ended by CR LF. A level number outside the level list,
 // like a missing pseudo-depth, is written "*".
-std::string PseudoGridText(const MainState& state, const arofdoubleM& xNodes);
-// Writes the table; false (after a message naming the file) when it cannot be written.
+// `records`, when given, receives the number of lines below the header.
+std::string PseudoGridText(const MainState& state, const arofdoubleM& xNodes,
+                           int* records = nullptr);
+// Writes the table; false (after a message naming the file) when it cannot be written,
+// and when no receiver has an observed apparent resistivity (then nothing is written).
 bool SavePseudoGrid(const std::string& fileName, const MainState& state, const arofdoubleM& xNodes);
 
 // The mapping program's columns: "profile", "X", "Y", "Picket", "Z1".."Zn", "Rho1".."Rhon"

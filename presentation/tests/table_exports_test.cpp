@@ -100,6 +100,20 @@ TEST(PseudoGridTable, PlainColumnsMissingDepthAndMissingResistivity) {
   ASSERT_EQ(withIP.size(), 4u);
   EXPECT_EQ(withIP[0], "#dist\tsp\tpsz\tapp.res\tapp.pol\t");
   EXPECT_EQ(withIP[1], "10\t1\t-2\t100\t1\t");
+
+  // No receiver with a resistivity: a message naming the file, and no file.
+  MainState none;
+  none.lists.SpacingLevels = Doubles({1.0});
+  none.data.Sources.Append(Source({NoValue}, {1}, {2}, {0}));
+  platform::ScriptedMessages messages;
+  platform::ScopedMessageHandler scoped(messages);
+  const std::string file =
+      (std::filesystem::path(::testing::TempDir()) / "no_readings.xyz").string();
+  std::filesystem::remove(file);
+  EXPECT_FALSE(SavePseudoGrid(file, none, Doubles({0, 50})));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find(file + " was not written"), std::string::npos);
 }
 
 TEST(PseudoGridTable, MapAndWaterColumnsAndPolarisabilityMode) {
