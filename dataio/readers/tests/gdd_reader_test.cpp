@@ -194,6 +194,10 @@ TEST_F(GddReaderTest, DamagedFiles) {
                       "1"}),
        0, 3, "line 7: the current is 0"},
       {"CR LF and byte order mark", "\xEF\xBB\xBF" + testing::WithLineEnds(good, "\r\n"), 0, 3, ""},
+      // A separator at the start or the end of every line, and a line of tabs.
+      {"every line led by a tab", testing::WithEveryLine(good, "\t", ""), 0, 3, ""},
+      {"every line ending in a tab", testing::WithEveryLine(good, "", "\t"), 0, 3, ""},
+      {"a line of tabs", good + "\t\t\t\t\n", 0, 3, ""},
       {"Latin-1", "Op\xE9rateur: Andr\xE9\n" + good, 0, 3, ""},
       {"no header", "GDD\n1\t2\n", -1, 0, "no header line"},
       {"header last", kPreamble + kHeader, -1, 0, "no reading below the header line"},

@@ -162,6 +162,10 @@ TEST_F(GeosoftReaderTest, DamagedFiles) {
                                     "1", "1", "1",  "1",  "1",  "1", "1", "1", "1", "1", "1", "1"}),
        0, 4, "line 9: the current is 0"},
       {"CR LF and byte order mark", "\xEF\xBB\xBF" + testing::WithLineEnds(good, "\r\n"), 0, 4, ""},
+      // A separator at the start or the end of every line, and a line of tabs.
+      {"every line led by a tab", testing::WithEveryLine(good, "\t", ""), 0, 4, ""},
+      {"every line ending in a tab", testing::WithEveryLine(good, "", "\t"), 0, 4, ""},
+      {"a line of tabs", good + "\t\t\t\t\n", 0, 4, ""},
       {"Latin-1", "/ Op\xE9rateur\n" + good, 0, 4, ""},
       {"no header", "/ nothing\n1 2 3\n", -1, 0, "no header line"},
       {"voltage alone",

@@ -134,6 +134,10 @@ TEST_F(MaeReaderTest, DamagedFiles) {
           {"short row", good + "4\t4\t5\n", 0, 3, "line 9: 3 fields"},
           {"CR LF and byte order mark", "\xEF\xBB\xBF" + testing::WithLineEnds(good, "\r\n"), 0, 3,
            ""},
+          // A separator at the start or the end of every line, and a line of tabs.
+          {"every line led by a tab", testing::WithEveryLine(good, "\t", ""), 0, 3, ""},
+          {"every line ending in a tab", testing::WithEveryLine(good, "", "\t"), 0, 3, ""},
+          {"a line of tabs", good + "\t\t\t\t\n", 0, 3, ""},
           {"Latin-1", "Localit\xE0 Andr\xE9\n" + good, 0, 3, ""},
           {"no header", kPreamble + "1\t1\t2\t3\t4\t100\t50\t0\n", -1, 0,
            "no column header line (a line naming \"mis\" and \"mv\")"},
