@@ -479,8 +479,7 @@ class TMainForm : public QMainWindow, public MainState {
   void SetChannelComboVisible(bool visible);
   void SpeedButton3Click();
   void SpeedButton7Click();
-  // After opening a project saved with polarisability shown: that view again.
-  void ShowSavedParameter();
+  void ShowSavedParameter();  // a project saved with polarisability shown shows it again
   // The stored inversion settings of a parameter (none stored: the settings stay).
   void LoadParameterSettings(int parameter);
   // A run may have changed the chargeability model (an IP inversion, or a resistivity

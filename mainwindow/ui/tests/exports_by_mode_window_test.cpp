@@ -399,7 +399,10 @@ TEST_P(ExportsByMode, EverySaveFilterAndImportExportCommandWritesOrSaysWhy) {
       case savefilter::SectionFile: {
         const std::vector<std::string> sec = Lines(FileWith(o, ".sec"));
         ASSERT_EQ(sec.size(), 2u) << seen;
-        EXPECT_FALSE(QImage(QString::fromStdString(sec[0])).isNull()) << sec[0];
+        const QImage picture(QString::fromStdString(sec[0]));
+        EXPECT_FALSE(picture.isNull()) << sec[0];
+        picture.save(QString::fromStdString(std::string(QV_BINARY_DIR) + "/section_file_" +
+                                            ModeName(mode) + ".png"));
         break;
       }
     }
