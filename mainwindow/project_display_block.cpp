@@ -225,7 +225,7 @@ void WriteDisplayBlock(RealWriter& out, const MainState& st, const ProjectWriteC
   out.Bool(st.inversion.Groupcells1);
   out.Bool(st.methods.mt.EffBerdImpedance);
   WriteChartTexts(out, st, context.scales ? *context.scales : st.scales);  // 46 .. 92
-  WriteCurvePlotter(out, d.ObsGraphs);  // 93 .. 98
+  WriteCurvePlotter(out, d.ObsGraphs);                                     // 93 .. 98
   WriteCurvePlotter(out, d.CalcGraphs);
   out.Bool(st.water.ResistivityProfileLoaded);  // 99
   out.Pairs(st.water.WaterResistivityProfile);
