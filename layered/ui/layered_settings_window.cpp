@@ -222,7 +222,9 @@ bool Tkmpvset::ExportLayersDXF(const std::string& fileName, platform::Chart& sec
   // One dialog, kept with its answers for the next export.
   auto* dialog = findChild<Tcadoutp*>();
   if (!dialog) dialog = new Tcadoutp(this);
+  dialog->setResult(QDialog::Rejected);
   ShowScalesDialog(*dialog);
+  if (dialog->result() != QDialog::Accepted) return false;  // cancelled: no file
   const std::optional<DxfScales> scales =
       DxfScalesOf(dialog->Edit1->text().toStdString(), dialog->Edit2->text().toStdString(),
                   dialog->Edit3->text().toStdString());

@@ -142,8 +142,13 @@ TEST_F(SettingsWindow, BuildMakesANewModelFromTheCounts) {
 TEST_F(SettingsWindow, DxfExportDrawsTheSectionsAxesAndOptionalLabels) {
   section.LayeredMode = true;
   section.RepaintImage();
-  Tkmpvset::ShowScalesDialog = [](QDialog&) {};
   const std::string name = std::string(QV_BINARY_DIR) + "/layered_settings_test.dxf";
+  // "Cancel" in "Output scales" leaves the export: no file.
+  std::filesystem::remove(name);
+  Tkmpvset::ShowScalesDialog = [](QDialog& dialog) { dialog.reject(); };
+  EXPECT_FALSE(window.ExportLayersDXF(name, section, false));
+  EXPECT_FALSE(std::filesystem::exists(name));
+  Tkmpvset::ShowScalesDialog = [](QDialog& dialog) { dialog.accept(); };
   const auto drawing = [&](bool labels) {
     EXPECT_TRUE(window.ExportLayersDXF(name, section, labels));
     std::ifstream in(name);

@@ -132,6 +132,7 @@ class ExportsByMode : public testing::MainFormTest, public ::testing::WithParamI
     TModelExportMenus::AskScripterPath = [](TMainForm&) { return std::string(); };
     Tkmpvset::ShowScalesDialog = [](QDialog& d) {
       scripted.windows.push_back(d.objectName().toStdString());
+      d.accept();
     };
     TMainForm::ShowModalWindow = [](QWidget& window) {
       scripted.windows.push_back(window.objectName().toStdString());
