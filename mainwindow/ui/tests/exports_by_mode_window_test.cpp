@@ -46,6 +46,7 @@
 #include "modeltools/ui/polygon_chart.h"
 #include "numeric/number_text.h"
 #include "platform/tests/dxf_read_back.h"
+#include "presentation/ui/cad_output_form.h"
 #include "presentation/ui/min_max_form.h"
 #include "presentation/ui/segy_form.h"
 #include "sections/ui/model_section.h"
@@ -142,6 +143,8 @@ class ExportsByMode : public testing::MainFormTest, public ::testing::WithParamI
       } else if (auto* tollimar = qobject_cast<TForm5*>(&window)) {
         tollimar->SpinEdit1->setValue(2);
         tollimar->BitBtn1->click();
+      } else if (auto* scales = dynamic_cast<Tcadoutp*>(&window)) {
+        scales->accept();  // "Output scales": OK
       } else if (auto* segy = qobject_cast<Tsgyfrm*>(&window)) {
         segy->Edit1->setText("1");
         segy->Button1->click();
