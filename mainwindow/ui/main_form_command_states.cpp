@@ -142,9 +142,8 @@ void TMainForm::BindCommandStates() {
   when("Setboundaries1", hasData, kNeedsData);
   // Options > Import/Export
   for (const char* name : {"Saveselection1", "Loadselection1", "Extract1d1", "Load1dlog1",
-                           "DrawinSurfer1", "ExportmodeltoCAD1"})
+                           "DrawinSurfer1", "ExportmodeltoCAD1", "Model2"})
     when(name, model, kNeedsModel);
-  when("Model2", [this, model] { return model() && !TModelSection2d1->LayeredMode; }, kNeedsModel);
   when("Remove1", background, kNeedsBackground);
   // The polygon chart has no relief of its own.
   when("Createshadedmap1",

@@ -524,7 +524,6 @@ TEST_P(ExportsByMode, EverySaveFilterAndImportExportCommandWritesOrSaysWhy) {
     ASSERT_EQ(o.messages.size(), 1u) << name << Describe(o);
     EXPECT_NE(o.messages[0].find(part), std::string::npos) << name << Describe(o);
   };
-  said("ExporttoGrenwick1", "no self-potential points");
   said("Saveselection1", "No cell of the model is selected");
   said("Loadselection1", "cannot be read");
   said("Sectionfile1", "could not be read");
@@ -533,8 +532,9 @@ TEST_P(ExportsByMode, EverySaveFilterAndImportExportCommandWritesOrSaysWhy) {
 
   // Commands of a picture under the section wait for one; the drawing by the
   // contouring program and the shaded map are of the mesh model.
+  // "Export to Grenwick" waits for self-potential points.
   std::vector<std::string> expected{"Remove1", "Changesizes1", "Savebackground1",
-                                    "Applyrelieffilter1"};
+                                    "Applyrelieffilter1", "ExporttoGrenwick1"};
   if (mode != Mode::Mesh) expected.insert(expected.begin() + 3, "DrawinSurfer1");
   if (mode == Mode::Polygon) expected.push_back("Createshadedmap1");
   std::sort(expected.begin(), expected.end());
