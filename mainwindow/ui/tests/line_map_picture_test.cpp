@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
-#include <charconv>
 
 #include "dataio/data_table_reader.h"
+#include "mainwindow/ui/tests/fake_map_client.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "numeric/utm.h"
 #include "platform/http_client.h"
@@ -16,52 +15,10 @@
 namespace qv {
 namespace {
 
-// A map service in memory: bounds a quarter of the asked extent wider on every side and
-// a grey picture.
-class GreyMapClient : public platform::HttpClient {
- public:
-  platform::HttpResponse Fetch(const platform::HttpRequest& request) override {
-    platform::HttpResponse r;
-    r.outcome = platform::HttpOutcome::Answered;
-    r.status = 200;
-    const std::string& u = request.url;
-    if (u.find("fmt=png") != std::string::npos) {
-      QImage picture(600, 400, QImage::Format_RGB32);
-      picture.fill(QColor(120, 120, 120));
-      QByteArray bytes;
-      QBuffer buffer(&bytes);
-      buffer.open(QIODevice::WriteOnly);
-      picture.save(&buffer, "PNG");
-      r.body = bytes.toStdString();
-    } else if (u.find("mapArea=") != std::string::npos) {
-      double b[4] = {};
-      const char* at = u.c_str() + u.find("mapArea=") + 8;
-      const char* end = u.c_str() + u.size();
-      for (double& v : b) at = std::from_chars(at, end, v).ptr + 1;
-      const double dy = (b[2] - b[0]) / 4, dx = (b[3] - b[1]) / 4;
-      auto text = [](double v) {
-        char buffer[32];
-        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
-      };
-      r.body = "<M><SouthLatitude>" + text(b[0] - dy) + "</SouthLatitude><WestLongitude>" +
-               text(b[1] - dx) + "</WestLongitude><NorthLatitude>" + text(b[2] + dy) +
-               "</NorthLatitude><EastLongitude>" + text(b[3] + dx) +
-               "</EastLongitude><Zoom>15</Zoom></M>";
-    } else if (u.find("Metadata/Aerial") != std::string::npos) {
-      r.body = "<V><VintageStart>2015-01-01</VintageStart></V>";
-    } else {
-      r.body = "<R><Name>Test place</Name></R>";
-    }
-    ++requests;
-    return r;
-  }
-  int requests = 0;
-};
-
 // The print preview's location map: the aerial picture around the line with the line in
 // red, of the asked size; none without a map service or without two map points.
 TEST(LineMapPicture, TheAerialPictureWithTheLineInRed) {
-  GreyMapClient client;
+  FakeMapClient client{QSize(600, 400), QColor(120, 120, 120)};
   platform::HttpClient* previous = platform::InstallHttpClient(&client);
   MainState st;
   st.kept.UtmZone = 37;
@@ -103,7 +60,7 @@ struct PreviewMapSeen {
 PreviewMapSeen previewMapSeen;
 
 TEST_F(MainPreviewMap, PrintPreviewOffersTheLineMapOnlyWithAMapService) {
-  GreyMapClient client;
+  FakeMapClient client{QSize(600, 400), QColor(120, 120, 120)};
   testing::ScopedHttpClient network(client);
   Create();
   ASSERT_EQ(form->OpenData(std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"),

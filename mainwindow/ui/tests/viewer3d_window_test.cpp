@@ -1,13 +1,12 @@
 #include <QAction>
-#include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 
+#include "mainwindow/ui/tests/fake_map_client.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/viewer3d_menus.h"
 #include "mainwindow/ui/window_registry.h"
@@ -174,46 +173,6 @@ TEST_F(Viewer3DWindow, ViewerSharesTheProgramsUtmZone) {
   EXPECT_TRUE(viewer.InformationPicture);
 }
 
-// A map service in memory: bounds a quarter of the asked extent wider on every side and
-// a green picture.
-class FakeMapClient : public platform::HttpClient {
- public:
-  platform::HttpResponse Fetch(const platform::HttpRequest& request) override {
-    platform::HttpResponse r;
-    r.outcome = platform::HttpOutcome::Answered;
-    r.status = 200;
-    const std::string& u = request.url;
-    if (u.find("fmt=png") != std::string::npos) {
-      QImage picture(300, 200, QImage::Format_RGB32);
-      picture.fill(QColor(0, 160, 0));
-      QByteArray bytes;
-      QBuffer buffer(&bytes);
-      buffer.open(QIODevice::WriteOnly);
-      picture.save(&buffer, "PNG");
-      r.body = bytes.toStdString();
-    } else if (u.find("mapArea=") != std::string::npos) {
-      double b[4] = {};
-      const char* at = u.c_str() + u.find("mapArea=") + 8;
-      const char* end = u.c_str() + u.size();
-      for (double& v : b) at = std::from_chars(at, end, v).ptr + 1;
-      const double dy = (b[2] - b[0]) / 4, dx = (b[3] - b[1]) / 4;
-      auto text = [](double v) {
-        char buffer[32];
-        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
-      };
-      r.body = "<M><SouthLatitude>" + text(b[0] - dy) + "</SouthLatitude><WestLongitude>" +
-               text(b[1] - dx) + "</WestLongitude><NorthLatitude>" + text(b[2] + dy) +
-               "</NorthLatitude><EastLongitude>" + text(b[3] + dx) +
-               "</EastLongitude><Zoom>15</Zoom></M>";
-    } else if (u.find("Metadata/Aerial") != std::string::npos) {
-      r.body = "<V><VintageStart>2015-01-01</VintageStart></V>";
-    } else {
-      r.body = "<R><Name>Test place</Name></R>";
-    }
-    return r;
-  }
-};
-
 int ImageTools(const platform::Chart& chart) {
   int n = 0;
   for (const platform::ChartTool* t : chart.Tools())
@@ -224,7 +183,7 @@ int ImageTools(const platform::Chart& chart) {
 // New data take the map of the old line off the plan with its tool; the next map is laid
 // with a tool of its own.
 TEST_F(Viewer3DWindow, NewDataTakeTheMapOffAndTheNextMapIsLaidAgain) {
-  FakeMapClient client;
+  FakeMapClient client{QSize(300, 200), QColor(0, 160, 0)};
   platform::HttpClient* previousClient = platform::InstallHttpClient(&client);
   auto previousAsk = MapBackground::AskZone;
   MapBackground::AskZone = [](Tutmfrm& dialog) { dialog.SetZone(37); };
