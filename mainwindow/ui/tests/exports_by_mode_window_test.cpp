@@ -435,7 +435,7 @@ TEST_P(ExportsByMode, EverySaveFilterAndImportExportCommandWritesOrSaysWhy) {
     // "Load 1d log" builds in the log "Extract 1d log" wrote.
     const std::string file = name == "Load1dlog1" ? "ie_Extract1d1.txt" : "ie_" + name;
     if (name == "ConverttoTollimar1") messages.InputNext(std::nullopt);
-    done[name] = Run(file, [&] { action->trigger(); });
+    done[name] = Run(file, [trigger = action] { trigger->trigger(); });
     const Outcome& o = done[name];
     // The shaded map is a picture laid under the model section.
     const bool viewChanged =
