@@ -20,6 +20,7 @@
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "numeric/number_text.h"
 #include "presentation/ui/misfit_form.h"
@@ -114,6 +115,10 @@ bool MainFormHosts::ImportCoordinates(const std::string& file,
   return true;
 }
 
+void MainFormHosts::RemoveAllPolygons() {
+  if (TPolygonModeMenus* polygons = form_.PolygonModeMenus1) polygons->RemovePolygonsOfOldModel();
+}
+
 bool MainFormHosts::StartTopographyDrawing() {
   return form_.BoundaryMenus1->StartTopographyDrawing();
 }
@@ -163,6 +168,9 @@ TDataEditMenus::TDataEditMenus(TMainForm& form) : QObject(&form), form_(form) {
   connect(UTMzone1, &QAction::triggered, this, [this] { UTMzone1Click(); });
   connect(Linesettings1, &QAction::triggered, this, [this] { Linesettings1Click(); });
   connect(topo, &QMenu::aboutToShow, this, [this] { opography1Click(); });
+  // The tick is the one setting the self-potential menu's item shows too.
+  connect(Usebackgroundresistivity1, &QAction::triggered, this,
+          [this](bool on) { form_.kept.display.ticks.Usebackgroundresistivity1 = on; });
 
   QMenu* extra = bar->findChild<QMenu*>("Extra1");
   QMenu* converting = SubMenu(extra, "Arrayconverting1", "Array converting");
@@ -207,6 +215,7 @@ void TDataEditMenus::Graphiceditor1Click() {
 }
 
 void TDataEditMenus::opography1Click() {
+  Usebackgroundresistivity1->setChecked(form_.kept.display.ticks.Usebackgroundresistivity1);
   Strike1->setText(QString::fromStdString("Strike " + FormatValue(form_.frame.Strike, 0, true)));
   opocoefficient1->setText(QString::fromStdString(
       "Topo coefficient " + FormatValue(form_.TModelSection2d1->TopoDecay, 0, true)));

@@ -541,6 +541,9 @@ class TMainForm : public QMainWindow, public MainState {
   void ModelRefreshed();
   // The forward calculation of the current model; false when there is none or it failed.
   bool RunForward(bool redraw);
+  // Polygon modelling with IP active: the resistivity response of the polygons first,
+  // which the chargeability response is taken against.
+  bool PolygonIPForward();
   // Hands the inversion task to the calculation object; runs it when `run` is set.
   void RunInversion(bool run);
   // "Inversion": starts a run, or during one asks it to stop.

@@ -88,6 +88,8 @@ class MainFormHosts : public DataEditHost,
   bool StartTopographyDrawing() override;
   void EditRemoteElectrodes(RemoteElectrodeTable& table) override;
   bool EditTopographyGraphically(arofcomplexM& points) override;
+  // The polygon chart back to the model box on the new surface: one undo state.
+  void RemoveAllPolygons() override;
 
   // ---- CuttingHost
   void RepaintModelViews() override;

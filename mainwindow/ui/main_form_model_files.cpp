@@ -13,6 +13,7 @@
 #include "dataio/text_filters.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 #include "numeric/number_text.h"
 #include "numeric/profile_projection.h"
 #include "platform/messages.h"
@@ -158,7 +159,7 @@ void TMainForm::N1DmodelTollimar1Click() {
   if (!RunModelFileDialog || !RunModelFileDialog(*this, dialog)) return;
   const std::string& name = dialog.fileName;
   const std::string extension = LowerExtension(name);
-  bool changed = false;
+  bool changed = false, newMesh = false;
   if (dialog.filterIndex == 1) {
     const auto lines = ReadTextLines(name);
     if (!lines) {
@@ -209,10 +210,13 @@ void TMainForm::N1DmodelTollimar1Click() {
     changed = Load12dModel(name, true, unused, section, view.ParamMode, raw.HasIP, {});
   } else if (dialog.filterIndex == 3) {
     changed = Loadmod2d(name, *this, section, *hosts_);
+    newMesh = changed;
   }
   if (!changed) return;
   flags.ModelChanged = true;
   RefreshModelView();
+  // The polygons were drawn on the mesh and surface the file replaced.
+  if (newMesh && PolygonModeMenus1) PolygonModeMenus1->RemovePolygonsOfOldModel();
 }
 
 void TMainForm::LoadMOD2Dfile1Click() {

@@ -12,10 +12,10 @@
 #include "mainwindow/seismic_handover.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
-#include "platform/messages.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/sp_menus.h"
 #include "mainwindow/ui/tem_menus.h"
+#include "platform/messages.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -32,8 +32,9 @@ CalcRunOptions TMainForm::CalcOptions() const {
 
 void TMainForm::SpeedButton6Click() {
   if (!flags.HasData && !flags.HasModel) {
-    platform::ShowMessage("The forward problem needs a model: open a data file or create a "
-                          "survey first.");
+    platform::ShowMessage(
+        "The forward problem needs a model: open a data file or create a "
+        "survey first.");
     return;
   }
   if (TModelSection2d1->LayeredMode && !PolygonChartVisible) {
@@ -67,12 +68,22 @@ bool TMainForm::RunForward(bool redraw) {
     }
   } done{*this, commandsOn};
   // In polygon modelling the run computes the polygons' cells.
+  if (PolygonChartVisible && view.ParamMode == 1 && !PolygonIPForward()) return false;
   if (PolygonChartVisible)
     if (TPolygonModeMenus* polygons = PolygonModeMenus1) polygons->FillMeshFromPolygons();
   if (!RunForwardCalculation(*this, *TModelSection2d1, CalcOptions(), *ForwardInvers)) return false;
   if (redraw) DrawData(false);
   if (SPMenus1 && view.ParamMode == 0) SPMenus1->CalcSP();
   return true;
+}
+
+bool TMainForm::PolygonIPForward() {
+  SwitchParameter(0, false);
+  if (TPolygonModeMenus* polygons = PolygonModeMenus1) polygons->FillMeshFromPolygons();
+  const bool done = RunForwardCalculation(*this, *TModelSection2d1, CalcOptions(), *ForwardInvers);
+  if (done && SPMenus1) SPMenus1->CalcSP();
+  SwitchParameter(1, false);
+  return done;
 }
 
 void TMainForm::RunInversion(bool run) {

@@ -17,6 +17,7 @@
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/body_parameters.h"
+#include "modeltools/polygon_geometry.h"
 #include "modeltools/polygon_import.h"
 #include "modeltools/ui/element_toolbox_form.h"
 #include "modeltools/ui/polygon_chart.h"
@@ -385,11 +386,13 @@ void TPolygonModeMenus::abcToolbarButton9Click() {
 void TPolygonModeMenus::Removebackground1Click() {
   if (PolygonChart1->BackgroundTool) PolygonChart1->BackgroundTool->Active = true;
   PolygonChart1->Invalidate();
+  form_.ShowStatus(7, "The background picture is shown under the polygons.");
 }
 
 void TPolygonModeMenus::Removebackground2Click() {
   if (PolygonChart1->BackgroundTool) PolygonChart1->BackgroundTool->Active = false;
   PolygonChart1->Invalidate();
+  form_.ShowStatus(7, "The background picture is hidden (\"Show background\" brings it back).");
 }
 
 void TPolygonModeMenus::DisplayColorScale1Click() {
@@ -414,18 +417,50 @@ void TPolygonModeMenus::ColorsfromColorScale1Click() {
 }
 
 void TPolygonModeMenus::Removeallpolygons1Click() {
+  // The removal is one state of the polygons' history, which the fresh frame would
+  // otherwise start anew: undo brings the polygons back.
+  const PolygonUndoRing history = PolygonChart1->UndoRing;
   ResetModelFromView();
+  PolygonChart1->UndoRing = history;
   PolygonChart1->PushUndo();
+  form_.ShowStatus(7, "The polygons were removed: the model box holds only its frame.");
+}
+
+void TPolygonModeMenus::RemovePolygonsOfOldModel() {
+  if (!PolygonChart1->ModelReady && !form_.PolygonChartVisible) return;
+  Removeallpolygons1Click();
+  PolygonChart1->SetTopography(form_.raw.TopoPoints);
+  PolygonChart1->DrawPolygons();
+}
+
+void TPolygonModeMenus::FitToModel() {
+  TPolygonChart& chart = *PolygonChart1;
+  const TTModelSection2d& section = *form_.TModelSection2d1;
+  if (!chart.ModelReady || section.XNodes.Length() < 2 || section.ZNodes.Length() < 2) return;
+  double depth = -NoValue;
+  for (int i = 0; i < section.XNodes.Length(); ++i)
+    depth = std::max(depth, section.NodeZ(i, section.ZNodes.Length() - 1));
+  ModelBox box = chart.Model.box;
+  box.left = section.XNodes[0];
+  box.right = section.XNodes[section.XNodes.Length() - 1];
+  box.bottom = depth;
+  if (!BoxHoldsModelNodes(chart.Model.nodes, box)) {
+    RemovePolygonsOfOldModel();
+    return;
+  }
+  chart.SetExtents(false, box.left, box.right, box.top, box.bottom);
 }
 
 void TPolygonModeMenus::Getvaluesfrombackground1Click() {
   RestoreMeshGrids();
   PolygonValuesFromMesh();
+  form_.ShowStatus(7, "Each polygon took the mean value of the mesh cells it covers.");
 }
 
 void TPolygonModeMenus::Setvaluestobackground1Click() {
   FillMeshFromPolygons();
   SaveMeshGrids();
+  form_.ShowStatus(7, "The polygons' values are in the mesh cells: the mesh mode shows them.");
 }
 
 void TPolygonModeMenus::UndoButtonDown(bool right) {

@@ -72,6 +72,13 @@ class TPolygonModeMenus : public QObject {
   void DisplayColorScale1Click();
   void ColorsfromColorScale1Click();
   void Removeallpolygons1Click();
+  // "Remove all polygons" for a model that replaced the one the polygons were drawn on
+  // (topography, MOD2D load): one undo state, and nothing while no polygon model was
+  // ever made.
+  void RemovePolygonsOfOldModel();
+  // After a new mesh or layered model: the chart's box takes the model's x range and its
+  // largest column depth, or the polygons are removed when they do not fit it.
+  void FitToModel();
   void Getvaluesfrombackground1Click();
   void Setvaluestobackground1Click();
   void Savepolygons1Click();

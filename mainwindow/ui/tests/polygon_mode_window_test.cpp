@@ -17,9 +17,11 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/project_blocks.h"
 #include "mainwindow/project_file.h"
+#include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/inversion_menus.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
+#include "mainwindow/ui/sp_menus.h"
 #include "mainwindow/ui/table_export_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
@@ -224,6 +226,105 @@ TEST_F(PolygonModeWindow, ForwardMatchesMeshModeAndOneInversionStepGivesEachPoly
   // ... and the polygons took the cells' values back.
   EXPECT_NEAR(BodyParamValue(Chart().Model.polygons[1][0].params[polyparam::Resistivity]),
               valueOf[1], 1e-9 * valueOf[1]);
+}
+
+std::vector<double> CalculatedApparentValues(const Asource& sources) {
+  std::vector<double> values;
+  for (const source& record : sources)
+    for (int j = 0; j < ReceiverCount(record); ++j) values.push_back(record.appCalc[j]);
+  return values;
+}
+
+// In polarizability mode the polygons' resistivity response comes first, and the
+// chargeability response is taken against it: a uniform chargeability m gives m at every
+// reading whatever the bodies' resistivities, and the forward equals the mesh mode's
+// forward of the same polygons put into the cells ("Set values to mesh").
+TEST_F(PolygonModeWindow, AnIPForwardTakesThePolygonsResistivityFirst) {
+  form->SpeedButton7->click();
+  ASSERT_EQ(form->view.ParamMode, 1);
+  Enter();
+  AddMiddleBody(5);  // far below the mesh's resistivity
+  constexpr double m = 6.0;
+  Chart().Model.polygons[0][0].params[polyparam::Polarizability] = m;
+  Chart().Model.polygons[1][0].params[polyparam::Polarizability] = m;
+  form->SpeedButton6Click();
+  const std::vector<double> uniform = CalculatedApparentValues(form->data.Sources);
+  ASSERT_FALSE(uniform.empty());
+  for (const double eta : uniform) ASSERT_NEAR(eta, m, 1e-9 * m);
+
+  Chart().Model.polygons[1][0].params[polyparam::Polarizability] = 15.0;
+  form->SpeedButton6Click();
+  const std::vector<double> polygonRun = CalculatedApparentValues(form->data.Sources);
+  EXPECT_TRUE(form->PolygonChartVisible);
+  EXPECT_EQ(form->view.ParamMode, 1);
+
+  // Both parameters of the polygons into the cells, and the mesh mode's run of them.
+  Trigger("Setvaluestobackground1");
+  form->SpeedButton3->click();
+  ASSERT_EQ(form->view.ParamMode, 0);
+  Trigger("Setvaluestobackground1");
+  Trigger("Exitfrommodelingmode1");
+  form->flags.ModelChanged = true;
+  form->SpeedButton6Click();
+  form->SpeedButton7->click();
+  form->SpeedButton6Click();
+  const std::vector<double> meshRun = CalculatedApparentValues(form->data.Sources);
+  ASSERT_EQ(meshRun.size(), polygonRun.size());
+  double largest = 0;
+  for (size_t i = 0; i < meshRun.size(); ++i) {
+    EXPECT_NEAR(meshRun[i], polygonRun[i], 1e-9 * std::fabs(meshRun[i])) << "reading " << i;
+    largest = std::max(largest, std::fabs(meshRun[i] - m));
+  }
+  EXPECT_GT(largest, 0.1);  // the body shows in the response
+}
+
+// The topography commands and a MOD2D model with its mesh replace the surface the
+// polygons were drawn on: the polygons go, in one undo state that brings them back.
+TEST_F(PolygonModeWindow, ANewSurfaceOrMeshRemovesThePolygonsInOneUndoState) {
+  Enter();
+  AddMiddleBody(5);
+  ASSERT_EQ(Chart().Model.polygons.Length(), 2);
+  Trigger("Exitfrommodelingmode1");
+  Trigger("Smoothtopo2");  // Topography > "Smooth topo"
+  EXPECT_EQ(Chart().Model.polygons.Length(), 1);
+  Chart().Undo();
+  EXPECT_EQ(Chart().Model.polygons.Length(), 2);
+
+  // Export the model as a MOD2D file and load it back with its mesh.
+  chosenFile = (dir_ / "model.mod2d").string();
+  form->SaveMOD2Dfile1Click();
+  ASSERT_TRUE(fs::exists(chosenFile));
+  static int filter = 0;
+  filter = 3;  // "MOD2D mod&mesh"
+  TMainForm::RunModelFileDialog = [](TMainForm&, TMainForm::ModelFileDialog& d) {
+    d.fileName = chosenFile;
+    d.filterIndex = filter;
+    return true;
+  };
+  Trigger("N1DmodelTollimar1");
+  EXPECT_TRUE(messages.Messages().empty()) << messages.Messages().front();
+  EXPECT_EQ(Chart().Model.polygons.Length(), 1);
+  Chart().Undo();
+  EXPECT_EQ(Chart().Model.polygons.Length(), 2);
+}
+
+// "Use polygons resistivity" of the Topography menu and of the self-potential menu is
+// one setting: each shows the other's tick.
+TEST_F(PolygonModeWindow, UsePolygonsResistivityIsOneTickInBothMenus) {
+  QAction* topography = form->DataEditMenus1->Usebackgroundresistivity1;
+  QAction* selfPotential = form->SPMenus1->Usepolygonsresistivity1;
+  QMenu* topographyMenu = form->menuBar()->findChild<QMenu*>("opography1");
+  ASSERT_NE(topographyMenu, nullptr);
+  for (const bool on : {true, false}) {
+    topography->trigger();
+    EXPECT_EQ(form->kept.display.ticks.Usebackgroundresistivity1, on);
+    emit form->SPMenus1->Selfpotential1->aboutToShow();
+    EXPECT_EQ(selfPotential->isChecked(), on);
+  }
+  selfPotential->trigger();
+  EXPECT_TRUE(form->kept.display.ticks.Usebackgroundresistivity1);
+  emit topographyMenu->aboutToShow();
+  EXPECT_TRUE(topography->isChecked());
 }
 
 TEST_F(PolygonModeWindow, ToolButtonsSetTheEditModeAndZoomTogglesBack) {
