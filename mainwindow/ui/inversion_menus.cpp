@@ -15,6 +15,7 @@
 #include "mainwindow/inversion_menu_commands.h"
 #include "mainwindow/language.h"
 #include "mainwindow/query_dialog.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/layered_term_dialog.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
@@ -510,6 +511,11 @@ void TInversionMenus::SpeedButton8MouseDown(Qt::MouseButton button) {
     section.HistoryForward();
   else
     section.HistoryBack();
+  // The layered model's window shows the layers the section went back (or on) to.
+  if (TLayeredMenus* layered = form_.LayeredMenus1; layered && layered->LayeredModeFlat()) {
+    layered->LayersToConstructor();
+    form_.RefreshModelView();
+  }
   form_.flags.ModelChanged = true;
 }
 

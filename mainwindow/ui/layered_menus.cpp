@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/res_forward_invers.h"
@@ -303,6 +304,8 @@ void TLayeredMenus::turnlaymode(bool on, bool restore) {
     section.LayeredMode = true;
     section.Title.text = ip ? "Polarizability layered-section" : "Resistivity layered-section";
     form_.RefreshModelView();
+    // The layers the mode starts from are a state undo comes back to.
+    section.SaveHistoryState();
     return;
   }
   Layered1->menuAction()->setVisible(false);
@@ -335,12 +338,35 @@ void TLayeredMenus::Modelconstructor1Click() {
   form_.Newmodel2Click();
 }
 
+void TLayeredMenus::RunLayeredConstructor() {
+  Tkmpvset& constructor = Constructor();
+  TTModelSection2d& section = *form_.TModelSection2d1;
+  LayeredModelForm& model = constructor.Model;
+  if (section.Layers.IsEmpty() && model.Layers.IsEmpty()) model.ComboIndex = form_.view.ParamMode;
+  LayersToConstructor();
+  TMainForm::RunModelToolDialog(constructor);
+  // "Build" handed its model to the section already; a closed window keeps the layers.
+  if (!constructor.Model.Layers.IsEmpty()) section.Layers = CopyLayers(constructor.Model.Layers);
+  form_.RefreshModelView();
+}
+
+void TLayeredMenus::LayersToConstructor() {
+  Tkmpvset& constructor = Constructor();
+  LayeredModelForm& model = constructor.Model;
+  model.Layers = CopyLayers(form_.TModelSection2d1->Layers);
+  if (model.Layers.IsEmpty()) return;
+  constructor.FillLayerGrid(model.GridKind >= 0 ? model.GridKind
+                                                : std::clamp(model.ComboIndex, 0, 4));
+}
+
 void TLayeredMenus::Savetomesh1Click() {
   Tkmpvset& constructor = Constructor();
   constructor.Model.Layers = CopyLayers(form_.TModelSection2d1->Layers);
   constructor.Model.SaveToMesh();
   KeepMeshGrids();
   form_.RefreshModelView();
+  // The section still shows the layers: the status bar says where they went.
+  form_.ShowStatus(7, "The layers are in the mesh cells: the mesh mode shows them.");
 }
 
 void TLayeredMenus::Loadfrommesh1Click() {
@@ -348,7 +374,16 @@ void TLayeredMenus::Loadfrommesh1Click() {
   constructor.Model.Layers = CopyLayers(form_.TModelSection2d1->Layers);
   constructor.Model.Context.PolygonRho = form_.kept.PolygonRho;
   constructor.Model.Context.PolygonEta = form_.kept.PolygonEta;
-  if (constructor.Model.LoadFromMesh()) form_.RefreshModelView();
+  if (!constructor.Model.LoadFromMesh()) {
+    platform::ShowMessage(
+        "Load from mesh: the mesh model kept when the layered mode began does "
+        "not fit the mesh (or there are no layers to take its values), so the "
+        "layers were left as they were.",
+        platform::MessageKind::Warning);
+    return;
+  }
+  form_.RefreshModelView();
+  form_.ShowStatus(7, "The layers took their values from the mesh cells.");
 }
 
 void TLayeredMenus::Setboundariesasapriori1Click() {
@@ -368,6 +403,8 @@ void TLayeredMenus::Setboundariesasapriori1Click() {
   }
   form_.boundaries.Lines = lines;
   tool.SyncBoundarySeries();
+  form_.ShowStatus(7, std::to_string(lines.Length()) +
+                          " layer boundaries are the a-priori boundaries of the mesh inversion.");
 }
 
 void TLayeredMenus::Savelayers1Click() {

@@ -86,6 +86,11 @@ class TLayeredMenus : public QObject {
   void NewDataSet();
 
   void Modelconstructor1Click();
+  // "Model constructor" in layered mode: the section's layers in the "Settings" window,
+  // shown modally, and its layers back into the section.
+  void RunLayeredConstructor();
+  // The window's layers equal to the section's (after an undo or redo).
+  void LayersToConstructor();
   void Savetomesh1Click();
   void Loadfrommesh1Click();
   void Setboundariesasapriori1Click();

@@ -2,23 +2,25 @@
 // model" (the start model with limits) and "Model smooth/raster". The dialogs are
 // modeltools/ui's; the Qt-free parts of the driver are mainwindow/mesh_constructor_driver.
 
-#include <QCheckBox>
 #include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <algorithm>
 
-#include "mainwindow/mesh_constructor_driver.h"
 #include "layered/ui/layered_settings_window.h"
+#include "mainwindow/mesh_constructor_driver.h"
 #include "mainwindow/script.h"
 #include "mainwindow/ui/distances_window.h"
 #include "mainwindow/ui/element_toolbox_link.h"
+#include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/layered_term_dialog.h"
 #include "mainwindow/ui/main_form.h"
-#include "mainwindow/ui/tdem_cone_window.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
+#include "mainwindow/ui/tdem_cone_window.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/ui/data_editor_form.h"
 #include "modeltools/ui/element_toolbox_form.h"
@@ -30,6 +32,7 @@
 #include "modeltools/ui/start_model_form.h"
 #include "modeltools/ui/topo_graph_editor.h"
 #include "modeltools/ui/user_cutting_form.h"
+#include "platform/messages.h"
 #include "presentation/ui/rect_form.h"
 #include "sections/ui/model_section.h"
 
@@ -120,11 +123,29 @@ bool TMainForm::RunMeshConstructor(bool automatic, bool show) {
 }
 
 void TMainForm::Newmodel2Click() {
-  if (!flags.HasModel || !InMeshMode(*this)) return;
-  if (!RunMeshConstructor(false, true)) return;
-  RefreshModelView();
-  // The lower pane shows the new mesh's model, not the response of the one it replaced.
-  RunForward(true);
+  if (!flags.HasModel) {
+    platform::ShowMessage(
+        "The model constructor needs a model: open a data file or create a "
+        "survey first.");
+    return;
+  }
+  if (TModelSection2d1->LayeredMode && !PolygonChartVisible) {
+    if (!LayeredMenus1) return;
+    LayeredMenus1->RunLayeredConstructor();
+  } else {
+    if (!InMeshMode(*this)) {
+      platform::ShowMessage(
+          "The mesh constructor builds the mesh of the mesh mode: leave "
+          "polygon modelling (\"Exit from modeling mode\") first.");
+      return;
+    }
+    if (!RunMeshConstructor(false, true)) return;
+    RefreshModelView();
+    // The lower pane shows the new mesh's model, not the response of the one it replaced.
+    RunForward(true);
+  }
+  // The polygons are drawn on the model's box: it follows the new model, or they go.
+  if (PolygonModeMenus1) PolygonModeMenus1->FitToModel();
   TModelSection2d1->SaveHistoryState();
 }
 

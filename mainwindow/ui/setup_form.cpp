@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "mainwindow/layer_groups.h"
 #include "mainwindow/ui/inversion_grid_overlay.h"
 #include "mainwindow/ui/main_form.h"
+#include "modeltools/ui/polygon_chart.h"
 #include "numeric/number_text.h"
 #include "numeric/number_text_plain.h"
 #include "platform/messages.h"
@@ -536,9 +538,23 @@ void TSetupForm::ShowModelSummary() {
   int points = 0;
   for (const source& s : f.data.Sources) points += ReceiverCount(s);
   const TTModelSection2d& section = *f.TModelSection2d1;
+  const std::string head = std::to_string(points) + " points,  ";
+  // The layered model's unknowns are its boundary nodes, the polygon model's its bodies.
+  if (section.LayeredMode && !f.PolygonChartVisible && section.isVisible()) {
+    int nodes = 0;
+    for (const layer& l : section.Layers) nodes += l.Boundary.Length();
+    f.ShowStatus(7, head + std::to_string(nodes) + " nodes");
+    return;
+  }
+  if (f.PolygonChartVisible && f.PolygonChart1) {
+    int bodies = 0;
+    for (const SPolygon& group : f.PolygonChart1->Model.polygons) bodies += group.Length();
+    f.ShowStatus(7, head + std::to_string(std::max(bodies - 1, 0)) + " polygons");
+    return;
+  }
   const int blocks = InversionBlockCount(f.inversion.LayerGroups, f.inversion.GroupCells,
                                          section.LastColumn + 1, section.LastRow + 1);
-  f.ShowStatus(7, std::to_string(points) + " points,  " + std::to_string(blocks) + " blocks");
+  f.ShowStatus(7, head + std::to_string(blocks) + " blocks");
 }
 
 platform::Chart* TSetupForm::OverlayChart() const {

@@ -1,4 +1,5 @@
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -12,9 +13,11 @@
 #include "engine/res_forward_invers.h"
 #include "layered/ui/layered_settings_window.h"
 #include "mainwindow/ui/boundary_menus.h"
+#include "mainwindow/ui/inversion_menus.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/menu_tracking.h"
+#include "mainwindow/ui/setup_form.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "methods/ui/srt_plot_window.h"
 #include "modeltools/ui/imported_model_form.h"
@@ -161,6 +164,68 @@ TEST_F(LayeredModeTest, SwitchingKeepsTheMeshGridsOfBothParameters) {
   EXPECT_TRUE(s.SmoothMode);
 }
 
+// Layered > "Model constructor" shows the layered "Settings" window: a thickness factor
+// of 1.5 and "Build" there give the section layers each 1.5 times thicker than the one
+// above; undo brings back the layers before, in the section and in the window alike;
+// "Program setup" counts the layered model's boundary nodes.
+TEST_F(LayeredModeTest, TheModelConstructorBuildsLayersAndUndoBringsBackBoth) {
+  WithSurvey();
+  Click(menus().SpeedButton22);
+  const alayers before = CopyLayers(section().Layers);
+  ASSERT_EQ(before.Length(), 3);
+  static bool shown = false;
+  shown = false;
+  struct KeepTool {
+    bool (*kept)(QDialog&) = TMainForm::RunModelToolDialog;
+    ~KeepTool() { TMainForm::RunModelToolDialog = kept; }
+  } keep;
+  TMainForm::RunModelToolDialog = [](QDialog& dialog) {
+    auto* window = qobject_cast<Tkmpvset*>(&dialog);
+    if (!window) return false;
+    shown = true;
+    window->show();
+    QTest::qWait(20);
+    window->Edit2->setText("1.5");                            // "  Thickness factor"
+    QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);  // "Build"
+    QTest::qWait(20);
+    EXPECT_TRUE(window->grab().save(QString(QV_BINARY_DIR) + "/layered_model_constructor.png"));
+    window->hide();  // closed by its close box
+    return false;
+  };
+  menus().Modelconstructor1->trigger();
+  EXPECT_TRUE(shown);
+  const alayers& built = section().Layers;
+  ASSERT_EQ(built.Length(), 3);
+  EXPECT_FALSE(SameLayers(built, before));
+  for (int j = 0; j < built[0].Boundary.Length(); ++j) {
+    const double first = built[1].Boundary[j].im - built[0].Boundary[j].im;
+    const double second = built[2].Boundary[j].im - built[1].Boundary[j].im;
+    EXPECT_NEAR(second, 1.5 * first, 1e-9 * second) << "node " << j;
+  }
+  EXPECT_TRUE(SameLayers(menus().Constructor().Model.Layers, built));
+  QTest::qWait(20);
+  EXPECT_TRUE(form->grab().save(QString(QV_BINARY_DIR) + "/layered_model_constructed.png"));
+
+  QTest::mouseClick(form->InversionMenus1->SpeedButton8, Qt::LeftButton);  // undo
+  EXPECT_TRUE(SameLayers(section().Layers, before));
+  EXPECT_TRUE(SameLayers(menus().Constructor().Model.Layers, section().Layers));
+  QTest::mouseClick(form->InversionMenus1->SpeedButton8, Qt::RightButton);  // redo
+  EXPECT_FALSE(SameLayers(section().Layers, before));
+  EXPECT_TRUE(SameLayers(menus().Constructor().Model.Layers, section().Layers));
+
+  TSetupForm setup(form.get());
+  setup.LoadSettings();
+  setup.show();
+  QTest::qWait(20);
+  int nodes = 0;
+  for (const layer& l : section().Layers) nodes += l.Boundary.Length();
+  int points = 0;
+  for (const source& s : form->data.Sources) points += ReceiverCount(s);
+  EXPECT_EQ(form->StatusText(7).toStdString(),
+            std::to_string(points) + " points,  " + std::to_string(nodes) + " nodes");
+  setup.hide();
+}
+
 TEST_F(LayeredModeTest, MeshModeWithoutSurveyDoesNothing) {
   Click(menus().SpeedButton22);
   ExpectFlat(true);
@@ -285,7 +350,8 @@ TEST_F(LayeredModeTest, ImportOpensOneViewPerParameter) {
   EXPECT_EQ(view.LeftAxis().LabelOffset, 5.0);
   const double wholeMax = section().BottomAxis().Maximum();
   const QRect plot = section().PlotRect();
-  section().ZoomToPixelRect(QRectF(plot.left(), plot.top(), plot.width() / 2.0, plot.height() / 2.0));
+  section().ZoomToPixelRect(
+      QRectF(plot.left(), plot.top(), plot.width() / 2.0, plot.height() / 2.0));
   ASSERT_LT(section().BottomAxis().Maximum(), wholeMax);
   sameAxes();
   section().UndoZoom();
