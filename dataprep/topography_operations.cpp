@@ -35,7 +35,10 @@ constexpr const char* kIncorrectPoint = "Incorrect topography point - ";
 
 struct Row {
   double elevation = NoValue;
-  double position = NoValue;  // along the ground: the key
+  double position = NoValue;  // along the ground
+  // The electrodes' along-ground position the row was made for; the Coordinates window
+  // may give the row a new position.
+  double key = NoValue;
 };
 
 double SurfaceAt(const arofcomplexM& topo, double x) {
@@ -77,7 +80,12 @@ bool CollectRows(MainState& st, DataEditHost& host, int mode, std::vector<Row>& 
       std::vector<TopographyImportRow> coordinates;
       for (double p : positions) coordinates.push_back({NoValue, p, NoValue});
       if (!host.ImportCoordinates(*file, coordinates, profile)) return false;
-      for (const TopographyImportRow& c : coordinates) rows.push_back({c.Elevation, c.Position});
+      // The window keeps its rows in the order they were handed to it.
+      for (std::size_t r = 0; r < coordinates.size(); ++r)
+        rows.push_back({coordinates[r].Elevation, coordinates[r].Position,
+                        r < static_cast<std::size_t>(positions.Length())
+                            ? positions[static_cast<int>(r)]
+                            : NoValue});
       return true;
     }
     case topomode::Edit: {
@@ -203,11 +211,11 @@ void RunTopography(MainState& st, DataEditHost& host, int mode, TopographyTable*
   }
 
   // 6. Electrode positions. An import has one row per distinct position: each electrode
-  // takes the row of its own position.
+  // takes the row made for its own position.
   if (mode == topomode::Import) {
     for (elecrec& e : el)
       for (std::size_t r = 0; r < rows.size(); ++r)
-        if (std::abs(rows[r].position - e.xRead) < kSamePosition) {
+        if (std::abs(rows[r].key - e.xRead) < kSamePosition) {
           e.x = placed[r];
           break;
         }

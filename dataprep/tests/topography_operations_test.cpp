@@ -151,6 +151,23 @@ TEST_F(TopographyTest, ImportGivesEachElectrodeTheRowOfItsOwnPosition) {
   EXPECT_EQ(st.raw.TopoPoints[0].re, -5);
 }
 
+// The "Coordinates" window may give the rows new positions (from a "Distance" or "X"
+// column of the file): each electrode still takes the row that was made for it.
+TEST_F(TopographyTest, ImportedRowsGivenNewPositionsStayWithTheirElectrodes) {
+  Survey(4, 10, 5);
+  edit.topographyFile = "line.txt";
+  edit.topoTools.FixedX = true;
+  edit.importRows = [](std::vector<TopographyImportRow>& rows, arofcomplexM&) {
+    for (TopographyImportRow& r : rows) {
+      r.Position += 3;
+      r.Elevation = 100 + 0.1 * r.Position;
+    }
+  };
+  ApplyTopography(st, edit, topomode::Import);
+  ExpectNear(X(), {3, 13, 23, 33});
+  ExpectNear(Elevations(), {100.3, 101.3, 102.3, 103.3});
+}
+
 TEST_F(TopographyTest, SmoothingElevenElectrodesTakesThreeThreePointPasses) {
   Survey(11, 10, 10);
   edit.topoTools.FixedX = true;

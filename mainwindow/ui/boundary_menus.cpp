@@ -28,6 +28,13 @@ namespace qv {
 
 namespace {
 
+bool SamePairs(const arofcomplexM& a, const arofcomplexM& b) {
+  if (a.Length() != b.Length()) return false;
+  for (int i = 0; i < a.Length(); ++i)
+    if (a[i].re != b[i].re || a[i].im != b[i].im) return false;
+  return true;
+}
+
 // The look of a new boundary line: point marks of one pixel, black, in drawing order.
 void NewBoundaryLook(platform::LineSeries& series) {
   series.Pointer.visible = true;
@@ -216,7 +223,33 @@ void TBoundaryMenus::AddBoundaryPoint(double x, double z, bool finish) {
   SyncBoundarySeries();
   if (form_.flags.BoundaryMode) abcToolbarButton2Click();
   form_.ShowStatus(7, {});
+  const arofcomplexM surfaceBefore = form_.raw.TopoPoints.Clone();
   FinishTopographyByMouse(form_, form_.Hosts(), drawn);
+  if (drawn.Length() < 3 || SamePairs(surfaceBefore, form_.raw.TopoPoints)) return;
+  // A background picture placed by its corners stays where it was on the ground: the
+  // section's depths now count from the drawn line's highest point.
+  double zmin = drawn[0].im;
+  for (const complex& p : drawn) zmin = std::min(zmin, p.im);
+  platform::PointSeries* corners = form_.BackgroundCorners;
+  if (!corners || corners->Count() != 2) return;
+  for (int i = 0; i < 2; ++i) corners->SetXY(i, corners->X(i), corners->Y(i) - zmin);
+  form_.TModelSection2d1->RepaintImage();
+  form_.TModelSection2d1->update();
+}
+
+bool TBoundaryMenus::CancelTopographyDrawing() {
+  TopographyTools& topography = form_.Hosts().topoTools;
+  if (!topography.MouseTopographyMode) return false;
+  topography.MouseTopographyMode = false;
+  if (BoundaryDrawing()) {
+    abcToolbarButton3Click();  // "Add new boundary" up
+    form_.boundaries.Lines.SetLength(form_.boundaries.Lines.Length() - 1);
+    SyncBoundarySeries();
+  }
+  if (form_.flags.BoundaryMode) abcToolbarButton2Click();
+  form_.BoundaryDrawSeries->Clear();
+  form_.ShowStatus(7, "The surface was left as it was.");
+  return true;
 }
 
 bool TBoundaryMenus::StartTopographyDrawing() {

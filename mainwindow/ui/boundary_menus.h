@@ -72,6 +72,9 @@ class TBoundaryMenus : public QObject {
   // "Set by mouse": the boundary mode and "Add new boundary" on for a line that becomes
   // the surface when its right click ends it. False without a model.
   bool StartTopographyDrawing();
+  // Esc while "Set by mouse" draws: the line is dropped and the surface stays as it was.
+  // False when no surface is being drawn.
+  bool CancelTopographyDrawing();
   // The boundary files' dialog (the model files' dialog by default); replaceable for
   // tests. False: cancelled.
   static bool (*RunBoundaryFileDialog)(TMainForm& form, TMainForm::ModelFileDialog& dialog);

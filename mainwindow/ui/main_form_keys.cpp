@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QWheelEvent>
 
+#include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/resolution_cursor.h"
 #include "mainwindow/ui/view_option_menus.h"
@@ -78,6 +79,9 @@ bool TMainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_A:
       if (!ResolutionCursor->Active) ShowResolutionCursor();
       return true;
+    case Qt::Key_Escape:
+      // Esc ends "Set by mouse" without a new surface; otherwise the model section has it.
+      return BoundaryMenus1 && BoundaryMenus1->CancelTopographyDrawing();
     case Qt::Key_P:
       // Alt+Ctrl+P shows the "Advanced" menu; without both the key goes nowhere.
       if ((modifiers & Qt::AltModifier) && (modifiers & Qt::ControlModifier))

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <string>
 
 #include "numeric/number_text.h"
 #include "platform/messages.h"
@@ -71,9 +72,16 @@ bool Tcrdfrm::readlnf(const std::string& fileName) {
     return false;
   }
   File = std::move(file);
-  if (File.rows.empty()) return true;
-  Grid->setColumnCount(File.fieldCount + kFirstFileColumn);
   RowCountDiffers = File.rows.size() != Rows.size();
+  // No line holds a number: there is nothing to take a topography from.
+  if (File.rows.empty()) {
+    platform::ShowMessage(fileName +
+                              ": no line holds a number, so there are no points to take the "
+                              "topography from. The topography is left as it was.",
+                          platform::MessageKind::Warning);
+    return false;
+  }
+  Grid->setColumnCount(File.fieldCount + kFirstFileColumn);
   Grid->setRowCount(std::max(static_cast<int>(File.rows.size()) + 1, Grid->rowCount()));
   if (!CoordinateFileShown(File)) return true;
   Grid->setItem(0, 2, Cell("#", false));

@@ -34,7 +34,8 @@ class Tcrdfrm : public QDialog {
 
   void ShowTargetRows();
   // Shows the targets and the file's rows (files of three or more data lines); a file
-  // that cannot be opened is reported, naming it.
+  // that cannot be opened, or holds no line to take the topography from, is reported,
+  // naming it, and gives false.
   bool readlnf(const std::string& fileName);
   bool InsertTopography();
   // The role drop-down of a file column's header (grid column 3 onwards); nullptr else.
