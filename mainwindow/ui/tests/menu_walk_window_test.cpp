@@ -5,10 +5,14 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QUrl>
+#include <set>
 #include <string>
 
 #include "mainwindow/ui/display_option_menus.h"
+#include "mainwindow/ui/layered_menus.h"
+#include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/program_start.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/tests/menu_walker.h"
@@ -77,7 +81,7 @@ class MenuWalkWindow : public testing::MainFormTest {
     for (const char* scheme : {"file", "http", "https", "mailto"})
       QDesktopServices::unsetUrlHandler(scheme);
   }
-  void Walk(const char* state) {
+  void Walk(const char* state, std::set<QString> menus = {}, size_t leastItems = 200) {
     form->resize(1100, 800);
     form->show();
     QTest::qWait(20);
@@ -88,8 +92,9 @@ class MenuWalkWindow : public testing::MainFormTest {
     testing::MenuWalker walker(*form, messages);
     walker.outsideStarts = [] { return outsideStarts; };
     walker.beforeEach = beforeEach;
+    walker.onlyMenus = std::move(menus);
     const std::vector<testing::MenuItemResponse> responses = walker.Walk();
-    EXPECT_GT(responses.size(), 200u);
+    EXPECT_GT(responses.size(), leastItems);
     const std::vector<std::string> silent = testing::MenuWalker::Silent(responses);
     std::string list;
     for (const std::string& s : silent) list += "\n  " + s;
@@ -159,6 +164,26 @@ TEST_F(MenuWalkWindow, WithAnInvertedIPLineEveryItemActsIsDisabledOrSaysWhy) {
     form->flags.ModelChanged = true;
   };
   Walk("with an inverted IP line");
+}
+
+// The "Layered" menu in layered mode and the "Modeling" menu of polygon modelling, on an
+// IP line: every item acts, is disabled or says why.
+TEST_F(MenuWalkWindow, InLayeredModeAndPolygonModellingEveryItemActsOrSaysWhy) {
+  Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
+  QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+  ASSERT_TRUE(opened.wait(60000));
+  form->resize(1100, 800);
+  form->show();
+  QTest::qWait(20);
+  form->LayeredMenus1->SpeedButton22->click();
+  ASSERT_TRUE(form->TModelSection2d1->LayeredMode);
+  Walk("in layered mode", {"Layered"}, 10);
+
+  form->LayeredMenus1->SpeedButton21->click();
+  ASSERT_FALSE(form->TModelSection2d1->LayeredMode);
+  form->PolygonModeMenus1->SpeedButton9->click();
+  ASSERT_TRUE(form->PolygonChartVisible);
+  Walk("in polygon modelling", {"Modeling"}, 9);
 }
 
 }  // namespace

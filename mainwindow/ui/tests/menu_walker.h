@@ -51,11 +51,16 @@ class MenuWalker {
   // Called before each item is triggered (the state it runs in may be restored here).
   std::function<void()> beforeEach;
 
+  // The menus of the bar to walk, by caption; empty: every visible menu.
+  std::set<QString> onlyMenus;
+
   std::vector<MenuItemResponse> Walk() {
     std::vector<MenuItemResponse> out;
     std::vector<QMenu*> chain;
     for (QAction* title : form_.menuBar()->actions())
-      if (title->menu() && title->isVisible()) WalkMenu(title->menu(), title->text(), chain, out);
+      if (title->menu() && title->isVisible() &&
+          (onlyMenus.empty() || onlyMenus.count(title->text())))
+        WalkMenu(title->menu(), title->text(), chain, out);
     return out;
   }
 
