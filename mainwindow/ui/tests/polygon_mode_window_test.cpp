@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -28,6 +29,7 @@
 #include "modeltools/body_parameters.h"
 #include "modeltools/polygon_model_file.h"
 #include "modeltools/ui/element_toolbox_form.h"
+#include "modeltools/ui/mesh_constructor_form.h"
 #include "modeltools/ui/polygon_chart.h"
 #include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
@@ -303,6 +305,46 @@ TEST_F(PolygonModeWindow, ANewSurfaceOrMeshRemovesThePolygonsInOneUndoState) {
   };
   Trigger("N1DmodelTollimar1");
   EXPECT_TRUE(messages.Messages().empty()) << messages.Messages().front();
+  EXPECT_EQ(Chart().Model.polygons.Length(), 1);
+  Chart().Undo();
+  EXPECT_EQ(Chart().Model.polygons.Length(), 2);
+}
+
+// A new mesh from the mesh constructor: the polygon box takes its range and depth when
+// the polygons fit in it, and the polygons go (in one undo state) when they do not.
+TEST_F(PolygonModeWindow, ANewMeshKeepsThePolygonsThatFitIt) {
+  Enter();
+  const TTModelSection2d& s = Section();
+  const double deep = s.ZNodes[s.ZNodes.Length() - 3];
+  AddBody(s.XNodes[4], s.ZNodes[2], s.XNodes[8], deep, 5);
+  Trigger("Exitfrommodelingmode1");
+  static int layers = 0;
+  struct KeepTool {
+    bool (*kept)(QDialog&) = TMainForm::RunModelToolDialog;
+    ~KeepTool() { TMainForm::RunModelToolDialog = kept; }
+  } keep;
+  TMainForm::RunModelToolDialog = [](QDialog& d) {
+    auto* mesh = qobject_cast<TModConstr*>(&d);
+    if (!mesh) return false;
+    d.show();
+    mesh->SpinEdit3->setValue(layers);                    // "Layers number"
+    QTest::mouseClick(mesh->abcPicBtn1, Qt::LeftButton);  // "Apply"
+    return d.result() == QDialog::Accepted;
+  };
+  const int before = s.ZNodes.Length() - 1;
+  layers = before + 4;  // deeper: the body fits
+  form->Newmodel2->trigger();
+  ASSERT_EQ(s.ZNodes.Length(), layers + 1);
+  EXPECT_EQ(Chart().Model.polygons.Length(), 2);
+  double bottom = -1e300;
+  for (int i = 0; i < s.XNodes.Length(); ++i) bottom = std::max(bottom, s.NodeZ(i, layers));
+  EXPECT_DOUBLE_EQ(Chart().Model.box.bottom, bottom);
+  EXPECT_DOUBLE_EQ(Chart().Model.box.right, s.XNodes[s.XNodes.Length() - 1]);
+
+  layers = 3;  // far shallower than the body's bottom
+  form->Newmodel2->trigger();
+  ASSERT_EQ(s.ZNodes.Length(), 4);
+  ASSERT_LT(s.ZNodes[3], deep);
   EXPECT_EQ(Chart().Model.polygons.Length(), 1);
   Chart().Undo();
   EXPECT_EQ(Chart().Model.polygons.Length(), 2);
