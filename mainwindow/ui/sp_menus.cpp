@@ -126,7 +126,12 @@ void TSPMenus::LoadSPFile(const std::string& fileName) {
 }
 
 void TSPMenus::Removedata1Click() {
+  if (form_.methods.SPPoints.IsEmpty()) {
+    platform::ShowMessage("There are no self-potential points to remove.");
+    return;
+  }
   killdatasp();
+  form_.ShowStatus(7, "The self-potential points were removed.");
 }
 
 void TSPMenus::killdatasp() {
@@ -136,7 +141,11 @@ void TSPMenus::killdatasp() {
 
 void TSPMenus::GetfromERT1Click() {
   const SPPointList points = SPPointsFromReadings(form_.data.Sources, form_.data.Electrodes);
-  if (points.IsEmpty()) return;
+  if (points.IsEmpty()) {
+    platform::ShowMessage(
+        "Get SP from ERT: the readings of the survey carry no self-potential values.");
+    return;
+  }
   form_.methods.SPPoints = points;
   CalcSPonly(true);
   DisplaySPwindow1Click();
@@ -162,11 +171,22 @@ void TSPMenus::Invertvolumesources1Click() {
 }
 
 void TSPMenus::Removevolumesources1Click() {
-  if (VolumeSourceSeries) VolumeSourceSeries->Clear();
+  if (!VolumeSourceSeries || VolumeSourceSeries->Count() == 0) {
+    platform::ShowMessage(
+        "There are no volume sources to remove: \"Invert volume sources\" makes them.");
+    return;
+  }
+  VolumeSourceSeries->Clear();
+  form_.ShowStatus(7, "The volume sources were removed.");
 }
 
 void TSPMenus::DisplaySPwindow1Click() {
-  if (form_.methods.SPPoints.IsEmpty()) return;
+  if (form_.methods.SPPoints.IsEmpty()) {
+    platform::ShowMessage(
+        "There are no self-potential points to show: load them first "
+        "(\"Load SP data\" or \"Get SP from ERT\").");
+    return;
+  }
   Tspfrm* w = Window();
   if (!w) return;
   const TTModelSection2d* section = form_.TModelSection2d1;

@@ -166,8 +166,9 @@ TEST_F(MenuWalkWindow, WithAnInvertedIPLineEveryItemActsIsDisabledOrSaysWhy) {
   Walk("with an inverted IP line");
 }
 
-// The "Layered" menu in layered mode and the "Modeling" menu of polygon modelling, on an
-// IP line: every item acts, is disabled or says why.
+// The "Layered" menu in layered mode, and in polygon modelling its "Modeling" menu, the
+// self-potential menu it shows and the Topography menu, on an IP line: every item acts,
+// is disabled or says why.
 TEST_F(MenuWalkWindow, InLayeredModeAndPolygonModellingEveryItemActsOrSaysWhy) {
   Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
   QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
@@ -183,7 +184,7 @@ TEST_F(MenuWalkWindow, InLayeredModeAndPolygonModellingEveryItemActsOrSaysWhy) {
   ASSERT_FALSE(form->TModelSection2d1->LayeredMode);
   form->PolygonModeMenus1->SpeedButton9->click();
   ASSERT_TRUE(form->PolygonChartVisible);
-  Walk("in polygon modelling", {"Modeling"}, 9);
+  Walk("in polygon modelling", {"Modeling", "Options > Self potential", "Topography"}, 25);
 }
 
 }  // namespace

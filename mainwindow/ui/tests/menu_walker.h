@@ -51,16 +51,15 @@ class MenuWalker {
   // Called before each item is triggered (the state it runs in may be restored here).
   std::function<void()> beforeEach;
 
-  // The menus of the bar to walk, by caption; empty: every visible menu.
+  // The menus to walk, by path ("Modeling", "Options > Self potential"); empty: every
+  // visible menu.
   std::set<QString> onlyMenus;
 
   std::vector<MenuItemResponse> Walk() {
     std::vector<MenuItemResponse> out;
     std::vector<QMenu*> chain;
     for (QAction* title : form_.menuBar()->actions())
-      if (title->menu() && title->isVisible() &&
-          (onlyMenus.empty() || onlyMenus.count(title->text())))
-        WalkMenu(title->menu(), title->text(), chain, out);
+      if (title->menu() && title->isVisible()) WalkMenu(title->menu(), title->text(), chain, out);
     return out;
   }
 
@@ -77,6 +76,13 @@ class MenuWalker {
     QString text = a->text();
     text.replace("&&", "&");
     return text.trimmed();
+  }
+
+  bool Walked(const QString& itemPath) const {
+    if (onlyMenus.empty()) return true;
+    for (const QString& menu : onlyMenus)
+      if (itemPath.startsWith(menu + " > ")) return true;
+    return false;
   }
 
   // Opens the menus of the chain as the user opens them, top first, and closes them.
@@ -100,6 +106,7 @@ class MenuWalker {
         continue;
       }
       if (skipped.count(item->objectName().toStdString())) continue;
+      if (!Walked(itemPath)) continue;
       out.push_back(Trigger(item, itemPath.toStdString()));
     }
     chain.pop_back();
