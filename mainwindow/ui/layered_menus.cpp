@@ -342,7 +342,8 @@ void TLayeredMenus::RunLayeredConstructor() {
   Tkmpvset& constructor = Constructor();
   TTModelSection2d& section = *form_.TModelSection2d1;
   LayeredModelForm& model = constructor.Model;
-  if (section.Layers.IsEmpty() && model.Layers.IsEmpty()) model.ComboIndex = form_.view.ParamMode;
+  // A window that holds no layers yet shows the parameter in force.
+  if (model.Layers.IsEmpty()) model.ComboIndex = form_.view.ParamMode;
   LayersToConstructor();
   TMainForm::RunModelToolDialog(constructor);
   // "Build" handed its model to the section already; a closed window keeps the layers.
