@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/messages.h"
+
 namespace qv {
 namespace {
 
@@ -48,6 +50,32 @@ TEST(CoordinatesWindow, RolesChosenInTheHeaderGiveTheElevations) {
   ASSERT_TRUE(window.readlnf((folder / "two.txt").string()));
   EXPECT_EQ(window.RoleBox(3), nullptr);
   EXPECT_EQ(window.Grid->rowCount(), 5);
+}
+
+// Files without a line of numbers (words only, or empty): refused with a message naming
+// the file; the targets stay as they were.
+TEST(CoordinatesWindow, AFileWithoutNumbersIsRefusedNamingIt) {
+  const fs::path folder = fs::path(QV_BINARY_DIR) / "survey_ui_tests" / "coordinates_empty";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  { std::ofstream(folder / "words.txt") << "levelling\nsee the field book, page two\n"; }
+  { std::ofstream(folder / "empty.txt"); }
+  platform::ScriptedMessages messages;
+  platform::ScopedMessageHandler scoped(messages);
+  Tcrdfrm window;
+  for (double p : {0.0, 5.0, 10.0})
+    AddUniqueCoordinateRow(window.Rows, {NoValue, p, NoValue}, 0.00001);
+  for (const char* name : {"words.txt", "empty.txt"}) {
+    const std::string file = (folder / name).string();
+    EXPECT_FALSE(window.readlnf(file)) << name;
+    ASSERT_FALSE(messages.Messages().empty());
+    EXPECT_NE(messages.Messages().back().find(file), std::string::npos)
+        << messages.Messages().back();
+    EXPECT_EQ(window.RoleBox(3), nullptr);
+    ASSERT_EQ(window.Rows.size(), 3u);
+    EXPECT_EQ(window.Rows[2].position, 10.0);
+    EXPECT_EQ(window.Rows[2].elevation, NoValue);
+  }
 }
 
 }  // namespace
