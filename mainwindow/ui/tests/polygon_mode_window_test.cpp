@@ -22,6 +22,7 @@
 #include "mainwindow/ui/inversion_menus.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
+#include "mainwindow/ui/setup_form.h"
 #include "mainwindow/ui/sp_menus.h"
 #include "mainwindow/ui/table_export_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
@@ -348,6 +349,21 @@ TEST_F(PolygonModeWindow, ANewMeshKeepsThePolygonsThatFitIt) {
   EXPECT_EQ(Chart().Model.polygons.Length(), 1);
   Chart().Undo();
   EXPECT_EQ(Chart().Model.polygons.Length(), 2);
+}
+
+// "Program setup" in polygon modelling counts the polygons (the frame left out).
+TEST_F(PolygonModeWindow, ProgramSetupCountsThePolygons) {
+  Enter();
+  AddMiddleBody(5);
+  AddBody(Section().XNodes[1], Section().ZNodes[1], Section().XNodes[3], Section().ZNodes[3], 50);
+  TSetupForm setup(form.get());
+  setup.LoadSettings();
+  setup.show();
+  QTest::qWait(20);
+  int points = 0;
+  for (const source& s : form->data.Sources) points += ReceiverCount(s);
+  EXPECT_EQ(form->StatusText(7).toStdString(), std::to_string(points) + " points,  2 polygons");
+  setup.hide();
 }
 
 // "Use polygons resistivity" of the Topography menu and of the self-potential menu is
