@@ -782,13 +782,28 @@ TEST(TimeDomainDriver, EveryRegulariserAndConstraintFormLowersTheObjective) {
     // The focusing weights of the product form weaken the smoothing of both kinds
     // wherever the resistivity changes; with the fixed, halving smoothing factor the
     // third step of this small survey overshoots, so only its first is held to falling.
-    // With the reference of the last start the third fixed-factor step overshoots too
-    // (by 9 %, on the program's bilinear elements): it stays well below the start.
+    // With the reference of the last start the third full step overshoots too (by 9 %,
+    // on the program's bilinear elements: nine data and 36 unknowns under a factor of
+    // 0.0125); its model term is below a thousandth of the objective, so neither the reference
+    // nor the factor lifts it: the data term does. It stays well below the start, and
+    // the step-length search, which is there for such steps, makes it fall.
     const std::string name = c.name;
-    if (name == "smoothness with the model term, reference of the last start")
+    if (name == "smoothness with the model term, reference of the last start") {
       EXPECT_LT(run.objectives[2], 0.5 * run.objectives[0]);
-    else if (name != "product filter, focusing")
+      testing::TempFolder searched;
+      TaskTD s = ChargeableBlock();
+      s.st.IterationLimit = 3;
+      s.st.StepSearch = true;
+      c.change(s.st);
+      StateTD sst = Read(s.Encode());
+      sst.EngineFolder = searched.Path();
+      const RunResult steps = RunInProcess(sst);
+      ASSERT_EQ(steps.objectives.size(), 4u);
+      EXPECT_LT(steps.objectives[1], steps.objectives[0]);
+      EXPECT_LT(steps.objectives[2], steps.objectives[1]);
+    } else if (name != "product filter, focusing") {
       EXPECT_LT(run.objectives[2], run.objectives[1]);
+    }
   }
 }
 
