@@ -12,18 +12,28 @@ complex ResForwardInversTD::ColeColeResistivity(double rho0, double m, double ta
   return ColeColeComplexResistivity(Omega, rho0, m, tau, c);
 }
 
+bool ResForwardInversTD::BoundedScale(int kind) const {
+  if (TDLimitBased) return true;
+  // Chargeability, time constant and exponent have no plain scale that keeps them inside
+  // their limits (the signed logarithm is linear about 0): a step past a limit is clamped
+  // onto it, and the dipole-dipoles, which see the ground above and beside a chargeable
+  // body with negative weight, would hold those cells at m = 0. On the bounded scale a
+  // step slows down as it nears a limit.
+  return kind != KindResistivity && ParamTransforms[kind].Usable();
+}
+
 double ResForwardInversTD::ToModelParam(int kind, double x) const {
-  if (TDLimitBased) return ParamTransforms[kind].Forward(x);
+  if (BoundedScale(kind)) return ParamTransforms[kind].Forward(x);
   return PlainToModelParam(kind, x, TDLinearParams);
 }
 
 double ResForwardInversTD::FromModelParam(int kind, double p) const {
-  if (TDLimitBased) return ParamTransforms[kind].Inverse(p);
+  if (BoundedScale(kind)) return ParamTransforms[kind].Inverse(p);
   return PlainFromModelParam(kind, p, TDLinearParams);
 }
 
 double ResForwardInversTD::ModelParamDerivative(int kind, double x) const {
-  if (TDLimitBased) return ParamTransforms[kind].Derivative(x);
+  if (BoundedScale(kind)) return ParamTransforms[kind].Derivative(x);
   return PlainModelParamDerivative(kind, x, TDLinearParams);
 }
 

@@ -97,8 +97,10 @@ class ResForwardInversTD : public TDSurveyState,
   // m, tau or Omega is 0.
   complex ColeColeResistivity(double rho0, double m, double tau, double c) const;
 
-  // The transforms of kind 0..3 between a physical value x and a model-vector entry p,
-  // bounded with TDLimitBased (after SetupParamTransforms), plain otherwise.
+  // The transforms of kind 0..3 between a physical value x and a model-vector entry p:
+  // bounded for every kind with TDLimitBased, and for chargeability, time constant and
+  // exponent whenever SetupParamTransforms gave their limits a range; plain otherwise.
+  bool BoundedScale(int kind) const;
   double ToModelParam(int kind, double x) const;
   double FromModelParam(int kind, double p) const;
   double ModelParamDerivative(int kind, double x) const;  // dx/dp at x

@@ -22,9 +22,10 @@
 // in the program and in quarvelintd64, as a user runs it: the decays of the window's own
 // forward run of the block become the observed data ("Calc2Meas"), the window's start
 // model comes back, and "Start" inverts them. Both find the block (m 20 %, tau 1 s in
-// m 2 %, tau 0.1 s), and the model the engine hands back has the decays it reports: the
-// window's own forward of it fits the data as the engine's returned decays do (the engine
-// once laid its mesh without the window's padding, so its grids came back shifted).
+// m 2 %, tau 0.1 s) with no cell at a limit, and the model the engine hands back has the
+// decays it reports: the window's own forward of it fits the data as the engine's
+// returned decays do (the engine once laid its mesh without the window's padding, so its
+// grids came back shifted).
 namespace qv {
 namespace {
 
@@ -175,9 +176,13 @@ TEST_F(TDBlockWindow, TheProgramAndTheEngineFindTheBlock) {
   clock.start();
   w->StartStopClick();
   std::printf("in process %.1f s\n", clock.elapsed() / 1000.0);
-  // (The program's own run leaves some shallow cells above the block and cells of the
-  // base row at m = 0 on this short line; the engine's run leaves none at a limit.)
-  ExpectFound(Report(*w, "in process"), "in process");
+  // The dipole-dipoles see the ground above and beside the block with negative weight:
+  // the program's run presses those cells down as the engine's does, and keeps them off
+  // the limit m = 0 as the engine does.
+  const Figures program = Report(*w, "in process");
+  ExpectFound(program, "in process");
+  EXPECT_EQ(program.atLimit, 0);
+  std::printf("in process: decays %.4f off\n", DecayMisfit(*w));
 
   w->Grids = Copy(start);
   form->EnginePath = QV_ENGINE64;
