@@ -179,9 +179,42 @@ TEST(SetupParamTransforms, RefusesAnEmptyRangeNamingTheParameter) {
     ASSERT_EQ(shown.size(), 1u) << c.name;
     EXPECT_NE(shown[0].find(c.name), std::string::npos) << shown[0];
     EXPECT_FALSE(td.ParamTransforms[c.kind].Usable());
-    // Without "Lim based inv" the bounded transforms are not used: nothing is refused.
+    // Without "Lim based inv" nothing is refused: the kind keeps its plain scale.
     td.TDLimitBased = false;
     EXPECT_TRUE(td.SetupParamTransforms()) << c.name;
+    const double x = c.kind == KindResistivity ? 150.0 : 0.4;
+    EXPECT_DOUBLE_EQ(td.ToModelParam(c.kind, x), PlainToModelParam(c.kind, x, td.TDLinearParams))
+        << c.name;
+  }
+}
+
+// Without "Lim based inv" chargeability, time constant and exponent are still carried on
+// their bounded scale (inner scale linear, or the signed logarithm with "Pseudo-log"):
+// a step towards a limit slows down rather than being clamped onto it. Resistivity keeps
+// its logarithm.
+TEST(SetupParamTransforms, WithoutLimBasedInvTheColeColeKindsStillSlowNearTheirLimits) {
+  for (const bool linear : {true, false}) {
+    SCOPED_TRACE(linear);
+    ResForwardInversTD td(1);
+    TwoGroups(td);
+    td.TDLimitBased = false;
+    td.TDLinearParams = linear;
+    ASSERT_TRUE(td.SetupParamTransforms());
+    EXPECT_DOUBLE_EQ(td.ToModelParam(KindResistivity, 150.0), std::log(150.0));
+    for (const int kind : {KindChargeability, KindTau, KindExponent}) {
+      const ParamTransform& t = td.ParamTransforms[kind];
+      ASSERT_TRUE(t.Usable()) << kind;
+      const double middle = 0.5 * (t.Lower + t.Upper);
+      for (const double x : {t.Lower + 1e-3 * (t.Upper - t.Lower), middle}) {
+        const double p = td.ToModelParam(kind, x);
+        EXPECT_NEAR(td.FromModelParam(kind, p), x, 1e-9 * t.Upper) << kind;
+        EXPECT_NEAR(p, t.Forward(x), 1e-12) << kind;
+      }
+      // At the lower limit a step moves the value at most half as fast as in the middle.
+      const double slope = td.ModelParamDerivative(kind, t.Lower) / t.InnerDerivative(t.Lower);
+      EXPECT_LT(slope, 0.5 * td.ModelParamDerivative(kind, middle) / t.InnerDerivative(middle))
+          << kind;
+    }
   }
 }
 
