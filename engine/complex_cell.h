@@ -2,7 +2,8 @@
 
 // The cell terms of the complex-conductivity (Cole-Cole) finite elements, shared by the
 // time-domain calculation in the program and in the console engine: the cell matrix at
-// a wavenumber without the conductivity, and the mixed-boundary term of an outer edge.
+// a wavenumber without the conductivity, and the mixed-boundary term of an outer edge
+// (the far-field term, which the resistivity console engine's assembly uses too).
 namespace qv {
 
 // a (4 x 4, row-major) := S + k² M, S from the upper triangle `stiffness` (order 0-0,

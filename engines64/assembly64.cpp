@@ -4,14 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/complex_cell.h"
 #include "engine/secondary_geometry.h"
 #include "numeric/bessel.h"
 
 namespace qv::engine64 {
 namespace {
 
-// Beyond this argument K1/K0 is 1 to the accuracy that matters here.
-constexpr double kLargeBesselArgument = 200.0;
 // A node this close to the source is on it: K0 is singular there.
 constexpr double kOnSource = 1e-7;
 constexpr double kTwoPi = 6.283185307179586;
@@ -33,23 +32,16 @@ void AddFormed(const EngineState& st, int cell, ElementMatrix4& e, bool full) {
   const double k2 = k * k;
   for (int i = 0; i < 4; ++i)
     for (int j = full ? 0 : i; j < 4; ++j) e[i][j] = t.stiffness[i][j] + k2 * t.mass[i][j];
-  // k K1(k r)/K0(k r) cos(theta) v on the outer boundary, r and theta measured from the
-  // centre of the current electrodes, taken at the side's midpoint. At k = 0, or with
-  // the centre on the side's midpoint, the term has no value and is left out.
+  // The far-field term of the outer boundary (BoundaryEdgeTerm), seen from the centre of
+  // the current electrodes. At k = 0 the term has no value and is left out.
   if (k <= 0.0) return;
   for (const auto& edge : kBoundaryEdges) {
     const int a = edge[0], b = edge[1];
     const node& na = m.Nodes[t.nodes[a]];
     const node& nb = m.Nodes[t.nodes[b]];
     if (na.boundaryKind == InteriorNode || nb.boundaryKind == InteriorNode) continue;
-    const double r =
-        std::hypot((na.x + nb.x) / 2.0 - m.SourceCentreX, (na.z + nb.z) / 2.0 - m.SourceCentreZ);
-    if (r == 0.0) continue;
-    const double kr = r * k;
-    const double ratio = kr >= kLargeBesselArgument ? 1.0 : BesselK1(kr) / BesselK0(kr);
-    const double g = std::abs((na.z - nb.z) * (na.x + nb.x - 2.0 * m.SourceCentreX) -
-                              (na.z + nb.z - 2.0 * m.SourceCentreZ) * (na.x - nb.x));
-    const double term = ratio / (12.0 * r) * k * g;
+    const double term =
+        BoundaryEdgeTerm(na.x, na.z, nb.x, nb.z, m.SourceCentreX, m.SourceCentreZ, k);
     e[a][b] += term;
     e[b][a] += term;
     e[a][a] += 2.0 * term;
