@@ -108,6 +108,22 @@ void ResForwardInvers::BuildPartnerModel() {
   }
 }
 
+bool ResForwardInvers::RunPartnerForward() {
+  BuildPartnerModel();
+  if (JointPartner == 3) {
+    SwapParameterSets();
+    ipMode = 1;
+    const bool ok = CalcForward(false);
+    ipMode = 0;
+    SwapParameterSets();
+    if (!ok) return false;
+  }
+  if (JointPartner == 0) RunRefractionForward(false);
+  if (JointPartner == 1 || JointPartner == 2) CalcGMForward(GravityMagneticTerms);
+  BuildPartnerData();
+  return true;
+}
+
 void ResForwardInvers::BuildPartnerData() {
   if (crossGradientJoint && JointPartner == 0) {
     BuildSeismicPartnerData();

@@ -332,6 +332,10 @@ class ResForwardInvers : public WavenumberSolverState,
   // The IP partner's observed and calculated data (pseudo-log of the apparent
   // polarizabilities in the twin slots), one per main datum.
   void BuildPartnerData();
+  // The cross-gradient partner's response to the partner grid as it stands (the grid
+  // first limited by BuildPartnerModel), then its data (BuildPartnerData): what every
+  // trial step runs after the main forward. False when the IP partner's forward failed.
+  bool RunPartnerForward();
   // The refraction solver for the seismic partner (JointPartner 0): created when absent,
   // given the grid (the node grid in whole-model runs), the cell parameters and the
   // distinct shot and receiver positions of jointRows.SRTSources. The slowness grid

@@ -140,22 +140,9 @@ double ResForwardInvers::TryStep(double t) {
     inversionFailed = true;
     return kRejectedObjective;
   }
-  if (crossGradientJoint) {
-    BuildPartnerModel();
-    if (JointPartner == 3) {
-      SwapParameterSets();
-      ipMode = 1;
-      const bool ok = CalcForward(false);
-      ipMode = 0;
-      SwapParameterSets();
-      if (!ok) {
-        inversionFailed = true;
-        return kRejectedObjective;
-      }
-    }
-    if (JointPartner == 0) RunRefractionForward(false);
-    if (JointPartner == 1 || JointPartner == 2) CalcGMForward(GravityMagneticTerms);
-    BuildPartnerData();
+  if (crossGradientJoint && !RunPartnerForward()) {
+    inversionFailed = true;
+    return kRejectedObjective;
   }
   SetDataNormKinds();
   BuildParameterVector();

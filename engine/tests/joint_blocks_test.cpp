@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "engine/gm_joint_terms.h"
+#include "engine/refraction_solver.h"
+#include "engine/res_forward_invers.h"
+#include "engine/tests/inversion_run_support.h"
+
+// The blocks of the cross-gradient partners in the joint system: every partner's block
+// sits in the partner columns (from MainParameterCount) and the partner rows (from the
+// main data's count), and holds the central differences of the partner's own forward
+// there. A block moved by one row or one column fails here.
+namespace qv {
+namespace {
+
+using inversion_run_testing::InversionRun;
+
+// Picks of a two-layer velocity model (0.5 m/ms above 1.5 m, 2 m/ms below) on the grid.
+void ObservePicks(InversionRun& run) {
+  ResForwardInvers& calc = run.calc;
+  for (int k = 0; k <= 23; k += 6) {
+    SeismicShot s;
+    s.x = k;
+    for (int j = 0; j <= 23; j += 2)
+      if (j != k) s.receiverX.Append(j);
+    s.receiverDepth = arofdoubleM(s.receiverX.Length(), 0.0);
+    s.observed = arofdoubleM(s.receiverX.Length(), 1.0);
+    calc.jointRows.SRTSources.Append(s);
+  }
+  calc.cellMap.cellParameter = MakeMatrix<arofintM>(calc.model[0].Length(), calc.model.Length());
+  calc.seismicSlowness = run.Uniform(0.0);
+  for (int c = 0; c < calc.model.Length(); ++c)
+    for (int r = 0; r < calc.model[c].Length(); ++r)
+      calc.seismicSlowness[c][r] = calc.gridDepth[r] < 1.5 ? 2.0 : 0.5;
+  calc.SetupRefractionJoint();
+  calc.RunRefractionForward(true);
+  const refr::Asource& traced = calc.RefrSolver->RefrSources;
+  for (int i = 0; i < traced.Length(); ++i)
+    for (int j = 0; j < traced[i].receivers.Length(); ++j)
+      calc.jointRows.SRTSources[i].observed[j] = traced[i].receivers[j].time;
+  calc.RefrSolver.reset();
+  calc.seismicSlowness = ararofdoubleM();
+  calc.cellMap = CellParameterMap();
+  calc.partnerTopVelocity = 0.5;
+  calc.partnerBottomVelocity = 2.0;
+}
+
+// Points every 1.5 m, 0.5 m above the ground; observed values of a dense (1 g/cm³) or
+// susceptible (0.05 SI) block.
+void ObserveGravityMagnetics(InversionRun& run, int kind) {
+  ResForwardInvers& calc = run.calc;
+  GMJointTerms truth;
+  truth.GMKind = kind;
+  truth.GMGridX = calc.gridX.Clone();
+  truth.GMGridDepth = calc.gridDepth.Clone();
+  truth.GMGridTopo = calc.gridTopo.Clone();
+  truth.GMFieldSettings = arofdoubleM(15, NoValue);
+  if (kind == 1) {
+    truth.GMFieldSettings[kGMInclination] = 60.0;
+    truth.GMFieldSettings[kGMDeclination] = 0.0;
+    truth.GMFieldSettings[kGMIncidentField] = 50000.0;
+    truth.GMFieldSettings[kGMProfileAzimuth] = 0.0;
+    truth.GMFieldSettings[kGMAddsIncidentField] = 0.0;
+  }
+  for (int i = 0; i <= 15; ++i) {
+    GMPoint p;
+    p.x = 1.5 * i;
+    p.gravityHeight = p.magneticHeight = 0.5;
+    (kind == 0 ? p.gravityObserved : p.magneticObserved) = 0.0;
+    truth.GMPoints.Append(p);
+  }
+  BuildGMSensitivity(truth);
+  truth.GMModel = run.Uniform(0.0);
+  inversion_run_testing::AddBlock(truth.GMModel, kind == 0 ? 1.0 : 0.05);
+  CalcGMForward(truth);
+  GMJointTerms& t = calc.GravityMagneticTerms;
+  t = GMJointTerms{};
+  t.GMFieldSettings = truth.GMFieldSettings.Clone();
+  t.GMPoints = truth.GMPoints;
+  for (GMPoint& p : t.GMPoints) {
+    (kind == 0 ? p.gravityObserved : p.magneticObserved) =
+        kind == 0 ? p.gravityCalculated : p.magneticCalculated;
+    p.gravityCalculated = p.magneticCalculated = NoValue;
+  }
+  run.host.partnerCount = t.GMPoints.Length();
+}
+
+struct PartnerCase {
+  const char* name;
+  int partner;  // what the run's history reports
+  bool withIP;  // the survey carries IP twins
+  // Observed data of the partner and the switch that joins it.
+  std::function<void(InversionRun&)> prepare;
+  // Step of the central differences on the partner's model variable.
+  double h;
+  // The main columns have no entries in the partner rows (false: the IP rows depend on
+  // the resistivity too).
+  bool mainColumnsEmptyInPartnerRows;
+};
+
+std::vector<PartnerCase> Partners() {
+  return {
+      {"seismic", 0, false,
+       [](InversionRun& run) {
+         ObservePicks(run);
+         run.Settings([](CalcSettings& s) { s.Seismic2 = true; });
+       },
+       1e-4, true},
+      {"gravity", 1, false,
+       [](InversionRun& run) {
+         ObserveGravityMagnetics(run, 0);
+         run.Settings([](CalcSettings& s) { s.Gravitydata1 = true; });
+       },
+       1e-3, true},
+      {"magnetics", 2, false,
+       [](InversionRun& run) {
+         ObserveGravityMagnetics(run, 1);
+         run.Settings([](CalcSettings& s) { s.Magneticdata1 = true; });
+       },
+       1e-3, true},
+      {"IP", 3, true,
+       [](InversionRun& run) {
+         run.calc.modelRes = run.Uniform(2.0);
+         inversion_run_testing::AddBlock(run.calc.modelRes, 8.0);
+         run.calc.ipPseudoLogCoefficient = 1.0;
+         run.Settings([](CalcSettings& s) { s.IPdata1 = true; });
+       },
+       1e-4, false},
+  };
+}
+
+TEST(JointBlocks, EveryPartnersBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) {
+  for (const PartnerCase& c : Partners()) {
+    SCOPED_TRACE(c.name);
+    InversionRun run(24, c.withIP);
+    ararofdoubleM truth = run.Uniform(100.0);
+    inversion_run_testing::AddBlock(truth, 300.0);
+    run.ObserveResistivity(truth, run.Uniform(100.0));
+    c.prepare(run);
+    ResForwardInvers& calc = run.calc;
+    ASSERT_TRUE(calc.SetUpInversion());
+    ASSERT_TRUE(calc.crossGradientJoint);
+    calc.IterationNumber = 1;
+    ASSERT_TRUE(calc.PrepareIterationSystem());
+    ASSERT_TRUE(run.messages.Messages().empty());
+
+    const int N1 = calc.receiverTotal, G = calc.MainParameterCount;
+    const int rows = calc.partnerCalculated.Length();
+    ASSERT_GT(rows, 0);
+    ASSERT_EQ(calc.dataRowCount, N1 + rows);
+    ASSERT_EQ(calc.JacobianColumns.Length(), calc.parameterCount);
+    ASSERT_GE(calc.parameterCount, 2 * G);
+
+    // The partner's calculated data with the partner cells of group k moved by delta.
+    const arPoints& groups = calc.cellMap.parameterCells;
+    const ararofdoubleM base = InversionRun::CopyOf(calc.partnerGrid);
+    auto dataWith = [&](int k, double delta) {
+      calc.partnerGrid = InversionRun::CopyOf(base);
+      for (const IntPoint& cell : groups[k])
+        calc.partnerGrid[cell.x][cell.y] = base[cell.x][cell.y] + delta;
+      EXPECT_TRUE(calc.RunPartnerForward());
+      return calc.partnerCalculated.Clone();
+    };
+
+    double largest = 0.0;
+    for (int k : {0, G / 3, G / 2, 2 * G / 3, G - 1}) {
+      SCOPED_TRACE("partner parameter " + std::to_string(k));
+      const arofdoubleM up = dataWith(k, c.h), down = dataWith(k, -c.h);
+      ASSERT_EQ(up.Length(), rows);
+      const TSSEVector& column = *calc.JacobianColumns[G + k];
+      ASSERT_EQ(column.Length(), calc.dataRowCount);
+      double scale = 0.0;
+      for (int i = 0; i < rows; ++i) scale = std::max(scale, std::abs(up[i] - down[i]) / (2 * c.h));
+      largest = std::max(largest, scale);
+      for (int i = 0; i < rows; ++i) {
+        const double fd = (up[i] - down[i]) / (2 * c.h);
+        ASSERT_NEAR(column.GetValue(N1 + i), fd, 2e-3 * std::abs(fd) + 1e-4 * scale + 1e-9)
+            << "partner row " << i;
+      }
+      // The partner's model does not reach the main data.
+      for (int d = 0; d < N1; ++d) ASSERT_EQ(column.GetValue(d), 0.0f) << "main row " << d;
+    }
+    EXPECT_GT(largest, 0.0);
+    calc.partnerGrid = InversionRun::CopyOf(base);
+    ASSERT_TRUE(calc.RunPartnerForward());
+
+    // Nor does the main model reach the partner's data, unless the partner shares it.
+    if (c.mainColumnsEmptyInPartnerRows) {
+      for (int p = 0; p < G; ++p)
+        for (int i = 0; i < rows; ++i)
+          ASSERT_EQ(calc.JacobianColumns[p]->GetValue(N1 + i), 0.0f) << p << " " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
