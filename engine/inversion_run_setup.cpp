@@ -154,7 +154,7 @@ bool ResForwardInvers::SetUpInversion() {
     if (gravMag && !SetupGravMagJoint()) return AbandonSetUp();
     BuildPartnerModel();
     if (JointPartner == 0) RunRefractionForward(true);
-    if (gravMag) CalcGMForward(GravityMagneticTerms);
+    if (gravMag) GravityMagneticTerm()->Forward();
     BuildPartnerData();
     MainParameterCount = parameterCount;
     parameterCount *= 2;

@@ -312,9 +312,10 @@ bool ResForwardInvers::CalcJacobian(bool jointIPPass) {
     SetMTStaticShiftColumns(*this);
   }
   ApplyChainRule(*this, jointIPPass, G, N1);
-  if (!jointIPPass && crossGradientJoint && JointPartner == 0) AddRefractionSensitivities(N1);
+  if (!jointIPPass && crossGradientJoint && JointPartner == 0)
+    return AddRefractionSensitivities(N1);
   if (!jointIPPass && crossGradientJoint && (JointPartner == 1 || JointPartner == 2))
-    AddGMSensitivities(N1);
+    return AddGMSensitivities(N1);
   return true;
 }
 

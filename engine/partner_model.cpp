@@ -119,7 +119,9 @@ bool ResForwardInvers::RunPartnerForward() {
     if (!ok) return false;
   }
   if (JointPartner == 0) RunRefractionForward(false);
-  if (JointPartner == 1 || JointPartner == 2) CalcGMForward(GravityMagneticTerms);
+  if (JointPartner == 1 || JointPartner == 2) {
+    if (GMTerm* term = GravityMagneticTerm()) term->Forward();
+  }
   BuildPartnerData();
   return true;
 }

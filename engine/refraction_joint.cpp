@@ -117,8 +117,13 @@ void ResForwardInvers::RunRefractionForward(bool rebuild) {
   jointRows.seismicPickUsable = usable;
 }
 
-void ResForwardInvers::AddRefractionSensitivities(int mainRows) {
-  if (!RefrSolver) return;
+bool ResForwardInvers::AddRefractionSensitivities(int mainRows) {
+  if (!RefrSolver) return true;
+  int picks = 0;
+  for (const refr::source& s : RefrSolver->RefrSources) picks += s.receivers.Length();
+  if (!JointBlockFits(JacobianColumns, mainRows, MainParameterCount, picks, RefrSolver->ParamCount,
+                      "Seismic"))
+    return false;
   BuildPartnerModel();
   RefrSolver->SlownessGrid = seismicSlowness;
   RefrSolver->JacobianColumns = JacobianColumns;
@@ -126,6 +131,7 @@ void ResForwardInvers::AddRefractionSensitivities(int mainRows) {
   RefrSolver->JacobianColumns = arTSSEVector();
   RayCuttingPolygon = RefrSolver->RayCuttingPolygon;
   partnerRayCoverage = RefrSolver->ParamTouched.Clone();
+  return true;
 }
 
 void ResForwardInvers::BuildSeismicPartnerData() {

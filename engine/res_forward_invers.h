@@ -18,9 +18,10 @@
 #include "engine/data_weights.h"
 #include "engine/fe_mesh.h"
 #include "engine/flatness_filter.h"
-#include "engine/gm_joint_terms.h"
 #include "engine/inversion_steps.h"
 #include "engine/iteration_history.h"
+#include "engine/joint/gm_term.h"
+#include "engine/joint/joint_term.h"
 #include "engine/model_term.h"
 #include "engine/param_transforms.h"
 #include "engine/res_inversion_state.h"
@@ -345,17 +346,20 @@ class ResForwardInvers : public WavenumberSolverState,
   // with it the usable picks of jointRows.
   void RunRefractionForward(bool rebuild);
   // The refraction block of the Jacobian (columns from MainParameterCount, rows from
-  // mainRows) and the partner cells' ray coverage.
-  void AddRefractionSensitivities(int mainRows);
+  // mainRows) and the partner cells' ray coverage. False, with a message and nothing
+  // written, when the block of every pick and partner parameter does not fit there.
+  bool AddRefractionSensitivities(int mainRows);
   // The seismic partner's data: the solver's times into jointRows.SRTSources, and
   // ln(t / x) of the observed and calculated times, one per pick.
   void BuildSeismicPartnerData();
   // The seismic partner's velocities into VelocityGrid (and the second history list).
   void WriteVelocityToWindow(bool withHistory);
-  // The gravity or magnetic partner (JointPartner 1, 2; gm_partner.cpp). The term gets
-  // the kind, the grid (the node grid in whole-model runs), the cell parameters and the
-  // group count, then its linear maps are built. False, with a message, when the points
-  // handed over and the rows counted for them differ.
+  // The gravity or magnetic partner (JointPartner 1, 2; gm_partner.cpp): the term of
+  // jointTerms, null when the window handed none over.
+  GMTerm* GravityMagneticTerm() const;
+  // The term gets the kind, the grid (the node grid in whole-model runs), the cell
+  // parameters, the range and the rows' weight, then builds its linear maps. False, with
+  // a message, when the points handed over and the rows counted for them differ.
   bool SetupGravMagJoint();
   // Points with an observed value of the partner's kind among those handed over.
   int GMPartnerPointCount() const;
@@ -365,8 +369,8 @@ class ResForwardInvers : public WavenumberSolverState,
   // Observed and calculated values of the points with data, x GMScaleA.
   void BuildGMPartnerData();
   // The term's parameter sensitivities into the partner columns from MainParameterCount,
-  // rows from mainRows.
-  void AddGMSensitivities(int mainRows);
+  // rows from mainRows. False, with a message, when the block does not fit there.
+  bool AddGMSensitivities(int mainRows);
   // The density or susceptibility grid into GMPartnerGrid (and the second history list),
   // then the gravity and magnetic window's section and curves.
   void WriteGMToWindow(bool withHistory);
@@ -693,10 +697,10 @@ class ResForwardInvers : public WavenumberSolverState,
   // model and without water rows; written after every iteration of a seismic joint run.
   ararofdoubleM VelocityGrid;
 
-  // ---- Gravity and magnetic joint terms (gm_joint_terms.h)
-  // The observation points, the observation settings and the model section's surface,
-  // handed over by the window before a run; the term of a gravity or magnetic partner.
-  GMJointTerms GravityMagneticTerms;
+  // ---- Joint terms (engine/joint/)
+  // The partner terms handed over by the window before a run (the gravity and magnetic
+  // term with its observation points, settings and the model section's surface).
+  JointTermList jointTerms;
   // The gravity or magnetic partner's density or susceptibility for the window,
   // [column][row], cropped like the model and without water rows.
   ararofdoubleM GMPartnerGrid;

@@ -280,8 +280,8 @@ void HandOverTEMStations(MainState& st, ResForwardInvers& calc, tem::TEMPool* po
 void HandOverGravityMagnetics(const MainState& st, const ModelSectionData& section,
                               ResForwardInvers& calc) {
   const GravityMagneticStore& store = st.methods.gravityMagnetic;
-  GMJointTerms& t = calc.GravityMagneticTerms;
-  t = GMJointTerms{};
+  auto term = std::make_unique<GMTerm>();
+  GMJointTerms& t = term->terms;
   t.GMKind = st.kept.menus.Magneticdata1 ? 1 : 0;
   t.GMFieldSettings = store.GMFieldSettings.Clone();
   t.SectionX = CopyDoubles(section.XNodes);
@@ -305,6 +305,7 @@ void HandOverGravityMagnetics(const MainState& st, const ModelSectionData& secti
     p.gravityBase = o.GravBase;
     p.magneticBase = o.MagBase;
   }
+  calc.jointTerms.Put(std::move(term));
 }
 
 }  // namespace qv

@@ -69,7 +69,7 @@ void HandOverMTStations(const MainState& state, ResForwardInvers& calc);
 
 // The gravity and magnetic store's points (with the data of the partner's kind: gravity,
 // or magnetics with "Magnetic data") and observation settings, and the section's
-// surface, into calc.GravityMagneticTerms.
+// surface, into the gravity and magnetic term of calc.jointTerms.
 void HandOverGravityMagnetics(const MainState& state, const ModelSectionData& section,
                               ResForwardInvers& calc);
 

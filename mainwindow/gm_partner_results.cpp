@@ -22,7 +22,9 @@ void TakeGMPartnerResults(MainState& state, const ResForwardInvers& calc) {
   if (!calc.crossGradientJoint || (calc.JointPartner != 1 && calc.JointPartner != 2)) return;
   const bool gravity = calc.JointPartner == 1;
   DynArray<obs>& points = state.methods.gravityMagnetic.GMPoints;
-  const DynArray<GMPoint>& run = calc.GravityMagneticTerms.GMPoints;
+  const GMTerm* term = calc.GravityMagneticTerm();
+  if (!term) return;
+  const DynArray<GMPoint>& run = term->terms.GMPoints;
   if (run.Length() != points.Length()) return;
   for (int i = 0; i < points.Length(); ++i) {
     obs& p = points[i];

@@ -1,4 +1,4 @@
-#include "engine/gm_joint_terms.h"
+#include "engine/joint/gm_joint_terms.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/gm_joint_terms.h"
+#include "engine/joint/gm_term.h"
 #include "engine/res_forward_invers.h"
 #include "engine/tests/inversion_run_support.h"
 
@@ -45,8 +45,8 @@ void ObservePartner(InversionRun& run, int kind) {
   inversion_run_testing::AddBlock(truth.GMModel, kind == 0 ? 1.0 : 0.05);
   CalcGMForward(truth);
 
-  GMJointTerms& t = calc.GravityMagneticTerms;
-  t = GMJointTerms{};
+  auto term = std::make_unique<GMTerm>();
+  GMJointTerms& t = term->terms;
   t.GMFieldSettings = truth.GMFieldSettings.Clone();
   t.GMPoints = truth.GMPoints;
   for (GMPoint& p : t.GMPoints) {
@@ -55,6 +55,7 @@ void ObservePartner(InversionRun& run, int kind) {
     p.gravityCalculated = p.magneticCalculated = NoValue;
   }
   run.host.partnerCount = t.GMPoints.Length();
+  calc.jointTerms.Put(std::move(term));
 }
 
 class GMPartnerRun : public ::testing::TestWithParam<int> {};
@@ -97,7 +98,7 @@ TEST_P(GMPartnerRun, JointInversionLowersBothMisfits) {
         ++m;
       }
   EXPECT_GT(inside / n, outside / m);  // the anomaly sits where the block is
-  for (const GMPoint& p : run.calc.GravityMagneticTerms.GMPoints) {
+  for (const GMPoint& p : run.calc.GravityMagneticTerm()->terms.GMPoints) {
     const double o = kind == 0 ? p.gravityObserved : p.magneticObserved;
     const double c = kind == 0 ? p.gravityCalculated : p.magneticCalculated;
     ASSERT_NE(c, NoValue);
@@ -121,7 +122,7 @@ TEST(GMPartner, WholeModelRunLowersThePartnersMisfit) {
   run.calc.iterCount = 2;
   run.calc.Invert();
   EXPECT_TRUE(run.messages.Messages().empty());
-  EXPECT_TRUE(run.calc.GravityMagneticTerms.WholeModel);  // the term had the node grid
+  EXPECT_TRUE(run.calc.GravityMagneticTerm()->terms.WholeModel);  // the term had the node grid
   const alliter& history = run.calc.IterHistory;
   ASSERT_EQ(history.lists[1].Length(), 2);
   EXPECT_LT(history.lists[1][1].rms, 50.0);  // the zero start model misses by 100 %
@@ -149,7 +150,7 @@ TEST(GMPartner, PartnerColumnsAreCentralDifferencesOfTheForward) {
       auto dataWith = [&](double delta) {
         for (const IntPoint& cell : groups[k]) calc.partnerGrid[cell.x][cell.y] = delta;
         calc.BuildPartnerModel();
-        CalcGMForward(calc.GravityMagneticTerms);
+        calc.GravityMagneticTerm()->Forward();
         calc.BuildPartnerData();
         return calc.partnerCalculated.Clone();
       };
@@ -179,7 +180,8 @@ TEST(GMPartner, AStepNotTakenPutsThePointsValuesBack) {
   ResForwardInvers& calc = run.calc;
   auto values = [&] {
     std::vector<double> v;
-    for (const GMPoint& p : calc.GravityMagneticTerms.GMPoints) v.push_back(p.gravityCalculated);
+    for (const GMPoint& p : calc.GravityMagneticTerm()->terms.GMPoints)
+      v.push_back(p.gravityCalculated);
     return v;
   };
   const std::vector<double> before = values();
@@ -199,13 +201,13 @@ TEST(GMPartner, PartnerRangeLimitsTheModel) {
   ResForwardInvers& calc = run.calc;
   calc.PartnerRange = {-0.5, 0.25};
   ASSERT_TRUE(calc.SetUpInversion());
-  const double B = calc.GravityMagneticTerms.GMScaleB;
+  const double B = calc.GravityMagneticTerm()->terms.GMScaleB;
   ASSERT_GT(B, 0.0);
   calc.partnerGrid[0][0] = 10.0 * B;
   calc.partnerGrid[1][0] = -10.0 * B;
   calc.partnerGrid[2][0] = 0.1 * B;
   calc.BuildPartnerModel();
-  const ararofdoubleM& model = calc.GravityMagneticTerms.GMModel;
+  const ararofdoubleM& model = calc.GravityMagneticTerm()->terms.GMModel;
   EXPECT_DOUBLE_EQ(model[0][0], 0.25);
   EXPECT_DOUBLE_EQ(model[1][0], -0.5);
   EXPECT_DOUBLE_EQ(model[2][0], 0.1);

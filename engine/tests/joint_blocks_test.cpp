@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/gm_joint_terms.h"
+#include "engine/joint/gm_term.h"
 #include "engine/refraction_solver.h"
 #include "engine/res_forward_invers.h"
 #include "engine/tests/inversion_run_support.h"
@@ -77,8 +77,8 @@ void ObserveGravityMagnetics(InversionRun& run, int kind) {
   truth.GMModel = run.Uniform(0.0);
   inversion_run_testing::AddBlock(truth.GMModel, kind == 0 ? 1.0 : 0.05);
   CalcGMForward(truth);
-  GMJointTerms& t = calc.GravityMagneticTerms;
-  t = GMJointTerms{};
+  auto term = std::make_unique<GMTerm>();
+  GMJointTerms& t = term->terms;
   t.GMFieldSettings = truth.GMFieldSettings.Clone();
   t.GMPoints = truth.GMPoints;
   for (GMPoint& p : t.GMPoints) {
@@ -87,6 +87,7 @@ void ObserveGravityMagnetics(InversionRun& run, int kind) {
     p.gravityCalculated = p.magneticCalculated = NoValue;
   }
   run.host.partnerCount = t.GMPoints.Length();
+  calc.jointTerms.Put(std::move(term));
 }
 
 struct PartnerCase {
@@ -195,6 +196,84 @@ TEST(JointBlocks, EveryPartnersBlockHoldsTheCentralDifferencesOfItsForwardAtItsP
           ASSERT_EQ(calc.JacobianColumns[p]->GetValue(N1 + i), 0.0f) << p << " " << i;
     }
   }
+}
+
+// A term's block that does not fit where it is asked for is refused with a message, and
+// nothing is written: neither clipped at the end of a column nor dropped for a missing one.
+TEST(JointBlocks, ABlockThatDoesNotFitIsRefusedWithAMessage) {
+  InversionRun run(24);
+  run.ObserveResistivity(run.Uniform(100.0), run.Uniform(100.0));
+  ObserveGravityMagnetics(run, 0);
+  run.Settings([](CalcSettings& s) { s.Gravitydata1 = true; });
+  ResForwardInvers& calc = run.calc;
+  ASSERT_TRUE(calc.SetUpInversion());
+  calc.IterationNumber = 1;
+  ASSERT_TRUE(calc.PrepareIterationSystem());
+  const GMTerm& term = *calc.GravityMagneticTerm();
+  const int N1 = calc.receiverTotal, G = calc.MainParameterCount;
+  ASSERT_EQ(term.RowCount(), calc.dataRowCount - N1);
+  ASSERT_EQ(term.ParameterCount(), G);
+
+  auto columnsCopy = [&] {
+    arTSSEVector copy(calc.JacobianColumns.Length());
+    for (int c = 0; c < copy.Length(); ++c) {
+      copy[c] = std::make_shared<TSSEVector>(calc.JacobianColumns[c]->Length());
+      copy[c]->Assign(*calc.JacobianColumns[c]);
+    }
+    return copy;
+  };
+  auto same = [](const arTSSEVector& a, const arTSSEVector& b) {
+    for (int c = 0; c < a.Length(); ++c)
+      for (int r = 0; r < a[c]->Length(); ++r)
+        if (a[c]->GetValue(r) != b[c]->GetValue(r)) return false;
+    return true;
+  };
+  struct Case {
+    const char* what;
+    int row0, col0;
+  };
+  for (const Case& c : {Case{"one row down", N1 + 1, G}, Case{"one column right", N1, G + 1},
+                        Case{"before the first row", -1, G}}) {
+    SCOPED_TRACE(c.what);
+    run.messages.Reset();
+    arTSSEVector columns = columnsCopy();
+    // Columns beyond the system's end are missing, not silently skipped.
+    EXPECT_FALSE(term.AddJacobianBlock(columns, c.row0, c.col0));
+    ASSERT_EQ(run.messages.Messages().size(), 1u);
+    EXPECT_NE(run.messages.Messages()[0].find("Gravity block"), std::string::npos)
+        << run.messages.Messages()[0];
+    EXPECT_TRUE(same(columns, calc.JacobianColumns));
+  }
+  run.messages.Reset();
+  arTSSEVector columns = columnsCopy();
+  EXPECT_TRUE(term.AddJacobianBlock(columns, N1, G));
+  EXPECT_TRUE(run.messages.Messages().empty());
+  EXPECT_TRUE(same(columns, calc.JacobianColumns));  // the same block at its place
+
+  // A missing column inside the block is refused too.
+  columns[G + 3].reset();
+  EXPECT_FALSE(JointBlockFits(columns, N1, G, term.RowCount(), G, "Test"));
+  EXPECT_EQ(run.messages.Messages().size(), 1u);
+}
+
+// The seismic block is refused the same way: moved down by one row it would not fit the
+// system sized for its picks.
+TEST(JointBlocks, ASeismicBlockThatDoesNotFitIsRefusedWithAMessage) {
+  InversionRun run(24);
+  run.ObserveResistivity(run.Uniform(100.0), run.Uniform(100.0));
+  ObservePicks(run);
+  run.Settings([](CalcSettings& s) { s.Seismic2 = true; });
+  ResForwardInvers& calc = run.calc;
+  ASSERT_TRUE(calc.SetUpInversion());
+  calc.IterationNumber = 1;
+  ASSERT_TRUE(calc.PrepareIterationSystem());
+  ASSERT_TRUE(run.messages.Messages().empty());
+  const int N1 = calc.receiverTotal;
+  const float before = calc.JacobianColumns[calc.MainParameterCount]->GetValue(N1);
+  EXPECT_FALSE(calc.AddRefractionSensitivities(N1 + 1));
+  ASSERT_EQ(run.messages.Messages().size(), 1u);
+  EXPECT_NE(run.messages.Messages()[0].find("Seismic block"), std::string::npos);
+  EXPECT_EQ(calc.JacobianColumns[calc.MainParameterCount]->GetValue(N1), before);
 }
 
 }  // namespace

@@ -170,7 +170,8 @@ TEST_F(CalcHandOver, TEMStationsAndGravityPointsReachTheTerms) {
   EXPECT_TRUE(calc.TDEMJoint->HasStations());
   EXPECT_TRUE(calc.Settings().InvertTDEMdata1);
   EXPECT_EQ(calc.Settings().TEMCone.TEMConeTop, 0.25);
-  const GMJointTerms& gm = calc.GravityMagneticTerms;
+  ASSERT_NE(calc.GravityMagneticTerm(), nullptr);
+  const GMJointTerms& gm = calc.GravityMagneticTerm()->terms;
   EXPECT_EQ(gm.GMKind, 0);
   ASSERT_EQ(gm.GMPoints.Length(), 1);
   EXPECT_EQ(gm.GMPoints[0].x, 7.0);

@@ -116,7 +116,8 @@ TEST_F(GMPartnerWindow, MagneticPartnerRunAsksForTheObservationSettings) {
   EXPECT_TRUE(messages.Messages().empty());
   EXPECT_EQ(settingsShown, 1);
   ASSERT_FALSE(store().GMFieldSettings.IsEmpty());
-  const arofdoubleM& used = form->ForwardInvers->GravityMagneticTerms.GMFieldSettings;
+  ASSERT_NE(form->ForwardInvers->GravityMagneticTerm(), nullptr);
+  const arofdoubleM& used = form->ForwardInvers->GravityMagneticTerm()->terms.GMFieldSettings;
   ASSERT_EQ(used.Length(), store().GMFieldSettings.Length());
   for (int i = 0; i < used.Length(); ++i) EXPECT_EQ(used[i], store().GMFieldSettings[i]);
   double misfit = 0.0, start = 0.0;

@@ -1,0 +1,40 @@
+#include "engine/joint/joint_term.h"
+
+#include <typeinfo>
+
+#include "platform/messages.h"
+
+namespace qv {
+
+bool JointBlockFits(const arTSSEVector& columns, int row0, int col0, int rows, int cols,
+                    const std::string& term) {
+  std::string problem;
+  if (row0 < 0 || col0 < 0 || rows < 0 || cols < 0)
+    problem = "a negative place or size";
+  else if (col0 + cols > columns.Length())
+    problem = "columns " + std::to_string(col0) + " .. " + std::to_string(col0 + cols - 1) +
+              " of " + std::to_string(columns.Length());
+  else
+    for (int c = col0; c < col0 + cols && problem.empty(); ++c)
+      if (!columns[c] || columns[c]->Length() < row0 + rows)
+        problem = "rows " + std::to_string(row0) + " .. " + std::to_string(row0 + rows - 1) +
+                  " of " + std::to_string(columns[c] ? columns[c]->Length() : 0) + " in column " +
+                  std::to_string(c);
+  if (problem.empty()) return true;
+  platform::ShowMessage(term + " block of " + std::to_string(rows) + " x " + std::to_string(cols) +
+                            " does not fit the joint system (" + problem + ").",
+                        platform::MessageKind::Error);
+  return false;
+}
+
+void JointTermList::Put(std::unique_ptr<JointTerm> term) {
+  if (!term) return;
+  for (std::unique_ptr<JointTerm>& t : terms_)
+    if (typeid(*t) == typeid(*term)) {
+      t = std::move(term);
+      return;
+    }
+  terms_.push_back(std::move(term));
+}
+
+}  // namespace qv

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "numeric/arrays.h"
+#include "numeric/fvector.h"
+
+// A partner method of the joint inversion as one forward operator: its data rows, its own
+// model columns, its response and its Jacobian block. The joint system stacks the blocks
+// of its terms: the main data first, then each term's rows from its first row; a term
+// with a model of its own adds its columns after the main parameters.
+namespace qv {
+
+class CalcHost;
+
+// The grid a partner's model lives on and the map of its cells to parameters, as the
+// inversion set-up hands them to the term (copies: the term keeps its own).
+struct PartnerGrid {
+  arofdoubleM x;      // x nodes
+  arofdoubleM depth;  // relative depths of the rows' lines
+  arofdoubleM topo;   // surface at every x node
+  double topoFlattening = 0.0;
+  bool wholeModel = false;   // the node grid of "Whole model inv"
+  ararofintM cellParameter;  // [row][column], -1: no parameter
+  std::int32_t parameterCount = 0;
+  complex range{NoValue, NoValue};  // lower (re) and upper (im) bound of the model, NoValue unset
+  double dataWeight = 1.0;          // the weight of every row
+};
+
+class JointTerm {
+ public:
+  virtual ~JointTerm() = default;
+  // "Gravity", "Magnetic", ...: names the term in its messages.
+  virtual std::string Name() const = 0;
+  // Data rows the term adds to the joint system.
+  virtual int RowCount() const = 0;
+  // Its own model columns (0 for a term that shares the main model).
+  virtual int ParameterCount() const = 0;
+  // Builds the term on the grid; false, with a message, when it cannot take part.
+  virtual bool Setup(const PartnerGrid& grid, CalcHost& host) = 0;
+  // The term's model from the partner grid ([column][row]), limited to the range; the
+  // grid takes the limited values back.
+  virtual void TakeModel(ararofdoubleM& partnerGrid) = 0;
+  // The response of the term's model.
+  virtual void Forward() = 0;
+  // Writes the block d(calculated) / d(model) into columns col0 .. col0 +
+  // ParameterCount() - 1, rows row0 .. row0 + RowCount() - 1. False, with a message and
+  // nothing written, when the block does not fit there.
+  virtual bool AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const = 0;
+  // Observed and calculated values and the weights of the rows (RowCount() each).
+  virtual void Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const = 0;
+  // The term's results to the window: the section of its model (`shown`, as the window
+  // sees it) and its data.
+  virtual void WriteBack(CalcHost& host, const ararofdoubleM& shown) const = 0;
+};
+
+// The rows x cols block at (row0, col0) lies inside columns: every column there exists and
+// is long enough. Otherwise shows a message naming `term` and the sizes, and returns false.
+bool JointBlockFits(const arTSSEVector& columns, int row0, int col0, int rows, int cols,
+                    const std::string& term);
+
+// The joint terms of a calculation object, at most one of each kind.
+class JointTermList {
+ public:
+  // Adds the term, in place of one of the same kind.
+  void Put(std::unique_ptr<JointTerm> term);
+  template <class Term>
+  Term* Find() const {
+    for (const std::unique_ptr<JointTerm>& t : terms_)
+      if (auto* found = dynamic_cast<Term*>(t.get())) return found;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<JointTerm>>& Terms() const { return terms_; }
+
+ private:
+  std::vector<std::unique_ptr<JointTerm>> terms_;
+};
+
+}  // namespace qv
