@@ -82,7 +82,7 @@ void ResForwardInvers::PublishIteration() {
       IterHistory.lists[0].Append({CopyDoubleMatrix(SectionGrid), lastRMS, iterationRejected});
     if (tdemJoint) host_->DrawTDEMData();
     if (crossGradientJoint) WritePartnerToWindow(true);
-    if (crossGradientJoint && JointPartner == 0) host_->DrawSRTData();
+    if (crossGradientJoint && JointPartner == 0) SeismicTerm()->WriteBack(*host_, VelocityGrid);
   }
   ShowIterationStatus("Done... Iter ", rmsAfterStep);
   if (!s.QuietInversion) FireRefreshModel();
@@ -111,7 +111,7 @@ void ResForwardInvers::FinishInversion() {
   savedModel = ararofdoubleM();
   savedResults.clear();
   JacobianColumns = arTSSEVector();
-  RefrSolver.reset();
+  SeismicTerm()->ReleaseSolver();
   ThreadVectors = arTSSEVector();
   if (weightVector) {
     gradient.reset();

@@ -61,22 +61,7 @@ void ResForwardInvers::BuildPartnerModel() {
           }
         }
       }
-      if (BackgroundVelocityOff) {
-        seismicSlowness = CopyDoubleMatrix(partnerGrid);
-        break;
-      }
-      // The refraction solver works on slowness; the partner parameter is its log,
-      // kept within the velocity range when one is set.
-      seismicSlowness = GridLike(partnerGrid, 0.0);
-      const double lowest = PartnerRange.re, highest = PartnerRange.im;
-      for (int i = 0; i < partnerGrid.Length(); ++i)
-        for (int j = 0; j < partnerGrid[i].Length(); ++j) {
-          double s = std::exp(partnerGrid[i][j]);
-          if (lowest != NoValue) s = std::min(s, 1.0 / lowest);
-          if (highest != NoValue) s = std::max(s, 1.0 / highest);
-          seismicSlowness[i][j] = s;
-          partnerGrid[i][j] = std::log(s);
-        }
+      SlownessFromPartnerGrid(partnerGrid, BackgroundVelocityOff, PartnerRange, seismicSlowness);
       break;
     }
     case 3: {

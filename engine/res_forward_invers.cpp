@@ -10,6 +10,8 @@ ResForwardInvers::ResForwardInvers(int threadCount) : host_(&NullCalcHost()), po
   workerSlots.resize(static_cast<std::size_t>(pool_.ThreadCount()));
   for (std::size_t i = 0; i < workerSlots.size(); ++i)
     workerSlots[i].workerIndex = static_cast<std::int32_t>(i);
+  // The seismic partner works on the shots of jointRows, which the window fills.
+  jointTerms.Put(std::make_unique<RefractionTerm>(jointRows));
 }
 
 ResForwardInvers::~ResForwardInvers() = default;

@@ -22,6 +22,7 @@
 #include "engine/iteration_history.h"
 #include "engine/joint/gm_term.h"
 #include "engine/joint/joint_term.h"
+#include "engine/joint/refraction_term.h"
 #include "engine/model_term.h"
 #include "engine/param_transforms.h"
 #include "engine/res_inversion_state.h"
@@ -36,10 +37,6 @@
 #include "engine/worker_pool.h"
 #include "numeric/arrays.h"
 #include "numeric/fvector.h"
-
-namespace qv::refr {
-class refrcl;
-}
 
 // The resistivity and IP calculation object: settings, model grid, mesh, wavenumbers,
 // inversion state and results of one survey line, with its worker pool.
@@ -337,10 +334,12 @@ class ResForwardInvers : public WavenumberSolverState,
   // first limited by BuildPartnerModel), then its data (BuildPartnerData): what every
   // trial step runs after the main forward. False when the IP partner's forward failed.
   bool RunPartnerForward();
-  // The refraction solver for the seismic partner (JointPartner 0): created when absent,
-  // given the grid (the node grid in whole-model runs), the cell parameters and the
-  // distinct shot and receiver positions of jointRows.SRTSources. The slowness grid
-  // follows before each calculation.
+  // The seismic partner (JointPartner 0; refraction_joint.cpp): the term of jointTerms,
+  // always there (its refraction solver lives for one run).
+  RefractionTerm* SeismicTerm() const;
+  // The term's refraction solver, created when absent, given the grid (the node grid in
+  // whole-model runs), the cell parameters and the distinct shot and receiver positions
+  // of jointRows.SRTSources. The slowness grid follows before each calculation.
   void SetupRefractionJoint();
   // Refraction traveltimes of seismicSlowness (rebuild: grid and attachment first), and
   // with it the usable picks of jointRows.
@@ -688,8 +687,6 @@ class ResForwardInvers : public WavenumberSolverState,
   bool taskPrepared = false;
   // The joint terms that are built so far: a run switches the other joint methods off.
   JointTermsBuilt jointTermsBuilt;
-  // The refraction solver of a seismic joint run: freed when the run ends.
-  std::unique_ptr<refr::refrcl> RefrSolver;
   // The line of the deepest ray coverage of the last seismic joint run ((x, z) as
   // (re, im), z downward); outlives the solver for the window's "Cut by rays".
   arofcomplexM RayCuttingPolygon;

@@ -16,7 +16,7 @@ namespace qv {
 class CalcHost;
 
 // The grid a partner's model lives on and the map of its cells to parameters, as the
-// inversion set-up hands them to the term (copies: the term keeps its own).
+// inversion set-up hands them to the term (each term copies what it keeps).
 struct PartnerGrid {
   arofdoubleM x;      // x nodes
   arofdoubleM depth;  // relative depths of the rows' lines
@@ -25,8 +25,14 @@ struct PartnerGrid {
   bool wholeModel = false;   // the node grid of "Whole model inv"
   ararofintM cellParameter;  // [row][column], -1: no parameter
   std::int32_t parameterCount = 0;
-  complex range{NoValue, NoValue};  // lower (re) and upper (im) bound of the model, NoValue unset
-  double dataWeight = 1.0;          // the weight of every row
+  arPoints parameterCells;  // per parameter its cells (column, row)
+  arofintM usedParameters;  // the cell map's parameter list
+  // The model section's x nodes and surface: where the term's points sit.
+  arofdoubleM sectionX;
+  arofdoubleM sectionTopo;
+  bool relativeToBackground = false;  // the model is relative to a lateral background
+  complex range{NoValue, NoValue};    // lower (re) and upper (im) bound of the model, NoValue unset
+  double dataWeight = 1.0;            // the weight of every row
 };
 
 class JointTerm {

@@ -38,11 +38,11 @@ void ObservePicks(InversionRun& run) {
       calc.seismicSlowness[c][r] = calc.gridDepth[r] < 1.5 ? 2.0 : 0.5;
   calc.SetupRefractionJoint();
   calc.RunRefractionForward(true);
-  const refr::Asource& traced = calc.RefrSolver->RefrSources;
+  const refr::Asource& traced = calc.SeismicTerm()->Solver()->RefrSources;
   for (int i = 0; i < traced.Length(); ++i)
     for (int j = 0; j < traced[i].receivers.Length(); ++j)
       calc.jointRows.SRTSources[i].observed[j] = traced[i].receivers[j].time;
-  calc.RefrSolver.reset();
+  calc.SeismicTerm()->ReleaseSolver();
   calc.seismicSlowness = ararofdoubleM();
   calc.cellMap = CellParameterMap();
   calc.partnerTopVelocity = 0.5;

@@ -78,7 +78,7 @@ TEST(RefractionJoint, SetUpSharesPositionsAndPlacesThemUnderTheSurface) {
   f.AddShot(8.0, 0.0, {28.0});       // and once more
   f.AddShot(30.0, 3.0, {12.0});      // buried 3 m
   f.calc.SetupRefractionJoint();
-  const refr::refrcl& s = *f.calc.RefrSolver;
+  const refr::refrcl& s = *f.calc.SeismicTerm()->Solver();
   // Distinct positions: 8, 20, 24, 28, 30 (buried), 12; no record beyond them.
   ASSERT_EQ(s.RefrElectrodes.Length(), 6);
   ASSERT_EQ(s.RefrSources.Length(), 4);
@@ -103,7 +103,7 @@ TEST(RefractionJoint, SetUpSharesPositionsAndPlacesThemUnderTheSurface) {
     alone.calc.SetupRefractionJoint();
     alone.calc.RunRefractionForward(true);
     EXPECT_EQ(s.RefrSources[k].receivers[0].time,
-              alone.calc.RefrSolver->RefrSources[0].receivers[0].time)
+              alone.calc.SeismicTerm()->Solver()->RefrSources[0].receivers[0].time)
         << receivers[k];
   }
   // The pick on its own shot's node takes no part.
@@ -120,9 +120,9 @@ TEST(RefractionJoint, ShotsSharingAPositionLeaveNoSpareRecord) {
   JointFixture f;
   for (int k = 0; k < 3; ++k) f.AddShot(10.0, 0.0, {20.0});
   f.calc.SetupRefractionJoint();
-  ASSERT_EQ(f.calc.RefrSolver->RefrElectrodes.Length(), 2);
+  ASSERT_EQ(f.calc.SeismicTerm()->Solver()->RefrElectrodes.Length(), 2);
   f.calc.RunRefractionForward(true);
-  for (const refr::node& n : f.calc.RefrSolver->Nodes())
+  for (const refr::node& n : f.calc.SeismicTerm()->Solver()->Nodes())
     EXPECT_FALSE(n.x == 0.0 && n.z == 0.0) << "a node was moved onto (0, 0)";
 }
 
@@ -132,7 +132,7 @@ TEST(RefractionJoint, PositionsWithoutAValueAreNeverTraced) {
   f.AddShot(8.0, 0.0, {NoValue, 24.0});
   f.calc.SetupRefractionJoint();
   f.calc.RunRefractionForward(true);
-  const refr::refrcl& s = *f.calc.RefrSolver;
+  const refr::refrcl& s = *f.calc.SeismicTerm()->Solver();
   EXPECT_EQ(s.RefrElectrodes.Length(), 3);  // 20, 8 and 24
   EXPECT_GT(s.RefrSources[1].receivers[1].time, 0.0);
   EXPECT_LT(s.RefrSources[1].receivers[1].time, 1e6);
@@ -167,11 +167,11 @@ void ObservePicks(InversionRun& run) {
   }
   calc.SetupRefractionJoint();
   calc.RunRefractionForward(true);
-  const refr::Asource& traced = calc.RefrSolver->RefrSources;
+  const refr::Asource& traced = calc.SeismicTerm()->Solver()->RefrSources;
   for (int i = 0; i < traced.Length(); ++i)
     for (int j = 0; j < traced[i].receivers.Length(); ++j)
       calc.jointRows.SRTSources[i].observed[j] = traced[i].receivers[j].time;
-  calc.RefrSolver.reset();
+  calc.SeismicTerm()->ReleaseSolver();
   calc.seismicSlowness = ararofdoubleM();
   calc.cellMap = CellParameterMap();
 }
@@ -195,7 +195,7 @@ TEST(RefractionJoint, JointInversionLowersBothMisfits) {
   ASSERT_EQ(history.lists[1].Length(), 3);
   EXPECT_LT(history.lists[0][2].rms, history.lists[0][0].rms);
   EXPECT_LT(history.lists[1][2].rms, history.lists[1][0].rms);
-  EXPECT_FALSE(run.calc.RefrSolver);  // freed with the run
+  EXPECT_FALSE(run.calc.SeismicTerm()->Solver());  // freed with the run
   EXPECT_FALSE(run.calc.RayCuttingPolygon.IsEmpty());
   const SeismicShot& first = run.calc.jointRows.SRTSources[0];
   ASSERT_EQ(first.calculated.Length(), first.observed.Length());
