@@ -15,7 +15,7 @@ namespace {
 
 using namespace qv;
 
-struct DoiHost : ModelSectionHost {
+struct DoiHost : HeadlessModelSectionHost {
   bool DoiTransparency() const override { return true; }
   ararofdoubleM DepthOfInvestigation() const override { return grid; }
   ararofdoubleM grid;

@@ -47,8 +47,8 @@ struct Loaded {
   qv::platform::BatchMessages quiet;
   qv::platform::ScopedMessageHandler scope{quiet};
   qv::MainState state;
-  qv::PrepareHost host;
-  qv::PrepareDataContext context{state, host};
+  qv::HeadlessPrepareHost host;
+  qv::HeadlessPrepareContext context{state, host};
   qv::OpenFileList dialog;
   std::string path = WriteSurvey();
 

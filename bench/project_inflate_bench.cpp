@@ -108,8 +108,8 @@ void BM_CompressionOfASurveyProject(benchmark::State& bench) {
   qv::platform::BatchMessages quiet;
   qv::platform::ScopedMessageHandler scope{quiet};
   qv::MainState state;
-  qv::PrepareHost host;
-  qv::PrepareDataContext context{state, host};
+  qv::HeadlessPrepareHost host;
+  qv::HeadlessPrepareContext context{state, host};
   qv::OpenFileList dialog;
   const std::string path = WriteSurvey();
   dialog.files = {path};

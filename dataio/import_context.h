@@ -12,8 +12,10 @@
 
 // How the open dispatcher and the readers reach beyond the raw hand-off: the main
 // window's data preparation, its views and its other state. The main window
-// implements ImportContext; every call does nothing by default, so tests fake only
-// what they look at, and a headless caller can read files without any window.
+// implements ImportContext and must answer every call (they are pure, so the compiler
+// names one it leaves out); a caller without a window (a script, a test, a headless
+// project read) uses HeadlessImportContext (dataio/headless_import_context.h), whose
+// calls do nothing.
 
 namespace qv {
 
@@ -49,26 +51,24 @@ class ImportContext {
 
   // ---- Main-window state read by the dispatcher and the readers
 
-  virtual bool HasData() const { return false; }
+  virtual bool HasData() const = 0;
   // "Open in modeling mode" ticked.
-  virtual bool OpenInModelingMode() const { return false; }
+  virtual bool OpenInModelingMode() const = 0;
   // A header field of the own format ticks "Open in modeling mode" (never unticks).
-  virtual void TickOpenInModelingMode() {}
+  virtual void TickOpenInModelingMode() = 0;
   // 0 normal, 1 recording a script, 2 batch: no questions, fixed answers.
-  virtual int ScriptRunMode() const { return 0; }
+  virtual int ScriptRunMode() const = 0;
   // The interface text with the given identifier in the current language.
-  virtual std::string LocalText(std::string_view id, std::string_view english) const {
-    return std::string(english);
-  }
-  virtual void ShowStatus(int panel, std::string_view text) {}
-  virtual int RecordCount() const { return 0; }     // receivers of the data set
-  virtual int ModelCellCount() const { return 0; }  // cells of the model section
-  virtual bool IsBoreholeSurvey() const { return false; }
+  virtual std::string LocalText(std::string_view id, std::string_view english) const = 0;
+  virtual void ShowStatus(int panel, std::string_view text) = 0;
+  virtual int RecordCount() const = 0;     // receivers of the data set
+  virtual int ModelCellCount() const = 0;  // cells of the model section
+  virtual bool IsBoreholeSurvey() const = 0;
 
   // ---- Before and around the reader
 
   // Keeps axis and colour-scale settings of the sections for the reload.
-  virtual void StoreSectionScales() {}
+  virtual void StoreSectionScales() = 0;
   // Forgets what belongs to the previous data set outside the hand-off (after a
   // successful read; a project's reader calls it once the file has proved readable,
   // before the project replaces the state): both
@@ -77,116 +77,113 @@ class ImportContext {
   // imported sections, the water-resistivity profile and the water offset, the
   // time-domain data set, the channel combo box (cleared, hidden) and channel index,
   // the stations of the second MT object; active channel 0.
-  virtual void ClearForNewLoad() {}
-  virtual void SetResistivityMode() {}
+  virtual void ClearForNewLoad() = 0;
+  virtual void SetResistivityMode() = 0;
   // The parameter the data are shown in (0 resistivity, 1 polarizability), and the way
   // back to it after a file that could not be read.
-  virtual int ParameterMode() const { return 0; }
-  virtual void RestoreParameterMode(int mode) {}
+  virtual int ParameterMode() const = 0;
+  virtual void RestoreParameterMode(int mode) = 0;
   // How many readings of a table just read would enter the data set (every electrode
   // of a reading at its own place); -1 when the host cannot tell.
-  virtual int UsableReadingCount(const RawImport& raw) { return -1; }
-  virtual void FillChannelCombo() {}
+  virtual int UsableReadingCount(const RawImport& raw) = 0;
+  virtual void FillChannelCombo() = 0;
 
   // ---- After a successful read
 
-  virtual void HideDecayCurveWindow() {}
+  virtual void HideDecayCurveWindow() = 0;
   // Clears UserLimits and FixedLevels of the first pseudosection.
-  virtual void ClearPseudoSectionLimits() {}
-  virtual void ResetViewsForNewData() {}
+  virtual void ClearPseudoSectionLimits() = 0;
+  virtual void ResetViewsForNewData() = 0;
   // Unticks "Gravity data", "Magnetic data", "BG image", "Seismic data",
   // "Background V off" and "IP data", empties the boundary editor's polygons, sets
   // HasData and keeps a copy of the topography as read with the data.
-  virtual void MarkDataLoaded(const arofcomplexM& topographyAsRead) {}
+  virtual void MarkDataLoaded(const arofcomplexM& topographyAsRead) = 0;
   // Builds Sources and Electrodes from the committed hand-off.
-  virtual void PrepareData(bool clearPolygon, bool reset) {}
+  virtual void PrepareData(bool clearPolygon, bool reset) = 0;
   // Negative when no score can be computed.
-  virtual double EstimateDataQuality() { return -1.0; }
+  virtual double EstimateDataQuality() = 0;
   // The records of the new data set whose current or potential electrodes coincide
   // (kept, but not inverted).
-  virtual int CoincidentElectrodeRecords() const { return 0; }
-  virtual std::string DescribeSurvey() { return {}; }
+  virtual int CoincidentElectrodeRecords() const = 0;
+  virtual std::string DescribeSurvey() = 0;
   // Enables the "Pseudo-section" item or falls back to the model view, binds the
   // data-view events, prepares the axes and repaints the model section.
-  virtual void ArrangeDataViews() {}
-  virtual void RunMeshConstructor(bool first, bool second) {}
+  virtual void ArrangeDataViews() = 0;
+  virtual void RunMeshConstructor(bool first, bool second) = 0;
   // Stores EstimateCuttingAngle() as the automatic cutting angle.
-  virtual void StoreAutomaticCuttingAngle() {}
-  virtual void ComputePseudoDepths() {}
+  virtual void StoreAutomaticCuttingAngle() = 0;
+  virtual void ComputePseudoDepths() = 0;
   // Hands the model block (FileModel..., Start/Min/Max values) to the model section.
-  virtual void TakeModelFromFile(const RawImport& raw) {}
+  virtual void TakeModelFromFile(const RawImport& raw) = 0;
   // The water-resistivity profile of an underwater survey, sorted by position.
-  virtual void SetWaterResistivityProfile(const arofcomplexM& profile) {}
+  virtual void SetWaterResistivityProfile(const arofcomplexM& profile) = 0;
   // A project was read: the section takes the topography and the model is present.
-  virtual void ShowProjectModel(const arofcomplexM& topography) {}
+  virtual void ShowProjectModel(const arofcomplexM& topography) = 0;
   // Stores the section's state in its edit history, ParameterType 0, SurveyPresent.
-  virtual void BeginNewDataDisplay() {}
-  virtual void SetCaption(std::string_view caption) {}
-  virtual void DrawData(bool observed) {}
-  virtual void SwitchCellGroupingOff() {}
-  virtual void RefreshModelView() {}
+  virtual void BeginNewDataDisplay() = 0;
+  virtual void SetCaption(std::string_view caption) = 0;
+  virtual void DrawData(bool observed) = 0;
+  virtual void SwitchCellGroupingOff() = 0;
+  virtual void RefreshModelView() = 0;
   // The forward calculation of the current model; after a project also its RMS.
-  virtual void RunForwardCalculation(bool projectLoaded) {}
+  virtual void RunForwardCalculation(bool projectLoaded) = 0;
 
   // ---- After every load (also a failed one)
 
-  virtual void RepaintModelSection() {}
+  virtual void RepaintModelSection() = 0;
   // Clears HasData, sets SurveyPresent, AddDataType 0, cell grouping off and splits
   // the panes for modelling.
-  virtual void ArrangeForModelling() {}
-  virtual void ArrangeForInterpretation() {}
+  virtual void ArrangeForModelling() = 0;
+  virtual void ArrangeForInterpretation() = 0;
   // "Decrease auto": these groups become LayerGroups, cell grouping goes on, the model
   // is handed to the solver again and status panel 7 shows its parameter count.
-  virtual void DecreaseParametersAuto(const std::vector<LayerGroup>& groups) {}
+  virtual void DecreaseParametersAuto(const std::vector<LayerGroup>& groups) = 0;
   // "Cell grouping": the program setup on its page with the grouping option ticked.
-  virtual void OpenCellGroupingSetup() {}
-  virtual int ModelLayerCount() const { return 0; }  // rows of the model section + 1
+  virtual void OpenCellGroupingSetup() = 0;
+  virtual int ModelLayerCount() const = 0;  // rows of the model section + 1
   // Draws the boreholes on the sections when there are any.
-  virtual void RedrawBoreholes() {}
-  virtual void RefreshPseudoSections() {}
+  virtual void RedrawBoreholes() = 0;
+  virtual void RefreshPseudoSections() = 0;
 
   // ---- What the instrument readers set or ask beyond the hand-off
 
   // The instrument named in the project information (its seventh text); called only
   // after the converted data were read.
-  virtual void SetInstrumentName(std::string_view name) {}
+  virtual void SetInstrumentName(std::string_view name) = 0;
   // The territory and the coordinates of the project information (its third and sixth
   // texts); called only after the converted data were read.
-  virtual void SetProjectTerritory(std::string_view text) {}
-  virtual void SetProjectCoordinates(std::string_view text) {}
+  virtual void SetProjectTerritory(std::string_view text) = 0;
+  virtual void SetProjectCoordinates(std::string_view text) = 0;
   // The Zonge import's "Settings" window, shown modally with the survey kind (-1 none,
   // 0 complex resistivity, 1 time-domain IP, 2 frequency-domain IP) and the array:
   // `fieldArray` is the array a field file names (shown, not to be changed); without
   // one (averaged files) the user chooses it. The window keeps its ticks from one call
   // to the next; a batch run shows nothing and takes them as they are.
-  virtual ZongeSettings AskZongeSettings(int surveyKind, std::optional<int> fieldArray) {
-    ZongeSettings s;
-    if (fieldArray && *fieldArray >= 0 && *fieldArray <= 2) s.array = *fieldArray;
-    return s;
-  }
+  virtual ZongeSettings AskZongeSettings(int surveyKind, std::optional<int> fieldArray) = 0;
   // The pulse (current on) time of the time-domain IP calculation, seconds.
-  virtual void SetPulseTime(double seconds) {}
+  virtual void SetPulseTime(double seconds) = 0;
   // The program-wide UTM zone of the last converted GPS point (negative south).
-  virtual void SetUtmZone(std::int32_t zone) {}
+  virtual void SetUtmZone(std::int32_t zone) = 0;
   // readres2dmod: reads the model part of a Res2dInv inversion file (".inv") into the
   // hand-off's file model (`raw`, read by the same reader just before); true when a
   // model was read.
-  virtual bool readres2dmod(const std::string& fileName, RawImport& raw) { return false; }
+  virtual bool readres2dmod(const std::string& fileName, RawImport& raw) = 0;
   // The forward calculation switches to the secondary-potential scheme
   // (electrodes placed at depths under water).
-  virtual void SwitchSecondaryPotentialOn() {}
+  virtual void SwitchSecondaryPotentialOn() = 0;
   // The "Distances from (A+B)/2" window: the distances in metres from the midpoint of A
   // and B to the GPS receiver, the echo sounder and the water-resistivity meter, in
   // that order; a text that is not a number counts as 0.
-  virtual std::array<double, 3> AskDistancesFromMidpoint() { return {0.0, 0.0, 0.0}; }
+  virtual std::array<double, 3> AskDistancesFromMidpoint() = 0;
   // "Select line": `entries` ("all data", then the survey lines of the file) in the
   // window of that name; the index of the entry the user leaves selected. Without a
   // window, as in a batch run, entry 0: all data.
-  virtual int SelectLine(const std::vector<std::string>& entries) { return 0; }
+  virtual int SelectLine(const std::vector<std::string>& entries) = 0;
   // "AGI data file settings": true for the XYZ layout (three coordinates per
   // electrode), false for XY. The window shows buttons captioned "XY" and "XYZ"; here
   // the question goes through the message handler, whose buttons are Yes and No, so a
-  // last line tells which stands for which.
+  // last line tells which stands for which. The message handler is the window's answer
+  // too, so this call keeps its body.
   virtual bool AskAgiLayoutXYZ() {
     return platform::AskQuestion(
                "AGI data file has two configuration\nfor electrode configuration XY and "
@@ -200,9 +197,7 @@ class ImportContext {
   // position of each point along the profile; otherwise (cancelled, no window, or the
   // points cannot go onto the line) std::nullopt.
   virtual std::optional<std::vector<double>> ProjectStationsOnProfile(
-      const std::vector<std::array<double, 2>>& points) {
-    return std::nullopt;
-  }
+      const std::vector<std::array<double, 2>>& points) = 0;
   // The "Stations positions" window with one ticked row per station (name, position):
   // the position of each station afterwards (1e19 for an unticked one) and the counts of
   // the first and last periods to drop. Without a window the positions stay.
@@ -212,9 +207,7 @@ class ImportContext {
     int removeLastPeriods = 0;
   };
   virtual StationReview ReviewStations(const std::vector<std::string>& names,
-                                       const std::vector<double>& positions) {
-    return StationReview{positions, 0, 0};
-  }
+                                       const std::vector<double>& positions) = 0;
 };
 
 // What a reader works on: the hand-off it fills, the open dialog's list it reads and

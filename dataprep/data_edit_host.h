@@ -10,9 +10,9 @@
 
 // What the data editing commands (data filter, topography, line reversal and shift,
 // remote electrodes) ask of the main window beyond the data preparation: the model
-// section they move with the data, the redraws after an edit, and the dialogs. Every
-// dialog call has a cancelling default, so a headless caller or a test fakes only what
-// it looks at. The dialogs are filled and read back as plain texts; the window's Qt
+// section they move with the data, the redraws after an edit, and the dialogs. The
+// window answers every call; a test fakes them all (a dialog it does not look at
+// cancels). The dialogs are filled and read back as plain texts; the window's Qt
 // dialogs (dataprep/ui/) show them.
 
 namespace qv {
@@ -65,38 +65,36 @@ class DataEditHost : public PrepareHost {
   TopographyTools topoTools;
 
   // ---- The model section that moves with the data; nullptr without one.
-  virtual ModelSectionData* ModelSection() { return nullptr; }
+  virtual ModelSectionData* ModelSection() = 0;
 
   // ---- Redraws after an edit
-  virtual void RefreshModelView() {}
-  virtual void ClearElectrodeMarkers() {}
-  virtual void RepaintModelCells() {}
+  virtual void RefreshModelView() = 0;
+  virtual void ClearElectrodeMarkers() = 0;
+  virtual void RepaintModelCells() = 0;
   // The borehole columns of the sections.
-  virtual void RedrawBoreholes() {}
+  virtual void RedrawBoreholes() = 0;
   // The polygon chart back to the model box with the current topography.
-  virtual void RemoveAllPolygons() {}
+  virtual void RemoveAllPolygons() = 0;
 
   // ---- Dialogs; each returns true for OK.
   // "Data filter": the edits are filled by the caller and read back after OK.
-  virtual bool ShowDataFilter(FilterEdits& edits) { return false; }
+  virtual bool ShowDataFilter(FilterEdits& edits) = 0;
   // The file of the topography import; nullopt when cancelled.
-  virtual std::optional<std::string> ChooseTopographyFile() { return std::nullopt; }
+  virtual std::optional<std::string> ChooseTopographyFile() = 0;
   // The "Coordinates" form reads `file` into the rows (keyed by position) and may
   // deliver a whole profile list instead of the rows' topography.
   virtual bool ImportCoordinates(const std::string& file, std::vector<TopographyImportRow>& rows,
-                                 arofcomplexM& profile) {
-    return false;
-  }
+                                 arofcomplexM& profile) = 0;
   // "Topography editor" on the table (topoTools.FixedX and GeoColumnsShown are its
   // check box and toggle button).
-  virtual bool EditTopographyTable(TopographyTable& table) { return false; }
+  virtual bool EditTopographyTable(TopographyTable& table) = 0;
   // The graphic "Topo editor": one point per electrode, (position, elevation).
-  virtual bool EditTopographyGraphically(arofcomplexM& points) { return false; }
+  virtual bool EditTopographyGraphically(arofcomplexM& points) = 0;
   // "Set by mouse": the model section's line drawing starts (its right click ends the
   // line in FinishTopographyByMouse); false when it cannot start.
-  virtual bool StartTopographyDrawing() { return false; }
+  virtual bool StartTopographyDrawing() = 0;
   // "Remote electrodes": however the window is closed, the caller reads the table.
-  virtual void EditRemoteElectrodes(RemoteElectrodeTable& table) {}
+  virtual void EditRemoteElectrodes(RemoteElectrodeTable& table) = 0;
 };
 
 }  // namespace qv

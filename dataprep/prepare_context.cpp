@@ -91,4 +91,12 @@ void PrepareDataContext::SwitchSecondaryPotentialOn() {
   state_.inversion.SecondaryPotential = true;
 }
 
+void PrepareDataContext::SwitchCellGroupingOff() {
+  state_.inversion.GroupCells = false;
+}
+
+void PrepareDataContext::SetUtmZone(std::int32_t zone) {
+  state_.kept.UtmZone = zone;
+}
+
 }  // namespace qv

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "dataio/import_context.h"
+#include "dataio/headless_import_context.h"
 
 // The open path's host with the data preparation wired in: OpenData's call of
-// PrepareData builds the data set of a MainState. The main window derives from it (and
-// overrides more of ImportContext); tests and scripts use it as it is. The session
+// PrepareData builds the data set of a MainState. The main window derives from it and
+// answers the rest of ImportContext; tests, scripts and the example surveys use
+// HeadlessPrepareContext, whose window calls do nothing. The session
 // handed to OpenData must use the state's raw hand-off (ImportSession{state.raw, ...}),
 // so that the file read is the one prepared.
 
@@ -44,6 +45,10 @@ class PrepareDataContext : public ImportContext {
   void SetProjectTerritory(std::string_view text) override;
   void SetProjectCoordinates(std::string_view text) override;
   void SwitchSecondaryPotentialOn() override;
+  // GroupCells off: a new file does not keep the previous data set's cell grouping.
+  void SwitchCellGroupingOff() override;
+  // The program's UTM zone (KeptState::UtmZone).
+  void SetUtmZone(std::int32_t zone) override;
   // The water resistivity profile the file carried becomes the line's.
   void SetWaterResistivityProfile(const arofcomplexM& profile) override;
 
@@ -51,5 +56,8 @@ class PrepareDataContext : public ImportContext {
   MainState& state_;
   PrepareHost& host_;
 };
+
+// The open path on a working state without a window.
+using HeadlessPrepareContext = WithoutWindow<PrepareDataContext>;
 
 }  // namespace qv

@@ -13,13 +13,18 @@ namespace qv {
 struct MainState;
 
 // Where the map service's description of a place comes from. The window asks the map
-// service; the default knows nothing (no network).
+// service; OfflineLocationHost knows nothing (no network).
 class SurveyLocationHost {
  public:
   virtual ~SurveyLocationHost() = default;
   // The address, latitude/longitude and elevation of a point of the UTM zone (negative
   // zones lie in the southern hemisphere); empty when the service cannot tell.
-  virtual std::string LocationText(int utmZone, double easting, double northing) { return {}; }
+  virtual std::string LocationText(int utmZone, double easting, double northing) = 0;
+};
+
+class OfflineLocationHost : public SurveyLocationHost {
+ public:
+  std::string LocationText(int, double, double) override { return {}; }
 };
 
 // "Land survey, 48 electrodes, 510/512 records, arrays:dipole-dipole,pole-dipole": the

@@ -2,12 +2,12 @@
 
 namespace qv {
 
-arofboolM CalcHost::GetArrayofHidden(int datumCount) {
+arofboolM HeadlessCalcHost::GetArrayofHidden(int datumCount) {
   return arofboolM(datumCount > 0 ? datumCount : 0, true);
 }
 
 CalcHost& NullCalcHost() {
-  static CalcHost host;
+  static HeadlessCalcHost host;
   return host;
 }
 

@@ -97,8 +97,8 @@ std::string DipoleDipoleHillText(const DipoleDipoleHill& m, const std::string& w
   const std::string geometry = (std::filesystem::path(workFolder) / "geometry.qvd").string();
   std::ofstream(geometry, std::ios::trunc) << GeometryText(m, false, {});
   MainState st;
-  PrepareHost host;
-  PrepareDataContext context(st, host);
+  HeadlessPrepareHost host;
+  HeadlessPrepareContext context(st, host);
   OpenFileList dialog;
   dialog.files = {geometry};
   dialog.filterIndex = openfilter::OwnData;
@@ -132,7 +132,8 @@ std::string DipoleDipoleHillText(const DipoleDipoleHill& m, const std::string& w
       const double bottom = 0.5 * (section.NodeZ(c, r + 1) + section.NodeZ(c + 1, r + 1));
       const double surface = 0.5 * (section.NodeZ(c, 0) + section.NodeZ(c + 1, 0));
       const double depth = 0.5 * (top + bottom) - surface;
-      if (depth > m.bodyTop && depth < m.bodyBottom) section.ValueLayers[0][c][r] = m.bodyResistivity;
+      if (depth > m.bodyTop && depth < m.bodyBottom)
+        section.ValueLayers[0][c][r] = m.bodyResistivity;
     }
   }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "dataio/data_table_reader.h"
+#include "dataio/headless_import_context.h"
 #include "dataio/text_filters.h"
 #include "mainwindow/project_picture.h"
 #include "numeric/number_text.h"
@@ -268,7 +269,7 @@ int OpenProjectB(MainState& state, const std::string& fileName) {
   OpenFileList dialog;
   dialog.files = {fileName};
   dialog.fileName = fileName;
-  ImportContext host;
+  HeadlessImportContext host;
   ImportSession session{state.raw, dialog, host};
   return OpenProjectB(state, session, fileName);
 }

@@ -18,20 +18,20 @@ inline constexpr std::int32_t Quality = 1;
 inline constexpr std::int32_t DOIIndex = 2;
 }  // namespace derivedkind
 
-// The calculation object's side. Every call has a do-nothing default.
+// The calculation object's side; the main window answers every call.
 class DerivedQuantityHost {
  public:
   virtual ~DerivedQuantityHost() = default;
   // Hands the model to the calculation object and runs the forward calculation.
-  virtual void PrepareCalculation() {}
+  virtual void PrepareCalculation() = 0;
   // Drops stale sensitivity and DOI grids (node counts changed since the last look).
-  virtual void ResetSensitivity() {}
+  virtual void ResetSensitivity() = 0;
   // The stored node grid of a kind ([x node][depth node]); empty when none.
-  virtual ararofdoubleM StoredGrid(std::int32_t kind) const { return {}; }
+  virtual ararofdoubleM StoredGrid(std::int32_t kind) const = 0;
   // Computes the relative sensitivity and the model quality grids.
-  virtual void CalcSensitivitySection() {}
+  virtual void CalcSensitivitySection() = 0;
   // Computes the DOI index grid.
-  virtual void getdoiindexes() {}
+  virtual void getdoiindexes() = 0;
 };
 
 // Brings the grid of `kind` up to date for a model of xNodes × zNodes nodes, asking

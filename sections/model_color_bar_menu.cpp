@@ -58,7 +58,6 @@ void ModelSectionData::AutomaticScale() {
   UpdateSignedLogZone();
   RepaintImage();
   Fire(OnAfterChangeCB);
-  TheHost().RecordAutomaticScale();
 }
 
 namespace {

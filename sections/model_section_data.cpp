@@ -16,7 +16,7 @@ double ClampParameter(double value) {
 namespace {
 
 ModelSectionHost& DefaultHost() {
-  static ModelSectionHost host;
+  static HeadlessModelSectionHost host;
   return host;
 }
 

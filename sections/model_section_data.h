@@ -47,50 +47,71 @@ double ClampParameter(double value);
 // CursorZ of the last mouse move over any model section (unclamped).
 extern double LastCursorZ;
 
-// What a model section asks of the window that holds it; every call has a default
-// for a section on its own (an import window, a dialog's copy).
+// What a model section asks of the window that holds it. The main window answers every
+// call; a section on its own (an import window, a dialog's copy, a test) takes
+// HeadlessModelSectionHost below.
 class ModelSectionHost {
  public:
   virtual ~ModelSectionHost() = default;
   // The main window's "smooth topography" switch: the surface between fixed nodes
   // follows a spline through them.
-  virtual bool SplinedTopography() const { return false; }
+  virtual bool SplinedTopography() const = 0;
   // The data set whose observed values travel with the edit history; none by default.
-  virtual Asource* HistoryDataSet() { return nullptr; }
+  virtual Asource* HistoryDataSet() = 0;
   // The parameter shown: 0 resistivity, 1 polarisability.
-  virtual int ParameterMode() const { return 0; }
+  virtual int ParameterMode() const = 0;
   // After a history state was restored: the window redraws its data and shows the
   // misfit of the restored data.
-  virtual void HistoryRestored(ModelSectionData& section) {}
+  virtual void HistoryRestored(ModelSectionData& section) = 0;
   // The main window's "DOI as transparence" switch, and the depth-of-investigation
   // grid of its calculation object ([column][row], one value per model cell).
-  virtual bool DoiTransparency() const { return false; }
-  virtual ararofdoubleM DepthOfInvestigation() const { return {}; }
+  virtual bool DoiTransparency() const = 0;
+  virtual ararofdoubleM DepthOfInvestigation() const = 0;
   // The switches of the layered-model menu: "Transparent" (the cells show under the
   // layers, which keep only their boundary lines), "Draw labels", "Edit mode".
-  virtual bool LayersTransparent() const { return false; }
-  virtual bool LayerLabelsDrawn() const { return false; }
-  virtual bool LayerEditMode() const { return false; }
+  virtual bool LayersTransparent() const = 0;
+  virtual bool LayerLabelsDrawn() const = 0;
+  virtual bool LayerEditMode() const = 0;
   // The parameter kind chosen in the layered-model window (labels, status, editing).
-  virtual int LayeredParameterKind() const { return 0; }
+  virtual int LayeredParameterKind() const = 0;
 
   // The main window's water: whether this is its model section with a water level in
   // resistivity mode, and the water resistivity when (x, z) lies in the water.
-  virtual bool WaterLevelShown() const { return false; }
-  virtual bool WaterAt(double x, double z, double& resistivity) const { return false; }
+  virtual bool WaterLevelShown() const = 0;
+  virtual bool WaterAt(double x, double z, double& resistivity) const = 0;
   // The main window's new-boundary tool: whether it is drawing a boundary, the rubber
   // band to the cursor, and a point added (finish: the right button ends the line).
-  virtual bool NewBoundaryActive() const { return false; }
-  virtual void NewBoundaryRubberBand(double x, double z) {}
-  virtual void AddNewBoundaryPoint(double x, double z, bool finish) {}
-  // "Automatic" of the colour-bar menu while the main window records a script.
-  virtual void RecordAutomaticScale() {}
+  virtual bool NewBoundaryActive() const = 0;
+  virtual void NewBoundaryRubberBand(double x, double z) = 0;
+  virtual void AddNewBoundaryPoint(double x, double z, bool finish) = 0;
   // The program's two-value and one-value query dialogs; true when confirmed with a
-  // change. The defaults ask through the message handler's input boxes.
+  // change. They ask through the message handler's input boxes, whose Qt boxes are the
+  // window's answer too, so these keep their bodies.
   virtual bool AskMinMax(const std::string& caption, double upper, double lower, double& maximum,
                          double& minimum);
   virtual bool AskNumber(const std::string& caption, const std::string& label,
                          const std::string& unit, double upper, double lower, double& value);
+};
+
+// A section without a window: no spline, no data with the history, resistivity, no DOI,
+// no layered switches, no water, no boundary tool.
+class HeadlessModelSectionHost : public ModelSectionHost {
+ public:
+  bool SplinedTopography() const override { return false; }
+  Asource* HistoryDataSet() override { return nullptr; }
+  int ParameterMode() const override { return 0; }
+  void HistoryRestored(ModelSectionData&) override {}
+  bool DoiTransparency() const override { return false; }
+  ararofdoubleM DepthOfInvestigation() const override { return {}; }
+  bool LayersTransparent() const override { return false; }
+  bool LayerLabelsDrawn() const override { return false; }
+  bool LayerEditMode() const override { return false; }
+  int LayeredParameterKind() const override { return 0; }
+  bool WaterLevelShown() const override { return false; }
+  bool WaterAt(double, double, double&) const override { return false; }
+  bool NewBoundaryActive() const override { return false; }
+  void NewBoundaryRubberBand(double, double) override {}
+  void AddNewBoundaryPoint(double, double, bool) override {}
 };
 
 // Keys of the section; the chart maps its keyboard onto them.

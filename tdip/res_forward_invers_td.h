@@ -423,7 +423,7 @@ class ResForwardInversTD : public TDSurveyState,
   bool InvertsKind(int kind) const { return InvertParam[kind]; }
   double KindValue(const arofdoubleM& v, int record, int receiver, int channel) const;
 
-  CalcHost defaultHost_;
+  HeadlessCalcHost defaultHost_;
   CalcHost* host_ = &defaultHost_;
   TDWindowSettings window_;
   TDEngineSettings engine_;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dataio/headless_import_context.h"
 #include "dataio/import_context.h"
 #include "platform/messages.h"
 
@@ -20,7 +21,8 @@ class DataFileTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           (std::string("qv_dataio_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+           (std::string("qv_dataio_") + std::to_string(::getpid()) + "_" + info->test_suite_name() +
+            "_" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -41,7 +43,7 @@ class DataFileTest : public ::testing::Test {
 };
 
 // A host that records the calls the tests look at, in order.
-class RecordingHost : public ImportContext {
+class RecordingHost : public HeadlessImportContext {
  public:
   std::vector<std::string> calls;
   bool hasData = false;

@@ -63,13 +63,13 @@ void copytomain(MainState& state, int source, int receiver, int boxPosition);
 void ApplyBoundsFilter(MainState& state, const DecaySnapshot& points, double maximum,
                        double minimum, int boxPosition);
 
-// The smoother of the time-domain module; the default leaves the values as they are.
+// The smoother of the time-domain module, which the window hands over.
 class DecaySmoothHost {
  public:
   virtual ~DecaySmoothHost() = default;
-  virtual void SmoothDecayCurve(const std::vector<double>& /*times*/,
-                                std::vector<double>& /*values*/, int /*scaleMode*/,
-                                bool /*signedLog*/, double /*a*/, double /*weight*/) {}
+  // The window's smoother of one decay curve (every point replaced).
+  virtual void SmoothDecayCurve(const std::vector<double>& times, std::vector<double>& values,
+                                int scaleMode, bool signedLog, double a, double weight) = 0;
 };
 
 // Smooths one curve of the current record: without bounds by the host's smoother (every

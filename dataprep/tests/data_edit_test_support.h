@@ -11,7 +11,7 @@
 namespace qv::testing {
 
 // A window that answers the dialogs by scripted edits and records the redraws.
-class FakeDataEditHost : public DataEditHost {
+class FakeDataEditHost : public WithoutPrepareWindow<DataEditHost> {
  public:
   ModelSectionData* section = nullptr;
   std::vector<std::string> calls;
@@ -55,6 +55,9 @@ class FakeDataEditHost : public DataEditHost {
     shownRemote = table;
     if (editRemote) editRemote(table);
   }
+  void RepaintModelCells() override { calls.push_back("RepaintModelCells"); }
+  bool EditTopographyGraphically(arofcomplexM&) override { return false; }
+  bool StartTopographyDrawing() override { return false; }
 
   int Count(const std::string& call) const {
     int n = 0;

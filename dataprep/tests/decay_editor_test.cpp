@@ -187,7 +187,10 @@ TEST_F(DecayEditorTest, BoundsFilterDeletesOnlyValuesBeyondTheBounds) {
 
 TEST_F(DecayEditorTest, SmoothingWithBoundsReplacesOnlyPointsBeyondThem) {
   st.data.Sources[0].receivers[0].channels = arofdoubleM{10, 8.6, 7.2, 5.8, 40, 3.0};
-  DecaySmoothHost unchanged;
+  struct Unchanged : DecaySmoothHost {
+    void SmoothDecayCurve(const std::vector<double>&, std::vector<double>&, int, bool, double,
+                          double) override {}
+  } unchanged;
   Smooth_Curve(st, Points(0), 20.0, 1.0, unchanged, -1);
   EXPECT_EQ(Channel(0, 0), 10.0);
   EXPECT_LE(Channel(0, 4), 20.0);

@@ -25,9 +25,9 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 // The window's part of the open: the data-quality text of status panel 3.
-class QualityContext : public PrepareDataContext {
+class QualityContext : public HeadlessPrepareContext {
  public:
-  using PrepareDataContext::PrepareDataContext;
+  using HeadlessPrepareContext::HeadlessPrepareContext;
   double EstimateDataQuality() override { return qv::EstimateDataQuality(state_); }
   void ShowStatus(int panel, std::string_view text) override {
     if (panel == 3) quality = std::string(text);
@@ -99,7 +99,7 @@ class InstrumentOpenTest : public ::testing::Test {
   platform::ScriptedMessages messages_;
   platform::ScopedMessageHandler scope_{messages_};
   MainState st_;
-  PrepareHost host_;
+  HeadlessPrepareHost host_;
   QualityContext context_{st_, host_};
   OpenFileList dialog_;
   ImportSession session_{st_.raw, dialog_, context_};

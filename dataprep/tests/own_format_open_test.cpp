@@ -51,8 +51,8 @@ class OwnFormatOpenTest : public ::testing::Test {
   platform::ScriptedMessages messages_;
   platform::ScopedMessageHandler scope_{messages_};
   MainState st_;
-  PrepareHost host_;
-  PrepareDataContext context_{st_, host_};
+  HeadlessPrepareHost host_;
+  HeadlessPrepareContext context_{st_, host_};
   OpenFileList dialog_;
   ImportSession session_{st_.raw, dialog_, context_};
 };

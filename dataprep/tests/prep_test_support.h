@@ -37,7 +37,7 @@ inline double FlatFactor(double a, double b, double m, double n) {
 
 // Records what the data preparation asked of the window: the redraws in `calls`, the
 // window parts of a rebuild in `windowCalls`.
-class RecordingPrepareHost : public PrepareHost {
+class RecordingPrepareHost : public HeadlessPrepareHost {
  public:
   double engineWaterLevel = NoValue;
   int scriptRunMode = 0;

@@ -55,7 +55,7 @@ class Res2dInvRoundTripTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   int Open(MainState& st, const std::string& path, int filter) {
-    PrepareDataContext context(st, host_);
+    HeadlessPrepareContext context(st, host_);
     OpenFileList dialog;
     dialog.files = {path};
     dialog.fileName = path;
@@ -67,7 +67,7 @@ class Res2dInvRoundTripTest : public ::testing::Test {
   std::filesystem::path dir_;
   platform::ScriptedMessages messages_;
   platform::ScopedMessageHandler scope_{messages_};
-  PrepareHost host_;
+  HeadlessPrepareHost host_;
 };
 
 // The example line over a hill written for Res2dInv and read back three times: every

@@ -116,7 +116,7 @@ TEST(DescribeLineGeometry, LocationOfTheCentreLengthAndAzimuth) {
   EXPECT_EQ(DescribeLineGeometry({{5, 5}}, 33, host), "");
   EXPECT_EQ(host.asked, "");
   // Without a map service the text starts with the length.
-  SurveyLocationHost offline;
+  OfflineLocationHost offline;
   EXPECT_EQ(DescribeLineGeometry({{0, 0}, {0, -20}}, 33, offline),
             " length: 20 m azimuth: 180S deg");
 }

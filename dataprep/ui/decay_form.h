@@ -28,20 +28,17 @@ class DecayHost : public DecaySmoothHost {
  public:
   virtual MainState& State() = 0;
   // The position of the active-channel box; -1 without an active channel.
-  virtual int ActiveChannelPosition() const { return -1; }
+  virtual int ActiveChannelPosition() const = 0;
   // The active channel again into every reading's working values.
-  virtual void ReloadActiveChannel() {}
+  virtual void ReloadActiveChannel() = 0;
   // The reading becomes the main window's current record and is highlighted there.
-  virtual void SetCurrentRecord(int /*source*/, int /*receiver*/) {}
-  virtual void DrawObservedData() {}
-  // The bounds of "Filter (red)" / "Filter (blue)": the two texts in and out; false
-  // when the dialog was cancelled.
-  virtual bool EditBounds(std::string& /*minimum*/, std::string& /*maximum*/) { return false; }
-  virtual void ProcessMessages() {}
+  virtual void SetCurrentRecord(int source, int receiver) = 0;
+  virtual void DrawObservedData() = 0;
+  virtual void ProcessMessages() = 0;
   // The time-domain window: whether it is shown (it then wants the calculated curves
   // too), and the reading marked on its data sections.
-  virtual bool TimeDomainVisible() const { return false; }
-  virtual void DrawTDPoint(int /*source*/, int /*receiver*/) {}
+  virtual bool TimeDomainVisible() const = 0;
+  virtual void DrawTDPoint(int source, int receiver) = 0;
 };
 
 class Tdecfrm : public QDialog {

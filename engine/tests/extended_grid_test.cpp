@@ -15,7 +15,7 @@
 namespace qv {
 namespace {
 
-class GridHost : public CalcHost {
+class GridHost : public HeadlessCalcHost {
  public:
   int geometryClears = 0;
   std::vector<std::string> status;

@@ -379,7 +379,7 @@ TEST(ForwardSolution, UniformChargeabilityIsTheApparentChargeabilityOfEveryArray
   }
 }
 
-class CountingHost : public CalcHost {
+class CountingHost : public HeadlessCalcHost {
  public:
   int messagePasses = 0;
   int modelEditedCleared = 0;

@@ -20,7 +20,7 @@
 namespace qv::inversion_run_testing {
 
 // Status texts and events in the order they came ("event:..." for the events).
-class RunHost : public CalcHost {
+class RunHost : public HeadlessCalcHost {
  public:
   ResForwardInvers* calc = nullptr;
   std::vector<std::string> log;
@@ -31,9 +31,9 @@ class RunHost : public CalcHost {
   std::vector<int> progressStarts;      // StartProgressPlot's iteration counts
   std::vector<bool> progressRefreshes;  // RefreshProgressPlot's legend flags
   bool modelChanged = false;
-  int partnerCount = 0;                 // JointPartnerDatumCount of the gravity/magnetic rows
-  std::vector<int> sectionKinds;        // Drawsect's kinds in order
-  int gmDraws = 0;                      // DrawGMData calls
+  int partnerCount = 0;           // JointPartnerDatumCount of the gravity/magnetic rows
+  std::vector<int> sectionKinds;  // Drawsect's kinds in order
+  int gmDraws = 0;                // DrawGMData calls
   int JointPartnerDatumCount(int) override { return partnerCount; }
   bool stop = false;  // StopRequested
   bool StopRequested() override { return stop; }

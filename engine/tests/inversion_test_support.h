@@ -36,7 +36,7 @@ inline std::vector<std::vector<int>> MapRows(const ararofintM& map) {
 
 // A host with the window services the parameter mapping calls: a cut polygon, NodeZ
 // from the depth lines, a polygon raster, a selection, a pseudo-log coefficient.
-class InversionHost : public CalcHost {
+class InversionHost : public HeadlessCalcHost {
  public:
   arofcomplexM cutPolygon;
   arofdoubleM depths;  // NodeZ(column, row) = depths[row]
@@ -60,7 +60,7 @@ class InversionHost : public CalcHost {
     return coefficient;
   }
   arofboolM GetArrayofHidden(int count) override {
-    return hidden.IsEmpty() ? CalcHost::GetArrayofHidden(count) : hidden;
+    return hidden.IsEmpty() ? HeadlessCalcHost::GetArrayofHidden(count) : hidden;
   }
   int JointPartnerDatumCount(int) override { return partnerCount; }
   void SetModelChanged() override { modelChanged = true; }

@@ -39,7 +39,7 @@ fixtures::FlatLineSurvey SmallLine(std::vector<ArrayType> arrays, int maxLevel =
 }
 
 // A host whose stop request comes after a number of polls.
-class StoppingHost : public CalcHost {
+class StoppingHost : public HeadlessCalcHost {
  public:
   int pollsBeforeStop = -1;  // -1: never
   bool StopRequested() override { return pollsBeforeStop >= 0 && pollsBeforeStop-- == 0; }

@@ -28,7 +28,7 @@ class StagedCalc : public ResForwardInvers {
 
 // Records what the calculation asks of the window; its message processing can press
 // the stop button.
-class FakeHost : public CalcHost {
+class FakeHost : public HeadlessCalcHost {
  public:
   std::vector<std::string> log;
   std::atomic<int> messagePasses{0};

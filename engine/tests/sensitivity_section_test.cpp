@@ -96,7 +96,7 @@ TEST(SensitivitySection, QualityWeightOfADatum) {
 }
 
 // A host that reports the model section's node counts.
-struct SectionHost : CalcHost {
+struct SectionHost : HeadlessCalcHost {
   int x = 0, z = 0;
   bool SectionLastNodes(int& xNode, int& zNode) override {
     xNode = x;
@@ -224,7 +224,7 @@ TEST(SensitivitySection, SurfaceValueLeavesOutTheFirstAndLastNodeColumns) {
 }
 
 // NodeZ grows with the row and, by `slope`, to the right (deeper sections there).
-struct CutHost : CalcHost {
+struct CutHost : HeadlessCalcHost {
   double slope = 0.0;
   double NodeZ(int column, int row) override { return row * (1.0 + slope * column); }
 };

@@ -13,7 +13,7 @@
 namespace qv {
 namespace {
 
-class StatusHost : public CalcHost {
+class StatusHost : public HeadlessCalcHost {
  public:
   std::vector<std::string> status;
   int messagePasses = 0;

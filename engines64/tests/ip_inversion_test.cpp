@@ -43,7 +43,7 @@ ararofdoubleM BlockGrid(const arofdoubleM& gx, const arofdoubleM& gz, double out
 
 // As the window's host: the automatic coefficient of the IP scale from the data; the
 // last status text is kept.
-class AutomaticScaleHost : public CalcHost {
+class AutomaticScaleHost : public HeadlessCalcHost {
  public:
   double PseudoLogCoefficient(const arofdoubleM& values) override {
     return ::qv::PseudoLogCoefficient(values);

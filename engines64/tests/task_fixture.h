@@ -16,7 +16,7 @@
 namespace qv::testing {
 
 // Answers the datum mask of "Invert only visible data": every third datum hidden.
-class EveryThirdHidden : public CalcHost {
+class EveryThirdHidden : public HeadlessCalcHost {
  public:
   arofboolM GetArrayofHidden(int count) override {
     arofboolM mask(count, true);

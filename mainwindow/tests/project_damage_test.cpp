@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "dataio/data_table_reader.h"
+#include "dataio/headless_import_context.h"
 #include "mainwindow/tests/project_old_layout.h"
 #include "mainwindow/tests/project_test_support.h"
 
@@ -22,7 +23,7 @@ using testing::ToBytes;
 using testing::ToReals;
 
 // Counts the calls that would change the window's state.
-class CountingHost : public ImportContext {
+class CountingHost : public HeadlessImportContext {
  public:
   int changes = 0;
   void ClearForNewLoad() override { ++changes; }

@@ -85,7 +85,7 @@ class SaveDataTest : public ::testing::Test {
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
   int Open(MainState& state, const std::string& file) {
-    PrepareDataContext context(state, prepareHost_);
+    HeadlessPrepareContext context(state, prepareHost_);
     OpenFileList dialog;
     dialog.files = {file};
     ImportSession session{state.raw, dialog, context};
@@ -108,7 +108,7 @@ class SaveDataTest : public ::testing::Test {
   fs::path dir_;
   platform::ScriptedMessages messages_;
   platform::ScopedMessageHandler scope_{messages_};
-  PrepareHost prepareHost_;
+  HeadlessPrepareHost prepareHost_;
   MainState st_;
   ModelSectionData section_;
   RecordingSaveHost host_{st_};
@@ -227,7 +227,7 @@ TEST_F(SaveDataTest, Res2dInvFileOpensAgain) {
 }
 
 TEST_F(SaveDataTest, SyntheticSurveyHasNoObservedDataToSave) {
-  PrepareDataContext context(st_, prepareHost_);
+  HeadlessPrepareContext context(st_, prepareHost_);
   SurveyDesign design;
   design.electrodeSpacing = 2;
   design.cableShift = 1;
@@ -256,7 +256,7 @@ TEST_F(SaveDataTest, SyntheticSurveyHasNoObservedDataToSave) {
 }
 
 TEST_F(SaveDataTest, CancelledSurveyDesignOnlyShowsTheCounts) {
-  PrepareDataContext context(st_, prepareHost_);
+  HeadlessPrepareContext context(st_, prepareHost_);
   CreateSyntheticSurvey(st_, context, SurveyDesignResult::Cancelled, {});
   EXPECT_FALSE(st_.flags.HasModel);
   EXPECT_FALSE(st_.flags.SurveyReady);

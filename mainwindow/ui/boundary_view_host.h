@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QComboBox>
+
 #include "engine/res_forward_invers.h"
+#include "layered/ui/layered_settings_window.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "numeric/interpolation.h"
@@ -8,9 +11,10 @@
 #include "sections/ui/pseudo_section.h"
 
 // The main window's answers to its two model views: its display switches (splined
-// topography, DOI transparency, the layered menu's ticks) and, for the a-priori boundary
-// tool, the block section's new-boundary clicks and rubber band and the contour view's
-// rubber band (main_form_boundaries.cpp holds the commands themselves).
+// topography, DOI transparency, the layered menu's ticks), the data set that travels with
+// the edit history, the water read-outs and, for the a-priori boundary tool, the block
+// section's new-boundary clicks and rubber band and the contour view's rubber band
+// (main_form_boundaries.cpp holds the commands themselves).
 namespace qv {
 
 // What the two model views ask of the boundary tool.
@@ -50,6 +54,22 @@ class BoundaryViewHost : public ModelSectionHost, public PseudoSectionHost {
     resistivity = form_.water.WaterResistivity;
     return true;
   }
+  // The observed data travel with the model's edit history; a restored state gets its
+  // calculated data and misfit from a forward run of the restored model.
+  Asource* HistoryDataSet() override { return &form_.data.Sources; }
+  void HistoryRestored(ModelSectionData& section) override {
+    if (&section != form_.TModelSection2d1 || !form_.flags.HasData) return;
+    form_.flags.ModelChanged = true;
+    // The forward run of the button without its new history state: a redo stays possible.
+    form_.RunForward(true);
+  }
+  int ParameterMode() const override { return form_.view.ParamMode; }
+  // The parameter kind of the layered-model window's first list.
+  int LayeredParameterKind() const override {
+    if (!form_.LayeredMenus1) return 0;
+    const int kind = form_.LayeredMenus1->Constructor().ComboBox1->currentIndex();
+    return kind < 0 ? 0 : kind;
+  }
   // The switches of the "Layered" menu.
   bool LayersTransparent() const override { return form_.kept.display.ticks.ransparent1; }
   bool LayerLabelsDrawn() const override { return form_.kept.display.ticks.Drawlabels1; }
@@ -73,6 +93,12 @@ class BoundaryViewHost : public ModelSectionHost, public PseudoSectionHost {
         !form_.BoundaryMenus1->BoundaryDrawing())
       return true;
     return form_.BoundaryMenus1->TrackBoundaryLine(x, z);
+  }
+  // The contour view reads out the water as the block section does.
+  double WaterResistivityAt(const TPseudoSection2d& section, double x, double z) const override {
+    double resistivity = NoValue;
+    if (&section != form_.PseudoSection2d3 || !WaterAt(x, z, resistivity)) return NoValue;
+    return resistivity;
   }
 
  private:

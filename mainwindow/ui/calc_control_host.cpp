@@ -3,14 +3,17 @@
 #include <QCoreApplication>
 
 #include "engine/pseudo_log_coefficient.h"
+#include "engine/ui/progress_plot_window.h"
 #include "mainwindow/gm_partner_results.h"
 #include "mainwindow/seismic_handover.h"
 #include "mainwindow/ui/gravimag_menus.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/tem_menus.h"
 #include "methods/ui/gm_window.h"
+#include "presentation/cutting_polygon.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -27,6 +30,19 @@ void CalcControlHost::ShowStatus(std::string_view text) {
 
 void CalcControlHost::ProcessMessages() {
   QCoreApplication::processEvents();
+}
+
+void CalcControlHost::StartProgressPlot(int iterations) {
+  if (!prfrm) new Tprfrm(&form_);
+  prfrm->StartProgressPlot(iterations);
+}
+
+void CalcControlHost::AddProgressPoint(int series, double iteration, double value) {
+  if (prfrm) prfrm->AddProgressPoint(series, iteration, value);
+}
+
+void CalcControlHost::RefreshProgressPlot(bool withLegend) {
+  if (prfrm) prfrm->RefreshProgressPlot(withLegend);
 }
 
 void CalcControlHost::ClearModelEditedSinceForward() {
@@ -56,11 +72,40 @@ double CalcControlHost::NodeZ(int column, int row) {
 
 arofboolM CalcControlHost::GetArrayofHidden(int datumCount) {
   arofboolM mask = form_.GetArrayofHidden();
-  return mask.Length() == datumCount ? mask : CalcHost::GetArrayofHidden(datumCount);
+  if (mask.Length() == datumCount) return mask;
+  return arofboolM(datumCount > 0 ? datumCount : 0, true);
 }
 
 void CalcControlHost::SaveHistoryState() {
   form_.TModelSection2d1->SaveHistoryState();
+}
+
+bool CalcControlHost::SectionLastNodes(int& xNode, int& zNode) {
+  const TTModelSection2d& section = *form_.TModelSection2d1;
+  if (section.XNodes.Length() < 2 || section.ZNodes.Length() < 2) return false;
+  xNode = section.XNodes.Length() - 1;
+  zNode = section.ZNodes.Length() - 1;
+  return true;
+}
+
+ararofintM CalcControlHost::CellSelection() {
+  const TTModelSection2d& section = *form_.TModelSection2d1;
+  ararofintM selection;
+  bool any = false;
+  for (const arofboolM& column : section.Selected) {
+    arofintM cells(column.Length(), 0);
+    for (int r = 0; r < column.Length(); ++r) {
+      cells[r] = column[r] ? 1 : 0;
+      any = any || column[r];
+    }
+    selection.Append(cells);
+  }
+  return any ? selection : ararofintM();
+}
+
+arofcomplexM CalcControlHost::Getintpol(int mode) {
+  if (mode != 0) return {};
+  return qv::Getintpol(form_, *form_.TModelSection2d1, form_.Hosts(), false);
 }
 
 void CalcControlHost::DrawGMData() {

@@ -15,6 +15,10 @@ class CalcControlHost : public CalcHost {
 
   void ShowStatus(std::string_view text) override;
   void ProcessMessages() override;
+  // "Display process": the "Inversion progress plot" window.
+  void StartProgressPlot(int iterations) override;
+  void AddProgressPoint(int series, double iteration, double value) override;
+  void RefreshProgressPlot(bool withLegend) override;
   void ClearModelEditedSinceForward() override;
   void ClearGeometryChanged() override;
   void SetModelChanged() override;
@@ -23,6 +27,11 @@ class CalcControlHost : public CalcHost {
   void AutomaticSmoothingFound(double dampingFactor) override;
   double NodeZ(int column, int row) override;
   void SaveHistoryState() override;
+  bool SectionLastNodes(int& xNode, int& zNode) override;
+  // The cells selected on the block section.
+  ararofintM CellSelection() override;
+  // The kept area of the Cutting menu's mode (mode 0).
+  arofcomplexM Getintpol(int mode) override;
   // The window's record mask; every datum when it does not fit the data handed over.
   arofboolM GetArrayofHidden(int datumCount) override;
   // Polygon modelling: the polygons' values from the cells, and the cells by polygon.

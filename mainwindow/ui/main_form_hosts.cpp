@@ -204,7 +204,7 @@ std::array<double, 3> MainFormHosts::AskDistancesFromMidpoint() {
 
 int MainFormHosts::SelectLine(const std::vector<std::string>& entries) {
   auto* window = qobject_cast<Tlnsel*>(ProgramWindow("Tlnsel"));
-  if (!window || ImportContext::ScriptRunMode() == 2) return 0;
+  if (!window || ScriptRunMode() == 2) return 0;
   window->Fill(entries);
   window->PlaceAtCentreOf(form_);
   if (TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(*window);
@@ -213,7 +213,11 @@ int MainFormHosts::SelectLine(const std::vector<std::string>& entries) {
 
 ZongeSettings MainFormHosts::AskZongeSettings(int surveyKind, std::optional<int> fieldArray) {
   auto* window = qobject_cast<Tzngfrm*>(ProgramWindow("Tzngfrm"));
-  if (!window) return ImportContext::AskZongeSettings(surveyKind, fieldArray);
+  if (!window) {
+    ZongeSettings settings;
+    if (fieldArray && *fieldArray >= 0 && *fieldArray <= 2) settings.array = *fieldArray;
+    return settings;
+  }
   window->Prepare(surveyKind, fieldArray);
   if (ScriptRunMode() != 2) {
     PlaceAtCentreOf(*window, form_);

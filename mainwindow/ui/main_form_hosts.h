@@ -8,8 +8,9 @@
 // How the open path, the data preparation and the presentation reach the main window:
 // the window's answers to ImportContext, PrepareHost, CuttingHost and
 // DerivedQuantityHost, each a thin call into TMainForm. The derived quantities are the
-// calculation object's (sensitivity, model quality, DOI index); the cutting calls keep
-// their do-nothing defaults.
+// calculation object's (sensitivity, model quality, DOI index), and so are the
+// sensitivity cut and its level. main_form_host_answers.cpp holds the layout, grouping
+// and cutting answers.
 namespace qv {
 
 class TMainForm;
@@ -58,8 +59,31 @@ class MainFormHosts : public DataEditHost,
   // with the data onto the model section.
   bool readres2dmod(const std::string& fileName, RawImport& raw) override;
   void TakeModelFromFile(const RawImport& raw) override;
+  void HideDecayCurveWindow() override;
+  // The panes for modelling (HasData cleared, no grouping, the inner split closed and
+  // locked) or for interpretation (66 % and 50 %, unlocked).
+  void ArrangeForModelling() override;
+  void ArrangeForInterpretation() override;
+  // "Decrease auto": the groups go on, the model goes to the calculation object again
+  // and panel 7 shows its block count.
+  void DecreaseParametersAuto(const std::vector<LayerGroup>& groups) override;
+  // "Cell grouping": the program setup with "Cells grouping" ticked.
+  void OpenCellGroupingSetup() override;
+  int ModelLayerCount() const override;
+  void RedrawBoreholes() override;
+  // The pulse time of the time-domain window's calculation object.
+  void SetPulseTime(double seconds) override;
+  // The MT import's two windows, as the "MT data" command shows them.
+  std::optional<std::vector<double>> ProjectStationsOnProfile(
+      const std::vector<std::array<double, 2>>& points) override;
+  StationReview ReviewStations(const std::vector<std::string>& names,
+                               const std::vector<double>& positions) override;
 
   // ---- PrepareHost
+  // The calculation object's water level.
+  double EngineWaterLevel() const override;
+  void ShowSecondParameter(double startChargeability) override;
+  void ArrangeWindow(bool boreholeSurvey) override;
   void MarkDataPanesForRebuild() override;
   void LeaveSpecialModes(bool clearPolygonModel) override;
   // Runs the data filter while "Show data filter" is ticked.
@@ -93,6 +117,14 @@ class MainFormHosts : public DataEditHost,
 
   // ---- CuttingHost
   void RepaintModelViews() override;
+  arofcomplexM SensitivityCutPolygon() override;
+  double SensitivityCutLevel() const override;
+  void SetSensitivityCutLevel(double level) override;
+  void ClearStopRequest() override;
+  bool HasCumulativeSensitivity() const override;
+  bool HasMeshNodes() const override;
+  void RunForwardProblem() override;
+  void BuildSensitivityCutPolygon(int mode) override;
 
   // ---- DerivedQuantityHost
   void PrepareCalculation() override;

@@ -59,6 +59,8 @@ class MainFormDecayHost : public DecayHost {
   }
   void DrawObservedData() override { form_.DrawData(true); }
   void ProcessMessages() override { QApplication::processEvents(); }
+  bool TimeDomainVisible() const override { return TDWindowShown(); }
+  void DrawTDPoint(int source, int receiver) override { DrawTDPointOnWindow(source, receiver); }
   void SmoothDecayCurve(const std::vector<double>& times, std::vector<double>& values,
                         int scaleMode, bool signedLog, double a, double weight) override {
     qv::SmoothDecayCurve(times, values, scaleMode, signedLog, a, weight);

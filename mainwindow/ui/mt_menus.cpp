@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "dataio/headless_import_context.h"
 #include "dataio/readers/mt_reader.h"
 #include "engine/res_forward_invers.h"
 #include "mainwindow/calc_handover.h"
@@ -35,31 +36,17 @@ std::optional<std::string> ChooseMTFileWithDialog(TMainForm& form) {
 }
 
 // The import's questions answered by the main window's dialogs.
-class MTImportHost : public ImportContext {
+class MTImportHost : public HeadlessImportContext {
  public:
   explicit MTImportHost(TMainForm& form) : form_(form) {}
 
   std::optional<std::vector<double>> ProjectStationsOnProfile(
       const std::vector<std::array<double, 2>>& points) override {
-    std::vector<PlanPoint> plan;
-    for (const auto& p : points) plan.push_back({p[0], p[1]});
-    return ProjectOnProfileByWindow(form_, plan);
+    return ProjectStationsByWindow(form_, points);
   }
-
   StationReview ReviewStations(const std::vector<std::string>& names,
                                const std::vector<double>& positions) override {
-    StationReview review{positions, 0, 0};
-    auto* window = qobject_cast<Tstefrm*>(ProgramWindow("Tstefrm"));
-    if (!window || !TMainForm::ShowModalWindow) return review;
-    std::vector<Tstefrm::Station> rows;
-    for (std::size_t k = 0; k < names.size(); ++k) rows.push_back({names[k], positions[k]});
-    window->SetStations(rows);
-    window->MTFirstPeriodsToRemove = window->MTLastPeriodsToRemove = 0;
-    TMainForm::ShowModalWindow(*window);
-    review.positions = window->Positions(rows);
-    review.removeFirstPeriods = window->MTFirstPeriodsToRemove;
-    review.removeLastPeriods = window->MTLastPeriodsToRemove;
-    return review;
+    return ReviewStationsByWindow(names, positions);
   }
 
  private:
@@ -67,6 +54,29 @@ class MTImportHost : public ImportContext {
 };
 
 }  // namespace
+
+std::optional<std::vector<double>> ProjectStationsByWindow(
+    TMainForm& form, const std::vector<std::array<double, 2>>& points) {
+  std::vector<PlanPoint> plan;
+  for (const auto& p : points) plan.push_back({p[0], p[1]});
+  return ProjectOnProfileByWindow(form, plan);
+}
+
+ImportContext::StationReview ReviewStationsByWindow(const std::vector<std::string>& names,
+                                                    const std::vector<double>& positions) {
+  ImportContext::StationReview review{positions, 0, 0};
+  auto* window = qobject_cast<Tstefrm*>(ProgramWindow("Tstefrm"));
+  if (!window || !TMainForm::ShowModalWindow) return review;
+  std::vector<Tstefrm::Station> rows;
+  for (std::size_t k = 0; k < names.size(); ++k) rows.push_back({names[k], positions[k]});
+  window->SetStations(rows);
+  window->MTFirstPeriodsToRemove = window->MTLastPeriodsToRemove = 0;
+  TMainForm::ShowModalWindow(*window);
+  review.positions = window->Positions(rows);
+  review.removeFirstPeriods = window->MTFirstPeriodsToRemove;
+  review.removeLastPeriods = window->MTLastPeriodsToRemove;
+  return review;
+}
 
 std::optional<std::string> (*TMTMenus::ChooseMTFile)(TMainForm&) = &ChooseMTFileWithDialog;
 

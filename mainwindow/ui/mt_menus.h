@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "dataio/import_context.h"
+
 // The main window's "MT data" commands (in the Inversion menu): loading a station file
 // into the MT store and showing it in the "MT data" window, the switches of the MT part
 // of the joint inversion (modes, tipper, effective impedance, static shifts, the impedance
@@ -16,6 +18,13 @@ namespace qv {
 
 class TMainForm;
 class Tmtfrm;
+
+// The MT station import's two windows, for every host that reads an MT file: "Data
+// projection" for the stations' map points and "Stations positions" for the list.
+std::optional<std::vector<double>> ProjectStationsByWindow(
+    TMainForm& form, const std::vector<std::array<double, 2>>& points);
+ImportContext::StationReview ReviewStationsByWindow(const std::vector<std::string>& names,
+                                                    const std::vector<double>& positions);
 
 class TMTMenus : public QObject {
   Q_OBJECT

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "dataio/map_service.h"
 #include "dataprep/survey_description.h"
 #include "mainwindow/ui/line_geometry_window.h"
 #include "mainwindow/ui/main_form.h"
@@ -74,13 +75,32 @@ TSurveyInfoMenus::TSurveyInfoMenus(TMainForm& form) : QObject(&form), form_(form
   bind(Loadresprofile1, &TSurveyInfoMenus::Loadresprofile1Click);
 }
 
+namespace {
+
+// "Geography info" names the place of the line from the map service (nothing without
+// one: no host is set).
+class MapLocationHost : public SurveyLocationHost {
+ public:
+  explicit MapLocationHost(const MainState& state)
+      : service_{state.services.MapServiceHost, state.services.MapApiKey} {}
+  std::string LocationText(int utmZone, double easting, double northing) override {
+    if (service_.host.empty()) return {};
+    return GetLocationText(service_, utmZone, easting, northing);
+  }
+
+ private:
+  MapService service_;
+};
+
+}  // namespace
+
 void TSurveyInfoMenus::Projectinformation1Click() {
   auto* window = qobject_cast<Tprjinf*>(ProgramWindow("Tprjinf"));
   if (!form_.flags.SurveyReady || !window) return;
   window->Information = &form_.Information;
   window->GeographyInfo = [this] {
-    SurveyLocationHost offline;  // the map service's place names are not asked here
-    return DescribeLineGeometry(form_.raw.GeoCoords, form_.kept.UtmZone, offline);
+    MapLocationHost map(form_);
+    return DescribeLineGeometry(form_.raw.GeoCoords, form_.kept.UtmZone, map);
   };
   window->SurveyInfo = [this] { return DescribeSurvey(form_); };
   window->Fill(form_.ProjectInfo);
@@ -98,8 +118,8 @@ void TMainForm::ShowInformationInTable() {
   auto* table = qobject_cast<Tinfofrm*>(ProgramWindow("Tinfofrm"));
   if (!table) return;
   table->GeographyInfo = [this] {
-    SurveyLocationHost offline;
-    return DescribeLineGeometry(raw.GeoCoords, kept.UtmZone, offline);
+    MapLocationHost map(*this);
+    return DescribeLineGeometry(raw.GeoCoords, kept.UtmZone, map);
   };
   table->SurveyInfo = [this] { return DescribeSurvey(*this); };
   TableCells cells = table->Table();

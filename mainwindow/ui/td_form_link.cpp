@@ -12,9 +12,9 @@
 #include "dataprep/ui/decay_form.h"
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/main_form.h"
-#include "mainwindow/ui/td_form_link.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/td_engine_run.h"
+#include "mainwindow/ui/td_form_link.h"
 #include "mainwindow/ui/window_registry.h"
 #include "platform/messages.h"
 #include "presentation/cutting_polygon.h"
@@ -194,6 +194,16 @@ void ShowTDTimeFilter(TMainForm& form) {
 
 void DrawTDPointOnWindow(int record, int receiver) {
   if (TTDform* window = TDWindow()) window->DrawTDPoint(record, receiver);
+}
+
+bool TDWindowShown() {
+  const TTDform* window = TDWindow();
+  return window && window->isVisible();
+}
+
+void SetTDPulseTime(double seconds) {
+  if (TTDform* window = TDWindow(); window && window->TDInvers)
+    window->TDInvers->PulseTime = seconds;
 }
 
 }  // namespace qv

@@ -14,5 +14,9 @@ void OpenTDWindow(TMainForm& form);
 void ShowTDTimeFilter(TMainForm& form);
 // The decay display's receiver highlighted on the window's data panes while it is shown.
 void DrawTDPointOnWindow(int record, int receiver);
+// Whether the window is shown (the decay display then draws the calculated curves too).
+bool TDWindowShown();
+// The pulse time a reader found, into the window's calculation object.
+void SetTDPulseTime(double seconds);
 
 }  // namespace qv

@@ -14,7 +14,7 @@ namespace qv {
 namespace {
 
 // Records the calls of the "Cut by sensitivity" handler into the calculation object.
-class RecordingCuttingHost : public CuttingHost {
+class RecordingCuttingHost : public HeadlessCuttingHost {
  public:
   bool hasSensitivity = false, hasMesh = false;
   double level = 10;

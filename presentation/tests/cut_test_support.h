@@ -60,7 +60,7 @@ inline elecarray SurfaceElectrodes(std::initializer_list<double> xs) {
 }
 
 // The engine side of the sensitivity cut, with a call count of ResetSensitivity.
-class FakeCuttingHost : public CuttingHost {
+class FakeCuttingHost : public HeadlessCuttingHost {
  public:
   arofcomplexM sensitivityPolygon;
   int resets = 0;

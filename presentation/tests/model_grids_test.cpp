@@ -58,7 +58,7 @@ TEST(CellGridToNodes, CornersRepeatTheirCellEdgesAverageTheirTwoCells) {
   EXPECT_NEAR(nodes[0][0], 10.0, 1e-9);  // corners: their one cell
   EXPECT_NEAR(nodes[3][2], 9.0, 1e-9);
   EXPECT_NEAR(nodes[0][2], 4.0, 1e-9);
-  EXPECT_NEAR(nodes[1][0], 100.0, 1e-9);  // top edge between 10 and 1000, geometric
+  EXPECT_NEAR(nodes[1][0], 100.0, 1e-9);                  // top edge between 10 and 1000, geometric
   EXPECT_NEAR(nodes[0][1], std::sqrt(10.0 * 4.0), 1e-9);  // left edge
   EXPECT_NEAR(nodes[1][1], std::pow(10.0 * 4.0 * 1000.0 * 16.0, 0.25), 1e-9);  // inside
   CellGridToNodes(cells, false, nodes);
@@ -113,6 +113,7 @@ class FakeDerivedHost : public DerivedQuantityHost {
     stored = computed;
   }
   void ResetSensitivity() override { ++resets; }
+  void PrepareCalculation() override {}
 };
 
 ararofdoubleM Filled(int columns, int rows, double value) {

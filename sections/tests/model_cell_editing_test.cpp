@@ -319,7 +319,7 @@ TEST_F(EditFixture, StatusTextsShowPositionValueAndMode) {
 }
 
 // The main window's model section with a water level in resistivity mode.
-struct WaterHost : ModelSectionHost {
+struct WaterHost : HeadlessModelSectionHost {
   bool WaterLevelShown() const override { return true; }
   bool WaterAt(double, double z, double& resistivity) const override {
     resistivity = 0.25;

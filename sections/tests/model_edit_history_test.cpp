@@ -11,7 +11,7 @@ namespace {
 
 // The window side of the history: a data set, the parameter shown, and a count of
 // the redraws after a restore.
-struct DataHost : ModelSectionHost {
+struct DataHost : HeadlessModelSectionHost {
   Asource* HistoryDataSet() override { return data; }
   int ParameterMode() const override { return mode; }
   void HistoryRestored(ModelSectionData&) override { ++restored; }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::int32_t kBlack = 0;
 
-struct LayeredHost : ModelSectionHost {
+struct LayeredHost : HeadlessModelSectionHost {
   int ParameterMode() const override { return mode; }
   bool LayersTransparent() const override { return transparent; }
   int LayeredParameterKind() const override { return chosen; }

@@ -9,7 +9,7 @@
 namespace qv {
 namespace {
 
-struct SplineHost : ModelSectionHost {
+struct SplineHost : HeadlessModelSectionHost {
   bool SplinedTopography() const override { return true; }
 };
 

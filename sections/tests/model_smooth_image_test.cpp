@@ -15,7 +15,7 @@ constexpr std::int32_t Grey(int g) {
 }
 
 // The host of the main window in the parts the smooth picture reads.
-struct DoiHost : ModelSectionHost {
+struct DoiHost : HeadlessModelSectionHost {
   bool DoiTransparency() const override { return doi; }
   ararofdoubleM DepthOfInvestigation() const override { return grid; }
   bool doi = false;

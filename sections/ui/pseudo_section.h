@@ -29,19 +29,25 @@ namespace qv {
 
 class TPseudoSection2d;
 
-// What a pseudosection asks of the window that holds it; every call has a
-// do-nothing default. The main window implements it for its lower pane, where the
-// boundary tool draws and the water layer is read out.
+// What a pseudosection asks of the window that holds it. The main window answers it for
+// its lower pane, where the boundary tool draws and the water layer is read out; a
+// section without a window takes HeadlessPseudoSectionHost.
 class PseudoSectionHost {
  public:
   virtual ~PseudoSectionHost() = default;
   // Called on every mouse move over the section with the cursor's axis values; the
   // boundary tool moves its rubber band here. False ends the move's handling there
   // (no value read-out).
-  virtual bool TrackBoundaryLine(TPseudoSection2d& section, double x, double z) { return true; }
+  virtual bool TrackBoundaryLine(TPseudoSection2d& section, double x, double z) = 0;
   // The water resistivity to show at (x, z), or NoValue when the point is not in the
   // water layer (or the section shows no resistivity).
-  virtual double WaterResistivityAt(const TPseudoSection2d& section, double x, double z) const {
+  virtual double WaterResistivityAt(const TPseudoSection2d& section, double x, double z) const = 0;
+};
+
+class HeadlessPseudoSectionHost : public PseudoSectionHost {
+ public:
+  bool TrackBoundaryLine(TPseudoSection2d&, double, double) override { return true; }
+  double WaterResistivityAt(const TPseudoSection2d&, double, double) const override {
     return NoValue;
   }
 };

@@ -11,7 +11,7 @@ namespace qv {
 namespace {
 
 PseudoSectionHost& NoHost() {
-  static PseudoSectionHost host;
+  static HeadlessPseudoSectionHost host;
   return host;
 }
 

@@ -154,7 +154,7 @@ TEST(TDInvert, TargetEndsAfterOneIterationAndTheFactorFallsToItsFloor) {
 namespace qv {
 namespace {
 
-struct RecordingHost : CalcHost {
+struct RecordingHost : HeadlessCalcHost {
   std::vector<std::string> statuses;
   std::vector<int> series;
   int plotStarts = 0, legends = 0, refreshes = 0;

@@ -169,7 +169,7 @@ class TTDform : public QDialog {
 
   // The object's status texts go to panel 7 and window messages are processed while it
   // waits, which is how a second press of the start/stop button reaches it.
-  struct WindowCalcHost : CalcHost {
+  struct WindowCalcHost : HeadlessCalcHost {
     TTDform* form = nullptr;
     void ShowStatus(std::string_view text) override;
     void ProcessMessages() override;

@@ -1,4 +1,5 @@
 #include "dataio/readers/mt_reader.h"
+#include "dataio/headless_import_context.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Answers the projection with fixed positions and the review with the given counts and
 // unticked stations.
-class MTHost : public ImportContext {
+class MTHost : public HeadlessImportContext {
  public:
   std::vector<std::array<double, 2>> projected;
   std::optional<std::vector<double>> projection;

@@ -22,6 +22,12 @@ class FakeDecayHost : public DecayHost {
   void SetCurrentRecord(int s, int r) override { current.emplace_back(s, r); }
   bool TimeDomainVisible() const override { return timeDomain; }
   void DrawTDPoint(int s, int r) override { marked.emplace_back(s, r); }
+  int ActiveChannelPosition() const override { return -1; }
+  void ReloadActiveChannel() override {}
+  void DrawObservedData() override {}
+  void ProcessMessages() override {}
+  void SmoothDecayCurve(const std::vector<double>&, std::vector<double>&, int, bool, double,
+                        double) override {}
 };
 
 // A time-domain survey: the integral chargeability, then four windows; one source with

@@ -28,7 +28,7 @@
 namespace qv {
 namespace {
 
-struct LabelsHost : ModelSectionHost {
+struct LabelsHost : HeadlessModelSectionHost {
   bool LayerLabelsDrawn() const override { return true; }
   bool LayerEditMode() const override { return true; }
 };

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "dataio/data_table_reader.h"
+#include "dataio/headless_import_context.h"
 #include "dataio/reader_table.h"
 #include "dataio/readers/profiler_file.h"
 #include "dataio/readers/res2dinv_reader.h"
@@ -281,7 +282,7 @@ class ReadBack {
     OpenFileList dialog;
     dialog.files = {path};
     dialog.fileName = path;
-    ImportContext host;
+    HeadlessImportContext host;
     ImportSession session{raw, dialog, host};
     return ParseDataTable(session, path) == readresult::Failed ? -1 : raw.RawDataTable.Length();
   }
@@ -297,7 +298,7 @@ class ReadBack {
     OpenFileList dialog;
     dialog.files = {path};
     dialog.fileName = path;
-    ImportContext host;
+    HeadlessImportContext host;
     ImportSession session{raw, dialog, host};
     return reader(session, path) == readresult::Failed ? -1 : raw.RawDataTable.Length();
   }

@@ -6,9 +6,9 @@
 #include <QString>
 
 #include "methods/first_arrival_time.h"
+#include "platform/chart/chart_text.h"
 #include "presentation/cutting_host.h"
 #include "presentation/ui/summary_plots.h"
-#include "platform/chart/chart_text.h"
 #include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 #include "state/main_state.h"
@@ -170,7 +170,7 @@ TEST_F(SRTPlotTest, DoubleClickComputesTimesAndThePictureShowsCurvesAndSection) 
     for (int r = 0; r <= model.LastRow; ++r)
       velocity[c][r] = (model.ZNodes[r] + model.ZNodes[r + 1]) / 2 < 10 ? 1.0 : 2.0;
   }
-  struct NoCut : CuttingHost {
+  struct NoCut : HeadlessCuttingHost {
   } cutting;
   host.draw = [&](int kind, TPseudoSection2d& section) {
     Drawsect(velocity, kind, section, st, model, cutting);

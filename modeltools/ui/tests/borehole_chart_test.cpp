@@ -13,7 +13,7 @@
 namespace qv {
 namespace {
 
-struct NoHost : ModelSectionHost {
+struct NoHost : HeadlessModelSectionHost {
   bool DoiTransparency() const override { return false; }
   ararofdoubleM DepthOfInvestigation() const override { return {}; }
   bool LayerLabelsDrawn() const override { return false; }

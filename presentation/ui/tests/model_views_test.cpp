@@ -23,6 +23,9 @@ class FakeCalculation : public DerivedQuantityHost {
   int runs = 0;
   ararofdoubleM StoredGrid(std::int32_t) const override { return stored; }
   void CalcSensitivitySection() override { ++runs; }
+  void PrepareCalculation() override {}
+  void ResetSensitivity() override {}
+  void getdoiindexes() override {}
 };
 
 TEST_F(PanesTest, TheContourViewShowsTheNodeGridOfTheModel) {
@@ -259,7 +262,7 @@ TEST_F(PanesTest, TheBlockViewPassesItsScaleToTheContourView) {
   EXPECT_EQ(contour.UserMax, 500);
 }
 
-class NoCut : public CuttingHost {};
+class NoCut : public HeadlessCuttingHost {};
 
 TEST_F(PanesTest, MonitoringSummaryOfOneChannelShowsItsModelUnchanged) {
   NoCut host;

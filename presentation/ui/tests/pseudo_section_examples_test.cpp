@@ -50,8 +50,8 @@ class ExamplePseudoSection : public ::testing::TestWithParam<const char*> {
   platform::ScriptedMessages messages_;
   platform::ScopedMessageHandler scoped_{messages_};
   MainState state_;
-  PrepareHost prepHost_;
-  PrepareDataContext context_{state_, prepHost_};
+  HeadlessPrepareHost prepHost_;
+  HeadlessPrepareContext context_{state_, prepHost_};
   OpenFileList dialog_;
 };
 

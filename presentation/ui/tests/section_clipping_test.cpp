@@ -61,7 +61,7 @@ class SectionClippingTest : public ::testing::Test {
 
   TTModelSection2d section;
   MainState st;
-  CuttingHost host;
+  HeadlessCuttingHost host;
   QImage background, whole;
   // Points well inside the kept trapezoid and well inside the cut-off area.
   const std::vector<std::pair<double, double>> kept{{50, 10}, {40, 5}, {50, 28}, {30, 3}};
@@ -139,7 +139,7 @@ TEST(SectionClipping, TheCutFollowsTheTopography) {
   }
   st.raw.TopoPoints = {{0, 100}, {100, 90}};
   st.cut.CuttingAngle = 30;
-  CuttingHost host;
+  HeadlessCuttingHost host;
   const QImage whole = platform::RenderChartImage(section);
   BindClipping(*section.ImageTool, CuttingPolygonClipping(st, section, host));
   const QImage image = platform::RenderChartImage(section);

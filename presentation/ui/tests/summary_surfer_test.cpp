@@ -33,7 +33,7 @@ int CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
-class NoCut : public CuttingHost {};
+class NoCut : public HeadlessCuttingHost {};
 
 class SummarySurferTest : public testing::PanesTest {
  protected:

@@ -24,7 +24,7 @@ QColor Colour(std::int32_t c) {
 }
 
 // The main window in the parts the section reads.
-struct WindowHost : ModelSectionHost {
+struct WindowHost : HeadlessModelSectionHost {
   bool DoiTransparency() const override { return doi; }
   ararofdoubleM DepthOfInvestigation() const override { return doiGrid; }
   bool LayerLabelsDrawn() const override { return labels; }

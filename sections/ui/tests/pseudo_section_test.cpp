@@ -290,7 +290,7 @@ TEST_F(SectionFixture, ReadOutsTellPositionAndTheLevelsOfTheColourUnderTheMouse)
   EXPECT_EQ(section.CursorValueText, FormatValue(section.Levels[0], 1, true) + " - " +
                                          FormatValue(section.Levels[1], 1, true));
 
-  struct WaterHost : PseudoSectionHost {
+  struct WaterHost : HeadlessPseudoSectionHost {
     double WaterResistivityAt(const TPseudoSection2d&, double, double z) const override {
       return z < 1 ? 12.34 : NoValue;
     }

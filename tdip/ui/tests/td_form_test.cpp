@@ -40,7 +40,7 @@ struct TestHost : TDFormHost {
   TTModelSection2d section;
   int decayRecord = -1, decayReceiver = -1;
   int prepared = 0;
-  CuttingHost cutting;
+  HeadlessCuttingHost cutting;
   MainState& State() override { return st; }
   TTModelSection2d& ModelSection() override { return section; }
   CuttingHost* Cutting() override { return &cutting; }

@@ -15,7 +15,7 @@
 namespace qv {
 namespace {
 
-struct PlotHost : CalcHost {
+struct PlotHost : HeadlessCalcHost {
   Tprfrm* plot = nullptr;
   void StartProgressPlot(int iterations) override { plot->StartProgressPlot(iterations); }
   void AddProgressPoint(int k, double iteration, double value) override {
