@@ -60,6 +60,7 @@ CalcSettings EngineSettings(const MainState& st, const ModelSectionData& section
   s.InvertWater = st.water.InvertWater;
   s.PolygonChartVisible = options.PolygonChartVisible;
   s.ModelSectionVisible = options.ModelSectionVisible;
+  s.BackgroundImage = options.BackgroundImage;
   s.PseudoSectionVisible = options.PseudoSectionVisible;
   s.PrepareOnly = options.PrepareOnly;
   s.QuietInversion = options.QuietRun;

@@ -24,6 +24,8 @@ struct CalcRunOptions {
   // Set up the task of the console engine only; redraw nothing during or after a run.
   bool PrepareOnly = false;
   bool QuietRun = false;
+  // The background picture shown under the model section ("BG image").
+  BackgroundPlacement BackgroundImage;
 };
 
 // The settings of the next run from the state and the section.

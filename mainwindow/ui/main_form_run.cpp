@@ -5,7 +5,10 @@
 #include <QComboBox>
 #include <QMenuBar>
 #include <QToolButton>
+#include <algorithm>
+#include <memory>
 
+#include "engine/background_picture.h"
 #include "engine/res_forward_invers.h"
 #include "mainwindow/calc_handover.h"
 #include "mainwindow/gm_partner_results.h"
@@ -15,13 +18,42 @@
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/sp_menus.h"
 #include "mainwindow/ui/tem_menus.h"
+#include "platform/chart/image_tool.h"
+#include "platform/chart/line_series.h"
 #include "platform/messages.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
 
+namespace {
+
+// The picture under the model section with its two corners, while it is shown there.
+BackgroundPlacement ShownBackground(const TTModelSection2d& section,
+                                    const platform::LineSeries* corners) {
+  BackgroundPlacement placement;
+  const platform::ChartImageTool& tool = *section.PictureTool;
+  if (!tool.Active || tool.Picture().isNull() || !corners || corners->Count() < 2) return placement;
+  const QImage image = tool.Picture().convertToFormat(QImage::Format_RGB888);
+  auto picture = std::make_shared<RgbPicture>();
+  picture->width = image.width();
+  picture->height = image.height();
+  picture->rgb.resize(static_cast<std::size_t>(image.width()) * image.height() * 3);
+  for (int y = 0; y < image.height(); ++y)
+    std::copy_n(image.constScanLine(y), static_cast<std::size_t>(image.width()) * 3,
+                picture->rgb.begin() + static_cast<std::ptrdiff_t>(y) * image.width() * 3);
+  placement.picture = picture;
+  const double x0 = corners->X(0), x1 = corners->X(1), z0 = corners->Y(0), z1 = corners->Y(1);
+  placement.minCorner = complex{std::min(x0, x1), std::min(z0, z1)};
+  placement.maxCorner = complex{std::max(x0, x1), std::max(z0, z1)};
+  return placement;
+}
+
+}  // namespace
+
 CalcRunOptions TMainForm::CalcOptions() const {
   CalcRunOptions options;
+  if (kept.display.ticks.BGimage1)
+    options.BackgroundImage = ShownBackground(*TModelSection2d1, BackgroundCorners);
   options.PolygonChartVisible = PolygonChartVisible;
   options.ModelSectionVisible = display.ModelType == 1;
   options.PseudoSectionVisible = display.ModelType == 0;
