@@ -9,6 +9,7 @@ StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent) {}
 void StatusPanel::SetFullText(const QString& text) {
   full_ = text;
   Fit();
+  emit FullTextShown(full_);
 }
 
 void StatusPanel::resizeEvent(QResizeEvent* event) {

@@ -19,6 +19,10 @@ class StatusPanel : public QLabel {
   // Whether the whole text is shown.
   bool ShowsAll() const { return text() == full_; }
 
+ signals:
+  // Every text the panel is given, also one that a later text replaces at once.
+  void FullTextShown(const QString& text);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
