@@ -62,9 +62,8 @@ void MainFormHosts::DecreaseParametersAuto(const std::vector<LayerGroup>& groups
   for (const LayerGroup& g : groups) layerGroups.Append(IntPoint{g.size, g.layer});
   form_.inversion.LayerGroups = layerGroups;
   form_.inversion.GroupCells = true;
-  // The grouped model goes to the calculation object at once, so that what panel 7
-  // counts is what the next inversion inverts.
-  form_.RunForward(false);
+  // Every run hands the grouped model over (calc_handover.cpp); panel 7 counts its blocks
+  // as the calculation numbers them, without a second forward run of the model just read.
   const TTModelSection2d& section = *form_.TModelSection2d1;
   const int blocks = InversionBlockCount(form_.inversion.LayerGroups, true, section.LastColumn + 1,
                                          section.LastRow + 1);
