@@ -51,6 +51,21 @@ int ThreadsOfProcess() {
   return n;
 }
 
+// A thread that was just joined can stay listed under /proc/self/task for a moment after
+// join returns, so a count is read again until it settles on what the test expects
+// (within two seconds). Without the expected count, it waits until two reads agree.
+int ThreadsOfProcessOnceSettled(int expected = -1) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int last = ThreadsOfProcess();
+  while (std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int now = ThreadsOfProcess();
+    if (expected >= 0 ? now == expected : now == last) return now;
+    last = now;
+  }
+  return last;
+}
+
 TEST(CalcObject, NewObjectHasTheDefaults) {
   ResForwardInvers calc(1);
   EXPECT_EQ(calc.waveCount, 12);
@@ -184,19 +199,19 @@ TEST(CalcObjectPool, OneProcessorRunsItemsOnTheCallingThreadInOrder) {
 TEST(CalcObjectPool, DestroyingAnIdleObjectJoinsEveryWorkerWithinASecond) {
   // A sanitizer runtime starts a helper thread with the first thread of the process.
   std::thread([] {}).join();
-  const int before = ThreadsOfProcess();
+  const int before = ThreadsOfProcessOnceSettled();
   auto calc = std::make_unique<ResForwardInvers>(20);
   ASSERT_TRUE(calc->HasWorkers());
   EXPECT_EQ(calc->workerSlots.size(), 20u);
   std::atomic<int> ran{0};
   calc->RunParallel(TaskSolveElectrodes, 40, [&](int, int, int) { ran++; });
   EXPECT_EQ(ran.load(), 40);
-  EXPECT_EQ(ThreadsOfProcess(), before + 20);
+  EXPECT_EQ(ThreadsOfProcessOnceSettled(before + 20), before + 20);
 
   const auto start = std::chrono::steady_clock::now();
   calc.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  EXPECT_EQ(ThreadsOfProcess(), before);
+  EXPECT_EQ(ThreadsOfProcessOnceSettled(before), before);
 }
 
 TEST(CalcObjectPool, StopPressedWhileWorkersRunIsSeenByTheItems) {
