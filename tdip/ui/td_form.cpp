@@ -79,6 +79,7 @@ TDWindowSettings WindowSettingsOf(const MainState& st, bool invertAmplitudes) {
   w.InvertWater = st.water.InvertWater;
   w.HasYCoordinates = st.raw.HasYCoordinates;
   w.SignedResistances = st.raw.SignedResistance;
+  w.DPParameterMode = st.methods.tdem.DPParameter;
   w.InvertAmplitudes = invertAmplitudes;
   return w;
 }

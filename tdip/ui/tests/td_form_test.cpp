@@ -174,6 +174,33 @@ TEST(TDForm, OpeningListsTheWindowsAndRefusesMissingTimes) {
   EXPECT_EQ(w.form.TDInvers->Times.Length(), 2);  // the times of the last opening stay
 }
 
+// "for DP parameter" of the "TDEM data" menu: frequency-domain phases are formed from
+// each frequency and its third harmonic, so a forward makes two passes per frequency.
+TEST(TDForm, DPParameterOfTheTDEMMenuDoublesTheFrequencyPasses) {
+  for (bool dp : {false, true}) {
+    Window w;
+    MainState& st = w.host.st;
+    st.raw.ChannelList = arofchannelM();
+    const int kinds[] = {4, 5, 4, 5};
+    const double hertz[] = {0.5, 0.5, 2.0, 2.0};
+    for (int k = 0; k < 4; ++k) {
+      timelapsrec c;
+      c.Kind = kinds[k];
+      c.Time = hertz[k];
+      c.Name = "F" + std::to_string(k);
+      st.raw.ChannelList.Append(c);
+    }
+    st.methods.tdem.DPParameter = dp;
+    ASSERT_TRUE(w.form.PrepareOpening(nullptr));
+    w.form.ForwardCalculation();
+    ASSERT_GT(w.host.prepared, 0);
+    const ResForwardInversTD& td = *w.form.TDInvers;
+    EXPECT_EQ(td.WindowSettings().DPParameterMode, dp);
+    ASSERT_EQ(td.Omegas.Length(), 2);
+    EXPECT_EQ(td.ProgressTotal, td.Wavenumbers.Length() * 2 * (dp ? 2 : 1)) << dp;
+  }
+}
+
 TEST(TDForm, TimeFilterShowsLogarithmsAndChangesOnlyOnApply) {
   Window w;
   ASSERT_TRUE(w.form.PrepareOpening(nullptr));
