@@ -512,7 +512,7 @@ void TLayeredMenus::Loaddata2Click() {
                                   : chosen;
     const TTModelSection2d& section = *form_.TModelSection2d1;
     if (!table.empty() && section.XNodes.Length() >= 2) {
-      FirstArrivalPlacement placement;
+      WindowFirstArrivalPlacement placement(form_);
       if (ReadFirstArrivalTable(table, section.XNodes[0], section.XNodes.back(), section.ZMax,
                                 form_.methods.refraction, placement))
         form_.flags.HasSRT = true;

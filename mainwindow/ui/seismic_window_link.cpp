@@ -3,6 +3,7 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/seismic_handover.h"
 #include "mainwindow/ui/layered_menus.h"
+#include "mainwindow/ui/line_plan_link.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/main_form_hosts.h"
 #include "mainwindow/ui/model_export_menus.h"
@@ -96,6 +97,11 @@ class MainSeismicHost : public SeismicWindowHost {
 
 std::unique_ptr<SeismicWindowHost> MakeSeismicWindowHost(TMainForm& form) {
   return std::make_unique<MainSeismicHost>(form);
+}
+
+std::optional<std::vector<double>> WindowFirstArrivalPlacement::ProjectOnProfile(
+    const std::vector<PlanPoint>& points) {
+  return ProjectOnProfileByWindow(form_, points);
 }
 
 }  // namespace qv
