@@ -449,6 +449,27 @@ void RemoveTEMStationsOutsideModel(TEMData& data, const arofdoubleM& modelX) {
   data.TEMProfile.TEMStations = kept;
 }
 
+namespace {
+
+void SizeRowCounts(TEMData& data) {
+  if (!data.RowCounts.IsEmpty()) return;
+  int most = 0;
+  for (const StationData& st : data.TEMProfile.TEMStations)
+    most = std::max(most, st.ObservedValues[1].Length());
+  data.RowCounts = arofdoubleM(most);
+}
+
+}  // namespace
+
+void SetupRestoredTEMStations(TEMData& data) {
+  SizeRowCounts(data);
+  for (StationData& st : data.TEMProfile.TEMStations) {
+    st.Configuration.Prepared = false;
+    TEMSourceSizes(st.Configuration);
+  }
+  BuildTEMStationIndex(data);
+}
+
 void SetupTEMStations(TEMData& data, const arofdoubleM& modelX, const TEMPositionsEditor& editor) {
   arStationData& sts = data.TEMProfile.TEMStations;
   // 1. Positions along the stations when their coordinates run off the line.
@@ -478,12 +499,7 @@ void SetupTEMStations(TEMData& data, const arofdoubleM& modelX, const TEMPositio
   std::stable_sort(sts.begin(), sts.end(), [](const StationData& a, const StationData& b) {
     return a.Position < b.Position;
   });
-  // 5.
-  if (data.RowCounts.IsEmpty()) {
-    int most = 0;
-    for (const StationData& st : sts) most = std::max(most, st.ObservedValues[1].Length());
-    data.RowCounts = arofdoubleM(most);
-  }
+  SizeRowCounts(data);
   // 6, 7. The common time list, ordered by sweep when sweeps repeat.
   arofdoubleM& times = data.TEMProfile.ChannelList;
   arofdoubleM& sweeps = data.TEMProfile.SecondChannelList;

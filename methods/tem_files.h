@@ -104,5 +104,9 @@ bool ReadUsfFiles(const arofstrM& paths, TEMData& data, std::string& message,
 void SetupTEMStations(TEMData& data, const arofdoubleM& modelX,
                       const TEMPositionsEditor& editor = {});
 void RemoveTEMStationsOutsideModel(TEMData& data, const arofdoubleM& modelX);
+// The set-up of stations a project brought back: what the file does not keep (the
+// transmitter and receiver sizes, the row count when absent, the numbering of the data)
+// is built again. Positions, order and the stored scales stay as they were saved.
+void SetupRestoredTEMStations(TEMData& data);
 
 }  // namespace qv::tem
