@@ -12,6 +12,17 @@
 // history entry and events, and the end of the run.
 namespace qv {
 
+namespace {
+
+bool SameShape(const ararofdoubleM& a, const ararofdoubleM& b) {
+  if (a.Length() != b.Length()) return false;
+  for (int i = 0; i < a.Length(); ++i)
+    if (a[i].Length() != b[i].Length()) return false;
+  return true;
+}
+
+}  // namespace
+
 void ResForwardInvers::WriteModelToSection() {
   ararofdoubleM cropped;
   CropModelGrid(model, cropped);
@@ -60,9 +71,26 @@ void ResForwardInvers::WriteVelocityToWindow(bool withHistory) {
   for (arofdoubleM& column : grid)
     for (double& y : column) y = BackgroundVelocityOff ? 1.0 / y : 1.0 / std::exp(y);
   VelocityGrid = grid;
+  AnomalousVelocityGrid = ararofdoubleM();
+  if (BackgroundVelocityOff && SameShape(partnerBackground, partnerGrid)) {
+    ararofdoubleM background;
+    CropModelGrid(partnerBackground, background);
+    if (waterLevel != NoValue) {
+      ararofdoubleM dry;
+      DropWaterRows(background, dry);
+      background = dry;
+    }
+    if (SameShape(background, grid)) {
+      AnomalousVelocityGrid = CopyDoubleMatrix(grid);
+      for (int c = 0; c < grid.Length(); ++c)
+        for (int r = 0; r < grid[c].Length(); ++r)
+          AnomalousVelocityGrid[c][r] -= 1.0 / background[c][r];
+    }
+  }
   if (withHistory && !settings_.PolygonChartVisible)
     IterHistory.lists[1].Append(
         {CopyDoubleMatrix(VelocityGrid), PartnerMisfitPercent(), iterationRejected});
+  SeismicTerm()->WriteBack(*host_, VelocityGrid);
 }
 
 void ResForwardInvers::PublishIteration() {
@@ -82,7 +110,6 @@ void ResForwardInvers::PublishIteration() {
       IterHistory.lists[0].Append({CopyDoubleMatrix(SectionGrid), lastRMS, iterationRejected});
     if (tdemJoint) host_->DrawTDEMData();
     if (crossGradientJoint) WritePartnerToWindow(true);
-    if (crossGradientJoint && JointPartner == 0) SeismicTerm()->WriteBack(*host_, VelocityGrid);
   }
   ShowIterationStatus("Done... Iter ", rmsAfterStep);
   if (!s.QuietInversion) FireRefreshModel();

@@ -351,7 +351,9 @@ class ResForwardInvers : public WavenumberSolverState,
   // The seismic partner's data: the solver's times into jointRows.SRTSources, and
   // ln(t / x) of the observed and calculated times, one per pick.
   void BuildSeismicPartnerData();
-  // The seismic partner's velocities into VelocityGrid (and the second history list).
+  // The seismic partner's velocities into VelocityGrid (and the second history list),
+  // with "Background V off" their change into AnomalousVelocityGrid; then the window
+  // redraws its section and traveltimes.
   void WriteVelocityToWindow(bool withHistory);
   // The gravity or magnetic partner (JointPartner 1, 2; gm_partner.cpp): the term of
   // jointTerms, null when the window handed none over.
@@ -693,6 +695,9 @@ class ResForwardInvers : public WavenumberSolverState,
   // The seismic partner's velocities for the window, [column][row], cropped like the
   // model and without water rows; written after every iteration of a seismic joint run.
   ararofdoubleM VelocityGrid;
+  // With "Background V off": the velocities less the lateral background's, cell by cell
+  // like VelocityGrid; empty otherwise.
+  ararofdoubleM AnomalousVelocityGrid;
 
   // ---- Joint terms (engine/joint/)
   // The partner terms handed over by the window before a run (the gravity and magnetic

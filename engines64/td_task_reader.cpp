@@ -101,6 +101,11 @@ void CheckTables(const StateTD& st) {
   if (!std::isfinite(st.IPDataOffset) || st.IPDataOffset == 0 || st.IPDataOffset == kNoValue)
     Refuse("the IP data offset must be a finite value other than 0");
   if (st.CurrentKind < 0 || st.CurrentKind >= kKindCount) Refuse("the current kind is not 0 .. 3");
+  // A fixed smoothing factor is divided by it after every iteration.
+  if (!st.OptimizeSmoothing && !(st.SmoothingDecrease > 0 && std::isfinite(st.SmoothingDecrease)))
+    Refuse(
+        "the decrease of the smoothing factor (item 49) must be a positive number with a "
+        "fixed smoothing factor");
   // Absolute limits of an inverted kind must leave room between them (negative ones are
   // relative to the start value and always do).
   static const char* const kinds[kKindCount] = {"resistivity", "chargeability", "time constant",

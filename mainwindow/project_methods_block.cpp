@@ -9,6 +9,7 @@
 
 #include "mainwindow/project_blocks.h"
 #include "mainwindow/project_method_records.h"
+#include "methods/tem_files.h"
 #include "state/main_state.h"
 
 namespace qv {
@@ -174,8 +175,8 @@ void WriteRefractionAndTDEM(RealWriter& out, const MainState& st, bool synthetic
   out.Real(st.joint.WeightSRT);
   out.Bool(srt.InvertSRTdata1);
   out.Bool(st.kept.models.layered.LayeredSwitch);
-  out.Bool(st.flags.HasTDEM);  // 54
-  out.Bool(tdem.JointSwitch);
+  out.Bool(st.flags.HasTDEM);         // 54
+  out.Bool(tdem.Data.TEMTimeDomain);  // the joint's switch of the TDEM data kind
   out.Real(st.joint.WeightTDEM);
   out.Bool(tdem.InvertTDEMdata1);
   // 58 .. 60: the profile record's three arrays (its second is kept in RowCounts).
@@ -208,7 +209,7 @@ void ReadRefractionAndTDEM(RealReader& in, MainState& st, const ProjectReadConte
   if (context.Has(128)) st.kept.models.layered.LayeredSwitch = in.Bool();
   if (context.Has(129)) {
     st.flags.HasTDEM = in.Bool();
-    tdem.JointSwitch = in.Bool();
+    tdem.Data.TEMTimeDomain = in.Bool();
     st.joint.WeightTDEM = in.Real();
     tdem.InvertTDEMdata1 = in.Bool();
     tem::ProfileData& profile = tdem.Data.TEMProfile;
@@ -218,6 +219,7 @@ void ReadRefractionAndTDEM(RealReader& in, MainState& st, const ProjectReadConte
     tem::arStationData stations(in.Count(kTEMStationReals, kMaxListLength, "TDEM stations"));
     for (tem::StationData& s : stations) s = ReadTEMStation(in, context.version);
     profile.TEMStations = stations;
+    tem::SetupRestoredTEMStations(tdem.Data);
   }
 }
 

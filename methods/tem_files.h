@@ -9,11 +9,14 @@
 // list is ProfileData::ChannelList and its sweeps are ProfileData::SecondChannelList.
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/tem/tem_data.h"
 #include "engine/tem/tem_records.h"
 #include "numeric/arrays.h"
+#include "numeric/polyline.h"
 
 namespace qv::tem {
 
@@ -33,6 +36,15 @@ struct TEMPositionRow {
 };
 // Shows the rows to the user, who may change positions and untick stations.
 using TEMPositionsEditor = std::function<void(DynArray<TEMPositionRow>& rows)>;
+// The stations' map points onto the profile line ("Data projection"): their distances
+// along the line when they can be projected and the user applies it, else nothing.
+using TEMProjection =
+    std::function<std::optional<std::vector<double>>(const std::vector<PlanPoint>& points)>;
+// Positions from the projection of the stations' map points, when every station has
+// one and the projection is applied: the distance times `scale` becomes the station's
+// position and its map coordinates become 0.
+void ProjectTEMStations(TEMData& data, const std::vector<PlanPoint>& points,
+                        const TEMProjection& project, double scale);
 
 // The words of a line (runs of blanks and tabs separate), the first `skip` dropped.
 arofstrM SplitWords(const std::string& line, int skip);
@@ -47,7 +59,8 @@ int FindOrAddValue(arofdoubleM& values, double tolerance, double value);
 // returned; otherwise message names the file, the line and the reason, and data is
 // left as it was.
 bool ReadTdfFile(const std::string& path, TEMData& data, std::string& message,
-                 const arofdoubleM& modelX, const TEMPositionsEditor& editor = {});
+                 const arofdoubleM& modelX, const TEMPositionsEditor& editor = {},
+                 const TEMProjection& project = {});
 
 // Room for distinct times while reading USF files.
 inline constexpr int kUsfTimeSlots = 300;
@@ -83,12 +96,17 @@ bool ReadUsfKeywordLine(const std::string& line, arofdoubleM& header, UsfSwitche
 // Reads USF files, all of them into one new profile that replaces data only when every
 // file was read; otherwise message names the file, the line and the reason.
 bool ReadUsfFiles(const arofstrM& paths, TEMData& data, std::string& message,
-                  const arofdoubleM& modelX, const TEMPositionsEditor& editor = {});
+                  const arofdoubleM& modelX, const TEMPositionsEditor& editor = {},
+                  const TEMProjection& project = {});
 
 // Positions from coordinates, the positions dialog, removal of stations outside
 // [modelX first, modelX last], ordering and numbering.
 void SetupTEMStations(TEMData& data, const arofdoubleM& modelX,
                       const TEMPositionsEditor& editor = {});
 void RemoveTEMStationsOutsideModel(TEMData& data, const arofdoubleM& modelX);
+// The set-up of stations a project brought back: what the file does not keep (the
+// transmitter and receiver sizes, the row count when absent, the numbering of the data)
+// is built again. Positions, order and the stored scales stay as they were saved.
+void SetupRestoredTEMStations(TEMData& data);
 
 }  // namespace qv::tem

@@ -139,7 +139,6 @@ struct aasource {
 using adatasurv = DynArray<aasource>;
 
 struct TDEMStore {
-  bool JointSwitch = false;      // TDEM joint inversion
   bool InvertTDEMdata1 = false;  // "Invert TDEM data"
   // The TEM calculation's shared tables and filter caches (not in the project file).
   tem::TEMTables Calculation;

@@ -34,6 +34,8 @@ class RunHost : public HeadlessCalcHost {
   int partnerCount = 0;           // JointPartnerDatumCount of the gravity/magnetic rows
   std::vector<int> sectionKinds;  // Drawsect's kinds in order
   int gmDraws = 0;                // DrawGMData calls
+  int srtDraws = 0;               // DrawSRTData calls
+  void DrawSRTData() override { ++srtDraws; }
   int JointPartnerDatumCount(int) override { return partnerCount; }
   bool stop = false;  // StopRequested
   bool StopRequested() override { return stop; }

@@ -189,6 +189,9 @@ TEST(RefractionJoint, JointInversionLowersBothMisfits) {
   run.calc.iterCount = 3;
   run.calc.Invert();
   EXPECT_TRUE(run.messages.Messages().empty());
+  // The plot is redrawn after every iteration and once more at the end.
+  EXPECT_EQ(run.host.srtDraws, 3 + 1);
+  EXPECT_TRUE(run.calc.AnomalousVelocityGrid.IsEmpty());
   const alliter& history = run.calc.IterHistory;
   EXPECT_EQ(history.partner, 0);
   ASSERT_EQ(history.lists[0].Length(), 3);
@@ -200,6 +203,42 @@ TEST(RefractionJoint, JointInversionLowersBothMisfits) {
   const SeismicShot& first = run.calc.jointRows.SRTSources[0];
   ASSERT_EQ(first.calculated.Length(), first.observed.Length());
   EXPECT_NEAR(first.calculated[5], first.observed[5], 0.2 * first.observed[5]);
+}
+
+// "Background V off": the partner holds slowness around a lateral background, and the
+// window gets the velocity change against that background, cell by cell.
+TEST(RefractionJoint, BackgroundOffKeepsTheVelocityChange) {
+  InversionRun run(24);
+  ararofdoubleM truth = run.Uniform(100.0);
+  inversion_run_testing::AddBlock(truth, 20.0);
+  run.ObserveResistivity(truth, run.Uniform(100.0));
+  ObservePicks(run);
+  run.BindEvents();
+  run.Settings([](CalcSettings& s) {
+    s.Seismic2 = true;
+    s.BackgroundVoff1 = true;
+  });
+  run.calc.partnerTopVelocity = 0.5;
+  run.calc.partnerBottomVelocity = 2.0;
+  run.calc.iterCount = 2;
+  run.calc.Invert();
+  EXPECT_EQ(run.host.srtDraws, 2 + 1);
+  const ararofdoubleM& v = run.calc.VelocityGrid;
+  const ararofdoubleM& dv = run.calc.AnomalousVelocityGrid;
+  ASSERT_FALSE(v.IsEmpty());
+  ASSERT_EQ(dv.Length(), v.Length());
+  ararofdoubleM background;
+  run.calc.CropModelGrid(run.calc.partnerBackground, background);
+  ASSERT_EQ(background.Length(), v.Length());
+  bool changed = false;
+  for (int c = 0; c < v.Length(); ++c) {
+    ASSERT_EQ(dv[c].Length(), v[c].Length());
+    for (int r = 0; r < v[c].Length(); ++r) {
+      EXPECT_NEAR(dv[c][r], v[c][r] - 1.0 / background[c][r], 1e-12) << c << " " << r;
+      changed = changed || std::fabs(dv[c][r]) > 1e-6;
+    }
+  }
+  EXPECT_TRUE(changed);
 }
 
 }  // namespace

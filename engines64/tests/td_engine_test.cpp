@@ -113,6 +113,11 @@ TEST(TimeDomainTask, WrongCountsAndIndexesAreRefusedWithTheReason) {
       {"IP data offset", [](StateTD& s) { s.IPDataOffset = NAN; }},
       {"surface elevations", [](StateTD& s) { s.MeshTopo = arofdoubleM(3); }},
       {"current kind", [](StateTD& s) { s.CurrentKind = 4; }},
+      {"decrease of the smoothing factor (item 49)",
+       [](StateTD& s) {
+         s.OptimizeSmoothing = false;
+         s.SmoothingDecrease = 0;
+       }},
       {"chargeability limits",
        [](StateTD& s) {
          s.KindLimits[1] = {0.0, 0.0};
@@ -145,6 +150,11 @@ TEST(TimeDomainTask, WrongCountsAndIndexesAreRefusedWithTheReason) {
   TaskTD t;
   t.st.IPDataOffset = -0.5;
   EXPECT_NO_THROW(Read(t.Encode()));
+  // An optimised smoothing factor never divides by the decrease.
+  TaskTD optimised;
+  optimised.st.OptimizeSmoothing = true;
+  optimised.st.SmoothingDecrease = 0;
+  EXPECT_NO_THROW(Read(optimised.Encode()));
 }
 
 TEST(TimeDomainTask, TheEngineRefusesADamagedTaskWithAMessageAndNoResult) {

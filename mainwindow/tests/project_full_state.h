@@ -210,7 +210,7 @@ inline void FillMethods(MainState& st) {
   st.kept.models.layered.LayeredSwitch = true;
 
   st.flags.HasTDEM = true;
-  m.tdem.JointSwitch = true;
+  m.tdem.Data.TEMTimeDomain = false;
   m.tdem.InvertTDEMdata1 = true;
   st.joint.WeightTDEM = 0.425;
   tem::ProfileData& profile = m.tdem.Data.TEMProfile;

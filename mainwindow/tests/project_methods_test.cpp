@@ -145,6 +145,48 @@ TEST_F(ProjectMethods, StoresComeBackFieldForField) {
   EXPECT_EQ(opened.methods.tdem.Data.TEMProfile.TEMStations[0].StationName, "TEM-1");
 }
 
+// A frequency-domain TEM sounding (a 10 m square loop around a 2 m receiver loop, moduli
+// and phases at two frequencies) reopens as frequency-domain data, its loop areas and the
+// numbering of its data built again; time-domain soundings reopen as such.
+TEST_F(ProjectMethods, TEMSoundingsReopenInTheirDomainWithTheirSizes) {
+  for (bool timeDomain : {false, true}) {
+    MainState st = FilledState("tem-domain");
+    tem::TEMData& data = st.methods.tdem.Data;
+    data.TEMTimeDomain = timeDomain;
+    data.TEMProfile.ChannelList = arofdoubleM{10.0, 100.0};
+    data.TEMProfile.SecondChannelList = arofdoubleM{1.0, 1.0};
+    tem::StationData s;
+    s.StationName = "F1";
+    s.Position = 5.0;
+    s.Configuration.SourceKind = s.Configuration.SourceCode = tem::kLoopSource;
+    s.Configuration.SourceVertices = arofcomplexM{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    tem::ABCDMNOPrecords receiver;
+    receiver.ReceiverKind = tem::kReceiverLoop;
+    receiver.ReceiverPoints = arofcomplexM{{4, 4}, {6, 4}, {6, 6}, {4, 6}};
+    s.Configuration.Items = tem::ABCDMNOParray{receiver};
+    const double nv = NoValue;
+    s.ObservedValues[0] =
+        ararofdoubleM{arofdoubleM{timeDomain ? nv : 1e-3, timeDomain ? nv : 2e-3}};
+    s.ObservedValues[1] = ararofdoubleM{arofdoubleM{-10.0, -20.0}};
+    s.DataWeights[0] = s.DataWeights[1] = ararofdoubleM{arofdoubleM{1.0, 1.0}};
+    data.TEMProfile.TEMStations = tem::arStationData{s};
+    const std::string name = std::string("tem-domain-") + (timeDomain ? "time" : "freq") + ".qvd";
+    MainState opened;
+    ASSERT_EQ(OpenProjectB(opened, Write(name, Project(st))), readresult::Project);
+    const tem::TEMData& back = opened.methods.tdem.Data;
+    EXPECT_EQ(back.TEMTimeDomain, timeDomain);
+    ASSERT_EQ(back.TEMProfile.TEMStations.Length(), 1);
+    const tem::ABCDMNOPrecords& item = back.TEMProfile.TEMStations[0].Configuration.Items[0];
+    EXPECT_DOUBLE_EQ(item.SourceSize, 100.0);
+    EXPECT_DOUBLE_EQ(item.ReceiverSize, 4.0);
+    // The phases first, then (frequency domain only) the moduli.
+    EXPECT_EQ(back.TEMDataCount, timeDomain ? 2 : 4);
+    const tem::StationData& b = back.TEMProfile.TEMStations[0];
+    EXPECT_EQ(b.DataIndex[1][0][1], 1);
+    EXPECT_EQ(b.DataIndex[0][0][0], timeDomain ? -1 : 2);
+  }
+}
+
 // Before 133 the stations have no tipper: each gets (no value, no value) pairs and the
 // weight 1.0 per frequency. Before 138 the MT ticks follow the mode. Both MT objects
 // work on the same lists.

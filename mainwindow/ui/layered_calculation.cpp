@@ -61,6 +61,7 @@ bool TLayeredMenus::CalcLayeredMethod(LayeredMethods which) {
   if (EngineHost().Busy() || !form_.TModelSection2d1->LayeredMode) return false;
   LayeredInversion& calc = PrepareCalculation();
   bool ok = true;
+  if (which.Refraction) ok = calc.CalcLayeredTraveltimes(false, true) && ok;
   if (which.TDEM) ok = calc.CalcLayeredTEM() && ok;
   if (which.Gravity || which.Magnetic) calc.CalcLayeredGravMag(-1, -1);
   if (which.MT) ok = calc.CalcLayeredMT() && ok;

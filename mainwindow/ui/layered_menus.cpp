@@ -18,7 +18,6 @@
 #include "layered/ui/layered_settings_window.h"
 #include "mainwindow/layered_method_calculators.h"
 #include "mainwindow/layers_load.h"
-#include "mainwindow/seismic_handover.h"
 #include "mainwindow/ui/boundary_menus.h"
 #include "mainwindow/ui/element_toolbox_link.h"
 #include "mainwindow/ui/layered_engine_host.h"
@@ -26,6 +25,7 @@
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/raw_import_menus.h"
+#include "mainwindow/ui/seismic_window_link.h"
 #include "mainwindow/ui/window_registry.h"
 #include "methods/layers_file.h"
 #include "methods/ui/srt_plot_window.h"
@@ -73,42 +73,6 @@ bool DrawableLayers(const alayers& layers) {
       return false;
   return true;
 }
-
-// What "SRT plot" needs of the main window.
-class MainSeismicHost : public SeismicWindowHost {
- public:
-  explicit MainSeismicHost(TMainForm& form) : form_(form) {}
-  adatasurv* Survey() override { return &form_.methods.refraction.SeismicSurvey; }
-  bool HasSRT() const override { return form_.flags.HasSRT; }
-  bool LayeredMode() const override { return form_.TModelSection2d1->LayeredMode; }
-  // The velocities of the last mesh joint inversion (the calculation object keeps them),
-  // before one the velocities it starts from; their change against the background is
-  // not kept, so kind 1 draws nothing.
-  void Drawsect(int kind, TPseudoSection2d& section) override {
-    const ResForwardInvers* calc = form_.ForwardInvers.get();
-    if (kind != sectkind::Velocity || !calc) return;
-    if (!calc->VelocityGrid.IsEmpty()) {
-      form_.Drawsect(calc->VelocityGrid, kind, section);
-      return;
-    }
-    const TTModelSection2d& model = *form_.TModelSection2d1;
-    if (model.XNodes.Length() < 2 || model.ZNodes.Length() < 2) return;
-    form_.Drawsect(SeismicStartVelocities(form_, model.ZNodes, model.XNodes.Length() - 1,
-                                          model.ZNodes.Length() - 1, calc->partnerTopVelocity,
-                                          calc->partnerBottomVelocity),
-                   kind, section);
-  }
-  double StartVelocityTop() const override { return form_.ForwardInvers->partnerTopVelocity; }
-  double StartVelocityBottom() const override { return form_.ForwardInvers->partnerBottomVelocity; }
-  void SetStartVelocities(double top, double bottom) override {
-    form_.ForwardInvers->partnerTopVelocity = top;
-    form_.ForwardInvers->partnerBottomVelocity = bottom;
-  }
-  void GradientAutoChanged(bool on) override { form_.methods.refraction.Gradientauto1 = on; }
-
- private:
-  TMainForm& form_;
-};
 
 }  // namespace
 
@@ -548,7 +512,7 @@ void TLayeredMenus::Loaddata2Click() {
                                   : chosen;
     const TTModelSection2d& section = *form_.TModelSection2d1;
     if (!table.empty() && section.XNodes.Length() >= 2) {
-      FirstArrivalPlacement placement;
+      WindowFirstArrivalPlacement placement(form_);
       if (ReadFirstArrivalTable(table, section.XNodes[0], section.XNodes.back(), section.ZMax,
                                 form_.methods.refraction, placement))
         form_.flags.HasSRT = true;
@@ -559,13 +523,17 @@ void TLayeredMenus::Loaddata2Click() {
 
 void TLayeredMenus::RedrawSRTPlot() {
   if (!seismic_ || !seismic_->isVisible() || !form_.flags.HasSRT) return;
-  if (MeshModeFlat()) seismicHost_->Drawsect(sectkind::Velocity, *seismic_->PseudoSection2d1);
+  // A run with "Background V off" shows the velocity change, others the velocities.
+  const ResForwardInvers* calc = form_.ForwardInvers.get();
+  const bool change = calc && calc->BackgroundVelocityOff && !calc->AnomalousVelocityGrid.IsEmpty();
+  if (MeshModeFlat())
+    seismic_->DrawSection(change ? sectkind::VelocityDifference : sectkind::Velocity);
   seismic_->DrawSRTData();
 }
 
 Tseisfrm& TLayeredMenus::SeismicWindow() {
   if (!seismic_) {
-    seismicHost_ = std::make_unique<MainSeismicHost>(form_);
+    seismicHost_ = MakeSeismicWindowHost(form_);
     seismic_ = new Tseisfrm(*seismicHost_, &form_);
     seismic_->setWindowFlag(Qt::Window, true);
     if (seismic_->PseudoSection2d1)
@@ -582,7 +550,7 @@ void TLayeredMenus::ShowSRTplot1Click() {
   if (MeshModeFlat()) {
     split.setSizes({whole / 2, whole - whole / 2});
     if (QSplitterHandle* handle = split.handle(1)) handle->setEnabled(true);
-    seismicHost_->Drawsect(sectkind::Velocity, *window.PseudoSection2d1);
+    window.DrawSection(sectkind::Velocity);
   } else {
     split.setSizes({whole, 0});
     if (QSplitterHandle* handle = split.handle(1)) handle->setEnabled(false);

@@ -127,6 +127,7 @@ class MainFormTDHost : public TDFormHost {
     s.CrossGradientIP = td.EngineSettings().CrossGradientIP;
     s.HasYCoordinates = form_.raw.HasYCoordinates;
     s.InvertAmplitudes = td.WindowSettings().InvertAmplitudes;
+    s.DPParameterMode = td.WindowSettings().DPParameterMode;
     for (const timelapsrec& c : form_.raw.ChannelList)
       s.Channels.Append(TDTaskSettings::Channel{c.Kind, c.Aux1, c.Aux2, c.Time});
     s.InvertWater = form_.water.InvertWater;

@@ -11,6 +11,7 @@
 #include "engine/res_forward_invers.h"
 #include "mainwindow/calc_handover.h"
 #include "mainwindow/ui/layered_menus.h"
+#include "mainwindow/ui/line_plan_link.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/tdem_cone_window.h"
@@ -169,12 +170,17 @@ void TTEMMenus::LoadTDEMdata1Click() {
     const std::string first = Lower(std::filesystem::path(paths.front()).filename().string());
     std::string message;
     bool read = false, tried = true;
+    TMainForm& form = form_;
+    const tem::TEMProjection project = [&form](const std::vector<PlanPoint>& points) {
+      return ProjectOnProfileByWindow(form, points);
+    };
     if (first.find("tdf") != std::string::npos)
-      read = tem::ReadTdfFile(paths.front(), tdem.Data, message, section.XNodes, &EditPositions);
+      read = tem::ReadTdfFile(paths.front(), tdem.Data, message, section.XNodes, &EditPositions,
+                              project);
     else if (first.find("usf") != std::string::npos) {
       arofstrM all;
       for (const std::string& path : paths) all.Append(path);
-      read = tem::ReadUsfFiles(all, tdem.Data, message, section.XNodes, &EditPositions);
+      read = tem::ReadUsfFiles(all, tdem.Data, message, section.XNodes, &EditPositions, project);
     } else
       tried = false;
     if (read) form_.flags.HasTDEM = true;

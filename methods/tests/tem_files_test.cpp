@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "numeric/arrays.h"
+#include "numeric/profile_projection.h"
 
 namespace qv::tem {
 namespace {
@@ -142,6 +143,67 @@ TEST(TdfReader, UncheckedStationsGoAndEditedPositionsStay) {
   EXPECT_EQ(st[0].StationName, "Station B ");
   EXPECT_EQ(st[1].StationName, "Far ");
   EXPECT_DOUBLE_EQ(st[1].Position, 80.0);
+}
+
+// The "Data projection" window stood for by the projection onto the line (0, 0)-(100, 0):
+// it records the points it was asked for and applies (or not).
+struct LineProjection {
+  bool apply = true;
+  std::vector<PlanPoint> asked;
+  int calls = 0;
+  TEMProjection Function() {
+    return [this](const std::vector<PlanPoint>& points) -> std::optional<std::vector<double>> {
+      ++calls;
+      asked = points;
+      const std::vector<PlanPoint> line{{0, 0}, {100, 0}};
+      if (!apply || !CanProject(points, line)) return std::nullopt;
+      std::vector<double> along;
+      for (const PlanPoint& p : points) along.push_back(ProjectOnPolyline(line, p).position);
+      return along;
+    };
+  }
+};
+
+TEST(TdfReader, StationsAtMapPointsTakeTheirProjectedDistances) {
+  fs::path dir = TestDir();
+  const std::string text = "TEM3 time domain\n3\n" +
+                           Station("title A", "10 5", kColumns, "1 1.0 2.0 1\n") +
+                           Station("title B", "50 -20 7", kColumns, "1 1.0 3.0 1\n") +
+                           Station("title C", "90 30", kColumns, "1 1.0 4.0 1\n");
+  const std::string file = Write(dir, "map.tdf", text);
+  LineProjection projection;
+  TEMData data;
+  std::string msg;
+  ASSERT_TRUE(ReadTdfFile(file, data, msg, kModelX, {}, projection.Function())) << msg;
+  ASSERT_EQ(projection.calls, 1);
+  ASSERT_EQ(projection.asked.size(), 3u);
+  EXPECT_EQ(projection.asked[1].x, 50.0);
+  EXPECT_EQ(projection.asked[1].y, -20.0);
+  const arStationData& st = data.TEMProfile.TEMStations;
+  ASSERT_EQ(st.Length(), 3);
+  const double expected[] = {10, 50, 90};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(st[i].Position, expected[i], 1e-6) << i;
+    EXPECT_EQ(st[i].Easting, 0.0);
+    EXPECT_EQ(st[i].Northing, 0.0);
+  }
+  EXPECT_EQ(st[1].Elevation, 7.0);
+
+  // Not applied: the positions as read, run along the stations (their y differ).
+  projection.apply = false;
+  ASSERT_TRUE(ReadTdfFile(file, data, msg, kModelX, {}, projection.Function())) << msg;
+  EXPECT_DOUBLE_EQ(data.TEMProfile.TEMStations[1].Position, std::hypot(40.0, 25.0));
+  EXPECT_EQ(data.TEMProfile.TEMStations[1].Northing, -20.0);
+
+  // A station given by its x alone: no projection is offered for the file.
+  const std::string partly = "TEM3 time domain\n2\n" +
+                             Station("title A", "10 5", kColumns, "1 1.0 2.0 1\n") +
+                             Station("title B", "50", kColumns, "1 1.0 3.0 1\n");
+  projection.calls = 0;
+  ASSERT_TRUE(
+      ReadTdfFile(Write(dir, "partly.tdf", partly), data, msg, kModelX, {}, projection.Function()))
+      << msg;
+  EXPECT_EQ(projection.calls, 0);
 }
 
 TEST(TdfReader, FrequencyDomainNumbersModuliAfterPhases) {
@@ -314,6 +376,30 @@ TEST(UsfReader, ReadsSoundingsUnitsWeightsAndWaveforms) {
   EXPECT_EQ(st[0].Configuration.Items[0].ReceiverKind, kReceiverLoop);
   EXPECT_DOUBLE_EQ(st[0].Configuration.Items[0].ReceiverSize, 400.0);
   EXPECT_EQ(data.TEMDataCount, 4);
+}
+
+// A sounding with a location takes its projected distance times 1000 as its position.
+TEST(UsfReader, SoundingsAtMapPointsTakeTheirProjectedDistances) {
+  fs::path dir = TestDir();
+  auto usf = [](const std::string& location) {
+    return "/soundings: 1\n/loop_size: 40, 40\n/voltage_units: uv/m2\n/current: 1\n"
+           "/location: " +
+           location + "\n/array: central loop\ntime, voltage\n0.0001, 2.0\n";
+  };
+  LineProjection projection;
+  TEMData data;
+  std::string msg;
+  ASSERT_TRUE(ReadUsfFiles(
+      {Write(dir, "a.usf", usf("0.05, -0.02, 1")), Write(dir, "b.usf", usf("0.15, 0.01, 1"))}, data,
+      msg, arofdoubleM{0.0, 200.0}, {}, projection.Function()))
+      << msg;
+  ASSERT_EQ(projection.calls, 1);
+  ASSERT_EQ(projection.asked.size(), 2u);
+  const arStationData& st = data.TEMProfile.TEMStations;
+  ASSERT_EQ(st.Length(), 2);
+  EXPECT_NEAR(st[0].Position, 50.0, 1e-6);
+  EXPECT_NEAR(st[1].Position, 150.0, 1e-6);
+  EXPECT_EQ(st[0].Northing, 0.0);
 }
 
 TEST(UsfReader, DamagedFilesNameFileAndLineAndKeepTheProfile) {

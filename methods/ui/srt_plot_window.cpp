@@ -82,8 +82,8 @@ Tseisfrm::Tseisfrm(SeismicWindowHost& host, QWidget* parent) : QWidget(parent), 
   Cutbyrays1->setCheckable(true);
   Savecuttingtobln1 = PopupMenu1->addAction("Save cutting to bln");
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { PopupMenu1->popup(QCursor::pos()); });
-  connect(Velocity1, &QAction::triggered, this, [this] { host_.Drawsect(0, *PseudoSection2d1); });
-  connect(dVelocity1, &QAction::triggered, this, [this] { host_.Drawsect(1, *PseudoSection2d1); });
+  connect(Velocity1, &QAction::triggered, this, [this] { DrawSection(0); });
+  connect(dVelocity1, &QAction::triggered, this, [this] { DrawSection(1); });
   connect(Startvelgradient1, &QAction::triggered, this, [this] { StartvelgradientClick(); });
   connect(Cutbyrays1, &QAction::triggered, this, [this] { CutbyraysClick(); });
   connect(Gradientauto1, &QAction::toggled, this,
@@ -196,6 +196,12 @@ void Tseisfrm::DrawSRTData() {
     setWindowTitle(
         QString::fromStdString("SRT plot " + FormatValue(misfit / count * 100, 0, true) + " %"));
   Chart1->Invalidate();
+}
+
+void Tseisfrm::DrawSection(int kind) {
+  host_.Drawsect(kind, *PseudoSection2d1);
+  // Drawing binds the ordinary clipping again.
+  if (CutByRaysOn == 1) host_.SetRayClipping(*PseudoSection2d1, true);
 }
 
 void Tseisfrm::Chart1DblClick() {

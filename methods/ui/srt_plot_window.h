@@ -20,28 +20,33 @@
 // the automatic 1D estimate) and the clipping of the section by the ray coverage.
 namespace qv {
 
-// What the window needs of the main window.
+// What the window needs of the main window; every call is answered there.
 class SeismicWindowHost {
  public:
   virtual ~SeismicWindowHost() = default;
-  virtual adatasurv* Survey() { return nullptr; }
-  virtual bool HasSRT() const { return false; }
-  virtual bool LayeredMode() const { return false; }
-  virtual bool BoreholeSurvey() const { return false; }
-  // The layered model's traveltimes into the survey's calculated times.
-  virtual void CalcLayeredTraveltimes() {}
-  virtual double StartVelocityTop() const { return 0.0; }
-  virtual double StartVelocityBottom() const { return 0.0; }
-  virtual void SetStartVelocities(double top, double bottom) {}
+  virtual adatasurv* Survey() = 0;
+  virtual bool HasSRT() const = 0;
+  virtual bool LayeredMode() const = 0;
+  virtual bool BoreholeSurvey() const = 0;
+  // The layered model's traveltimes (rebuilt, without derivatives) into the survey's
+  // calculated times.
+  virtual void CalcLayeredTraveltimes() = 0;
+  // The two start velocities of the joint run's velocity gradient, top and bottom.
+  virtual double StartVelocityTop() const = 0;
+  virtual double StartVelocityBottom() const = 0;
+  virtual void SetStartVelocities(double top, double bottom) = 0;
   // "Gradient auto" ticked or cleared.
-  virtual void GradientAutoChanged(bool on) {}
-  virtual int RayCuttingPointCount() const { return 0; }
+  virtual void GradientAutoChanged(bool on) = 0;
+  // The points of the ray-coverage line.
+  virtual int RayCuttingPointCount() const = 0;
   // Draws the velocity model (kind 0) or its change (kind 1) into the section.
-  virtual void Drawsect(int kind, TPseudoSection2d& section) {}
+  virtual void Drawsect(int kind, TPseudoSection2d& section) = 0;
   // The section's clipping after drawing: the ray coverage or the ordinary cutting.
-  virtual void SetRayClipping(TPseudoSection2d& section, bool byRays) {}
-  virtual void SaveCuttingBln(const std::string& fileName, bool rayCutting) {}
-  virtual void ShowStatus(const std::string& text) {}
+  virtual void SetRayClipping(TPseudoSection2d& section, bool byRays) = 0;
+  // Writes the ray cut (rayCutting) or the ordinary cutting polygon as a blanking file.
+  virtual void SaveCuttingBln(const std::string& fileName, bool rayCutting) = 0;
+  // Status-bar panel 1 of the main window.
+  virtual void ShowStatus(const std::string& text) = 0;
 };
 
 class Tseisfrm : public QWidget {
@@ -74,6 +79,9 @@ class Tseisfrm : public QWidget {
   std::function<std::optional<std::string>()> AskBlnFile;
 
   void DrawSRTData();
+  // The velocity model (kind 0) or its change (kind 1) into the section, clipped by the
+  // ray coverage while "Cut by rays" is ticked.
+  void DrawSection(int kind);
   void FormShow();
   void Chart1DblClick();
   // A click on curve `series`: the other shots are hidden until the mouse is released.

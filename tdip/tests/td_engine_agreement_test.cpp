@@ -62,6 +62,7 @@ e64::StateTD EngineTask(const ResForwardInversTD& td, const std::vector<Quadrupo
   st.UseDCData = st.UseIPData = true;
   st.SignedPotentials = td.WindowSettings().SignedResistances;
   st.IPDataOffset = 0.01;
+  st.SmoothingDecrease = 1.1;  // the engine's default, by which a fixed smoothing factor falls
   e64::CheckTaskTD(st);
   return st;
 }

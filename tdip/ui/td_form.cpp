@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -78,6 +79,7 @@ TDWindowSettings WindowSettingsOf(const MainState& st, bool invertAmplitudes) {
   w.InvertWater = st.water.InvertWater;
   w.HasYCoordinates = st.raw.HasYCoordinates;
   w.SignedResistances = st.raw.SignedResistance;
+  w.DPParameterMode = st.methods.tdem.DPParameter;
   w.InvertAmplitudes = invertAmplitudes;
   return w;
 }
@@ -159,6 +161,7 @@ void TTDform::BuildToolbar(QWidget* bar) {
   connect(Optimize1, &QAction::triggered, this, [this] { OptimizeParam(OptimizedParam); });
 
   connect(abcToolbarButton1, &QToolButton::clicked, this, [this] { ForwardCalculation(); });
+  SetStartStopImage(0);
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { ModelingModeClick(); });
   connect(abcToolbarButton2, &QToolButton::clicked, this, [this] { StartStopClick(); });
   connect(abcToolbarButton3, &QToolButton::clicked, this, [this] { ApproximateModel(); });
@@ -520,7 +523,8 @@ void TTDform::DrawTDModelSection(TPseudoSection2d& section, int p) {
   const bool logarithmic = p == 0 || p == 2;
   ararofdoubleM nodes = TDNodeGrid(GridOf(p), main.XNodes, main.ZNodes, logarithmic);
   if (st.display.Smoothcontours1 && !nodes.IsEmpty())
-    nodes = SmoothGridForContours(nodes, ararofdoubleM(), logarithmic, st.view.SmoothnessDegree);
+    nodes =
+        SmoothGridForContours(nodes, ContourGridHook(nodes), logarithmic, st.view.SmoothnessDegree);
   nodeGrids_[p] = nodes;
   section.ColorBarTitle = kModelLegends[p];
   section.Title.text = kModelTitles[p];
@@ -747,6 +751,13 @@ void TTDform::ForwardCalculation() {
   running_ = false;
 }
 
+void TTDform::SetStartStopImage(int index) {
+  StartStopImage = index;
+  abcToolbarButton2->setIcon(
+      style()->standardIcon(index == 1 ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+  abcToolbarButton2->setText(index == 1 ? "Stop" : "Start");
+}
+
 void TTDform::StartStopClick() {
   if (!host_) return;
   TDStartStopCalls calls;
@@ -758,7 +769,7 @@ void TTDform::StartStopClick() {
   };
   calls.message = [](const std::string& text) { platform::ShowMessage(text); };
   calls.stopImage = [this](bool stop) {
-    abcToolbarButton2->setText(stop ? "Stop" : "Start");
+    SetStartStopImage(stop ? 1 : 0);
     // Panel 4 gives way to the texts of the run; panel 3 takes its width back after it.
     if (stop)
       StatusPanels[4]->setFixedWidth(0);

@@ -64,6 +64,7 @@ class TTDform : public QDialog {
   QToolButton* abcToolbarButton1;  // "Forward problem"
   QToolButton* SpeedButton1;       // "Modeling mode"
   QToolButton* abcToolbarButton2;  // start/stop
+  int StartStopImage = 0;          // its picture: 0 start, 1 stop
   QToolButton* abcToolbarButton3;  // "Q"
   QToolButton* SpeedButton2;       // "Save data file"
   QLabel* Label1;                  // "CH"
@@ -114,7 +115,8 @@ class TTDform : public QDialog {
   bool Prepare(bool full);
   void ForwardCalculation();  // abcToolbarButton1Click
   void StartStopClick();      // abcToolbarButton2Click
-  void ModelingModeClick();   // SpeedButton1Click
+  void SetStartStopImage(int index);
+  void ModelingModeClick();  // SpeedButton1Click
   void ComboBox1Change();
   void ShowView(QAction* item);
   void PaneClick(bool observed, int pointIndex);

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -111,6 +112,139 @@ TEST_F(SRTPlotWindow, TheSectionShowsTheStartVelocitiesAfterLoadingAndTheModelAf
   picture = window.grab().toImage();
   ASSERT_TRUE(picture.save(QString(QV_BINARY_DIR) + "/srt_plot_inverted.png", "PNG"));
   EXPECT_GT(ColouredPixels(picture), 100);
+
+  // "Cut by rays": the run left its ray-coverage line; the section is clipped to it.
+  const arofcomplexM ray = form->cut.RayCuttingPolygon.Clone();
+  ASSERT_GE(ray.Length(), 3);
+  window.Cutbyrays1->setChecked(true);
+  window.CutbyraysClick();
+  EXPECT_TRUE(window.Cutbyrays1->isChecked());
+  EXPECT_EQ(window.CutByRaysOn, 1);
+  QApplication::processEvents();
+  const QImage clipped = window.grab().toImage();
+  ASSERT_TRUE(clipped.save(QString(QV_BINARY_DIR) + "/srt_plot_cut_by_rays.png", "PNG"));
+  // Below the deepest point of the ray line nothing is drawn, above it the section is.
+  const complex* deepest = &ray[0];
+  for (const complex& p : ray)
+    if (p.im > deepest->im) deepest = &p;
+  TPseudoSection2d& cut = *window.PseudoSection2d1;
+  auto at = [&](double x, double z) {
+    const QPoint local(static_cast<int>(cut.BottomAxis().ValueToPixel(x)),
+                       static_cast<int>(cut.LeftAxis().ValueToPixel(z)));
+    return clipped.pixelColor(cut.mapTo(&window, local));
+  };
+  EXPECT_LT(at(deepest->re, deepest->im + 1.0).saturation(), 20);
+  EXPECT_GT(at(deepest->re, deepest->im - 1.0).saturation(), 60);
+  EXPECT_GT(ColouredPixels(clipped), 100);
+  // "Save cutting to bln" writes the ray cut: every point of the ray line is in it, its
+  // depth as a negative elevation.
+  const fs::path bln = fs::path(QV_BINARY_DIR) / "srt_plot_ray_cut.bln";
+  fs::remove(bln);
+  window.AskBlnFile = [&bln] { return std::optional<std::string>(bln.string()); };
+  window.SavecuttingtoblnClick();
+  std::ifstream in(bln);
+  std::string header;
+  ASSERT_TRUE(std::getline(in, header));
+  const int count = std::stoi(header.substr(0, header.find(',')));
+  std::vector<std::pair<double, double>> points;
+  for (double x, y; in >> x >> y;) points.emplace_back(x, y);
+  ASSERT_EQ(static_cast<int>(points.size()), count);
+  for (const complex& p : ray) {
+    const bool found = std::any_of(points.begin(), points.end(), [&p](const auto& q) {
+      return std::fabs(q.first - p.re) < 1e-9 && std::fabs(q.second + p.im) < 1e-9;
+    });
+    EXPECT_TRUE(found) << p.re << " " << p.im;
+  }
+  // A file that cannot be written is named.
+  messages.Reset();
+  window.AskBlnFile = [] { return std::optional<std::string>("/no such folder/cut.bln"); };
+  window.SavecuttingtoblnClick();
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("/no such folder/cut.bln"), std::string::npos);
+  window.Cutbyrays1->setChecked(false);
+  window.CutbyraysClick();
+  EXPECT_EQ(window.CutByRaysOn, 0);
+  platform::SetChartTextDrawer(plain);
+}
+
+// "Start vel gradient": the two typed velocities are where the next joint run starts; the
+// section shows them, from the top row to the bottom one.
+TEST_F(SRTPlotWindow, TheTypedGradientIsWhereTheNextJointRunStarts) {
+  Tseisfrm& window = Window();
+  window.Gradientauto1->setChecked(false);
+  EXPECT_FALSE(form->methods.refraction.Gradientauto1);
+  messages.InputNext("0.3 1.5");
+  window.StartvelgradientClick();
+  EXPECT_EQ(form->ForwardInvers->partnerTopVelocity, 0.3);
+  EXPECT_EQ(form->ForwardInvers->partnerBottomVelocity, 1.5);
+  window.Velocity1->trigger();
+  const ararofdoubleM& nodes = window.PseudoSection2d1->GridValues;
+  ASSERT_GE(nodes.Length(), 2);
+  EXPECT_NEAR(nodes[0][0], 0.3, 1e-9);
+  EXPECT_NEAR(nodes[0][nodes[0].High()], 1.5, 1e-9);
+}
+
+// A run with "Background V off": "dVelocity" draws the velocities less the background's.
+TEST_F(SRTPlotWindow, DVelocityAfterARunWithTheBackgroundOffShowsTheVelocityChange) {
+  MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* plain = platform::SetChartTextDrawer(&markup);
+  Tseisfrm& window = Window();
+  window.resize(800, 600);
+  form->CouplingMenus1->Seismic2->trigger();
+  form->CouplingMenus1->BackgroundVoff1->trigger();
+  ASSERT_TRUE(form->kept.menus.BackgroundVoff1);
+  form->inversion.IterNumb = 1;
+  form->inversion.UseIterNumb = true;
+  form->abcToolbarButton1->click();
+  const ararofdoubleM& change = form->ForwardInvers->AnomalousVelocityGrid;
+  ASSERT_FALSE(change.IsEmpty());
+  window.dVelocity1->trigger();
+  EXPECT_EQ(window.PseudoSection2d1->Title.text.toStdString(), "DVelocity contour-section");
+  QApplication::processEvents();
+  const QImage picture = window.grab().toImage();
+  ASSERT_TRUE(picture.save(QString(QV_BINARY_DIR) + "/srt_plot_dvelocity.png", "PNG"));
+  EXPECT_GT(ColouredPixels(picture), 100);
+  platform::SetChartTextDrawer(plain);
+}
+
+// Layered mode, two layers (0.5 m/ms over 2 m/ms below 4 m): a double click on the plot
+// fills the direct wave x/v1 before the crossover and x/v2 + 2h sqrt(1/v1^2 - 1/v2^2)
+// after it.
+TEST_F(SRTPlotWindow, ADoubleClickInLayeredModeFillsTheTwoLayerTraveltimes) {
+  MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* plain = platform::SetChartTextDrawer(&markup);
+  QTest::mouseClick(form->LayeredMenus1->SpeedButton22, Qt::LeftButton);
+  TTModelSection2d& section = *form->TModelSection2d1;
+  ASSERT_TRUE(section.LayeredMode);
+  alayers& layers = section.Layers;
+  ASSERT_GE(layers.Length(), 2);
+  for (int l = 0; l < layers.Length(); ++l) {
+    for (double& v : layers[l].Values[2]) v = l == 0 ? 0.5 : 2.0;
+    if (l == 0) continue;
+    // Below the first boundary the ground is of one velocity: no further refractor.
+    for (complex& p : layers[l].Boundary) p.im = l == 1 ? 4.0 : 4.0 + 10.0 * l;
+  }
+  adatasurv& survey = form->methods.refraction.SeismicSurvey;
+  for (aasource& shot : survey)
+    for (double& t : shot.Calculated) t = NoValue;
+  Tseisfrm& window = Window();
+  window.Chart1DblClick();
+  int checked = 0;
+  for (const aasource& shot : survey)
+    for (int k = 0; k < shot.RecX.Length(); ++k) {
+      ASSERT_LT(k, shot.Calculated.Length());
+      const double x = std::fabs(shot.RecX[k] - shot.X);
+      EXPECT_NEAR(shot.Calculated[k], TwoLayerTime(x), 0.05) << shot.X << " " << shot.RecX[k];
+      ++checked;
+    }
+  EXPECT_GT(checked, 100);
+  int drawn = 0;
+  for (platform::LineSeries* s : window.CalcCurves.Series) drawn += s ? s->Count() : 0;
+  EXPECT_EQ(drawn, checked);
+  EXPECT_TRUE(window.windowTitle().startsWith("SRT plot ")) << window.windowTitle().toStdString();
+  window.resize(800, 500);
+  QApplication::processEvents();
+  EXPECT_TRUE(window.grab().toImage().save(QString(QV_BINARY_DIR) + "/srt_plot_layered.png"));
   platform::SetChartTextDrawer(plain);
 }
 

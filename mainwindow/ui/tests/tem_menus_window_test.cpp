@@ -11,6 +11,7 @@
 
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/layered_menus.h"
+#include "mainwindow/ui/line_plan_link.h"
 #include "mainwindow/ui/main_form.h"
 #include "mainwindow/ui/tdem_cone_window.h"
 #include "mainwindow/ui/tem_menus.h"
@@ -19,6 +20,7 @@
 #include "methods/ui/tdem_plot_window.h"
 #include "platform/chart/chart_export.h"
 #include "sections/ui/model_section.h"
+#include "survey/ui/projection_window.h"
 
 namespace qv {
 namespace {
@@ -37,6 +39,7 @@ std::string TwoStations() {
 }
 
 std::vector<std::string> chosen;
+int projectionsShown = 0;
 std::string coneTop, coneBottom;
 int coneUnits = 0;
 
@@ -46,11 +49,17 @@ class TEMMenus : public testing::MainFormTest {
     ClearWindowFactories();
     RegisterTEMWindows();
     RegisterModelToolWindows();
+    RegisterLinePlanWindows();
     CreateProgramWindows();
+    projectionsShown = 0;
     previousShow_ = TMainForm::ShowModalWindow;
     previousChoose_ = TTEMMenus::ChooseTEMFiles;
     TTEMMenus::ChooseTEMFiles = [](TMainForm&) { return chosen; };
     TMainForm::ShowModalWindow = [](QWidget& window) {
+      if (auto* projection = qobject_cast<Tprfrm1*>(&window)) {
+        ++projectionsShown;
+        projection->ApplyButton->trigger();
+      }
       if (auto* cone = qobject_cast<Tfrmtdemcn*>(&window)) {
         cone->Edit1->setText(QString::fromStdString(coneTop));
         cone->Edit2->setText(QString::fromStdString(coneBottom));
@@ -127,6 +136,27 @@ TEST_F(TEMMenus, LoadingReadsTheStationsIntoTheStateAndShowsThePlot) {
   chosen = {Write("notes.txt", TwoStations())};
   menus().LoadTDEMdata1->trigger();
   EXPECT_TRUE(messages.Messages().empty());
+}
+
+// Stations at map points go onto the profile line (0, 0)-(100, 0) through "Data
+// projection": the one at (50, -20) lands at 50 m.
+TEST_F(TEMMenus, StationsAtMapPointsAreProjectedOntoTheLine) {
+  form->flags.HasData = true;
+  form->raw.GeoCoords = arofcomplexM{{0, 0}, {100, 0}};
+  auto station = [](const std::string& title, const std::string& coords) {
+    return "title " + title + "\n" + coords +
+           "\n3\n10 0\nside 100\n1 0\nreceiver 2\n10 0\nside 1\n1\n1\n1 1 0.01\ndata "
+           "follows\nsweep time(msec) u(mv) weight\n1 1.0 2.0 1\n";
+  };
+  chosen = {
+      Write("map.tdf", "TEM3 time domain\n2\n" + station("A", "20 10") + station("B", "50 -20"))};
+  menus().LoadTDEMdata1->trigger();
+  ASSERT_TRUE(form->flags.HasTDEM);
+  EXPECT_EQ(projectionsShown, 1);
+  const tem::arStationData& st = form->methods.tdem.Data.TEMProfile.TEMStations;
+  ASSERT_EQ(st.Length(), 2);
+  EXPECT_NEAR(st[0].Position, 20.0, 1e-6);
+  EXPECT_NEAR(st[1].Position, 50.0, 1e-6);
 }
 
 TEST_F(TEMMenus, SeveralUsfFilesAreReadTogether) {

@@ -63,6 +63,10 @@ struct Host : SeismicWindowHost {
     savedBln = name;
     savedRays = rays;
   }
+  bool gradientAuto = true;
+  void GradientAutoChanged(bool on) override { gradientAuto = on; }
+  std::string status;
+  void ShowStatus(const std::string& text) override { status = text; }
 };
 
 class SRTPlotTest : public ::testing::Test {

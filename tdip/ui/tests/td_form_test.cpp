@@ -1,10 +1,12 @@
 #include "tdip/ui/td_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -172,6 +174,33 @@ TEST(TDForm, OpeningListsTheWindowsAndRefusesMissingTimes) {
   EXPECT_EQ(w.form.TDInvers->Times.Length(), 2);  // the times of the last opening stay
 }
 
+// "for DP parameter" of the "TDEM data" menu: frequency-domain phases are formed from
+// each frequency and its third harmonic, so a forward makes two passes per frequency.
+TEST(TDForm, DPParameterOfTheTDEMMenuDoublesTheFrequencyPasses) {
+  for (bool dp : {false, true}) {
+    Window w;
+    MainState& st = w.host.st;
+    st.raw.ChannelList = arofchannelM();
+    const int kinds[] = {4, 5, 4, 5};
+    const double hertz[] = {0.5, 0.5, 2.0, 2.0};
+    for (int k = 0; k < 4; ++k) {
+      timelapsrec c;
+      c.Kind = kinds[k];
+      c.Time = hertz[k];
+      c.Name = "F" + std::to_string(k);
+      st.raw.ChannelList.Append(c);
+    }
+    st.methods.tdem.DPParameter = dp;
+    ASSERT_TRUE(w.form.PrepareOpening(nullptr));
+    w.form.ForwardCalculation();
+    ASSERT_GT(w.host.prepared, 0);
+    const ResForwardInversTD& td = *w.form.TDInvers;
+    EXPECT_EQ(td.WindowSettings().DPParameterMode, dp);
+    ASSERT_EQ(td.Omegas.Length(), 2);
+    EXPECT_EQ(td.ProgressTotal, td.Wavenumbers.Length() * 2 * (dp ? 2 : 1)) << dp;
+  }
+}
+
 TEST(TDForm, TimeFilterShowsLogarithmsAndChangesOnlyOnApply) {
   Window w;
   ASSERT_TRUE(w.form.PrepareOpening(nullptr));
@@ -333,6 +362,68 @@ TEST(TDForm, ForwardRunOnAChargeableBlockDrawsFourSectionsAndSharedPanes) {
   platform::SetChartTextDrawer(previous);
 }
 
+// "Smooth contours": every model section's node grid, one node per mesh node, is
+// smoothed by the mean of each node and its four neighbours (of the logarithms for
+// resistivity and time constant).
+TEST(TDForm, SmoothContoursSmoothTheNodeGridsOfTheModelSections) {
+  MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* previous = platform::SetChartTextDrawer(&markup);
+  Window w;
+  ASSERT_TRUE(w.form.PrepareOpening(nullptr));
+  w.SetBlock();
+  w.host.st.display.Smoothcontours1 = false;
+  w.form.DrawTDModels();
+  const ararofdoubleM rough[2] = {CopyDoubleMatrix(w.form.ModelSections[0]->GridValues),
+                                  CopyDoubleMatrix(w.form.ModelSections[1]->GridValues)};
+  w.host.st.display.Smoothcontours1 = true;
+  w.host.st.view.SmoothnessDegree = 1;
+  w.form.DrawTDModels();
+  const int columns = w.host.section.XNodes.Length(), rows = w.host.section.ZNodes.Length();
+  for (int p = 0; p < 2; ++p) {
+    const ararofdoubleM& n = rough[p];
+    const ararofdoubleM& smooth = w.form.ModelSections[p]->GridValues;
+    ASSERT_EQ(smooth.Length(), columns) << p;
+    ASSERT_EQ(smooth[0].Length(), rows) << p;
+    for (int i = 1; i + 1 < columns; ++i)
+      for (int j = 1; j + 1 < rows; ++j) {
+        const double five[] = {n[i][j - 1], n[i][j], n[i][j + 1], n[i - 1][j], n[i + 1][j]};
+        double mean = 0.0;
+        for (double v : five) mean += (p == 0 ? std::log(v) : v) / 5;
+        ASSERT_NEAR(smooth[i][j], p == 0 ? std::exp(mean) : mean, 1e-9 * std::fabs(mean))
+            << p << " " << i << " " << j;
+      }
+  }
+  w.form.resize(1100, 800);
+  w.form.show();
+  w.form.PageControl1->setCurrentIndex(0);
+  ASSERT_TRUE(w.form.grab().save(
+      QString::fromStdString(std::string(QV_BINARY_DIR) + "/td_window_smooth_contours.png")));
+  w.form.hide();
+  platform::SetChartTextDrawer(previous);
+}
+
+// A double click of "Forward problem" runs the forward as its click does: once per press.
+TEST(TDForm, DoubleClickOfForwardProblemRunsTheForward) {
+  Window w;
+  ASSERT_TRUE(w.form.PrepareOpening(nullptr));
+  w.SetBlock();
+  w.form.show();
+  const int before = w.host.prepared;
+  QToolButton& button = *w.form.abcToolbarButton1;
+  const QPointF at(button.width() / 2.0, button.height() / 2.0);
+  const QPointF global = button.mapToGlobal(at);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                            QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+    const bool press = type != QEvent::MouseButtonRelease;
+    QMouseEvent event(type, at, global, Qt::LeftButton, press ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&button, &event);
+  }
+  EXPECT_EQ(w.host.prepared - before, 2);
+  EXPECT_NE(w.host.st.data.Sources[0].receivers[0].channelsCalc[1], NoValue);
+  w.form.hide();
+}
+
 TEST(TDForm, StartInvertsInTheProgramAndTheBlockGainsChargeability) {
   Window w;
   // Signed resistances: the dipole-dipole arrays of the line measure negative potentials.
@@ -360,8 +451,24 @@ TEST(TDForm, StartInvertsInTheProgramAndTheBlockGainsChargeability) {
   TDEngineSettings e = td.EngineSettings();
   e.OptimiseSmoothing = false;
   td.ApplyEngineSettings(e);
+  // While the run goes the button shows its stop picture, after it the start picture.
+  const QImage startPicture = w.form.abcToolbarButton2->icon().pixmap(16).toImage();
+  std::vector<int> picturesDuringRun;
+  td.OnAfterCalcStep = [&w, &picturesDuringRun,
+                        step = td.OnAfterCalcStep](ResForwardInversTD& calc) {
+    picturesDuringRun.push_back(w.form.StartStopImage);
+    step(calc);
+  };
   w.form.abcToolbarButton2->click();
   EXPECT_FALSE(td.Inverting);
+  ASSERT_FALSE(picturesDuringRun.empty());
+  for (int picture : picturesDuringRun) EXPECT_EQ(picture, 1);
+  EXPECT_EQ(w.form.StartStopImage, 0);
+  EXPECT_FALSE(startPicture.isNull());
+  EXPECT_EQ(w.form.abcToolbarButton2->icon().pixmap(16).toImage(), startPicture);
+  w.form.SetStartStopImage(1);
+  EXPECT_NE(w.form.abcToolbarButton2->icon().pixmap(16).toImage(), startPicture);
+  w.form.SetStartStopImage(0);
   EXPECT_EQ(w.form.abcToolbarButton2->text().toStdString(), "Start");
   EXPECT_TRUE(w.form.abcToolbarButton1->isEnabled());
   EXPECT_GT(w.form.Grids.ModelCharge[column][row], 6.0);
