@@ -180,7 +180,8 @@ bool ResForwardInvers::SetUpInversion() {
     s.MTJoint = false;
   }
   if (s.MTJoint) {
-    if (MTInvers1 && !MTInvers1->stations.IsEmpty() && ipMode == 0)
+    if (const MTForwardInvers2d* first = MagnetotelluricTerm()->First();
+        first && !first->stations.IsEmpty() && ipMode == 0)
       SetupMTJoint();
     else
       s.MTJoint = false;

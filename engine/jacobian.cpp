@@ -304,8 +304,7 @@ bool ResForwardInvers::CalcJacobian(bool jointIPPass) {
   }
 
   if (!jointIPPass && settings_.MTJoint) {
-    RunMTForward(true);
-    if (StopRequested()) return false;
+    if (!RunMTForward(true) || StopRequested()) return false;
   }
   if (!jointIPPass) {
     AddStaticShiftColumns(*this, N1);

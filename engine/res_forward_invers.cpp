@@ -12,6 +12,8 @@ ResForwardInvers::ResForwardInvers(int threadCount) : host_(&NullCalcHost()), po
     workerSlots[i].workerIndex = static_cast<std::int32_t>(i);
   // The seismic partner works on the shots of jointRows, which the window fills.
   jointTerms.Put(std::make_unique<RefractionTerm>(jointRows));
+  // The MT term computes on the window's MT objects, which the window hands over.
+  jointTerms.Put(std::make_unique<MTTerm>(jointRows, nullptr, nullptr));
 }
 
 ResForwardInvers::~ResForwardInvers() = default;

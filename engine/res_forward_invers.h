@@ -22,6 +22,7 @@
 #include "engine/iteration_history.h"
 #include "engine/joint/gm_term.h"
 #include "engine/joint/joint_term.h"
+#include "engine/joint/mt_term.h"
 #include "engine/joint/refraction_term.h"
 #include "engine/model_term.h"
 #include "engine/param_transforms.h"
@@ -54,8 +55,6 @@
 // The operations (forward solution, misfit, inversion, ...) are members implemented
 // in their own files.
 namespace qv {
-
-class MTForwardInvers2d;
 
 // State of one worker of the pool for the task bodies (slot 0 serves the calling thread
 // when the pool has no workers).
@@ -722,33 +721,26 @@ class ResForwardInvers : public WavenumberSolverState,
   bool AddTEMSensitivities();
 
   // ---- Magnetotelluric joint terms (mt_joint.cpp)
-  // The window's two MT objects (the first holds the stations and frequencies, the
-  // second shares them and computes TE when both modes or the effective impedance are
-  // inverted); null: no MT data.
-  MTForwardInvers2d* MTInvers1 = nullptr;
-  MTForwardInvers2d* MTInvers2 = nullptr;
-  // TM and TE are inverted as separate data (not the effective impedance).
-  bool mtBothModes = false;
-  // Modes from "TM inversion", "TE inversion" and "Eff inversion"; both MT objects on
-  // the model grid; the MT data numbered into a block after the current data rows
-  // (MTRowOffset), which grow by its count; jointRows.mtStations describe it.
+  // The MT term of jointTerms, always there (without MT objects until the window hands
+  // its two over).
+  MTTerm* MagnetotelluricTerm() const;
+  // The term's modes from "TM inversion", "TE inversion" and "Eff inversion"; both MT
+  // objects on the model grid; the MT data numbered into a block after the current data
+  // rows (MTRowOffset), which grow by its count; jointRows.mtStations describe it.
   void SetupMTJoint();
-  // The second MT object takes part.
+  // The second MT object takes part; TM and TE are inverted as separate data.
   bool MTSecondInUse() const;
+  bool MTBothModes() const;
   // Both MT objects on a copy of the current model grid; with sensitivities their MT
-  // rows into JacobianColumns (factors prepared first). The data of jointRows follow.
-  void RunMTForward(bool withSensitivities);
+  // rows into JacobianColumns (false, with a message, when the block does not fit). The
+  // data of jointRows follow.
+  bool RunMTForward(bool withSensitivities);
   // jointRows' MT data from the stations' current values.
   void UpdateMTRows();
   // The MT objects' calculated station values of the saved model, and putting them back
   // (with jointRows) when the model returns to it.
   void SaveMTResponses();
   void RestoreMTResponses();
-  struct MTStationResponses {
-    arofdoubleM rho[2], phase[2];
-    arofcomplexM tipper;
-  };
-  std::vector<std::vector<MTStationResponses>> savedMTResponses;
 
   // The window's values and switches for the next run (copied).
   void ApplySettings(const CalcSettings& settings) { settings_ = settings; }

@@ -257,14 +257,17 @@ void HandOverMTStations(const MainState& st, ResForwardInvers& calc) {
   // The MT objects compute on the store's own lists, so the calculated values they
   // write are at once the store's.
   const MTStore& mt = st.methods.mt;
-  if (calc.MTInvers1) {
-    calc.MTInvers1->stations = mt.Stations;
-    calc.MTInvers1->omegas = mt.Frequencies;
+  const MTTerm& term = *calc.MagnetotelluricTerm();
+  for (MTForwardInvers2d* object : {term.First(), term.Second()}) {
+    if (!object) continue;
+    object->stations = mt.Stations;
+    object->omegas = mt.Frequencies;
   }
-  if (calc.MTInvers2) {
-    calc.MTInvers2->stations = mt.Stations;
-    calc.MTInvers2->omegas = mt.Frequencies;
-  }
+}
+
+void HandOverMTObjects(ResForwardInvers& calc, MTForwardInvers2d* first,
+                       MTForwardInvers2d* second) {
+  calc.jointTerms.Put(std::make_unique<MTTerm>(calc.jointRows, first, second));
 }
 
 void HandOverTEMStations(MainState& st, ResForwardInvers& calc, tem::TEMPool* pool) {

@@ -15,6 +15,7 @@ class TEMPool;
 }
 class ModelSectionData;
 class ResForwardInvers;
+class MTForwardInvers2d;
 
 // The window-side switches that are no field of the state yet.
 struct CalcRunOptions {
@@ -68,6 +69,9 @@ bool HandOverInversion(MainState& state, const ModelSectionData& section,
 // The MT store's stations and angular frequencies to both MT objects of the calculation
 // object (shared, not copied); nothing for an object that is not there.
 void HandOverMTStations(const MainState& state, ResForwardInvers& calc);
+
+// The window's two MT objects (which outlive calc) as the MT term of calc.jointTerms.
+void HandOverMTObjects(ResForwardInvers& calc, MTForwardInvers2d* first, MTForwardInvers2d* second);
 
 // The gravity and magnetic store's points (with the data of the partner's kind: gravity,
 // or magnetics with "Magnetic data") and observation settings, and the section's

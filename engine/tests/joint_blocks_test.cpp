@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <numbers>
 #include <string>
 
 #include "engine/joint/gm_term.h"
+#include "engine/joint/mt_term.h"
+#include "engine/mt_forward.h"
 #include "engine/refraction_solver.h"
 #include "engine/res_forward_invers.h"
 #include "engine/tests/inversion_run_support.h"
@@ -196,6 +200,79 @@ TEST(JointBlocks, EveryPartnersBlockHoldsTheCentralDifferencesOfItsForwardAtItsP
           ASSERT_EQ(calc.JacobianColumns[p]->GetValue(N1 + i), 0.0f) << p << " " << i;
     }
   }
+}
+
+// The MT stations share the resistivity model: their block sits in the main columns, in
+// the rows after the main data (from MTRowOffset), and holds the central differences of
+// the stations' own forward in ln rho of one cell group.
+TEST(JointBlocks, TheMTBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) {
+  InversionRun run(24);
+  ararofdoubleM truth = run.Uniform(100.0);
+  inversion_run_testing::AddBlock(truth, 10.0);
+  run.ObserveResistivity(truth, truth);
+  MTForwardInvers2d first(nullptr), second(nullptr);
+  for (const double f : {3e4, 1e5, 3e5}) first.omegas.Append(2.0 * std::numbers::pi * f);
+  const int nf = first.omegas.Length();
+  first.stations = tstations(4);
+  for (int s = 0; s < 4; ++s) {
+    tstation& st = first.stations[s];
+    st.x = 4.0 + 5.0 * s;
+    for (int m = 0; m < 2; ++m) {
+      st.rhoObserved[m] = arofdoubleM(nf, 50.0);
+      st.phaseObserved[m] = arofdoubleM(nf, 50.0);
+      st.rhoWeights[m] = arofdoubleM(nf, 1.0);
+      st.phaseWeights[m] = arofdoubleM(nf, 1.0);
+    }
+  }
+  ResForwardInvers& calc = run.calc;
+  calc.jointTerms.Put(std::make_unique<MTTerm>(calc.jointRows, &first, &second));
+  run.Settings([](CalcSettings& s) {
+    s.MTJoint = true;
+    s.Mmode1 = true;
+    s.Emode1 = true;
+  });
+  ASSERT_TRUE(calc.SetUpInversion());
+  calc.IterationNumber = 1;
+  ASSERT_TRUE(calc.PrepareIterationSystem());
+  ASSERT_TRUE(run.messages.Messages().empty());
+  const MTTerm& term = *calc.MagnetotelluricTerm();
+  ASSERT_TRUE(term.BothModes());
+  const int rows = term.RowCount(), row0 = calc.MTRowOffset, G = calc.MainParameterCount;
+  ASSERT_EQ(rows, 4 * nf * 4);
+  ASSERT_EQ(row0, calc.receiverTotal);
+  ASSERT_EQ(calc.dataRowCount, row0 + rows);
+  ASSERT_EQ(term.ParameterCount(), 0);
+
+  // The stations' calculated data with the resistivity of group k times e^delta.
+  const arPoints& groups = calc.cellMap.parameterCells;
+  const ararofdoubleM base = InversionRun::CopyOf(calc.model);
+  auto dataWith = [&](int k, double delta) {
+    calc.model = InversionRun::CopyOf(base);
+    for (const IntPoint& cell : groups[k]) calc.model[cell.x][cell.y] *= std::exp(delta);
+    EXPECT_TRUE(calc.RunMTForward(false));
+    arofdoubleM observed, calculated, weights;
+    term.Data(observed, calculated, weights);
+    return calculated;
+  };
+  const double h = 1e-3;
+  double largest = 0.0;
+  for (int k : {0, G / 3, G / 2, 2 * G / 3, G - 1}) {
+    SCOPED_TRACE("parameter " + std::to_string(k));
+    const arofdoubleM up = dataWith(k, h), down = dataWith(k, -h);
+    ASSERT_EQ(up.Length(), rows);
+    const TSSEVector& column = *calc.JacobianColumns[k];
+    ASSERT_EQ(column.Length(), calc.dataRowCount);
+    double scale = 0.0;
+    for (int i = 0; i < rows; ++i) scale = std::max(scale, std::abs(up[i] - down[i]) / (2 * h));
+    largest = std::max(largest, scale);
+    for (int i = 0; i < rows; ++i) {
+      const double fd = (up[i] - down[i]) / (2 * h);
+      ASSERT_NEAR(column.GetValue(row0 + i), fd, 2e-2 * std::abs(fd) + 1e-3 * scale + 1e-9)
+          << "MT row " << i;
+    }
+  }
+  EXPECT_GT(largest, 0.0);
+  calc.model = InversionRun::CopyOf(base);
 }
 
 // A term's block that does not fit where it is asked for is refused with a message, and

@@ -91,8 +91,7 @@ struct StationsOverBlock {
     ObserveStations(run, truth, start, first);
   }
   void Join(bool bothModes) {
-    run.calc.MTInvers1 = &first;
-    run.calc.MTInvers2 = &second;
+    run.calc.jointTerms.Put(std::make_unique<MTTerm>(run.calc.jointRows, &first, &second));
     run.Settings([&](CalcSettings& s) {
       s.MTJoint = true;
       s.Mmode1 = true;
@@ -116,7 +115,7 @@ TEST(MTJointInversion, MTAndResistivityMisfitsBothFall) {
   run.calc.useIterCount = true;
   run.calc.Invert();
   EXPECT_EQ(run.calc.IterationNumber, 3);
-  EXPECT_TRUE(run.calc.mtBothModes);
+  EXPECT_TRUE(run.calc.MTBothModes());
   EXPECT_EQ(run.calc.dataRowCount, run.calc.MTRowOffset + first.datumCount);
   EXPECT_EQ(first.datumCount, 8 * nf * 4);
 

@@ -50,8 +50,7 @@ struct JointFixture {
       st.tipperObserved = arofcomplexM(kFrequencies, complex{0.1, -0.05});
       st.tipperWeights = arofdoubleM(kFrequencies, 1.0);
     }
-    calc.MTInvers1 = &first;
-    calc.MTInvers2 = &second;
+    calc.jointTerms.Put(std::make_unique<MTTerm>(calc.jointRows, &first, &second));
   }
 
   void Setup(bool tm, bool te, bool effective, bool tipper) {
@@ -88,7 +87,7 @@ TEST(MTJoint, BothModesNumberResistivitiesThenPhasesThenTipper) {
   fx.Setup(true, true, false, true);
   EXPECT_EQ(fx.first.mode, kMTModeTM);
   EXPECT_EQ(fx.second.mode, kMTModeTE);
-  EXPECT_TRUE(fx.calc.mtBothModes);
+  EXPECT_TRUE(fx.calc.MTBothModes());
   EXPECT_EQ(fx.calc.MTRowOffset, 7);
   const int perBlock = 2 * kFrequencies;  // two stations
   EXPECT_EQ(fx.first.datumCount, 6 * perBlock);
@@ -128,7 +127,7 @@ TEST(MTJoint, EffectiveImpedanceNeedsAllFourObservedValuesAndNoWeight) {
   fx.first.stations[1].rhoWeights[0][0] = 0.0;         // weights are not tested
   fx.Setup(false, false, true, false);
   EXPECT_TRUE(fx.calc.MTSecondInUse());
-  EXPECT_FALSE(fx.calc.mtBothModes);
+  EXPECT_FALSE(fx.calc.MTBothModes());
   const tstation& st0 = fx.first.stations[0];
   EXPECT_EQ(st0.rhoIndex[0][1], -1);
   EXPECT_EQ(st0.phaseIndex[0][1], -1);

@@ -140,8 +140,7 @@ TEST_F(CalcHandOver, MTStationsAndSwitchesReachTheMTObjects) {
   EXPECT_TRUE(s.MTBerdImpedance);
 
   MTForwardInvers2d first(nullptr), second(nullptr);
-  calc.MTInvers1 = &first;
-  calc.MTInvers2 = &second;
+  HandOverMTObjects(calc, &first, &second);
   ASSERT_TRUE(HandOverInversion(st, section, {}, calc));
   EXPECT_TRUE(first.stations.SharesWith(mt.Stations));
   EXPECT_TRUE(second.stations.SharesWith(mt.Stations));

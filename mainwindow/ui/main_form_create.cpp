@@ -17,6 +17,7 @@
 
 #include "engine/mt_forward.h"
 #include "engine/res_forward_invers.h"
+#include "mainwindow/calc_handover.h"
 #include "mainwindow/channels.h"
 #include "mainwindow/language.h"
 #include "mainwindow/model_slot_copies.h"
@@ -357,8 +358,7 @@ void TMainForm::FormCreate() {
   ForwardInvers = std::make_unique<ResForwardInvers>();
   MTInvers1 = std::make_unique<MTForwardInvers2d>();
   MTInvers2 = std::make_unique<MTForwardInvers2d>();
-  ForwardInvers->MTInvers1 = MTInvers1.get();
-  ForwardInvers->MTInvers2 = MTInvers2.get();
+  HandOverMTObjects(*ForwardInvers, MTInvers1.get(), MTInvers2.get());
   ForwardInvers->OnAfterCalcStep = [this](ResForwardInvers&) { CalcStepDone(); };
   ForwardInvers->OnAfterCalc = [this](ResForwardInvers&) { CalcFinished(); };
   ForwardInvers->OnRefreshModel = [this](ResForwardInvers&) { ModelRefreshed(); };

@@ -1,0 +1,224 @@
+#include "engine/joint/mt_term.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/mt_forward.h"
+#include "numeric/array_helpers.h"
+#include "platform/messages.h"
+
+namespace qv {
+namespace {
+
+// The transformed observed and calculated values of one kind of datum per frequency.
+MTDatumValues ValuesOf(const MTForwardInvers2d& mt, int kind, int mode, int station) {
+  const int nf = mt.omegas.Length();
+  MTDatumValues v{arofdoubleM(nf), arofdoubleM(nf)};
+  for (int f = 0; f < nf; ++f) {
+    v.observed[f] = mt.DatumValue(kind, false, true, f, mode, station);
+    v.calculated[f] = mt.DatumValue(kind, true, true, f, mode, station);
+  }
+  return v;
+}
+
+}  // namespace
+
+MTTerm::MTTerm(JointDataRows& rows, MTForwardInvers2d* first, MTForwardInvers2d* second)
+    : rows_(rows), first_(first), second_(second) {}
+
+void MTTerm::SetCallbacks(std::function<bool()> stopRequested, std::function<void()> whileWaiting) {
+  stopRequested_ = std::move(stopRequested);
+  whileWaiting_ = std::move(whileWaiting);
+}
+
+bool MTTerm::SecondInUse() const {
+  return second_ && (modes_.effective || bothModes_);
+}
+
+void MTTerm::TakeModel(ararofdoubleM& model) {
+  model_ = model;
+}
+
+bool MTTerm::Setup(const PartnerGrid& grid, CalcHost&) {
+  if (!first_) return false;
+  MTForwardInvers2d& first = *first_;
+  bothModes_ = false;
+  if (modes_.tm && modes_.te) {
+    first.mode = kMTModeTM;
+    if (second_) second_->mode = kMTModeTE;
+    bothModes_ = !modes_.effective;
+  } else if (modes_.effective) {
+    first.mode = kMTModeTM;
+    if (second_) second_->mode = kMTModeTE;
+  } else if (modes_.tm) {
+    first.mode = kMTModeTM;
+  } else if (modes_.te) {
+    first.mode = kMTModeTE;
+  }
+  if (grid.x.IsEmpty()) return false;
+
+  auto onModelGrid = [&](MTForwardInvers2d& mt) {
+    mt.resistivity = CopyDoubleMatrix(model_);
+    mt.topoStretch = grid.topoFlattening;
+    mt.modelX = grid.x.Clone();
+    mt.modelDepths = grid.depth.Clone();
+    mt.modelSurface = grid.topo.Clone();
+    mt.effectiveImpedance = modes_.effective;
+    mt.berdImpedance = modes_.berd;
+    mt.stopRequested = stopRequested_;
+    mt.whileWaiting = whileWaiting_;
+  };
+  auto padded = [&](MTForwardInvers2d& mt) {
+    mt.cellParameter = grid.cellParameter;
+    mt.parameterCount = grid.parameterCount;
+    mt.jacobian.parameterCells = grid.parameterCells;
+    mt.SetupStations();
+    mt.BuildMesh();
+  };
+  onModelGrid(first);
+  padded(first);
+  first.tipperWanted = modes_.tipper && (modes_.effective || first.mode == kMTModeTE || bothModes_);
+  if (second_) {
+    MTForwardInvers2d& second = *second_;
+    second.stations = first.stations;  // one station list for both objects
+    second.omegas = first.omegas;
+    onModelGrid(second);
+    if (SecondInUse()) {
+      second.mode = kMTModeTE;
+      second.tipperWanted = first.tipperWanted;
+      padded(second);
+    }
+  }
+  // Periods the grid cannot model are not fitted with a wrong response.
+  const std::string refused = first.RefusedPeriodsText();
+  if (!refused.empty()) platform::ShowMessage(refused, platform::MessageKind::Warning);
+
+  rowCount_ = first.NumberData(bothModes_);
+
+  // What the weights, residuals and goal function read of the block.
+  rows_.mtMode = first.mode;
+  rows_.mtStations = DynArray<MTStationRows>(first.stations.Length());
+  for (int i = 0; i < first.stations.Length(); ++i) {
+    const tstation& st = first.stations[i];
+    MTStationRows& rows = rows_.mtStations[i];
+    for (int m = 0; m < 2; ++m) {
+      rows.frequencyCount[m] = first.omegas.Length();
+      rows.resistivityIndex[m] = st.rhoIndex[m];
+      rows.phaseIndex[m] = st.phaseIndex[m];
+      rows.staticShift[m] = st.staticShift[m];
+    }
+    rows.tipperRealIndex = st.tipperRealIndex;
+    rows.tipperImagIndex = st.tipperImagIndex;
+    rows.tipperWeight = st.tipperWeights;
+  }
+  UpdateRows();
+  return true;
+}
+
+void MTTerm::UpdateRows() const {
+  if (!first_) return;
+  const MTForwardInvers2d& first = *first_;
+  const int n = std::min(first.stations.Length(), rows_.mtStations.Length());
+  for (int i = 0; i < n; ++i) {
+    MTStationRows& rows = rows_.mtStations[i];
+    for (int m = 0; m < 2; ++m) {
+      rows.resistivity[m] = ValuesOf(first, 0, m, i);
+      rows.phase[m] = ValuesOf(first, 1, m, i);
+    }
+    rows.tipperReal = ValuesOf(first, 2, 1, i);
+    rows.tipperImag = ValuesOf(first, 3, 1, i);
+  }
+}
+
+void MTTerm::SaveResponses() {
+  saved_.clear();
+  for (const MTForwardInvers2d* mt : {first_, second_}) {
+    std::vector<StationResponses>& kept = saved_.emplace_back();
+    if (!mt) continue;
+    for (const tstation& st : mt->stations)
+      kept.push_back({{st.rhoCalculated[0].Clone(), st.rhoCalculated[1].Clone()},
+                      {st.phaseCalculated[0].Clone(), st.phaseCalculated[1].Clone()},
+                      st.tipperCalculated.Clone()});
+  }
+}
+
+void MTTerm::RestoreResponses() {
+  if (saved_.size() != 2) return;
+  int k = 0;
+  for (MTForwardInvers2d* mt : {first_, second_}) {
+    const std::vector<StationResponses>& kept = saved_[static_cast<std::size_t>(k++)];
+    if (!mt || kept.size() != static_cast<std::size_t>(mt->stations.Length())) continue;
+    for (int i = 0; i < mt->stations.Length(); ++i) {
+      tstation& st = mt->stations[i];
+      const StationResponses& r = kept[static_cast<std::size_t>(i)];
+      for (int m = 0; m < 2; ++m) {
+        st.rhoCalculated[m] = r.rho[m].Clone();
+        st.phaseCalculated[m] = r.phase[m].Clone();
+      }
+      st.tipperCalculated = r.tipper.Clone();
+    }
+  }
+  UpdateRows();
+}
+
+void MTTerm::RunObjects(bool withSensitivities) const {
+  std::vector<MTForwardInvers2d*> objects{first_};
+  if (SecondInUse()) objects.push_back(second_);
+  // The TM object first: with the effective impedance its rows are the TE object's input.
+  for (MTForwardInvers2d* mt : objects) {
+    mt->resistivity = CopyDoubleMatrix(model_);
+    mt->CalcForward(withSensitivities);
+  }
+  UpdateRows();
+}
+
+void MTTerm::Forward() {
+  if (!first_) return;
+  RunObjects(false);
+}
+
+bool MTTerm::AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const {
+  if (!first_) return true;
+  if (!JointBlockFits(columns, row0, col0, first_->datumCount, first_->parameterCount, Name()))
+    return false;
+  first_->PrepareJointFactors(factors_);
+  // The objects write parameter p's rows into their column p: from col0 on.
+  if (col0 == 0) {
+    first_->jacobian.columns = columns;
+  } else {
+    arTSSEVector from(columns.Length() - col0);
+    for (int c = 0; c < from.Length(); ++c) from[c] = columns[col0 + c];
+    first_->jacobian.columns = from;
+  }
+  first_->jacobian.rowOffset = row0;
+  if (SecondInUse()) second_->jacobian = first_->jacobian;
+  RunObjects(true);
+  return true;
+}
+
+void MTTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const {
+  observed = arofdoubleM(rowCount_, 0.0);
+  calculated = arofdoubleM(rowCount_, 0.0);
+  weights = arofdoubleM(rowCount_, 0.0);
+  auto put = [&](const arofintM& index, const MTDatumValues& values) {
+    for (int f = 0; f < index.Length(); ++f) {
+      const int q = index[f];
+      if (q < 0 || q >= rowCount_ || f >= values.observed.Length()) continue;
+      observed[q] = values.observed[f];
+      calculated[q] = values.calculated[f];
+      weights[q] = 1.0;
+    }
+  };
+  for (const MTStationRows& st : rows_.mtStations) {
+    for (int m = 0; m < 2; ++m) {
+      put(st.resistivityIndex[m], st.resistivity[m]);
+      put(st.phaseIndex[m], st.phase[m]);
+    }
+    put(st.tipperRealIndex, st.tipperReal);
+    put(st.tipperImagIndex, st.tipperImag);
+  }
+}
+
+void MTTerm::WriteBack(CalcHost&, const ararofdoubleM&) const {}
+
+}  // namespace qv
