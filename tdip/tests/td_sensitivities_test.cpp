@@ -266,3 +266,93 @@ TEST(TDSensitivities, ZeroPotentialAndZeroTimeConstantGiveZeroEntries) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// The inversion steps on the bounded scale (m, tau and c by artanh between their limits,
+// with limit-based inversion rho too, and then a step scale per column): the rows, the
+// gradient and the data part of the normal operator are the central differences of the
+// forward and of the data term on that scale, with a group near the upper limit of each
+// bounded kind, where the transform's chain factor is far from 1.
+TEST(TDBoundedScale, RowsGradientAndNormalOperatorMatchCentralDifferences) {
+  for (const bool limits : {false, true}) {
+    Case c{"Bounded", 1, false, false, &kPerRecord, 3, false};
+    SensRun run(c);
+    ResForwardInversTD& td = run.td;
+    const double nearLimits[4] = {3000.0, 0.27, 15.0, 0.9};
+    tdtest::SetGroupValues(td, 1, nearLimits);
+    td.TDLimitBased = limits;
+    ASSERT_TRUE(td.SetupParamTransforms());
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(td.BoundedScale(k), limits || k != 0) << k;
+    ASSERT_TRUE(run.Prepare());
+    td.Data[1].Weights = arofdoubleM{0.5};
+    ASSERT_TRUE(td.CalcSensitivities());
+    td.BuildDataWeights0();
+    td.ResidualVector = std::make_shared<TSSEVector>(td.DataCount);
+    td.BuildWeightedResidual();
+    const int n = td.DataCount, params = td.ParamCount;
+    const double h = 1e-4;
+    // Central differences of the transformed data and of the data term by every entry.
+    std::vector<std::vector<double>> jac(params, std::vector<double>(n, 0.0));
+    std::vector<double> dterm(params, 0.0);
+    for (int k = 0; k < 4; ++k)
+      for (int g = 0; g < td.CellsPerParam; ++g) {
+        const int p = td.ParamOffsets[k] + g;
+        const ararofdoubleM saved = CopyDoubleMatrix(run.Grid(k));
+        run.Move(k, g, h, false);
+        const std::vector<double> plus = run.Transformed();
+        const double objPlus = td.DataObjective();
+        run.Grid(k) = CopyDoubleMatrix(saved);
+        run.Move(k, g, -h, false);
+        const std::vector<double> minus = run.Transformed();
+        const double objMinus = td.DataObjective();
+        run.Grid(k) = CopyDoubleMatrix(saved);
+        double scale = 0.0;
+        for (int d = 0; d < n; ++d) {
+          jac[p][d] = (plus[d] - minus[d]) / (2.0 * h);
+          scale = std::max(scale, std::fabs(jac[p][d]));
+        }
+        dterm[p] = -n / 2.0 * (objPlus - objMinus) / (2.0 * h);
+        ASSERT_GT(scale, 0.0) << limits << " kind " << k << " group " << g;
+        for (int d = 0; d < n; ++d)
+          EXPECT_NEAR(td.TDRowVectors[p]->GetValue(d), jac[p][d],
+                      1e-4 * (std::fabs(jac[p][d]) + 1e-2 * scale))
+              << limits << " kind " << k << " group " << g << " value " << d;
+      }
+    ASSERT_TRUE(td.CalcForward(false));
+    td.BuildWeightedResidual();
+    td.BuildGradient();
+    for (int p = 0; p < params; ++p)
+      EXPECT_NEAR(td.GradientVector->GetValue(p), dterm[p], 2e-4 * std::fabs(dterm[p]) + 1e-9)
+          << limits << " entry " << p;
+    // The normal operator without smoothing: D (W J)^T (W J) D x, D the step scale (1
+    // without limit-based inversion).
+    td.ModelNorm = 2;
+    td.TDRowWeights = arofdoubleM(params, 1.0);
+    for (int p = 0; p < params; ++p) td.TDRowWeights[p] = 0.5 + 0.1 * (p % 7);
+    TSSEVector x(params), y(params);
+    std::vector<double> xs(params);
+    for (int p = 0; p < params; ++p) {
+      xs[p] = std::cos(1.7 * p + 0.3);
+      x.SetValue(p, static_cast<float>(xs[p]));
+    }
+    td.NormalOperator(x, y, 0.0);
+    auto column = [&](int p) { return limits ? td.TDRowWeights[p] : 1.0; };
+    std::vector<double> jx(n, 0.0);
+    for (int p = 0; p < params; ++p)
+      for (int d = 0; d < n; ++d) jx[d] += td.DataWeights[d] * jac[p][d] * column(p) * xs[p];
+    for (int p = 0; p < params; ++p) {
+      double expected = 0.0, size = 0.0;
+      for (int d = 0; d < n; ++d) {
+        const double a = td.DataWeights[d] * jac[p][d] * column(p) * jx[d];
+        expected += a;
+        size += std::fabs(a);
+      }
+      EXPECT_NEAR(y.GetValue(p), expected, 1e-3 * size + 1e-12) << limits << " entry " << p;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
