@@ -21,17 +21,21 @@ bool SameShape(const ararofdoubleM& a, const ararofdoubleM& b) {
   return true;
 }
 
+// A grid of the calculation as the window's section holds it: without the padding, and
+// without the water rows when there is water.
+ararofdoubleM SectionShaped(const ResForwardInvers& calc, const ararofdoubleM& grid) {
+  ararofdoubleM cropped;
+  calc.CropModelGrid(grid, cropped);
+  if (calc.waterLevel == NoValue) return cropped;
+  ararofdoubleM dry;
+  calc.DropWaterRows(cropped, dry);
+  return dry;
+}
+
 }  // namespace
 
 void ResForwardInvers::WriteModelToSection() {
-  ararofdoubleM cropped;
-  CropModelGrid(model, cropped);
-  if (waterLevel != NoValue) {
-    ararofdoubleM dry;
-    DropWaterRows(cropped, dry);
-    cropped = dry;
-  }
-  RestoreGrid(cropped, SectionGrid);
+  RestoreGrid(SectionShaped(*this, model), SectionGrid);
 }
 
 void ResForwardInvers::WritePartnerToWindow(bool withHistory) {
@@ -44,13 +48,7 @@ void ResForwardInvers::WritePartnerToWindow(bool withHistory) {
     return;
   }
   if (JointPartner != 3) return;
-  ararofdoubleM grid;
-  CropModelGrid(partnerGrid, grid);
-  if (waterLevel != NoValue) {
-    ararofdoubleM dry;
-    DropWaterRows(grid, dry);
-    grid = dry;
-  }
+  ararofdoubleM grid = SectionShaped(*this, partnerGrid);
   for (arofdoubleM& column : grid)
     for (double& y : column) y = std::max(ModelToIP(y), 0.0);
   RestoreGrid(grid, SectionPolarizabilityGrid);
@@ -60,26 +58,14 @@ void ResForwardInvers::WritePartnerToWindow(bool withHistory) {
 }
 
 void ResForwardInvers::WriteVelocityToWindow(bool withHistory) {
-  ararofdoubleM grid;
-  CropModelGrid(partnerGrid, grid);
-  if (waterLevel != NoValue) {
-    ararofdoubleM dry;
-    DropWaterRows(grid, dry);
-    grid = dry;
-  }
+  ararofdoubleM grid = SectionShaped(*this, partnerGrid);
   // The partner holds slowness relative to the background, or ln of the slowness.
   for (arofdoubleM& column : grid)
     for (double& y : column) y = BackgroundVelocityOff ? 1.0 / y : 1.0 / std::exp(y);
   VelocityGrid = grid;
   AnomalousVelocityGrid = ararofdoubleM();
   if (BackgroundVelocityOff && SameShape(partnerBackground, partnerGrid)) {
-    ararofdoubleM background;
-    CropModelGrid(partnerBackground, background);
-    if (waterLevel != NoValue) {
-      ararofdoubleM dry;
-      DropWaterRows(background, dry);
-      background = dry;
-    }
+    const ararofdoubleM background = SectionShaped(*this, partnerBackground);
     if (SameShape(background, grid)) {
       AnomalousVelocityGrid = CopyDoubleMatrix(grid);
       for (int c = 0; c < grid.Length(); ++c)
