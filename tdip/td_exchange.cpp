@@ -172,8 +172,10 @@ std::optional<std::string> EncodeTDTask(const ResForwardInversTD& td, const TDTa
     st.KindLimits[k] = {td.ParamLimits[k].Lower, td.ParamLimits[k].Upper};
     st.KindUnused[k] = td.StartValues[k];
   }
-  st.IPDataOffset = logCoeff;
   st.NormaliseByDC = !frequency && td.DataKind == 1;
+  // The engine fits V(t)/DC in percent (it divides by 0.01·|DC|), so it takes the
+  // coefficient in percent, where the program's own fit holds it as a fraction.
+  st.IPDataOffset = st.NormaliseByDC ? 100.0 * logCoeff : logCoeff;
   st.UseDCData = td.InvertResistivity;
   st.UseIPData = td.InvertIP;
   st.CurrentKind = td.TDMaskIndex;

@@ -243,7 +243,7 @@ TEST(TDTaskWriter, TheEngineReadsEveryItemBackAsWritten) {
   EXPECT_EQ(st.KindLimits[1][1], 30.0);
   EXPECT_EQ(st.KindUnused[0], NoValue);
   EXPECT_EQ(st.KindUnused[2], 0.5);
-  EXPECT_DOUBLE_EQ(st.IPDataOffset, 0.05);  // 5 % as the fraction the decays are fitted in
+  EXPECT_DOUBLE_EQ(st.IPDataOffset, 5.0);  // in percent, as typed: the engine fits V(t)/DC in %
   EXPECT_TRUE(st.NormaliseByDC);
   EXPECT_TRUE(st.UseDCData);
   EXPECT_FALSE(st.UseIPData);
@@ -274,7 +274,9 @@ TEST(TDTaskWriter, TheLogCoefficientAndTheDataKindAreWhatTheEngineFits) {
     }
     const e64::StateTD st = ReadBack(*bytes);
     // "Automatic" is never handed on as the number 123456789.
-    const double expected = c.coeff == NoValue ? td.EstimateDataLogCoeff() : c.coeff;
+    // V(t)/DC is fitted in percent by the engine, as a fraction by the program.
+    const double resolved = c.coeff == NoValue ? td.EstimateDataLogCoeff() : c.coeff;
+    const double expected = c.kind == 1 ? 100.0 * resolved : resolved;
     EXPECT_NE(st.IPDataOffset, NoValue);
     EXPECT_DOUBLE_EQ(st.IPDataOffset, expected);
     EXPECT_EQ(st.NormaliseByDC, c.kind == 1);
