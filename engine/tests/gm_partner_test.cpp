@@ -4,6 +4,7 @@
 
 #include "engine/joint/gm_term.h"
 #include "engine/res_forward_invers.h"
+#include "engine/tests/gm_observation_support.h"
 #include "engine/tests/inversion_run_support.h"
 
 // Gravity and magnetics as the cross-gradient partner of the resistivity inversion.
@@ -12,50 +13,9 @@ namespace {
 
 using inversion_run_testing::InversionRun;
 
-// The truth: the resistive block of the line is also dense (1 g/cm³) or susceptible
-// (0.05 SI), nothing else is. Points every metre along the line, their observed values
-// the closed-form prism response of the truth on the model grid.
-arofdoubleM MagneticField() {
-  arofdoubleM s(15, NoValue);
-  s[kGMInclination] = 60.0;
-  s[kGMDeclination] = 0.0;
-  s[kGMIncidentField] = 50000.0;
-  s[kGMProfileAzimuth] = 0.0;
-  s[kGMAddsIncidentField] = 0.0;
-  return s;
-}
-
+// Points every metre along the line over the dense or susceptible block.
 void ObservePartner(InversionRun& run, int kind) {
-  ResForwardInvers& calc = run.calc;
-  GMJointTerms truth;
-  truth.GMKind = kind;
-  truth.GMGridX = calc.gridX.Clone();
-  truth.GMGridDepth = calc.gridDepth.Clone();
-  truth.GMGridTopo = calc.gridTopo.Clone();
-  truth.GMFieldSettings = kind == 1 ? MagneticField() : arofdoubleM(15, NoValue);
-  for (int i = 0; i <= 23; ++i) {
-    GMPoint p;
-    p.x = i;
-    p.gravityHeight = p.magneticHeight = 0.5;
-    (kind == 0 ? p.gravityObserved : p.magneticObserved) = 0.0;
-    truth.GMPoints.Append(p);
-  }
-  BuildGMSensitivity(truth);
-  truth.GMModel = run.Uniform(0.0);
-  inversion_run_testing::AddBlock(truth.GMModel, kind == 0 ? 1.0 : 0.05);
-  CalcGMForward(truth);
-
-  auto term = std::make_unique<GMTerm>();
-  GMJointTerms& t = term->terms;
-  t.GMFieldSettings = truth.GMFieldSettings.Clone();
-  t.GMPoints = truth.GMPoints;
-  for (GMPoint& p : t.GMPoints) {
-    if (kind == 0) p.gravityObserved = p.gravityCalculated;
-    if (kind == 1) p.magneticObserved = p.magneticCalculated;
-    p.gravityCalculated = p.magneticCalculated = NoValue;
-  }
-  run.host.partnerCount = t.GMPoints.Length();
-  calc.jointTerms.Put(std::move(term));
+  inversion_run_testing::ObserveGMBlock(run, kind, 1.0, 23);
 }
 
 class GMPartnerRun : public ::testing::TestWithParam<int> {};

@@ -12,6 +12,7 @@
 #include "engine/mt_forward.h"
 #include "engine/refraction_solver.h"
 #include "engine/res_forward_invers.h"
+#include "engine/tests/gm_observation_support.h"
 #include "engine/tests/inversion_run_support.h"
 
 // The blocks of the cross-gradient partners in the joint system: every partner's block
@@ -56,42 +57,7 @@ void ObservePicks(InversionRun& run) {
 // Points every 1.5 m, 0.5 m above the ground; observed values of a dense (1 g/cm³) or
 // susceptible (0.05 SI) block.
 void ObserveGravityMagnetics(InversionRun& run, int kind) {
-  ResForwardInvers& calc = run.calc;
-  GMJointTerms truth;
-  truth.GMKind = kind;
-  truth.GMGridX = calc.gridX.Clone();
-  truth.GMGridDepth = calc.gridDepth.Clone();
-  truth.GMGridTopo = calc.gridTopo.Clone();
-  truth.GMFieldSettings = arofdoubleM(15, NoValue);
-  if (kind == 1) {
-    truth.GMFieldSettings[kGMInclination] = 60.0;
-    truth.GMFieldSettings[kGMDeclination] = 0.0;
-    truth.GMFieldSettings[kGMIncidentField] = 50000.0;
-    truth.GMFieldSettings[kGMProfileAzimuth] = 0.0;
-    truth.GMFieldSettings[kGMAddsIncidentField] = 0.0;
-  }
-  for (int i = 0; i <= 15; ++i) {
-    GMPoint p;
-    p.x = 1.5 * i;
-    p.gravityHeight = p.magneticHeight = 0.5;
-    (kind == 0 ? p.gravityObserved : p.magneticObserved) = 0.0;
-    truth.GMPoints.Append(p);
-  }
-  BuildGMSensitivity(truth);
-  truth.GMModel = run.Uniform(0.0);
-  inversion_run_testing::AddBlock(truth.GMModel, kind == 0 ? 1.0 : 0.05);
-  CalcGMForward(truth);
-  auto term = std::make_unique<GMTerm>();
-  GMJointTerms& t = term->terms;
-  t.GMFieldSettings = truth.GMFieldSettings.Clone();
-  t.GMPoints = truth.GMPoints;
-  for (GMPoint& p : t.GMPoints) {
-    (kind == 0 ? p.gravityObserved : p.magneticObserved) =
-        kind == 0 ? p.gravityCalculated : p.magneticCalculated;
-    p.gravityCalculated = p.magneticCalculated = NoValue;
-  }
-  run.host.partnerCount = t.GMPoints.Length();
-  calc.jointTerms.Put(std::move(term));
+  inversion_run_testing::ObserveGMBlock(run, kind, 1.5, 15);
 }
 
 struct PartnerCase {
