@@ -488,7 +488,10 @@ bool testprocessing(Asource& sources, const elecarray& electrodes, bool useInver
     const source& src = sources[si];
     for (int r = 0; r < src.receivers.Length(); ++r, ++flat) {
       if (r >= src.resObs.Length() || !usable(src.resObs[r])) continue;
-      Record rec{si, r, flat};
+      Record rec;
+      rec.source = si;
+      rec.receiver = r;
+      rec.flat = flat;
       const int m = r < src.mIndex.Length() ? src.mIndex[r] : -1;
       const int n = r < src.nIndex.Length() ? src.nIndex[r] : -1;
       const std::pair<int, int> pairs[4][2] = {{{src.aIndex, m}, {1, 0}},

@@ -68,7 +68,9 @@ TwoLayerRun InvertTwoLayers(bool joinTEM) {
   run.calc.Invert();
   EXPECT_EQ(run.calc.IterationNumber, 3);
   EXPECT_EQ(run.calc.tdemJoint, joinTEM);
-  if (joinTEM) EXPECT_EQ(run.calc.dataRowCount, run.calc.TEMRowOffset + 5);
+  if (joinTEM) {
+    EXPECT_EQ(run.calc.dataRowCount, run.calc.TEMRowOffset + 5);
+  }
 
   run.calc.model = InversionRun::CopyOf(run.calc.SectionGrid);
   run.calc.SetupTDEMJoint();
