@@ -167,8 +167,6 @@ bool ResForwardInvers::SetUpInversion() {
     return false;
   }
   if (staticShiftMode != 0) BuildStaticShiftGroups();
-  // The MT static-shift parameters are appended here with their terms.
-  firstMTStaticShift = parameterCount;
   // The MT stations join on the resistivity model, their rows after the data rows so far.
   // A whole-model run has widened the model grid past the section the MT grid is
   // padded from, so the MT data stay out of it.
@@ -186,6 +184,10 @@ bool ResForwardInvers::SetUpInversion() {
     else
       s.MTJoint = false;
   }
+  // The MT static shifts come last; a run starts from none.
+  MagnetotelluricTerm()->ResetShifts();
+  firstMTStaticShift = parameterCount;
+  if (s.MTJoint) parameterCount += MagnetotelluricTerm()->ParameterCount();
   const int P = parameterCount;
 
   AverageGroups();

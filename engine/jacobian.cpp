@@ -127,25 +127,6 @@ void AddStaticShiftColumns(ResForwardInvers& calc, int N1) {
   }
 }
 
-// MT static shifts: -1 in the rows of every station's apparent resistivities of both
-// modes.
-void SetMTStaticShiftColumns(ResForwardInvers& calc) {
-  const CalcSettings& s = calc.Settings();
-  if (!s.MTJoint || !s.MTStaticShifts) return;
-  const int P = calc.JacobianColumns.Length(), N = calc.dataRowCount;
-  const JointDataRows& rows = calc.jointRows;
-  const int mode = rows.mtMode == 1 ? 1 : 0;
-  for (int station = 0; station < rows.mtStations.Length(); ++station) {
-    const int column = calc.firstMTStaticShift + station;
-    if (column < 0 || column >= P) continue;
-    for (const int m : {mode, 1 - mode})
-      for (const int q : rows.mtStations[station].resistivityIndex[m]) {
-        const int row = calc.MTRowOffset + q;
-        if (q >= 0 && row < N) At(calc, column, row) = -1.0f;
-      }
-  }
-}
-
 // The parameters in the order the items of the sensitivity task take them. The pool
 // cuts a long task into one chunk of neighbouring items per thread, but the parameters
 // of the bottom row (and of the edge columns) own the extension rows (columns) of the
@@ -306,10 +287,7 @@ bool ResForwardInvers::CalcJacobian(bool jointIPPass) {
   if (!jointIPPass && settings_.MTJoint) {
     if (!RunMTForward(true) || StopRequested()) return false;
   }
-  if (!jointIPPass) {
-    AddStaticShiftColumns(*this, N1);
-    SetMTStaticShiftColumns(*this);
-  }
+  if (!jointIPPass) AddStaticShiftColumns(*this, N1);
   ApplyChainRule(*this, jointIPPass, G, N1);
   if (!jointIPPass && crossGradientJoint && JointPartner == 0)
     return AddRefractionSensitivities(N1);

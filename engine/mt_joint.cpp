@@ -23,7 +23,8 @@ void ResForwardInvers::SetupMTJoint() {
   MTTerm& term = *MagnetotelluricTerm();
   if (!term.First()) return;
   const CalcSettings& s = settings_;
-  term.SetModes({s.Mmode1, s.Emode1, s.MTEffInversion, s.MTBerdImpedance, s.ipper1});
+  term.SetModes(
+      {s.Mmode1, s.Emode1, s.MTEffInversion, s.MTBerdImpedance, s.ipper1, s.MTStaticShifts});
   term.SetCallbacks([this] { return StopRequested(); }, [this] { host_->ProcessMessages(); });
   PartnerGrid grid;
   grid.x = gridX;
@@ -72,7 +73,7 @@ bool ResForwardInvers::RunMTForward(bool withSensitivities) {
       F[p] = ResDerivative(model[c.x][c.y]);
   }
   term.SetParameterFactors(F);
-  return term.AddJacobianBlock(JacobianColumns, MTRowOffset, 0);
+  return term.AddJacobianBlock(JacobianColumns, MTRowOffset, firstMTStaticShift);
 }
 
 }  // namespace qv

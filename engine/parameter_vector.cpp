@@ -47,6 +47,11 @@ void ResForwardInvers::BuildParameterVector() {
   for (int j = std::max(firstStaticShift, 0); j < std::min(firstMTStaticShift, P); ++j)
     if (j - firstStaticShift < staticShifts.Length())
       modelVector[j] = staticShifts[j - firstStaticShift];
+  if (settings_.MTJoint) {
+    const MTTerm& mt = *MagnetotelluricTerm();
+    for (int k = 0; k < mt.ParameterCount() && firstMTStaticShift + k < P; ++k)
+      modelVector[firstMTStaticShift + k] = mt.Shift(k);
+  }
 }
 
 void ResForwardInvers::SetDataNormKinds() {

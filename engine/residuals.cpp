@@ -97,7 +97,7 @@ void ResForwardInvers::CalcResiduals() {
       for (int f = 0; f < index.Length(); ++f)
         if (index[f] >= 0)
           set(MTRowOffset + index[f],
-              ValueAt(values.observed, f, 0.0) - ValueAt(values.calculated, f, 0.0) + shift);
+              ValueAt(values.observed, f, 0.0) - ValueAt(values.calculated, f, 0.0) - shift);
     };
     for (const MTStationRows& st : jointRows.mtStations)
       for (int mode = 0; mode < 2; ++mode) {

@@ -134,7 +134,10 @@ double ResForwardInvers::TryStep(double t) {
       staticShifts[k] =
           std::min(b, std::max(-b, savedStaticShifts[k] + step(firstStaticShift + k)));
   }
-  // The MT static shifts (bounded by +-5) join here with the MT terms.
+  if (settings_.MTJoint) {
+    MTTerm& mt = *MagnetotelluricTerm();
+    for (int k = 0; k < mt.ParameterCount(); ++k) mt.StepShift(k, step(firstMTStaticShift + k));
+  }
 
   if (!CalcForward(false)) {
     inversionFailed = true;

@@ -43,6 +43,8 @@ bool MTTerm::Setup(const PartnerGrid& grid, CalcHost&) {
   if (!first_) return false;
   MTForwardInvers2d& first = *first_;
   bothModes_ = false;
+  shiftBlocks_ = 0;
+  shiftStations_ = 0;
   if (modes_.tm && modes_.te) {
     first.mode = kMTModeTM;
     if (second_) second_->mode = kMTModeTE;
@@ -94,6 +96,10 @@ bool MTTerm::Setup(const PartnerGrid& grid, CalcHost&) {
   if (!refused.empty()) platform::ShowMessage(refused, platform::MessageKind::Warning);
 
   rowCount_ = first.NumberData(bothModes_);
+  if (modes_.staticShifts) {
+    shiftBlocks_ = bothModes_ ? 2 : 1;
+    shiftStations_ = first.stations.Length();
+  }
 
   // What the weights, residuals and goal function read of the block.
   rows_.mtMode = first.mode;
@@ -128,9 +134,58 @@ void MTTerm::UpdateRows() const {
     rows.tipperReal = ValuesOf(first, 2, 1, i);
     rows.tipperImag = ValuesOf(first, 3, 1, i);
   }
+  ShiftsToRows();
+}
+
+void MTTerm::ShiftsToRows() const {
+  if (!first_) return;
+  const int n = std::min(first_->stations.Length(), rows_.mtStations.Length());
+  for (int i = 0; i < n; ++i)
+    for (int m = 0; m < 2; ++m)
+      rows_.mtStations[i].staticShift[m] = first_->stations[i].staticShift[m];
+}
+
+tstation* MTTerm::ShiftStation(int k) const {
+  if (!first_ || k < 0 || k >= ParameterCount()) return nullptr;
+  const int s = k % shiftStations_;
+  return s < first_->stations.Length() ? &first_->stations[s] : nullptr;
+}
+
+int MTTerm::ShiftMode(int k) const {
+  const int m = first_ && first_->mode == kMTModeTE ? 1 : 0;
+  return shiftStations_ > 0 && k / shiftStations_ == 1 ? 1 - m : m;
+}
+
+double MTTerm::Shift(int k) const {
+  const tstation* st = ShiftStation(k);
+  return st ? st->staticShift[ShiftMode(k)] : 0.0;
+}
+
+void MTTerm::SetShift(int k, double value) {
+  tstation* st = ShiftStation(k);
+  if (!st) return;
+  st->staticShift[ShiftMode(k)] = value;
+  ShiftsToRows();
+}
+
+void MTTerm::StepShift(int k, double delta) {
+  const tstation* st = ShiftStation(k);
+  if (!st) return;
+  const double moved = st->savedStaticShift[ShiftMode(k)] + delta;
+  SetShift(k, std::clamp(moved, -kMTStaticShiftBound, kMTStaticShiftBound));
+}
+
+void MTTerm::ResetShifts() {
+  if (!first_) return;
+  for (tstation& st : first_->stations)
+    for (int m = 0; m < 2; ++m) st.staticShift[m] = st.savedStaticShift[m] = 0.0;
+  ShiftsToRows();
 }
 
 void MTTerm::SaveResponses() {
+  if (ParameterCount() > 0)
+    for (tstation& st : first_->stations)
+      for (int m = 0; m < 2; ++m) st.savedStaticShift[m] = st.staticShift[m];
   saved_.clear();
   for (const MTForwardInvers2d* mt : {first_, second_}) {
     std::vector<StationResponses>& kept = saved_.emplace_back();
@@ -143,7 +198,13 @@ void MTTerm::SaveResponses() {
 }
 
 void MTTerm::RestoreResponses() {
-  if (saved_.size() != 2) return;
+  if (ParameterCount() > 0)
+    for (tstation& st : first_->stations)
+      for (int m = 0; m < 2; ++m) st.staticShift[m] = st.savedStaticShift[m];
+  if (saved_.size() != 2) {
+    ShiftsToRows();
+    return;
+  }
   int k = 0;
   for (MTForwardInvers2d* mt : {first_, second_}) {
     const std::vector<StationResponses>& kept = saved_[static_cast<std::size_t>(k++)];
@@ -179,20 +240,22 @@ void MTTerm::Forward() {
 
 bool MTTerm::AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const {
   if (!first_) return true;
-  if (!JointBlockFits(columns, row0, col0, first_->datumCount, first_->parameterCount, Name()))
+  if (!JointBlockFits(columns, row0, 0, first_->datumCount, first_->parameterCount, Name()) ||
+      !JointBlockFits(columns, row0, col0, rowCount_, ParameterCount(), Name()))
     return false;
   first_->PrepareJointFactors(factors_);
-  // The objects write parameter p's rows into their column p: from col0 on.
-  if (col0 == 0) {
-    first_->jacobian.columns = columns;
-  } else {
-    arTSSEVector from(columns.Length() - col0);
-    for (int c = 0; c < from.Length(); ++c) from[c] = columns[col0 + c];
-    first_->jacobian.columns = from;
-  }
+  // The objects write main parameter p's rows into column p.
+  first_->jacobian.columns = columns;
   first_->jacobian.rowOffset = row0;
   if (SecondInUse()) second_->jacobian = first_->jacobian;
   RunObjects(true);
+  // A shift adds to ln rho_a of its station and mode: 1 in those rows, 0 elsewhere.
+  for (int k = 0; k < ParameterCount(); ++k) {
+    if (k % shiftStations_ >= rows_.mtStations.Length()) continue;
+    TSSEVector& column = *columns[col0 + k];
+    for (const int q : rows_.mtStations[k % shiftStations_].resistivityIndex[ShiftMode(k)])
+      if (q >= 0 && q < rowCount_) column.SetValue(row0 + q, 1.0f);
+  }
   return true;
 }
 
@@ -200,22 +263,23 @@ void MTTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& w
   observed = arofdoubleM(rowCount_, 0.0);
   calculated = arofdoubleM(rowCount_, 0.0);
   weights = arofdoubleM(rowCount_, 0.0);
-  auto put = [&](const arofintM& index, const MTDatumValues& values) {
+  auto put = [&](const arofintM& index, const MTDatumValues& values, double shift) {
     for (int f = 0; f < index.Length(); ++f) {
       const int q = index[f];
       if (q < 0 || q >= rowCount_ || f >= values.observed.Length()) continue;
       observed[q] = values.observed[f];
-      calculated[q] = values.calculated[f];
+      const double c = values.calculated[f];
+      calculated[q] = c != NoValue ? c + shift : c;
       weights[q] = 1.0;
     }
   };
   for (const MTStationRows& st : rows_.mtStations) {
     for (int m = 0; m < 2; ++m) {
-      put(st.resistivityIndex[m], st.resistivity[m]);
-      put(st.phaseIndex[m], st.phase[m]);
+      put(st.resistivityIndex[m], st.resistivity[m], st.staticShift[m]);
+      put(st.phaseIndex[m], st.phase[m], 0.0);
     }
-    put(st.tipperRealIndex, st.tipperReal);
-    put(st.tipperImagIndex, st.tipperImag);
+    put(st.tipperRealIndex, st.tipperReal, 0.0);
+    put(st.tipperImagIndex, st.tipperImag, 0.0);
   }
 }
 

@@ -8,22 +8,28 @@
 #include "engine/joint/joint_term.h"
 
 // The MT stations joined to the resistivity inversion: they share the resistivity model
-// (no columns of their own) and add a block of data rows after the data rows so far.
-// The window's two MT objects compute the block: the first holds the stations and
-// frequencies, the second shares them and computes TE when both modes or the effective
-// impedance are inverted.
+// (its parameters are the first columns of the joint system) and add a block of data rows
+// after the data rows so far. The window's two MT objects compute the block: the first
+// holds the stations and frequencies, the second shares them and computes TE when both
+// modes or the effective impedance are inverted. With static shifts the term has columns
+// of its own: one galvanic shift of ln rho_a per station and inverted mode.
 namespace qv {
 
 class MTForwardInvers2d;
+struct tstation;
 
 // The MT switches of the window for a run.
 struct MTModes {
-  bool tm = false;         // "TM inversion"
-  bool te = false;         // "TE inversion"
-  bool effective = false;  // "Eff inversion"
-  bool berd = false;       // "Eff/Berd impedance"
-  bool tipper = false;     // "Tipper inversion"
+  bool tm = false;            // "TM inversion"
+  bool te = false;            // "TE inversion"
+  bool effective = false;     // "Eff inversion"
+  bool berd = false;          // "Eff/Berd impedance"
+  bool tipper = false;        // "Tipper inversion"
+  bool staticShifts = false;  // "With static shifts"
 };
+
+// The largest MT static shift (ln units) either way.
+inline constexpr double kMTStaticShiftBound = 5.0;
 
 class MTTerm final : public JointTerm {
  public:
@@ -35,7 +41,8 @@ class MTTerm final : public JointTerm {
   std::string Name() const override { return "MT"; }
   // The MT data the first object numbered at the last Setup.
   int RowCount() const override { return rowCount_; }
-  int ParameterCount() const override { return 0; }
+  // With static shifts one column per station and inverted mode, else none.
+  int ParameterCount() const override { return shiftBlocks_ * shiftStations_; }
   // The switches and the calls the objects make while they work (both before Setup).
   void SetModes(const MTModes& modes) { modes_ = modes; }
   void SetCallbacks(std::function<bool()> stopRequested, std::function<void()> whileWaiting);
@@ -51,12 +58,14 @@ class MTTerm final : public JointTerm {
   // d(model variable) per main parameter of the block's derivatives, before
   // AddJacobianBlock.
   void SetParameterFactors(const arofdoubleM& factors) { factors_ = factors; }
-  // The response with its derivatives into the block at (row0, col0): the objects write
-  // their rows there while they compute, so the response and the rows of jointRows follow
-  // as with Forward.
+  // The response with its derivatives into rows row0 on: d(datum) / d(main parameter) in
+  // the main columns from 0 (the objects write them while they compute, so the response
+  // and the rows of jointRows follow as with Forward), and the static-shift columns from
+  // col0.
   bool AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const override;
   // Per row the observed and calculated values on the inversion's scale, weight 1 (the
-  // MT weights of the joint system are the data weights' own).
+  // MT weights of the joint system are the data weights' own); a calculated ln rho_a
+  // carries its station's static shift of the mode.
   void Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const override;
   // The MT window reads the store's stations, which the objects computed on: nothing to do.
   void WriteBack(CalcHost& host, const ararofdoubleM& shown) const override;
@@ -69,9 +78,22 @@ class MTTerm final : public JointTerm {
   bool BothModes() const { return bothModes_; }
   // The rows of jointRows from the stations' current values.
   void UpdateRows() const;
-  // The objects' calculated station values, and putting them back (with the rows).
+  // The objects' calculated station values and static shifts, and putting them back
+  // (with the rows).
   void SaveResponses();
   void RestoreResponses();
+
+  // Static shifts. Shift parameter k belongs to station k % S (S stations) and, by its
+  // block k / S, to the first object's mode (block 0) or, with both modes, to the other
+  // one (block 1): it is added to the station's calculated ln rho_a of that mode. The
+  // stations keep the values (the MT window shows the calculated curves shifted).
+  int ShiftMode(int k) const;
+  double Shift(int k) const;
+  void SetShift(int k, double value);
+  // Shift k := its value at the last SaveResponses + delta, within +-kMTStaticShiftBound.
+  void StepShift(int k, double delta);
+  // Every station's shifts of both modes := 0 (a run starts from none).
+  void ResetShifts();
 
  private:
   struct StationResponses {
@@ -79,6 +101,8 @@ class MTTerm final : public JointTerm {
     arofcomplexM tipper;
   };
   void RunObjects(bool withSensitivities) const;
+  tstation* ShiftStation(int k) const;
+  void ShiftsToRows() const;
 
   JointDataRows& rows_;
   MTForwardInvers2d* first_ = nullptr;
@@ -90,6 +114,8 @@ class MTTerm final : public JointTerm {
   arofdoubleM factors_;
   bool bothModes_ = false;
   int rowCount_ = 0;
+  int shiftBlocks_ = 0;    // 0 without static shifts, 2 with both modes, else 1
+  int shiftStations_ = 0;  // stations at the last Setup
   std::vector<std::vector<StationResponses>> saved_;
 };
 

@@ -168,15 +168,14 @@ TEST(JointBlocks, EveryPartnersBlockHoldsTheCentralDifferencesOfItsForwardAtItsP
   }
 }
 
-// The MT stations share the resistivity model: their block sits in the main columns, in
-// the rows after the main data (from MTRowOffset), and holds the central differences of
-// the stations' own forward in ln rho of one cell group.
-TEST(JointBlocks, TheMTBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) {
-  InversionRun run(24);
+// Four stations over a conductive block observing 50 ohm-m and 50 degrees in both modes,
+// joined with TM and TE inverted as separate data (and, with `shifts`, static shifts);
+// the set-up of the first iteration's joint system done.
+void JoinMTStations(InversionRun& run, MTForwardInvers2d& first, MTForwardInvers2d& second,
+                    bool shifts) {
   ararofdoubleM truth = run.Uniform(100.0);
   inversion_run_testing::AddBlock(truth, 10.0);
   run.ObserveResistivity(truth, truth);
-  MTForwardInvers2d first(nullptr), second(nullptr);
   for (const double f : {3e4, 1e5, 3e5}) first.omegas.Append(2.0 * std::numbers::pi * f);
   const int nf = first.omegas.Length();
   first.stations = tstations(4);
@@ -192,15 +191,27 @@ TEST(JointBlocks, TheMTBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) {
   }
   ResForwardInvers& calc = run.calc;
   calc.jointTerms.Put(std::make_unique<MTTerm>(calc.jointRows, &first, &second));
-  run.Settings([](CalcSettings& s) {
+  run.Settings([&](CalcSettings& s) {
     s.MTJoint = true;
     s.Mmode1 = true;
     s.Emode1 = true;
+    s.MTStaticShifts = shifts;
   });
   ASSERT_TRUE(calc.SetUpInversion());
   calc.IterationNumber = 1;
   ASSERT_TRUE(calc.PrepareIterationSystem());
   ASSERT_TRUE(run.messages.Messages().empty());
+}
+
+// The MT stations share the resistivity model: their block sits in the main columns, in
+// the rows after the main data (from MTRowOffset), and holds the central differences of
+// the stations' own forward in ln rho of one cell group.
+TEST(JointBlocks, TheMTBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) {
+  InversionRun run(24);
+  MTForwardInvers2d first(nullptr), second(nullptr);
+  ASSERT_NO_FATAL_FAILURE(JoinMTStations(run, first, second, false));
+  ResForwardInvers& calc = run.calc;
+  const int nf = first.omegas.Length();
   const MTTerm& term = *calc.MagnetotelluricTerm();
   ASSERT_TRUE(term.BothModes());
   const int rows = term.RowCount(), row0 = calc.MTRowOffset, G = calc.MainParameterCount;
@@ -239,6 +250,51 @@ TEST(JointBlocks, TheMTBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) {
   }
   EXPECT_GT(largest, 0.0);
   calc.model = InversionRun::CopyOf(base);
+}
+
+// With static shifts the MT term has columns of its own after every other parameter:
+// per inverted mode and station one shift of the calculated ln rho_a. Each shift column
+// holds the central differences of the stations' data in that shift, in every row of the
+// joint system (1 in its station's apparent resistivities of its mode, 0 elsewhere).
+TEST(JointBlocks, TheMTStaticShiftColumnsHoldTheCentralDifferencesOfTheStationsData) {
+  InversionRun run(24);
+  MTForwardInvers2d first(nullptr), second(nullptr);
+  ASSERT_NO_FATAL_FAILURE(JoinMTStations(run, first, second, true));
+  ResForwardInvers& calc = run.calc;
+  MTTerm& term = *calc.MagnetotelluricTerm();
+  const int S = first.stations.Length(), G = calc.MainParameterCount;
+  ASSERT_TRUE(term.BothModes());
+  ASSERT_EQ(term.ParameterCount(), 2 * S);
+  ASSERT_EQ(calc.firstMTStaticShift, G);
+  ASSERT_EQ(calc.parameterCount, G + 2 * S);
+  ASSERT_EQ(calc.JacobianColumns.Length(), calc.parameterCount);
+  const int row0 = calc.MTRowOffset, rows = term.RowCount(), N = calc.dataRowCount;
+  ASSERT_EQ(N, row0 + rows);
+
+  auto dataWith = [&](int k, double value) {
+    term.SetShift(k, value);
+    arofdoubleM observed, calculated, weights;
+    term.Data(observed, calculated, weights);
+    return calculated;
+  };
+  const double h = 1e-3;
+  for (int k = 0; k < term.ParameterCount(); ++k) {
+    SCOPED_TRACE("shift " + std::to_string(k));
+    EXPECT_EQ(term.ShiftMode(k), k < S ? first.mode : 1 - first.mode);
+    const double at = 0.1 * k;  // the differences about a shift that is not 0
+    const arofdoubleM up = dataWith(k, at + h), down = dataWith(k, at - h);
+    term.SetShift(k, 0.0);
+    const TSSEVector& column = *calc.JacobianColumns[calc.firstMTStaticShift + k];
+    ASSERT_EQ(column.Length(), N);
+    for (int i = 0; i < row0; ++i) ASSERT_EQ(column.GetValue(i), 0.0f) << "main row " << i;
+    int touched = 0;
+    for (int i = 0; i < rows; ++i) {
+      const double fd = (up[i] - down[i]) / (2 * h);
+      ASSERT_NEAR(column.GetValue(row0 + i), fd, 1e-6) << "MT row " << i;
+      touched += fd != 0.0;
+    }
+    EXPECT_EQ(touched, first.omegas.Length());
+  }
 }
 
 // A term's block that does not fit where it is asked for is refused with a message, and

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "engine/mt_forward.h"
 #include "engine/tests/inversion_run_support.h"
@@ -83,19 +85,21 @@ struct StationsOverBlock {
   InversionRun run{24};
   ararofdoubleM truth, start;
   MTForwardInvers2d first{nullptr}, second{nullptr};
-  StationsOverBlock() {
+  // startAtTruth: the inversion starts from the block itself, not from 100 ohm m.
+  explicit StationsOverBlock(bool startAtTruth = false) {
     truth = run.Uniform(100.0);
     AddBlock(truth, 10.0);
-    start = run.Uniform(100.0);
+    start = startAtTruth ? InversionRun::CopyOf(truth) : run.Uniform(100.0);
     run.ObserveResistivity(truth, start);
     ObserveStations(run, truth, start, first);
   }
-  void Join(bool bothModes) {
+  void Join(bool bothModes, bool staticShifts = false) {
     run.calc.jointTerms.Put(std::make_unique<MTTerm>(run.calc.jointRows, &first, &second));
     run.Settings([&](CalcSettings& s) {
       s.MTJoint = true;
       s.Mmode1 = true;
       s.Emode1 = bothModes;
+      s.MTStaticShifts = staticShifts;
     });
   }
 };
@@ -126,6 +130,74 @@ TEST(MTJointInversion, MTAndResistivityMisfitsBothFall) {
   const double mainAfter = MainMisfit(run, result);
   EXPECT_LT(mtAfter, 0.5 * mtBefore);
   EXPECT_LT(mainAfter, 0.5 * mainBefore);
+}
+
+// A galvanic distortion at station 5 (x = 13, over the block's edge) multiplies its
+// apparent resistivities of both modes by 2; the phases stay. Each inversion starts from
+// the block the data came from, so the inversion of the undistorted data has nothing to
+// fit and keeps the block: whatever the distorted inversion changes in the model is what
+// the distortion leaked into it. With static shifts the station's two shifts take up ln 2
+// and the model stays; without, the model bends to fit the distortion. The shifts are
+// damped towards 0, so a little of the distortion is left to the model: the test allows a
+// tenth of what it does to the model without shifts, and at most 3 % of rho on average
+// (15 % in the worst cell).
+TEST(MTJointInversion, AStationsDistortedResistivitiesAreTakenUpByItsStaticShifts) {
+  constexpr int kDistorted = 5;
+  struct Result {
+    ararofdoubleM model;
+    std::vector<std::array<double, 2>> shifts;
+  };
+  auto invert = [&](bool distorted, bool staticShifts) {
+    StationsOverBlock f(true);
+    if (distorted)
+      for (arofdoubleM& rho : f.first.stations[kDistorted].rhoObserved)
+        for (double& v : rho) v *= 2.0;
+    f.Join(true, staticShifts);
+    // The MT data weighted well above the shifts' damping.
+    f.run.Settings([](CalcSettings& s) { s.MTWeight = 10.0; });
+    f.run.calc.iterCount = 3;
+    f.run.calc.useIterCount = true;
+    f.run.calc.Invert();
+    EXPECT_TRUE(f.run.messages.Messages().empty());
+    EXPECT_EQ(f.run.calc.parameterCount,
+              f.run.calc.MainParameterCount + (staticShifts ? 2 * 8 : 0));
+    Result r{InversionRun::CopyOf(f.run.calc.SectionGrid), {}};
+    for (const tstation& st : f.first.stations)
+      r.shifts.push_back({st.staticShift[0], st.staticShift[1]});
+    return r;
+  };
+  const Result plain = invert(false, false);
+  const Result shifted = invert(true, true);
+  const Result bent = invert(true, false);
+
+  for (int m = 0; m < 2; ++m) {
+    SCOPED_TRACE("mode " + std::to_string(m));
+    EXPECT_NEAR(shifted.shifts[kDistorted][m], std::log(2.0), 0.05 * std::log(2.0));
+    for (int s = 0; s < static_cast<int>(shifted.shifts.size()); ++s) {
+      if (s != kDistorted) {
+        EXPECT_LT(std::abs(shifted.shifts[s][m]), 0.05) << "station " << s;
+      }
+      EXPECT_EQ(plain.shifts[s][m], 0.0);
+      EXPECT_EQ(bent.shifts[s][m], 0.0);
+    }
+  }
+  // The largest and the root-mean-square difference of ln rho from the plain model.
+  auto differences = [&](const ararofdoubleM& a) {
+    double largest = 0.0, sum = 0.0;
+    int n = 0;
+    for (int c = 0; c < a.Length(); ++c)
+      for (int r = 0; r < a[c].Length(); ++r, ++n) {
+        const double d = std::log(a[c][r] / plain.model[c][r]);
+        largest = std::max(largest, std::abs(d));
+        sum += d * d;
+      }
+    return std::array<double, 2>{largest, std::sqrt(sum / n)};
+  };
+  const std::array<double, 2> withShifts = differences(shifted.model);
+  const std::array<double, 2> without = differences(bent.model);
+  for (int k = 0; k < 2; ++k) EXPECT_LT(withShifts[k], 0.1 * without[k]) << k;
+  EXPECT_LT(withShifts[0], 0.15);
+  EXPECT_LT(withShifts[1], 0.03);
 }
 
 // A stop within the smoothing search puts the model back to the step's start: the

@@ -141,7 +141,9 @@ TEST(Residuals, JointRowsAtTheirDatumIndex) {
       EXPECT_DOUBLE_EQ(r[tem + 2], std::log(4.0));  // first list: its logarithm
     }
     EXPECT_DOUBLE_EQ(r[calc.MTRowOffset + 0], -0.5);
-    EXPECT_DOUBLE_EQ(r[calc.MTRowOffset + 1], 1.25);  // observed - calculated + shift
+    // The station's shift belongs to the calculated ln rho_a, as the goal function and
+    // the MT plot count it.
+    EXPECT_DOUBLE_EQ(r[calc.MTRowOffset + 1], 0.75);  // observed - (calculated + shift)
   }
 }
 
