@@ -154,13 +154,7 @@ class MTOverAHalfSpace : public MTMenuCommands {
     for (arofdoubleM& column : section.ValueLayers[0])
       for (double& v : column) v = 100.0;
     form->flags.ModelChanged = true;
-    std::string text = "periods\n0.0001 0.0003 0.001 0.003 0.01\n";
-    for (int i = 0; i < 5; ++i) {
-      text += "{\nS" + std::to_string(i) + "\n" + std::to_string(0.015 + 0.01 * i) + " 0\n";
-      text += "ro_a_tm 100 100 100 100 100\nphi_tm 45 45 45 45 45\n";
-      text += "ro_a_te 100 100 100 100 100\nphi_te 45 45 45 45 45\n}\n";
-    }
-    Load("mt_half_space.m2d", text);
+    Load("mt_half_space.m2d", Stations());
     window = qobject_cast<Tmtfrm*>(ProgramWindow("Tmtfrm"));
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(form->methods.mt.Stations.Length(), 5);
@@ -171,6 +165,20 @@ class MTOverAHalfSpace : public MTMenuCommands {
     MainFormTest::TearDown();
     DestroyProgramWindows();
     ClearWindowFactories();
+  }
+  // Five stations reading the half-space; station `distorted` reads its apparent
+  // resistivities of both modes `factor` times.
+  static std::string Stations(int distorted = -1, int factor = 1) {
+    std::string text = "periods\n0.0001 0.0003 0.001 0.003 0.01\n";
+    for (int i = 0; i < 5; ++i) {
+      const std::string rho = std::to_string(i == distorted ? 100 * factor : 100);
+      std::string rhos;
+      for (int f = 0; f < 5; ++f) rhos += " " + rho;
+      text += "{\nS" + std::to_string(i) + "\n" + std::to_string(0.015 + 0.01 * i) + " 0\n";
+      text += "ro_a_tm" + rhos + "\nphi_tm 45 45 45 45 45\n";
+      text += "ro_a_te" + rhos + "\nphi_te 45 45 45 45 45\n}\n";
+    }
+    return text;
   }
   double CaptionError() const {
     const QString caption = window->windowTitle();
@@ -239,6 +247,61 @@ TEST_F(MTOverAHalfSpace, TheForwardGivesTheHalfSpaceInBothModesAndTheCaptionFoll
       for (int x = plot.left() + 2; x < plot.right() - 2; x += 3)
         if (picture.pixelColor(x, y).saturation() > 60) ++coloured;
     EXPECT_GT(coloured, 50);
+  }
+  platform::SetChartTextDrawer(plain);
+}
+
+// Station S2 reads twice the half-space's apparent resistivity in both modes, as a
+// galvanic distortion does. Inverted jointly "With static shifts", the station's shifts
+// take up most of ln 2 (the engine's tests hold the figure; here the line's own
+// resistivity data pull the model as well), and the calculated section of the MT window
+// shows the station's curves shifted onto its readings.
+TEST_F(MTOverAHalfSpace, AJointInversionWithStaticShiftsShowsTheShiftedCurves) {
+  MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* plain = platform::SetChartTextDrawer(&markup);
+  constexpr int kDistorted = 2;
+  Load("mt_half_space_shifted.m2d", Stations(kDistorted, 2));
+  ASSERT_EQ(form->methods.mt.Stations.Length(), 5);
+  TMTMenus& menus = *form->MTMenus1;
+  MTStore& mt = form->methods.mt;
+  for (QAction* item : {menus.IvertMTdata1, menus.Mmode1, menus.Emode1, menus.Withstaticshifts1})
+    if (!item->isChecked()) item->trigger();
+  ASSERT_TRUE(mt.IvertMTdata1 && mt.Mmode1 && mt.Emode1 && mt.WithStaticShifts);
+  // The MT data weighted well above the shifts' damping.
+  messages.InputNext("10");
+  menus.SetweightofMT1->trigger();
+  ASSERT_DOUBLE_EQ(mt.Weight, 10.0);
+  form->inversion.IterNumb = 3;
+  form->inversion.UseIterNumb = true;
+  form->abcToolbarButton1Click();
+  EXPECT_TRUE(messages.Messages().empty());
+
+  window->resize(700, 600);
+  window->show();
+  for (int m = 0; m < 2; ++m) {
+    SCOPED_TRACE("mode " + std::to_string(m));
+    const tstation& station = mt.Stations[kDistorted];
+    const double shift = station.staticShift[m];
+    EXPECT_GT(shift, 0.8 * std::log(2.0));
+    EXPECT_LT(shift, 1.05 * std::log(2.0));
+    for (int s = 0; s < mt.Stations.Length(); ++s)
+      if (s != kDistorted) {
+        EXPECT_LT(std::abs(mt.Stations[s].staticShift[m]), 0.1) << "station " << s;
+      }
+    (m == 0 ? window->SpeedButton3 : window->SpeedButton5)->click();  // "Tm", "Te"
+    window->SpeedButton1->click();                                    // "r"
+    // The points run station by station, five periods each: the station's calculated
+    // curve times e^shift, on its readings of 200 ohm m.
+    const TPseudoSection2d& calculated = *window->PseudoSection2d2;
+    ASSERT_EQ(calculated.PointCount - 1, 25);
+    for (int f = 0; f < 5; ++f) {
+      const double shown = calculated.Vertices[1 + 5 * kDistorted + f].Value;
+      EXPECT_NEAR(shown, station.rhoCalculated[m][f] * std::exp(shift), 1e-6 * shown);
+      EXPECT_NEAR(shown, 200.0, 20.0) << "period " << f;
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(window->grab().toImage().save(
+        QString(QV_BINARY_DIR) + "/mt_static_shifts_" + QString::number(m) + ".png", "PNG"));
   }
   platform::SetChartTextDrawer(plain);
 }
