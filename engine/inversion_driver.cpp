@@ -167,7 +167,7 @@ void ResForwardInvers::SaveStepState() {
                                                  s.dvCalcAlt.Clone(), s.appCalcAlt.Clone()};
   }
   savedPartnerCalculated = partnerCalculated.Clone();
-  if (tdemJoint && TDEMJoint) TDEMJoint->SaveTEMResponses();
+  if (tdemJoint) SaveTEMResponses();
   if (settings_.MTJoint) SaveMTResponses();
   updateDirection = arofdoubleM(parameterCount);
 }
@@ -193,7 +193,7 @@ void ResForwardInvers::RestoreStepStart() {
   restore(savedPartnerCalculated, partnerCalculated);
   // The gravity or magnetic points' values follow the restored partner grid.
   if (crossGradientJoint && (JointPartner == 1 || JointPartner == 2)) BuildGMPartnerModel(true);
-  if (tdemJoint && TDEMJoint) TDEMJoint->RestoreTEMResponses(*this);
+  if (tdemJoint) RestoreTEMResponses();
   if (settings_.MTJoint) RestoreMTResponses();
 }
 

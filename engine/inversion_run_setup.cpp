@@ -62,7 +62,7 @@ bool ResForwardInvers::SetUpInversion() {
 
   // Which terms take part.
   transforms.BoundedInversion = s.Limbasedinv1;
-  tdemJoint = s.InvertTDEMdata1 && TDEMJoint && TDEMJoint->HasStations() && ipMode == 0;
+  tdemJoint = s.InvertTDEMdata1 && HasTEMStations() && ipMode == 0;
   crossGradientJoint = s.Seismic2 || s.Magneticdata1 || s.Gravitydata1 || s.IPdata1;
   WholeModel = s.Wholemodelinv1 && FullModelStyle(inversionStyle) && !s.PolygonChartVisible;
   ImageGuidedJoint = s.BGimage1;

@@ -32,7 +32,6 @@
 #include "engine/sp_points.h"
 #include "engine/survey_records.h"
 #include "engine/task_kinds.h"
-#include "engine/tdem_joint_term.h"
 #include "engine/wave_systems.h"
 #include "engine/wavenumber_fit.h"
 #include "engine/worker_pool.h"
@@ -55,6 +54,8 @@
 // The operations (forward solution, misfit, inversion, ...) are members implemented
 // in their own files.
 namespace qv {
+
+class TEMTerm;
 
 // State of one worker of the pool for the task bodies (slot 0 serves the calling thread
 // when the pool has no workers).
@@ -707,8 +708,10 @@ class ResForwardInvers : public WavenumberSolverState,
   ararofdoubleM GMPartnerGrid;
 
   // ---- TDEM joint terms (tdem_joint.cpp)
-  // The TDEM term over the window's TDEM store; null: no TDEM data to join.
-  std::unique_ptr<TDEMJointTerm> TDEMJoint;
+  // The TDEM term of jointTerms over the window's TDEM store; null: no TDEM data to join.
+  TEMTerm* TDEMTerm() const;
+  // There is a TDEM term with stations.
+  bool HasTEMStations() const;
   // The TDEM block after the data rows so far (TEMRowOffset) and the stations' layers
   // and footprints on the model grid; called by the inversion set-up before the MT
   // set-up, and by the TDEM window.
@@ -717,8 +720,12 @@ class ResForwardInvers : public WavenumberSolverState,
   // forward run of the inversion, and by the TDEM window. False (message shown) when
   // the TEM calculation refuses.
   bool UpdateTEMStationModels();
-  // The TDEM rows of the Jacobian, after CalcJacobian.
+  // The TDEM rows of the Jacobian, after CalcJacobian (false, with a message, when the
+  // block does not fit or the TEM calculation refuses).
   bool AddTEMSensitivities();
+  // The stations' calculated data of the saved model, and putting them back.
+  void SaveTEMResponses();
+  void RestoreTEMResponses();
 
   // ---- Magnetotelluric joint terms (mt_joint.cpp)
   // The MT term of jointTerms, always there (without MT objects until the window hands

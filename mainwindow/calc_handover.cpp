@@ -1,8 +1,8 @@
 #include "mainwindow/calc_handover.h"
 
+#include "engine/joint/tem_term.h"
 #include "engine/mt_forward.h"
 #include "engine/res_forward_invers.h"
-#include "engine/tem/tem_joint.h"
 #include "mainwindow/apriori_boundaries.h"
 #include "mainwindow/model_slot_copies.h"
 #include "mainwindow/seismic_handover.h"
@@ -275,10 +275,11 @@ void HandOverTEMStations(MainState& st, ResForwardInvers& calc, tem::TEMPool* po
   // it makes are at once the store's.
   TDEMStore& tdem = st.methods.tdem;
   if (tdem.Data.TEMProfile.TEMStations.IsEmpty()) {
-    calc.TDEMJoint.reset();
+    calc.jointTerms.Remove<TEMTerm>();
     return;
   }
-  calc.TDEMJoint = std::make_unique<tem::TEMJoint>(tdem.Data, tdem.Calculation, tdem.Model, pool);
+  calc.jointTerms.Put(
+      std::make_unique<TEMTerm>(calc.jointRows, tdem.Data, tdem.Calculation, tdem.Model, pool));
 }
 
 void HandOverGravityMagnetics(const MainState& st, const ModelSectionData& section,

@@ -79,7 +79,7 @@ void HandOverMTObjects(ResForwardInvers& calc, MTForwardInvers2d* first, MTForwa
 void HandOverGravityMagnetics(const MainState& state, const ModelSectionData& section,
                               ResForwardInvers& calc);
 
-// The TDEM store's soundings as the TDEM term of the next run (none without stations);
+// The TDEM store's soundings as the TDEM term of calc.jointTerms (none without stations);
 // pool: the TDEM window's workers, if it is open.
 void HandOverTEMStations(MainState& state, ResForwardInvers& calc, tem::TEMPool* pool = nullptr);
 

@@ -22,8 +22,9 @@ struct PartnerGrid {
   arofdoubleM depth;  // relative depths of the rows' lines
   arofdoubleM topo;   // surface at every x node
   double topoFlattening = 0.0;
-  bool wholeModel = false;   // the node grid of "Whole model inv"
-  ararofintM cellParameter;  // [row][column], -1: no parameter
+  double waterSurface = 0.0;  // the water rows' top where the ground lies below it
+  bool wholeModel = false;    // the node grid of "Whole model inv"
+  ararofintM cellParameter;   // [row][column], -1: no parameter
   std::int32_t parameterCount = 0;
   arPoints parameterCells;  // per parameter its cells (column, row)
   arofintM usedParameters;  // the cell map's parameter list
@@ -77,6 +78,13 @@ class JointTermList {
     for (const std::unique_ptr<JointTerm>& t : terms_)
       if (auto* found = dynamic_cast<Term*>(t.get())) return found;
     return nullptr;
+  }
+  // Drops the term of that kind, if there is one.
+  template <class Term>
+  void Remove() {
+    std::erase_if(terms_, [](const std::unique_ptr<JointTerm>& t) {
+      return dynamic_cast<Term*>(t.get()) != nullptr;
+    });
   }
   const std::vector<std::unique_ptr<JointTerm>>& Terms() const { return terms_; }
 

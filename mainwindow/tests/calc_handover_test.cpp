@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/distance_tables.h"
+#include "engine/joint/tem_term.h"
 #include "engine/mt_forward.h"
 #include "engine/res_forward_invers.h"
 #include "engine/testing/forward_setup.h"
@@ -149,7 +150,7 @@ TEST_F(CalcHandOver, MTStationsAndSwitchesReachTheMTObjects) {
 
 TEST_F(CalcHandOver, TEMStationsAndGravityPointsReachTheTerms) {
   ASSERT_TRUE(HandOverInversion(st, section, {}, calc));
-  EXPECT_EQ(calc.TDEMJoint, nullptr);  // no stations: no TDEM term
+  EXPECT_EQ(calc.TDEMTerm(), nullptr);  // no stations: no TDEM term
 
   TDEMStore& tdem = st.methods.tdem;
   tdem.InvertTDEMdata1 = true;
@@ -165,8 +166,8 @@ TEST_F(CalcHandOver, TEMStationsAndGravityPointsReachTheTerms) {
   st.methods.gravityMagnetic.GMPoints = {point};
   st.methods.gravityMagnetic.GMFieldSettings = arofdoubleM(9, NoValue);
   ASSERT_TRUE(HandOverInversion(st, section, {}, calc));
-  ASSERT_NE(calc.TDEMJoint, nullptr);
-  EXPECT_TRUE(calc.TDEMJoint->HasStations());
+  ASSERT_NE(calc.TDEMTerm(), nullptr);
+  EXPECT_TRUE(calc.TDEMTerm()->HasStations());
   EXPECT_TRUE(calc.Settings().InvertTDEMdata1);
   EXPECT_EQ(calc.Settings().TEMCone.TEMConeTop, 0.25);
   ASSERT_NE(calc.GravityMagneticTerm(), nullptr);
@@ -181,6 +182,11 @@ TEST_F(CalcHandOver, TEMStationsAndGravityPointsReachTheTerms) {
   EXPECT_EQ(gm.GMPoints[0].gravityBase, 0.5);
   EXPECT_EQ(gm.GMFieldSettings.Length(), 9);
   EXPECT_EQ(gm.SectionX.Length(), section.XNodes.Length());
+
+  // Without stations again, the term goes.
+  tdem.Data.TEMProfile.TEMStations = tem::arStationData();
+  ASSERT_TRUE(HandOverInversion(st, section, {}, calc));
+  EXPECT_EQ(calc.TDEMTerm(), nullptr);
 }
 
 TEST_F(CalcHandOver, AnInversionWritesItsModelIntoTheSection) {

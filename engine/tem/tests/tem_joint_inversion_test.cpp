@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "engine/joint/tem_term.h"
 #include "engine/pseudo_log.h"
-#include "engine/tem/tem_joint.h"
 #include "engine/tem/tem_waveforms.h"
 #include "engine/tem/tests/loop_station.h"
 #include "engine/tests/inversion_run_support.h"
@@ -44,10 +44,11 @@ TwoLayerRun InvertTwoLayers(bool joinTEM) {
   TEMData data;
   data.TEMProfile.ChannelList = {1e-7, 3e-7, 1e-6, 3e-6, 1e-5};
   data.TEMProfile.SecondChannelList = arofdoubleM(5, 1.0);
-  data.TEMProfile.TEMStations = {test_stations::LoopStation(11.5, data.TEMProfile.ChannelList, "T1")};
+  data.TEMProfile.TEMStations = {
+      test_stations::LoopStation(11.5, data.TEMProfile.ChannelList, "T1")};
   TEMTables tables;
   TEMModelSettings model;
-  run.calc.TDEMJoint = std::make_unique<TEMJoint>(data, tables, model);
+  run.calc.jointTerms.Put(std::make_unique<TEMTerm>(run.calc.jointRows, data, tables, model));
   StationData& st = data.TEMProfile.TEMStations[0];
 
   // The observed values: the response of the truth.

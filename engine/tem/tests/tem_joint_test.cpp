@@ -1,4 +1,4 @@
-#include "engine/tem/tem_joint.h"
+#include "engine/joint/tem_term.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,16 @@ namespace {
 
 const arofdoubleM kTimes{1e-6, 3e-6, 1e-5, 3e-5};
 
-StationData LoopStation(double x) { return test_stations::LoopStation(x, kTimes); }
+StationData LoopStation(double x) {
+  return test_stations::LoopStation(x, kTimes);
+}
 
 struct JointFixture {
   TEMData data;
   TEMTables tables;
   TEMModelSettings model;
   ResForwardInvers calc{1};
-  TEMJoint* joint = nullptr;
+  TEMTerm* joint = nullptr;
 
   // A 20 m grid of 1 m columns and `rows` rows from 0.5 m growing by 1.2.
   explicit JointFixture(int rows = 8) {
@@ -38,9 +40,9 @@ struct JointFixture {
     calc.gridDepth = fixtures::LayerDepths(0.5, 1.2, rows);
     calc.gridTopo = arofdoubleM(calc.gridX.Length());
     calc.model = fixtures::UniformModel(calc.gridX, calc.gridDepth, 100.0);
-    auto term = std::make_unique<TEMJoint>(data, tables, model);
+    auto term = std::make_unique<TEMTerm>(calc.jointRows, data, tables, model);
     joint = term.get();
-    calc.TDEMJoint = std::move(term);
+    calc.jointTerms.Put(std::move(term));
   }
   StationData& Station(int i = 0) { return data.TEMProfile.TEMStations[i]; }
 
@@ -120,11 +122,11 @@ TEST(TEMJoint, RestoredResponsesAreThoseSaved) {
   f.calc.SetupTDEMJoint();
   ASSERT_TRUE(f.calc.UpdateTEMStationModels());
   const arofdoubleM before = f.Station().CalculatedValues[1][0].Clone();
-  f.joint->SaveTEMResponses();
+  f.joint->SaveResponses();
   f.calc.model = fixtures::UniformModel(f.calc.gridX, f.calc.gridDepth, 10.0);
   ASSERT_TRUE(f.calc.UpdateTEMStationModels());
   ASSERT_NE(f.Station().CalculatedValues[1][0][1], before[1]);
-  f.joint->RestoreTEMResponses(f.calc);
+  f.joint->RestoreResponses();
   for (int k = 0; k < before.Length(); ++k) {
     EXPECT_EQ(f.Station().CalculatedValues[1][0][k], before[k]);
     EXPECT_EQ(f.calc.jointRows.temStations[0].secondCalculated[0][k], before[k]);

@@ -1,16 +1,19 @@
-#include "engine/tem/tem_joint.h"
+#include "engine/joint/tem_term.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/mesh_build.h"
 #include "engine/pseudo_log.h"
-#include "engine/res_forward_invers.h"
 #include "engine/tem/tem_response.h"
 #include "numeric/array_helpers.h"
+#include "platform/messages.h"
 
-namespace qv::tem {
+namespace qv {
 namespace {
+
+using tem::StationData;
+using tem::TEMLayerCell;
 
 // The model x node nearest to x (the first of equal distance).
 int NearestNode(const arofdoubleM& nodes, double x) {
@@ -28,33 +31,33 @@ double CellValue(const ararofdoubleM& grid, int column, int row) {
 
 }  // namespace
 
-TEMJoint::TEMJoint(TEMData& data, TEMTables& tables, const TEMModelSettings& model, TEMPool* pool)
-    : data_(data), tables_(tables), model_(model), pool_(pool) {}
+TEMTerm::TEMTerm(JointDataRows& rows, tem::TEMData& data, tem::TEMTables& tables,
+                 const tem::TEMModelSettings& model, tem::TEMPool* pool)
+    : rows_(rows), data_(data), tables_(tables), model_(model), pool_(pool) {}
 
-bool TEMJoint::HasStations() const {
+bool TEMTerm::HasStations() const {
   return !data_.TEMProfile.TEMStations.IsEmpty();
 }
 
-TEMRunContext TEMJoint::Context() {
-  return TEMRunContext{tables_, data_.TEMTimeDomain, pool_};
+tem::TEMRunContext TEMTerm::Context() const {
+  return tem::TEMRunContext{tables_, data_.TEMTimeDomain, pool_};
 }
 
-void TEMJoint::SetupTDEMJoint(ResForwardInvers& calc) {
-  calc.TEMRowOffset = calc.dataRowCount;
-  BuildTEMStationIndex(data_);
-  calc.dataRowCount += data_.TEMDataCount;
+bool TEMTerm::Setup(const PartnerGrid& grid, CalcHost&) {
+  tem::BuildTEMStationIndex(data_);
+  rowCount_ = data_.TEMDataCount;
 
-  arStationData& stations = data_.TEMProfile.TEMStations;
-  const arofdoubleM& x = calc.gridX;
-  const arofdoubleM& depths = calc.gridDepth;
+  tem::arStationData& stations = data_.TEMProfile.TEMStations;
+  const arofdoubleM& x = grid.x;
+  const arofdoubleM& depths = grid.depth;
+  const arofdoubleM& topo = grid.topo;
   const int rows = std::max(depths.Length() - 1, 1);
   const double lastDepth = depths.IsEmpty() ? 0.0 : depths.back();
   double lowest = 0.0;
-  for (int i = 0; i < calc.gridTopo.Length(); ++i)
-    lowest = i == 0 ? calc.gridTopo[i] : std::max(lowest, calc.gridTopo[i]);
+  for (int i = 0; i < topo.Length(); ++i) lowest = i == 0 ? topo[i] : std::max(lowest, topo[i]);
   auto nodeDepth = [&](int g, double z) {
-    const double s = g < calc.gridTopo.Length() ? calc.gridTopo[g] : 0.0;
-    return NodeHeight(s, z, lowest, lastDepth, calc.topoFlattening, calc.waterSurface);
+    const double s = g < topo.Length() ? topo[g] : 0.0;
+    return NodeHeight(s, z, lowest, lastDepth, grid.topoFlattening, grid.waterSurface);
   };
 
   arofdoubleM positions(stations.Length());
@@ -66,19 +69,19 @@ void TEMJoint::SetupTDEMJoint(ResForwardInvers& calc) {
     st.Thicknesses = arofdoubleM(std::max(depths.Length() - 2, 0));
     for (int j = 0; j < st.Thicknesses.Length(); ++j)
       st.Thicknesses[j] = nodeDepth(g, depths[j + 1]) - nodeDepth(g, depths[j]);
-    const TEMFootprintEdges edges = TEMFootprint(calc.Settings().TEMCone, positions, i, lastDepth);
+    const tem::TEMFootprintEdges edges = tem::TEMFootprint(cone_, positions, i, lastDepth);
     TEMLayerCells[i] = tem::TEMLayerCells(edges, st.Position, x, rows);
   }
 
-  JointDataRows& joint = calc.jointRows;
-  joint.TEM3Data = data_.TEMTimeDomain;
-  joint.TEMLogScale = model_.TEMLinearZone;
-  ShareRows(calc);
+  rows_.TEM3Data = data_.TEMTimeDomain;
+  rows_.TEMLogScale = model_.TEMLinearZone;
+  ShareRows();
+  return true;
 }
 
-void TEMJoint::ShareRows(ResForwardInvers& calc) const {
-  const arStationData& stations = data_.TEMProfile.TEMStations;
-  DynArray<TEMStationRows>& rows = calc.jointRows.temStations;
+void TEMTerm::ShareRows() const {
+  const tem::arStationData& stations = data_.TEMProfile.TEMStations;
+  DynArray<TEMStationRows>& rows = rows_.temStations;
   if (rows.Length() != stations.Length()) rows = DynArray<TEMStationRows>(stations.Length());
   for (int i = 0; i < stations.Length(); ++i) {
     const StationData& st = stations[i];
@@ -92,8 +95,12 @@ void TEMJoint::ShareRows(ResForwardInvers& calc) const {
   }
 }
 
-bool TEMJoint::SetLayerResistivities(const ResForwardInvers& calc, std::string& message) {
-  arStationData& stations = data_.TEMProfile.TEMStations;
+void TEMTerm::TakeModel(ararofdoubleM& model) {
+  resistivity_ = model;
+}
+
+bool TEMTerm::SetLayerResistivities(std::string& message) const {
+  tem::arStationData& stations = data_.TEMProfile.TEMStations;
   if (TEMLayerCells.Length() != stations.Length()) {
     message = "The TDEM stations changed since the TDEM set-up of the inversion.";
     return false;
@@ -109,7 +116,7 @@ bool TEMJoint::SetLayerResistivities(const ResForwardInvers& calc, std::string& 
     for (int j = 0; j < layers; ++j) {
       double sum = 0.0, weights = 0.0;
       for (const TEMLayerCell& cell : TEMLayerCells[i][j]) {
-        const double rho = CellValue(calc.model, cell.column, j);
+        const double rho = CellValue(resistivity_, cell.column, j);
         if (rho == NoValue || !(rho > 0.0)) continue;
         sum += cell.weight * std::log(rho);
         weights += cell.weight;
@@ -125,18 +132,27 @@ bool TEMJoint::SetLayerResistivities(const ResForwardInvers& calc, std::string& 
   return true;
 }
 
-bool TEMJoint::UpdateTEMStationModels(ResForwardInvers& calc, std::string& message) {
-  if (!SetLayerResistivities(calc, message)) return false;
-  TEMRunContext run = Context();
-  for (int i = 0; i < data_.TEMProfile.TEMStations.Length(); ++i)
-    if (!ComputeTEMStation(run, data_, model_, i, message)) return false;
+bool TEMTerm::ComputeResponses() {
+  std::string message;
+  bool ok = SetLayerResistivities(message);
+  tem::TEMRunContext run = Context();
+  for (int i = 0; ok && i < data_.TEMProfile.TEMStations.Length(); ++i)
+    ok = tem::ComputeTEMStation(run, data_, model_, i, message);
+  if (!ok) {
+    platform::ShowMessage(message, platform::MessageKind::Error);
+    return false;
+  }
   // The responses are new lists: the joint rows follow them.
-  ShareRows(calc);
+  ShareRows();
   return true;
 }
 
-void TEMJoint::SaveTEMResponses() {
-  const arStationData& stations = data_.TEMProfile.TEMStations;
+void TEMTerm::Forward() {
+  ComputeResponses();
+}
+
+void TEMTerm::SaveResponses() {
+  const tem::arStationData& stations = data_.TEMProfile.TEMStations;
   savedResponses_ = DynArray<DynArray<ararofdoubleM>>(stations.Length());
   for (int i = 0; i < stations.Length(); ++i) {
     savedResponses_[i] = DynArray<ararofdoubleM>(2);
@@ -145,29 +161,57 @@ void TEMJoint::SaveTEMResponses() {
   }
 }
 
-void TEMJoint::RestoreTEMResponses(ResForwardInvers& calc) {
-  arStationData& stations = data_.TEMProfile.TEMStations;
+void TEMTerm::RestoreResponses() {
+  tem::arStationData& stations = data_.TEMProfile.TEMStations;
   if (savedResponses_.Length() != stations.Length()) return;
   for (int i = 0; i < stations.Length(); ++i)
     for (int list = 0; list < 2; ++list)
       stations[i].CalculatedValues[list] = CopyDoubleMatrix(savedResponses_[i][list]);
-  ShareRows(calc);
+  ShareRows();
 }
 
-bool TEMJoint::AddTEMSensitivities(ResForwardInvers& calc, std::string& message) {
-  if (!SetLayerResistivities(calc, message)) return false;
-  TEMRunContext run = Context();
+void TEMTerm::SetCellDerivatives(const ararofintM& cellParameter, const ararofdoubleM& factors) {
+  cellParameter_ = cellParameter;
+  cellFactors_ = factors;
+}
+
+bool TEMTerm::AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const {
+  // The block spans the parameters of the cell map; every datum index lies inside it.
+  int parameters = 0;
+  for (const arofintM& row : cellParameter_)
+    for (const std::int32_t p : row) parameters = std::max(parameters, p + 1);
+  for (const StationData& st : data_.TEMProfile.TEMStations)
+    for (const ararofintM& list : st.DataIndex)
+      for (const arofintM& index : list)
+        for (const std::int32_t q : index)
+          if (q >= rowCount_) {
+            platform::ShowMessage(
+                "The TDEM stations changed since the TDEM set-up of the inversion.",
+                platform::MessageKind::Error);
+            return false;
+          }
+  if (!JointBlockFits(columns, row0, col0, rowCount_, parameters, Name())) return false;
+  std::string message;
+  if (WriteBlock(columns, row0, col0, message)) return true;
+  platform::ShowMessage(message, platform::MessageKind::Error);
+  return false;
+}
+
+bool TEMTerm::WriteBlock(arTSSEVector& columns, int row0, int col0, std::string& message) const {
+  if (!SetLayerResistivities(message)) return false;
+  tem::TEMRunContext run = Context();
   const bool td = data_.TEMTimeDomain;
   const int nt = data_.TEMProfile.ChannelList.Length();
   const double a = model_.TEMLinearZone;
-  const ararofintM& cellParameter = calc.cellMap.cellParameter;
-  arStationData& stations = data_.TEMProfile.TEMStations;
+  const ararofintM& cellParameter = cellParameter_;
+  tem::arStationData& stations = data_.TEMProfile.TEMStations;
   for (int i = 0; i < stations.Length(); ++i) {
     StationData& st = stations[i];
-    TEMReferenceFactors factors;
+    tem::TEMReferenceFactors factors;
     factors.R[0] = st.Configuration.TEMReference;
-    TEMJacobian jacobian;
-    const TEMRunResult result = TEMStationSensitivity(run, data_.TEMProfile, i, jacobian, factors);
+    tem::TEMJacobian jacobian;
+    const tem::TEMRunResult result =
+        tem::TEMStationSensitivity(run, data_.TEMProfile, i, jacobian, factors);
     if (!result.Ok()) {
       message = result.error;
       return false;
@@ -180,14 +224,13 @@ bool TEMJoint::AddTEMSensitivities(ResForwardInvers& calc, std::string& message)
             cell.column >= cellParameter[j].Length())
           continue;
         const std::int32_t p = cellParameter[j][cell.column];
-        if (p == NoParameter || p >= calc.JacobianColumns.Length()) continue;
-        const double rho = CellValue(calc.model, cell.column, j);
+        if (p < 0) continue;  // NoParameter
+        const double rho = CellValue(resistivity_, cell.column, j);
         if (rho == NoValue || !(rho > 0.0)) continue;
         // d rho_layer / d (model variable of the cell): the layer is a weighted geometric
         // mean of its cells, so d rho_layer / d rho_cell = w rho_layer / rho_cell.
-        const double v = calc.ResDerivative(rho) * layerRho / rho * cell.weight;
-        float* column = calc.JacobianColumns[p]->Data();
-        const int length = calc.JacobianColumns[p]->Length();
+        const double v = CellValue(cellFactors_, cell.column, j) * layerRho / rho * cell.weight;
+        float* column = columns[col0 + p]->Data();
         for (int list = td ? 1 : 0; list < 2; ++list) {
           const ararofintM& index = st.DataIndex[list];
           const ararofdoubleM& calculated = st.CalculatedValues[list];
@@ -207,8 +250,7 @@ bool TEMJoint::AddTEMSensitivities(ResForwardInvers& calc, std::string& message)
               const int position = td ? k + m * nt : (2 * m + list) * nt + k;
               const double d = CellValue(derivative, j, position);
               if (d == NoValue) continue;
-              const int row = calc.TEMRowOffset + q;
-              if (row >= length) continue;
+              const int row = row0 + q;
               column[row] = static_cast<float>(column[row] + d * v * K);
             }
         }
@@ -218,4 +260,24 @@ bool TEMJoint::AddTEMSensitivities(ResForwardInvers& calc, std::string& message)
   return true;
 }
 
-}  // namespace qv::tem
+void TEMTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const {
+  observed = arofdoubleM(rowCount_, 0.0);
+  calculated = arofdoubleM(rowCount_, 0.0);
+  weights = arofdoubleM(rowCount_, 0.0);
+  for (const TEMStationRows& station : rows_.temStations)
+    for (int list = rows_.TEM3Data ? 1 : 0; list < 2; ++list) {
+      const ararofintM& index = list == 0 ? station.firstList : station.secondList;
+      for (int m = 0; m < index.Length(); ++m)
+        for (int k = 0; k < index[m].Length(); ++k) {
+          const int q = index[m][k];
+          if (q < 0 || q >= rowCount_) continue;
+          observed[q] = TEMDatumValue(rows_, station, list, m, k, false);
+          calculated[q] = TEMDatumValue(rows_, station, list, m, k, true);
+          weights[q] = 1.0;
+        }
+    }
+}
+
+void TEMTerm::WriteBack(CalcHost&, const ararofdoubleM&) const {}
+
+}  // namespace qv
