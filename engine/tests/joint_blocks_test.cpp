@@ -9,9 +9,11 @@
 
 #include "engine/joint/gm_term.h"
 #include "engine/joint/mt_term.h"
+#include "engine/joint/tem_term.h"
 #include "engine/mt_forward.h"
 #include "engine/refraction_solver.h"
 #include "engine/res_forward_invers.h"
+#include "engine/tem/tests/loop_station.h"
 #include "engine/tests/gm_observation_support.h"
 #include "engine/tests/inversion_run_support.h"
 
@@ -58,6 +60,23 @@ void ObservePicks(InversionRun& run) {
 // susceptible (0.05 SI) block.
 void ObserveGravityMagnetics(InversionRun& run, int kind) {
   inversion_run_testing::ObserveGMBlock(run, kind, 1.5, 15);
+}
+
+// Columns of their own with the values of `columns`.
+arTSSEVector CopyOfColumns(const arTSSEVector& columns) {
+  arTSSEVector copy(columns.Length());
+  for (int c = 0; c < copy.Length(); ++c) {
+    copy[c] = std::make_shared<TSSEVector>(columns[c]->Length());
+    copy[c]->Assign(*columns[c]);
+  }
+  return copy;
+}
+
+bool SameValues(const arTSSEVector& a, const arTSSEVector& b) {
+  for (int c = 0; c < a.Length(); ++c)
+    for (int r = 0; r < a[c]->Length(); ++r)
+      if (a[c]->GetValue(r) != b[c]->GetValue(r)) return false;
+  return true;
 }
 
 struct PartnerCase {
@@ -297,6 +316,145 @@ TEST(JointBlocks, TheMTStaticShiftColumnsHoldTheCentralDifferencesOfTheStationsD
   }
 }
 
+// Two loop soundings over the line of a conductive block, joined to the resistivity
+// inversion and set up for its first iteration.
+struct TDEMRun {
+  InversionRun run{24};
+  tem::TEMData data;
+  tem::TEMTables tables;
+  tem::TEMModelSettings settings;
+  const arofdoubleM times{1e-7, 3e-7, 1e-6, 3e-6, 1e-5};
+
+  TDEMRun() {
+    ararofdoubleM truth = run.Uniform(100.0);
+    inversion_run_testing::AddBlock(truth, 10.0);
+    run.ObserveResistivity(truth, truth);
+    data.TEMProfile.ChannelList = times;
+    data.TEMProfile.SecondChannelList = arofdoubleM(times.Length(), 1.0);
+    for (const double x : {8.5, 14.5})
+      data.TEMProfile.TEMStations.Append(tem::test_stations::LoopStation(x, times));
+    ResForwardInvers& calc = run.calc;
+    calc.jointTerms.Put(std::make_unique<TEMTerm>(calc.jointRows, data, tables, settings));
+  }
+
+  // The pseudo-log's linear zone a fifth of the smallest response, the system of the
+  // first iteration; false when a step refused.
+  bool Prepare() {
+    ResForwardInvers& calc = run.calc;
+    calc.SetupTDEMJoint();
+    if (!calc.UpdateTEMStationModels()) return false;
+    double smallest = 1e300;
+    for (const tem::StationData& st : data.TEMProfile.TEMStations)
+      for (const double v : st.CalculatedValues[1][0]) smallest = std::min(smallest, std::abs(v));
+    settings.TEMLinearZone = smallest / 5;
+    run.Settings([](CalcSettings& s) { s.InvertTDEMdata1 = true; });
+    if (!calc.SetUpInversion() || !calc.tdemJoint) return false;
+    calc.IterationNumber = 1;
+    return calc.PrepareIterationSystem();
+  }
+};
+
+// The TDEM soundings share the resistivity model too: their block sits in the main
+// columns, in the rows after the main data (from TEMRowOffset), and holds the central
+// differences of the stations' own responses on the inversion's scale in ln rho of one
+// cell group.
+TEST(JointBlocks, TheTDEMBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) {
+  TDEMRun t;
+  ASSERT_TRUE(t.Prepare());
+  ASSERT_TRUE(t.run.messages.Messages().empty());
+  ResForwardInvers& calc = t.run.calc;
+  const TEMTerm& term = *calc.TDEMTerm();
+  const int rows = term.RowCount(), row0 = calc.TEMRowOffset, G = calc.MainParameterCount;
+  ASSERT_EQ(rows, 2 * t.times.Length());
+  ASSERT_EQ(row0, calc.receiverTotal);
+  ASSERT_EQ(calc.dataRowCount, row0 + rows);
+  ASSERT_EQ(term.ParameterCount(), 0);
+  ASSERT_EQ(calc.JacobianColumns.Length(), G);
+
+  // The groups of the footprints' edge cells (a shift by one column moves a partial
+  // cell's weight or one from outside the footprint there), and the last group, outside
+  // every footprint.
+  std::vector<int> groups{G - 1};
+  for (const DynArray<DynArray<tem::TEMLayerCell>>& layers : term.TEMLayerCells)
+    for (const int r : {0, 6}) {
+      ASSERT_GT(layers[r].Length(), 1);
+      for (const tem::TEMLayerCell& cell : {layers[r][0], layers[r][layers[r].High()]}) {
+        const int k = calc.cellMap.cellParameter[r][cell.column];
+        if (k >= 0 && std::find(groups.begin(), groups.end(), k) == groups.end())
+          groups.push_back(k);
+      }
+    }
+  ASSERT_GE(groups.size(), 7u);
+
+  // The stations' calculated data with the resistivity of group k times e^delta.
+  const arPoints& cells = calc.cellMap.parameterCells;
+  const ararofdoubleM base = InversionRun::CopyOf(calc.model);
+  auto dataWith = [&](int k, double delta) {
+    calc.model = InversionRun::CopyOf(base);
+    for (const IntPoint& cell : cells[k]) calc.model[cell.x][cell.y] *= std::exp(delta);
+    EXPECT_TRUE(calc.UpdateTEMStationModels());
+    arofdoubleM observed, calculated, weights;
+    term.Data(observed, calculated, weights);
+    return calculated;
+  };
+  const double h = 1e-4;
+  double largest = 0.0;
+  int nonZero = 0;
+  for (const int k : groups) {
+    SCOPED_TRACE("parameter " + std::to_string(k));
+    const arofdoubleM up = dataWith(k, h), down = dataWith(k, -h);
+    ASSERT_EQ(up.Length(), rows);
+    const TSSEVector& column = *calc.JacobianColumns[k];
+    ASSERT_EQ(column.Length(), calc.dataRowCount);
+    double scale = 0.0;
+    for (int i = 0; i < rows; ++i) scale = std::max(scale, std::abs(up[i] - down[i]) / (2 * h));
+    largest = std::max(largest, scale);
+    for (int i = 0; i < rows; ++i) {
+      const double fd = (up[i] - down[i]) / (2 * h);
+      if (fd != 0.0) ++nonZero;
+      ASSERT_NEAR(column.GetValue(row0 + i), fd, 2e-3 * std::abs(fd) + 1e-4 * scale + 1e-9)
+          << "TDEM row " << i;
+    }
+  }
+  EXPECT_GT(largest, 0.0);
+  EXPECT_GT(nonZero, rows);
+  calc.model = InversionRun::CopyOf(base);
+  ASSERT_TRUE(calc.UpdateTEMStationModels());
+}
+
+// The TDEM block is refused too where it does not fit, and at its place it gives the
+// rows the run's Jacobian holds.
+TEST(JointBlocks, ATDEMBlockThatDoesNotFitIsRefusedWithAMessage) {
+  TDEMRun t;
+  ASSERT_TRUE(t.Prepare());
+  ResForwardInvers& calc = t.run.calc;
+  const TEMTerm& term = *calc.TDEMTerm();
+  const int row0 = calc.TEMRowOffset;
+  struct Case {
+    const char* what;
+    int row0, col0;
+  };
+  for (const Case& c : {Case{"one row down", row0 + 1, 0}, Case{"one column right", row0, 1}}) {
+    SCOPED_TRACE(c.what);
+    t.run.messages.Reset();
+    arTSSEVector columns = CopyOfColumns(calc.JacobianColumns);
+    EXPECT_FALSE(term.AddJacobianBlock(columns, c.row0, c.col0));
+    ASSERT_EQ(t.run.messages.Messages().size(), 1u);
+    EXPECT_NE(t.run.messages.Messages()[0].find("TDEM block"), std::string::npos)
+        << t.run.messages.Messages()[0];
+    EXPECT_TRUE(SameValues(columns, calc.JacobianColumns));
+  }
+  // The block adds to what is there: at its place in columns without it, the run's rows.
+  t.run.messages.Reset();
+  arTSSEVector columns = CopyOfColumns(calc.JacobianColumns);
+  for (const TSSEVectorRef& column : columns)
+    for (int r = row0; r < column->Length(); ++r) column->Data()[r] = 0.0f;
+  EXPECT_FALSE(SameValues(columns, calc.JacobianColumns));
+  EXPECT_TRUE(term.AddJacobianBlock(columns, row0, 0));
+  EXPECT_TRUE(t.run.messages.Messages().empty());
+  EXPECT_TRUE(SameValues(columns, calc.JacobianColumns));
+}
+
 // A term's block that does not fit where it is asked for is refused with a message, and
 // nothing is written: neither clipped at the end of a column nor dropped for a missing one.
 TEST(JointBlocks, ABlockThatDoesNotFitIsRefusedWithAMessage) {
@@ -313,20 +471,7 @@ TEST(JointBlocks, ABlockThatDoesNotFitIsRefusedWithAMessage) {
   ASSERT_EQ(term.RowCount(), calc.dataRowCount - N1);
   ASSERT_EQ(term.ParameterCount(), G);
 
-  auto columnsCopy = [&] {
-    arTSSEVector copy(calc.JacobianColumns.Length());
-    for (int c = 0; c < copy.Length(); ++c) {
-      copy[c] = std::make_shared<TSSEVector>(calc.JacobianColumns[c]->Length());
-      copy[c]->Assign(*calc.JacobianColumns[c]);
-    }
-    return copy;
-  };
-  auto same = [](const arTSSEVector& a, const arTSSEVector& b) {
-    for (int c = 0; c < a.Length(); ++c)
-      for (int r = 0; r < a[c]->Length(); ++r)
-        if (a[c]->GetValue(r) != b[c]->GetValue(r)) return false;
-    return true;
-  };
+  auto columnsCopy = [&] { return CopyOfColumns(calc.JacobianColumns); };
   struct Case {
     const char* what;
     int row0, col0;
@@ -341,13 +486,13 @@ TEST(JointBlocks, ABlockThatDoesNotFitIsRefusedWithAMessage) {
     ASSERT_EQ(run.messages.Messages().size(), 1u);
     EXPECT_NE(run.messages.Messages()[0].find("Gravity block"), std::string::npos)
         << run.messages.Messages()[0];
-    EXPECT_TRUE(same(columns, calc.JacobianColumns));
+    EXPECT_TRUE(SameValues(columns, calc.JacobianColumns));
   }
   run.messages.Reset();
   arTSSEVector columns = columnsCopy();
   EXPECT_TRUE(term.AddJacobianBlock(columns, N1, G));
   EXPECT_TRUE(run.messages.Messages().empty());
-  EXPECT_TRUE(same(columns, calc.JacobianColumns));  // the same block at its place
+  EXPECT_TRUE(SameValues(columns, calc.JacobianColumns));  // the same block at its place
 
   // A missing column inside the block is refused too.
   columns[G + 3].reset();
