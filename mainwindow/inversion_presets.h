@@ -21,16 +21,16 @@ class PresetHost {
   virtual bool StopRequested() = 0;
   // The forward command; false when it failed.
   virtual bool PressForward() = 0;
-  virtual void RedrawObserved() {}
-  virtual void RefreshModel() {}
+  virtual void RedrawObserved() = 0;
+  virtual void RefreshModel() = 0;
   // The program setup's "Number of  surface layers" and the calculation's SurfaceLayers.
   virtual void SetSurfaceLayers(int count) = 0;
   // The cells ([column][row]) around buried electrodes that the last run flagged; empty
   // when it flagged none.
-  virtual ararofboolM BuriedElectrodeCells() { return {}; }
+  virtual ararofboolM BuriedElectrodeCells() = 0;
   // The cross-gradient coupling with the IP data at its joint stage 3: the other
   // parameter's model is smoothed along.
-  virtual bool CoupledWithIP() { return false; }
+  virtual bool CoupledWithIP() = 0;
 };
 
 // The model grids the procedures change, [column][row] (shared with the section).

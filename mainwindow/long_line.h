@@ -45,12 +45,12 @@ class LongLineHost {
   // The inversion command on the window now in the state and the section; the result
   // grid comes back in `window.Values`. False when the run failed.
   virtual bool InvertWindow(LineModel& window) = 0;
-  virtual bool StopRequested() const { return false; }
-  virtual void RunForward() {}
+  virtual bool StopRequested() const = 0;
+  virtual void RunForward() = 0;
   // After the whole line: whether a cell of the merged model lies at a limit of the
   // inversion. The windows' own runs cannot tell: their overlap columns are held close
   // to the previous window by narrow limits of the driver's making.
-  virtual void ShowRangeNote(bool /*limitReached*/) {}
+  virtual void ShowRangeNote(bool limitReached) = 0;
 };
 
 // Getwindinv: false (and a message) when W cannot cut the line or a window failed.

@@ -99,7 +99,7 @@ void FinishProjectRead(RealReader& in, MainState& state, ProjectReadContext& con
   if (context.paramSettingsRead) {
     // The window opens a project showing resistivity, with the settings kept for it (the
     // settings block holds those of the parameter shown at the save).
-    ScriptHost noCommands;
+    HeadlessScriptHost noCommands;
     Loadinvfromscript(state, noCommands, state.scripts.ScriptState, &state.scripts.ParamSettings[0],
                       false);
     RestoreLimitsFromParamSettings(state);

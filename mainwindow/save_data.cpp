@@ -305,7 +305,10 @@ bool SaveDataCommand(MainState& state, ModelSectionData& section, SaveHost& host
                      SaveDialogState& dialog) {
   host.StoreSectionScales();
   if (!state.flags.HasData && !state.flags.HasModel) return false;
-  host.RecordScriptStep();
+  // The settings of the parameter shown go to its store before anything is asked.
+  const int mode = state.view.ParamMode;
+  if (mode == 0 || mode == 1)
+    Saveinvtoscript(state, state.scripts.ScriptState, 0, false, &state.scripts.ParamSettings[mode]);
   if (host.ScriptRunMode() != 2) {
     const bool dataFilter =
         dialog.filterIndex >= Project && dialog.filterIndex <= ModelWithCalculated;

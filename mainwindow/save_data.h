@@ -83,37 +83,35 @@ std::vector<std::string> UnseenFilesReplaced(const SaveDialogState& dialog,
 bool ConfirmReplacingUnseenFiles(const SaveDialogState& dialog,
                                  const std::string& sectionPicture = ".bmp");
 
-// What the save command needs from the window. Every call has a do-nothing default.
+// What the save command needs from the window.
 class SaveHost {
  public:
   virtual ~SaveHost() = default;
   // 0 normal, 1 recording a script, 2 batch: no dialog, its settings as they are.
-  virtual int ScriptRunMode() const { return 0; }
-  virtual void StoreSectionScales() {}
-  // The current settings kept for a script being recorded.
-  virtual void RecordScriptStep() {}
+  virtual int ScriptRunMode() const = 0;
+  virtual void StoreSectionScales() = 0;
   // Shows the save dialog on `dialog`; false when it is cancelled.
-  virtual bool ShowSaveDialog(SaveDialogState& dialog) { return false; }
+  virtual bool ShowSaveDialog(SaveDialogState& dialog) = 0;
   // The window's parameter mode (0 resistivity, 1 IP), with the section scales kept.
-  virtual void SwitchParameter(int mode) {}
+  virtual void SwitchParameter(int mode) = 0;
   // "Noise settings", shown before a synthetic save with noise; false: cancelled.
-  virtual bool ShowNoiseSettings() { return true; }
+  virtual bool ShowNoiseSettings() = 0;
   // A picture of the window (model only: the model chart) under `fileName`.
-  virtual bool SaveSectionPicture(const std::string& fileName, bool modelOnly) { return false; }
+  virtual bool SaveSectionPicture(const std::string& fileName, bool modelOnly) = 0;
   // The section file (".sec") and its picture for the shown model chart.
-  virtual bool SaveSectionFile(const std::string& fileName) { return false; }
+  virtual bool SaveSectionFile(const std::string& fileName) = 0;
   // The extension of that picture: ".svg" for a drawing, ".bmp" for a bitmap.
-  virtual std::string SectionPictureExtension() const { return ".bmp"; }
+  virtual std::string SectionPictureExtension() const = 0;
   // The grid files of the model (filter 12).
-  virtual bool SaveGridFiles(const std::string& fileName) { return false; }
+  virtual bool SaveGridFiles(const std::string& fileName) = 0;
   // The axis and colour-scale settings strings in the form the window reads them back
   // in (a project keeps them so, and a save straight after opening writes the same).
-  virtual void NormaliseScaleTexts(SectionScales& texts) const {}
+  virtual void NormaliseScaleTexts(SectionScales& texts) const = 0;
   // The model text file written beside a saved project or data file.
-  virtual void SaveModelTextFile(const std::string& fileName) {}
-  virtual void SetCaption(std::string_view caption) {}
+  virtual void SaveModelTextFile(const std::string& fileName) = 0;
+  virtual void SetCaption(std::string_view caption) = 0;
   // The open dialog's initial folder.
-  virtual void SetOpenFolder(const std::string& folder) {}
+  virtual void SetOpenFolder(const std::string& folder) = 0;
 };
 
 // What the ProfileR writers read of the working state and the model section (the depth
@@ -126,9 +124,10 @@ ProfileRContent ProfileRContentOf(const MainState& state, const ModelSectionData
 bool SaveWithFilter(MainState& state, ModelSectionData& section, SaveHost& host,
                     const SaveDialogState& dialog);
 
-// SpeedButton2Click: nothing without data or a model; otherwise the dialog (not in a
-// batch run) and the question on files it did not name, then SaveWithFilter. Returns
-// whether a file was written.
+// SpeedButton2Click: nothing without data or a model; otherwise the settings of the
+// parameter shown into its store (ParamSettings), the dialog (not in a batch run) and
+// the question on files it did not name, then SaveWithFilter. Returns whether a file
+// was written.
 bool SaveDataCommand(MainState& state, ModelSectionData& section, SaveHost& host,
                      SaveDialogState& dialog);
 

@@ -21,22 +21,37 @@ struct MeshConstructorState;
 inline constexpr int kSettingsRecordLength = 200;
 inline constexpr int kMeshRecordLength = 30;
 
-// What a replayed step presses in the window. Defaults do nothing.
+// What a replayed step presses in the window.
 class ScriptHost {
  public:
   virtual ~ScriptHost() = default;
   // "Resistivity mode" (0) or "Polarizability mode" (1).
-  virtual void PressParameterMode(int /*parameter*/) {}
+  virtual void PressParameterMode(int parameter) = 0;
   // The active-channel list is shown, its item count, and selecting an item (which
   // loads that channel and runs the forward calculation).
-  virtual bool ChannelListVisible() const { return false; }
-  virtual int ChannelCount() const { return 0; }
-  virtual void SelectChannel(int /*position*/) {}
-  virtual void PressInversion() {}
-  virtual void RunTimeLapse() {}
-  virtual void FitColourRange() {}   // kind 5
-  virtual void DirectDrawing() {}    // kind 6
-  virtual void RemoveBigMisfit() {}  // kind 7
+  virtual bool ChannelListVisible() const = 0;
+  virtual int ChannelCount() const = 0;
+  virtual void SelectChannel(int position) = 0;
+  virtual void PressInversion() = 0;
+  virtual void RunTimeLapse() = 0;
+  virtual void FitColourRange() = 0;   // kind 5
+  virtual void DirectDrawing() = 0;    // kind 6
+  virtual void RemoveBigMisfit() = 0;  // kind 7
+};
+
+// For loading a stored settings record without replaying a step (`apply` false), which
+// presses nothing: a project being read, the switch between the parameters.
+class HeadlessScriptHost : public ScriptHost {
+ public:
+  void PressParameterMode(int) override {}
+  bool ChannelListVisible() const override { return false; }
+  int ChannelCount() const override { return 0; }
+  void SelectChannel(int) override {}
+  void PressInversion() override {}
+  void RunTimeLapse() override {}
+  void FitColourRange() override {}
+  void DirectDrawing() override {}
+  void RemoveBigMisfit() override {}
 };
 
 // The settings record of the current settings (200 reals, slots 48.. NoValue).
@@ -89,13 +104,13 @@ std::string BatchOutputName(const std::string& input, std::string_view extension
 class BatchHost : public ScriptHost {
  public:
   // Opens the data file without a dialog; false when it could not be read.
-  virtual bool OpenData(const std::string& /*path*/, int /*filterIndex*/) { return false; }
-  virtual bool CrossBoreholeSurvey() const { return false; }
-  virtual void ShowPseudoSection() {}
-  virtual void RefreshModelView() {}
-  virtual bool SaveProject(const std::string& /*path*/) { return false; }
+  virtual bool OpenData(const std::string& path, int filterIndex) = 0;
+  virtual bool CrossBoreholeSurvey() const = 0;
+  virtual void ShowPseudoSection() = 0;
+  virtual void RefreshModelView() = 0;
+  virtual bool SaveProject(const std::string& path) = 0;
   // The model grid file ("Grid file [*.dat]" under the name given).
-  virtual bool SaveGrid(const std::string& /*path*/) { return false; }
+  virtual bool SaveGrid(const std::string& path) = 0;
 };
 
 struct BatchSummary {

@@ -16,15 +16,15 @@ class TimeLapseHost {
  public:
   virtual ~TimeLapseHost() = default;
   virtual int PositionCount() const = 0;  // items of the active-channel list
-  virtual void StoreActiveChannel() {}
+  virtual void StoreActiveChannel() = 0;
   // Selects list position i and loads its channel (with redraw).
   virtual void LoadPosition(int position) = 0;
   virtual ararofdoubleM CurrentModel() const = 0;
   virtual void SetModel(const ararofdoubleM& grid) = 0;  // and refreshes the model view
-  virtual void ShowStartRms() {}
+  virtual void ShowStartRms() = 0;
   virtual void PressInversion() = 0;
   virtual void StorePosition(int position) = 0;  // StoreChannel of that position's channel
-  virtual bool SeriesStopRequested() const { return false; }
+  virtual bool SeriesStopRequested() const = 0;
 };
 
 // "Time lapse inversion" from list position `start`: the first channel with IterNumb,

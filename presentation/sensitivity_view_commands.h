@@ -20,9 +20,9 @@ struct EditorDrawMode {
 class EditorDrawHost {
  public:
   virtual ~EditorDrawHost() = default;
-  virtual EditorDrawMode* DataEditorDrawMode() { return nullptr; }
+  virtual EditorDrawMode* DataEditorDrawMode() = 0;
   // Computes the potential fields and opens the data editor over the block view.
-  virtual void OpenPotentialFieldEditor() {}
+  virtual void OpenPotentialFieldEditor() = 0;
 };
 
 // "Potential isolines", "Sensitivity isolines", "Sensitivity contours": each forgets

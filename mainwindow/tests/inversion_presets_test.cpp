@@ -46,6 +46,10 @@ class FakeCommands : public PresetHost {
     return true;
   }
   void SetSurfaceLayers(int count) override { surfaceLayers = count; }
+  void RedrawObserved() override {}
+  void RefreshModel() override {}
+  ararofboolM BuriedElectrodeCells() override { return {}; }
+  bool CoupledWithIP() override { return false; }
 
   std::vector<std::vector<int>> groupsSeen;
   std::vector<int> stylesSeen;

@@ -137,6 +137,8 @@ struct WindowRunner : LongLineHost {
     return true;
   }
   void RunForward() override { forward = true; }
+  bool StopRequested() const override { return false; }
+  void ShowRangeNote(bool) override {}
 };
 
 TEST(Getwindinv, InvertsWindowByWindowAndRestoresTheLine) {

@@ -18,6 +18,7 @@
 #include "dataio/reader_table.h"
 #include "dataprep/prepare_context.h"
 #include "dataprep/prepare_host.h"
+#include "mainwindow/script.h"
 #include "mainwindow/synthetic_survey_command.h"
 #include "platform/messages.h"
 #include "sections/model_section_data.h"
@@ -54,6 +55,14 @@ class RecordingSaveHost : public SaveHost {
     return true;
   }
   void SetCaption(std::string_view text) override { caption = std::string(text); }
+  int ScriptRunMode() const override { return 0; }
+  void StoreSectionScales() override {}
+  bool SaveSectionFile(const std::string&) override { return false; }
+  std::string SectionPictureExtension() const override { return ".bmp"; }
+  bool SaveGridFiles(const std::string&) override { return false; }
+  void NormaliseScaleTexts(SectionScales&) const override {}
+  void SaveModelTextFile(const std::string&) override {}
+  void SetOpenFolder(const std::string&) override {}
 
  private:
   MainState& state_;
@@ -321,9 +330,14 @@ TEST_F(SaveDataTest, CommandNeedsDataOrModelAndGoesThroughTheDialog) {
   ASSERT_EQ(Open(st_, Example("wenner_ip_flat.qvd")), readresult::Data);
   dialog.filterIndex = savefilter::ObservedData;
   host_.dialogAccepted = false;
+  st_.inversion.IterNumb = 7;
   EXPECT_FALSE(SaveDataCommand(st_, section_, host_, dialog));
   // An empty initial folder becomes the data file's folder.
   EXPECT_EQ(dialog.initialFolder, fs::path(Example("x")).parent_path().string());
+  // The settings of the parameter shown are in its store, also when the dialog is
+  // cancelled.
+  EXPECT_TRUE(SameValues(st_.scripts.ParamSettings[0], BuildSettingsRecord(st_)));
+  EXPECT_TRUE(st_.scripts.ParamSettings[1].IsEmpty());
   host_.dialogAccepted = true;
   EXPECT_TRUE(SaveDataCommand(st_, section_, host_, dialog));
   EXPECT_TRUE(fs::exists(PathOf("setup.qvd")));

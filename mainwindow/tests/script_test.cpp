@@ -15,7 +15,7 @@
 namespace qv {
 namespace {
 
-struct CountingHost : ScriptHost {
+struct CountingHost : HeadlessScriptHost {
   int inversions = 0;
   int timeLapses = 0;
   int modeSwitches = 0;
@@ -245,6 +245,18 @@ struct FakeBatch : BatchHost {
     saved.push_back(p);
     return true;
   }
+  bool SaveGrid(const std::string&) override { return false; }
+  bool CrossBoreholeSurvey() const override { return false; }
+  void ShowPseudoSection() override {}
+  void RefreshModelView() override {}
+  void PressParameterMode(int) override {}
+  bool ChannelListVisible() const override { return false; }
+  int ChannelCount() const override { return 0; }
+  void SelectChannel(int) override {}
+  void RunTimeLapse() override {}
+  void FitColourRange() override {}
+  void DirectDrawing() override {}
+  void RemoveBigMisfit() override {}
 };
 
 TEST(Batch, UnreadableInputIsSkippedAndNamedInTheSummary) {

@@ -20,6 +20,8 @@ struct SeriesHost : TimeLapseHost {
   ararofdoubleM model{arofdoubleM{1.0}};
   std::vector<double> startValues;  // the model each run started from
   int PositionCount() const override { return count; }
+  void StoreActiveChannel() override {}
+  void ShowStartRms() override {}
   void LoadPosition(int p) override {
     loaded.push_back(p);
     model = ararofdoubleM{arofdoubleM{100.0 + p}};  // each channel loads its own grid

@@ -43,6 +43,13 @@ const std::vector<HostInterface>& Interfaces() {
       {"SurveyLocationHost", "dataprep/survey_description.h", {"MapLocationHost"}},
       {"DecayHost", "dataprep/ui/decay_form.h", {"MainFormDecayHost"}},
       {"DecaySmoothHost", "dataprep/qc/decay_editor.h", {"MainFormDecayHost"}},
+      {"EditorDrawHost", "presentation/sensitivity_view_commands.h", {"DataEditorLink"}},
+      {"TimeLapseHost", "mainwindow/time_lapse.h", {"WindowSeriesHost"}},
+      {"LongLineHost", "mainwindow/long_line.h", {"WindowLineHost"}},
+      {"SaveHost", "mainwindow/save_data.h", {"MainFormSaveHost"}},
+      {"PresetHost", "mainwindow/inversion_presets.h", {"WindowPresetCommands"}},
+      {"ScriptHost", "mainwindow/script.h", {"WindowBatchHost"}},
+      {"BatchHost", "mainwindow/script.h", {"WindowBatchHost"}},
   };
   return rows;
 }

@@ -166,7 +166,7 @@ bool TMainForm::ExplainStartResistivityOfIPInversion() {
 }
 
 void TMainForm::LoadParameterSettings(int parameter) {
-  ScriptHost noCommands;
+  HeadlessScriptHost noCommands;
   Loadinvfromscript(*this, noCommands, scripts.ScriptState, &scripts.ParamSettings[parameter],
                     false);
 }

@@ -28,6 +28,7 @@
 #include "engine/res_forward_invers.h"
 #include "engine/ui/progress_plot_window.h"
 #include "mainwindow/layer_groups.h"
+#include "mainwindow/save_data.h"
 #include "mainwindow/ui/coupling_menus.h"
 #include "mainwindow/ui/cutting_menus.h"
 #include "mainwindow/ui/inversion_menus.h"
@@ -40,10 +41,12 @@
 #include "mainwindow/ui/tests/fake_map_client.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
+#include "numeric/array_helpers.h"
 #include "numeric/interpolation.h"
 #include "numeric/number_text.h"
 #include "platform/chart/image_tool.h"
 #include "presentation/cutting_polygon.h"
+#include "presentation/exports/model_grid_export.h"
 #include "presentation/ui/rect_form.h"
 #include "sections/ui/model_section.h"
 
@@ -520,6 +523,233 @@ TEST_F(HostAnswersWindow, BGImageWithADarkVerticalLineStaysOnAndWeakensTheLinksA
   ASSERT_TRUE(SavePicture(*form, "host_answers_bg_image.png"));
   DestroyProgramWindows();
   ClearWindowFactories();
+}
+
+// The sensitivity line of the cut (the first half of the calculation's ring) at x;
+// NoValue beyond its ends.
+double SensitivityLineAt(const arofcomplexM& ring, double x) {
+  const int n = ring.Length() / 2;
+  for (int i = 0; i + 1 < n; ++i) {
+    const complex a = ring[i], b = ring[i + 1];
+    if (x < std::min(a.re, b.re) || x > std::max(a.re, b.re) || a.re == b.re) continue;
+    return a.im + (b.im - a.im) * (x - a.re) / (b.re - a.re);
+  }
+  return NoValue;
+}
+
+// "Cut by sensitivity" at 10 %, then "Save" with "Grid file": the table has no line for
+// a node below the sensitivity line and one for every node above it, the blanking file
+// beside it outlines the same cut, and the model view shows nothing below the line.
+TEST_F(HostAnswersWindow, TheGridFileAndTheModelViewLeaveOutWhatTheSensitivityCutCuts) {
+  ASSERT_EQ(form->OpenData(Example("dipole_dipole_topography.qvd")), readresult::Data);
+  form->Blocksection1->trigger();
+  ASSERT_EQ(form->display.ModelType, 1);
+  TTModelSection2d& section = *form->TModelSection2d1;
+  messages.InputNext("10");
+  form->CuttingMenus1->Cutbysensitivity1->trigger();
+  const arofcomplexM ring = CopyComplexes(form->ForwardInvers->sensRecord.cutPolygon);
+  ASSERT_GT(ring.Length(), 4);
+
+  static std::string target;
+  target = (dir_ / "cut.dat").string();
+  auto* previousDialog = TMainForm::RunSaveDialog;
+  TMainForm::RunSaveDialog = [](TMainForm&, SaveDialogState& dialog) {
+    dialog.filterIndex = savefilter::Grid;
+    dialog.fileName = target;
+    return true;
+  };
+  form->SpeedButton2->click();
+  TMainForm::RunSaveDialog = previousDialog;
+  EXPECT_TRUE(messages.Messages().empty()) << ::testing::PrintToString(messages.Messages());
+  ASSERT_EQ(form->display.ModelType, 1);  // the block view is back after the export
+
+  // The nodes written, in the model frame (the table's Z is minus the depth).
+  const ModelGridExport nodes = ModelGridValuesOf(*form, section);
+  std::vector<std::pair<double, double>> written;
+  {
+    std::istringstream table(ReadText(target));
+    std::string line;
+    std::getline(table, line);
+    ASSERT_EQ(line.rfind("#X\tZ\tlog_Rho\tRho", 0), 0u) << line;
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      double x = 0.0, z = 0.0;
+      ASSERT_TRUE(fields >> x >> z) << line;
+      written.emplace_back(x, -z - nodes.VerticalShift);
+    }
+  }
+  // The table writes coordinates to the centimetre.
+  auto isWritten = [&](double x, double depth) {
+    for (const auto& [wx, wd] : written)
+      if (std::abs(wx - x) < 0.006 && std::abs(wd - depth) < 0.006) return true;
+    return false;
+  };
+  constexpr double kMargin = 0.05;  // m: nodes on the line itself may count either way
+  int below = 0, above = 0;
+  // The end nodes lie on the kept area's sides: they may count either way.
+  for (int i = 1; i + 1 < nodes.X.Length(); ++i) {
+    const double line = SensitivityLineAt(ring, nodes.X[i]);
+    if (line == NoValue) continue;
+    for (int j = 1; j < nodes.NodeDepth[i].Length(); ++j) {
+      const double depth = nodes.NodeDepth[i][j];
+      if (depth > line + kMargin) {
+        ++below;
+        EXPECT_FALSE(isWritten(nodes.X[i], depth)) << "x " << nodes.X[i] << ", depth " << depth;
+      } else if (depth < line - kMargin) {
+        ++above;
+        EXPECT_TRUE(isWritten(nodes.X[i], depth)) << "x " << nodes.X[i] << ", depth " << depth;
+      }
+    }
+  }
+  EXPECT_GT(below, 5);
+  EXPECT_GT(above, 100);
+  EXPECT_LT(written.size(),
+            static_cast<std::size_t>(nodes.X.Length() * nodes.NodeDepth[0].Length()));
+
+  // The blanking file: its count line, then the outline, which runs along the line.
+  {
+    std::istringstream bln(ReadText((dir_ / "cut.bln").string()));
+    std::string head;
+    ASSERT_TRUE(std::getline(bln, head));
+    std::vector<std::pair<double, double>> outline;
+    double x = 0.0, z = 0.0;
+    while (bln >> x >> z) outline.emplace_back(x, z);
+    EXPECT_EQ(head, std::to_string(outline.size()) + ",1\r");
+    for (int i = 0; i < ring.Length() / 2; ++i) {
+      bool found = false;
+      for (const auto& [bx, bz] : outline)
+        found = found || (std::abs(bx - ring[i].re) < 1e-6 &&
+                          std::abs(-bz - nodes.VerticalShift - ring[i].im) < 1e-6);
+      EXPECT_TRUE(found) << "line point " << i;
+    }
+  }
+
+  // The model view, pixel by pixel down each pixel column: below the line only the
+  // background shows where the picture without cutting has the model, above it the
+  // model shows.
+  QTest::qWait(50);
+  const QImage cut = section.grab().toImage();
+  ASSERT_TRUE(cut.save(QString(QV_BINARY_DIR) + "/host_answers_sensitivity_cut_model.png"));
+  form->CuttingMenus1->Nocutting1->trigger();
+  QTest::qWait(50);
+  const QImage uncut = section.grab().toImage();
+  ASSERT_TRUE(uncut.save(QString(QV_BINARY_DIR) + "/host_answers_uncut_model.png"));
+  ASSERT_EQ(cut.size(), uncut.size());
+  const platform::ChartAxis& across = section.BottomAxis();
+  const platform::ChartAxis& down = section.LeftAxis();
+  const QRgb background = cut.pixel(qRound(across.ValueToPixel(section.XNodes[0])) + 2,
+                                    qRound(down.ValueToPixel(section.NodeZ(0, 0))) - 4);
+  constexpr int kPixelMargin = 3;  // the line, the surface and the bottom drawn antialiased
+  int gone = 0, shown = 0, shownSamples = 0;
+  const int first = qRound(across.ValueToPixel(section.XNodes[1]));
+  const int last = qRound(across.ValueToPixel(section.XNodes[section.XNodes.High() - 1]));
+  for (int px = first; px <= last; px += 2) {
+    const double x = across.PixelToValue(px);
+    const double line = SensitivityLineAt(ring, x);
+    if (line == NoValue) continue;
+    int i = 0;
+    while (i + 2 < section.XNodes.Length() && section.XNodes[i + 1] < x) ++i;
+    const double f = (x - section.XNodes[i]) / (section.XNodes[i + 1] - section.XNodes[i]);
+    auto depthAt = [&](int row) {
+      return section.NodeZ(i, row) + f * (section.NodeZ(i + 1, row) - section.NodeZ(i, row));
+    };
+    const int surface = qRound(down.ValueToPixel(depthAt(0)));
+    const int bottom = qRound(down.ValueToPixel(depthAt(section.LastRow + 1)));
+    const int cutAt = qRound(down.ValueToPixel(line));
+    for (int py = surface + kPixelMargin; py <= bottom - kPixelMargin; ++py) {
+      if (std::abs(py - cutAt) <= kPixelMargin) continue;
+      if (py > cutAt) {
+        EXPECT_EQ(cut.pixel(px, py), background) << "x " << x << ", pixel row " << py;
+        gone += uncut.pixel(px, py) != background;
+      } else {
+        ++shownSamples;
+        shown += cut.pixel(px, py) != background;
+      }
+    }
+  }
+  EXPECT_GT(gone, 100);
+  EXPECT_GT(shownSamples, 10 * gone);
+  EXPECT_EQ(shown, shownSamples);
+}
+
+// "OFF in cut" with "Cut by angle" and "Group cutted off cells" (as the program starts):
+// the cells outside the window's kept area join the parameter at their row's edge. The
+// run in process and the same run through "64 bit version", which takes the cells'
+// parameters with its task, keep the same cells off: each of them ends with the value of
+// its row's edge, and the cells inside are inverted on their own.
+TEST_F(HostAnswersWindow, OffInCutLeavesTheSameCellsOffInProcessAndThroughThe64BitVersion) {
+  struct Run {
+    ararofintM map;
+    ararofboolM inside;
+    ararofdoubleM start, model;
+  };
+  auto invert = [&](bool engine) {
+    Run run;
+    Create();
+    form->resize(1100, 800);
+    form->show();
+    EXPECT_EQ(form->OpenData(Example("dipole_dipole_topography.qvd")), readresult::Data);
+    form->CuttingMenus1->Cuttingangle1->trigger();
+    form->CuttingMenus1->OFFoutofcut1->trigger();
+    EXPECT_TRUE(form->kept.display.ticks.OFFoutofcut1);
+    EXPECT_TRUE(form->CuttingMenus1->Groupcells1->isChecked());
+    form->inversion.IterNumb = 2;
+    form->inversion.UseIterNumb = true;
+    if (engine) {
+      form->EnginePath = QV_ENGINE64;
+      form->N64bitversion1->trigger();
+      EXPECT_TRUE(form->N64bitversion1->isChecked());
+    }
+    run.start = ModelGrid();
+    form->abcToolbarButton1->click();
+    QTest::qWait(20);
+    EXPECT_TRUE(messages.Messages().empty()) << ::testing::PrintToString(messages.Messages());
+    const ResForwardInvers& calc = *form->ForwardInvers;
+    run.map = CopyIntMatrix(calc.cellMap.cellParameter);
+    run.inside = CopyBoolMatrix(calc.cellMap.insideCut);
+    run.model = ModelGrid();
+    return run;
+  };
+  const Run inProcess = invert(false);
+  ASSERT_TRUE(SavePicture(*form, "host_answers_off_in_cut_in_process.png"));
+  const Run engine = invert(true);
+  ASSERT_TRUE(SavePicture(*form, "host_answers_off_in_cut_64bit.png"));
+
+  const TTModelSection2d& section = *form->TModelSection2d1;
+  const int rows = section.LastRow + 1, columns = section.LastColumn + 1;
+  for (const Run* run : {&inProcess, &engine}) {
+    ASSERT_EQ(run->map.Length(), rows);
+    ASSERT_EQ(run->inside.Length(), rows);
+    ASSERT_EQ(run->model.Length(), columns);
+    for (int r = 0; r < rows; ++r) {
+      ASSERT_EQ(run->map[r].Length(), columns);
+      ASSERT_EQ(run->inside[r].Length(), columns);
+    }
+  }
+  int off = 0, movedInside = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      // Both runs take the same cells as outside, with the same parameters.
+      ASSERT_EQ(inProcess.inside[r][c], engine.inside[r][c]) << "row " << r << ", column " << c;
+      ASSERT_EQ(inProcess.map[r][c], engine.map[r][c]) << "row " << r << ", column " << c;
+      if (inProcess.inside[r][c]) {
+        for (const Run* run : {&inProcess, &engine})
+          movedInside += run->model[c][r] != run->start[c][r];
+        continue;
+      }
+      ++off;
+      const int p = inProcess.map[r][c];
+      const int edge = p == inProcess.map[r][0] ? 0 : columns - 1;
+      ASSERT_EQ(p, inProcess.map[r][edge]) << "row " << r << ", column " << c;
+      for (const Run* run : {&inProcess, &engine})
+        EXPECT_EQ(run->model[c][r], run->model[edge][r])
+            << (run == &engine ? "engine" : "in process") << ", row " << r << ", column " << c;
+    }
+  const int cells = rows * columns;
+  EXPECT_GT(off, cells / 10);
+  EXPECT_LT(off, cells);
+  // Both runs inverted: most cells inside moved from the start.
+  EXPECT_GT(movedInside, cells - off);
 }
 
 }  // namespace
