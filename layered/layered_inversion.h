@@ -24,40 +24,63 @@ struct CellSensitivitySet {
   std::vector<std::vector<float>> Values;  // [cell][receiver]
 };
 
-// What the layered calculations need of the main window and its engine.
+// What the layered calculations need of the main window and its engine; every call is
+// answered there.
 class LayeredInversionHost {
  public:
   virtual ~LayeredInversionHost() = default;
   // Makes `mode` (0 resistivity, 1 IP) the main window's active parameter: the data
   // set's values and the section's grids change places and the form's ParamMode follows.
-  virtual void SwitchParameter(int mode) {}
+  virtual void SwitchParameter(int mode) = 0;
   // The engine's forward run of the section's active cell grid; the calculated values
   // go into the data set.
-  virtual bool RunForward() { return false; }
+  virtual bool RunForward() = 0;
   // The response of `modelGrid` (kind 0 resistivity, 1 IP over the resistivity grid
   // `resGrid`) for every receiver, with every receiver's derivative by every inversion
   // cell: d ln|V| / d rho, or d eta_a / d eta. `first`: set the engine up anew.
   virtual bool CalcCellSensitivities(int kind, const ararofdoubleM& modelGrid,
                                      const ararofdoubleM& resGrid, bool first,
-                                     CellSensitivitySet& out) {
-    return false;
-  }
+                                     CellSensitivitySet& out) = 0;
   // One flag per receiver: takes part in the inversion ("Invert only visible data").
-  virtual arofboolM InversionMembership() { return {}; }
+  virtual arofboolM InversionMembership() = 0;
   // Per channel of the TEM soundings whether it takes part ("Invert only visible data"
   // with the TDEM window showing only some channels); empty: every channel.
-  virtual std::vector<bool> TEMChannelsShown() { return {}; }
-  virtual void ProcessMessages() {}
-  virtual bool StopRequested() { return false; }
-  virtual void ClearStopRequest() {}
-  virtual void SetBusy(bool busy) {}
-  virtual void SetGauge(int percent) {}
+  virtual std::vector<bool> TEMChannelsShown() = 0;
+  virtual void ProcessMessages() = 0;
+  virtual bool StopRequested() = 0;
+  virtual void ClearStopRequest() = 0;
+  virtual void SetBusy(bool busy) = 0;
+  virtual void SetGauge(int percent) = 0;
   // Status bar panels: 6 the RMS, 7 the status text.
-  virtual void SetStatusText(int panel, const std::string& text) {}
-  virtual double CalcRMS() { return 0.0; }
+  virtual void SetStatusText(int panel, const std::string& text) = 0;
+  virtual double CalcRMS() = 0;
   // The section's layered model was replaced: redraw the model and the calculated data.
-  virtual void ShowLayeredModel(bool refraction) {}
-  virtual void SaveHistoryState() {}
+  virtual void ShowLayeredModel(bool refraction) = 0;
+  virtual void SaveHistoryState() = 0;
+};
+
+// The layered calculations without the main window: no engine (no resistivity or IP
+// response, so only the other methods calculate), every receiver and channel takes
+// part, no stop, no status, no redraws.
+class HeadlessLayeredInversionHost : public LayeredInversionHost {
+ public:
+  void SwitchParameter(int) override {}
+  bool RunForward() override { return false; }
+  bool CalcCellSensitivities(int, const ararofdoubleM&, const ararofdoubleM&, bool,
+                             CellSensitivitySet&) override {
+    return false;
+  }
+  arofboolM InversionMembership() override { return {}; }
+  std::vector<bool> TEMChannelsShown() override { return {}; }
+  void ProcessMessages() override {}
+  bool StopRequested() override { return false; }
+  void ClearStopRequest() override {}
+  void SetBusy(bool) override {}
+  void SetGauge(int) override {}
+  void SetStatusText(int, const std::string&) override {}
+  double CalcRMS() override { return 0.0; }
+  void ShowLayeredModel(bool) override {}
+  void SaveHistoryState() override {}
 };
 
 // The options of a run, read from the main window before it starts.
@@ -214,7 +237,7 @@ class LayeredInversion {
   bool LineExtent(double& a, double& b) const;
   void EndInversion();
   void ShowIteration(const LayeredMethods& flags);
-  LayeredInversionHost defaultHost_;
+  HeadlessLayeredInversionHost defaultHost_;
   LayeredMethodCalculators defaultCalculators_;
   LayeredMethods runFlags_;
 };

@@ -23,7 +23,7 @@ inline ararofdoubleM Grid(int columns, int rows, double value) {
   return g;
 }
 
-struct ToyEngine : LayeredInversionHost {
+struct ToyEngine : HeadlessLayeredInversionHost {
   LayeredModelForm* form = nullptr;
   Asource* data = nullptr;
   std::vector<std::vector<double>> footprint;  // [receiver][column * rows + row]

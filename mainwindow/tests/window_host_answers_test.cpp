@@ -50,6 +50,13 @@ const std::vector<HostInterface>& Interfaces() {
       {"PresetHost", "mainwindow/inversion_presets.h", {"WindowPresetCommands"}},
       {"ScriptHost", "mainwindow/script.h", {"WindowBatchHost"}},
       {"BatchHost", "mainwindow/script.h", {"WindowBatchHost"}},
+      {"SeismicWindowHost", "methods/ui/srt_plot_window.h", {"MainSeismicHost"}},
+      {"TDFormHost", "tdip/ui/td_form_host.h", {"MainFormTDHost"}},
+      {"GMWindowHost", "methods/ui/gm_window.h", {"MainGMHost"}},
+      {"DataEditorHost", "modeltools/ui/data_editor_form.h", {"DataEditorLink"}},
+      {"GeologicalEditorHost", "modeltools/ui/geological_editor_form.h", {"TGeologyMenus"}},
+      {"LayeredInversionHost", "layered/layered_inversion.h", {"LayeredEngineHost"}},
+      {"QcHost", "dataprep/qc/qc_host.h", {"MainFormQcHost"}},
   };
   return rows;
 }

@@ -43,6 +43,11 @@ class MainFormTDHost : public TDFormHost {
   MainState& State() override { return form_; }
   TTModelSection2d& ModelSection() override { return *form_.TModelSection2d1; }
 
+  // The window's model section: its values, and its other grid, by the parameter shown.
+  TDStartModelSource StartModelSource(bool modeling, double chargeScale) override {
+    return SectionStartModel(form_, *form_.TModelSection2d1, modeling, chargeScale);
+  }
+
   bool PrepareTD(bool full, ResForwardInversTD& td, TDModelGrids& grids) override {
     if (!form_.ForwardInvers) return false;
     if (full) {

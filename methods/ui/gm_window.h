@@ -15,19 +15,19 @@
 // release on the section gives it the main window's scale.
 namespace qv {
 
-// What the window needs of the main window.
+// What the window needs of the main window; every call is answered there.
 class GMWindowHost {
  public:
   virtual ~GMWindowHost() = default;
-  virtual bool MeshMode() const { return true; }
+  virtual bool MeshMode() const = 0;
   // The polygon editor shows (polygon modelling).
-  virtual bool PolygonMode() const { return false; }
-  virtual void ComputeGMResponse() {}
+  virtual bool PolygonMode() const = 0;
+  virtual void ComputeGMResponse() = 0;
   // The layered model's gravity and magnetic response of the whole model.
-  virtual void CalcLayeredGravMag() {}
-  virtual void DrawGMData() {}
+  virtual void CalcLayeredGravMag() = 0;
+  virtual void DrawGMData() = 0;
   // Resizes the window until its section has the main section's metres per pixel.
-  virtual void SameScale(TPseudoSection2d& section) {}
+  virtual void SameScale(TPseudoSection2d& section) = 0;
 };
 
 class Tgmfrm : public QWidget, public GMCurveSink {

@@ -28,24 +28,24 @@ struct MainState;
 class TPseudoSection2d;
 class TTModelSection2d;
 
-// The main window's side of the editor.
+// The main window's side of the editor; every call is answered there.
 class DataEditorHost {
  public:
   virtual ~DataEditorHost() = default;
   virtual MainState& State() = 0;
-  virtual void DrawData(bool observed) {}
-  virtual void ShowRecordGraph(int source, int receiver) {}
-  virtual void ShowRecordGraphAt(int source, int receiver) {}
+  virtual void DrawData(bool observed) = 0;
+  virtual void ShowRecordGraph(int source, int receiver) = 0;
+  virtual void ShowRecordGraphAt(int source, int receiver) = 0;
   // The electrode marks that picking placed on the data panes.
-  virtual void ClearRecordMarkers() {}
+  virtual void ClearRecordMarkers() = 0;
   // The model section the field display draws over; none: no field display.
-  virtual TTModelSection2d* FieldSection() { return nullptr; }
+  virtual TTModelSection2d* FieldSection() = 0;
   // The potential of the pair (A, B; -1 a pole) on the model's node lines from the
   // node potentials of the field display; false when there is none.
-  virtual bool SourcePotentialGrid(int a, int b, ararofdoubleM& grid) { return false; }
+  virtual bool SourcePotentialGrid(int a, int b, ararofdoubleM& grid) = 0;
   // Binds the field picture's tool to the model section's cut, so that the field is
   // drawn only where the model is.
-  virtual void ClipFieldPicture(platform::ChartImageTool& tool) {}
+  virtual void ClipFieldPicture(platform::ChartImageTool& tool) = 0;
 };
 
 // The grid's columns.

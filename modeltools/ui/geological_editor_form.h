@@ -31,41 +31,61 @@ class Tprntset;
 class Tboxsetup111;
 class TChartPreview;
 
-// What the editor takes from the main window.
+// What the editor takes from the main window; every call is answered there.
 class GeologicalEditorHost {
  public:
   virtual ~GeologicalEditorHost() = default;
 
   // The section the editor opens over: the model section when shown, else the contour
   // section; nothing without one.
-  virtual platform::Chart* SourceSection() { return nullptr; }
+  virtual platform::Chart* SourceSection() = 0;
   // That section's extent (left, top) .. (right, bottom).
-  virtual PictureRect SourceExtent() const { return {0, 0, 100, 50}; }
+  virtual PictureRect SourceExtent() const = 0;
   // The picture laid under the drawing: the model section's, the contour section's, or
   // one of the main window's polygon model, whichever is shown last in that order.
-  virtual QImage SourcePicture() { return {}; }
+  virtual QImage SourcePicture() = 0;
   // The transparency (per cent) of the model section's background picture.
-  virtual int BackgroundTransparency() const { return 50; }
+  virtual int BackgroundTransparency() const = 0;
   // The main window's topography (x, elevation) and its polygon chart.
-  virtual arofcomplexM Topography() const { return {}; }
-  virtual TPolygonChart* MainPolygonChart() { return nullptr; }
+  virtual arofcomplexM Topography() const = 0;
+  virtual TPolygonChart* MainPolygonChart() = 0;
   // Binds or unbinds the main window's cut of the model to a picture tool.
-  virtual void BindClipping(platform::ChartImageTool& /*tool*/, bool /*on*/) {}
+  virtual void BindClipping(platform::ChartImageTool& tool, bool on) = 0;
   // How borehole columns are drawn over the section.
-  virtual BoreholeSection BoreholeView() { return {}; }
-  virtual BoreholeFileContext BoreholeContext() const { return {}; }
-  virtual std::string ProgramName() const { return "Quarvelin"; }
+  virtual BoreholeSection BoreholeView() = 0;
+  virtual BoreholeFileContext BoreholeContext() const = 0;
+  // The program's file name, which the polygon block's header names.
+  virtual std::string ProgramName() const = 0;
   // The "Picture settings" dialog (none: pictures at screen size).
-  virtual Tprntset* PictureSettings() { return nullptr; }
+  virtual Tprntset* PictureSettings() = 0;
   // Shows a dialog modally; true when it closed with OK (or Apply).
-  virtual bool ShowModal(QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }
+  virtual bool ShowModal(QDialog& dialog) = 0;
   // Asks for a file: `filter` as in a file dialog, `index` (1-based) in and out; false
   // when cancelled.
-  virtual bool ChooseFile(bool save, const QString& filter, int& index, std::string& fileName) {
-    return false;
-  }
+  virtual bool ChooseFile(bool save, const QString& filter, int& index, std::string& fileName) = 0;
   // The editor's model changed (the project keeps it).
-  virtual void ModelChanged(const PolygonChartModel& /*model*/) {}
+  virtual void ModelChanged(const PolygonChartModel& model) = 0;
+};
+
+// The editor without the main window: no section, a box of 100 by 50, no picture,
+// topography, polygon model, cut or boreholes, pictures at screen size, dialogs shown
+// with their own event loop and no file chosen.
+class HeadlessGeologicalEditorHost : public GeologicalEditorHost {
+ public:
+  platform::Chart* SourceSection() override { return nullptr; }
+  PictureRect SourceExtent() const override { return {0, 0, 100, 50}; }
+  QImage SourcePicture() override { return {}; }
+  int BackgroundTransparency() const override { return 50; }
+  arofcomplexM Topography() const override { return {}; }
+  TPolygonChart* MainPolygonChart() override { return nullptr; }
+  void BindClipping(platform::ChartImageTool&, bool) override {}
+  BoreholeSection BoreholeView() override { return {}; }
+  BoreholeFileContext BoreholeContext() const override { return {}; }
+  std::string ProgramName() const override { return "Quarvelin"; }
+  Tprntset* PictureSettings() override { return nullptr; }
+  bool ShowModal(QDialog& dialog) override { return dialog.exec() == QDialog::Accepted; }
+  bool ChooseFile(bool, const QString&, int&, std::string&) override { return false; }
+  void ModelChanged(const PolygonChartModel&) override {}
 };
 
 class Teditboundfrm : public QMainWindow {
@@ -182,7 +202,7 @@ class Teditboundfrm : public QMainWindow {
   void ShowMousePosition();
 
   GeologicalEditorHost* host_ = nullptr;
-  GeologicalEditorHost defaultHost_;
+  HeadlessGeologicalEditorHost defaultHost_;
 };
 
 // The edit modes of the editor's tool buttons, with their hints.

@@ -21,12 +21,12 @@ ararofdoubleM ShownCells(const ModelSectionData& model) {
 
 }  // namespace
 
-TDStartModelSource TDFormHost::StartModelSource(bool modeling, double chargeScale) {
+TDStartModelSource SectionStartModel(const MainState& state, const TTModelSection2d& section,
+                                     bool modeling, double chargeScale) {
   TDStartModelSource s;
-  const TTModelSection2d& section = ModelSection();
   const ararofdoubleM shown = ShownCells(section);
   const ararofdoubleM other = CopyDoubleMatrix(section.OtherValues);
-  const bool ip = State().view.ParamMode == 1;
+  const bool ip = state.view.ParamMode == 1;
   s.Resistivity = ip ? other : shown;
   s.Polarizability = ip ? shown : other;
   // Without a second parameter the polarizability grid is an empty model.
@@ -40,7 +40,7 @@ TDStartModelSource TDFormHost::StartModelSource(bool modeling, double chargeScal
   return s;
 }
 
-void TDFormHost::StartStop(ResForwardInversTD& td, TDModelGrids&, const TDStartStopCalls& calls) {
+void StartStopInProcess(ResForwardInversTD& td, const TDStartStopCalls& calls) {
   if (td.Inverting) {
     td.StopRequest = true;
     return;

@@ -45,6 +45,8 @@ class FakeHost : public DataEditorHost {
       }
     return true;
   }
+  // The field picture is drawn unclipped.
+  void ClipFieldPicture(platform::ChartImageTool&) override {}
 
   MainState st;
   TTModelSection2d* section = nullptr;

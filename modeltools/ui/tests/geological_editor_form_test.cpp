@@ -59,7 +59,7 @@ void AddBody(TPolygonChart& chart, std::initializer_list<complex> corners) {
 
 // The main window as the editor sees it: a section 0..100 by 0..40 without topography
 // and a grey picture.
-class FakeHost : public GeologicalEditorHost {
+class FakeHost : public HeadlessGeologicalEditorHost {
  public:
   PictureRect extent{0, 0, 100, 40};
   QImage picture;

@@ -37,7 +37,7 @@ namespace {
 
 // The main window of the tests: its state, its model section on the test mesh, and a
 // preparation that lays the test mesh into the object.
-struct TestHost : TDFormHost {
+struct TestHost : HeadlessTDFormHost {
   MainState st;
   TTModelSection2d section;
   int decayRecord = -1, decayReceiver = -1;
