@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -201,8 +202,9 @@ Tprntset* TGeologyMenus::PictureSettings() {
 }
 
 bool TGeologyMenus::ShowModal(QDialog& dialog) {
-  if (TMainForm::ShowModalWindow) TMainForm::ShowModalWindow(dialog);
-  return true;
+  if (!TMainForm::ShowModalWindow) return false;
+  TMainForm::ShowModalWindow(dialog);
+  return dialog.result() == QDialog::Accepted;
 }
 
 bool TGeologyMenus::ChooseFile(bool save, const QString& filter, int& index,
