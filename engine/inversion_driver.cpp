@@ -114,7 +114,9 @@ bool ResForwardInvers::PrepareIterationSystem() {
     if (!stopRequest.load()) inversionFailed = true;
     return false;
   }
-  if (crossGradientJoint && JointPartner == 3 && !CalcJacobian(true)) {
+  if (crossGradientJoint && JointPartner == 3 &&
+      !PolarizabilityTerm()->AddJacobianBlock(JacobianColumns, DatumCount(data),
+                                              MainParameterCount)) {
     if (!stopRequest.load()) inversionFailed = true;
     return false;
   }

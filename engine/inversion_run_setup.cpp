@@ -150,6 +150,7 @@ bool ResForwardInvers::SetUpInversion() {
   if (crossGradientJoint) {
     partnerGrid = ararofdoubleM();
     if (JointPartner == 0) SetupRefractionJoint();
+    if (JointPartner == 3) SetupIPJoint();
     const bool gravMag = JointPartner == 1 || JointPartner == 2;
     if (gravMag && !SetupGravMagJoint()) return AbandonSetUp();
     BuildPartnerModel();
@@ -216,16 +217,7 @@ bool ResForwardInvers::SetUpInversion() {
   }
 
   if (!CalcForward(false)) return AbandonSetUp();
-  if (crossGradientJoint && JointPartner == 3) {
-    BuildPartnerModel();
-    SwapParameterSets();
-    ipMode = 1;
-    const bool ok = CalcForward(false);
-    ipMode = 0;
-    SwapParameterSets();
-    if (!ok) return AbandonSetUp();
-    BuildPartnerData();
-  }
+  if (crossGradientJoint && JointPartner == 3 && !RunPartnerForward()) return AbandonSetUp();
   progressSteps = iterCount * (waveCount + 2);
   rmsBeforeIteration = CalcRMS();
   updateDirection = arofdoubleM(P);

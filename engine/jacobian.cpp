@@ -61,11 +61,12 @@ float& At(ResForwardInvers& calc, int column, int row) {
   return calc.JacobianColumns[column]->Data()[row];
 }
 
-// The chain rule on the G cell-group columns and the N1 main rows. The physical value of
-// a parameter is that of its group's first cell. With the resistivity model variable y,
+// The chain rule on the G cell-group columns and the N1 main rows (in the joint pass the
+// IP rows from row0 and the polarizability columns from col0). The physical value of a
+// parameter is that of its group's first cell. With the resistivity model variable y,
 // dsigma/dy = -(drho/dy) / rho^2; the polarizability enters the conductivity as
 // sigma (1 - eta / 100).
-void ApplyChainRule(ResForwardInvers& calc, bool jointIPPass, int G, int N1) {
+void ApplyChainRule(ResForwardInvers& calc, bool jointIPPass, int G, int N1, int row0, int col0) {
   const DatumValues v = CollectDatumValues(calc);
   const double cIP = calc.ipPseudoLogCoefficient;
   // IP rows: d PseudoLog(eta_a) / dV for eta_a = 100 (1 - V' / V), divided by 100 (the
@@ -102,15 +103,15 @@ void ApplyChainRule(ResForwardInvers& calc, bool jointIPPass, int G, int N1) {
       const double V = v.difference[d], W = v.other[d];
       const double resistivityScale = dSigma * DatumScale(calc, d, W);
       const double e = resistivityScale != 0.0 ? At(calc, p, d) / resistivityScale : 0.0;
-      float& ip = At(calc, G + p, N1 + d);
+      float& ip = At(calc, col0 + p, row0 + d);
       const double R = ip;
-      At(calc, p, N1 + d) =
+      At(calc, p, row0 + d) =
           static_cast<float>(100.0 * dSigma * ((1.0 - eta / 100.0) * R * W - e * V) /
                              (V * V * PseudoLogDerivative(cIP, v.apparent[d])));
       ip = static_cast<float>(R * ipFactor * ipScale(d));
     }
   };
-  // Each parameter writes only its own columns (p, and G + p in the joint pass).
+  // Each parameter writes only its own columns (p, and col0 + p in the joint pass).
   calc.RunParallel(TaskChainRule, G, [&](int firstParameter, int lastParameter, int) {
     for (int p = firstParameter; p <= lastParameter; ++p) chainRuleOfParameter(p);
   });
@@ -199,6 +200,12 @@ void Refuse(const char* text) {
 
 bool ResForwardInvers::CalcJacobian(bool jointIPPass) {
   const int N1 = DatumCount(data);
+  const int G = std::min(cellMap.parameterCells.Length(), parameterCount);
+  return CalcJacobianAt(jointIPPass, N1, G);
+}
+
+bool ResForwardInvers::CalcJacobianAt(bool jointIPPass, int row0, int col0) {
+  const int N1 = DatumCount(data);
   const int P = parameterCount, N = dataRowCount;
   const int G = std::min(cellMap.parameterCells.Length(), P);
 
@@ -228,8 +235,8 @@ bool ResForwardInvers::CalcJacobian(bool jointIPPass) {
     Refuse("The inversion parameters do not fit the model grid");
     return false;
   }
-  const int rowsNeeded = jointIPPass ? 2 * N1 : N1, columnsNeeded = jointIPPass ? 2 * G : G;
-  if (N < rowsNeeded || P < columnsNeeded ||
+  const int columnOffset = jointIPPass ? col0 : 0, rowOffset = jointIPPass ? row0 : 0;
+  if (rowOffset < 0 || columnOffset < 0 || N < rowOffset + N1 || P < columnOffset + G ||
       (jointIPPass &&
        (JacobianColumns.Length() != P ||
         std::any_of(JacobianColumns.begin(), JacobianColumns.end(),
@@ -237,7 +244,6 @@ bool ResForwardInvers::CalcJacobian(bool jointIPPass) {
     Refuse("The sensitivity matrix does not fit the data rows and parameters of the run");
     return false;
   }
-  const int columnOffset = jointIPPass ? G : 0, rowOffset = jointIPPass ? N1 : 0;
   if (!jointIPPass) {
     BuildParamElements(*this, G, 0);
     ClearJacobianColumns(*this, P, N);
@@ -288,7 +294,7 @@ bool ResForwardInvers::CalcJacobian(bool jointIPPass) {
     if (!RunMTForward(true) || StopRequested()) return false;
   }
   if (!jointIPPass) AddStaticShiftColumns(*this, N1);
-  ApplyChainRule(*this, jointIPPass, G, N1);
+  ApplyChainRule(*this, jointIPPass, G, N1, rowOffset, columnOffset);
   if (!jointIPPass && crossGradientJoint && JointPartner == 0)
     return AddRefractionSensitivities(N1);
   if (!jointIPPass && crossGradientJoint && (JointPartner == 1 || JointPartner == 2))

@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "engine/inversion_setup.h"
-#include "engine/pseudo_log.h"
 #include "engine/res_forward_invers.h"
 #include "numeric/array_helpers.h"
 
@@ -19,6 +18,17 @@ ararofdoubleM GridLike(const ararofdoubleM& shape, double value) {
 }
 
 }  // namespace
+
+IPTerm* ResForwardInvers::PolarizabilityTerm() const {
+  return jointTerms.Find<IPTerm>();
+}
+
+void ResForwardInvers::SetupIPJoint() {
+  PartnerGrid grid;
+  grid.parameterCount = cellMap.parameterCells.Length();
+  grid.range = {settings_.minres1, settings_.maxres1};
+  PolarizabilityTerm()->Setup(grid, *host_);
+}
 
 double TraveltimeDatum(double time, double distance) {
   if (time == 0.0 || time == NoValue || !(distance > 0.0)) return 0.0;
@@ -66,21 +76,10 @@ void ResForwardInvers::BuildPartnerModel() {
     }
     case 3: {
       // The other parameter's grid holds the polarizability of a resistivity run.
-      ararofdoubleM& other = modelRes;
-      auto hasOther = [&](int c, int j) {
-        return c < other.Length() && j - o >= 0 && j - o < other[c].Length();
-      };
-      if (created && partnerGrid.Length() == other.Length())
-        for (int c = 0; c < partnerGrid.Length(); ++c)
-          for (int j = o; j < partnerGrid[c].Length(); ++j)
-            if (hasOther(c, j)) partnerGrid[c][j] = IPToModel(other[c][j - o]);
-      for (int c = 0; c < partnerGrid.Length(); ++c)
-        for (int j = o; j < partnerGrid[c].Length(); ++j) {
-          if (!hasOther(c, j)) continue;
-          const double eta = ModelToIP(partnerGrid[c][j]);
-          other[c][j - o] = std::min(std::max(eta, settings_.minres1), settings_.maxres1);
-          partnerGrid[c][j] = IPToModel(other[c][j - o]);
-        }
+      IPTerm& term = *PolarizabilityTerm();
+      term.SetPlacement(o, {settings_.minres1, settings_.maxres1});
+      if (created) term.StartModel(partnerGrid);
+      term.TakeModel(partnerGrid);
       break;
     }
     case 1:
@@ -96,12 +95,9 @@ void ResForwardInvers::BuildPartnerModel() {
 bool ResForwardInvers::RunPartnerForward() {
   BuildPartnerModel();
   if (JointPartner == 3) {
-    SwapParameterSets();
-    ipMode = 1;
-    const bool ok = CalcForward(false);
-    ipMode = 0;
-    SwapParameterSets();
-    if (!ok) return false;
+    IPTerm& term = *PolarizabilityTerm();
+    term.Forward();
+    if (!term.ForwardSucceeded()) return false;
   }
   if (JointPartner == 0) RunRefractionForward(false);
   if (JointPartner == 1 || JointPartner == 2) {
@@ -121,16 +117,8 @@ void ResForwardInvers::BuildPartnerData() {
     return;
   }
   if (!crossGradientJoint || JointPartner != 3) return;
-  const int count = DatumCount(data);
-  partnerObserved = arofdoubleM(count);
-  partnerCalculated = arofdoubleM(count);
-  const double c = ipPseudoLogCoefficient;
-  int q = 0;
-  for (const source& s : data)
-    for (int j = 0; j < ReceiverCount(s); ++j, ++q) {
-      if (j < s.appObsAlt.Length()) partnerObserved[q] = PseudoLog(c, s.appObsAlt[j]);
-      if (j < s.appCalcAlt.Length()) partnerCalculated[q] = PseudoLog(c, s.appCalcAlt[j]);
-    }
+  arofdoubleM weights;
+  PolarizabilityTerm()->Data(partnerObserved, partnerCalculated, weights);
 }
 
 void ResForwardInvers::BuildPartnerBackground() {

@@ -14,6 +14,21 @@ ResForwardInvers::ResForwardInvers(int threadCount) : host_(&NullCalcHost()), po
   jointTerms.Put(std::make_unique<RefractionTerm>(jointRows));
   // The MT term computes on the window's MT objects, which the window hands over.
   jointTerms.Put(std::make_unique<MTTerm>(jointRows, nullptr, nullptr));
+  // The IP partner shares the mesh: its forward and its Jacobian pass run here on the
+  // swapped working sets.
+  IPTerm::Calculation ip;
+  ip.forward = [this] {
+    SwapParameterSets();
+    ipMode = 1;
+    const bool ok = CalcForward(false);
+    ipMode = 0;
+    SwapParameterSets();
+    return ok;
+  };
+  ip.jacobian = [this](int row0, int col0) { return CalcJacobianAt(true, row0, col0); };
+  ip.toModel = [this](double x) { return IPToModel(x); };
+  ip.fromModel = [this](double y) { return ModelToIP(y); };
+  jointTerms.Put(std::make_unique<IPTerm>(data, modelRes, ipPseudoLogCoefficient, std::move(ip)));
 }
 
 ResForwardInvers::~ResForwardInvers() = default;

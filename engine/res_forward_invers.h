@@ -21,6 +21,7 @@
 #include "engine/inversion_steps.h"
 #include "engine/iteration_history.h"
 #include "engine/joint/gm_term.h"
+#include "engine/joint/ip_term.h"
 #include "engine/joint/joint_term.h"
 #include "engine/joint/mt_term.h"
 #include "engine/joint/refraction_term.h"
@@ -334,6 +335,12 @@ class ResForwardInvers : public WavenumberSolverState,
   // first limited by BuildPartnerModel), then its data (BuildPartnerData): what every
   // trial step runs after the main forward. False when the IP partner's forward failed.
   bool RunPartnerForward();
+  // The IP partner (JointPartner 3; partner_model.cpp): the term of jointTerms, always
+  // there (the other grid modelRes as its model, its forward and Jacobian pass run by
+  // this object).
+  IPTerm* PolarizabilityTerm() const;
+  // The term's cell-group count and polarizability range.
+  void SetupIPJoint();
   // The seismic partner (JointPartner 0; refraction_joint.cpp): the term of jointTerms,
   // always there (its refraction solver lives for one run).
   RefractionTerm* SeismicTerm() const;
@@ -424,6 +431,9 @@ class ResForwardInvers : public WavenumberSolverState,
   // cross entries of the IP rows. False, with a message, when the forward state does
   // not fit; false when stopped (the columns are then partly summed).
   bool CalcJacobian(bool jointIPPass = false);
+  // The same with the joint pass's IP rows from row0 and its polarizability columns from
+  // col0 (CalcJacobian places them after the main rows and the cell-group columns).
+  bool CalcJacobianAt(bool jointIPPass, int row0, int col0);
   // The derivative of every receiver's datum with respect to every model cell for the
   // layered inversion: every cell its own parameter, d ln|V| / d rho (resistivity) or
   // d eta_a / d eta (IP) into JacobianColumns. setUp: assign the parameters and size

@@ -1,0 +1,76 @@
+#include "engine/joint/ip_term.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/pseudo_log.h"
+
+namespace qv {
+
+IPTerm::IPTerm(const Asource& data, ararofdoubleM& other, const double& coefficient,
+               Calculation calculation)
+    : data_(data), other_(other), coefficient_(coefficient), calculation_(std::move(calculation)) {}
+
+int IPTerm::RowCount() const {
+  return DatumCount(data_);
+}
+
+bool IPTerm::Setup(const PartnerGrid& grid, CalcHost&) {
+  parameterCount_ = grid.parameterCount;
+  range_ = grid.range;
+  return true;
+}
+
+void IPTerm::SetPlacement(int firstRow, complex range) {
+  firstRow_ = firstRow;
+  range_ = range;
+}
+
+bool IPTerm::HasOther(int column, int row) const {
+  return column < other_.Length() && row - firstRow_ >= 0 &&
+         row - firstRow_ < other_[column].Length();
+}
+
+void IPTerm::StartModel(ararofdoubleM& partnerGrid) const {
+  if (partnerGrid.Length() != other_.Length()) return;
+  for (int c = 0; c < partnerGrid.Length(); ++c)
+    for (int j = firstRow_; j < partnerGrid[c].Length(); ++j)
+      if (HasOther(c, j)) partnerGrid[c][j] = calculation_.toModel(other_[c][j - firstRow_]);
+}
+
+void IPTerm::TakeModel(ararofdoubleM& partnerGrid) {
+  for (int c = 0; c < partnerGrid.Length(); ++c)
+    for (int j = firstRow_; j < partnerGrid[c].Length(); ++j) {
+      if (!HasOther(c, j)) continue;
+      double& eta = other_[c][j - firstRow_];
+      eta = std::min(std::max(calculation_.fromModel(partnerGrid[c][j]), range_.re), range_.im);
+      partnerGrid[c][j] = calculation_.toModel(eta);
+    }
+}
+
+void IPTerm::Forward() {
+  forwardOk_ = calculation_.forward();
+}
+
+bool IPTerm::AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const {
+  if (!JointBlockFits(columns, row0, col0, RowCount(), ParameterCount(), Name())) return false;
+  return calculation_.jacobian(row0, col0);
+}
+
+void IPTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const {
+  const int count = RowCount();
+  observed = arofdoubleM(count);
+  calculated = arofdoubleM(count);
+  weights = arofdoubleM(count, 1.0);
+  const double c = coefficient_;
+  int q = 0;
+  for (const source& s : data_)
+    for (int j = 0; j < ReceiverCount(s); ++j, ++q) {
+      if (j < s.appObsAlt.Length()) observed[q] = PseudoLog(c, s.appObsAlt[j]);
+      if (j < s.appCalcAlt.Length()) calculated[q] = PseudoLog(c, s.appCalcAlt[j]);
+    }
+}
+
+void IPTerm::WriteBack(CalcHost&, const ararofdoubleM&) const {}
+
+}  // namespace qv
