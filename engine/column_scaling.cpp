@@ -93,10 +93,11 @@ void ResForwardInvers::ScaleJacobianColumns() {
         o[k] = WeightedSquareSum(*JacobianColumns[k], factors);
         s[k] = ResolutionFactor(mode, o[k]);
       }
-      const bool partnerColumns = crossGradientJoint && JointPartner >= 1 && JointPartner <= 3;
+      const bool partnerColumns =
+          crossGradientJoint && (GravityMagneticPartner() || PartnerIs(PartnerKind::IP));
       if (partnerColumns) {
         // Gravity and magnetics are never left unscaled.
-        const int partnerMode = JointPartner <= 2 && mode == 0 ? 1 : mode;
+        const int partnerMode = GravityMagneticPartner() && mode == 0 ? 1 : mode;
         for (int k = 0; k < Pm && Pm + k < P; ++k) {
           o[Pm + k] = WeightedSquareSum(*JacobianColumns[Pm + k], factors);
           s[Pm + k] = ResolutionFactor(partnerMode, o[Pm + k]);

@@ -75,22 +75,22 @@ bool ResForwardInvers::BuildDataWeights() {
       rows.Add(used ? rec.weight[j] * ipFactor : 0.0, MainDatum, factor);
     }
 
-  if (crossGradientJoint && JointPartner >= 0) {
+  if (crossGradientJoint && !PartnerIs(PartnerKind::None)) {
     const int first = rows.Count();
-    switch (JointPartner) {
-      case 0:
+    switch (CrossGradientPartner()) {
+      case PartnerKind::Seismic:
         for (bool usable : jointRows.seismicPickUsable)
           rows.Add(usable ? s.SeismicDataWeight : 0.0, PartnerDatum);
         break;
-      case 1:
-      case 2: {
-        const double w =
-            JointPartner == 1 ? s.GravityDataWeight : kMagneticDataWeight * s.MagneticDataWeight;
-        const int count = host_->JointPartnerDatumCount(JointPartner);
+      case PartnerKind::Gravity:
+      case PartnerKind::Magnetic: {
+        const bool gravity = PartnerIs(PartnerKind::Gravity);
+        const double w = gravity ? s.GravityDataWeight : kMagneticDataWeight * s.MagneticDataWeight;
+        const int count = host_->JointPartnerDatumCount(gravity ? 1 : 2);
         for (int i = 0; i < count; ++i) rows.Add(w, PartnerDatum);
         break;
       }
-      case 3:
+      case PartnerKind::IP:
         for (const source& rec : data)
           for (int j = 0; j < ReceiverCount(rec); ++j) {
             const bool hasReceiver = j < rec.receivers.Length();
@@ -101,7 +101,7 @@ bool ResForwardInvers::BuildDataWeights() {
                      hasReceiver ? FactorOf(rec.receivers[j]) : 1.0f);
           }
         break;
-      default:
+      case PartnerKind::None:
         break;
     }
     // The second method weighs as much as the main data, whatever its count.

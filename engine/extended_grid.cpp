@@ -134,14 +134,9 @@ bool ResForwardInvers::SetupWavenumbers(bool withWaves) {
     s.sumB.SetLength(count);
   }
   dataRowCount = receiverTotal;
-  if (crossGradientJoint) {
-    if (JointPartner == 3)
-      dataRowCount *= 2;
-    else if (JointPartner == 0)
-      for (const SeismicShot& shot : jointRows.SRTSources) dataRowCount += shot.receiverX.Length();
-    else if (JointPartner >= 1 && JointPartner <= 2)
-      dataRowCount += host_->JointPartnerDatumCount(JointPartner);
-  }
+  // The partner's rows follow the main data.
+  if (crossGradientJoint)
+    if (const JointTerm* partner = CrossGradientTerm()) dataRowCount += partner->RowCount();
 
   if (WholeModel) WidenModelToExtension();
   return true;
@@ -171,7 +166,8 @@ void ResForwardInvers::WidenModelToExtension() {
     widenGrid(cellBounds);
     if (!ReferenceModelGrid.IsEmpty()) widenGrid(ReferenceModelGrid);
     if (!focusingModelGrid.IsEmpty()) widenGrid(focusingModelGrid);
-    if ((crossGradientJoint && JointPartner == 3) || ipMode == 1 || FocusingFromOtherGrid())
+    if ((crossGradientJoint && PartnerIs(PartnerKind::IP)) || ipMode == 1 ||
+        FocusingFromOtherGrid())
       widenGrid(modelRes);
     if (!cellGroups.IsEmpty()) {
       Points groups(cellGroups.Length() + kExtensionRows);

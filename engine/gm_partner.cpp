@@ -14,14 +14,14 @@ int ResForwardInvers::GMPartnerPointCount() const {
   if (!term) return 0;
   GMTerm probe;
   probe.terms.GMPoints = term->terms.GMPoints;
-  probe.SetKind(JointPartner == 2 ? 1 : 0);
+  probe.SetKind(PartnerIs(PartnerKind::Magnetic) ? 1 : 0);
   return probe.RowCount();
 }
 
 bool ResForwardInvers::SetupGravMagJoint() {
   GMTerm* term = GravityMagneticTerm();
   if (!term) return false;  // the run was refused before: no point has data
-  term->SetKind(JointPartner == 2 ? 1 : 0);
+  term->SetKind(PartnerIs(PartnerKind::Magnetic) ? 1 : 0);
   PartnerGrid grid;
   grid.wholeModel = WholeModel;
   grid.x = (WholeModel ? nodeX : gridX).Clone();
@@ -31,8 +31,9 @@ bool ResForwardInvers::SetupGravMagJoint() {
   grid.cellParameter = CopyIntMatrix(cellMap.cellParameter);
   grid.parameterCount = cellMap.parameterCells.Length();
   grid.range = PartnerRange;
-  grid.dataWeight = JointPartner == 1 ? settings_.GravityDataWeight
-                                      : kMagneticDataWeight * settings_.MagneticDataWeight;
+  grid.dataWeight = PartnerIs(PartnerKind::Gravity)
+                        ? settings_.GravityDataWeight
+                        : kMagneticDataWeight * settings_.MagneticDataWeight;
   return term->Setup(grid, *host_);
 }
 

@@ -73,7 +73,7 @@ double ResForwardInvers::CalcObjective(bool withModelTerm) {
   double phi = main.Mean();
   plot(MainDataSeries, main.Mean());
 
-  if (crossGradientJoint && JointPartner >= 0) {
+  if (crossGradientJoint && !PartnerIs(PartnerKind::None)) {
     BlockSum partner;
     for (int i = 0; i < partnerObserved.Length() && N1 + i < N; ++i)
       partner.Add(partnerObserved[i] - ValueAt(partnerCalculated, i, partnerObserved[i]),
@@ -174,7 +174,7 @@ double ResForwardInvers::CalcObjective(bool withModelTerm) {
 }
 
 double ResForwardInvers::PartnerMisfitPercent() const {
-  if (JointPartner < 0 || JointPartner > 3) return 0.0;
+  if (PartnerIs(PartnerKind::None)) return 0.0;
   const double c = ipPseudoLogCoefficient;
   double sum = 0.0;
   int count = 0;
@@ -183,10 +183,10 @@ double ResForwardInvers::PartnerMisfitPercent() const {
     if (o == NoValue) continue;
     const double k = ValueAt(partnerCalculated, i, o);
     double a = o, b = k;  // observed and calculated on the scale compared
-    if (JointPartner == 0) {
+    if (PartnerIs(PartnerKind::Seismic)) {
       a = std::exp(o);
       b = std::exp(k);
-    } else if (JointPartner == 3) {
+    } else if (PartnerIs(PartnerKind::IP)) {
       a = PseudoLogInverse(c, o);
       b = PseudoLogInverse(c, k);
     }

@@ -114,7 +114,7 @@ bool ResForwardInvers::PrepareIterationSystem() {
     if (!stopRequest.load()) inversionFailed = true;
     return false;
   }
-  if (crossGradientJoint && JointPartner == 3 &&
+  if (crossGradientJoint && PartnerIs(PartnerKind::IP) &&
       !PolarizabilityTerm()->AddJacobianBlock(JacobianColumns, DatumCount(data),
                                               MainParameterCount)) {
     if (!stopRequest.load()) inversionFailed = true;
@@ -194,7 +194,7 @@ void ResForwardInvers::RestoreStepStart() {
   }
   restore(savedPartnerCalculated, partnerCalculated);
   // The gravity or magnetic points' values follow the restored partner grid.
-  if (crossGradientJoint && (JointPartner == 1 || JointPartner == 2)) BuildGMPartnerModel(true);
+  if (crossGradientJoint && GravityMagneticPartner()) BuildGMPartnerModel(true);
   if (tdemJoint) RestoreTEMResponses();
   if (settings_.MTJoint) RestoreMTResponses();
 }

@@ -39,15 +39,15 @@ void ResForwardInvers::WriteModelToSection() {
 }
 
 void ResForwardInvers::WritePartnerToWindow(bool withHistory) {
-  if (JointPartner == 0) {
+  if (PartnerIs(PartnerKind::Seismic)) {
     WriteVelocityToWindow(withHistory);
     return;
   }
-  if (JointPartner == 1 || JointPartner == 2) {
+  if (GravityMagneticPartner()) {
     WriteGMToWindow(withHistory);
     return;
   }
-  if (JointPartner != 3) return;
+  if (!PartnerIs(PartnerKind::IP)) return;
   ararofdoubleM grid = SectionShaped(*this, partnerGrid);
   for (arofdoubleM& column : grid)
     for (double& y : column) y = std::max(ModelToIP(y), 0.0);
@@ -110,7 +110,8 @@ void ResForwardInvers::FinishInversion() {
   lastRMS = CalcRMS();
   FireAfterCalc();
   IterHistory.paramMode = ipMode;
-  IterHistory.partner = crossGradientJoint ? JointPartner : -1;
+  IterHistory.partner =
+      crossGradientJoint ? static_cast<std::int32_t>(CrossGradientPartner()) : -1;
   std::this_thread::yield();
   WriteModelToSection();
   if (!s.QuietInversion) FireRefreshModel();

@@ -26,8 +26,9 @@ bool FullModelStyle(std::int32_t style) {
 void ResForwardInvers::SwitchOffUnbuiltJointTerms() {
   const JointTermsBuilt& built = jointTermsBuilt;
   const bool partnerBuilt =
-      built.crossGradient && (JointPartner == 3 || (JointPartner == 0 && built.seismic) ||
-                              ((JointPartner == 1 || JointPartner == 2) && built.gravityMagnetics));
+      built.crossGradient &&
+      (PartnerIs(PartnerKind::IP) || (PartnerIs(PartnerKind::Seismic) && built.seismic) ||
+       (GravityMagneticPartner() && built.gravityMagnetics));
   if (!partnerBuilt) crossGradientJoint = false;
   if (!built.imageGuided) ImageGuidedJoint = false;
   if (!built.tdem) tdemJoint = false;
@@ -75,19 +76,18 @@ bool ResForwardInvers::SetUpInversion() {
   if (s.PrepareOnly || s.QuietInversion) crossGradientJoint = false;
   UnweightedModelTerm = true;
   BackgroundVelocityOff = s.BackgroundVoff1;
-  JointPartner = -1;
-  if (s.Seismic2) JointPartner = 0;
-  if (s.Gravitydata1) JointPartner = 1;
-  if (s.Magneticdata1) JointPartner = 2;
-  if (s.IPdata1 && ipMode == 0) JointPartner = 3;
-  if (JointPartner < 0) crossGradientJoint = false;
-  if (JointPartner >= 1) BackgroundVelocityOff = false;
+  // The partner is the one the window chose from its switches (ChosenPartner).
+  if (PartnerIs(PartnerKind::None)) crossGradientJoint = false;
+  if (!PartnerIs(PartnerKind::None) && !PartnerIs(PartnerKind::Seismic))
+    BackgroundVelocityOff = false;
   SwitchOffUnbuiltJointTerms();
+  // The gravity or magnetic term counts the points of the partner's kind as its rows.
+  if (GMTerm* term = GravityMagneticTerm(); term && GravityMagneticPartner())
+    term->SetKind(PartnerIs(PartnerKind::Magnetic) ? 1 : 0);
   // A gravity or magnetic partner needs points with data of its kind.
-  if (crossGradientJoint && (JointPartner == 1 || JointPartner == 2) &&
-      GMPartnerPointCount() == 0) {
+  if (crossGradientJoint && GravityMagneticPartner() && GMPartnerPointCount() == 0) {
     platform::ShowMessage(
-        JointPartner == 1
+        PartnerIs(PartnerKind::Gravity)
             ? "\"Gravity data\" is ticked, but no gravity point has an observed value: the "
               "inversion was not started."
             : "\"Magnetic data\" is ticked, but no magnetic point has an observed value: the "
@@ -134,7 +134,8 @@ bool ResForwardInvers::SetUpInversion() {
   // and the other parameter of the focusing reference.
   const bool otherReference = inversionStyle == StyleFocused && setupChoice != 0;
   if (automatic && ipMode == 1) automaticScale(false);
-  if (automatic && ipMode != 1 && (JointPartner == 3 || otherReference)) automaticScale(true);
+  if (automatic && ipMode != 1 && (PartnerIs(PartnerKind::IP) || otherReference))
+    automaticScale(true);
   if (!ConfigureTransforms()) return AbandonSetUp();
 
   // Parameters.
@@ -149,12 +150,12 @@ bool ResForwardInvers::SetUpInversion() {
   MainParameterCount = parameterCount;
   if (crossGradientJoint) {
     partnerGrid = ararofdoubleM();
-    if (JointPartner == 0) SetupRefractionJoint();
-    if (JointPartner == 3) SetupIPJoint();
-    const bool gravMag = JointPartner == 1 || JointPartner == 2;
+    if (PartnerIs(PartnerKind::Seismic)) SetupRefractionJoint();
+    if (PartnerIs(PartnerKind::IP)) SetupIPJoint();
+    const bool gravMag = GravityMagneticPartner();
     if (gravMag && !SetupGravMagJoint()) return AbandonSetUp();
     BuildPartnerModel();
-    if (JointPartner == 0) RunRefractionForward(true);
+    if (PartnerIs(PartnerKind::Seismic)) RunRefractionForward(true);
     if (gravMag) GravityMagneticTerm()->Forward();
     BuildPartnerData();
     MainParameterCount = parameterCount;
@@ -217,7 +218,8 @@ bool ResForwardInvers::SetUpInversion() {
   }
 
   if (!CalcForward(false)) return AbandonSetUp();
-  if (crossGradientJoint && JointPartner == 3 && !RunPartnerForward()) return AbandonSetUp();
+  if (crossGradientJoint && PartnerIs(PartnerKind::IP) && !RunPartnerForward())
+    return AbandonSetUp();
   progressSteps = iterCount * (waveCount + 2);
   rmsBeforeIteration = CalcRMS();
   updateDirection = arofdoubleM(P);

@@ -24,7 +24,7 @@ struct alliter {
   // model of the cross-gradient second method.
   ariterrec lists[2];
   std::int32_t paramMode = 0;  // 0 resistivity, 1 IP
-  std::int32_t partner = -1;   // JointPartner of the run, -1 without coupling
+  std::int32_t partner = -1;   // PartnerKind of the run, -1 without coupling
 };
 
 }  // namespace qv

@@ -295,10 +295,9 @@ bool ResForwardInvers::CalcJacobianAt(bool jointIPPass, int row0, int col0) {
   }
   if (!jointIPPass) AddStaticShiftColumns(*this, N1);
   ApplyChainRule(*this, jointIPPass, G, N1, rowOffset, columnOffset);
-  if (!jointIPPass && crossGradientJoint && JointPartner == 0)
+  if (!jointIPPass && crossGradientJoint && PartnerIs(PartnerKind::Seismic))
     return AddRefractionSensitivities(N1);
-  if (!jointIPPass && crossGradientJoint && (JointPartner == 1 || JointPartner == 2))
-    return AddGMSensitivities(N1);
+  if (!jointIPPass && crossGradientJoint && GravityMagneticPartner()) return AddGMSensitivities(N1);
   return true;
 }
 

@@ -100,7 +100,7 @@ class RowEvaluator {
   }
 
   static bool Covered(const ResForwardInvers& calc, int i) {
-    if (calc.JointPartner != 0) return true;
+    if (!calc.PartnerIs(PartnerKind::Seismic)) return true;
     return i >= calc.partnerRayCoverage.Length() || calc.partnerRayCoverage[i];
   }
 

@@ -116,7 +116,8 @@ bool ResForwardInvers::ConfigureTransforms() {
   // The parameters this run turns into model variables: the inverted one, the IP
   // partner of a cross-gradient run, and the other one when it is the focusing source.
   const bool otherReference = inversionStyle == 4 && setupChoice != 0;
-  const bool usesIP = ipMode == 1 || (crossGradientJoint && JointPartner == 3) || otherReference;
+  const bool usesIP =
+      ipMode == 1 || (crossGradientJoint && PartnerIs(PartnerKind::IP)) || otherReference;
   const bool usesRes = ipMode != 1 || otherReference;
 
   // Without a positive coefficient the pseudo-logarithm of every IP datum is infinite.

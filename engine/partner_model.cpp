@@ -55,8 +55,8 @@ void ResForwardInvers::BuildPartnerModel() {
   const bool created = partnerGrid.IsEmpty();
   if (created) partnerGrid = GridLike(model, 0.0);
 
-  switch (JointPartner) {
-    case 0: {
+  switch (CrossGradientPartner()) {
+    case PartnerKind::Seismic: {
       if (created) {
         const arofdoubleM profile =
             settings_.Gradientauto1 ? host_->SeismicVelocityProfile() : arofdoubleM();
@@ -74,7 +74,7 @@ void ResForwardInvers::BuildPartnerModel() {
       SlownessFromPartnerGrid(partnerGrid, BackgroundVelocityOff, PartnerRange, seismicSlowness);
       break;
     }
-    case 3: {
+    case PartnerKind::IP: {
       // The other parameter's grid holds the polarizability of a resistivity run.
       IPTerm& term = *PolarizabilityTerm();
       term.SetPlacement(o, {settings_.minres1, settings_.maxres1});
@@ -82,25 +82,25 @@ void ResForwardInvers::BuildPartnerModel() {
       term.TakeModel(partnerGrid);
       break;
     }
-    case 1:
-    case 2:
+    case PartnerKind::Gravity:
+    case PartnerKind::Magnetic:
       // Gravity and magnetics start from the zero grid, exchanged with the term's own.
       BuildGMPartnerModel(false);
       break;
-    default:
+    case PartnerKind::None:
       break;
   }
 }
 
 bool ResForwardInvers::RunPartnerForward() {
   BuildPartnerModel();
-  if (JointPartner == 3) {
+  if (PartnerIs(PartnerKind::IP)) {
     IPTerm& term = *PolarizabilityTerm();
     term.Forward();
     if (!term.ForwardSucceeded()) return false;
   }
-  if (JointPartner == 0) RunRefractionForward(false);
-  if (JointPartner == 1 || JointPartner == 2) {
+  if (PartnerIs(PartnerKind::Seismic)) RunRefractionForward(false);
+  if (GravityMagneticPartner()) {
     if (GMTerm* term = GravityMagneticTerm()) term->Forward();
   }
   BuildPartnerData();
@@ -108,17 +108,13 @@ bool ResForwardInvers::RunPartnerForward() {
 }
 
 void ResForwardInvers::BuildPartnerData() {
-  if (crossGradientJoint && JointPartner == 0) {
-    BuildSeismicPartnerData();
-    return;
-  }
-  if (crossGradientJoint && (JointPartner == 1 || JointPartner == 2)) {
-    BuildGMPartnerData();
-    return;
-  }
-  if (!crossGradientJoint || JointPartner != 3) return;
+  if (!crossGradientJoint || PartnerIs(PartnerKind::None)) return;
+  const JointTerm* term = CrossGradientTerm();
   arofdoubleM weights;
-  PolarizabilityTerm()->Data(partnerObserved, partnerCalculated, weights);
+  if (term)
+    term->Data(partnerObserved, partnerCalculated, weights);
+  else
+    partnerObserved = partnerCalculated = arofdoubleM();
 }
 
 void ResForwardInvers::BuildPartnerBackground() {

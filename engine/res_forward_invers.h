@@ -335,13 +335,21 @@ class ResForwardInvers : public WavenumberSolverState,
   // first limited by BuildPartnerModel), then its data (BuildPartnerData): what every
   // trial step runs after the main forward. False when the IP partner's forward failed.
   bool RunPartnerForward();
-  // The IP partner (JointPartner 3; partner_model.cpp): the term of jointTerms, always
+  // The cross-gradient partner the window chose (jointTerms), and whether it is of a kind.
+  PartnerKind CrossGradientPartner() const { return jointTerms.Partner(); }
+  bool PartnerIs(PartnerKind kind) const { return jointTerms.Partner() == kind; }
+  bool GravityMagneticPartner() const {
+    return PartnerIs(PartnerKind::Gravity) || PartnerIs(PartnerKind::Magnetic);
+  }
+  // The term of the chosen partner (null: none, or none handed over).
+  JointTerm* CrossGradientTerm() const { return jointTerms.PartnerTerm(); }
+  // The IP partner (partner_model.cpp): the term of jointTerms, always
   // there (the other grid modelRes as its model, its forward and Jacobian pass run by
   // this object).
   IPTerm* PolarizabilityTerm() const;
   // The term's cell-group count and polarizability range.
   void SetupIPJoint();
-  // The seismic partner (JointPartner 0; refraction_joint.cpp): the term of jointTerms,
+  // The seismic partner (refraction_joint.cpp): the term of jointTerms,
   // always there (its refraction solver lives for one run).
   RefractionTerm* SeismicTerm() const;
   // The term's refraction solver, created when absent, given the grid (the node grid in
@@ -362,7 +370,7 @@ class ResForwardInvers : public WavenumberSolverState,
   // with "Background V off" their change into AnomalousVelocityGrid; then the window
   // redraws its section and traveltimes.
   void WriteVelocityToWindow(bool withHistory);
-  // The gravity or magnetic partner (JointPartner 1, 2; gm_partner.cpp): the term of
+  // The gravity or magnetic partner (gm_partner.cpp): the term of
   // jointTerms, null when the window handed none over.
   GMTerm* GravityMagneticTerm() const;
   // The term gets the kind, the grid (the node grid in whole-model runs), the cell
@@ -711,7 +719,8 @@ class ResForwardInvers : public WavenumberSolverState,
 
   // ---- Joint terms (engine/joint/)
   // The partner terms handed over by the window before a run (the gravity and magnetic
-  // term with its observation points, settings and the model section's surface).
+  // term with its observation points, settings and the model section's surface), and the
+  // cross-gradient partner the window chose.
   JointTermList jointTerms;
   // The gravity or magnetic partner's density or susceptibility for the window,
   // [column][row], cropped like the model and without water rows.

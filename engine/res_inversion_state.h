@@ -61,9 +61,7 @@ struct ResInversionSettings {
   bool WholeModel = false;  // "Whole model inv": the extension cells are inverted too
   // Side extension columns that WidenModelToExtension took into the model grid.
   std::int32_t AbsorbedSideColumns = 0;
-  // Second method of the cross-gradient coupling: -1 none, 0 seismic velocity,
-  // 1 gravity, 2 magnetics, 3 IP.
-  std::int32_t JointPartner = -1;
+  // The cross-gradient coupling takes part (its partner: jointTerms.Partner()).
   bool crossGradientJoint = false;
 };
 

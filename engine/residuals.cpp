@@ -75,7 +75,7 @@ void ResForwardInvers::CalcResiduals() {
     }
   const int N1 = q;
 
-  if (crossGradientJoint && JointPartner >= 0)
+  if (crossGradientJoint && !PartnerIs(PartnerKind::None))
     for (int i = 0; i < partnerObserved.Length(); ++i)
       set(N1 + i, partnerObserved[i] - ValueAt(partnerCalculated, i, partnerObserved[i]));
 

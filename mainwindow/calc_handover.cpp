@@ -1,5 +1,6 @@
 #include "mainwindow/calc_handover.h"
 
+#include "engine/joint/partner_choice.h"
 #include "engine/joint/tem_term.h"
 #include "engine/mt_forward.h"
 #include "engine/res_forward_invers.h"
@@ -217,6 +218,8 @@ bool HandOverInversion(MainState& st, const ModelSectionData& section,
   calc.groupsGiven = true;
   calc.reducedTopRows = st.setup.SpinEdit1;
   HandOverSurvey(st, section, options, calc);
+  // The cross-gradient partner of the run, from the switches and the parameter shown.
+  calc.jointTerms.ChoosePartner(ChosenPartner(calc.Settings(), calc.ipMode));
   // 3.
   calc.eps = inv.es;
   calc.epsOther = inv.esOther;

@@ -19,8 +19,8 @@ void TakeGMPartnerGrid(MainState& state, const ararofdoubleM& grid, int kind) {
 }
 
 void TakeGMPartnerResults(MainState& state, const ResForwardInvers& calc) {
-  if (!calc.crossGradientJoint || (calc.JointPartner != 1 && calc.JointPartner != 2)) return;
-  const bool gravity = calc.JointPartner == 1;
+  if (!calc.crossGradientJoint || !calc.GravityMagneticPartner()) return;
+  const bool gravity = calc.PartnerIs(PartnerKind::Gravity);
   DynArray<obs>& points = state.methods.gravityMagnetic.GMPoints;
   const GMTerm* term = calc.GravityMagneticTerm();
   if (!term) return;

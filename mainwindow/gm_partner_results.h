@@ -3,7 +3,7 @@
 #include "numeric/arrays.h"
 
 // The gravity and magnetic store between the working state and the calculation object
-// of a cross-gradient inversion with a gravity (JointPartner 1) or magnetic (2) partner.
+// of a cross-gradient inversion with a gravity or magnetic partner.
 namespace qv {
 
 struct MainState;

@@ -48,7 +48,7 @@ ararofdoubleM SeismicStartVelocities(const MainState& state, const arofdoubleM& 
 }
 
 void TakeSeismicResults(MainState& state, const ResForwardInvers& calc) {
-  if (calc.JointPartner != 0) return;
+  if (!calc.PartnerIs(PartnerKind::Seismic)) return;
   adatasurv& survey = state.methods.refraction.SeismicSurvey;
   const DynArray<SeismicShot>& shots = calc.jointRows.SRTSources;
   for (int i = 0; i < survey.Length() && i < shots.Length(); ++i)

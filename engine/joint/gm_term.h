@@ -37,6 +37,10 @@ class GMTerm final : public JointTerm {
   void Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const override;
   // The section (kind 2 density, 3 susceptibility) and the points' curves.
   void WriteBack(CalcHost& host, const ararofdoubleM& shown) const override;
+  // Gravity or magnetics, whichever kind the term is set to.
+  bool ServesAs(PartnerKind kind) const override {
+    return kind == PartnerKind::Gravity || kind == PartnerKind::Magnetic;
+  }
 
   // [column][row] density or susceptibility of the last TakeModel.
   const ararofdoubleM& Model() const { return terms.GMModel; }

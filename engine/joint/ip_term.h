@@ -61,6 +61,7 @@ class IPTerm final : public JointTerm {
   void Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const override;
   // The calculation object returns the polarizability with the model: nothing to do.
   void WriteBack(CalcHost& host, const ararofdoubleM& shown) const override;
+  bool ServesAs(PartnerKind kind) const override { return kind == PartnerKind::IP; }
 
  private:
   bool HasOther(int column, int row) const;

@@ -37,4 +37,11 @@ void JointTermList::Put(std::unique_ptr<JointTerm> term) {
   terms_.push_back(std::move(term));
 }
 
+JointTerm* JointTermList::PartnerTerm() const {
+  if (partner_ == PartnerKind::None) return nullptr;
+  for (const std::unique_ptr<JointTerm>& t : terms_)
+    if (t->ServesAs(partner_)) return t.get();
+  return nullptr;
+}
+
 }  // namespace qv

@@ -15,6 +15,10 @@ namespace qv {
 
 class CalcHost;
 
+// The cross-gradient partner of a run: the method whose model is coupled to the main
+// model's by the cross-gradient term (the numbers are those of the iteration history).
+enum class PartnerKind : std::int32_t { None = -1, Seismic = 0, Gravity = 1, Magnetic = 2, IP = 3 };
+
 // The grid a partner's model lives on and the map of its cells to parameters, as the
 // inversion set-up hands them to the term (each term copies what it keeps).
 struct PartnerGrid {
@@ -61,6 +65,8 @@ class JointTerm {
   // The term's results to the window: the section of its model (`shown`, as the window
   // sees it) and its data.
   virtual void WriteBack(CalcHost& host, const ararofdoubleM& shown) const = 0;
+  // The term is the partner of that kind.
+  virtual bool ServesAs(PartnerKind) const { return false; }
 };
 
 // The rows x cols block at (row0, col0) lies inside columns: every column there exists and
@@ -87,9 +93,16 @@ class JointTermList {
     });
   }
   const std::vector<std::unique_ptr<JointTerm>>& Terms() const { return terms_; }
+  // The cross-gradient partner the window's switches chose (ChosenPartner), None before.
+  void ChoosePartner(PartnerKind kind) { partner_ = kind; }
+  PartnerKind Partner() const { return partner_; }
+  // The term of the chosen partner; null without a partner or when the window handed
+  // none of its kind over.
+  JointTerm* PartnerTerm() const;
 
  private:
   std::vector<std::unique_ptr<JointTerm>> terms_;
+  PartnerKind partner_ = PartnerKind::None;
 };
 
 }  // namespace qv

@@ -54,6 +54,7 @@ class RefractionTerm final : public JointTerm {
   void Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const override;
   // The first-arrival plot.
   void WriteBack(CalcHost& host, const ararofdoubleM& shown) const override;
+  bool ServesAs(PartnerKind kind) const override { return kind == PartnerKind::Seismic; }
 
   // The slowness the solver traces ([column][row]).
   void SetSlowness(const ararofdoubleM& slowness) { slowness_ = slowness; }

@@ -81,7 +81,7 @@ TEST(ColumnScaling, PartnerAndMTShiftColumns) {
   ResForwardInvers& calc = f.calc;
   SetColumns(calc, {{4, 0}, {0, 2}, {0, 4}, {0, 0}, {4, 0}}, 2);
   calc.crossGradientJoint = true;
-  calc.JointPartner = 1;
+  calc.jointTerms.ChoosePartner(PartnerKind::Gravity);
   calc.firstMTStaticShift = 4;
   calc.ScaleJacobianColumns();
   const double balance = std::pow(8.0, 1.0 / 8);  // A = 8, B = sqrt(8)

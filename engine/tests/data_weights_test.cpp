@@ -118,7 +118,7 @@ TEST(DataWeights, SecondMethodRowsBalancedAgainstTheMainData) {
     f.Apply(s);
     f.calc.data.Append(Record(std::vector<Datum>(static_cast<std::size_t>(tc.mainRows))));
     f.calc.crossGradientJoint = true;
-    f.calc.JointPartner = tc.partner;
+    f.calc.jointTerms.ChoosePartner(static_cast<PartnerKind>(tc.partner));
     f.host.partnerCount = tc.partnerRows;
     f.calc.dataRowCount = tc.mainRows + tc.partnerRows;
     ASSERT_TRUE(f.calc.BuildDataWeights()) << tc.what;
@@ -134,7 +134,7 @@ TEST(DataWeights, IPAndSeismicPartnerRows) {
   s.SeismicDataWeight = 2.0;
   f.Apply(s);
   f.calc.crossGradientJoint = true;
-  f.calc.JointPartner = 3;
+  f.calc.jointTerms.ChoosePartner(PartnerKind::IP);
   f.calc.data.Append(Record({{.weight = 2.0},
                              {.geomFactor = UnsetReceiverSlot},
                              {.appObsAlt = NoValue},
@@ -147,7 +147,7 @@ TEST(DataWeights, IPAndSeismicPartnerRows) {
   EXPECT_EQ(Factors(f.calc)[6], 0.01f);  // the factor rule holds for the partner rows too
 
   // Seismic: a pick at the shot or without a time keeps its row at weight 0.
-  f.calc.JointPartner = 0;
+  f.calc.jointTerms.ChoosePartner(PartnerKind::Seismic);
   f.calc.jointRows.seismicPickUsable =
       arofboolM{true, false, true, true, true, true, true, true, true, true,
                 true, true,  true, true, true, true, true, true, true, true};
@@ -245,7 +245,7 @@ TEST(DataWeights, RowsThatDoNotAddUpToTheSystemAreRefused) {
   InversionCalc f;
   f.calc.data.Append(Record(std::vector<Datum>(4)));
   f.calc.crossGradientJoint = true;
-  f.calc.JointPartner = 1;
+  f.calc.jointTerms.ChoosePartner(PartnerKind::Gravity);
   f.host.partnerCount = 6;
   f.calc.dataRowCount = 4;  // sized without the gravity rows
   EXPECT_FALSE(f.calc.BuildDataWeights());

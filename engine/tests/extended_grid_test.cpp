@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -192,10 +193,14 @@ TEST(ExtendedGrid, ProblemSizesCountTheReceivers) {
   }
 
   calc.crossGradientJoint = true;
-  calc.JointPartner = 3;  // IP: every datum twice
+  calc.jointTerms.ChoosePartner(PartnerKind::IP);  // IP: every datum twice
   ASSERT_TRUE(calc.SetupWavenumbers(false));
   EXPECT_EQ(calc.dataRowCount, 2 * survey.datumCount);
-  calc.JointPartner = 1;  // gravity points with an observed value
+  calc.jointTerms.ChoosePartner(PartnerKind::Gravity);  // gravity points with an observed value
+  auto gravity = std::make_unique<GMTerm>();
+  gravity->terms.GMPoints = DynArray<GMPoint>(9);
+  for (int i = 0; i < 7; ++i) gravity->terms.GMPoints[i].gravityObserved = 0.1 * i;
+  calc.jointTerms.Put(std::move(gravity));
   ASSERT_TRUE(calc.SetupWavenumbers(false));
   EXPECT_EQ(calc.dataRowCount, survey.datumCount + 7);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/joint/partner_choice.h"
 #include "engine/res_forward_invers.h"
 #include "engine/testing/flat_line_survey.h"
 #include "engine/testing/forward_setup.h"
@@ -116,6 +117,8 @@ struct InversionRun {
     CalcSettings s = calc.Settings();
     change(s);
     calc.ApplySettings(s);
+    // The partner the window would choose from the switches.
+    calc.jointTerms.ChoosePartner(ChosenPartner(s, calc.ipMode));
   }
 
   void BindEvents() {

@@ -267,7 +267,7 @@ TEST(PartnerModel, SeismicStartGradientAndVelocityRange) {
         Case{"within the velocity range", false, false, 0.5}}) {
     InversionCalc f;
     f.calc.crossGradientJoint = true;
-    f.calc.JointPartner = 0;
+    f.calc.jointTerms.ChoosePartner(PartnerKind::Seismic);
     f.calc.BackgroundVelocityOff = tc.backgroundOff;
     f.calc.model = Grid(2, 5, 100.0);
     f.calc.PartnerRange = {tc.lowestVelocity, NoValue};
@@ -296,7 +296,7 @@ TEST(PartnerModel, SeismicProfileOfGradientAuto) {
   f.Apply(s);
   f.host.profile = arofdoubleM{0.5, 2.0};
   f.calc.crossGradientJoint = true;
-  f.calc.JointPartner = 0;
+  f.calc.jointTerms.ChoosePartner(PartnerKind::Seismic);
   f.calc.model = Grid(1, 3, 100.0);
   f.calc.BuildPartnerModel();
   EXPECT_NEAR(f.calc.partnerGrid[0][0], std::log(2.0), 1e-12);
@@ -310,7 +310,7 @@ TEST(PartnerModel, IPPartnerOfAResistivityRunIsClampedBothWays) {
   s.maxres1 = 99.0;
   f.Apply(s);
   f.calc.crossGradientJoint = true;
-  f.calc.JointPartner = 3;
+  f.calc.jointTerms.ChoosePartner(PartnerKind::IP);
   f.calc.ipPseudoLogCoefficient = 1.0;
   f.calc.model = Grid(2, 2, 100.0);
   f.calc.modelRes = GridFromRows({{3, 120}, {-2, 40}});  // the polarizability
@@ -325,7 +325,7 @@ TEST(PartnerModel, IPPartnerOfAResistivityRunIsClampedBothWays) {
 TEST(PartnerData, IPDataOnThePseudoLogScaleAndTraveltimes) {
   InversionCalc f;
   f.calc.crossGradientJoint = true;
-  f.calc.JointPartner = 3;
+  f.calc.jointTerms.ChoosePartner(PartnerKind::IP);
   f.calc.ipPseudoLogCoefficient = 2.0;
   source s = Record(0, 1, {{2, 3}, {4, 5}});
   s.appObsAlt = arofdoubleM{4.0, -1.0};

@@ -271,7 +271,7 @@ TEST(Jacobian, JointIPPassMatchesCentralDifferences) {
   ResForwardInvers& calc = run.calc;
   calc.ipPseudoLogCoefficient = 1.0;
   calc.crossGradientJoint = true;
-  calc.JointPartner = 3;
+  calc.jointTerms.ChoosePartner(PartnerKind::IP);
   run.AddBlock(calc.model, 30.0);
   calc.modelRes = testing_support::UniformModel(calc.gridX, calc.gridDepth, 5.0);
   run.AddBlock(calc.modelRes, 20.0);
@@ -382,7 +382,7 @@ TEST(Jacobian, StopRequestLeavesPartialSums) {
   ResForwardInvers& calc = run.calc;
   calc.ipPseudoLogCoefficient = 1.0;
   calc.crossGradientJoint = true;
-  calc.JointPartner = 3;
+  calc.jointTerms.ChoosePartner(PartnerKind::IP);
   calc.modelRes = testing_support::UniformModel(calc.gridX, calc.gridDepth, 5.0);
   run.Prepare();
   PartnerIP(calc);

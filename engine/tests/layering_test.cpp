@@ -98,6 +98,20 @@ std::string Listed(const std::vector<std::string>& lines) {
   return text;
 }
 
+// "file: line" of every line outside `allowed` and the tests that matches `pattern`.
+std::vector<std::string> LinesMatching(const fs::path& root, const std::regex& pattern,
+                                       const std::set<std::string>& allowed) {
+  std::vector<std::string> found;
+  for (const std::string& file : SourceFiles(root)) {
+    if (allowed.count(file) || file.find("/tests/") != std::string::npos) continue;
+    std::ifstream in(root / file);
+    std::string line;
+    while (std::getline(in, line))
+      if (std::regex_search(line, pattern)) found.push_back(file + ": " + line);
+  }
+  return found;
+}
+
 TEST(Layering, NoQtIncludeOutsideUi) {
   const fs::path root(QV_SOURCE_DIR);
   EXPECT_GT(SourceFiles(root).size(), 100u);
@@ -108,6 +122,20 @@ TEST(Layering, NoQtIncludeOutsideUi) {
 TEST(Layering, NoFolderIncludesAFolderAboveIt) {
   const std::vector<std::string> offenders = IncludesAboveTheirFolder(QV_SOURCE_DIR);
   EXPECT_TRUE(offenders.empty()) << Listed(offenders);
+}
+
+// The cross-gradient partner is chosen in one place, the window's hand-over of a run; the
+// engine asks its term list which partner it is. No file keeps a partner number of its
+// own (the tests choose the partner of the runs they set up).
+TEST(Layering, OnlyTheHandOverChoosesTheCrossGradientPartner) {
+  const fs::path root(QV_SOURCE_DIR);
+  const std::vector<std::string> codes =
+      LinesMatching(root, std::regex(R"(\bJointPartner\b)"), {"mainwindow/calc_handover.cpp"});
+  EXPECT_TRUE(codes.empty()) << Listed(codes);
+  const std::vector<std::string> choices =
+      LinesMatching(root, std::regex(R"(\bChoosePartner\s*\()"),
+                    {"mainwindow/calc_handover.cpp", "engine/joint/joint_term.h"});
+  EXPECT_TRUE(choices.empty()) << Listed(choices);
 }
 
 // The check itself, on a small tree: an include upwards, one between the two folders of

@@ -54,7 +54,7 @@ const CellRows kGroupedCells = {{0, 1, 2, 3}, {4, 5, 5, 6}, {7, 8, 9, 10}};  // 
 void JoinPartner(ResForwardInvers& calc, int uncovered) {
   const int G = calc.FlatnessFilter.Length();
   calc.crossGradientJoint = true;
-  calc.JointPartner = 0;
+  calc.jointTerms.ChoosePartner(PartnerKind::Seismic);
   calc.MainParameterCount = G;
   calc.partnerRayCoverage = arofboolM(G, true);
   if (uncovered >= 0) calc.partnerRayCoverage[uncovered] = false;

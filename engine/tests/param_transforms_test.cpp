@@ -211,7 +211,7 @@ TEST(ParameterTransforms, PartnerIPOfAResistivityRunNeedsUsableIPLimits) {
   f.Apply(s);
   f.calc.ipPseudoLogCoefficient = NoValue;
   f.calc.crossGradientJoint = true;
-  f.calc.JointPartner = 3;
+  f.calc.jointTerms.ChoosePartner(PartnerKind::IP);
   EXPECT_FALSE(f.calc.ConfigureTransforms());
   ASSERT_EQ(f.messages.Messages().size(), 1u);
   EXPECT_NE(f.messages.Messages()[0].find("polarizability"), std::string::npos);

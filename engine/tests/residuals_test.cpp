@@ -102,7 +102,7 @@ TEST(Residuals, JointRowsAtTheirDatumIndex) {
     f.Apply(s);
     calc.data.Append(Record({{1.0, 100, 1.0, 100}}));
     calc.crossGradientJoint = true;
-    calc.JointPartner = 0;
+    calc.jointTerms.ChoosePartner(PartnerKind::Seismic);
     calc.partnerObserved = arofdoubleM{3.0, 5.0};
     calc.partnerCalculated = arofdoubleM{2.5, 5.5};
     calc.tdemJoint = true;
@@ -347,19 +347,19 @@ TEST(GoalFunction, PartnerMisfitCountsOnlyObservedData) {
            {0, 100.0 * (std::abs(std::exp(10.0) - std::exp(11.0)) / (std::exp(11.0) + 1e-7)) / 2},
        }) {
     InversionCalc f;
-    f.calc.JointPartner = k.partner;
+    f.calc.jointTerms.ChoosePartner(static_cast<PartnerKind>(k.partner));
     f.calc.partnerObserved = arofdoubleM{10.0, NoValue, 20.0};
     f.calc.partnerCalculated = arofdoubleM{11.0, 5.0, 20.0};
     EXPECT_NEAR(f.calc.PartnerMisfitPercent(), k.expected, 1e-9) << "partner " << k.partner;
   }
   InversionCalc ip;
-  ip.calc.JointPartner = 3;
+  ip.calc.jointTerms.ChoosePartner(PartnerKind::IP);
   ip.calc.ipPseudoLogCoefficient = c;
   ip.calc.partnerObserved = arofdoubleM{1.0};
   ip.calc.partnerCalculated = arofdoubleM{1.2};
   EXPECT_NEAR(ip.calc.PartnerMisfitPercent(), 100.0 * (ipC - ipO) / (ipC + 1e-7), 1e-9);
   InversionCalc none;
-  none.calc.JointPartner = 1;
+  none.calc.jointTerms.ChoosePartner(PartnerKind::Gravity);
   none.calc.partnerObserved = arofdoubleM{NoValue};
   EXPECT_EQ(none.calc.PartnerMisfitPercent(), 0.0);
 }

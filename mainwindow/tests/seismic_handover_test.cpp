@@ -33,11 +33,11 @@ TEST(SeismicHandover, PicksGoToTheRunAndTheirTimesComeBack) {
   calc.jointRows.SRTSources[0].calculated = {2.5, 7.0};
   calc.jointRows.SRTSources[1].calculated = {2.5};  // no longer the table's receivers
   calc.RayCuttingPolygon = {{0.0, 1.0}, {8.0, 1.0}};
-  calc.JointPartner = 1;
+  calc.jointTerms.ChoosePartner(PartnerKind::Gravity);
   TakeSeismicResults(st, calc);
   EXPECT_TRUE(st.methods.refraction.SeismicSurvey[0].Calculated.IsEmpty());
   EXPECT_TRUE(st.cut.RayCuttingPolygon.IsEmpty());
-  calc.JointPartner = 0;
+  calc.jointTerms.ChoosePartner(PartnerKind::Seismic);
   TakeSeismicResults(st, calc);
   EXPECT_EQ(st.methods.refraction.SeismicSurvey[0].Calculated.ToVector(),
             (std::vector<double>{2.5, 7.0}));

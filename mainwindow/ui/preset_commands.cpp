@@ -64,7 +64,8 @@ class WindowPresetCommands : public PresetHost {
     return mask;
   }
   bool CoupledWithIP() override {
-    return form_.ForwardInvers->crossGradientJoint && form_.ForwardInvers->JointPartner == 3;
+    return form_.ForwardInvers->crossGradientJoint &&
+           form_.ForwardInvers->PartnerIs(PartnerKind::IP);
   }
 
  private:
