@@ -152,8 +152,7 @@ bool ResForwardInvers::BuildDataWeights() {
   }
 
   if (s.MTJoint) {
-    const int m = jointRows.mtMode == 1 ? 1 : 0, other = 1 - m;
-    mtOtherMode = other;
+    const int m = jointRows.mtMode == 1 ? 1 : 0, other = MagnetotelluricTerm()->OtherMode();
     const double resistivity = s.MTWeight * s.MTResistivityWeight;
     // One block: every station in order, every frequency of its mode-m list that has a
     // datum in the block's index list.

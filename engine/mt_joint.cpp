@@ -36,7 +36,6 @@ void ResForwardInvers::SetupMTJoint() {
   grid.parameterCells = cellMap.parameterCells;
   term.TakeModel(model);
   if (!term.Setup(grid, *host_)) return;
-  mtOtherMode = 1 - term.First()->mode;
   MTRowOffset = dataRowCount;
   dataRowCount += term.RowCount();
 }

@@ -132,7 +132,6 @@ struct ResInversionParameters {
   arofintM DatumKind;
   TSSEVectorRef DataFactors;
   JointDataRows jointRows;
-  std::int32_t mtOtherMode = 0;  // the MT mode besides the first MT object's own
 };
 
 // The Gauss-Newton system of a run.

@@ -76,6 +76,8 @@ class MTTerm final : public JointTerm {
   bool SecondInUse() const;
   // TM and TE are inverted as separate data (not the effective impedance).
   bool BothModes() const { return bothModes_; }
+  // The mode besides the first object's own (that of the rows' numbering).
+  int OtherMode() const { return rows_.mtMode == 1 ? 0 : 1; }
   // The rows of jointRows from the stations' current values.
   void UpdateRows() const;
   // The objects' calculated station values and static shifts, and putting them back

@@ -233,7 +233,7 @@ TEST(DataWeights, MTRowsInSixBlocks) {
     f.calc.jointRows.mtMode = 1;
     f.calc.dataRowCount = 9;
     ASSERT_TRUE(f.calc.BuildDataWeights());
-    EXPECT_EQ(f.calc.mtOtherMode, 0);
+    EXPECT_EQ(f.calc.MagnetotelluricTerm()->OtherMode(), 0);
     const double rho = eff ? 2.0 : 3.0, phase = eff ? 1.0 : 1.5;
     EXPECT_TRUE(SameValues(f.calc.baseWeights,
                            arofdoubleM{rho, rho, 1.0, phase * 2, 0.5 * 2, 0.5 * 2, 2.0, 0.5, 0.5}));
