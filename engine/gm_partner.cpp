@@ -44,15 +44,6 @@ void ResForwardInvers::BuildGMPartnerModel(bool withForward) {
   if (withForward) term->Forward();
 }
 
-void ResForwardInvers::BuildGMPartnerData() {
-  const GMTerm* term = GravityMagneticTerm();
-  arofdoubleM weights;
-  if (term)
-    term->Data(partnerObserved, partnerCalculated, weights);
-  else
-    partnerObserved = partnerCalculated = arofdoubleM();
-}
-
 bool ResForwardInvers::AddGMSensitivities(int mainRows) {
   BuildGMPartnerModel(false);
   const GMTerm* term = GravityMagneticTerm();

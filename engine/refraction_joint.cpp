@@ -63,9 +63,4 @@ bool ResForwardInvers::AddRefractionSensitivities(int mainRows) {
   return true;
 }
 
-void ResForwardInvers::BuildSeismicPartnerData() {
-  arofdoubleM weights;
-  SeismicTerm()->Data(partnerObserved, partnerCalculated, weights);
-}
-
 }  // namespace qv

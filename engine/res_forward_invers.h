@@ -328,8 +328,9 @@ class ResForwardInvers : public WavenumberSolverState,
   // the refraction solver), or the IP partner from and back into modelRes, clamped to
   // "minres1" .. "maxres1". Gravity and magnetics get their zero start grid here.
   void BuildPartnerModel();
-  // The IP partner's observed and calculated data (pseudo-log of the apparent
-  // polarizabilities in the twin slots), one per main datum.
+  // The cross-gradient partner's observed and calculated data from its term (Data):
+  // ln(t / x) of the picks, the points' values x GMScaleA, or the pseudo-log of the
+  // apparent polarizabilities in the twin slots; empty when no term was handed over.
   void BuildPartnerData();
   // The cross-gradient partner's response to the partner grid as it stands (the grid
   // first limited by BuildPartnerModel), then its data (BuildPartnerData): what every
@@ -363,9 +364,6 @@ class ResForwardInvers : public WavenumberSolverState,
   // mainRows) and the partner cells' ray coverage. False, with a message and nothing
   // written, when the block of every pick and partner parameter does not fit there.
   bool AddRefractionSensitivities(int mainRows);
-  // The seismic partner's data: the solver's times into jointRows.SRTSources, and
-  // ln(t / x) of the observed and calculated times, one per pick.
-  void BuildSeismicPartnerData();
   // The seismic partner's velocities into VelocityGrid (and the second history list),
   // with "Background V off" their change into AnomalousVelocityGrid; then the window
   // redraws its section and traveltimes.
@@ -382,8 +380,6 @@ class ResForwardInvers : public WavenumberSolverState,
   // The term's model := partner grid / GMScaleB, limited by PartnerRange; the partner
   // grid := model x GMScaleB. Then (withForward) the points' calculated values.
   void BuildGMPartnerModel(bool withForward);
-  // Observed and calculated values of the points with data, x GMScaleA.
-  void BuildGMPartnerData();
   // The term's parameter sensitivities into the partner columns from MainParameterCount,
   // rows from mainRows. False, with a message, when the block does not fit there.
   bool AddGMSensitivities(int mainRows);
