@@ -79,6 +79,27 @@ bool SameValues(const arTSSEVector& a, const arTSSEVector& b) {
   return true;
 }
 
+// The rows row0 .. of one Jacobian column against the central differences (up - down) /
+// 2h of the term's data: each within `relative` of its own size plus `ofLargest` of the
+// column's largest difference. Adds the column's largest difference to `largest` (as a
+// maximum) and its non-zero differences to `nonZero`.
+void HoldsCentralDifferences(const TSSEVector& column, int row0, const arofdoubleM& up,
+                             const arofdoubleM& down, double h, double relative, double ofLargest,
+                             const char* rowName, double& largest, int& nonZero) {
+  const int rows = up.Length();
+  ASSERT_EQ(down.Length(), rows);
+  ASSERT_GE(column.Length(), row0 + rows);
+  double scale = 0.0;
+  for (int i = 0; i < rows; ++i) scale = std::max(scale, std::abs(up[i] - down[i]) / (2 * h));
+  largest = std::max(largest, scale);
+  for (int i = 0; i < rows; ++i) {
+    const double fd = (up[i] - down[i]) / (2 * h);
+    if (fd != 0.0) ++nonZero;
+    ASSERT_NEAR(column.GetValue(row0 + i), fd, relative * std::abs(fd) + ofLargest * scale + 1e-9)
+        << rowName << " row " << i;
+  }
+}
+
 struct PartnerCase {
   const char* name;
   int partner;  // what the run's history reports
@@ -157,20 +178,15 @@ TEST(JointBlocks, EveryPartnersBlockHoldsTheCentralDifferencesOfItsForwardAtItsP
     };
 
     double largest = 0.0;
+    int nonZero = 0;
     for (int k : {0, G / 3, G / 2, 2 * G / 3, G - 1}) {
       SCOPED_TRACE("partner parameter " + std::to_string(k));
       const arofdoubleM up = dataWith(k, c.h), down = dataWith(k, -c.h);
       ASSERT_EQ(up.Length(), rows);
       const TSSEVector& column = *calc.JacobianColumns[G + k];
       ASSERT_EQ(column.Length(), calc.dataRowCount);
-      double scale = 0.0;
-      for (int i = 0; i < rows; ++i) scale = std::max(scale, std::abs(up[i] - down[i]) / (2 * c.h));
-      largest = std::max(largest, scale);
-      for (int i = 0; i < rows; ++i) {
-        const double fd = (up[i] - down[i]) / (2 * c.h);
-        ASSERT_NEAR(column.GetValue(N1 + i), fd, 2e-3 * std::abs(fd) + 1e-4 * scale + 1e-9)
-            << "partner row " << i;
-      }
+      ASSERT_NO_FATAL_FAILURE(HoldsCentralDifferences(column, N1, up, down, c.h, 2e-3, 1e-4,
+                                                      "partner", largest, nonZero));
       // The partner's model does not reach the main data.
       for (int d = 0; d < N1; ++d) ASSERT_EQ(column.GetValue(d), 0.0f) << "main row " << d;
     }
@@ -252,20 +268,15 @@ TEST(JointBlocks, TheMTBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) {
   };
   const double h = 1e-3;
   double largest = 0.0;
+  int nonZero = 0;
   for (int k : {0, G / 3, G / 2, 2 * G / 3, G - 1}) {
     SCOPED_TRACE("parameter " + std::to_string(k));
     const arofdoubleM up = dataWith(k, h), down = dataWith(k, -h);
     ASSERT_EQ(up.Length(), rows);
     const TSSEVector& column = *calc.JacobianColumns[k];
     ASSERT_EQ(column.Length(), calc.dataRowCount);
-    double scale = 0.0;
-    for (int i = 0; i < rows; ++i) scale = std::max(scale, std::abs(up[i] - down[i]) / (2 * h));
-    largest = std::max(largest, scale);
-    for (int i = 0; i < rows; ++i) {
-      const double fd = (up[i] - down[i]) / (2 * h);
-      ASSERT_NEAR(column.GetValue(row0 + i), fd, 2e-2 * std::abs(fd) + 1e-3 * scale + 1e-9)
-          << "MT row " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        HoldsCentralDifferences(column, row0, up, down, h, 2e-2, 1e-3, "MT", largest, nonZero));
   }
   EXPECT_GT(largest, 0.0);
   calc.model = InversionRun::CopyOf(base);
@@ -406,15 +417,8 @@ TEST(JointBlocks, TheTDEMBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) 
     ASSERT_EQ(up.Length(), rows);
     const TSSEVector& column = *calc.JacobianColumns[k];
     ASSERT_EQ(column.Length(), calc.dataRowCount);
-    double scale = 0.0;
-    for (int i = 0; i < rows; ++i) scale = std::max(scale, std::abs(up[i] - down[i]) / (2 * h));
-    largest = std::max(largest, scale);
-    for (int i = 0; i < rows; ++i) {
-      const double fd = (up[i] - down[i]) / (2 * h);
-      if (fd != 0.0) ++nonZero;
-      ASSERT_NEAR(column.GetValue(row0 + i), fd, 2e-3 * std::abs(fd) + 1e-4 * scale + 1e-9)
-          << "TDEM row " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        HoldsCentralDifferences(column, row0, up, down, h, 2e-3, 1e-4, "TDEM", largest, nonZero));
   }
   EXPECT_GT(largest, 0.0);
   EXPECT_GT(nonZero, rows);
