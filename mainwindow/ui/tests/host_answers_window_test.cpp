@@ -48,6 +48,7 @@
 #include "presentation/cutting_polygon.h"
 #include "presentation/exports/model_grid_export.h"
 #include "presentation/ui/rect_form.h"
+#include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
 
 namespace qv {
@@ -77,6 +78,8 @@ class HostAnswersWindow : public testing::MainFormTest {
     previousModal_ = TMainForm::ShowModalWindow;
     TMainForm::ShowModalWindow = [](QWidget& window) { shownWindows().push_back(&window); };
     shownWindows().clear();
+    // The charts' titles in the program's mini-markup, drawn as the program draws them.
+    plainTexts_ = platform::SetChartTextDrawer(&markup_);
     Create();
     form->resize(1100, 800);
     form->show();
@@ -84,6 +87,7 @@ class HostAnswersWindow : public testing::MainFormTest {
   void TearDown() override {
     MainFormTest::TearDown();
     TMainForm::ShowModalWindow = previousModal_;
+    platform::SetChartTextDrawer(plainTexts_);
     fs::remove_all(dir_);
   }
   static std::vector<QWidget*>& shownWindows() {
@@ -131,6 +135,8 @@ class HostAnswersWindow : public testing::MainFormTest {
 
   fs::path dir_;
   void (*previousModal_)(QWidget&) = nullptr;
+  MarkupTextDrawer markup_;
+  const platform::ChartTextDrawer* plainTexts_ = nullptr;
 };
 
 TEST_F(HostAnswersWindow, OpeningShowsTheQualityGradeAndThenTheSurveyDescription) {
