@@ -7,19 +7,13 @@
 #include "engine/refraction_solver.h"
 #include "engine/res_forward_invers.h"
 #include "numeric/array_helpers.h"
+#include "numeric/grid_shape.h"
 
 // What an inversion hands to the window: the model after every iteration with its
 // history entry and events, and the end of the run.
 namespace qv {
 
 namespace {
-
-bool SameShape(const ararofdoubleM& a, const ararofdoubleM& b) {
-  if (a.Length() != b.Length()) return false;
-  for (int i = 0; i < a.Length(); ++i)
-    if (a[i].Length() != b[i].Length()) return false;
-  return true;
-}
 
 // A grid of the calculation as the window's section holds it: without the padding, and
 // without the water rows when there is water.
@@ -110,8 +104,7 @@ void ResForwardInvers::FinishInversion() {
   lastRMS = CalcRMS();
   FireAfterCalc();
   IterHistory.paramMode = ipMode;
-  IterHistory.partner =
-      crossGradientJoint ? static_cast<std::int32_t>(CrossGradientPartner()) : -1;
+  IterHistory.partner = crossGradientJoint ? static_cast<std::int32_t>(CrossGradientPartner()) : -1;
   std::this_thread::yield();
   WriteModelToSection();
   if (!s.QuietInversion) FireRefreshModel();

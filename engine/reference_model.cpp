@@ -6,19 +6,13 @@
 #include "engine/inversion_setup.h"
 #include "engine/res_forward_invers.h"
 #include "numeric/array_helpers.h"
+#include "numeric/grid_shape.h"
 
 // Uniform cell groups inside the limits and the reference model m0 of the
 // regularisation: the median of the model, a window average around each group, the
 // previous model or the start model.
 namespace qv {
 namespace {
-
-bool SameShape(const ararofdoubleM& a, const ararofdoubleM& b) {
-  if (a.Length() != b.Length()) return false;
-  for (int i = 0; i < a.Length(); ++i)
-    if (a[i].Length() != b[i].Length()) return false;
-  return true;
-}
 
 bool HasCell(const ararofdoubleM& grid, const IntPoint& cell) {
   return cell.x >= 0 && cell.x < grid.Length() && cell.y >= 0 && cell.y < grid[cell.x].Length();

@@ -6,6 +6,7 @@
 #include "dataio/raw_import.h"
 #include "dataprep/value_completion.h"
 #include "numeric/array_helpers.h"
+#include "numeric/grid_shape.h"
 #include "sections/model_section_data.h"
 #include "state/main_state.h"
 
@@ -47,13 +48,6 @@ std::string ChannelName(int kind, int n) {
 
 bool KnownKind(int kind) {
   return kind >= channelkind::ApparentResistivitySet && kind <= channelkind::FrequencyPhase;
-}
-
-bool SameShape(const ararofdoubleM& a, const ararofdoubleM& b) {
-  if (a.Length() != b.Length()) return false;
-  for (int c = 0; c < a.Length(); ++c)
-    if (a[c].Length() != b[c].Length()) return false;
-  return true;
 }
 
 constexpr double kDegree = std::numbers::pi / 180.0;

@@ -2,20 +2,13 @@
 
 #include <utility>
 
+#include "numeric/grid_shape.h"
 #include "sections/model_section_data.h"
 #include "state/main_state.h"
 
 namespace qv {
 
 namespace {
-
-template <class Grid>
-bool SameShape(const Grid& a, const Grid& b) {
-  if (a.Length() != b.Length() || a.IsEmpty()) return false;
-  for (int c = 0; c < a.Length(); ++c)
-    if (a[c].Length() != b[c].Length()) return false;
-  return true;
-}
 
 void SwapAt(arofdoubleM& a, arofdoubleM& b, int i) {
   if (i < a.Length() && i < b.Length()) std::swap(a[i], b[i]);

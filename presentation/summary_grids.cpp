@@ -3,17 +3,11 @@
 #include <cmath>
 
 #include "numeric/array_helpers.h"
+#include "numeric/grid_shape.h"
 
 namespace qv {
 
 namespace {
-
-bool SameShape(const ararofdoubleM& a, const ararofdoubleM& b) {
-  if (a.Length() != b.Length() || a.IsEmpty()) return false;
-  for (int i = 0; i < a.Length(); ++i)
-    if (a[i].Length() != b[i].Length()) return false;
-  return true;
-}
 
 bool TimeLapseChannel(const timelapsrec& channel) {
   return channel.Kind == channelkind::ApparentResistivitySet ||
