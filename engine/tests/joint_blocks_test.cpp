@@ -16,6 +16,7 @@
 #include "engine/tem/tests/loop_station.h"
 #include "engine/tests/gm_observation_support.h"
 #include "engine/tests/inversion_run_support.h"
+#include "engine/tests/picks_observation_support.h"
 
 // The blocks of the cross-gradient partners in the joint system: every partner's block
 // sits in the partner columns (from MainParameterCount) and the partner rows (from the
@@ -26,34 +27,12 @@ namespace {
 
 using inversion_run_testing::InversionRun;
 
-// Picks of a two-layer velocity model (0.5 m/ms above 1.5 m, 2 m/ms below) on the grid.
+// Picks of a two-layer velocity model (0.5 m/ms above 1.5 m, 2 m/ms below) on the grid,
+// and the partner's start velocities spanning it.
 void ObservePicks(InversionRun& run) {
-  ResForwardInvers& calc = run.calc;
-  for (int k = 0; k <= 23; k += 6) {
-    SeismicShot s;
-    s.x = k;
-    for (int j = 0; j <= 23; j += 2)
-      if (j != k) s.receiverX.Append(j);
-    s.receiverDepth = arofdoubleM(s.receiverX.Length(), 0.0);
-    s.observed = arofdoubleM(s.receiverX.Length(), 1.0);
-    calc.jointRows.SRTSources.Append(s);
-  }
-  calc.cellMap.cellParameter = MakeMatrix<arofintM>(calc.model[0].Length(), calc.model.Length());
-  calc.seismicSlowness = run.Uniform(0.0);
-  for (int c = 0; c < calc.model.Length(); ++c)
-    for (int r = 0; r < calc.model[c].Length(); ++r)
-      calc.seismicSlowness[c][r] = calc.gridDepth[r] < 1.5 ? 2.0 : 0.5;
-  calc.SetupRefractionJoint();
-  calc.RunRefractionForward(true);
-  const refr::Asource& traced = calc.SeismicTerm()->Solver()->RefrSources;
-  for (int i = 0; i < traced.Length(); ++i)
-    for (int j = 0; j < traced[i].receivers.Length(); ++j)
-      calc.jointRows.SRTSources[i].observed[j] = traced[i].receivers[j].time;
-  calc.SeismicTerm()->ReleaseSolver();
-  calc.seismicSlowness = ararofdoubleM();
-  calc.cellMap = CellParameterMap();
-  calc.partnerTopVelocity = 0.5;
-  calc.partnerBottomVelocity = 2.0;
+  inversion_run_testing::ObserveTwoLayerPicks(run, 6, 2);
+  run.calc.partnerTopVelocity = 0.5;
+  run.calc.partnerBottomVelocity = 2.0;
 }
 
 // Points every 1.5 m, 0.5 m above the ground; observed values of a dense (1 g/cm³) or

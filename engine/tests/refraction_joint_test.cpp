@@ -7,6 +7,7 @@
 #include "engine/refraction_solver.h"
 #include "engine/res_forward_invers.h"
 #include "engine/tests/inversion_run_support.h"
+#include "engine/tests/picks_observation_support.h"
 
 namespace qv {
 namespace {
@@ -145,35 +146,7 @@ TEST(RefractionJoint, PositionsWithoutAValueAreNeverTraced) {
 
 // Picks of a two-layer velocity model traced on the inversion grid of a resistivity line.
 void ObservePicks(InversionRun& run) {
-  ResForwardInvers& calc = run.calc;
-  for (int k = 0; k <= 23; k += 4) {
-    SeismicShot s;
-    s.x = k;
-    for (int j = 0; j <= 23; ++j)
-      if (j != k) s.receiverX.Append(j);
-    s.receiverDepth = arofdoubleM(s.receiverX.Length(), 0.0);
-    s.observed = arofdoubleM(s.receiverX.Length(), 1.0);
-    calc.jointRows.SRTSources.Append(s);
-  }
-  // The truth: 0.5 m/ms above 1.5 m, 2 m/ms below.
-  calc.cellMap.cellParameter = MakeMatrix<arofintM>(calc.model[0].Length(), calc.model.Length());
-  calc.cellMap.parameterCells = arPoints();
-  calc.cellMap.usedParameters = arofintM();
-  calc.seismicSlowness = ararofdoubleM(calc.model.Length());
-  for (int c = 0; c < calc.model.Length(); ++c) {
-    calc.seismicSlowness[c] = arofdoubleM(calc.model[c].Length());
-    for (int r = 0; r < calc.model[c].Length(); ++r)
-      calc.seismicSlowness[c][r] = calc.gridDepth[r] < 1.5 ? 2.0 : 0.5;
-  }
-  calc.SetupRefractionJoint();
-  calc.RunRefractionForward(true);
-  const refr::Asource& traced = calc.SeismicTerm()->Solver()->RefrSources;
-  for (int i = 0; i < traced.Length(); ++i)
-    for (int j = 0; j < traced[i].receivers.Length(); ++j)
-      calc.jointRows.SRTSources[i].observed[j] = traced[i].receivers[j].time;
-  calc.SeismicTerm()->ReleaseSolver();
-  calc.seismicSlowness = ararofdoubleM();
-  calc.cellMap = CellParameterMap();
+  inversion_run_testing::ObserveTwoLayerPicks(run, 4, 1);
 }
 
 TEST(RefractionJoint, JointInversionLowersBothMisfits) {
