@@ -296,7 +296,7 @@ bool ResForwardInvers::CalcForward(bool setupMesh) {
   // In a joint run the TDEM and MT stations follow every forward run of the resistivity
   // model.
   if (busy && tdemJoint && ipMode == 0 && !UpdateTEMStationModels()) return false;
-  if (busy && settings_.MTJoint && ipMode == 0) RunMTForward(false);
+  if (busy && settings_.MTJoint && ipMode == 0) RunMTForward();
   if (!busy) {
     lastRMS = CalcRMS();
     FireAfterCalc();

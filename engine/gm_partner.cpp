@@ -44,12 +44,6 @@ void ResForwardInvers::BuildGMPartnerModel(bool withForward) {
   if (withForward) term->Forward();
 }
 
-bool ResForwardInvers::AddGMSensitivities(int mainRows) {
-  BuildGMPartnerModel(false);
-  const GMTerm* term = GravityMagneticTerm();
-  return term && term->AddJacobianBlock(JacobianColumns, mainRows, MainParameterCount);
-}
-
 void ResForwardInvers::WriteGMToWindow(bool withHistory) {
   // The term's model and the points' values follow the partner grid as it stands (a step
   // not taken has put the grid back).

@@ -114,16 +114,6 @@ bool ResForwardInvers::PrepareIterationSystem() {
     if (!stopRequest.load()) inversionFailed = true;
     return false;
   }
-  if (crossGradientJoint && PartnerIs(PartnerKind::IP) &&
-      !PolarizabilityTerm()->AddJacobianBlock(JacobianColumns, DatumCount(data),
-                                              MainParameterCount)) {
-    if (!stopRequest.load()) inversionFailed = true;
-    return false;
-  }
-  if (tdemJoint && !AddTEMSensitivities()) {
-    inversionFailed = true;
-    return false;
-  }
   if (InversionHalted()) return false;
   CalcResiduals();
 

@@ -59,6 +59,7 @@ bool ResForwardInvers::SetUpInversion() {
   stopNote.clear();
   stall = StallWatch();
   taskPrepared = false;
+  jointTerms.ClearLayout();
   if (!CheckRunIndexes() || !CheckElectrodeSpacing()) return RefuseInversion();
 
   // Which terms take part.
@@ -160,6 +161,10 @@ bool ResForwardInvers::SetUpInversion() {
     BuildPartnerData();
     MainParameterCount = parameterCount;
     parameterCount *= 2;
+    // The IP partner's block is taken at the model its forward ran on.
+    if (JointTerm* partner = CrossGradientTerm())
+      jointTerms.Join({partner, DatumCount(data), MainParameterCount,
+                       PartnerIs(PartnerKind::IP) ? nullptr : &partnerGrid});
   }
   firstStaticShift = parameterCount;
   if (s.PrepareOnly) {

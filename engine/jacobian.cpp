@@ -290,14 +290,22 @@ bool ResForwardInvers::CalcJacobianAt(bool jointIPPass, int row0, int col0) {
     });
   }
 
-  if (!jointIPPass && settings_.MTJoint) {
-    if (!RunMTForward(true) || StopRequested()) return false;
-  }
   if (!jointIPPass) AddStaticShiftColumns(*this, N1);
   ApplyChainRule(*this, jointIPPass, G, N1, rowOffset, columnOffset);
-  if (!jointIPPass && crossGradientJoint && PartnerIs(PartnerKind::Seismic))
-    return AddRefractionSensitivities(N1);
-  if (!jointIPPass && crossGradientJoint && GravityMagneticPartner()) return AddGMSensitivities(N1);
+  return jointIPPass || AddJointBlocks();
+}
+
+bool ResForwardInvers::AddJointBlocks() {
+  for (const JointPlace& place : jointTerms.Layout()) {
+    if (place.modelGrid) place.term->TakeModel(*place.modelGrid);
+    if (!place.term->AddJacobianBlock(JacobianColumns, place.row0, place.col0) || StopRequested())
+      return false;
+  }
+  // The seismic partner's rays of those sensitivities.
+  if (jointTerms.PlaceOf<RefractionTerm>() && SeismicTerm()->Solver()) {
+    RayCuttingPolygon = SeismicTerm()->RayLine();
+    partnerRayCoverage = SeismicTerm()->Coverage();
+  }
   return true;
 }
 

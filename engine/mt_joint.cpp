@@ -26,6 +26,7 @@ void ResForwardInvers::SetupMTJoint() {
   term.SetModes(
       {s.Mmode1, s.Emode1, s.MTEffInversion, s.MTBerdImpedance, s.ipper1, s.MTStaticShifts});
   term.SetCallbacks([this] { return StopRequested(); }, [this] { host_->ProcessMessages(); });
+  term.SetModelDerivative([this](double rho) { return ResDerivative(rho); });
   PartnerGrid grid;
   grid.x = gridX;
   grid.depth = gridDepth;
@@ -38,6 +39,8 @@ void ResForwardInvers::SetupMTJoint() {
   if (!term.Setup(grid, *host_)) return;
   MTRowOffset = dataRowCount;
   dataRowCount += term.RowCount();
+  // The static-shift columns come after every other parameter.
+  jointTerms.Join({&term, MTRowOffset, parameterCount, &model});
 }
 
 void ResForwardInvers::UpdateMTRows() {
@@ -52,27 +55,11 @@ void ResForwardInvers::RestoreMTResponses() {
   MagnetotelluricTerm()->RestoreResponses();
 }
 
-bool ResForwardInvers::RunMTForward(bool withSensitivities) {
+void ResForwardInvers::RunMTForward() {
   MTTerm& term = *MagnetotelluricTerm();
-  if (!term.First()) return true;
+  if (!term.First()) return;
   term.TakeModel(model);
-  if (!withSensitivities) {
-    term.Forward();
-    return true;
-  }
-  // d rho / d(model variable) per parameter at its first cell's resistivity, as the
-  // main rows take it.
-  const int P = term.First()->parameterCount;
-  arofdoubleM F(P, 0.0);
-  for (int p = 0; p < std::min(P, cellMap.parameterCells.Length()); ++p) {
-    const Points& cells = cellMap.parameterCells[p];
-    if (cells.IsEmpty()) continue;
-    const IntPoint c = cells[0];
-    if (c.x >= 0 && c.x < model.Length() && c.y >= 0 && c.y < model[c.x].Length())
-      F[p] = ResDerivative(model[c.x][c.y]);
-  }
-  term.SetParameterFactors(F);
-  return term.AddJacobianBlock(JacobianColumns, MTRowOffset, firstMTStaticShift);
+  term.Forward();
 }
 
 }  // namespace qv

@@ -95,9 +95,7 @@ void ResForwardInvers::BuildPartnerModel() {
 bool ResForwardInvers::RunPartnerForward() {
   BuildPartnerModel();
   if (PartnerIs(PartnerKind::IP)) {
-    IPTerm& term = *PolarizabilityTerm();
-    term.Forward();
-    if (!term.ForwardSucceeded()) return false;
+    if (!PolarizabilityTerm()->Forward()) return false;
   }
   if (PartnerIs(PartnerKind::Seismic)) RunRefractionForward(false);
   if (GravityMagneticPartner()) {

@@ -52,15 +52,4 @@ void ResForwardInvers::RunRefractionForward(bool rebuild) {
   RayCuttingPolygon = term.RayLine();
 }
 
-bool ResForwardInvers::AddRefractionSensitivities(int mainRows) {
-  RefractionTerm& term = *SeismicTerm();
-  if (!term.Solver()) return true;
-  BuildPartnerModel();
-  term.SetSlowness(seismicSlowness);
-  if (!term.AddJacobianBlock(JacobianColumns, mainRows, MainParameterCount)) return false;
-  RayCuttingPolygon = term.RayLine();
-  partnerRayCoverage = term.Coverage();
-  return true;
-}
-
 }  // namespace qv

@@ -360,10 +360,6 @@ class ResForwardInvers : public WavenumberSolverState,
   // Refraction traveltimes of seismicSlowness (rebuild: grid and attachment first), and
   // with it the usable picks of jointRows.
   void RunRefractionForward(bool rebuild);
-  // The refraction block of the Jacobian (columns from MainParameterCount, rows from
-  // mainRows) and the partner cells' ray coverage. False, with a message and nothing
-  // written, when the block of every pick and partner parameter does not fit there.
-  bool AddRefractionSensitivities(int mainRows);
   // The seismic partner's velocities into VelocityGrid (and the second history list),
   // with "Background V off" their change into AnomalousVelocityGrid; then the window
   // redraws its section and traveltimes.
@@ -380,9 +376,6 @@ class ResForwardInvers : public WavenumberSolverState,
   // The term's model := partner grid / GMScaleB, limited by PartnerRange; the partner
   // grid := model x GMScaleB. Then (withForward) the points' calculated values.
   void BuildGMPartnerModel(bool withForward);
-  // The term's parameter sensitivities into the partner columns from MainParameterCount,
-  // rows from mainRows. False, with a message, when the block does not fit there.
-  bool AddGMSensitivities(int mainRows);
   // The density or susceptibility grid into GMPartnerGrid (and the second history list),
   // then the gravity and magnetic window's section and curves.
   void WriteGMToWindow(bool withHistory);
@@ -429,12 +422,16 @@ class ResForwardInvers : public WavenumberSolverState,
   // model into JacobianColumns, by the adjoint method from the unit-source potentials of
   // every electrode, summed over the wavenumbers on the worker pool; then the static
   // shift columns (from the fourth iteration on) and the chain rule to the transformed
-  // data and model variables. Needs a forward run of the current model and the
-  // cell-parameter map. jointIPPass: the IP block of a cross-gradient run with IP data,
-  // added below and to the right of the resistivity block computed before, and the
-  // cross entries of the IP rows. False, with a message, when the forward state does
-  // not fit; false when stopped (the columns are then partly summed).
+  // data and model variables; then the block of every joint term (AddJointBlocks).
+  // Needs a forward run of the current model and the cell-parameter map. jointIPPass:
+  // the IP block of a cross-gradient run with IP data alone, added below and to the
+  // right of the resistivity block computed before, and the cross entries of the IP
+  // rows. False, with a message, when the forward state or a block does not fit; false
+  // when stopped (the columns are then partly summed).
   bool CalcJacobian(bool jointIPPass = false);
+  // Each term of the run's layout takes its model and writes its block at its place, in
+  // the order of the rows; the seismic partner's rays follow.
+  bool AddJointBlocks();
   // The same with the joint pass's IP rows from row0 and its polarizability columns from
   // col0 (CalcJacobian places them after the main rows and the cell-group columns).
   bool CalcJacobianAt(bool jointIPPass, int row0, int col0);
@@ -735,9 +732,6 @@ class ResForwardInvers : public WavenumberSolverState,
   // forward run of the inversion, and by the TDEM window. False (message shown) when
   // the TEM calculation refuses.
   bool UpdateTEMStationModels();
-  // The TDEM rows of the Jacobian, after CalcJacobian (false, with a message, when the
-  // block does not fit or the TEM calculation refuses).
-  bool AddTEMSensitivities();
   // The stations' calculated data of the saved model, and putting them back.
   void SaveTEMResponses();
   void RestoreTEMResponses();
@@ -753,10 +747,8 @@ class ResForwardInvers : public WavenumberSolverState,
   // The second MT object takes part; TM and TE are inverted as separate data.
   bool MTSecondInUse() const;
   bool MTBothModes() const;
-  // Both MT objects on a copy of the current model grid; with sensitivities their MT
-  // rows into JacobianColumns (false, with a message, when the block does not fit). The
-  // data of jointRows follow.
-  bool RunMTForward(bool withSensitivities);
+  // Both MT objects' response of the current model grid; the data of jointRows follow.
+  void RunMTForward();
   // jointRows' MT data from the stations' current values.
   void UpdateMTRows();
   // The MT objects' calculated station values of the saved model, and putting them back

@@ -125,6 +125,7 @@ bool CalcSensitivitySection(ResForwardInvers& engine, ararofdoubleM& grid) {
 
   // The run has no joint rows: one row per receiver.
   engine.dataRowCount = engine.receiverTotal;
+  engine.jointTerms.ClearLayout();
   engine.JacobianColumns = arTSSEVector(engine.parameterCount);
   if (!engine.CalcForward(false)) return EndRun(engine, false);
   engine.progressSteps = engine.waveCount + 2;

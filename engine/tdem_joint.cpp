@@ -23,33 +23,19 @@ void ResForwardInvers::SetupTDEMJoint() {
   grid.topo = gridTopo;
   grid.topoFlattening = topoFlattening;
   grid.waterSurface = waterSurface;
+  grid.cellParameter = cellMap.cellParameter;
+  term->SetModelDerivative([this](double rho) { return ResDerivative(rho); });
   TEMRowOffset = dataRowCount;
   term->Setup(grid, *host_);
   dataRowCount += term->RowCount();
+  jointTerms.Join({term, TEMRowOffset, 0, &model});
 }
 
 bool ResForwardInvers::UpdateTEMStationModels() {
   TEMTerm* term = TDEMTerm();
   if (!term) return true;
   term->TakeModel(model);
-  return term->ComputeResponses();
-}
-
-bool ResForwardInvers::AddTEMSensitivities() {
-  TEMTerm* term = TDEMTerm();
-  if (!term) return true;
-  // d rho / d(model variable) of every cell at its resistivity.
-  ararofdoubleM factors(model.Length());
-  for (int c = 0; c < model.Length(); ++c) {
-    factors[c] = arofdoubleM(model[c].Length(), 0.0);
-    for (int r = 0; r < model[c].Length(); ++r) {
-      const double rho = model[c][r];
-      if (rho != NoValue && rho > 0.0) factors[c][r] = ResDerivative(rho);
-    }
-  }
-  term->TakeModel(model);
-  term->SetCellDerivatives(cellMap.cellParameter, factors);
-  return term->AddJacobianBlock(JacobianColumns, TEMRowOffset, 0);
+  return term->Forward();
 }
 
 void ResForwardInvers::SaveTEMResponses() {

@@ -67,8 +67,9 @@ void GMTerm::TakeModel(ararofdoubleM& partnerGrid) {
   }
 }
 
-void GMTerm::Forward() {
+bool GMTerm::Forward() {
   CalcGMForward(terms);
+  return true;
 }
 
 bool GMTerm::AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const {

@@ -31,7 +31,7 @@ class GMTerm final : public JointTerm {
   // GMScaleB.
   void TakeModel(ararofdoubleM& partnerGrid) override;
   // The calculated value of every point with data.
-  void Forward() override;
+  bool Forward() override;
   bool AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const override;
   // Observed and calculated values x GMScaleA (a point not computed yet counts as fitted).
   void Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const override;

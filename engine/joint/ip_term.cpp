@@ -48,8 +48,8 @@ void IPTerm::TakeModel(ararofdoubleM& partnerGrid) {
     }
 }
 
-void IPTerm::Forward() {
-  forwardOk_ = calculation_.forward();
+bool IPTerm::Forward() {
+  return calculation_.forward();
 }
 
 bool IPTerm::AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const {

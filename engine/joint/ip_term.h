@@ -52,9 +52,7 @@ class IPTerm final : public JointTerm {
   // takes the limited values back.
   void TakeModel(ararofdoubleM& partnerGrid) override;
   // The IP response of the polarizability (Calculation::forward).
-  void Forward() override;
-  // The last Forward succeeded.
-  bool ForwardSucceeded() const { return forwardOk_; }
+  bool Forward() override;
   bool AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const override;
   // PseudoLog of the observed and calculated apparent polarizabilities, one per datum;
   // weight 1.
@@ -73,7 +71,6 @@ class IPTerm final : public JointTerm {
   int parameterCount_ = 0;
   int firstRow_ = 0;
   complex range_{NoValue, NoValue};
-  bool forwardOk_ = true;
 };
 
 }  // namespace qv

@@ -31,10 +31,16 @@ void JointTermList::Put(std::unique_ptr<JointTerm> term) {
   if (!term) return;
   for (std::unique_ptr<JointTerm>& t : terms_)
     if (typeid(*t) == typeid(*term)) {
+      std::erase_if(layout_, [&](const JointPlace& p) { return p.term == t.get(); });
       t = std::move(term);
       return;
     }
   terms_.push_back(std::move(term));
+}
+
+void JointTermList::Join(const JointPlace& place) {
+  std::erase_if(layout_, [&](const JointPlace& p) { return p.term == place.term; });
+  layout_.push_back(place);
 }
 
 JointTerm* JointTermList::PartnerTerm() const {

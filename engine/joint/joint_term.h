@@ -54,8 +54,8 @@ class JointTerm {
   // The term's model from the partner grid ([column][row]), limited to the range; the
   // grid takes the limited values back.
   virtual void TakeModel(ararofdoubleM& partnerGrid) = 0;
-  // The response of the term's model.
-  virtual void Forward() = 0;
+  // The response of the term's model; false, with a message, when it cannot be computed.
+  virtual bool Forward() = 0;
   // Writes the block d(calculated) / d(model) into columns col0 .. col0 +
   // ParameterCount() - 1, rows row0 .. row0 + RowCount() - 1. False, with a message and
   // nothing written, when the block does not fit there.
@@ -74,6 +74,16 @@ class JointTerm {
 bool JointBlockFits(const arTSSEVector& columns, int row0, int col0, int rows, int cols,
                     const std::string& term);
 
+// Where a term joins the system of a run: its first row, the first of its own columns
+// (terms that share the main model write the main columns too, from 0), and the grid its
+// model is taken from before its block (the main model or the partner grid).
+struct JointPlace {
+  JointTerm* term = nullptr;
+  int row0 = 0;
+  int col0 = 0;
+  ararofdoubleM* modelGrid = nullptr;
+};
+
 // The joint terms of a calculation object, at most one of each kind.
 class JointTermList {
  public:
@@ -88,6 +98,7 @@ class JointTermList {
   // Drops the term of that kind, if there is one.
   template <class Term>
   void Remove() {
+    std::erase_if(layout_, [](const JointPlace& p) { return dynamic_cast<Term*>(p.term); });
     std::erase_if(terms_, [](const std::unique_ptr<JointTerm>& t) {
       return dynamic_cast<Term*>(t.get()) != nullptr;
     });
@@ -100,8 +111,23 @@ class JointTermList {
   // none of its kind over.
   JointTerm* PartnerTerm() const;
 
+  // The terms that joined the run being set up, in the order of their rows: each set-up
+  // that numbers a term's rows places it. A run without joint rows has an empty layout.
+  void ClearLayout() { layout_.clear(); }
+  // Places the term (again, when it had a place: a set-up run twice).
+  void Join(const JointPlace& place);
+  const std::vector<JointPlace>& Layout() const { return layout_; }
+  // The place of the term of that kind in the layout; null when it did not join.
+  template <class Term>
+  const JointPlace* PlaceOf() const {
+    for (const JointPlace& place : layout_)
+      if (dynamic_cast<Term*>(place.term)) return &place;
+    return nullptr;
+  }
+
  private:
   std::vector<std::unique_ptr<JointTerm>> terms_;
+  std::vector<JointPlace> layout_;
   PartnerKind partner_ = PartnerKind::None;
 };
 

@@ -233,9 +233,9 @@ void MTTerm::RunObjects(bool withSensitivities) const {
   UpdateRows();
 }
 
-void MTTerm::Forward() {
-  if (!first_) return;
-  RunObjects(false);
+bool MTTerm::Forward() {
+  if (first_) RunObjects(false);
+  return true;
 }
 
 bool MTTerm::AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const {
@@ -243,7 +243,17 @@ bool MTTerm::AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const {
   if (!JointBlockFits(columns, row0, 0, first_->datumCount, first_->parameterCount, Name()) ||
       !JointBlockFits(columns, row0, col0, rowCount_, ParameterCount(), Name()))
     return false;
-  first_->PrepareJointFactors(factors_);
+  // d rho / d(model variable) per main parameter at its first cell's resistivity, as the
+  // main rows take it.
+  const arPoints& groups = first_->jacobian.parameterCells;
+  arofdoubleM factors(first_->parameterCount, 0.0);
+  for (int p = 0; p < std::min(factors.Length(), groups.Length()); ++p) {
+    if (groups[p].IsEmpty()) continue;
+    const IntPoint c = groups[p][0];
+    if (c.x >= 0 && c.x < model_.Length() && c.y >= 0 && c.y < model_[c.x].Length())
+      factors[p] = derivative_(model_[c.x][c.y]);
+  }
+  first_->PrepareJointFactors(factors);
   // The objects write main parameter p's rows into column p.
   first_->jacobian.columns = columns;
   first_->jacobian.rowOffset = row0;

@@ -54,10 +54,13 @@ class MTTerm final : public JointTerm {
   void TakeModel(ararofdoubleM& model) override;
   // The objects' response of the model (the TM object first: with the effective impedance
   // its rows are the TE object's input); the rows of jointRows follow.
-  void Forward() override;
-  // d(model variable) per main parameter of the block's derivatives, before
-  // AddJacobianBlock.
-  void SetParameterFactors(const arofdoubleM& factors) { factors_ = factors; }
+  bool Forward() override;
+  // d rho / d(model variable) at a resistivity: what the block's derivatives are carried
+  // to the main parameters with, at each parameter's first cell (without one, the block
+  // holds d(datum) / d rho).
+  void SetModelDerivative(std::function<double(double)> derivative) {
+    derivative_ = std::move(derivative);
+  }
   // The response with its derivatives into rows row0 on: d(datum) / d(main parameter) in
   // the main columns from 0 (the objects write them while they compute, so the response
   // and the rows of jointRows follow as with Forward), and the static-shift columns from
@@ -113,7 +116,7 @@ class MTTerm final : public JointTerm {
   std::function<bool()> stopRequested_;
   std::function<void()> whileWaiting_;
   ararofdoubleM model_;
-  arofdoubleM factors_;
+  std::function<double(double)> derivative_ = [](double) { return 1.0; };
   bool bothModes_ = false;
   int rowCount_ = 0;
   int shiftBlocks_ = 0;    // 0 without static shifts, 2 with both modes, else 1

@@ -119,8 +119,9 @@ void RefractionTerm::TakeModel(ararofdoubleM& partnerGrid) {
   SlownessFromPartnerGrid(partnerGrid, relative_, range_, slowness_);
 }
 
-void RefractionTerm::Forward() {
+bool RefractionTerm::Forward() {
   Trace(rebuild_);
+  return true;
 }
 
 void RefractionTerm::Trace(bool rebuild) {

@@ -42,7 +42,7 @@ class RefractionTerm final : public JointTerm {
   // The slowness from the partner grid (SlownessFromPartnerGrid with the run's range).
   void TakeModel(ararofdoubleM& partnerGrid) override;
   // Traveltimes of the slowness; the picks' flags follow.
-  void Forward() override;
+  bool Forward() override;
   // The same with the solver's grid and attachment built first when rebuild is set.
   void Trace(bool rebuild);
   // The block of the slowness derivatives (the solver's sensitivities on the partner

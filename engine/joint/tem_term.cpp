@@ -44,6 +44,7 @@ tem::TEMRunContext TEMTerm::Context() const {
 }
 
 bool TEMTerm::Setup(const PartnerGrid& grid, CalcHost&) {
+  cellParameter_ = grid.cellParameter;
   tem::BuildTEMStationIndex(data_);
   rowCount_ = data_.TEMDataCount;
 
@@ -132,7 +133,7 @@ bool TEMTerm::SetLayerResistivities(std::string& message) const {
   return true;
 }
 
-bool TEMTerm::ComputeResponses() {
+bool TEMTerm::Forward() {
   std::string message;
   bool ok = SetLayerResistivities(message);
   tem::TEMRunContext run = Context();
@@ -145,10 +146,6 @@ bool TEMTerm::ComputeResponses() {
   // The responses are new lists: the joint rows follow them.
   ShareRows();
   return true;
-}
-
-void TEMTerm::Forward() {
-  ComputeResponses();
 }
 
 void TEMTerm::SaveResponses() {
@@ -168,11 +165,6 @@ void TEMTerm::RestoreResponses() {
     for (int list = 0; list < 2; ++list)
       stations[i].CalculatedValues[list] = CopyDoubleMatrix(savedResponses_[i][list]);
   ShareRows();
-}
-
-void TEMTerm::SetCellDerivatives(const ararofintM& cellParameter, const ararofdoubleM& factors) {
-  cellParameter_ = cellParameter;
-  cellFactors_ = factors;
 }
 
 bool TEMTerm::AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const {
@@ -229,7 +221,7 @@ bool TEMTerm::WriteBlock(arTSSEVector& columns, int row0, int col0, std::string&
         if (rho == NoValue || !(rho > 0.0)) continue;
         // d rho_layer / d (model variable of the cell): the layer is a weighted geometric
         // mean of its cells, so d rho_layer / d rho_cell = w rho_layer / rho_cell.
-        const double v = CellValue(cellFactors_, cell.column, j) * layerRho / rho * cell.weight;
+        const double v = derivative_(rho) * layerRho / rho * cell.weight;
         float* column = columns[col0 + p]->Data();
         for (int list = td ? 1 : 0; list < 2; ++list) {
           const ararofintM& index = st.DataIndex[list];

@@ -7,6 +7,7 @@
 // share the resistivity model (no columns of their own) and add a block of data rows
 // after the data rows so far.
 
+#include <functional>
 #include <string>
 
 #include "engine/data_weights.h"
@@ -35,21 +36,21 @@ class TEMTerm final : public JointTerm {
   // The footprint's cone of the run's settings (CalcSettings::TEMCone), before Setup.
   void SetCone(const tem::TEMConeSettings& cone) { cone_ = cone; }
   // Numbers the TDEM data and builds every station's layers and footprint on the grid
-  // (x, depth, topo, topoFlattening, waterSurface); the rows of jointRows follow.
+  // (x, depth, topo, topoFlattening, waterSurface), and keeps its cell map
+  // (cellParameter) for the block; the rows of jointRows follow.
   bool Setup(const PartnerGrid& grid, CalcHost& host) override;
   // The resistivity model grid ([column][row]) the stations' layers are cut from next
   // (unchanged).
   void TakeModel(ararofdoubleM& model) override;
-  // The stations' responses of the model (see ComputeResponses).
-  void Forward() override;
   // Every station's layer resistivities from the model and its response; the rows of
   // jointRows follow. False, with the message shown, when the set-up does not fit the
   // stations or the grid any more or the TEM calculation refuses.
-  bool ComputeResponses();
-  // What the block's derivatives read of the main model, before AddJacobianBlock: the
-  // cell map ([row][column], -1: no parameter) and per cell d rho / d(model variable) at
-  // its resistivity ([column][row]).
-  void SetCellDerivatives(const ararofintM& cellParameter, const ararofdoubleM& factors);
+  bool Forward() override;
+  // d rho / d(model variable) at a resistivity: what the block's derivatives are carried
+  // to the main parameters with (without one, the block holds d(datum) / d rho).
+  void SetModelDerivative(std::function<double(double)> derivative) {
+    derivative_ = std::move(derivative);
+  }
   // The layer resistivities again and the stations' derivatives into the block at
   // (row0, col0): parameter p's derivatives go to column col0 + p. False, with a message
   // and nothing written, when the block does not fit there or the TEM calculation
@@ -88,7 +89,7 @@ class TEMTerm final : public JointTerm {
   tem::TEMConeSettings cone_;
   ararofdoubleM resistivity_;
   ararofintM cellParameter_;
-  ararofdoubleM cellFactors_;
+  std::function<double(double)> derivative_ = [](double) { return 1.0; };
   int rowCount_ = 0;
   // Per station its two calculated lists as SaveResponses found them.
   DynArray<DynArray<ararofdoubleM>> savedResponses_;

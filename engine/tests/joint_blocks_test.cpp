@@ -240,7 +240,7 @@ TEST(JointBlocks, TheMTBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) {
   auto dataWith = [&](int k, double delta) {
     calc.model = InversionRun::CopyOf(base);
     for (const IntPoint& cell : groups[k]) calc.model[cell.x][cell.y] *= std::exp(delta);
-    EXPECT_TRUE(calc.RunMTForward(false));
+    calc.RunMTForward();
     arofdoubleM observed, calculated, weights;
     term.Data(observed, calculated, weights);
     return calculated;
@@ -483,8 +483,8 @@ TEST(JointBlocks, ABlockThatDoesNotFitIsRefusedWithAMessage) {
   EXPECT_EQ(run.messages.Messages().size(), 1u);
 }
 
-// The seismic block is refused the same way: moved down by one row it would not fit the
-// system sized for its picks.
+// The seismic block is refused the same way: its place moved down by one row, the block
+// would not fit the system sized for its picks.
 TEST(JointBlocks, ASeismicBlockThatDoesNotFitIsRefusedWithAMessage) {
   InversionRun run(24);
   run.ObserveResistivity(run.Uniform(100.0), run.Uniform(100.0));
@@ -497,7 +497,11 @@ TEST(JointBlocks, ASeismicBlockThatDoesNotFitIsRefusedWithAMessage) {
   ASSERT_TRUE(run.messages.Messages().empty());
   const int N1 = calc.receiverTotal;
   const float before = calc.JacobianColumns[calc.MainParameterCount]->GetValue(N1);
-  EXPECT_FALSE(calc.AddRefractionSensitivities(N1 + 1));
+  const JointPlace* place = calc.jointTerms.PlaceOf<RefractionTerm>();
+  ASSERT_NE(place, nullptr);
+  ASSERT_EQ(place->row0, N1);
+  calc.jointTerms.Join({place->term, N1 + 1, place->col0, place->modelGrid});
+  EXPECT_FALSE(calc.AddJointBlocks());
   ASSERT_EQ(run.messages.Messages().size(), 1u);
   EXPECT_NE(run.messages.Messages()[0].find("Seismic block"), std::string::npos);
   EXPECT_EQ(calc.JacobianColumns[calc.MainParameterCount]->GetValue(N1), before);

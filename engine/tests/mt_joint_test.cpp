@@ -163,7 +163,7 @@ TEST(MTJoint, StationListsThatDoNotFitTheFrequencies) {
   EXPECT_EQ(shortLists.phaseIndex[1][1], -1);  // weight list too short
   EXPECT_EQ(shortLists.tipperRealIndex[0], -1);
 
-  fx.calc.RunMTForward(false);
+  fx.calc.RunMTForward();
   EXPECT_EQ(off.nodeColumn, -1);
   ASSERT_EQ(off.rhoCalculated[0].Length(), kFrequencies);
   EXPECT_EQ(off.rhoCalculated[0][0], 12.5);

@@ -46,14 +46,17 @@ struct JointFixture {
   }
   StationData& Station(int i = 0) { return data.TEMProfile.TEMStations[i]; }
 
-  // Every cell its own parameter and Jacobian columns of dataRowCount rows.
-  void EveryCellAParameter() {
+  // Every cell its own parameter, the TDEM set-up on that map, and Jacobian columns of
+  // dataRowCount rows.
+  void SetUpOnEveryCell() {
     const int C = calc.model.Length(), R = calc.model[0].Length();
     calc.cellMap.cellParameter = MakeMatrix<arofintM>(R, C);
+    for (int r = 0; r < R; ++r)
+      for (int c = 0; c < C; ++c) calc.cellMap.cellParameter[r][c] = r * C + c;
+    calc.SetupTDEMJoint();
     calc.JacobianColumns = arTSSEVector(R * C);
     for (int r = 0; r < R; ++r)
       for (int c = 0; c < C; ++c) {
-        calc.cellMap.cellParameter[r][c] = r * C + c;
         calc.JacobianColumns[r * C + c] = std::make_shared<TSSEVector>(calc.dataRowCount);
         calc.JacobianColumns[r * C + c]->Clear();
       }
@@ -140,11 +143,10 @@ TEST(TEMJoint, AZeroModulusGivesNoDerivative) {
   f.data.TEMProfile.ChannelList = {1e-7, 1e-6, 1e-5, 1e-4};
   f.data.TEMProfile.TEMStations = {LoopStation(9.7)};
   f.Station().ObservedValues[0] = {arofdoubleM(kTimes.Length(), 1.0)};
-  f.calc.SetupTDEMJoint();
-  f.EveryCellAParameter();
+  f.SetUpOnEveryCell();
   ASSERT_TRUE(f.calc.UpdateTEMStationModels());
   f.Station().CalculatedValues[0][0][2] = 0.0;
-  ASSERT_TRUE(f.calc.AddTEMSensitivities());
+  ASSERT_TRUE(f.calc.AddJointBlocks());
   const int row = f.calc.TEMRowOffset + f.Station().DataIndex[0][0][2];
   const int other = f.calc.TEMRowOffset + f.Station().DataIndex[0][0][1];
   bool anyOther = false;
@@ -183,12 +185,11 @@ TEST(TEMJoint, RowsMatchCentralDifferencesOfTheResponses) {
       f.calc.transforms.BoundedInversion = true;
       f.calc.transforms.ResistivityTransform.Init(true, 1.0, 10000.0, 0.0);
     }
-    f.calc.SetupTDEMJoint();
+    f.SetUpOnEveryCell();
     const int rows = f.calc.dataRowCount;
     ASSERT_EQ(rows, test.timeDomain ? 4 : 8);
-    f.EveryCellAParameter();
     ASSERT_TRUE(f.calc.UpdateTEMStationModels());
-    ASSERT_TRUE(f.calc.AddTEMSensitivities());
+    ASSERT_TRUE(f.calc.AddJointBlocks());
 
     // Per datum index its value on the inversion's scale.
     auto values = [&] {
