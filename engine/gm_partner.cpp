@@ -9,15 +9,6 @@ GMTerm* ResForwardInvers::GravityMagneticTerm() const {
   return jointTerms.Find<GMTerm>();
 }
 
-int ResForwardInvers::GMPartnerPointCount() const {
-  const GMTerm* term = GravityMagneticTerm();
-  if (!term) return 0;
-  GMTerm probe;
-  probe.terms.GMPoints = term->terms.GMPoints;
-  probe.SetKind(PartnerIs(PartnerKind::Magnetic) ? 1 : 0);
-  return probe.RowCount();
-}
-
 bool ResForwardInvers::SetupGravMagJoint() {
   GMTerm* term = GravityMagneticTerm();
   if (!term) return false;  // the run was refused before: no point has data

@@ -159,8 +159,7 @@ void ResForwardInvers::SaveStepState() {
                                                  s.dvCalcAlt.Clone(), s.appCalcAlt.Clone()};
   }
   savedPartnerCalculated = partnerCalculated.Clone();
-  if (tdemJoint) SaveTEMResponses();
-  if (settings_.MTJoint) SaveMTResponses();
+  for (const JointPlace& place : jointTerms.Layout()) place.term->SaveResponses();
   updateDirection = arofdoubleM(parameterCount);
 }
 
@@ -185,8 +184,7 @@ void ResForwardInvers::RestoreStepStart() {
   restore(savedPartnerCalculated, partnerCalculated);
   // The gravity or magnetic points' values follow the restored partner grid.
   if (crossGradientJoint && GravityMagneticPartner()) BuildGMPartnerModel(true);
-  if (tdemJoint) RestoreTEMResponses();
-  if (settings_.MTJoint) RestoreMTResponses();
+  for (const JointPlace& place : jointTerms.Layout()) place.term->RestoreResponses();
 }
 
 bool ResForwardInvers::PrepareRegularisedSolve() {

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/mt_forward.h"
+#include "engine/joint/tem_term.h"
 #include "engine/res_forward_invers.h"
 #include "platform/messages.h"
 
@@ -64,7 +65,7 @@ bool ResForwardInvers::SetUpInversion() {
 
   // Which terms take part.
   transforms.BoundedInversion = s.Limbasedinv1;
-  tdemJoint = s.InvertTDEMdata1 && HasTEMStations() && ipMode == 0;
+  tdemJoint = s.InvertTDEMdata1 && TDEMTerm() && TDEMTerm()->HasStations() && ipMode == 0;
   crossGradientJoint = s.Seismic2 || s.Magneticdata1 || s.Gravitydata1 || s.IPdata1;
   WholeModel = s.Wholemodelinv1 && FullModelStyle(inversionStyle) && !s.PolygonChartVisible;
   ImageGuidedJoint = s.BGimage1;
@@ -83,10 +84,10 @@ bool ResForwardInvers::SetUpInversion() {
     BackgroundVelocityOff = false;
   SwitchOffUnbuiltJointTerms();
   // The gravity or magnetic term counts the points of the partner's kind as its rows.
-  if (GMTerm* term = GravityMagneticTerm(); term && GravityMagneticPartner())
-    term->SetKind(PartnerIs(PartnerKind::Magnetic) ? 1 : 0);
+  GMTerm* gm = GravityMagneticTerm();
+  if (gm && GravityMagneticPartner()) gm->SetKind(PartnerIs(PartnerKind::Magnetic) ? 1 : 0);
   // A gravity or magnetic partner needs points with data of its kind.
-  if (crossGradientJoint && GravityMagneticPartner() && GMPartnerPointCount() == 0) {
+  if (crossGradientJoint && GravityMagneticPartner() && (!gm || gm->RowCount() == 0)) {
     platform::ShowMessage(
         PartnerIs(PartnerKind::Gravity)
             ? "\"Gravity data\" is ticked, but no gravity point has an observed value: the "
@@ -161,7 +162,8 @@ bool ResForwardInvers::SetUpInversion() {
     BuildPartnerData();
     MainParameterCount = parameterCount;
     parameterCount *= 2;
-    // The IP partner's block is taken at the model its forward ran on.
+    // The IP partner's block is taken at the polarizability its forward ran on: taken
+    // again from the partner grid, it would move by the round trip of the model variable.
     if (JointTerm* partner = CrossGradientTerm())
       jointTerms.Join({partner, DatumCount(data), MainParameterCount,
                        PartnerIs(PartnerKind::IP) ? nullptr : &partnerGrid});

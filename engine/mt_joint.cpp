@@ -11,14 +11,6 @@ MTTerm* ResForwardInvers::MagnetotelluricTerm() const {
   return jointTerms.Find<MTTerm>();
 }
 
-bool ResForwardInvers::MTSecondInUse() const {
-  return MagnetotelluricTerm()->SecondInUse();
-}
-
-bool ResForwardInvers::MTBothModes() const {
-  return MagnetotelluricTerm()->BothModes();
-}
-
 void ResForwardInvers::SetupMTJoint() {
   MTTerm& term = *MagnetotelluricTerm();
   if (!term.First()) return;
@@ -41,18 +33,6 @@ void ResForwardInvers::SetupMTJoint() {
   dataRowCount += term.RowCount();
   // The static-shift columns come after every other parameter.
   jointTerms.Join({&term, MTRowOffset, parameterCount, &model});
-}
-
-void ResForwardInvers::UpdateMTRows() {
-  MagnetotelluricTerm()->UpdateRows();
-}
-
-void ResForwardInvers::SaveMTResponses() {
-  MagnetotelluricTerm()->SaveResponses();
-}
-
-void ResForwardInvers::RestoreMTResponses() {
-  MagnetotelluricTerm()->RestoreResponses();
 }
 
 void ResForwardInvers::RunMTForward() {

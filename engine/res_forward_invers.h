@@ -371,8 +371,6 @@ class ResForwardInvers : public WavenumberSolverState,
   // parameters, the range and the rows' weight, then builds its linear maps. False, with
   // a message, when the points handed over and the rows counted for them differ.
   bool SetupGravMagJoint();
-  // Points with an observed value of the partner's kind among those handed over.
-  int GMPartnerPointCount() const;
   // The term's model := partner grid / GMScaleB, limited by PartnerRange; the partner
   // grid := model x GMScaleB. Then (withForward) the points' calculated values.
   void BuildGMPartnerModel(bool withForward);
@@ -722,8 +720,6 @@ class ResForwardInvers : public WavenumberSolverState,
   // ---- TDEM joint terms (tdem_joint.cpp)
   // The TDEM term of jointTerms over the window's TDEM store; null: no TDEM data to join.
   TEMTerm* TDEMTerm() const;
-  // There is a TDEM term with stations.
-  bool HasTEMStations() const;
   // The TDEM block after the data rows so far (TEMRowOffset) and the stations' layers
   // and footprints on the model grid; called by the inversion set-up before the MT
   // set-up, and by the TDEM window.
@@ -732,9 +728,6 @@ class ResForwardInvers : public WavenumberSolverState,
   // forward run of the inversion, and by the TDEM window. False (message shown) when
   // the TEM calculation refuses.
   bool UpdateTEMStationModels();
-  // The stations' calculated data of the saved model, and putting them back.
-  void SaveTEMResponses();
-  void RestoreTEMResponses();
 
   // ---- Magnetotelluric joint terms (mt_joint.cpp)
   // The MT term of jointTerms, always there (without MT objects until the window hands
@@ -744,17 +737,8 @@ class ResForwardInvers : public WavenumberSolverState,
   // objects on the model grid; the MT data numbered into a block after the current data
   // rows (MTRowOffset), which grow by its count; jointRows.mtStations describe it.
   void SetupMTJoint();
-  // The second MT object takes part; TM and TE are inverted as separate data.
-  bool MTSecondInUse() const;
-  bool MTBothModes() const;
   // Both MT objects' response of the current model grid; the data of jointRows follow.
   void RunMTForward();
-  // jointRows' MT data from the stations' current values.
-  void UpdateMTRows();
-  // The MT objects' calculated station values of the saved model, and putting them back
-  // (with jointRows) when the model returns to it.
-  void SaveMTResponses();
-  void RestoreMTResponses();
 
   // The window's values and switches for the next run (copied).
   void ApplySettings(const CalcSettings& settings) { settings_ = settings; }

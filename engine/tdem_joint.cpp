@@ -8,11 +8,6 @@ TEMTerm* ResForwardInvers::TDEMTerm() const {
   return jointTerms.Find<TEMTerm>();
 }
 
-bool ResForwardInvers::HasTEMStations() const {
-  const TEMTerm* term = TDEMTerm();
-  return term && term->HasStations();
-}
-
 void ResForwardInvers::SetupTDEMJoint() {
   TEMTerm* term = TDEMTerm();
   if (!term) return;
@@ -36,14 +31,6 @@ bool ResForwardInvers::UpdateTEMStationModels() {
   if (!term) return true;
   term->TakeModel(model);
   return term->Forward();
-}
-
-void ResForwardInvers::SaveTEMResponses() {
-  if (TEMTerm* term = TDEMTerm()) term->SaveResponses();
-}
-
-void ResForwardInvers::RestoreTEMResponses() {
-  if (TEMTerm* term = TDEMTerm()) term->RestoreResponses();
 }
 
 }  // namespace qv

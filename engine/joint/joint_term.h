@@ -67,6 +67,10 @@ class JointTerm {
   virtual void WriteBack(CalcHost& host, const ararofdoubleM& shown) const = 0;
   // The term is the partner of that kind.
   virtual bool ServesAs(PartnerKind) const { return false; }
+  // What a trial step changes of the term beside the model, kept before the step and put
+  // back when the model returns to where it was (nothing, for most terms).
+  virtual void SaveResponses() {}
+  virtual void RestoreResponses() {}
 };
 
 // The rows x cols block at (row0, col0) lies inside columns: every column there exists and

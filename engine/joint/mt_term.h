@@ -85,8 +85,8 @@ class MTTerm final : public JointTerm {
   void UpdateRows() const;
   // The objects' calculated station values and static shifts, and putting them back
   // (with the rows).
-  void SaveResponses();
-  void RestoreResponses();
+  void SaveResponses() override;
+  void RestoreResponses() override;
 
   // Static shifts. Shift parameter k belongs to station k % S (S stations) and, by its
   // block k / S, to the first object's mode (block 0) or, with both modes, to the other

@@ -64,8 +64,8 @@ class TEMTerm final : public JointTerm {
 
   // The stations' calculated data kept before a trial step and put back when the step
   // is not taken, so that they stay those of the model (with the rows of jointRows).
-  void SaveResponses();
-  void RestoreResponses();
+  void SaveResponses() override;
+  void RestoreResponses() override;
 
   // [station][layer]: the model columns of the layer's footprint, weights summing to 1.
   DynArray<DynArray<DynArray<tem::TEMLayerCell>>> TEMLayerCells;

@@ -119,7 +119,7 @@ TEST(MTJointInversion, MTAndResistivityMisfitsBothFall) {
   run.calc.useIterCount = true;
   run.calc.Invert();
   EXPECT_EQ(run.calc.IterationNumber, 3);
-  EXPECT_TRUE(run.calc.MTBothModes());
+  EXPECT_TRUE(run.calc.MagnetotelluricTerm()->BothModes());
   EXPECT_EQ(run.calc.dataRowCount, run.calc.MTRowOffset + first.datumCount);
   EXPECT_EQ(first.datumCount, 8 * nf * 4);
 

@@ -87,7 +87,7 @@ TEST(MTJoint, BothModesNumberResistivitiesThenPhasesThenTipper) {
   fx.Setup(true, true, false, true);
   EXPECT_EQ(fx.first.mode, kMTModeTM);
   EXPECT_EQ(fx.second.mode, kMTModeTE);
-  EXPECT_TRUE(fx.calc.MTBothModes());
+  EXPECT_TRUE(fx.calc.MagnetotelluricTerm()->BothModes());
   EXPECT_EQ(fx.calc.MTRowOffset, 7);
   const int perBlock = 2 * kFrequencies;  // two stations
   EXPECT_EQ(fx.first.datumCount, 6 * perBlock);
@@ -111,7 +111,7 @@ TEST(MTJoint, OnlyTEUsesTheFirstObjectAlone) {
   JointFixture fx;
   fx.Setup(false, true, false, false);
   EXPECT_EQ(fx.first.mode, kMTModeTE);
-  EXPECT_FALSE(fx.calc.MTSecondInUse());
+  EXPECT_FALSE(fx.calc.MagnetotelluricTerm()->SecondInUse());
   EXPECT_TRUE(fx.second.elements.empty());
   EXPECT_EQ(fx.first.datumCount, 2 * 2 * kFrequencies);
   EXPECT_EQ(fx.first.stations[0].tipperRealIndex[0], -1);  // not asked for
@@ -126,8 +126,8 @@ TEST(MTJoint, EffectiveImpedanceNeedsAllFourObservedValuesAndNoWeight) {
   fx.first.stations[0].phaseObserved[1][1] = NoValue;  // one of four missing
   fx.first.stations[1].rhoWeights[0][0] = 0.0;         // weights are not tested
   fx.Setup(false, false, true, false);
-  EXPECT_TRUE(fx.calc.MTSecondInUse());
-  EXPECT_FALSE(fx.calc.MTBothModes());
+  EXPECT_TRUE(fx.calc.MagnetotelluricTerm()->SecondInUse());
+  EXPECT_FALSE(fx.calc.MagnetotelluricTerm()->BothModes());
   const tstation& st0 = fx.first.stations[0];
   EXPECT_EQ(st0.rhoIndex[0][1], -1);
   EXPECT_EQ(st0.phaseIndex[0][1], -1);
