@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/mt_forward.h"
+#include "engine/sensitivity_section.h"
 #include "engine/tests/inversion_run_support.h"
 
 // MT stations and dipole-dipole data of one conductive block inverted together.
@@ -233,6 +234,22 @@ TEST(MTJointInversion, AStepNotTakenPutsTheStationsValuesBack) {
   calc.SolveWithSmoothing(0.0);
   EXPECT_DOUBLE_EQ(calc.model[0][0], start[0][0]);
   EXPECT_EQ(values(), before);
+}
+
+// The sensitivity section has one row per receiver: the MT block of the run set up
+// before (with MT still ticked) has no place in it.
+TEST(MTJointInversion, TheSensitivitySectionAfterAnMTRunHasTheMainRowsAlone) {
+  StationsOverBlock f;
+  f.Join(false);
+  ResForwardInvers& calc = f.run.calc;
+  ASSERT_TRUE(calc.SetUpInversion());
+  ASSERT_GT(calc.dataRowCount, calc.receiverTotal);
+  ararofdoubleM out;
+  ASSERT_TRUE(CalcSensitivitySection(calc, out));
+  EXPECT_TRUE(f.run.messages.Messages().empty());
+  ASSERT_EQ(calc.JacobianColumns.Length(), calc.parameterCount);
+  for (const TSSEVectorRef& column : calc.JacobianColumns)
+    ASSERT_EQ(column->Length(), calc.receiverTotal);
 }
 
 }  // namespace
