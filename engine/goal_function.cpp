@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/pseudo_log.h"
 #include "engine/res_forward_invers.h"
@@ -31,24 +32,16 @@ double SumOfSquares(const arofdoubleM& c) {
   return sum;
 }
 
-// sum ((d w)^2) / count over the rows a block adds, 0 for an empty block.
-struct BlockSum {
-  double sum = 0.0;
-  int count = 0;
-  void Add(double d, double w) {
-    ++count;
-    // A row without weight adds nothing, whatever its misfit (an unset value may not
-    // be finite on the norm scale).
-    if (w != 0.0) sum += (d * w) * (d * w);
-  }
-  double Mean() const { return count > 0 ? sum / count : 0.0; }
-};
+// The progress-plot series of a term's data misfit.
+int SeriesOf(const JointTerm& term) {
+  return dynamic_cast<const MTTerm*>(&term) ? MTSeries : TEMSeries;
+}
 
 }  // namespace
 
 double ResForwardInvers::CalcObjective(bool withModelTerm) {
   const int N = dataRowCount;
-  auto weight = [&](int row) {
+  const std::function<double(int)> weight = [&](int row) {
     if (row >= 0 && row < weightsInUse.Length()) return weightsInUse[row];
     return ValueAt(currentWeights, row, 0.0);
   };
@@ -58,7 +51,7 @@ double ResForwardInvers::CalcObjective(bool withModelTerm) {
     if (ShowProgressPlot) host_->AddProgressPoint(series, iteration, value);
   };
 
-  BlockSum main;
+  MisfitBlock main;
   int q = 0;
   for (const source& s : data)
     for (int j = 0; j < ReceiverCount(s); ++j, ++q) {
@@ -73,66 +66,18 @@ double ResForwardInvers::CalcObjective(bool withModelTerm) {
   double phi = main.Mean();
   plot(MainDataSeries, main.Mean());
 
+  // The cross-gradient partner's rows are fitted from its data as the step state keeps
+  // them; every other term's from its own.
   if (crossGradientJoint && !PartnerIs(PartnerKind::None)) {
-    BlockSum partner;
-    for (int i = 0; i < partnerObserved.Length() && N1 + i < N; ++i)
-      partner.Add(partnerObserved[i] - ValueAt(partnerCalculated, i, partnerObserved[i]),
-                  weight(N1 + i));
-    phi += partner.Mean();
-    plot(PartnerDataSeries, partner.Mean());
+    const double part = DataMisfit(partnerObserved, partnerCalculated, weight, N1, N);
+    phi += part;
+    plot(PartnerDataSeries, part);
   }
-
-  if (tdemJoint) {
-    const JointDataRows& tem = jointRows;
-    double temPart = 0.0;
-    for (int list = tem.TEM3Data ? 1 : 0; list < 2; ++list) {
-      BlockSum block;
-      for (const TEMStationRows& station : tem.temStations) {
-        const ararofintM& index = list == 0 ? station.firstList : station.secondList;
-        for (int m = 0; m < index.Length(); ++m)
-          for (int k = 0; k < index[m].Length(); ++k)
-            if (index[m][k] >= 0)
-              block.Add(TEMDatumValue(tem, station, list, m, k, false) -
-                            TEMDatumValue(tem, station, list, m, k, true),
-                        weight(TEMRowOffset + index[m][k]));
-      }
-      temPart += block.Mean();
-    }
-    phi += temPart;
-    plot(TEMSeries, temPart);
-  }
-
-  if (settings_.MTJoint) {
-    const int m = jointRows.mtMode == 1 ? 1 : 0;
-    double mtPart = 0.0;
-    auto block = [&](auto indexOf, auto valuesOf, auto shiftOf) {
-      BlockSum sum;
-      for (const MTStationRows& st : jointRows.mtStations) {
-        const arofintM& index = indexOf(st);
-        const MTDatumValues& values = valuesOf(st);
-        for (int f = 0; f < index.Length(); ++f)
-          if (index[f] >= 0)
-            sum.Add(
-                ValueAt(values.calculated, f, 0.0) + shiftOf(st) - ValueAt(values.observed, f, 0.0),
-                weight(MTRowOffset + index[f]));
-      }
-      mtPart += sum.Mean();
-    };
-    auto noShift = [](const MTStationRows&) { return 0.0; };
-    for (const int mode : {m, 1 - m})
-      block([&](const MTStationRows& st) -> const arofintM& { return st.resistivityIndex[mode]; },
-            [&](const MTStationRows& st) -> const MTDatumValues& { return st.resistivity[mode]; },
-            [&](const MTStationRows& st) { return st.staticShift[mode]; });
-    for (const int mode : {m, 1 - m})
-      block([&](const MTStationRows& st) -> const arofintM& { return st.phaseIndex[mode]; },
-            [&](const MTStationRows& st) -> const MTDatumValues& { return st.phase[mode]; },
-            noShift);
-    block([](const MTStationRows& st) -> const arofintM& { return st.tipperRealIndex; },
-          [](const MTStationRows& st) -> const MTDatumValues& { return st.tipperReal; }, noShift);
-    block([](const MTStationRows& st) -> const arofintM& { return st.tipperImagIndex; },
-          [](const MTStationRows& st) -> const MTDatumValues& { return st.tipperImag; }, noShift);
-    phi += mtPart;
-    plot(MTSeries, mtPart);
+  for (const JointPlace& place : jointTerms.Layout()) {
+    if (place.term == CrossGradientTerm()) continue;
+    const double part = place.term->Misfit(weight, place.row0);
+    phi += part;
+    plot(SeriesOf(*place.term), part);
   }
 
   dataMisfit = phi;

@@ -75,40 +75,12 @@ void ResForwardInvers::CalcResiduals() {
     }
   const int N1 = q;
 
+  // The cross-gradient partner's rows are fitted from its data as the step state keeps
+  // them; every other term's from its own.
   if (crossGradientJoint && !PartnerIs(PartnerKind::None))
-    for (int i = 0; i < partnerObserved.Length(); ++i)
-      set(N1 + i, partnerObserved[i] - ValueAt(partnerCalculated, i, partnerObserved[i]));
-
-  if (tdemJoint) {
-    const JointDataRows& tem = jointRows;
-    for (const TEMStationRows& station : tem.temStations)
-      for (int list = tem.TEM3Data ? 1 : 0; list < 2; ++list) {
-        const ararofintM& index = list == 0 ? station.firstList : station.secondList;
-        for (int m = 0; m < index.Length(); ++m)
-          for (int k = 0; k < index[m].Length(); ++k)
-            if (index[m][k] >= 0)
-              set(TEMRowOffset + index[m][k], TEMDatumValue(tem, station, list, m, k, false) -
-                                                  TEMDatumValue(tem, station, list, m, k, true));
-      }
-  }
-
-  if (settings_.MTJoint) {
-    auto block = [&](const arofintM& index, const MTDatumValues& values, double shift) {
-      for (int f = 0; f < index.Length(); ++f)
-        if (index[f] >= 0)
-          set(MTRowOffset + index[f],
-              ValueAt(values.observed, f, 0.0) - ValueAt(values.calculated, f, 0.0) - shift);
-    };
-    for (const MTStationRows& st : jointRows.mtStations)
-      for (int mode = 0; mode < 2; ++mode) {
-        block(st.resistivityIndex[mode], st.resistivity[mode], st.staticShift[mode]);
-        block(st.phaseIndex[mode], st.phase[mode], 0.0);
-      }
-    for (const MTStationRows& st : jointRows.mtStations) {
-      block(st.tipperRealIndex, st.tipperReal, 0.0);
-      block(st.tipperImagIndex, st.tipperImag, 0.0);
-    }
-  }
+    AddDataResiduals(partnerObserved, partnerCalculated, residuals, N1);
+  for (const JointPlace& place : jointTerms.Layout())
+    if (place.term != CrossGradientTerm()) place.term->Residuals(residuals, place.row0);
 }
 
 void ResForwardInvers::ReweightData() {

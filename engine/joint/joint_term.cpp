@@ -27,6 +27,43 @@ bool JointBlockFits(const arTSSEVector& columns, int row0, int col0, int rows, i
   return false;
 }
 
+namespace {
+
+double ValueAt(const arofdoubleM& values, int i, double missing) {
+  return i >= 0 && i < values.Length() ? values[i] : missing;
+}
+
+}  // namespace
+
+void AddDataResiduals(const arofdoubleM& observed, const arofdoubleM& calculated,
+                      arofdoubleM& residuals, int row0) {
+  for (int i = 0; i < observed.Length(); ++i) {
+    const int row = row0 + i;
+    if (row >= 0 && row < residuals.Length())
+      residuals[row] = observed[i] - ValueAt(calculated, i, observed[i]);
+  }
+}
+
+double DataMisfit(const arofdoubleM& observed, const arofdoubleM& calculated,
+                  const std::function<double(int)>& weight, int row0, int rowEnd) {
+  MisfitBlock block;
+  for (int i = 0; i < observed.Length() && row0 + i < rowEnd; ++i)
+    block.Add(observed[i] - ValueAt(calculated, i, observed[i]), weight(row0 + i));
+  return block.Mean();
+}
+
+void JointTerm::Residuals(arofdoubleM& residuals, int row0) const {
+  arofdoubleM observed, calculated, weights;
+  Data(observed, calculated, weights);
+  AddDataResiduals(observed, calculated, residuals, row0);
+}
+
+double JointTerm::Misfit(const std::function<double(int)>& weight, int row0) const {
+  arofdoubleM observed, calculated, weights;
+  Data(observed, calculated, weights);
+  return DataMisfit(observed, calculated, weight, row0, row0 + RowCount());
+}
+
 void JointTermList::Put(std::unique_ptr<JointTerm> term) {
   if (!term) return;
   for (std::unique_ptr<JointTerm>& t : terms_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,11 +68,38 @@ class JointTerm {
   virtual void WriteBack(CalcHost& host, const ararofdoubleM& shown) const = 0;
   // The term is the partner of that kind.
   virtual bool ServesAs(PartnerKind) const { return false; }
+  // The residual (observed - calculated, on the inversion's scale) of each of its rows
+  // into residuals from row0 (rows past the end are left out). By default from Data.
+  virtual void Residuals(arofdoubleM& residuals, int row0) const;
+  // Its share of the data misfit: over each block of its rows the mean of (misfit x
+  // weight)^2, summed over its blocks; weight(row) is a joint row's weight. By default
+  // its rows are one block, from Data.
+  virtual double Misfit(const std::function<double(int)>& weight, int row0) const;
   // What a trial step changes of the term beside the model, kept before the step and put
   // back when the model returns to where it was (nothing, for most terms).
   virtual void SaveResponses() {}
   virtual void RestoreResponses() {}
 };
+
+// sum ((misfit x weight)^2) / count over the rows of a misfit block, 0 for an empty block.
+struct MisfitBlock {
+  double sum = 0.0;
+  int count = 0;
+  void Add(double misfit, double weight) {
+    ++count;
+    // A row without weight adds nothing, whatever its misfit (an unset value may not
+    // be finite on the inversion's scale).
+    if (weight != 0.0) sum += (misfit * weight) * (misfit * weight);
+  }
+  double Mean() const { return count > 0 ? sum / count : 0.0; }
+};
+
+// Rows fitted as observed - calculated (a row without a calculated value counts as
+// fitted): their residuals into residuals from row0, and their misfit as one block.
+void AddDataResiduals(const arofdoubleM& observed, const arofdoubleM& calculated,
+                      arofdoubleM& residuals, int row0);
+double DataMisfit(const arofdoubleM& observed, const arofdoubleM& calculated,
+                  const std::function<double(int)>& weight, int row0, int rowEnd);
 
 // The rows x cols block at (row0, col0) lies inside columns: every column there exists and
 // is long enough. Otherwise shows a message naming `term` and the sizes, and returns false.

@@ -295,4 +295,59 @@ void MTTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& w
 
 void MTTerm::WriteBack(CalcHost&, const ararofdoubleM&) const {}
 
+void MTTerm::Residuals(arofdoubleM& residuals, int row0) const {
+  auto valueAt = [](const arofdoubleM& values, int f) {
+    return f < values.Length() ? values[f] : 0.0;
+  };
+  auto block = [&](const arofintM& index, const MTDatumValues& values, double shift) {
+    for (int f = 0; f < index.Length(); ++f) {
+      const int row = index[f] >= 0 ? row0 + index[f] : -1;
+      if (row >= 0 && row < residuals.Length())
+        residuals[row] = valueAt(values.observed, f) - valueAt(values.calculated, f) - shift;
+    }
+  };
+  for (const MTStationRows& st : rows_.mtStations)
+    for (int mode = 0; mode < 2; ++mode) {
+      block(st.resistivityIndex[mode], st.resistivity[mode], st.staticShift[mode]);
+      block(st.phaseIndex[mode], st.phase[mode], 0.0);
+    }
+  for (const MTStationRows& st : rows_.mtStations) {
+    block(st.tipperRealIndex, st.tipperReal, 0.0);
+    block(st.tipperImagIndex, st.tipperImag, 0.0);
+  }
+}
+
+double MTTerm::Misfit(const std::function<double(int)>& weight, int row0) const {
+  auto valueAt = [](const arofdoubleM& values, int f) {
+    return f < values.Length() ? values[f] : 0.0;
+  };
+  const int m = rows_.mtMode == 1 ? 1 : 0;
+  double part = 0.0;
+  auto block = [&](auto indexOf, auto valuesOf, auto shiftOf) {
+    MisfitBlock sum;
+    for (const MTStationRows& st : rows_.mtStations) {
+      const arofintM& index = indexOf(st);
+      const MTDatumValues& values = valuesOf(st);
+      for (int f = 0; f < index.Length(); ++f)
+        if (index[f] >= 0)
+          sum.Add(valueAt(values.calculated, f) + shiftOf(st) - valueAt(values.observed, f),
+                  weight(row0 + index[f]));
+    }
+    part += sum.Mean();
+  };
+  auto noShift = [](const MTStationRows&) { return 0.0; };
+  for (const int mode : {m, 1 - m})
+    block([&](const MTStationRows& st) -> const arofintM& { return st.resistivityIndex[mode]; },
+          [&](const MTStationRows& st) -> const MTDatumValues& { return st.resistivity[mode]; },
+          [&](const MTStationRows& st) { return st.staticShift[mode]; });
+  for (const int mode : {m, 1 - m})
+    block([&](const MTStationRows& st) -> const arofintM& { return st.phaseIndex[mode]; },
+          [&](const MTStationRows& st) -> const MTDatumValues& { return st.phase[mode]; }, noShift);
+  block([](const MTStationRows& st) -> const arofintM& { return st.tipperRealIndex; },
+        [](const MTStationRows& st) -> const MTDatumValues& { return st.tipperReal; }, noShift);
+  block([](const MTStationRows& st) -> const arofintM& { return st.tipperImagIndex; },
+        [](const MTStationRows& st) -> const MTDatumValues& { return st.tipperImag; }, noShift);
+  return part;
+}
+
 }  // namespace qv

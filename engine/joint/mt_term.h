@@ -72,6 +72,11 @@ class MTTerm final : public JointTerm {
   void Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const override;
   // The MT window reads the store's stations, which the objects computed on: nothing to do.
   void WriteBack(CalcHost& host, const ararofdoubleM& shown) const override;
+  // observed - calculated - the station's shift of the mode for ln rho_a.
+  void Residuals(arofdoubleM& residuals, int row0) const override;
+  // Six blocks over the stations: ln rho_a of the first object's mode, then of the other
+  // one, the phases in the same order, the tipper's real and imaginary parts.
+  double Misfit(const std::function<double(int)>& weight, int row0) const override;
 
   MTForwardInvers2d* First() const { return first_; }
   MTForwardInvers2d* Second() const { return second_; }

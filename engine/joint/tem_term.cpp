@@ -272,4 +272,36 @@ void TEMTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& 
 
 void TEMTerm::WriteBack(CalcHost&, const ararofdoubleM&) const {}
 
+void TEMTerm::Residuals(arofdoubleM& residuals, int row0) const {
+  for (const TEMStationRows& station : rows_.temStations)
+    for (int list = rows_.TEM3Data ? 1 : 0; list < 2; ++list) {
+      const ararofintM& index = list == 0 ? station.firstList : station.secondList;
+      for (int m = 0; m < index.Length(); ++m)
+        for (int k = 0; k < index[m].Length(); ++k) {
+          const int row = index[m][k] >= 0 ? row0 + index[m][k] : -1;
+          if (row >= 0 && row < residuals.Length())
+            residuals[row] = TEMDatumValue(rows_, station, list, m, k, false) -
+                             TEMDatumValue(rows_, station, list, m, k, true);
+        }
+    }
+}
+
+double TEMTerm::Misfit(const std::function<double(int)>& weight, int row0) const {
+  double part = 0.0;
+  for (int list = rows_.TEM3Data ? 1 : 0; list < 2; ++list) {
+    MisfitBlock block;
+    for (const TEMStationRows& station : rows_.temStations) {
+      const ararofintM& index = list == 0 ? station.firstList : station.secondList;
+      for (int m = 0; m < index.Length(); ++m)
+        for (int k = 0; k < index[m].Length(); ++k)
+          if (index[m][k] >= 0)
+            block.Add(TEMDatumValue(rows_, station, list, m, k, false) -
+                          TEMDatumValue(rows_, station, list, m, k, true),
+                      weight(row0 + index[m][k]));
+    }
+    part += block.Mean();
+  }
+  return part;
+}
+
 }  // namespace qv

@@ -61,6 +61,9 @@ class TEMTerm final : public JointTerm {
   void Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const override;
   // The TDEM window reads the store's stations, which the term computed on: nothing to do.
   void WriteBack(CalcHost& host, const ararofdoubleM& shown) const override;
+  void Residuals(arofdoubleM& residuals, int row0) const override;
+  // One block per data list over the stations.
+  double Misfit(const std::function<double(int)>& weight, int row0) const override;
 
   // The stations' calculated data kept before a trial step and put back when the step
   // is not taken, so that they stay those of the model (with the rows of jointRows).

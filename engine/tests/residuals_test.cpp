@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/joint/tem_term.h"
 #include "engine/pseudo_log.h"
 #include "engine/tests/gauss_newton_test_support.h"
 #include "engine/tests/inversion_test_support.h"
@@ -22,6 +23,19 @@ struct Reading {
   double appObs = 100.0;
   double dvCalc = 1.0;
   double appCalc = 100.0;
+};
+
+// A TDEM term over an empty store, and the MT term, placed at their first rows as a
+// run's set-up places them (their rows come from jointRows).
+struct PlacedTerms {
+  tem::TEMData data;
+  tem::TEMTables tables;
+  tem::TEMModelSettings model;
+  void Place(ResForwardInvers& calc, int temRow, int mtRow) {
+    calc.jointTerms.Put(std::make_unique<TEMTerm>(calc.jointRows, data, tables, model));
+    calc.jointTerms.Join({calc.TDEMTerm(), temRow, 0, &calc.model});
+    if (mtRow >= 0) calc.jointTerms.Join({calc.MagnetotelluricTerm(), mtRow, 0, &calc.model});
+  }
 };
 
 source Record(const std::vector<Reading>& readings) {
@@ -126,6 +140,8 @@ TEST(Residuals, JointRowsAtTheirDatumIndex) {
     mt.phase[0] = {arofdoubleM{1.0}, arofdoubleM{1.5}};
     calc.jointRows.mtStations = DynArray<MTStationRows>{mt};
     calc.dataRowCount = calc.MTRowOffset + 2;
+    PlacedTerms terms;
+    terms.Place(calc, calc.TEMRowOffset, calc.MTRowOffset);
     calc.CalcResiduals();
 
     const arofdoubleM& r = calc.residuals;
@@ -330,6 +346,8 @@ TEST(GoalFunction, JointBlocksWithoutDataAddNothing) {
   MTStationRows mt;
   mt.resistivityIndex[0] = arofintM{-1, -1};
   calc.jointRows.mtStations = DynArray<MTStationRows>{mt};
+  PlacedTerms terms;
+  terms.Place(calc, calc.TEMRowOffset, 2);
   const double phi = calc.CalcObjective(false);
   EXPECT_TRUE(std::isfinite(phi));
   EXPECT_NEAR(phi, 0.09 + 1.0, 1e-12);  // main, the second TDEM list; nothing else
