@@ -5,10 +5,6 @@
 // the term (engine/joint/gm_term.h), which the window hands over before a run.
 namespace qv {
 
-GMTerm* ResForwardInvers::GravityMagneticTerm() const {
-  return jointTerms.Find<GMTerm>();
-}
-
 bool ResForwardInvers::SetupGravMagJoint() {
   GMTerm* term = GravityMagneticTerm();
   if (!term) return false;  // the run was refused before: no point has data
@@ -28,19 +24,13 @@ bool ResForwardInvers::SetupGravMagJoint() {
   return term->Setup(grid, *host_);
 }
 
-void ResForwardInvers::BuildGMPartnerModel(bool withForward) {
-  GMTerm* term = GravityMagneticTerm();
-  if (!term) return;
-  term->TakeModel(partnerGrid);
-  if (withForward) term->Forward();
-}
-
 void ResForwardInvers::WriteGMToWindow(bool withHistory) {
   // The term's model and the points' values follow the partner grid as it stands (a step
   // not taken has put the grid back).
-  BuildGMPartnerModel(true);
-  const GMTerm* term = GravityMagneticTerm();
+  GMTerm* term = GravityMagneticTerm();
   if (!term) return;
+  term->TakeModel(partnerGrid);
+  term->Forward();
   ararofdoubleM grid;
   CropModelGrid(term->Model(), grid);
   if (waterLevel != NoValue) {

@@ -183,7 +183,11 @@ void ResForwardInvers::RestoreStepStart() {
   }
   restore(savedPartnerCalculated, partnerCalculated);
   // The gravity or magnetic points' values follow the restored partner grid.
-  if (crossGradientJoint && GravityMagneticPartner()) BuildGMPartnerModel(true);
+  if (GMTerm* term = GravityMagneticTerm();
+      term && crossGradientJoint && GravityMagneticPartner()) {
+    term->TakeModel(partnerGrid);
+    term->Forward();
+  }
   for (const JointPlace& place : jointTerms.Layout()) place.term->RestoreResponses();
 }
 

@@ -7,10 +7,6 @@
 // the term (engine/joint/mt_term.h).
 namespace qv {
 
-MTTerm* ResForwardInvers::MagnetotelluricTerm() const {
-  return jointTerms.Find<MTTerm>();
-}
-
 void ResForwardInvers::SetupMTJoint() {
   MTTerm& term = *MagnetotelluricTerm();
   if (!term.First()) return;

@@ -19,10 +19,6 @@ ararofdoubleM GridLike(const ararofdoubleM& shape, double value) {
 
 }  // namespace
 
-IPTerm* ResForwardInvers::PolarizabilityTerm() const {
-  return jointTerms.Find<IPTerm>();
-}
-
 void ResForwardInvers::SetupIPJoint() {
   PartnerGrid grid;
   grid.parameterCount = cellMap.parameterCells.Length();
@@ -85,7 +81,7 @@ void ResForwardInvers::BuildPartnerModel() {
     case PartnerKind::Gravity:
     case PartnerKind::Magnetic:
       // Gravity and magnetics start from the zero grid, exchanged with the term's own.
-      BuildGMPartnerModel(false);
+      if (GMTerm* term = GravityMagneticTerm()) term->TakeModel(partnerGrid);
       break;
     case PartnerKind::None:
       break;

@@ -18,10 +18,6 @@ int FindOrAddPoint(arofcomplexM& points, double x, double depth, double toleranc
   return points.High();
 }
 
-RefractionTerm* ResForwardInvers::SeismicTerm() const {
-  return jointTerms.Find<RefractionTerm>();
-}
-
 void ResForwardInvers::SetupRefractionJoint() {
   PartnerGrid grid;
   if (WholeModel) {

@@ -344,15 +344,18 @@ class ResForwardInvers : public WavenumberSolverState,
   }
   // The term of the chosen partner (null: none, or none handed over).
   JointTerm* CrossGradientTerm() const { return jointTerms.PartnerTerm(); }
-  // The IP partner (partner_model.cpp): the term of jointTerms, always
-  // there (the other grid modelRes as its model, its forward and Jacobian pass run by
-  // this object).
-  IPTerm* PolarizabilityTerm() const;
+  // The terms of jointTerms by kind. The IP term (the other grid modelRes as its model,
+  // its forward and Jacobian pass run by this object), the seismic one (its refraction
+  // solver lives for one run) and the MT one (without MT objects until the window hands
+  // its two over) are always there; the gravity or magnetic and the TDEM term only when
+  // the window handed one over.
+  IPTerm* PolarizabilityTerm() const { return jointTerms.Find<IPTerm>(); }
+  RefractionTerm* SeismicTerm() const { return jointTerms.Find<RefractionTerm>(); }
+  GMTerm* GravityMagneticTerm() const { return jointTerms.Find<GMTerm>(); }
+  MTTerm* MagnetotelluricTerm() const { return jointTerms.Find<MTTerm>(); }
+  TEMTerm* TDEMTerm() const;
   // The term's cell-group count and polarizability range.
   void SetupIPJoint();
-  // The seismic partner (refraction_joint.cpp): the term of jointTerms,
-  // always there (its refraction solver lives for one run).
-  RefractionTerm* SeismicTerm() const;
   // The term's refraction solver, created when absent, given the grid (the node grid in
   // whole-model runs), the cell parameters and the distinct shot and receiver positions
   // of jointRows.SRTSources. The slowness grid follows before each calculation.
@@ -364,16 +367,10 @@ class ResForwardInvers : public WavenumberSolverState,
   // with "Background V off" their change into AnomalousVelocityGrid; then the window
   // redraws its section and traveltimes.
   void WriteVelocityToWindow(bool withHistory);
-  // The gravity or magnetic partner (gm_partner.cpp): the term of
-  // jointTerms, null when the window handed none over.
-  GMTerm* GravityMagneticTerm() const;
   // The term gets the kind, the grid (the node grid in whole-model runs), the cell
   // parameters, the range and the rows' weight, then builds its linear maps. False, with
   // a message, when the points handed over and the rows counted for them differ.
   bool SetupGravMagJoint();
-  // The term's model := partner grid / GMScaleB, limited by PartnerRange; the partner
-  // grid := model x GMScaleB. Then (withForward) the points' calculated values.
-  void BuildGMPartnerModel(bool withForward);
   // The density or susceptibility grid into GMPartnerGrid (and the second history list),
   // then the gravity and magnetic window's section and curves.
   void WriteGMToWindow(bool withHistory);
@@ -708,34 +705,25 @@ class ResForwardInvers : public WavenumberSolverState,
   // like VelocityGrid; empty otherwise.
   ararofdoubleM AnomalousVelocityGrid;
 
-  // ---- Joint terms (engine/joint/)
-  // The partner terms handed over by the window before a run (the gravity and magnetic
-  // term with its observation points, settings and the model section's surface), and the
-  // cross-gradient partner the window chose.
+  // ---- Joint terms (engine/joint/; tdem_joint.cpp, mt_joint.cpp)
+  // The terms handed over by the window before a run, the cross-gradient partner it
+  // chose, and the layout of the terms that joined the run.
   JointTermList jointTerms;
   // The gravity or magnetic partner's density or susceptibility for the window,
   // [column][row], cropped like the model and without water rows.
   ararofdoubleM GMPartnerGrid;
-
-  // ---- TDEM joint terms (tdem_joint.cpp)
-  // The TDEM term of jointTerms over the window's TDEM store; null: no TDEM data to join.
-  TEMTerm* TDEMTerm() const;
-  // The TDEM block after the data rows so far (TEMRowOffset) and the stations' layers
-  // and footprints on the model grid; called by the inversion set-up before the MT
-  // set-up, and by the TDEM window.
+  // The TDEM block after the data rows so far (TEMRowOffset, placed in the layout) and
+  // the stations' layers and footprints on the model grid; called by the inversion
+  // set-up before the MT set-up, and by the TDEM window.
   void SetupTDEMJoint();
   // The stations' layered models from the model grid and their responses: after every
   // forward run of the inversion, and by the TDEM window. False (message shown) when
   // the TEM calculation refuses.
   bool UpdateTEMStationModels();
-
-  // ---- Magnetotelluric joint terms (mt_joint.cpp)
-  // The MT term of jointTerms, always there (without MT objects until the window hands
-  // its two over).
-  MTTerm* MagnetotelluricTerm() const;
   // The term's modes from "TM inversion", "TE inversion" and "Eff inversion"; both MT
   // objects on the model grid; the MT data numbered into a block after the current data
-  // rows (MTRowOffset), which grow by its count; jointRows.mtStations describe it.
+  // rows (MTRowOffset, placed in the layout), which grow by its count;
+  // jointRows.mtStations describe it.
   void SetupMTJoint();
   // Both MT objects' response of the current model grid; the data of jointRows follow.
   void RunMTForward();
