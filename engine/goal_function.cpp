@@ -119,22 +119,15 @@ double ResForwardInvers::CalcObjective(bool withModelTerm) {
 }
 
 double ResForwardInvers::PartnerMisfitPercent() const {
-  if (PartnerIs(PartnerKind::None)) return 0.0;
-  const double c = ipPseudoLogCoefficient;
+  const JointTerm* term = CrossGradientTerm();
+  if (!term) return 0.0;
   double sum = 0.0;
   int count = 0;
   for (int i = 0; i < partnerObserved.Length(); ++i) {
     const double o = partnerObserved[i];
     if (o == NoValue) continue;
     const double k = ValueAt(partnerCalculated, i, o);
-    double a = o, b = k;  // observed and calculated on the scale compared
-    if (PartnerIs(PartnerKind::Seismic)) {
-      a = std::exp(o);
-      b = std::exp(k);
-    } else if (PartnerIs(PartnerKind::IP)) {
-      a = PseudoLogInverse(c, o);
-      b = PseudoLogInverse(c, k);
-    }
+    const double a = term->ShownValue(o), b = term->ShownValue(k);
     sum += std::abs(a - b) / (std::max(std::abs(b), a) + 1e-7);
     ++count;
   }

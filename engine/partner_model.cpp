@@ -68,6 +68,7 @@ void ResForwardInvers::BuildPartnerModel() {
         }
       }
       SlownessFromPartnerGrid(partnerGrid, BackgroundVelocityOff, PartnerRange, seismicSlowness);
+      SeismicTerm()->SetSlowness(seismicSlowness);
       break;
     }
     case PartnerKind::IP: {
@@ -90,12 +91,10 @@ void ResForwardInvers::BuildPartnerModel() {
 
 bool ResForwardInvers::RunPartnerForward() {
   BuildPartnerModel();
-  if (PartnerIs(PartnerKind::IP)) {
-    if (!PolarizabilityTerm()->Forward()) return false;
-  }
-  if (PartnerIs(PartnerKind::Seismic)) RunRefractionForward(false);
-  if (GravityMagneticPartner()) {
-    if (GMTerm* term = GravityMagneticTerm()) term->Forward();
+  if (JointTerm* term = crossGradientJoint ? CrossGradientTerm() : nullptr) {
+    if (!term->Forward()) return false;
+    if (term == SeismicTerm() && SeismicTerm()->Solver())
+      RayCuttingPolygon = SeismicTerm()->RayLine();
   }
   BuildPartnerData();
   return true;

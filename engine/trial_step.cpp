@@ -120,8 +120,8 @@ double ResForwardInvers::TryStep(double t) {
       const double w = partnerGrid[first.x][first.y];
       const double delta = step(MainParameterCount + i);
       double moved = w + delta;
-      if (BackgroundVelocityOff && PartnerIs(PartnerKind::Seismic) &&
-          HasCell(partnerBackground, first)) {
+      // Only a seismic partner is relative to a background.
+      if (BackgroundVelocityOff && HasCell(partnerBackground, first)) {
         const double background = partnerBackground[first.x][first.y];
         moved = std::exp(std::log(w / background) + delta) * background;
       }

@@ -57,6 +57,10 @@ bool IPTerm::AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const {
   return calculation_.jacobian(row0, col0);
 }
 
+double IPTerm::ShownValue(double datum) const {
+  return PseudoLogInverse(coefficient_, datum);
+}
+
 void IPTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const {
   const int count = RowCount();
   observed = arofdoubleM(count);

@@ -60,6 +60,8 @@ class IPTerm final : public JointTerm {
   // The calculation object returns the polarizability with the model: nothing to do.
   void WriteBack(CalcHost& host, const ararofdoubleM& shown) const override;
   bool ServesAs(PartnerKind kind) const override { return kind == PartnerKind::IP; }
+  // The apparent polarizability.
+  double ShownValue(double datum) const override;
 
  private:
   bool HasOther(int column, int row) const;

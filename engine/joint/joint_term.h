@@ -68,6 +68,8 @@ class JointTerm {
   virtual void WriteBack(CalcHost& host, const ararofdoubleM& shown) const = 0;
   // The term is the partner of that kind.
   virtual bool ServesAs(PartnerKind) const { return false; }
+  // A datum of Data on the scale its relative misfit is shown on (by default its own).
+  virtual double ShownValue(double datum) const { return datum; }
   // The residual (observed - calculated, on the inversion's scale) of each of its rows
   // into residuals from row0 (rows past the end are left out). By default from Data.
   virtual void Residuals(arofdoubleM& residuals, int row0) const;

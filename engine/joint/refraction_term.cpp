@@ -163,6 +163,10 @@ bool RefractionTerm::AddJacobianBlock(arTSSEVector& columns, int row0, int col0)
   return true;
 }
 
+double RefractionTerm::ShownValue(double datum) const {
+  return std::exp(datum);
+}
+
 void RefractionTerm::Data(arofdoubleM& observed, arofdoubleM& calculated,
                           arofdoubleM& weights) const {
   DynArray<SeismicShot>& shots = rows_.SRTSources;

@@ -55,6 +55,8 @@ class RefractionTerm final : public JointTerm {
   // The first-arrival plot.
   void WriteBack(CalcHost& host, const ararofdoubleM& shown) const override;
   bool ServesAs(PartnerKind kind) const override { return kind == PartnerKind::Seismic; }
+  // t / distance.
+  double ShownValue(double datum) const override;
 
   // The slowness the solver traces ([column][row]).
   void SetSlowness(const ararofdoubleM& slowness) { slowness_ = slowness; }

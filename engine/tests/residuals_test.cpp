@@ -365,6 +365,7 @@ TEST(GoalFunction, PartnerMisfitCountsOnlyObservedData) {
            {0, 100.0 * (std::abs(std::exp(10.0) - std::exp(11.0)) / (std::exp(11.0) + 1e-7)) / 2},
        }) {
     InversionCalc f;
+    f.calc.jointTerms.Put(std::make_unique<GMTerm>());  // the gravity points handed over
     f.calc.jointTerms.ChoosePartner(static_cast<PartnerKind>(k.partner));
     f.calc.partnerObserved = arofdoubleM{10.0, NoValue, 20.0};
     f.calc.partnerCalculated = arofdoubleM{11.0, 5.0, 20.0};
