@@ -293,10 +293,14 @@ bool ResForwardInvers::CalcForward(bool setupMesh) {
   } else {
     StoreForwardResults();
   }
-  // In a joint run the TDEM and MT stations follow every forward run of the resistivity
-  // model.
-  if (busy && tdemJoint && ipMode == 0 && !UpdateTEMStationModels()) return false;
-  if (busy && settings_.MTJoint && ipMode == 0) RunMTForward();
+  // In a joint run the terms on the resistivity model (the TDEM and MT stations) follow
+  // its every forward run.
+  if (busy && ipMode == 0)
+    for (const JointPlace& place : jointTerms.Layout())
+      if (place.modelGrid == &model) {
+        place.term->TakeModel(model);
+        if (!place.term->Forward()) return false;
+      }
   if (!busy) {
     lastRMS = CalcRMS();
     FireAfterCalc();

@@ -31,11 +31,4 @@ void ResForwardInvers::SetupMTJoint() {
   jointTerms.Join({&term, MTRowOffset, parameterCount, &model});
 }
 
-void ResForwardInvers::RunMTForward() {
-  MTTerm& term = *MagnetotelluricTerm();
-  if (!term.First()) return;
-  term.TakeModel(model);
-  term.Forward();
-}
-
 }  // namespace qv

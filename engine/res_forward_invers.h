@@ -725,8 +725,6 @@ class ResForwardInvers : public WavenumberSolverState,
   // rows (MTRowOffset, placed in the layout), which grow by its count;
   // jointRows.mtStations describe it.
   void SetupMTJoint();
-  // Both MT objects' response of the current model grid; the data of jointRows follow.
-  void RunMTForward();
 
   // The window's values and switches for the next run (copied).
   void ApplySettings(const CalcSettings& settings) { settings_ = settings; }

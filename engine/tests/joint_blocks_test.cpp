@@ -226,7 +226,7 @@ TEST(JointBlocks, TheMTBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) {
   ASSERT_NO_FATAL_FAILURE(JoinMTStations(run, first, second, false));
   ResForwardInvers& calc = run.calc;
   const int nf = first.omegas.Length();
-  const MTTerm& term = *calc.MagnetotelluricTerm();
+  MTTerm& term = *calc.MagnetotelluricTerm();
   ASSERT_TRUE(term.BothModes());
   const int rows = term.RowCount(), row0 = calc.MTRowOffset, G = calc.MainParameterCount;
   ASSERT_EQ(rows, 4 * nf * 4);
@@ -240,7 +240,8 @@ TEST(JointBlocks, TheMTBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) {
   auto dataWith = [&](int k, double delta) {
     calc.model = InversionRun::CopyOf(base);
     for (const IntPoint& cell : groups[k]) calc.model[cell.x][cell.y] *= std::exp(delta);
-    calc.RunMTForward();
+    term.TakeModel(calc.model);
+    EXPECT_TRUE(term.Forward());
     arofdoubleM observed, calculated, weights;
     term.Data(observed, calculated, weights);
     return calculated;

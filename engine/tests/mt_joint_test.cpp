@@ -163,7 +163,9 @@ TEST(MTJoint, StationListsThatDoNotFitTheFrequencies) {
   EXPECT_EQ(shortLists.phaseIndex[1][1], -1);  // weight list too short
   EXPECT_EQ(shortLists.tipperRealIndex[0], -1);
 
-  fx.calc.RunMTForward();
+  MTTerm& term = *fx.calc.MagnetotelluricTerm();
+  term.TakeModel(fx.calc.model);
+  ASSERT_TRUE(term.Forward());
   EXPECT_EQ(off.nodeColumn, -1);
   ASSERT_EQ(off.rhoCalculated[0].Length(), kFrequencies);
   EXPECT_EQ(off.rhoCalculated[0][0], 12.5);
