@@ -61,6 +61,7 @@ bool ResForwardInvers::SetUpInversion() {
   stall = StallWatch();
   taskPrepared = false;
   jointTerms.ClearLayout();
+  partnerRayCoverage = arofboolM();
   if (!CheckRunIndexes() || !CheckElectrodeSpacing()) return RefuseInversion();
 
   // Which terms take part.

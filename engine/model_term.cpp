@@ -100,7 +100,6 @@ class RowEvaluator {
   }
 
   static bool Covered(const ResForwardInvers& calc, int i) {
-    if (!calc.PartnerIs(PartnerKind::Seismic)) return true;
     return i >= calc.partnerRayCoverage.Length() || calc.partnerRayCoverage[i];
   }
 

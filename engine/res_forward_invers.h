@@ -580,8 +580,8 @@ class ResForwardInvers : public WavenumberSolverState,
   arofdoubleM ParamScale;
   arofdoubleM BoundScale;
   arofdoubleM modelGradient;  // CalcModelGradient's result
-  // Seismic partner: per cell parameter, its partner cell has ray coverage. Empty: all
-  // covered (as every partner cell of the other methods).
+  // Per partner parameter, a ray of the seismic partner's last sensitivities crossed its
+  // cell. Empty (every run starts so, and other partners keep it so): all covered.
   arofboolM partnerRayCoverage;
 
   // ---- The inversion: driver, trial step and step-length search, smoothing search ----
