@@ -24,25 +24,4 @@ bool ResForwardInvers::SetupGravMagJoint() {
   return term->Setup(grid, *host_);
 }
 
-void ResForwardInvers::WriteGMToWindow(bool withHistory) {
-  // The term's model and the points' values follow the partner grid as it stands (a step
-  // not taken has put the grid back).
-  GMTerm* term = GravityMagneticTerm();
-  if (!term) return;
-  term->TakeModel(partnerGrid);
-  term->Forward();
-  ararofdoubleM grid;
-  CropModelGrid(term->Model(), grid);
-  if (waterLevel != NoValue) {
-    ararofdoubleM dry;
-    DropWaterRows(grid, dry);
-    grid = dry;
-  }
-  GMPartnerGrid = grid;
-  if (withHistory && !settings_.PolygonChartVisible)
-    IterHistory.lists[1].Append(
-        {CopyDoubleMatrix(GMPartnerGrid), PartnerMisfitPercent(), iterationRejected});
-  term->WriteBack(*host_, GMPartnerGrid);
-}
-
 }  // namespace qv

@@ -26,6 +26,51 @@ ararofdoubleM SectionShaped(const ResForwardInvers& calc, const ararofdoubleM& g
   return dry;
 }
 
+// The cross-gradient partner's model as the window shows it, into the grid the window
+// reads: the seismic velocities (with "Background V off" also their change from the
+// background's), the density or susceptibility of the gravity or magnetic term (its model
+// and points first following the partner grid as it stands: a step not taken has put the
+// grid back), or the polarizability of the IP partner.
+const ararofdoubleM& PartnerModelForWindow(ResForwardInvers& calc) {
+  switch (calc.CrossGradientPartner()) {
+    case PartnerKind::Seismic: {
+      ararofdoubleM grid = SectionShaped(calc, calc.partnerGrid);
+      // The partner holds slowness relative to the background, or ln of the slowness.
+      const bool relative = calc.BackgroundVelocityOff;
+      for (arofdoubleM& column : grid)
+        for (double& y : column) y = relative ? 1.0 / y : 1.0 / std::exp(y);
+      calc.VelocityGrid = grid;
+      calc.AnomalousVelocityGrid = ararofdoubleM();
+      if (relative && SameShape(calc.partnerBackground, calc.partnerGrid)) {
+        const ararofdoubleM background = SectionShaped(calc, calc.partnerBackground);
+        if (SameShape(background, grid)) {
+          calc.AnomalousVelocityGrid = CopyDoubleMatrix(grid);
+          for (int c = 0; c < grid.Length(); ++c)
+            for (int r = 0; r < grid[c].Length(); ++r)
+              calc.AnomalousVelocityGrid[c][r] -= 1.0 / background[c][r];
+        }
+      }
+      return calc.VelocityGrid;
+    }
+    case PartnerKind::Gravity:
+    case PartnerKind::Magnetic: {
+      GMTerm& term = *calc.GravityMagneticTerm();
+      term.TakeModel(calc.partnerGrid);
+      term.Forward();
+      calc.GMPartnerGrid = SectionShaped(calc, term.Model());
+      return calc.GMPartnerGrid;
+    }
+    case PartnerKind::IP:
+    case PartnerKind::None:
+      break;
+  }
+  ararofdoubleM grid = SectionShaped(calc, calc.partnerGrid);
+  for (arofdoubleM& column : grid)
+    for (double& y : column) y = std::max(calc.ModelToIP(y), 0.0);
+  RestoreGrid(grid, calc.SectionPolarizabilityGrid);
+  return calc.SectionPolarizabilityGrid;
+}
+
 }  // namespace
 
 void ResForwardInvers::WriteModelToSection() {
@@ -33,44 +78,13 @@ void ResForwardInvers::WriteModelToSection() {
 }
 
 void ResForwardInvers::WritePartnerToWindow(bool withHistory) {
-  if (PartnerIs(PartnerKind::Seismic)) {
-    WriteVelocityToWindow(withHistory);
-    return;
-  }
-  if (GravityMagneticPartner()) {
-    WriteGMToWindow(withHistory);
-    return;
-  }
-  if (!PartnerIs(PartnerKind::IP)) return;
-  ararofdoubleM grid = SectionShaped(*this, partnerGrid);
-  for (arofdoubleM& column : grid)
-    for (double& y : column) y = std::max(ModelToIP(y), 0.0);
-  RestoreGrid(grid, SectionPolarizabilityGrid);
+  JointTerm* term = CrossGradientTerm();
+  if (!term) return;
+  const ararofdoubleM& shown = PartnerModelForWindow(*this);
   if (withHistory && !settings_.PolygonChartVisible)
     IterHistory.lists[1].Append(
-        {CopyDoubleMatrix(SectionPolarizabilityGrid), PartnerMisfitPercent(), iterationRejected});
-}
-
-void ResForwardInvers::WriteVelocityToWindow(bool withHistory) {
-  ararofdoubleM grid = SectionShaped(*this, partnerGrid);
-  // The partner holds slowness relative to the background, or ln of the slowness.
-  for (arofdoubleM& column : grid)
-    for (double& y : column) y = BackgroundVelocityOff ? 1.0 / y : 1.0 / std::exp(y);
-  VelocityGrid = grid;
-  AnomalousVelocityGrid = ararofdoubleM();
-  if (BackgroundVelocityOff && SameShape(partnerBackground, partnerGrid)) {
-    const ararofdoubleM background = SectionShaped(*this, partnerBackground);
-    if (SameShape(background, grid)) {
-      AnomalousVelocityGrid = CopyDoubleMatrix(grid);
-      for (int c = 0; c < grid.Length(); ++c)
-        for (int r = 0; r < grid[c].Length(); ++r)
-          AnomalousVelocityGrid[c][r] -= 1.0 / background[c][r];
-    }
-  }
-  if (withHistory && !settings_.PolygonChartVisible)
-    IterHistory.lists[1].Append(
-        {CopyDoubleMatrix(VelocityGrid), PartnerMisfitPercent(), iterationRejected});
-  SeismicTerm()->WriteBack(*host_, VelocityGrid);
+        {CopyDoubleMatrix(shown), PartnerMisfitPercent(), iterationRejected});
+  term->WriteBack(*host_, shown);
 }
 
 void ResForwardInvers::PublishIteration() {

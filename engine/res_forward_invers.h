@@ -363,17 +363,10 @@ class ResForwardInvers : public WavenumberSolverState,
   // Refraction traveltimes of seismicSlowness (rebuild: grid and attachment first), and
   // with it the usable picks of jointRows.
   void RunRefractionForward(bool rebuild);
-  // The seismic partner's velocities into VelocityGrid (and the second history list),
-  // with "Background V off" their change into AnomalousVelocityGrid; then the window
-  // redraws its section and traveltimes.
-  void WriteVelocityToWindow(bool withHistory);
   // The term gets the kind, the grid (the node grid in whole-model runs), the cell
   // parameters, the range and the rows' weight, then builds its linear maps. False, with
   // a message, when the points handed over and the rows counted for them differ.
   bool SetupGravMagJoint();
-  // The density or susceptibility grid into GMPartnerGrid (and the second history list),
-  // then the gravity and magnetic window's section and curves.
-  void WriteGMToWindow(bool withHistory);
   // The seismic partner's lateral background (BackgroundVelocityOff): a weighted mean
   // over the columns, then uniform over each group.
   void BuildPartnerBackground();
@@ -837,7 +830,9 @@ class ResForwardInvers : public WavenumberSolverState,
   void PublishIteration();
   // The model grid, cropped and without water rows, into SectionGrid.
   void WriteModelToSection();
-  // The cross-gradient partner's model to the window (with a history entry).
+  // The cross-gradient partner's model into the grid the window reads (VelocityGrid,
+  // GMPartnerGrid or SectionPolarizabilityGrid; with a history entry), then its term's
+  // WriteBack.
   void WritePartnerToWindow(bool withHistory);
   // The mean misfit of the counted data: relative (x 100) or, in IP mode without
   // percent, absolute (x IPUnitFactor).
