@@ -93,11 +93,9 @@ void ResForwardInvers::ScaleJacobianColumns() {
         o[k] = WeightedSquareSum(*JacobianColumns[k], factors);
         s[k] = ResolutionFactor(mode, o[k]);
       }
-      const bool partnerColumns =
-          crossGradientJoint && (GravityMagneticPartner() || PartnerIs(PartnerKind::IP));
-      if (partnerColumns) {
-        // Gravity and magnetics are never left unscaled.
-        const int partnerMode = GravityMagneticPartner() && mode == 0 ? 1 : mode;
+      const JointTerm* partner = crossGradientJoint ? CrossGradientTerm() : nullptr;
+      const int partnerMode = partner ? partner->ColumnScaleMode(mode) : -1;
+      if (partnerMode >= 0) {
         for (int k = 0; k < Pm && Pm + k < P; ++k) {
           o[Pm + k] = WeightedSquareSum(*JacobianColumns[Pm + k], factors);
           s[Pm + k] = ResolutionFactor(partnerMode, o[Pm + k]);
@@ -108,7 +106,7 @@ void ResForwardInvers::ScaleJacobianColumns() {
           o[i] = WeightedSquareSum(*JacobianColumns[i], factors);
           s[i] = o[i] == 0.0 ? 1.0 : FullNormFactor(o[i]);
         }
-      if (partnerColumns && Pm > 0) {
+      if (partnerMode >= 0 && Pm > 0) {
         // The partner's scaled columns as strong, in the geometric mean, as the main ones.
         double a = 0.0, b = 0.0;
         for (int k = 0; k < Pm; ++k)

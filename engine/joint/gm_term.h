@@ -42,6 +42,8 @@ class GMTerm final : public JointTerm {
     return kind == PartnerKind::Gravity || kind == PartnerKind::Magnetic;
   }
 
+  // Never left unscaled (mode 0 scales as mode 1).
+  int ColumnScaleMode(int mainMode) const override { return mainMode == 0 ? 1 : mainMode; }
   // [column][row] density or susceptibility of the last TakeModel.
   const ararofdoubleM& Model() const { return terms.GMModel; }
 

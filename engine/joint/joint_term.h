@@ -68,6 +68,9 @@ class JointTerm {
   virtual void WriteBack(CalcHost& host, const ararofdoubleM& shown) const = 0;
   // The term is the partner of that kind.
   virtual bool ServesAs(PartnerKind) const { return false; }
+  // The resolution mode its own columns are scaled with in the solve when the main ones
+  // take `mainMode` ("ResolutionMode"); -1: they keep their scale. By default the same.
+  virtual int ColumnScaleMode(int mainMode) const { return mainMode; }
   // A datum of Data on the scale its relative misfit is shown on (by default its own).
   virtual double ShownValue(double datum) const { return datum; }
   // The residual (observed - calculated, on the inversion's scale) of each of its rows

@@ -55,6 +55,8 @@ class RefractionTerm final : public JointTerm {
   // The first-arrival plot.
   void WriteBack(CalcHost& host, const ararofdoubleM& shown) const override;
   bool ServesAs(PartnerKind kind) const override { return kind == PartnerKind::Seismic; }
+  // The slowness columns keep their scale.
+  int ColumnScaleMode(int) const override { return -1; }
   // t / distance.
   double ShownValue(double datum) const override;
 

@@ -81,6 +81,7 @@ TEST(ColumnScaling, PartnerAndMTShiftColumns) {
   ResForwardInvers& calc = f.calc;
   SetColumns(calc, {{4, 0}, {0, 2}, {0, 4}, {0, 0}, {4, 0}}, 2);
   calc.crossGradientJoint = true;
+  calc.jointTerms.Put(std::make_unique<GMTerm>());  // the gravity points handed over
   calc.jointTerms.ChoosePartner(PartnerKind::Gravity);
   calc.firstMTStaticShift = 4;
   calc.ScaleJacobianColumns();
@@ -90,6 +91,17 @@ TEST(ColumnScaling, PartnerAndMTShiftColumns) {
   EXPECT_NEAR(calc.ParamScale[2], std::pow(4.0, -0.25) * balance, 1e-12);
   EXPECT_NEAR(calc.ParamScale[3], balance, 1e-12);
   EXPECT_NEAR(calc.ParamScale[4], 0.5, 1e-12);
+
+  // A seismic partner's columns keep their scale, in mode 1 as well.
+  calc.jointTerms.ChoosePartner(PartnerKind::Seismic);
+  CalcSettings mode1 = s;
+  mode1.ResolutionMode = 1;
+  f.Apply(mode1);
+  calc.ParamScale = arofdoubleM();
+  calc.ScaleJacobianColumns();
+  EXPECT_NEAR(calc.ParamScale[0], std::pow(4.0, -0.25), 1e-12);
+  EXPECT_EQ(calc.ParamScale[2], 1.0);
+  EXPECT_EQ(calc.ParamScale[3], 1.0);
 }
 
 // Every iteration: J_k := s_k J_k (.) w and g_k = J_k . r~, with the first iteration's
