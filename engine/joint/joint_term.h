@@ -52,8 +52,9 @@ class JointTerm {
   virtual int ParameterCount() const = 0;
   // Builds the term on the grid; false, with a message, when it cannot take part.
   virtual bool Setup(const PartnerGrid& grid, CalcHost& host) = 0;
-  // The term's model from the partner grid ([column][row]), limited to the range; the
-  // grid takes the limited values back.
+  // The term's model from its grid ([column][row]): the partner grid, limited to the
+  // range, which takes the limited values back; or the main model, for a term that
+  // shares it.
   virtual void TakeModel(ararofdoubleM& partnerGrid) = 0;
   // The response of the term's model; false, with a message, when it cannot be computed.
   virtual bool Forward() = 0;
