@@ -8,9 +8,12 @@
 //
 // Rows come in this order: the main resistivity or IP data (records in order, receivers
 // in order), the cross-gradient second method's data, the TDEM rows, the MT rows. The
-// joint methods' set-ups describe their rows to ResForwardInvers::BuildDataWeights
-// through JointDataRows, from the stores of their windows.
+// joint methods' set-ups describe their rows through JointDataRows, from the stores of
+// their windows; each joint term gives ResForwardInvers::BuildDataWeights its rows'
+// weights (JointTerm::RowWeights).
 namespace qv {
+
+struct grpar;
 
 // What each row belongs to (DatumKind).
 enum DatumKindCode : std::int32_t {
@@ -30,6 +33,14 @@ inline constexpr double kMagneticDataWeight = 0.1;
 inline constexpr float kUnsetFactorDamping = 0.01f;
 // A receiver's geometric factor this close to UnsetReceiverSlot means it has none.
 inline constexpr double kUnsetFactorTolerance = 1e-4;
+
+// The damping factor of a datum measured by that receiver: kUnsetFactorDamping without a
+// geometric factor (the datum is fitted as a resistance), else 1.
+float DatumDamping(const grpar& receiver);
+
+// values[j] is there, set and a finite number. A value that is not (a damaged reading or
+// weight) is left out like a missing one: it would turn every sum of the solve into NaN.
+bool ListedDatum(const arofdoubleM& values, int j);
 
 // One TDEM station's datum numbering: for each of its two data lists, per time list the
 // index of the datum of every time, -1 where the value is not inverted.

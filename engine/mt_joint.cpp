@@ -15,6 +15,7 @@ void ResForwardInvers::SetupMTJoint() {
       {s.Mmode1, s.Emode1, s.MTEffInversion, s.MTBerdImpedance, s.ipper1, s.MTStaticShifts});
   term.SetCallbacks([this] { return StopRequested(); }, [this] { host_->ProcessMessages(); });
   term.SetModelDerivative([this](double rho) { return ResDerivative(rho); });
+  term.SetWeights(s.MTWeight, s.MTResistivityWeight);
   PartnerGrid grid;
   grid.x = gridX;
   grid.depth = gridDepth;

@@ -23,6 +23,7 @@ void ResForwardInvers::SetupIPJoint() {
   PartnerGrid grid;
   grid.parameterCount = cellMap.parameterCells.Length();
   grid.range = {settings_.minres1, settings_.maxres1};
+  grid.dataWeight = kIPDataWeight;
   PolarizabilityTerm()->Setup(grid, *host_);
 }
 
@@ -103,9 +104,8 @@ bool ResForwardInvers::RunPartnerForward() {
 void ResForwardInvers::BuildPartnerData() {
   if (!crossGradientJoint || PartnerIs(PartnerKind::None)) return;
   const JointTerm* term = CrossGradientTerm();
-  arofdoubleM weights;
   if (term)
-    term->Data(partnerObserved, partnerCalculated, weights);
+    term->Data(partnerObserved, partnerCalculated);
   else
     partnerObserved = partnerCalculated = arofdoubleM();
 }

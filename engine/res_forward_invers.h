@@ -399,9 +399,9 @@ class ResForwardInvers : public WavenumberSolverState,
   // Exchanges the resistivity and IP working sets (data slots and grids); its own
   // inverse.
   void SwapParameterSets();
-  // The weights, kinds (DatumKind) and damping factors (DataFactors) of every data row
-  // of the joint system, once per run. False, with a message, when the rows the
-  // methods describe do not add up to dataRowCount.
+  // The weights, kinds (DatumKind) and damping factors (DataFactors) of every data row,
+  // once per run: the main data's, then each joint term's at its place (RowWeights). False,
+  // with a message, when a term refuses its rows or they miss its place or dataRowCount.
   bool BuildDataWeights();
 
   // ---- Sensitivities, normal equations, residuals and goal function ----

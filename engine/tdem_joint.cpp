@@ -12,6 +12,7 @@ void ResForwardInvers::SetupTDEMJoint() {
   TEMTerm* term = TDEMTerm();
   if (!term) return;
   term->SetCone(settings_.TEMCone);
+  term->SetWeights(settings_.TDEMDataWeight, settings_.Invertvisible1);
   PartnerGrid grid;
   grid.x = gridX;
   grid.depth = gridDepth;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/calc_host.h"
+#include "engine/data_weights.h"
 #include "platform/messages.h"
 
 namespace qv {
@@ -91,11 +92,10 @@ bool GMTerm::AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const {
   return true;
 }
 
-void GMTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const {
+void GMTerm::Data(arofdoubleM& observed, arofdoubleM& calculated) const {
   const int count = RowCount();
   observed = arofdoubleM(count);
   calculated = arofdoubleM(count);
-  weights = arofdoubleM(count, weight_);
   const double A = terms.GMScaleA;
   int q = 0;
   for (const GMPoint& p : terms.GMPoints) {
@@ -107,6 +107,11 @@ void GMTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& w
     calculated[q] = c == NoValue ? o * A : c * A;
     ++q;
   }
+}
+
+bool GMTerm::RowWeights(std::vector<JointRow>& rows) const {
+  rows.assign(static_cast<std::size_t>(RowCount()), JointRow{weight_, PartnerDatum});
+  return true;
 }
 
 void GMTerm::WriteBack(CalcHost& host, const ararofdoubleM& shown) const {

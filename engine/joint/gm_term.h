@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/joint/gm_joint_terms.h"
 #include "engine/joint/joint_term.h"
@@ -34,7 +35,9 @@ class GMTerm final : public JointTerm {
   bool Forward() override;
   bool AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const override;
   // Observed and calculated values x GMScaleA (a point not computed yet counts as fitted).
-  void Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const override;
+  void Data(arofdoubleM& observed, arofdoubleM& calculated) const override;
+  // Every row at the data weight of the last Setup (grid.dataWeight).
+  bool RowWeights(std::vector<JointRow>& rows) const override;
   // The section (kind 2 density, 3 susceptibility) and the points' curves.
   void WriteBack(CalcHost& host, const ararofdoubleM& shown) const override;
   // Gravity or magnetics, whichever kind the term is set to.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/data_weights.h"
 #include "engine/pseudo_log.h"
 
 namespace qv {
@@ -18,6 +19,7 @@ int IPTerm::RowCount() const {
 bool IPTerm::Setup(const PartnerGrid& grid, CalcHost&) {
   parameterCount_ = grid.parameterCount;
   range_ = grid.range;
+  weight_ = grid.dataWeight;
   return true;
 }
 
@@ -61,11 +63,10 @@ double IPTerm::ShownValue(double datum) const {
   return PseudoLogInverse(coefficient_, datum);
 }
 
-void IPTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const {
+void IPTerm::Data(arofdoubleM& observed, arofdoubleM& calculated) const {
   const int count = RowCount();
   observed = arofdoubleM(count);
   calculated = arofdoubleM(count);
-  weights = arofdoubleM(count, 1.0);
   const double c = coefficient_;
   int q = 0;
   for (const source& s : data_)
@@ -73,6 +74,19 @@ void IPTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& w
       if (j < s.appObsAlt.Length()) observed[q] = PseudoLog(c, s.appObsAlt[j]);
       if (j < s.appCalcAlt.Length()) calculated[q] = PseudoLog(c, s.appCalcAlt[j]);
     }
+}
+
+bool IPTerm::RowWeights(std::vector<JointRow>& rows) const {
+  rows.clear();
+  for (const source& s : data_)
+    for (int j = 0; j < ReceiverCount(s); ++j) {
+      const bool hasReceiver = j < s.receivers.Length();
+      const bool used = hasReceiver && s.receivers[j].activeRes && ListedDatum(s.appObsAlt, j) &&
+                        ListedDatum(s.resObsAlt, j) && ListedDatum(s.weight, j);
+      rows.push_back({used ? s.weight[j] * weight_ : 0.0, PartnerDatum,
+                      hasReceiver ? DatumDamping(s.receivers[j]) : 1.0f});
+    }
+  return true;
 }
 
 void IPTerm::WriteBack(CalcHost&, const ararofdoubleM&) const {}

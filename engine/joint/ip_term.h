@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/joint/joint_term.h"
 #include "engine/survey_records.h"
@@ -40,7 +41,8 @@ class IPTerm final : public JointTerm {
   int RowCount() const override;
   // One polarizability column per cell group.
   int ParameterCount() const override { return parameterCount_; }
-  // The cell groups' count and the polarizability's range (grid.range).
+  // The cell groups' count, the polarizability's range (grid.range) and the weight of its
+  // data against the main data's (grid.dataWeight).
   bool Setup(const PartnerGrid& grid, CalcHost& host) override;
   // Where the other grid's first row lies in the model grid (below the water rows of a
   // padded grid) and the polarizability's bounds (re lower, im upper): what TakeModel
@@ -54,9 +56,11 @@ class IPTerm final : public JointTerm {
   // The IP response of the polarizability (Calculation::forward).
   bool Forward() override;
   bool AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const override;
-  // PseudoLog of the observed and calculated apparent polarizabilities, one per datum;
-  // weight 1.
-  void Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const override;
+  // PseudoLog of the observed and calculated apparent polarizabilities, one per datum.
+  void Data(arofdoubleM& observed, arofdoubleM& calculated) const override;
+  // Per main datum its weight times the data weight where the datum and its apparent
+  // polarizability take part (else 0), with the main datum's damping.
+  bool RowWeights(std::vector<JointRow>& rows) const override;
   // The calculation object returns the polarizability with the model: nothing to do.
   void WriteBack(CalcHost& host, const ararofdoubleM& shown) const override;
   bool ServesAs(PartnerKind kind) const override { return kind == PartnerKind::IP; }
@@ -73,6 +77,7 @@ class IPTerm final : public JointTerm {
   int parameterCount_ = 0;
   int firstRow_ = 0;
   complex range_{NoValue, NoValue};
+  double weight_ = 1.0;
 };
 
 }  // namespace qv

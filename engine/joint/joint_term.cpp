@@ -53,15 +53,30 @@ double DataMisfit(const arofdoubleM& observed, const arofdoubleM& calculated,
 }
 
 void JointTerm::Residuals(arofdoubleM& residuals, int row0) const {
-  arofdoubleM observed, calculated, weights;
-  Data(observed, calculated, weights);
+  arofdoubleM observed, calculated;
+  Data(observed, calculated);
   AddDataResiduals(observed, calculated, residuals, row0);
 }
 
 double JointTerm::Misfit(const std::function<double(int)>& weight, int row0) const {
-  arofdoubleM observed, calculated, weights;
-  Data(observed, calculated, weights);
+  arofdoubleM observed, calculated;
+  Data(observed, calculated);
   return DataMisfit(observed, calculated, weight, row0, row0 + RowCount());
+}
+
+bool RowsInIndexOrder(const std::vector<IndexedJointRow>& listed, std::vector<JointRow>& rows) {
+  const std::size_t count = listed.size();
+  std::vector<const JointRow*> byIndex(count, nullptr);
+  rows.clear();
+  for (const IndexedJointRow& r : listed) {
+    if (r.index < 0 || static_cast<std::size_t>(r.index) >= count ||
+        byIndex[static_cast<std::size_t>(r.index)])
+      return false;
+    byIndex[static_cast<std::size_t>(r.index)] = &r.row;
+  }
+  rows.reserve(count);
+  for (const JointRow* row : byIndex) rows.push_back(*row);
+  return true;
 }
 
 void JointTermList::Put(std::unique_ptr<JointTerm> term) {

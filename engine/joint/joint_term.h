@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,14 @@ struct PartnerGrid {
   double dataWeight = 1.0;            // the weight of every row
 };
 
+// One data row of a term as the joint system weighs it: its weight, what it belongs to
+// (DatumKindCode of engine/data_weights.h) and the damping factor of its datum.
+struct JointRow {
+  double weight = 0.0;
+  std::int32_t kind = 0;
+  float damping = 1.0f;
+};
+
 class JointTerm {
  public:
   virtual ~JointTerm() = default;
@@ -62,8 +71,11 @@ class JointTerm {
   // ParameterCount() - 1, rows row0 .. row0 + RowCount() - 1. False, with a message and
   // nothing written, when the block does not fit there.
   virtual bool AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const = 0;
-  // Observed and calculated values and the weights of the rows (RowCount() each).
-  virtual void Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const = 0;
+  // Observed and calculated values of the rows (RowCount() each).
+  virtual void Data(arofdoubleM& observed, arofdoubleM& calculated) const = 0;
+  // Every row of the term in row order, RowCount() of them. False, with a message, when
+  // the rows the term holds do not match what its Setup numbered.
+  virtual bool RowWeights(std::vector<JointRow>& rows) const = 0;
   // The term's results to the window: the section of its model (`shown`, as the window
   // sees it) and its data.
   virtual void WriteBack(CalcHost& host, const ararofdoubleM& shown) const = 0;
@@ -111,6 +123,16 @@ double DataMisfit(const arofdoubleM& observed, const arofdoubleM& calculated,
 // is long enough. Otherwise shows a message naming `term` and the sizes, and returns false.
 bool JointBlockFits(const arTSSEVector& columns, int row0, int col0, int rows, int cols,
                     const std::string& term);
+
+// A row listed at its datum index.
+struct IndexedJointRow {
+  int index = -1;
+  JointRow row;
+};
+
+// The listed rows in the order of their indexes, which must number them 0 .. count - 1
+// without a gap or a repeat; false (rows left empty) otherwise.
+bool RowsInIndexOrder(const std::vector<IndexedJointRow>& listed, std::vector<JointRow>& rows);
 
 // Where a term joins the system of a run: its first row, the first of its own columns
 // (terms that share the main model write the main columns too, from 0), and the grid its

@@ -269,10 +269,9 @@ bool MTTerm::AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const {
   return true;
 }
 
-void MTTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const {
+void MTTerm::Data(arofdoubleM& observed, arofdoubleM& calculated) const {
   observed = arofdoubleM(rowCount_, 0.0);
   calculated = arofdoubleM(rowCount_, 0.0);
-  weights = arofdoubleM(rowCount_, 0.0);
   auto put = [&](const arofintM& index, const MTDatumValues& values, double shift) {
     for (int f = 0; f < index.Length(); ++f) {
       const int q = index[f];
@@ -280,7 +279,6 @@ void MTTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& w
       observed[q] = values.observed[f];
       const double c = values.calculated[f];
       calculated[q] = c != NoValue ? c + shift : c;
-      weights[q] = 1.0;
     }
   };
   for (const MTStationRows& st : rows_.mtStations) {
@@ -291,6 +289,55 @@ void MTTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& w
     put(st.tipperRealIndex, st.tipperReal, 0.0);
     put(st.tipperImagIndex, st.tipperImag, 0.0);
   }
+}
+
+bool MTTerm::RowWeights(std::vector<JointRow>& rows) const {
+  const int m = rows_.mtMode == 1 ? 1 : 0, other = OtherMode();
+  const double resistivity = weight_ * resistivityWeight_;
+  const bool effective = modes_.effective;
+  std::vector<IndexedJointRow> listed;
+  // One block: every station in order, every frequency of its mode-m list that has a
+  // datum in the block's index list.
+  auto block = [&](auto indexList, auto weightOf, std::int32_t kind) {
+    for (const MTStationRows& station : rows_.mtStations) {
+      const arofintM& index = indexList(station);
+      for (int f = 0; f < station.frequencyCount[m]; ++f) {
+        const int q = f < index.Length() ? index[f] : -1;
+        if (q != -1) listed.push_back({q, {weightOf(station, f), kind}});
+      }
+    }
+  };
+  auto mean = [](const double(&w)[2]) { return 0.5 * (w[0] + w[1]); };
+  auto tipperWeight = [&](const MTStationRows& station, int f) {
+    const double w = f < station.tipperWeight.Length() ? station.tipperWeight[f] : NoValue;
+    return w == NoValue ? weight_ : w * weight_;
+  };
+  block([&](const MTStationRows& st) -> const arofintM& { return st.resistivityIndex[m]; },
+        [&](const MTStationRows& st, int) {
+          return (effective ? mean(st.resistivityWeight) : st.resistivityWeight[m]) * resistivity;
+        },
+        MTResistivityDatum);
+  block([&](const MTStationRows& st) -> const arofintM& { return st.resistivityIndex[other]; },
+        [&](const MTStationRows& st, int) { return st.resistivityWeight[other] * resistivity; },
+        MTResistivityDatum);
+  block([&](const MTStationRows& st) -> const arofintM& { return st.phaseIndex[m]; },
+        [&](const MTStationRows& st, int) {
+          return (effective ? mean(st.phaseWeight) : st.phaseWeight[m]) * weight_;
+        },
+        MTPhaseDatum);
+  block([&](const MTStationRows& st) -> const arofintM& { return st.phaseIndex[other]; },
+        [&](const MTStationRows& st, int) { return st.phaseWeight[other] * weight_; },
+        MTPhaseDatum);
+  block([&](const MTStationRows& st) -> const arofintM& { return st.tipperRealIndex; },
+        tipperWeight, MTTipperDatum);
+  block([&](const MTStationRows& st) -> const arofintM& { return st.tipperImagIndex; },
+        tipperWeight, MTTipperDatum);
+  if (RowsInIndexOrder(listed, rows)) return true;
+  platform::ShowMessage("The MT data are not numbered 0 to " +
+                            std::to_string(static_cast<int>(listed.size()) - 1) +
+                            " without gaps: the inversion was stopped.",
+                        platform::MessageKind::Error);
+  return false;
 }
 
 void MTTerm::WriteBack(CalcHost&, const ararofdoubleM&) const {}

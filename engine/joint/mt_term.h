@@ -45,6 +45,11 @@ class MTTerm final : public JointTerm {
   int ParameterCount() const override { return shiftBlocks_ * shiftStations_; }
   // The switches and the calls the objects make while they work (both before Setup).
   void SetModes(const MTModes& modes) { modes_ = modes; }
+  // The weight of the MT data and, on top of it, of the apparent resistivities.
+  void SetWeights(double weight, double resistivityWeight) {
+    weight_ = weight;
+    resistivityWeight_ = resistivityWeight;
+  }
   void SetCallbacks(std::function<bool()> stopRequested, std::function<void()> whileWaiting);
   // The modes; with a grid (grid.x not empty) both objects on the model grid (the
   // resistivity of the last TakeModel) and the MT data numbered. Periods the grid cannot
@@ -66,10 +71,16 @@ class MTTerm final : public JointTerm {
   // and the rows of jointRows follow as with Forward), and the static-shift columns from
   // col0.
   bool AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const override;
-  // Per row the observed and calculated values on the inversion's scale, weight 1 (the
-  // MT weights of the joint system are the data weights' own); a calculated ln rho_a
-  // carries its station's static shift of the mode.
-  void Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const override;
+  // Per row the observed and calculated values on the inversion's scale; a calculated
+  // ln rho_a carries its station's static shift of the mode.
+  void Data(arofdoubleM& observed, arofdoubleM& calculated) const override;
+  // The rows of jointRows, each at its datum index: six blocks (apparent resistivity of
+  // the first object's mode and of the other one, phase of both, the tipper's real and
+  // imaginary parts), each over the stations in order and the frequencies of that mode.
+  // Weights of SetWeights times the stations' own (the mean of the two modes' with the
+  // effective impedance, a tipper weight where the station gives one). False, with a
+  // message, when the indexes do not number the rows 0 to N without gaps.
+  bool RowWeights(std::vector<JointRow>& rows) const override;
   // The MT window reads the store's stations, which the objects computed on: nothing to do.
   void WriteBack(CalcHost& host, const ararofdoubleM& shown) const override;
   // observed - calculated - the station's shift of the mode for ln rho_a.
@@ -124,6 +135,8 @@ class MTTerm final : public JointTerm {
   std::function<double(double)> derivative_ = [](double) { return 1.0; };
   bool bothModes_ = false;
   int rowCount_ = 0;
+  double weight_ = 1.0;
+  double resistivityWeight_ = 1.0;
   int shiftBlocks_ = 0;    // 0 without static shifts, 2 with both modes, else 1
   int shiftStations_ = 0;  // stations at the last Setup
   std::vector<std::vector<StationResponses>> saved_;

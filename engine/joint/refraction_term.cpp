@@ -8,6 +8,7 @@
 #include "engine/refraction_solver.h"
 #include "numeric/array_helpers.h"
 #include "numeric/interpolation.h"
+#include "platform/messages.h"
 
 namespace qv {
 namespace {
@@ -167,15 +168,11 @@ double RefractionTerm::ShownValue(double datum) const {
   return std::exp(datum);
 }
 
-void RefractionTerm::Data(arofdoubleM& observed, arofdoubleM& calculated,
-                          arofdoubleM& weights) const {
+void RefractionTerm::Data(arofdoubleM& observed, arofdoubleM& calculated) const {
   DynArray<SeismicShot>& shots = rows_.SRTSources;
   const int count = RowCount();
   observed = arofdoubleM(count);
   calculated = arofdoubleM(count);
-  weights = arofdoubleM(count);
-  for (int i = 0; i < count && i < rows_.seismicPickUsable.Length(); ++i)
-    weights[i] = rows_.seismicPickUsable[i] ? weight_ : 0.0;
   if (!solver_) return;
   const refr::Asource& sources = solver_->RefrSources;
   int q = 0;
@@ -192,6 +189,20 @@ void RefractionTerm::Data(arofdoubleM& observed, arofdoubleM& calculated,
       calculated[q] = TraveltimeDatum(r.time, r.distance);
     }
   }
+}
+
+bool RefractionTerm::RowWeights(std::vector<JointRow>& rows) const {
+  rows.clear();
+  const arofboolM& usable = rows_.seismicPickUsable;
+  if (usable.Length() != RowCount()) {
+    platform::ShowMessage("The seismic picks traced (" + std::to_string(usable.Length()) +
+                              ") differ from the picks of the shots (" +
+                              std::to_string(RowCount()) + "): the inversion was stopped.",
+                          platform::MessageKind::Error);
+    return false;
+  }
+  for (const bool takesPart : usable) rows.push_back({takesPart ? weight_ : 0.0, PartnerDatum});
+  return true;
 }
 
 void RefractionTerm::WriteBack(CalcHost& host, const ararofdoubleM&) const {

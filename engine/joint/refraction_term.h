@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/data_weights.h"
 #include "engine/joint/joint_term.h"
@@ -50,8 +51,10 @@ class RefractionTerm final : public JointTerm {
   bool AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const override;
   // ln(t / distance) of the observed and calculated times, one per pick (0 where no
   // solver or no trace is there); the shots take the solver's times as calculated ones.
-  // Weights: the row weight where the pick takes part, else 0.
-  void Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const override;
+  void Data(arofdoubleM& observed, arofdoubleM& calculated) const override;
+  // The data weight of the last Setup (grid.dataWeight) where the pick takes part, else 0;
+  // false when the last trace flagged other picks than the shots hold.
+  bool RowWeights(std::vector<JointRow>& rows) const override;
   // The first-arrival plot.
   void WriteBack(CalcHost& host, const ararofdoubleM& shown) const override;
   bool ServesAs(PartnerKind kind) const override { return kind == PartnerKind::Seismic; }

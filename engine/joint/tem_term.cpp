@@ -252,10 +252,9 @@ bool TEMTerm::WriteBlock(arTSSEVector& columns, int row0, int col0, std::string&
   return true;
 }
 
-void TEMTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const {
+void TEMTerm::Data(arofdoubleM& observed, arofdoubleM& calculated) const {
   observed = arofdoubleM(rowCount_, 0.0);
   calculated = arofdoubleM(rowCount_, 0.0);
-  weights = arofdoubleM(rowCount_, 0.0);
   for (const TEMStationRows& station : rows_.temStations)
     for (int list = rows_.TEM3Data ? 1 : 0; list < 2; ++list) {
       const ararofintM& index = list == 0 ? station.firstList : station.secondList;
@@ -265,9 +264,35 @@ void TEMTerm::Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& 
           if (q < 0 || q >= rowCount_) continue;
           observed[q] = TEMDatumValue(rows_, station, list, m, k, false);
           calculated[q] = TEMDatumValue(rows_, station, list, m, k, true);
-          weights[q] = 1.0;
         }
     }
+}
+
+bool TEMTerm::RowWeights(std::vector<JointRow>& rows) const {
+  // Every row sits at its datum index in the block, the order the Jacobian and the
+  // residuals use too, whichever list the numbering takes first.
+  const JointDataRows& tem = rows_;
+  std::vector<IndexedJointRow> listed;
+  auto addList = [&](const ararofintM& lists, std::int32_t kind, bool hideCurves) {
+    for (const arofintM& times : lists)
+      for (int k = 0; k < times.Length(); ++k) {
+        if (times[k] == -1) continue;
+        const bool hidden =
+            hideCurves && k < tem.temHiddenCurves.Length() && tem.temHiddenCurves[k];
+        listed.push_back({times[k], {hidden ? 0.0 : weight_, kind}});
+      }
+  };
+  const bool hideCurves = tem.TEM3Data && visibleOnly_ && tem.temWindowVisible;
+  for (const TEMStationRows& station : tem.temStations) {
+    if (!tem.TEM3Data) addList(station.firstList, TEMFirstListDatum, false);
+    addList(station.secondList, tem.TEM3Data ? TEMFirstListDatum : TEMSecondListDatum, hideCurves);
+  }
+  if (RowsInIndexOrder(listed, rows)) return true;
+  platform::ShowMessage("The TDEM data are not numbered 0 to " +
+                            std::to_string(static_cast<int>(listed.size()) - 1) +
+                            " without gaps: the inversion was stopped.",
+                        platform::MessageKind::Error);
+  return false;
 }
 
 void TEMTerm::WriteBack(CalcHost&, const ararofdoubleM&) const {}

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/data_weights.h"
 #include "engine/joint/joint_term.h"
@@ -35,6 +36,12 @@ class TEMTerm final : public JointTerm {
   bool HasStations() const;
   // The footprint's cone of the run's settings (CalcSettings::TEMCone), before Setup.
   void SetCone(const tem::TEMConeSettings& cone) { cone_ = cone; }
+  // The weight of every TDEM row, and whether only the curves shown in the TDEM window
+  // are inverted (the hidden curves' rows weigh 0 then, with TEM3Data and the window shown).
+  void SetWeights(double weight, bool visibleOnly) {
+    weight_ = weight;
+    visibleOnly_ = visibleOnly;
+  }
   // Numbers the TDEM data and builds every station's layers and footprint on the grid
   // (x, depth, topo, topoFlattening, waterSurface), and keeps its cell map
   // (cellParameter) for the block; the rows of jointRows follow.
@@ -56,9 +63,12 @@ class TEMTerm final : public JointTerm {
   // and nothing written, when the block does not fit there or the TEM calculation
   // refuses.
   bool AddJacobianBlock(arTSSEVector& columns, int row0, int col0) const override;
-  // Per row the observed and calculated values on the inversion's scale, weight 1 (the
-  // TDEM weights of the joint system are the data weights' own).
-  void Data(arofdoubleM& observed, arofdoubleM& calculated, arofdoubleM& weights) const override;
+  // Per row the observed and calculated values on the inversion's scale.
+  void Data(arofdoubleM& observed, arofdoubleM& calculated) const override;
+  // Every listed datum of jointRows at its index, first lists (without TEM3Data) and
+  // second lists, each at the weight of SetWeights; false, with a message, when the
+  // indexes do not number the data 0 to N without gaps.
+  bool RowWeights(std::vector<JointRow>& rows) const override;
   // The TDEM window reads the store's stations, which the term computed on: nothing to do.
   void WriteBack(CalcHost& host, const ararofdoubleM& shown) const override;
   void Residuals(arofdoubleM& residuals, int row0) const override;
@@ -94,6 +104,8 @@ class TEMTerm final : public JointTerm {
   ararofintM cellParameter_;
   std::function<double(double)> derivative_ = [](double) { return 1.0; };
   int rowCount_ = 0;
+  double weight_ = 1.0;
+  bool visibleOnly_ = false;
   // Per station its two calculated lists as SaveResponses found them.
   DynArray<DynArray<ararofdoubleM>> savedResponses_;
 };

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data_weights.h"
+#include "engine/joint/mt_term.h"
+#include "engine/joint/tem_term.h"
 #include "engine/tests/inversion_test_support.h"
 
 namespace qv {
@@ -96,35 +102,130 @@ TEST(DataWeights, MainRowsWeightsAndFactors) {
   }
 }
 
-TEST(DataWeights, SecondMethodRowsBalancedAgainstTheMainData) {
+// A term that gives the rows it is told; Tag tells two of them apart in a term list.
+template <int Tag>
+class ListedTerm final : public JointTerm {
+ public:
+  ListedTerm(PartnerKind kind, std::vector<JointRow> rows, bool refuses = false)
+      : kind_(kind), rows_(std::move(rows)), refuses_(refuses) {}
+  std::string Name() const override { return "Listed"; }
+  int RowCount() const override { return static_cast<int>(rows_.size()); }
+  int ParameterCount() const override { return 0; }
+  bool Setup(const PartnerGrid&, CalcHost&) override { return true; }
+  void TakeModel(ararofdoubleM&) override {}
+  bool Forward() override { return true; }
+  bool AddJacobianBlock(arTSSEVector&, int, int) const override { return true; }
+  void Data(arofdoubleM&, arofdoubleM&) const override {}
+  bool RowWeights(std::vector<JointRow>& rows) const override {
+    if (refuses_) {
+      platform::ShowMessage("refused", platform::MessageKind::Error);
+      return false;
+    }
+    rows = rows_;
+    return true;
+  }
+  void WriteBack(CalcHost&, const ararofdoubleM&) const override {}
+  bool ServesAs(PartnerKind kind) const override { return kind == kind_; }
+
+ private:
+  PartnerKind kind_;
+  std::vector<JointRow> rows_;
+  bool refuses_;
+};
+
+// The main rows, then the cross-gradient partner's rows and another term's, at their
+// places.
+struct JoinedTerms {
+  InversionCalc f;
+  int mainRows;
+  JoinedTerms(int mainRows, std::vector<JointRow> partnerRows, std::vector<JointRow> laterRows)
+      : mainRows(mainRows) {
+    ResForwardInvers& calc = f.calc;
+    calc.data.Append(Record(std::vector<Datum>(static_cast<std::size_t>(mainRows))));
+    calc.jointTerms.ChoosePartner(PartnerKind::Gravity);
+    auto partner = std::make_unique<ListedTerm<0>>(PartnerKind::Gravity, std::move(partnerRows));
+    auto later = std::make_unique<ListedTerm<1>>(PartnerKind::None, std::move(laterRows));
+    const int n2 = partner->RowCount();
+    calc.jointTerms.Join({partner.get(), mainRows, 0, nullptr});
+    calc.jointTerms.Join({later.get(), mainRows + n2, 0, nullptr});
+    calc.dataRowCount = mainRows + n2 + later->RowCount();
+    calc.jointTerms.Put(std::move(partner));
+    calc.jointTerms.Put(std::move(later));
+  }
+};
+
+TEST(DataWeights, TheTermsRowsFollowAtTheirPlacesThePartnersBalancedAgainstTheMainData) {
   struct Case {
     const char* what;
-    int partner;
     int mainRows, partnerRows;
-    double expected;  // weight of a partner row
+    double balance;  // of every partner row
   };
-  // Gravity weight 3, magnetic weight 4 (taken at a tenth).
   const std::vector<Case> cases = {
-      {"400 main, 100 gravity rows: factor 2", 1, 400, 100, 3.0 * 2.0},
-      {"3 gravity rows are not rescaled", 1, 400, 3, 3.0},
-      {"4 gravity rows are", 1, 400, 4, 3.0 * 10.0},
-      {"magnetics at a tenth", 2, 25, 100, 0.4 * 0.5},
+      {"400 main, 100 partner rows: factor 2", 400, 100, 2.0},
+      {"3 partner rows are not rescaled", 400, 3, 1.0},
+      {"4 partner rows are", 400, 4, 10.0},
+      {"more partner rows than main rows", 25, 100, 0.5},
   };
   for (const Case& tc : cases) {
-    InversionCalc f;
-    CalcSettings s;
-    s.GravityDataWeight = 3.0;
-    s.MagneticDataWeight = 4.0;
-    f.Apply(s);
-    f.calc.data.Append(Record(std::vector<Datum>(static_cast<std::size_t>(tc.mainRows))));
-    f.calc.crossGradientJoint = true;
-    f.calc.jointTerms.ChoosePartner(static_cast<PartnerKind>(tc.partner));
-    f.host.partnerCount = tc.partnerRows;
-    f.calc.dataRowCount = tc.mainRows + tc.partnerRows;
-    ASSERT_TRUE(f.calc.BuildDataWeights()) << tc.what;
-    EXPECT_EQ(f.calc.baseWeights[0], 1.0) << tc.what;
-    EXPECT_DOUBLE_EQ(f.calc.baseWeights[tc.mainRows], tc.expected) << tc.what;
-    EXPECT_EQ(f.calc.DatumKind[tc.mainRows], PartnerDatum) << tc.what;
+    SCOPED_TRACE(tc.what);
+    const JointRow partner{3.0, PartnerDatum, 0.01f};
+    const std::vector<JointRow> later = {
+        {7.0, MTPhaseDatum}, {0.0, MTTipperDatum}, {7.0, MTPhaseDatum}, {8.0, MTPhaseDatum}};
+    JoinedTerms t(tc.mainRows, std::vector<JointRow>(tc.partnerRows, partner), later);
+    ResForwardInvers& calc = t.f.calc;
+    ASSERT_TRUE(calc.BuildDataWeights());
+    const int n1 = tc.mainRows, n2 = tc.partnerRows;
+    EXPECT_EQ(calc.baseWeights[0], 1.0);
+    EXPECT_EQ(calc.DatumKind[n1 - 1], MainDatum);
+    for (int a = n1; a < n1 + n2; ++a) {
+      ASSERT_DOUBLE_EQ(calc.baseWeights[a], 3.0 * tc.balance);
+      ASSERT_EQ(calc.DatumKind[a], PartnerDatum);
+      ASSERT_EQ(Factors(calc)[static_cast<std::size_t>(a)], 0.01f);
+    }
+    // Only the partner weighs against the main data.
+    for (std::size_t k = 0; k < later.size(); ++k) {
+      const int a = n1 + n2 + static_cast<int>(k);
+      EXPECT_EQ(calc.baseWeights[a], later[k].weight);
+      EXPECT_EQ(calc.DatumKind[a], later[k].kind);
+      EXPECT_EQ(Factors(calc)[static_cast<std::size_t>(a)], 1.0f);
+    }
+  }
+}
+
+TEST(DataWeights, TermRowsThatDoNotLineUpWithTheSystemAreRefused) {
+  const std::vector<JointRow> rows(6, JointRow{1.0, PartnerDatum});
+  struct Case {
+    const char* what;
+    std::function<void(ResForwardInvers&)> damage;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"the system sized without the later rows",
+       [](ResForwardInvers& calc) { calc.dataRowCount -= 2; }, "The joint data system has 10 rows"},
+      {"the later term placed one row down",
+       [](ResForwardInvers& calc) {
+         const JointPlace later = calc.jointTerms.Layout()[1];
+         calc.jointTerms.Join({later.term, later.row0 + 1, 0, nullptr});
+       },
+       "The Listed rows are 11 .. 12 of the joint system, but their weights describe rows 10 .. "
+       "11"},
+      {"a term refusing its rows",
+       [](ResForwardInvers& calc) {
+         calc.jointTerms.Put(
+             std::make_unique<ListedTerm<1>>(PartnerKind::None, std::vector<JointRow>{}, true));
+         calc.jointTerms.Join({calc.jointTerms.Find<ListedTerm<1>>(), 10, 0, nullptr});
+       },
+       "refused"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    JoinedTerms t(4, rows, {{1.0, MTPhaseDatum}, {1.0, MTPhaseDatum}});
+    tc.damage(t.f.calc);
+    EXPECT_FALSE(t.f.calc.BuildDataWeights());
+    ASSERT_EQ(t.f.messages.Messages().size(), 1u);
+    EXPECT_NE(t.f.messages.Messages()[0].find(tc.message), std::string::npos)
+        << t.f.messages.Messages()[0];
+    EXPECT_TRUE(t.f.calc.baseWeights.IsEmpty());
   }
 }
 
@@ -133,41 +234,69 @@ TEST(DataWeights, IPAndSeismicPartnerRows) {
   CalcSettings s;
   s.SeismicDataWeight = 2.0;
   f.Apply(s);
-  f.calc.crossGradientJoint = true;
-  f.calc.jointTerms.ChoosePartner(PartnerKind::IP);
-  f.calc.data.Append(Record({{.weight = 2.0},
-                             {.geomFactor = UnsetReceiverSlot},
-                             {.appObsAlt = NoValue},
-                             {.active = false},
-                             {.resObsAlt = NoValue}}));
-  f.calc.dataRowCount = 10;
-  ASSERT_TRUE(f.calc.BuildDataWeights());
+  ResForwardInvers& calc = f.calc;
+  calc.crossGradientJoint = true;
+  calc.jointTerms.ChoosePartner(PartnerKind::IP);
+  calc.data.Append(Record({{.weight = 2.0},
+                           {.geomFactor = UnsetReceiverSlot},
+                           {.appObsAlt = NoValue},
+                           {.active = false},
+                           {.resObsAlt = NoValue}}));
+  calc.SetupIPJoint();
+  calc.jointTerms.Join({calc.PolarizabilityTerm(), 5, 0, nullptr});
+  calc.dataRowCount = 10;
+  ASSERT_TRUE(calc.BuildDataWeights());
   // Five partner rows as many as the main rows: the balance is 1.
-  EXPECT_TRUE(SameValues(f.calc.baseWeights, arofdoubleM{2, 1, 1, 0, 1, 0.6, 0.3, 0, 0, 0}));
-  EXPECT_EQ(Factors(f.calc)[6], 0.01f);  // the factor rule holds for the partner rows too
+  EXPECT_TRUE(SameValues(calc.baseWeights, arofdoubleM{2, 1, 1, 0, 1, 0.6, 0.3, 0, 0, 0}));
+  EXPECT_EQ(Factors(calc)[6], 0.01f);  // the factor rule holds for the partner rows too
 
   // Seismic: a pick at the shot or without a time keeps its row at weight 0.
-  f.calc.jointTerms.ChoosePartner(PartnerKind::Seismic);
-  f.calc.jointRows.seismicPickUsable =
+  calc.jointTerms.ChoosePartner(PartnerKind::Seismic);
+  calc.jointTerms.ClearLayout();
+  SeismicShot shot;
+  shot.receiverX = arofdoubleM(20, 1.0);
+  calc.jointRows.SRTSources = DynArray<SeismicShot>{shot};
+  calc.SetupRefractionJoint();
+  calc.jointRows.seismicPickUsable =
       arofboolM{true, false, true, true, true, true, true, true, true, true,
                 true, true,  true, true, true, true, true, true, true, true};
-  f.calc.dataRowCount = 25;
-  ASSERT_TRUE(f.calc.BuildDataWeights());
-  EXPECT_DOUBLE_EQ(f.calc.baseWeights[5], 2.0 * std::sqrt(5.0 / 20.0));
-  EXPECT_EQ(f.calc.baseWeights[6], 0.0);
+  calc.jointTerms.Join({calc.SeismicTerm(), 5, 0, nullptr});
+  calc.dataRowCount = 25;
+  ASSERT_TRUE(calc.BuildDataWeights());
+  EXPECT_DOUBLE_EQ(calc.baseWeights[5], 2.0 * std::sqrt(5.0 / 20.0));
+  EXPECT_EQ(calc.baseWeights[6], 0.0);
+
+  // Flags of another trace than the shots' picks are refused.
+  calc.jointRows.seismicPickUsable.SetLength(19);
+  std::vector<JointRow> rows;
+  EXPECT_FALSE(calc.SeismicTerm()->RowWeights(rows));
+  ASSERT_EQ(f.messages.Messages().size(), 1u);
+  EXPECT_NE(f.messages.Messages()[0].find("seismic picks traced (19)"), std::string::npos);
 }
+
+// A TDEM term on a store of its own, with the weights of the run's settings.
+struct TDEMRows {
+  InversionCalc f;
+  tem::TEMData data;
+  tem::TEMTables tables;
+  tem::TEMModelSettings model;
+  TDEMRows() {
+    CalcSettings s;
+    s.TDEMDataWeight = 5.0;
+    s.Invertvisible1 = true;
+    f.Apply(s);
+    f.calc.jointTerms.Put(std::make_unique<TEMTerm>(f.calc.jointRows, data, tables, model));
+    f.calc.SetupTDEMJoint();
+  }
+  bool Rows(std::vector<JointRow>& rows) const { return f.calc.TDEMTerm()->RowWeights(rows); }
+};
 
 // The TDEM stations number the second lists before the first ones; every row sits at
 // its datum index, the place its Jacobian row and residual take too.
 TEST(DataWeights, TDEMRowsAtTheirDatumIndex) {
   for (bool tem3 : {false, true}) {
-    InversionCalc f;
-    CalcSettings s;
-    s.TDEMDataWeight = 5.0;
-    s.Invertvisible1 = true;
-    f.Apply(s);
-    f.calc.tdemJoint = true;
-    JointDataRows& rows = f.calc.jointRows;
+    TDEMRows t;
+    JointDataRows& rows = t.f.calc.jointRows;
     TEMStationRows a, b;
     a.secondList = ararofintM{arofintM{0, 1}};
     b.secondList = ararofintM{arofintM{-1, 2}};
@@ -177,44 +306,48 @@ TEST(DataWeights, TDEMRowsAtTheirDatumIndex) {
     rows.TEM3Data = tem3;
     rows.temWindowVisible = true;
     rows.temHiddenCurves = arofboolM{false, true};  // the curve of time 1 is hidden
-    f.calc.dataRowCount = tem3 ? 3 : 6;
-    ASSERT_TRUE(f.calc.BuildDataWeights());
+    std::vector<JointRow> listed;
+    ASSERT_TRUE(t.Rows(listed));
+    arofdoubleM weights;
+    arofintM kinds;
+    for (const JointRow& row : listed) {
+      weights.Append(row.weight);
+      kinds.Append(row.kind);
+      EXPECT_EQ(row.damping, 1.0f);
+    }
     if (tem3) {
       // Only the second lists, with the hidden curve's rows at weight 0.
-      EXPECT_TRUE(SameValues(f.calc.baseWeights, arofdoubleM{5, 0, 0}));
-      EXPECT_TRUE(SameValues(f.calc.DatumKind, arofintM{2, 2, 2}));
+      EXPECT_TRUE(SameValues(weights, arofdoubleM{5, 0, 0}));
+      EXPECT_TRUE(SameValues(kinds, arofintM{2, 2, 2}));
     } else {
       // Nothing hidden without TEM3Data; the second lists' rows come first, as numbered.
-      EXPECT_TRUE(SameValues(f.calc.baseWeights, arofdoubleM(6, 5.0)));
-      EXPECT_TRUE(SameValues(f.calc.DatumKind, arofintM{3, 3, 3, 2, 2, 2}));
+      EXPECT_TRUE(SameValues(weights, arofdoubleM(6, 5.0)));
+      EXPECT_TRUE(SameValues(kinds, arofintM{3, 3, 3, 2, 2, 2}));
     }
   }
 }
 
 TEST(DataWeights, TDEMNumberingWithGapsIsRefused) {
   for (const arofintM& second : {arofintM{0, 0}, arofintM{0, 2}, arofintM{-2, 1}}) {
-    InversionCalc f;
-    f.calc.tdemJoint = true;
+    TDEMRows t;
     TEMStationRows a;
     a.secondList = ararofintM{second};
-    f.calc.jointRows.temStations = DynArray<TEMStationRows>{a};
-    f.calc.dataRowCount = 2;
-    EXPECT_FALSE(f.calc.BuildDataWeights());
-    ASSERT_EQ(f.messages.Messages().size(), 1u);
-    EXPECT_NE(f.messages.Messages()[0].find("TDEM data are not numbered"), std::string::npos);
-    EXPECT_TRUE(f.calc.baseWeights.IsEmpty());
+    t.f.calc.jointRows.temStations = DynArray<TEMStationRows>{a};
+    std::vector<JointRow> rows;
+    EXPECT_FALSE(t.Rows(rows));
+    ASSERT_EQ(t.f.messages.Messages().size(), 1u);
+    EXPECT_EQ(t.f.messages.Messages()[0],
+              "The TDEM data are not numbered 0 to 1 without gaps: the inversion was stopped.");
+    EXPECT_TRUE(rows.empty());
   }
 }
 
 TEST(DataWeights, MTRowsInSixBlocks) {
   for (bool eff : {false, true}) {
     InversionCalc f;
-    CalcSettings s;
-    s.MTJoint = true;
-    s.MTWeight = 2.0;
-    s.MTResistivityWeight = 0.5;
-    s.MTEffInversion = eff;
-    f.Apply(s);
+    MTTerm& term = *f.calc.MagnetotelluricTerm();
+    term.SetModes({.effective = eff});
+    term.SetWeights(2.0, 0.5);
     MTStationRows st;
     st.frequencyCount[0] = 3;
     st.frequencyCount[1] = 2;  // the current mode's list: two frequencies
@@ -231,26 +364,27 @@ TEST(DataWeights, MTRowsInSixBlocks) {
     st.tipperWeight = arofdoubleM{NoValue, 0.25};
     f.calc.jointRows.mtStations = DynArray<MTStationRows>{st};
     f.calc.jointRows.mtMode = 1;
-    f.calc.dataRowCount = 9;
-    ASSERT_TRUE(f.calc.BuildDataWeights());
-    EXPECT_EQ(f.calc.MagnetotelluricTerm()->OtherMode(), 0);
+    std::vector<JointRow> rows;
+    ASSERT_TRUE(term.RowWeights(rows));
+    EXPECT_EQ(term.OtherMode(), 0);
+    arofdoubleM weights;
+    arofintM kinds;
+    for (const JointRow& row : rows) {
+      weights.Append(row.weight);
+      kinds.Append(row.kind);
+    }
     const double rho = eff ? 2.0 : 3.0, phase = eff ? 1.0 : 1.5;
-    EXPECT_TRUE(SameValues(f.calc.baseWeights,
+    EXPECT_TRUE(SameValues(weights,
                            arofdoubleM{rho, rho, 1.0, phase * 2, 0.5 * 2, 0.5 * 2, 2.0, 0.5, 0.5}));
-    EXPECT_TRUE(SameValues(f.calc.DatumKind, arofintM{4, 4, 4, 5, 5, 5, 6, 6, 6}));
-  }
-}
+    EXPECT_TRUE(SameValues(kinds, arofintM{4, 4, 4, 5, 5, 5, 6, 6, 6}));
 
-TEST(DataWeights, RowsThatDoNotAddUpToTheSystemAreRefused) {
-  InversionCalc f;
-  f.calc.data.Append(Record(std::vector<Datum>(4)));
-  f.calc.crossGradientJoint = true;
-  f.calc.jointTerms.ChoosePartner(PartnerKind::Gravity);
-  f.host.partnerCount = 6;
-  f.calc.dataRowCount = 4;  // sized without the gravity rows
-  EXPECT_FALSE(f.calc.BuildDataWeights());
-  EXPECT_EQ(f.messages.Messages().size(), 1u);
-  EXPECT_TRUE(f.calc.baseWeights.IsEmpty());
+    // A repeated index is refused.
+    f.calc.jointRows.mtStations[0].tipperImagIndex = arofintM{-1, 7};
+    EXPECT_FALSE(term.RowWeights(rows));
+    ASSERT_EQ(f.messages.Messages().size(), 1u);
+    EXPECT_EQ(f.messages.Messages()[0],
+              "The MT data are not numbered 0 to 8 without gaps: the inversion was stopped.");
+  }
 }
 
 }  // namespace

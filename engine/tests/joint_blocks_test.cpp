@@ -242,8 +242,8 @@ TEST(JointBlocks, TheMTBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) {
     for (const IntPoint& cell : groups[k]) calc.model[cell.x][cell.y] *= std::exp(delta);
     term.TakeModel(calc.model);
     EXPECT_TRUE(term.Forward());
-    arofdoubleM observed, calculated, weights;
-    term.Data(observed, calculated, weights);
+    arofdoubleM observed, calculated;
+    term.Data(observed, calculated);
     return calculated;
   };
   const double h = 1e-3;
@@ -283,8 +283,8 @@ TEST(JointBlocks, TheMTStaticShiftColumnsHoldTheCentralDifferencesOfTheStationsD
 
   auto dataWith = [&](int k, double value) {
     term.SetShift(k, value);
-    arofdoubleM observed, calculated, weights;
-    term.Data(observed, calculated, weights);
+    arofdoubleM observed, calculated;
+    term.Data(observed, calculated);
     return calculated;
   };
   const double h = 1e-3;
@@ -384,8 +384,8 @@ TEST(JointBlocks, TheTDEMBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) 
     calc.model = InversionRun::CopyOf(base);
     for (const IntPoint& cell : cells[k]) calc.model[cell.x][cell.y] *= std::exp(delta);
     EXPECT_TRUE(calc.UpdateTEMStationModels());
-    arofdoubleM observed, calculated, weights;
-    term.Data(observed, calculated, weights);
+    arofdoubleM observed, calculated;
+    term.Data(observed, calculated);
     return calculated;
   };
   const double h = 1e-4;
@@ -437,6 +437,81 @@ TEST(JointBlocks, ATDEMBlockThatDoesNotFitIsRefusedWithAMessage) {
   EXPECT_TRUE(term.AddJacobianBlock(columns, row0, 0));
   EXPECT_TRUE(t.run.messages.Messages().empty());
   EXPECT_TRUE(SameValues(columns, calc.JacobianColumns));
+}
+
+// Every term's rows carry its method's weight at its place in the joint system: the
+// partner's rows balanced against the main data by sqrt(N1 / N2), the TDEM and MT rows
+// as they are.
+TEST(JointBlocks, EveryTermsRowsCarryItsMethodsWeightAtItsPlace) {
+  // Seismic 2, gravity 3, magnetics 4 taken at a tenth; IP 0.3 of its main datum's.
+  const double partnerWeight[] = {2.0, 3.0, 0.4, 0.3};
+  for (const PartnerCase& c : Partners()) {
+    SCOPED_TRACE(c.name);
+    InversionRun run(24, c.withIP);
+    run.ObserveResistivity(run.Uniform(100.0), run.Uniform(100.0));
+    c.prepare(run);
+    run.Settings([](CalcSettings& s) {
+      s.SeismicDataWeight = 2.0;
+      s.GravityDataWeight = 3.0;
+      s.MagneticDataWeight = 4.0;
+    });
+    ResForwardInvers& calc = run.calc;
+    ASSERT_TRUE(calc.SetUpInversion());
+    calc.IterationNumber = 1;
+    ASSERT_TRUE(calc.PrepareIterationSystem());
+    const int N1 = calc.receiverTotal, N2 = calc.dataRowCount - N1;
+    ASSERT_EQ(calc.jointTerms.Layout().size(), 1u);
+    const JointPlace& place = calc.jointTerms.Layout()[0];
+    ASSERT_EQ(place.term, calc.CrossGradientTerm());
+    ASSERT_EQ(place.row0, N1);
+    ASSERT_EQ(place.term->RowCount(), N2);
+    ASSERT_GT(N2, 3);
+    const double balance = std::sqrt(static_cast<double>(N1) / N2);
+    for (int i = 0; i < N2; ++i) {
+      double w = partnerWeight[c.partner];
+      if (c.partner == 0) w *= calc.jointRows.seismicPickUsable[i] ? 1.0 : 0.0;
+      if (c.partner == 3) w *= calc.baseWeights[i];
+      ASSERT_DOUBLE_EQ(calc.baseWeights[N1 + i], w * balance) << "row " << i;
+      ASSERT_EQ(calc.DatumKind[N1 + i], PartnerDatum) << "row " << i;
+    }
+  }
+
+  {
+    SCOPED_TRACE("MT");
+    InversionRun run(24);
+    run.Settings([](CalcSettings& s) {
+      s.MTWeight = 2.0;
+      s.MTResistivityWeight = 0.5;
+    });
+    MTForwardInvers2d first(nullptr), second(nullptr);
+    ASSERT_NO_FATAL_FAILURE(JoinMTStations(run, first, second, false));
+    const ResForwardInvers& calc = run.calc;
+    const int row0 = calc.MTRowOffset, rows = calc.MagnetotelluricTerm()->RowCount();
+    ASSERT_EQ(row0, calc.receiverTotal);
+    ASSERT_EQ(calc.baseWeights.Length(), row0 + rows);
+    // Both modes' apparent resistivities, then their phases.
+    for (int i = 0; i < rows; ++i) {
+      const bool resistivity = i < rows / 2;
+      ASSERT_EQ(calc.baseWeights[row0 + i], resistivity ? 2.0 * 0.5 : 2.0) << "row " << i;
+      ASSERT_EQ(calc.DatumKind[row0 + i], resistivity ? MTResistivityDatum : MTPhaseDatum);
+    }
+  }
+
+  {
+    SCOPED_TRACE("TDEM");
+    TDEMRun t;
+    t.run.Settings([](CalcSettings& s) { s.TDEMDataWeight = 5.0; });
+    ASSERT_TRUE(t.Prepare());
+    const ResForwardInvers& calc = t.run.calc;
+    const int row0 = calc.TEMRowOffset, rows = calc.TDEMTerm()->RowCount();
+    ASSERT_EQ(row0, calc.receiverTotal);
+    ASSERT_EQ(calc.baseWeights.Length(), row0 + rows);
+    const std::int32_t kind = t.data.TEMTimeDomain ? TEMFirstListDatum : TEMSecondListDatum;
+    for (int i = 0; i < rows; ++i) {
+      ASSERT_EQ(calc.baseWeights[row0 + i], 5.0) << "row " << i;
+      ASSERT_EQ(calc.DatumKind[row0 + i], kind) << "row " << i;
+    }
+  }
 }
 
 // A term's block that does not fit where it is asked for is refused with a message, and
