@@ -264,11 +264,12 @@ TEST(EngineIP, AChargeableBlockIsFoundInProcessAndInTheEngine) {
   // misfit of 0.8 x its standard deviation); the program's run either fits to 1.5 x the
   // noise or says that its iteration limit ended it.
   EXPECT_GE(engine.relative, 0.8 * kNoise);
-  if (inProcess.relative > 1.5 * kNoise)
+  if (inProcess.relative > 1.5 * kNoise) {
     EXPECT_EQ(
         block.host.status.rfind("Stopped at the iteration limit (10) while the RMS still falls", 0),
         0u)
         << block.host.status;
+  }
 
   // The last pass's status line shows the misfit of the data the engine hands back.
   const std::string text = out.str();

@@ -222,7 +222,9 @@ TEST_F(PolygonModeWindow, ForwardMatchesMeshModeAndOneInversionStepGivesEachPoly
     for (int c = 0; c < numbers[r].Length(); ++c) {
       const double v = s.ValueLayers[0][c][r];
       const auto [it, first] = valueOf.try_emplace(numbers[r][c], v);
-      if (!first) ASSERT_NEAR(it->second, v, 1e-9 * std::fabs(v)) << "cell " << c << " " << r;
+      if (!first) {
+        ASSERT_NEAR(it->second, v, 1e-9 * std::fabs(v)) << "cell " << c << " " << r;
+      }
     }
   ASSERT_EQ(valueOf.size(), 2u);  // the background and the body
   EXPECT_NE(valueOf[1], 5.0);     // the step moved the body's value
