@@ -64,14 +64,20 @@ double JointTerm::Misfit(const std::function<double(int)>& weight, int row0) con
   return DataMisfit(observed, calculated, weight, row0, row0 + RowCount());
 }
 
-bool RowsInIndexOrder(const std::vector<IndexedJointRow>& listed, std::vector<JointRow>& rows) {
+bool RowsInIndexOrder(const std::vector<IndexedJointRow>& listed, std::vector<JointRow>& rows,
+                      const std::string& method) {
   const std::size_t count = listed.size();
   std::vector<const JointRow*> byIndex(count, nullptr);
   rows.clear();
   for (const IndexedJointRow& r : listed) {
     if (r.index < 0 || static_cast<std::size_t>(r.index) >= count ||
-        byIndex[static_cast<std::size_t>(r.index)])
+        byIndex[static_cast<std::size_t>(r.index)]) {
+      platform::ShowMessage("The " + method + " data are not numbered 0 to " +
+                                std::to_string(static_cast<int>(count) - 1) +
+                                " without gaps: the inversion was stopped.",
+                            platform::MessageKind::Error);
       return false;
+    }
     byIndex[static_cast<std::size_t>(r.index)] = &r.row;
   }
   rows.reserve(count);

@@ -131,8 +131,10 @@ struct IndexedJointRow {
 };
 
 // The listed rows in the order of their indexes, which must number them 0 .. count - 1
-// without a gap or a repeat; false (rows left empty) otherwise.
-bool RowsInIndexOrder(const std::vector<IndexedJointRow>& listed, std::vector<JointRow>& rows);
+// without a gap or a repeat; otherwise false, rows left empty, with a message naming the
+// `method`'s data.
+bool RowsInIndexOrder(const std::vector<IndexedJointRow>& listed, std::vector<JointRow>& rows,
+                      const std::string& method);
 
 // Where a term joins the system of a run: its first row, the first of its own columns
 // (terms that share the main model write the main columns too, from 0), and the grid its

@@ -332,12 +332,7 @@ bool MTTerm::RowWeights(std::vector<JointRow>& rows) const {
         tipperWeight, MTTipperDatum);
   block([&](const MTStationRows& st) -> const arofintM& { return st.tipperImagIndex; },
         tipperWeight, MTTipperDatum);
-  if (RowsInIndexOrder(listed, rows)) return true;
-  platform::ShowMessage("The MT data are not numbered 0 to " +
-                            std::to_string(static_cast<int>(listed.size()) - 1) +
-                            " without gaps: the inversion was stopped.",
-                        platform::MessageKind::Error);
-  return false;
+  return RowsInIndexOrder(listed, rows, "MT");
 }
 
 void MTTerm::WriteBack(CalcHost&, const ararofdoubleM&) const {}

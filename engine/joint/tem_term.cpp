@@ -287,12 +287,7 @@ bool TEMTerm::RowWeights(std::vector<JointRow>& rows) const {
     if (!tem.TEM3Data) addList(station.firstList, TEMFirstListDatum, false);
     addList(station.secondList, tem.TEM3Data ? TEMFirstListDatum : TEMSecondListDatum, hideCurves);
   }
-  if (RowsInIndexOrder(listed, rows)) return true;
-  platform::ShowMessage("The TDEM data are not numbered 0 to " +
-                            std::to_string(static_cast<int>(listed.size()) - 1) +
-                            " without gaps: the inversion was stopped.",
-                        platform::MessageKind::Error);
-  return false;
+  return RowsInIndexOrder(listed, rows, "TDEM");
 }
 
 void TEMTerm::WriteBack(CalcHost&, const ararofdoubleM&) const {}
