@@ -9,14 +9,8 @@ bool ResForwardInvers::SetupGravMagJoint() {
   GMTerm* term = GravityMagneticTerm();
   if (!term) return false;  // the run was refused before: no point has data
   term->SetKind(PartnerIs(PartnerKind::Magnetic) ? 1 : 0);
-  PartnerGrid grid;
-  grid.wholeModel = WholeModel;
-  grid.x = (WholeModel ? nodeX : gridX).Clone();
-  grid.depth = (WholeModel ? nodeDepth : gridDepth).Clone();
-  grid.topo = (WholeModel ? nodeTopo : gridTopo).Clone();
-  grid.topoFlattening = topoFlattening;
-  grid.cellParameter = CopyIntMatrix(cellMap.cellParameter);
-  grid.parameterCount = cellMap.parameterCells.Length();
+  PartnerGrid grid = TermGrid(true);
+  grid.cellParameter = CopyIntMatrix(cellMap.cellParameter);  // the term keeps its own
   grid.range = PartnerRange;
   grid.dataWeight = PartnerIs(PartnerKind::Gravity)
                         ? settings_.GravityDataWeight

@@ -16,16 +16,8 @@ void ResForwardInvers::SetupMTJoint() {
   term.SetCallbacks([this] { return StopRequested(); }, [this] { host_->ProcessMessages(); });
   term.SetModelDerivative([this](double rho) { return ResDerivative(rho); });
   term.SetWeights(s.MTWeight, s.MTResistivityWeight);
-  PartnerGrid grid;
-  grid.x = gridX;
-  grid.depth = gridDepth;
-  grid.topo = gridTopo;
-  grid.topoFlattening = topoFlattening;
-  grid.cellParameter = cellMap.cellParameter;
-  grid.parameterCount = cellMap.parameterCells.Length();
-  grid.parameterCells = cellMap.parameterCells;
   term.TakeModel(model);
-  if (!term.Setup(grid, *host_)) return;
+  if (!term.Setup(TermGrid(false), *host_)) return;
   MTRowOffset = dataRowCount;
   dataRowCount += term.RowCount();
   // The static-shift columns come after every other parameter.

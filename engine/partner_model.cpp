@@ -19,6 +19,24 @@ ararofdoubleM GridLike(const ararofdoubleM& shape, double value) {
 
 }  // namespace
 
+PartnerGrid ResForwardInvers::TermGrid(bool nodes) const {
+  const bool whole = nodes && WholeModel;
+  PartnerGrid grid;
+  grid.wholeModel = whole;
+  grid.x = (whole ? nodeX : gridX).Clone();
+  grid.depth = (whole ? nodeDepth : gridDepth).Clone();
+  grid.topo = (whole ? nodeTopo : gridTopo).Clone();
+  grid.topoFlattening = topoFlattening;
+  grid.waterSurface = waterSurface;
+  grid.cellParameter = cellMap.cellParameter;
+  grid.parameterCount = cellMap.parameterCells.Length();
+  grid.parameterCells = cellMap.parameterCells;
+  grid.usedParameters = cellMap.usedParameters;
+  grid.sectionX = gridX;
+  grid.sectionTopo = gridTopo;
+  return grid;
+}
+
 void ResForwardInvers::SetupIPJoint() {
   PartnerGrid grid;
   grid.parameterCount = cellMap.parameterCells.Length();

@@ -19,21 +19,7 @@ int FindOrAddPoint(arofcomplexM& points, double x, double depth, double toleranc
 }
 
 void ResForwardInvers::SetupRefractionJoint() {
-  PartnerGrid grid;
-  if (WholeModel) {
-    grid.x = nodeX.Clone();
-    grid.depth = nodeDepth;
-    grid.topo = nodeTopo;
-  } else {
-    grid.x = gridX.Clone();
-    grid.depth = gridDepth;
-    grid.topo = gridTopo;
-  }
-  grid.cellParameter = cellMap.cellParameter;
-  grid.usedParameters = cellMap.usedParameters;
-  grid.parameterCells = cellMap.parameterCells;
-  grid.sectionX = gridX;
-  grid.sectionTopo = gridTopo;
+  PartnerGrid grid = TermGrid(true);
   grid.range = PartnerRange;
   grid.relativeToBackground = BackgroundVelocityOff;
   grid.dataWeight = settings_.SeismicDataWeight;

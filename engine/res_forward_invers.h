@@ -354,6 +354,11 @@ class ResForwardInvers : public WavenumberSolverState,
   GMTerm* GravityMagneticTerm() const { return jointTerms.Find<GMTerm>(); }
   MTTerm* MagnetotelluricTerm() const { return jointTerms.Find<MTTerm>(); }
   TEMTerm* TDEMTerm() const;
+  // The grid a joint term is set up on, with the cell map: the node grid of a whole-model
+  // run when `nodes` is set (the cross-gradient partners), else the model grid; beside it
+  // the model section's x nodes and surface. The nodes are copies; the cell map is the
+  // run's own.
+  PartnerGrid TermGrid(bool nodes) const;
   // The term's cell-group count and polarizability range.
   void SetupIPJoint();
   // The term's refraction solver, created when absent, given the grid (the node grid in

@@ -13,16 +13,9 @@ void ResForwardInvers::SetupTDEMJoint() {
   if (!term) return;
   term->SetCone(settings_.TEMCone);
   term->SetWeights(settings_.TDEMDataWeight, settings_.Invertvisible1);
-  PartnerGrid grid;
-  grid.x = gridX;
-  grid.depth = gridDepth;
-  grid.topo = gridTopo;
-  grid.topoFlattening = topoFlattening;
-  grid.waterSurface = waterSurface;
-  grid.cellParameter = cellMap.cellParameter;
   term->SetModelDerivative([this](double rho) { return ResDerivative(rho); });
   TEMRowOffset = dataRowCount;
-  term->Setup(grid, *host_);
+  term->Setup(TermGrid(false), *host_);
   dataRowCount += term->RowCount();
   jointTerms.Join({term, TEMRowOffset, 0, &model});
 }
