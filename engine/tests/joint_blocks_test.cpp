@@ -58,6 +58,19 @@ bool SameValues(const arTSSEVector& a, const arTSSEVector& b) {
   return true;
 }
 
+// The calculated data of a term on the resistivity model when the cells of one group
+// have `base`'s resistivity times e^delta (the model is left so).
+arofdoubleM SharedModelData(ResForwardInvers& calc, JointTerm& term, const ararofdoubleM& base,
+                            const Points& group, double delta) {
+  calc.model = InversionRun::CopyOf(base);
+  for (const IntPoint& cell : group) calc.model[cell.x][cell.y] *= std::exp(delta);
+  term.TakeModel(calc.model);
+  EXPECT_TRUE(term.Forward());
+  arofdoubleM observed, calculated;
+  term.Data(observed, calculated);
+  return calculated;
+}
+
 // The rows row0 .. of one Jacobian column against the central differences (up - down) /
 // 2h of the term's data: each within `relative` of its own size plus `ofLargest` of the
 // column's largest difference. Adds the column's largest difference to `largest` (as a
@@ -238,13 +251,7 @@ TEST(JointBlocks, TheMTBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) {
   const arPoints& groups = calc.cellMap.parameterCells;
   const ararofdoubleM base = InversionRun::CopyOf(calc.model);
   auto dataWith = [&](int k, double delta) {
-    calc.model = InversionRun::CopyOf(base);
-    for (const IntPoint& cell : groups[k]) calc.model[cell.x][cell.y] *= std::exp(delta);
-    term.TakeModel(calc.model);
-    EXPECT_TRUE(term.Forward());
-    arofdoubleM observed, calculated;
-    term.Data(observed, calculated);
-    return calculated;
+    return SharedModelData(calc, term, base, groups[k], delta);
   };
   const double h = 1e-3;
   double largest = 0.0;
@@ -354,7 +361,7 @@ TEST(JointBlocks, TheTDEMBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) 
   ASSERT_TRUE(t.Prepare());
   ASSERT_TRUE(t.run.messages.Messages().empty());
   ResForwardInvers& calc = t.run.calc;
-  const TEMTerm& term = *calc.TDEMTerm();
+  TEMTerm& term = *calc.TDEMTerm();
   const int rows = term.RowCount(), row0 = calc.TEMRowOffset, G = calc.MainParameterCount;
   ASSERT_EQ(rows, 2 * t.times.Length());
   ASSERT_EQ(row0, calc.receiverTotal);
@@ -381,12 +388,7 @@ TEST(JointBlocks, TheTDEMBlockHoldsTheCentralDifferencesOfItsForwardAtItsPlace) 
   const arPoints& cells = calc.cellMap.parameterCells;
   const ararofdoubleM base = InversionRun::CopyOf(calc.model);
   auto dataWith = [&](int k, double delta) {
-    calc.model = InversionRun::CopyOf(base);
-    for (const IntPoint& cell : cells[k]) calc.model[cell.x][cell.y] *= std::exp(delta);
-    EXPECT_TRUE(calc.UpdateTEMStationModels());
-    arofdoubleM observed, calculated;
-    term.Data(observed, calculated);
-    return calculated;
+    return SharedModelData(calc, term, base, cells[k], delta);
   };
   const double h = 1e-4;
   double largest = 0.0;
