@@ -93,7 +93,7 @@ void ResForwardInvers::BuildPartnerModel() {
     case PartnerKind::IP: {
       // The other parameter's grid holds the polarizability of a resistivity run.
       IPTerm& term = *PolarizabilityTerm();
-      term.SetPlacement(o, {settings_.minres1, settings_.maxres1});
+      term.SetPlacement(o);
       if (created) term.StartModel(partnerGrid);
       term.TakeModel(partnerGrid);
       break;

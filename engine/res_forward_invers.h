@@ -326,7 +326,8 @@ class ResForwardInvers : public WavenumberSolverState,
   void BuildReferenceModel(arofdoubleM& m0);
   // The cross-gradient partner's grid: seismic start slowness (and seismicSlowness for
   // the refraction solver), or the IP partner from and back into modelRes, clamped to
-  // "minres1" .. "maxres1". Gravity and magnetics get their zero start grid here.
+  // the range SetupIPJoint gave it ("minres1" .. "maxres1"). Gravity and magnetics get
+  // their zero start grid here.
   void BuildPartnerModel();
   // The cross-gradient partner's observed and calculated data from its term (Data):
   // ln(t / x) of the picks, the points' values x GMScaleA, or the pseudo-log of the

@@ -23,11 +23,6 @@ bool IPTerm::Setup(const PartnerGrid& grid, CalcHost&) {
   return true;
 }
 
-void IPTerm::SetPlacement(int firstRow, complex range) {
-  firstRow_ = firstRow;
-  range_ = range;
-}
-
 bool IPTerm::HasOther(int column, int row) const {
   return column < other_.Length() && row - firstRow_ >= 0 &&
          row - firstRow_ < other_[column].Length();

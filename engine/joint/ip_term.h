@@ -41,13 +41,13 @@ class IPTerm final : public JointTerm {
   int RowCount() const override;
   // One polarizability column per cell group.
   int ParameterCount() const override { return parameterCount_; }
-  // The cell groups' count, the polarizability's range (grid.range) and the weight of its
-  // data against the main data's (grid.dataWeight).
+  // The cell groups' count, the polarizability's range (grid.range: re lower, im upper,
+  // what TakeModel limits to) and the weight of its data against the main data's
+  // (grid.dataWeight).
   bool Setup(const PartnerGrid& grid, CalcHost& host) override;
   // Where the other grid's first row lies in the model grid (below the water rows of a
-  // padded grid) and the polarizability's bounds (re lower, im upper): what TakeModel
-  // limits to.
-  void SetPlacement(int firstRow, complex range);
+  // padded grid).
+  void SetPlacement(int firstRow) { firstRow_ = firstRow; }
   // A new partner grid from the other grid (when the two have as many columns).
   void StartModel(ararofdoubleM& partnerGrid) const;
   // The other grid := the partner grid's polarizability, limited to the range; the grid

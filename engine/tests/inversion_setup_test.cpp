@@ -314,6 +314,7 @@ TEST(PartnerModel, IPPartnerOfAResistivityRunIsClampedBothWays) {
   f.calc.ipPseudoLogCoefficient = 1.0;
   f.calc.model = Grid(2, 2, 100.0);
   f.calc.modelRes = GridFromRows({{3, 120}, {-2, 40}});  // the polarizability
+  f.calc.SetupIPJoint();                                 // the range of the run
   f.calc.BuildPartnerModel();
   EXPECT_NEAR(f.calc.modelRes[1][0], 99.0, 1e-9);
   EXPECT_NEAR(f.calc.modelRes[0][1], 0.0, 1e-12);
