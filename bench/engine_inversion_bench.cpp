@@ -20,6 +20,7 @@
 // "model_max_ln_diff" the largest |ln(engine / in-process)| over the cells of the two
 // final models.
 
+#include "platform/tests/test_paths.h"
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>

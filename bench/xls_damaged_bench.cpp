@@ -3,6 +3,7 @@
 // Google Benchmark's; the memory is the peak resident size of a child process that
 // reads the file once (counter peak_rss_mb).
 
+#include "platform/tests/test_paths.h"
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

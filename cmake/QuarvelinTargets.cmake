@@ -48,9 +48,8 @@ function(qv_tests name)
   endif()
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_paths GTest::gtest GTest::gmock
+                        GTest::gtest_main)
   # The code under test is optimised as shipped; the tests themselves mostly parse
   # headers and call it, and compile a quarter faster at -O1, and another fifth faster
   # with line tables only (a failing test's backtrace keeps its files and lines).

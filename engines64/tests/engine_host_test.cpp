@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "engines64/engine_host.h"
 
 #include <gtest/gtest.h>

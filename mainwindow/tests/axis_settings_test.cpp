@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "mainwindow/axis_settings.h"
 
 #include <fstream>

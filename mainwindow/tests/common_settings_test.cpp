@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "mainwindow/common_settings.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "mainwindow/program_files.h"
 
 #include <sys/stat.h>

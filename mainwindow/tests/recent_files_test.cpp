@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "mainwindow/recent_files.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "mainwindow/save_data.h"
 
 #include <gtest/gtest.h>

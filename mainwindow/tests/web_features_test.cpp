@@ -1,6 +1,7 @@
 // The update check, the news and the messages to the developers against a local HTTPS
 // server whose certificate only these clients trust.
 
+#include "platform/tests/test_paths.h"
 #include <ctime>
 #include <filesystem>
 #include <fstream>

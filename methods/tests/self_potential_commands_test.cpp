@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "methods/self_potential_commands.h"
 
 #include <gtest/gtest.h>

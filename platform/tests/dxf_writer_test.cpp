@@ -2,6 +2,7 @@
 // scripts/install-deps.sh): layers in order, entities on their layers with their
 // colours and coordinates, and an audit without errors.
 
+#include "platform/tests/test_paths.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -2,6 +2,7 @@
 // file and script, the SEG-Y bytes and the axis-label filter: each file parsed on its
 // own terms, not compared with a stored copy.
 
+#include "platform/tests/test_paths.h"
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "sections/grad_palette.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "survey/cbh_files.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "dataio/readers/xls_sheet.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "dataio/ui/spreadsheet_sheet.h"
 
 #include <gtest/gtest.h>

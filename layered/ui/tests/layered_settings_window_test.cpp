@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "layered/ui/layered_settings_window.h"
 
 #include <QCheckBox>

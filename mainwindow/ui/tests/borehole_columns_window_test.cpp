@@ -2,6 +2,7 @@
 // inclined column drawn along its angle, and the columns in the model's DXF drawing
 // (read back and audited by ezdxf).
 
+#include "platform/tests/test_paths.h"
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>

@@ -1,6 +1,7 @@
 // The "Borehole" menu on the bundled survey: a borehole file loaded and drawn on the
 // visible model section, a damaged file refused with the boreholes kept, and removal.
 
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>

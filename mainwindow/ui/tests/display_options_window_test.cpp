@@ -1,6 +1,7 @@
 // The display options of the main menu as a user meets them: cutting, electrode labels,
 // contour and isoline options, the reset before new data, and the web-map key.
 
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QComboBox>
 #include <QImage>

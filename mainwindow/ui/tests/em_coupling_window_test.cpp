@@ -1,5 +1,6 @@
 // "EM coupling removal" from the Extra menu on the bundled dipole-dipole survey.
 
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QSignalSpy>
 #include <QTest>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "mainwindow/ui/engine_run.h"
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include <QImage>
 #include <QSignalSpy>
 #include <QStackedWidget>

@@ -4,6 +4,7 @@
 // (ours, or ezdxf and openpyxl for drawings and workbooks), opens its window, or says
 // why it wrote nothing. None may do nothing silently.
 
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QApplication>
 #include <QImage>

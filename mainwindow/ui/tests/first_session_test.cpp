@@ -2,6 +2,7 @@
 // example, invert it, save the project, leave, open the project again; open a second
 // file after the first; read the status bar; save the model picture.
 
+#include "platform/tests/test_paths.h"
 #include <unistd.h>
 
 #include <QAction>

@@ -3,6 +3,7 @@
 // of a large model; the sensitivity cut and "OFF in cut"; the inversion progress plot;
 // undo with the calculated data.
 
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>

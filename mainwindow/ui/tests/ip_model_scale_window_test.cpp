@@ -2,6 +2,7 @@
 // model's values (an IP inversion, or a resistivity inversion with the IP model as its
 // cross-gradient partner), and an IP inversion on the start resistivity says so once.
 
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QSignalSpy>
 #include <QTest>

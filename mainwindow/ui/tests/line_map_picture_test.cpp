@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "mainwindow/ui/line_map_picture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/tests/test_paths.h"
 #include <QApplication>
 #include <algorithm>
 #include <filesystem>

@@ -2,6 +2,7 @@
 // where it is drawn, nothing the window makes lies over the menu bar or the tool bar,
 // and the tool bar shows all its buttons, also in polarizability mode.
 
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QApplication>
 #include <QMenu>

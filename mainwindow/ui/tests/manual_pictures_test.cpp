@@ -2,6 +2,7 @@
 // road (open, the readings as graphs, inversion, contour view) into the program folder's
 // manual/, where the guide built from docs/manual.md shows them.
 
+#include "platform/tests/test_paths.h"
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>

@@ -2,6 +2,7 @@
 // says why: in a window without a survey, with a survey of resistivity data only
 // (nothing of IP, the other methods, boreholes or pictures), and on an inverted IP line.
 
+#include "platform/tests/test_paths.h"
 #include <QDesktopServices>
 #include <QDialog>
 #include <QSignalSpy>

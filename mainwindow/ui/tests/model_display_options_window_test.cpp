@@ -3,6 +3,7 @@
 // "Axis behind" on the model section and "Extra isolines color  settings " on the
 // other parameter's isolines. Every picture goes to the build folder.
 
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QImage>

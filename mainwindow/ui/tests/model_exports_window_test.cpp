@@ -3,6 +3,7 @@
 // its arguments, "Export model to SEG-Y", and the axis parameters and same scale that
 // other windows ask of the window.
 
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QApplication>
 #include <QFile>

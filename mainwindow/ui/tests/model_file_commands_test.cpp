@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include <QComboBox>
 #include <QTableWidget>
 #include <QToolButton>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QSignalSpy>
 

@@ -1,6 +1,7 @@
 // "Save" over a file of the other kind: projects and measured data share ".qvd", so the
 // window says which kind of file the save would replace and asks first.
 
+#include "platform/tests/test_paths.h"
 #include <QToolButton>
 #include <cstring>
 #include <filesystem>

@@ -3,6 +3,7 @@
 // from its own data (the same mesh, blocks and start RMS as when it is opened first),
 // and nothing of the first line stays on its sections.
 
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QImage>
 #include <QMenuBar>

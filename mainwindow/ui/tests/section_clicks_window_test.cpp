@@ -2,6 +2,7 @@
 // with topography: picking readings, the sounding curve, the electrode weights, the
 // tooltip of a data point, the water body on the contour view and the depth labels.
 
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QLineEdit>
 #include <QMenuBar>

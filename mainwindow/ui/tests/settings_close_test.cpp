@@ -1,6 +1,7 @@
 // Closing the main window (section "common" and the view state written), the stored
 // axis strings, the "Recent" submenu and the web features of the window.
 
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>

@@ -2,6 +2,7 @@
 // file under the chosen name with the filter's extension forced, and the self-potential
 // export writes the model beside its points.
 
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>

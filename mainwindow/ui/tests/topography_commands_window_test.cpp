@@ -3,6 +3,7 @@
 // roles and inserts the topography, and the surface changes; "Set by mouse" draws the
 // surface on the model section and the topography editor takes the drawn heights.
 
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "methods/ui/gm_import_window.h"
 
 #include <gtest/gtest.h>

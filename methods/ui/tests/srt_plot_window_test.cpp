@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "methods/ui/srt_plot_window.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "methods/ui/station_positions_window.h"
 
 #include <gtest/gtest.h>

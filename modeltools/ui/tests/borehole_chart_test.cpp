@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "modeltools/ui/borehole_chart.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "modeltools/ui/element_toolbox_form.h"
 
 #include <gtest/gtest.h>

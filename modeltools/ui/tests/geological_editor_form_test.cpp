@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "modeltools/ui/geological_editor_form.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "modeltools/ui/polygon_chart_editing.h"
 
 #include <gtest/gtest.h>

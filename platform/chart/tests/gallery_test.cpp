@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include <QImage>
 #include <QPainter>
 
@@ -26,7 +27,7 @@ TEST(ChartGallery, WritesAPictureOfEveryKind) {
           QPoint(static_cast<int>(i % columns) * w, static_cast<int>(i / columns) * h), image);
     }
   }
-  const QString file = QStringLiteral(QV_BINARY_DIR "/chart_gallery.png");
+  const QString file = QString(QV_BINARY_DIR) + "/chart_gallery.png";
   ASSERT_TRUE(gallery.save(file));
   EXPECT_EQ(QImage(file).size(), gallery.size());
 }

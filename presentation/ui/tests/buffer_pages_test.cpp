@@ -1,6 +1,7 @@
 // The paged views of the buffer sections window: previous and next, the entries shown
 // near the end of a list, one colour scale, and the lines view's cutting polygons.
 
+#include "platform/tests/test_paths.h"
 #include <gtest/gtest.h>
 
 #include <QAction>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include <QTest>
 #include <vector>
 

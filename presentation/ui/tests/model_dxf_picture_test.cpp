@@ -2,6 +2,7 @@
 // (build folder) for a look: coloured cells, mesh lines, isolines, the cut line, the colour bar
 // with its labels and the axis ticks.
 
+#include "platform/tests/test_paths.h"
 #include <gtest/gtest.h>
 
 #include <cmath>

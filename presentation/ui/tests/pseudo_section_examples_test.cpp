@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include <QImage>
 #include <QString>
 #include <cmath>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "presentation/ui/section_clipping.h"
 
 #include <gtest/gtest.h>

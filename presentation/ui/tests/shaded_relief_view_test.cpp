@@ -2,6 +2,7 @@
 // folder) for a look: grey relief along the block edges under the semi-transparent
 // cells.
 
+#include "platform/tests/test_paths.h"
 #include "presentation/ui/shaded_relief_view.h"
 
 #include <gtest/gtest.h>

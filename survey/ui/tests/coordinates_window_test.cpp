@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "survey/ui/coordinates_window.h"
 
 #include <gtest/gtest.h>

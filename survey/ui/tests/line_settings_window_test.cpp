@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "survey/ui/line_settings_window.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "survey/ui/projection_window.h"
 
 #include <gtest/gtest.h>

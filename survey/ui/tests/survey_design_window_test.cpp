@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "survey/ui/survey_design_window.h"
 
 #include <gtest/gtest.h>

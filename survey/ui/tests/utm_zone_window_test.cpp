@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "survey/ui/utm_zone_window.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "tdip/ui/td_form.h"
 
 #include <QApplication>

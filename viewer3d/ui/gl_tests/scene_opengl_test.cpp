@@ -1,5 +1,6 @@
 // The 3D view through OpenGL, run on a virtual X display with Mesa's software renderer.
 
+#include "platform/tests/test_paths.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>

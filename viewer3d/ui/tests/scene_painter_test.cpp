@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "viewer3d/ui/scene_painter.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include "viewer3d/ui/sect3d_window.h"
 
 #include <gtest/gtest.h>
