@@ -74,9 +74,12 @@ struct MTStationRows {
   arofintM phaseIndex[2];
   arofintM tipperRealIndex;
   arofintM tipperImagIndex;
-  double resistivityWeight[2] = {1.0, 1.0};  // per mode
-  double phaseWeight[2] = {1.0, 1.0};        // per mode
-  arofdoubleM tipperWeight;                  // per frequency; NoValue: none given
+  // The station's own weights per mode and frequency (its record's lists; a frequency
+  // past a list weighs 1, as a reading without a weight of its own does), and of the
+  // tipper per frequency (NoValue: none given).
+  arofdoubleM resistivityWeight[2];
+  arofdoubleM phaseWeight[2];
+  arofdoubleM tipperWeight;
   // The data on the inversion's scale, per frequency (the MT object's transformed
   // values), and the station's static shift per mode.
   MTDatumValues resistivity[2];

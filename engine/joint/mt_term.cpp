@@ -112,6 +112,8 @@ bool MTTerm::Setup(const PartnerGrid& grid, CalcHost&) {
       rows.resistivityIndex[m] = st.rhoIndex[m];
       rows.phaseIndex[m] = st.phaseIndex[m];
       rows.staticShift[m] = st.staticShift[m];
+      rows.resistivityWeight[m] = st.rhoWeights[m];
+      rows.phaseWeight[m] = st.phaseWeights[m];
     }
     rows.tipperRealIndex = st.tipperRealIndex;
     rows.tipperImagIndex = st.tipperImagIndex;
@@ -307,31 +309,34 @@ bool MTTerm::RowWeights(std::vector<JointRow>& rows) const {
       }
     }
   };
-  auto mean = [](const double(&w)[2]) { return 0.5 * (w[0] + w[1]); };
+  // A station weighs each of its modes by frequency, and a row is one frequency: the row
+  // of frequency f takes the mode's weight at f, the one that let the datum be numbered.
+  // With the effective impedance both modes make the datum, so it takes the mean of
+  // their weights at f.
+  auto at = [](const arofdoubleM& w, int f) { return f < w.Length() ? w[f] : 1.0; };
+  auto modeWeight = [&](const arofdoubleM(&w)[2], int mode, int f) {
+    return effective ? 0.5 * (at(w[0], f) + at(w[1], f)) : at(w[mode], f);
+  };
   auto tipperWeight = [&](const MTStationRows& station, int f) {
     const double w = f < station.tipperWeight.Length() ? station.tipperWeight[f] : NoValue;
     return w == NoValue ? weight_ : w * weight_;
   };
-  block([&](const MTStationRows& st) -> const arofintM& { return st.resistivityIndex[m]; },
-        [&](const MTStationRows& st, int) {
-          return (effective ? mean(st.resistivityWeight) : st.resistivityWeight[m]) * resistivity;
-        },
-        MTResistivityDatum);
-  block([&](const MTStationRows& st) -> const arofintM& { return st.resistivityIndex[other]; },
-        [&](const MTStationRows& st, int) { return st.resistivityWeight[other] * resistivity; },
-        MTResistivityDatum);
-  block([&](const MTStationRows& st) -> const arofintM& { return st.phaseIndex[m]; },
-        [&](const MTStationRows& st, int) {
-          return (effective ? mean(st.phaseWeight) : st.phaseWeight[m]) * weight_;
-        },
-        MTPhaseDatum);
-  block([&](const MTStationRows& st) -> const arofintM& { return st.phaseIndex[other]; },
-        [&](const MTStationRows& st, int) { return st.phaseWeight[other] * weight_; },
-        MTPhaseDatum);
-  block([&](const MTStationRows& st) -> const arofintM& { return st.tipperRealIndex; },
-        tipperWeight, MTTipperDatum);
-  block([&](const MTStationRows& st) -> const arofintM& { return st.tipperImagIndex; },
-        tipperWeight, MTTipperDatum);
+  for (const int mode : {m, other})
+    block([mode](const MTStationRows& st) -> const arofintM& { return st.resistivityIndex[mode]; },
+          [&, mode](const MTStationRows& st, int f) {
+            return modeWeight(st.resistivityWeight, mode, f) * resistivity;
+          },
+          MTResistivityDatum);
+  for (const int mode : {m, other})
+    block([mode](const MTStationRows& st) -> const arofintM& { return st.phaseIndex[mode]; },
+          [&, mode](const MTStationRows& st, int f) {
+            return modeWeight(st.phaseWeight, mode, f) * weight_;
+          },
+          MTPhaseDatum);
+  block([](const MTStationRows& st) -> const arofintM& { return st.tipperRealIndex; }, tipperWeight,
+        MTTipperDatum);
+  block([](const MTStationRows& st) -> const arofintM& { return st.tipperImagIndex; }, tipperWeight,
+        MTTipperDatum);
   return RowsInIndexOrder(listed, rows, "MT");
 }
 

@@ -77,9 +77,10 @@ class MTTerm final : public JointTerm {
   // The rows of jointRows, each at its datum index: six blocks (apparent resistivity of
   // the first object's mode and of the other one, phase of both, the tipper's real and
   // imaginary parts), each over the stations in order and the frequencies of that mode.
-  // Weights of SetWeights times the stations' own (the mean of the two modes' with the
-  // effective impedance, a tipper weight where the station gives one). False, with a
-  // message, when the indexes do not number the rows 0 to N without gaps.
+  // Weights of SetWeights times the station's own at the row's frequency (the mean of the
+  // two modes' with the effective impedance, a tipper weight where the station gives
+  // one). False, with a message, when the indexes do not number the rows 0 to N without
+  // gaps.
   bool RowWeights(std::vector<JointRow>& rows) const override;
   // The MT window reads the store's stations, which the objects computed on: nothing to do.
   void WriteBack(CalcHost& host, const ararofdoubleM& shown) const override;

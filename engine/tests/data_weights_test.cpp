@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "engine/data_weights.h"
 #include "engine/joint/mt_term.h"
 #include "engine/joint/tem_term.h"
+#include "engine/testing/mt_joint_setup.h"
 #include "engine/tests/inversion_test_support.h"
+#include "platform/messages.h"
 
 namespace qv {
 namespace {
@@ -342,48 +345,74 @@ TEST(DataWeights, TDEMNumberingWithGapsIsRefused) {
   }
 }
 
+// One station of two frequencies with weights of its own per mode and frequency, set up
+// as a run sets it up (MT weight 2, apparent resistivities 0.5 on top): each row takes
+// the station's weight of its mode at its frequency, the effective impedance the mean of
+// both modes', a tipper row the tipper's weight where one is given.
 TEST(DataWeights, MTRowsInSixBlocks) {
-  for (bool eff : {false, true}) {
-    InversionCalc f;
-    MTTerm& term = *f.calc.MagnetotelluricTerm();
-    term.SetModes({.effective = eff});
-    term.SetWeights(2.0, 0.5);
-    MTStationRows st;
-    st.frequencyCount[0] = 3;
-    st.frequencyCount[1] = 2;  // the current mode's list: two frequencies
-    st.resistivityIndex[1] = arofintM{0, 1};
-    st.resistivityIndex[0] = arofintM{2, -1, 9};  // frequency 2 lies beyond mode 1's list
-    st.phaseIndex[1] = arofintM{3, -1};
-    st.phaseIndex[0] = arofintM{4, 5};
-    st.tipperRealIndex = arofintM{6, 7};
-    st.tipperImagIndex = arofintM{-1, 8};
-    st.resistivityWeight[0] = 1.0;
-    st.resistivityWeight[1] = 3.0;
-    st.phaseWeight[0] = 0.5;
-    st.phaseWeight[1] = 1.5;
-    st.tipperWeight = arofdoubleM{NoValue, 0.25};
-    f.calc.jointRows.mtStations = DynArray<MTStationRows>{st};
-    f.calc.jointRows.mtMode = 1;
-    std::vector<JointRow> rows;
-    ASSERT_TRUE(term.RowWeights(rows));
-    EXPECT_EQ(term.OtherMode(), 0);
-    arofdoubleM weights;
-    arofintM kinds;
-    for (const JointRow& row : rows) {
-      weights.Append(row.weight);
-      kinds.Append(row.kind);
+  struct Case {
+    const char* what;
+    bool effective;
+    std::vector<double> weights;
+    std::vector<std::int32_t> kinds;
+  };
+  const Case cases[] = {
+      {"both modes",
+       false,
+       {0.5, 1.0, 0.25, 0.75, 0.4, 0.8, 1.2, 1.6, 2.0, 0.5, 2.0, 0.5},
+       {4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6}},
+      {"effective impedance",
+       true,
+       {0.375, 0.875, 0.8, 1.2, 2.0, 0.5, 2.0, 0.5},
+       {4, 4, 5, 5, 6, 6, 6, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ScriptedMessages messages;
+    platform::ScopedMessageHandler scope(messages);
+    fixtures::MTJointSetup f;
+    f.first.omegas = arofdoubleM{2 * std::numbers::pi, 20 * std::numbers::pi};
+    f.first.stations = tstations(1);
+    tstation& st = f.first.stations[0];
+    st.x = 75.0;
+    for (int m = 0; m < 2; ++m) {
+      st.rhoObserved[m] = arofdoubleM(2, 80.0);
+      st.phaseObserved[m] = arofdoubleM(2, 45.0);
     }
-    const double rho = eff ? 2.0 : 3.0, phase = eff ? 1.0 : 1.5;
-    EXPECT_TRUE(SameValues(weights,
-                           arofdoubleM{rho, rho, 1.0, phase * 2, 0.5 * 2, 0.5 * 2, 2.0, 0.5, 0.5}));
-    EXPECT_TRUE(SameValues(kinds, arofintM{4, 4, 4, 5, 5, 5, 6, 6, 6}));
+    st.rhoWeights[0] = arofdoubleM{0.5, 1.0};
+    st.rhoWeights[1] = arofdoubleM{0.25, 0.75};
+    st.phaseWeights[0] = arofdoubleM{0.2, 0.4};
+    st.phaseWeights[1] = arofdoubleM{0.6, 0.8};
+    st.tipperObserved = arofcomplexM(2, complex{0.1, -0.05});
+    st.tipperWeights = arofdoubleM{NoValue, 0.25};
+    CalcSettings s;
+    s.Mmode1 = s.Emode1 = s.ipper1 = true;
+    s.MTEffInversion = c.effective;
+    s.MTWeight = 2.0;
+    s.MTResistivityWeight = 0.5;
+    f.Setup(s);
+    ASSERT_EQ(f.calc.MagnetotelluricTerm()->RowCount(), static_cast<int>(c.weights.size()));
+    std::vector<JointRow> rows;
+    ASSERT_TRUE(f.Rows(rows));
+    std::vector<double> weights;
+    std::vector<std::int32_t> kinds;
+    for (const JointRow& row : rows) {
+      weights.push_back(row.weight);
+      kinds.push_back(row.kind);
+    }
+    EXPECT_EQ(kinds, c.kinds);
+    ASSERT_EQ(weights.size(), c.weights.size());
+    for (std::size_t k = 0; k < weights.size(); ++k)
+      EXPECT_DOUBLE_EQ(weights[k], c.weights[k]) << "row " << k;
 
     // A repeated index is refused.
-    f.calc.jointRows.mtStations[0].tipperImagIndex = arofintM{-1, 7};
-    EXPECT_FALSE(term.RowWeights(rows));
-    ASSERT_EQ(f.messages.Messages().size(), 1u);
-    EXPECT_EQ(f.messages.Messages()[0],
-              "The MT data are not numbered 0 to 8 without gaps: the inversion was stopped.");
+    arofintM& imaginary = f.calc.jointRows.mtStations[0].tipperImagIndex;
+    imaginary[1] = imaginary[0];
+    EXPECT_FALSE(f.Rows(rows));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0], "The MT data are not numbered 0 to " +
+                                          std::to_string(c.weights.size() - 1) +
+                                          " without gaps: the inversion was stopped.");
   }
 }
 

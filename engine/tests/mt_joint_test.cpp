@@ -5,6 +5,7 @@
 
 #include "engine/mt_forward.h"
 #include "engine/res_forward_invers.h"
+#include "engine/testing/mt_joint_setup.h"
 #include "platform/messages.h"
 
 // The MT block of the joint data: mode choice, numbering, transformed values, and
@@ -14,28 +15,9 @@ namespace {
 
 constexpr int kFrequencies = 2;
 
-// A calculation object on a small flat grid with two stations of two frequencies, all
-// observed values present with weight 1.
-struct JointFixture {
-  ResForwardInvers calc{1};
-  MTForwardInvers2d first{nullptr}, second{nullptr};
-
+// Two stations of two frequencies, all observed values present with weight 1.
+struct JointFixture : fixtures::MTJointSetup {
   JointFixture() {
-    calc.gridX = arofdoubleM{0, 50, 100, 150};
-    calc.gridDepth = arofdoubleM{0, 10, 30, 70, 150};
-    calc.gridTopo = arofdoubleM(4, 0.0);
-    calc.model = ararofdoubleM(3);
-    for (arofdoubleM& c : calc.model) c = arofdoubleM(4, 100.0);
-    calc.cellMap.cellParameter = ararofintM(4);
-    calc.cellMap.parameterCells = arPoints(12);
-    for (int r = 0; r < 4; ++r) {
-      calc.cellMap.cellParameter[r] = arofintM(3);
-      for (int c = 0; c < 3; ++c) {
-        calc.cellMap.cellParameter[r][c] = r * 3 + c;
-        calc.cellMap.parameterCells[r * 3 + c] = Points{IntPoint{c, r}};
-      }
-    }
-    calc.dataRowCount = 7;  // the main data before the MT block
     first.omegas = arofdoubleM{2 * std::numbers::pi, 20 * std::numbers::pi};
     first.stations = tstations(2);
     for (int s = 0; s < 2; ++s) {
@@ -50,7 +32,6 @@ struct JointFixture {
       st.tipperObserved = arofcomplexM(kFrequencies, complex{0.1, -0.05});
       st.tipperWeights = arofdoubleM(kFrequencies, 1.0);
     }
-    calc.jointTerms.Put(std::make_unique<MTTerm>(calc.jointRows, &first, &second));
   }
 
   void Setup(bool tm, bool te, bool effective, bool tipper) {
@@ -59,8 +40,7 @@ struct JointFixture {
     s.Emode1 = te;
     s.MTEffInversion = effective;
     s.ipper1 = tipper;
-    calc.ApplySettings(s);
-    calc.SetupMTJoint();
+    MTJointSetup::Setup(s);
   }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dataio/readers/tests/reader_test_support.h"
+#include "engine/testing/mt_joint_setup.h"
 
 namespace qv {
 namespace {
@@ -173,6 +174,41 @@ TEST_F(MTReaderTest, UntickedStationsGoAndPeriodCountsAreClamped) {
   for (int j = 0; j < 5; ++j) EXPECT_EQ(r->stations[0].rhoObserved[1][j], NoValue);
   EXPECT_EQ(r->polarisation, 1);
   EXPECT_FALSE(r->effEnabled);  // TE alone
+}
+
+// A station's own weights in an ".mdf" weigh its rows of the joint inversion: through
+// the MT joint set-up (both modes and the tipper, MT weight 2, apparent resistivities 0.5
+// on top) each row takes the file's weight of its mode and period, and a weight of 0
+// leaves the reading out.
+TEST_F(MTReaderTest, AStationsOwnWeightsWeighItsJointRows) {
+  const std::string body =
+      "ro_a_tm 80 80 80 80\nphi_tm 45 45 45 45\nro_a_te 90 90 90 90\nphi_te 40 40 40 40\n"
+      "tip_re 0.1 0.1 0.1 0.1\ntip_im 0 0 0 0\n"
+      "ro_a_tm_w 0.5 1 0 0.25\nro_a_te_w 1 0.75 0.5 0.25\n"
+      "phi_tm_w 0.2 0.4 0.6 0.8\nphi_te_w 0.1 0.3 0.5 0.7\ntip_w 0.5 1 2 4\n";
+  const auto r =
+      Read("weights.mdf", "periods\n0.01 0.03 0.1 0.3\n" + Block("0.075 0", body, "W1"), 0, 150);
+  ASSERT_TRUE(r) << Shown();
+  fixtures::MTJointSetup joint;
+  joint.first.stations = r->stations;
+  joint.first.omegas = r->omegas;
+  CalcSettings s;
+  s.Mmode1 = s.Emode1 = s.ipper1 = true;
+  s.MTWeight = 2.0;
+  s.MTResistivityWeight = 0.5;
+  joint.Setup(s);
+  std::vector<JointRow> rows;
+  ASSERT_TRUE(joint.Rows(rows));
+  const std::vector<double> expected{
+      0.5, 1.0,  0.25,        // TM apparent resistivities (x 2 x 0.5), none at weight 0
+      1.0, 0.75, 0.5,  0.25,  // TE apparent resistivities
+      0.4, 0.8,  1.2,  1.6,   // TM phases (x 2)
+      0.2, 0.6,  1.0,  1.4,   // TE phases
+      1.0, 2.0,  4.0,  8.0,   // tipper real parts (x 2)
+      1.0, 2.0,  4.0,  8.0};  // tipper imaginary parts
+  ASSERT_EQ(rows.size(), expected.size());
+  for (std::size_t k = 0; k < rows.size(); ++k)
+    EXPECT_DOUBLE_EQ(rows[k].weight, expected[k]) << "row " << k;
 }
 
 TEST_F(MTReaderTest, HostileFilesAreRefusedNamingFileAndLine) {
