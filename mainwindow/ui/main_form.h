@@ -546,6 +546,11 @@ class TMainForm : public QMainWindow, public MainState {
   bool PolygonIPForward();
   // Hands the inversion task to the calculation object; runs it when `run` is set.
   void RunInversion(bool run);
+  // Hands the model to the calculation object, which numbers its cells as an inversion
+  // would (cell groups, blocks, the cut), and repaints the model section. The number of
+  // inversion parameters; -1 without a prepared survey or a model, or while a calculation
+  // runs.
+  int TransferModelToSolver();
   // "Inversion": starts a run, or during one asks it to stop.
   void abcToolbarButton1Click();
   void abcToolbarButton1MouseMove();

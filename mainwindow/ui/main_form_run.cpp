@@ -133,6 +133,21 @@ void TMainForm::RunInversion(bool run) {
   }
 }
 
+int TMainForm::TransferModelToSolver() {
+  if (!flags.SurveyReady || CalcRunning || ForwardRunning || !ForwardInvers) return -1;
+  ResForwardInvers& calc = *ForwardInvers;
+  // A run switches "Cells grouping" on with a table of the model's layers when the
+  // settings hold none; handing the model over for its count leaves them as they are.
+  const bool grouping = inversion.GroupCells;
+  const Points groups = inversion.LayerGroups;
+  const bool handed = HandOverInversion(*this, *TModelSection2d1, CalcOptions(), calc);
+  inversion.GroupCells = grouping;
+  inversion.LayerGroups = groups;
+  TModelSection2d1->update();
+  if (!handed || !calc.AssignCellsFromPolygons()) return -1;
+  return calc.parameterCount;
+}
+
 void TMainForm::SetCalcCommandsEnabled(bool enabled) {
   Openfile1->setEnabled(enabled);  // also the "Open data file" button
   Forwardproblem1->setEnabled(enabled);

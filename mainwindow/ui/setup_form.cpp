@@ -539,6 +539,10 @@ void TSetupForm::ShowModelSummary() {
   for (const source& s : f.data.Sources) points += ReceiverCount(s);
   const TTModelSection2d& section = *f.TModelSection2d1;
   const std::string head = std::to_string(points) + " points,  ";
+  // The blocks are the calculation object's parameters once it has the model: the cells
+  // that "Group cutted off cells" joins to their row's edge are no blocks of their own.
+  const int parameters =
+      !section.LayeredMode || f.display.ModelType == 0 ? f.TransferModelToSolver() : -1;
   // The layered model's unknowns are its boundary nodes, the polygon model's its bodies.
   if (section.LayeredMode && !f.PolygonChartVisible && section.isVisible()) {
     int nodes = 0;
@@ -552,8 +556,10 @@ void TSetupForm::ShowModelSummary() {
     f.ShowStatus(7, head + std::to_string(std::max(bodies - 1, 0)) + " polygons");
     return;
   }
-  const int blocks = InversionBlockCount(f.inversion.LayerGroups, f.inversion.GroupCells,
-                                         section.LastColumn + 1, section.LastRow + 1);
+  const int blocks = parameters >= 0
+                         ? parameters
+                         : InversionBlockCount(f.inversion.LayerGroups, f.inversion.GroupCells,
+                                               section.LastColumn + 1, section.LastRow + 1);
   f.ShowStatus(7, head + std::to_string(blocks) + " blocks");
 }
 

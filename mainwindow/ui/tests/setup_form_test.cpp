@@ -1,4 +1,3 @@
-#include "platform/tests/test_paths.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -7,10 +6,14 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 #include <filesystem>
 #include <vector>
+#include "platform/tests/test_paths.h"
 
 #include "dataio/data_table_reader.h"
+#include "engine/res_forward_invers.h"
+#include "mainwindow/ui/cutting_menus.h"
 #include "mainwindow/ui/setup_form.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "numeric/number_text.h"
@@ -57,6 +60,16 @@ class SetupFormTest : public testing::MainFormTest {
     for (int i = 0; i < box->count(); ++i)
       out.push_back(StrToValue(box->itemText(i).toStdString()));
     return out;
+  }
+  // The bundled line with topography, opened as the command line opens it.
+  void OpenTopographyExample() {
+    setup.reset();
+    Create({}, {std::string(QV_SOURCE_DIR) + "/examples/dipole_dipole_topography.qvd"});
+    form->resize(1100, 800);
+    form->show();
+    QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+    ASSERT_TRUE(opened.wait(60000));
+    ASSERT_EQ(opened.at(0).at(0).toInt(), readresult::Data);
   }
   std::unique_ptr<TSetupForm> setup;
 };
@@ -191,17 +204,12 @@ TEST_F(SetupFormTest, WithoutDataTheGroupingCannotBeTicked) {
 // model section (program_setup.png in the build folder), and the outline goes when the
 // setup closes.
 TEST_F(SetupFormTest, GroupedBlocksAreOutlinedOverTheModelWhileTheSetupIsOpen) {
-  setup.reset();
   // Axis titles in the program's mini-markup, as the program draws them.
   const MarkupTextDrawer markup;
   const ScopedChartTextDrawer drawer(&markup);
-  Create({}, {std::string(QV_SOURCE_DIR) + "/examples/dipole_dipole_topography.qvd"});
+  OpenTopographyExample();
+  if (HasFatalFailure()) return;
   TMainForm& form = *this->form;
-  form.resize(1100, 800);
-  form.show();
-  QSignalSpy opened(&form, &TMainForm::CommandLineOpenDone);
-  ASSERT_TRUE(opened.wait(60000));
-  ASSERT_EQ(opened.at(0).at(0).toInt(), readresult::Data);
   TTModelSection2d& section = *form.TModelSection2d1;
   ASSERT_GT(section.LastRow, 4);
 
@@ -229,6 +237,45 @@ TEST_F(SetupFormTest, GroupedBlocksAreOutlinedOverTheModelWhileTheSetupIsOpen) {
     return n;
   };
   EXPECT_GT(darkPixels(withGrid), darkPixels(without) + 2000);
+}
+
+// The topography example, as it opens (cut by angle, "Group cutted off cells"): the
+// summary counts the blocks as the calculation object numbers them, the count an
+// inversion of the example runs with, fewer than the cells, as the cut-off cells join
+// the parameter at their row's edge. With "No cutting" every cell is a block.
+TEST_F(SetupFormTest, TheSummaryCountsTheBlocksTheInversionNumbers) {
+  OpenTopographyExample();
+  if (HasFatalFailure()) return;
+  TMainForm& form = *this->form;
+  const TTModelSection2d& section = *form.TModelSection2d1;
+  const int cells = (section.LastColumn + 1) * (section.LastRow + 1);
+  ASSERT_FALSE(form.inversion.GroupCells);
+  auto shownBlocks = [&form] {
+    const std::string text = form.StatusText(7).toStdString();
+    EXPECT_EQ(text.rfind("78 points,  ", 0), 0u) << text;
+    const std::size_t end = text.rfind(" blocks");
+    EXPECT_NE(end, std::string::npos) << text;
+    return std::stoi(text.substr(12, end - 12));
+  };
+  {
+    TSetupForm shown(&form);
+    shown.LoadSettings();
+    shown.show();
+    const int blocks = shownBlocks();
+    EXPECT_LT(blocks, cells);
+    EXPECT_FALSE(form.inversion.GroupCells);  // the summary leaves the grouping as it was
+    shown.close();
+    form.inversion.IterNumb = 1;
+    form.inversion.UseIterNumb = true;
+    form.abcToolbarButton1->click();
+    ASSERT_TRUE(messages.Messages().empty()) << ::testing::PrintToString(messages.Messages());
+    EXPECT_EQ(blocks, form.ForwardInvers->MainParameterCount);
+  }
+  form.CuttingMenus1->Nocutting1->trigger();
+  TSetupForm shown(&form);
+  shown.LoadSettings();
+  shown.show();
+  EXPECT_EQ(shownBlocks(), cells);
 }
 
 }  // namespace
