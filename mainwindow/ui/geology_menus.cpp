@@ -111,6 +111,7 @@ void TGeologyMenus::Geologicaleditor1Click() {
   if (boreholes) {
     editor->Boreholes = CopyBoreholeArray(form_.kept.Boreholes);
     editor->BoreholeObjects.Rebuild(editor->Boreholes);
+    editor->BoreholeObjects.MarkImageTools();  // the columns stand over the bodies
     const platform::ChartAxis& depth = form_.TModelSection2d1->LeftAxis();
     editor->PolygonChart1->LeftAxis().LabelOffset = depth.LabelOffset;
     editor->PolygonChart1->LeftAxis().LabelFactor = depth.LabelFactor;

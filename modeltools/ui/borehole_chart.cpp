@@ -49,8 +49,15 @@ void BoreholeChartObjects::Rebuild(const BoreholeList& list) {
     series->Active = false;  // carries the column's corners only
     auto* tool = new platform::ChartImageTool();
     tool->TransparentColor = platform::kWhite;
+    tool->DrawOverSeriesFlag = picturesOverSeries_;
     item.picture = tool;
   }
+}
+
+void BoreholeChartObjects::MarkImageTools() {
+  picturesOverSeries_ = true;
+  for (Item& item : items_)
+    if (item.picture) item.picture->DrawOverSeriesFlag = true;
 }
 
 void BoreholeChartObjects::Show(bool show) {

@@ -46,6 +46,10 @@ class BoreholeChartObjects {
   QString HintAt(BoreholeList& list, const QPointF& pixel, bool* changed = nullptr);
   // Shows or hides every object, remembering the shown state (ShowBoreholeImages).
   void Show(bool show);
+  // The column pictures are painted over the chart's series from now on, those of later
+  // rebuilds too (MarkBoreholeImageTools): the geological editor shows the columns over
+  // its bodies.
+  void MarkImageTools();
 
   int Count() const { return static_cast<int>(items_.size()); }
   platform::LineSeries* Series(int i) const { return items_[static_cast<size_t>(i)].series; }
@@ -59,6 +63,7 @@ class BoreholeChartObjects {
   };
   void PaintColumn(Item& item, carotagedata& b, complex range, const BoreholeSection& section);
   std::vector<Item> items_;
+  bool picturesOverSeries_ = false;
 };
 
 QColor ToQColor(std::int32_t colour);

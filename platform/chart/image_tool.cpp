@@ -97,6 +97,14 @@ const QImage& ChartImageTool::DrawnPicture() {
 }
 
 void ChartImageTool::DrawBehindSeries(QPainter& painter) {
+  if (!DrawOverSeriesFlag) Paint(painter);
+}
+
+void ChartImageTool::DrawOverSeries(QPainter& painter) {
+  if (DrawOverSeriesFlag) Paint(painter);
+}
+
+void ChartImageTool::Paint(QPainter& painter) {
   const QRectF rect = ImageRect();
   const QSize size(static_cast<int>(std::lround(rect.width())),
                    static_cast<int>(std::lround(rect.height())));

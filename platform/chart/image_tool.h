@@ -30,6 +30,9 @@ class ChartImageTool : public ChartTool {
   int Transparency = 0;                      // percent; 0 opaque
   ChartColor TransparentColor = kColorNone;  // pixels of this colour are not drawn
   bool Stretch = true;                       // false: the picture at its own size
+  // The picture is painted after the chart's series instead of before them, over what
+  // the series draw.
+  bool DrawOverSeriesFlag = false;
   // The picture turned by this many degrees about RotationCentre (axis values), in
   // axis values: a point (x, y) goes to (cx + dx cos a - dy sin a, cy + dx sin a +
   // dy cos a) with (dx, dy) its offset from the centre. Only on linear axes.
@@ -60,8 +63,10 @@ class ChartImageTool : public ChartTool {
   bool Covers(const QPointF& pixel) const;
 
   void DrawBehindSeries(QPainter& painter) override;
+  void DrawOverSeries(QPainter& painter) override;
 
  private:
+  void Paint(QPainter& painter);
   const QImage& DrawnPicture();
 
   QPointer<ChartSeries> series_;

@@ -1,17 +1,22 @@
-#include "platform/tests/test_paths.h"
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
+#include "platform/tests/test_paths.h"
 
 #include "mainwindow/ui/geology_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/geological_section.h"
+#include "modeltools/ui/borehole_chart.h"
 #include "modeltools/ui/geological_editor_form.h"
+#include "modeltools/ui/polygon_chart.h"
 #include "platform/chart/image_tool.h"
 #include "sections/ui/model_section.h"
 
@@ -89,6 +94,81 @@ TEST_F(GeologyMenusWindow, AverageDuplicatesUnchecksRemoveDuplicatesAndPerpendic
   const bool before = form->prep.Perpendiculararray1;
   Trigger("Perpendiculararray1");
   EXPECT_NE(form->prep.Perpendiculararray1, before);
+}
+
+// A red lithological column of the main window's boreholes under a blue body drawn in
+// the geological editor: the editor paints its borehole columns over the bodies, so the
+// column is as red under the body as above and below it.
+TEST_F(GeologyMenusWindow, BoreholeColumnsStandOverTheBodies) {
+  const TTModelSection2d& section = *form->TModelSection2d1;
+  carotagedata hole;
+  hole.caption = "BH-1";
+  hole.displayKind = 2;
+  hole.position = 0.5 * (section.XMin + section.XMax);
+  hole.columnWidth = 3;
+  const double depth = 0.6 * (section.ZMax - section.ZMin);
+  hole.curve = arofcomplexM{{0.0, 0.0}, {depth, 0.0}};  // one layer, two points
+  hole.layerDepths = {depth};
+  hole.layerThicknesses = {depth};
+  hole.layerColors = {255, 255};  // red
+  hole.layerPatterns = {0, 0};    // solid
+  hole.layerTexts = {"clay", "clay"};
+  form->kept.Boreholes = BoreholeList{hole};
+  Trigger("Geologicaleditor1");
+  Teditboundfrm* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  editor->resize(900, 600);
+  QApplication::processEvents();
+  TPolygonChart& chart = *editor->PolygonChart1;
+  editor->DrawBoreholes();
+  ASSERT_EQ(editor->BoreholeObjects.Count(), 1);
+  const platform::LineSeries& corners = *editor->BoreholeObjects.Series(0);
+  ASSERT_EQ(corners.Count(), 2);
+  const double left = corners.X(0), right = corners.X(1);
+  const double top = std::min(corners.Y(0), corners.Y(1));
+  const double bottom = std::max(corners.Y(0), corners.Y(1));
+  // A blue body across the column's middle third.
+  const double z0 = top + (bottom - top) / 3, z1 = top + 2 * (bottom - top) / 3;
+  const double margin = right - left;
+  PolygonChartModel& m = chart.Model;
+  Polygon body;
+  body.params = EditorDefaultPolygonParams();
+  body.params[polyparam::Brush] = std::string("16711680#0");  // solid blue
+  for (const complex& c : {complex{left - margin, z0}, complex{left - margin, z1},
+                           complex{right + margin, z1}, complex{right + margin, z0}}) {
+    Tnode n;
+    n.x = c.re;
+    n.z = c.im;
+    m.nodes.Append(n);
+    body.ring.Append(m.nodes.High());
+  }
+  SPolygon group;
+  group.Append(body);
+  m.polygons.Append(group);
+  chart.DrawPolygons();
+  editor->DrawBoreholes();
+  QApplication::processEvents();
+  const QImage picture = chart.grab().toImage();
+  ASSERT_TRUE(picture.save(QString(QV_BINARY_DIR) + "/geological_editor_borehole.png", "PNG"));
+
+  // Pure red pixels per pixel row of the column, under the body and beside it.
+  const platform::ChartAxis& x = chart.BottomAxis();
+  const platform::ChartAxis& z = chart.LeftAxis();
+  const int x0 = qRound(std::min(x.ValueToPixel(left), x.ValueToPixel(right))) + 2;
+  const int x1 = qRound(std::max(x.ValueToPixel(left), x.ValueToPixel(right))) - 2;
+  ASSERT_GT(x1 - x0, 4);
+  auto redPerRow = [&](double from, double to) {
+    const int y0 = qRound(std::min(z.ValueToPixel(from), z.ValueToPixel(to))) + 2;
+    const int y1 = qRound(std::max(z.ValueToPixel(from), z.ValueToPixel(to))) - 2;
+    int red = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int px = x0; px <= x1; ++px) red += picture.pixel(px, y) == qRgb(255, 0, 0);
+    return y1 >= y0 ? static_cast<double>(red) / (y1 - y0 + 1) : 0.0;
+  };
+  const double under = redPerRow(z0, z1);
+  const double beside = 0.5 * (redPerRow(top, z0) + redPerRow(z1, bottom));
+  EXPECT_GT(beside, 0.8 * (x1 - x0 + 1));
+  EXPECT_GT(under, 0.95 * beside) << "under the body " << under << ", beside it " << beside;
 }
 
 // Files chosen in the editor's dialogs: the filter index and the name.
