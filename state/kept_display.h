@@ -87,7 +87,7 @@ struct Viewer3DState {
   arofcomplexM Ranges{{1e10, -1e10}, {1e10, -1e10}, {1e10, -1e10}, {1e10, -1e10}};
   bool PaletteStepped = false;
   bool CheckBox5 = true;  // "Draw boreholes", ticked in a new viewer
-  bool MSuseext = false;
+  bool MSuseext = true;   // "Automatic color scale", ticked in a new viewer
   std::string Palette;  // the colour palette as text
   std::int32_t ChartZoom = 0;
   std::array<double, 2> ChartView{0.0, 0.0};

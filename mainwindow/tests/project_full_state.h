@@ -280,7 +280,7 @@ inline void FillDisplay(MainState& st) {
   v.Ranges = arofcomplexM{{1.0, 1000.0}};
   v.PaletteStepped = true;
   v.CheckBox5 = true;
-  v.MSuseext = true;
+  v.MSuseext = false;  // the default is ticked
   v.Palette = "3 0 255 16711680";
   v.ChartZoom = 85;
   v.ChartView = {15.5, -30.5};

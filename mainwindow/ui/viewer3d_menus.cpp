@@ -147,6 +147,7 @@ CurrentLineInput TViewer3DMenus::CurrentLine() const {
 void TViewer3DMenus::N3Dsections1Click() {
   if (!form_.flags.HasData && !form_.flags.SurveyReady) return;
   Tsect3dfrm& viewer = Viewer();
+  viewer.TakeKept();  // a project read since the last showing brings its own
   std::vector<std::string> notes;
   FillCurrentLine(viewer.Scene, CurrentLine(), notes);
   for (const std::string& note : notes) platform::ShowMessage(note);

@@ -82,13 +82,6 @@ void Tsect3dfrm::AddViewTools(QToolBar& tools) {
   QMenu* axes = View3DPage->PopupMenu1->addMenu("Axes settings");
   const char* names[3] = {"X-Axis", "Y-Axis", "Z-Axis"};
   for (int a = 0; a < 3; ++a) axes->addAction(names[a], this, [this, a] { AxisEditorClick(a); });
-
-  if (!kept_.Palette.empty())
-    Palette.PaletteFromString(kept_.Palette);
-  else
-    Palette.ApplyDefaultPreset();
-  Palette.Stepped = kept_.PaletteStepped;
-  View3DPage->BuildPaletteTexture(Palette);
 }
 
 void Tsect3dfrm::SpeedButton7Click() {

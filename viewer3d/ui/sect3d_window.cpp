@@ -255,7 +255,10 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
   connect(MSextmin, &QLineEdit::editingFinished, this, typedLimit);
   connect(MSextmax, &QLineEdit::editingFinished, this, typedLimit);
 
-  // The settings the main window's project keeps.
+  TakeKept();
+}
+
+void Tsect3dfrm::TakeKept() {
   Slice.Mode =
       kept_.PictureButtonImage == 0 ? SliceMode::AbsoluteLevel : SliceMode::DepthBelowSurface;
   if (!kept_.Edit1.empty()) Slice.DepthText = kept_.Edit1;
@@ -264,10 +267,21 @@ Tsect3dfrm::Tsect3dfrm(Viewer3DState& kept, QWidget* parent) : QDialog(parent), 
   Edit1->setText(Q(Slice.DepthText));
   abcPicSpeedBtn1->setText(Slice.Mode == SliceMode::AbsoluteLevel ? "Level" : "Depth");
   {
-    const QSignalBlocker quiet(CheckBox5);
+    // Quietly: their handlers would keep the window's state before all of it is taken.
+    const QSignalBlocker quietBoreholes(CheckBox5), quietScale(MSuseext);
     CheckBox5->setChecked(kept_.CheckBox5);
+    MSuseext->setChecked(kept_.MSuseext);
   }
   View3DPage->DrawBoreholes = kept_.CheckBox5;
+  Scene.AutomaticColorScale = kept_.MSuseext;
+  MSextmin->setEnabled(!kept_.MSuseext);
+  MSextmax->setEnabled(!kept_.MSuseext);
+  if (!kept_.Palette.empty())
+    Palette.PaletteFromString(kept_.Palette);
+  else
+    Palette.ApplyDefaultPreset();
+  Palette.Stepped = kept_.PaletteStepped;
+  View3DPage->BuildPaletteTexture(Palette);
 }
 
 void Tsect3dfrm::StoreKept() {

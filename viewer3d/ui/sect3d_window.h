@@ -52,8 +52,8 @@ class Tsect3dfrm : public QDialog {
  public:
   static constexpr int kColumns = 7;  // "#", "File Name", "X0", "Y0", "X1", "Y1", "v"
 
-  // `kept` holds the settings the main window's project keeps (slice mode and depth,
-  // colour limits, automatic colour scale); it must outlive the window.
+  // `kept` holds the settings the main window's project keeps (see TakeKept); it must
+  // outlive the window.
   explicit Tsect3dfrm(Viewer3DState& kept, QWidget* parent = nullptr);
 
   ViewerScene Scene;
@@ -66,6 +66,11 @@ class Tsect3dfrm : public QDialog {
   // Picks a model file to load into a row; replaceable by tests. Empty: cancelled.
   std::function<QString()> PickModelFile;
 
+  // Puts the settings the main window's project keeps on the window (slice mode and
+  // depth, colour limits, "Automatic color scale", "Draw boreholes", the palette): the
+  // window is made with them, and the main window hands them again before each showing,
+  // as a project read meanwhile may have brought others.
+  void TakeKept();
   // Refills the table from the rows and redraws the plan.
   void FillTable();
   // The plan of the lines: every row's line, the current row's red, no line joined to

@@ -1,12 +1,16 @@
-#include "platform/tests/test_paths.h"
 #include <QAction>
+#include <QCheckBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include "platform/tests/test_paths.h"
 
+#include "dataio/data_table_reader.h"
+#include "mainwindow/project_file.h"
 #include "mainwindow/ui/tests/fake_map_client.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/viewer3d_menus.h"
@@ -172,6 +176,70 @@ TEST_F(Viewer3DWindow, ViewerSharesTheProgramsUtmZone) {
   Tsect3dfrm& viewer = form->Viewer3DMenus1->Viewer();
   EXPECT_TRUE(viewer.LoadPlanMap);
   EXPECT_TRUE(viewer.InformationPicture);
+}
+
+// What the colour scale of the viewer showed, and the user's hand on it.
+struct ScaleSeen {
+  bool automatic = true;
+  ColorLimit limits;
+  ColorLimit automaticLimits;  // before the user typed
+};
+ScaleSeen scaleSeen;
+
+void LookAtScale(Tsect3dfrm& viewer) {
+  ++seen.runs;
+  scaleSeen.automatic = viewer.MSuseext->isChecked();
+  scaleSeen.limits = viewer.Scene.ColorLimits[0];
+}
+
+void UntickAndTypeLimits(Tsect3dfrm& viewer) {
+  LookAtScale(viewer);
+  scaleSeen.automaticLimits = viewer.Scene.ColorLimits[0];
+  viewer.MSuseext->setChecked(false);
+  viewer.MSextmin->setText("2");
+  viewer.MSextmax->setText("500");
+  emit viewer.MSextmax->editingFinished();
+}
+
+void TickScale(Tsect3dfrm& viewer) {
+  viewer.MSuseext->setChecked(true);
+}
+
+// "Automatic color scale" unticked with limits typed goes into the project and comes
+// back with it: in the viewer made before the project was read, and in the viewer of a
+// program started afresh. A new viewer has the box ticked.
+TEST_F(Viewer3DWindow, TheAutomaticColourScaleComesBackWithTheProject) {
+  Open("wenner_ip_flat.qvd");
+  EXPECT_TRUE(form->Viewer3DMenus1->Viewer().MSuseext->isChecked());
+  TViewer3DMenus::RunViewer = &UntickAndTypeLimits;
+  FenceItem()->trigger();
+  ASSERT_EQ(seen.runs, 1);
+  EXPECT_TRUE(scaleSeen.automatic);
+  const ColorLimit automatic = scaleSeen.automaticLimits;
+  ASSERT_FALSE(automatic.Min == 2.0 && automatic.Max == 500.0);
+  ASSERT_FALSE(form->kept.display.viewer3d.MSuseext);
+  const std::string project = (std::filesystem::path(QV_BINARY_DIR) / "viewer_scale.qvd").string();
+  ASSERT_TRUE(SaveProjectB(*form, project));
+
+  // Ticked again, then the project opened: the viewer takes the project's scale.
+  TViewer3DMenus::RunViewer = &TickScale;
+  FenceItem()->trigger();
+  ASSERT_TRUE(form->kept.display.viewer3d.MSuseext);
+  ASSERT_EQ(form->OpenData(project), readresult::Project);
+  TViewer3DMenus::RunViewer = &LookAtScale;
+  FenceItem()->trigger();
+  EXPECT_FALSE(scaleSeen.automatic);
+  EXPECT_EQ(scaleSeen.limits.Min, 2.0);
+  EXPECT_EQ(scaleSeen.limits.Max, 500.0);
+
+  // A program started afresh on the project.
+  Create();
+  ASSERT_EQ(form->OpenData(project), readresult::Project);
+  scaleSeen = ScaleSeen{};
+  FenceItem()->trigger();
+  EXPECT_FALSE(scaleSeen.automatic);
+  EXPECT_EQ(scaleSeen.limits.Min, 2.0);
+  EXPECT_EQ(scaleSeen.limits.Max, 500.0);
 }
 
 int ImageTools(const platform::Chart& chart) {
