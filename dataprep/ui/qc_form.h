@@ -131,10 +131,8 @@ class Tqcform : public QDialog {
   platform::ChartCursorTool* ChartTool5;  // selector of the backward section
   int LastPickedForward = -1;
   int LastPickedBackward = -1;
-  // The split between the two sections, and the share of the first one that a resize
-  // keeps (the user sets it by moving the split).
+  // The split between the two sections.
   QSplitter* PseudoSplitter = nullptr;
-  double PseudoSplitShare = 0.5;
   QcPseudoContent PseudoContent;
   void DrawPseudosectionPage(bool rebuild);
   // Picking on overlay point `index` of section 0 or 1.

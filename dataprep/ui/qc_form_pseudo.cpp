@@ -3,7 +3,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 #include "dataprep/qc/qc_editing.h"
 #include "dataprep/qc/qc_point_table.h"
@@ -28,42 +27,16 @@ platform::PointSeries* NewMarkers(TPseudoSection2d* section, const char* title) 
   return s;
 }
 
-// A split that keeps the share of its first pane when it is resized (a plain one gives
-// the change of size to the panes by their stretch).
-class ShareKeepingSplitter : public QSplitter {
- public:
-  ShareKeepingSplitter(const double& share, QWidget* parent)
-      : QSplitter(Qt::Horizontal, parent), share_(share) {}
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QSplitter::resizeEvent(event);
-    const QList<int> sizes = this->sizes();
-    if (sizes.size() != 2) return;
-    const int total = sizes[0] + sizes[1];
-    if (total <= 0 || sizes[0] == 0 || sizes[1] == 0) return;  // a hidden section takes none
-    const int first = static_cast<int>(std::lround(share_ * total));
-    setSizes({first, total - first});
-  }
-
- private:
-  const double& share_;
-};
-
 }  // namespace
 
 void Tqcform::CreatePseudoPage() {
   auto* layout = new QVBoxLayout(TabSheet3);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* split = new ShareKeepingSplitter(PseudoSplitShare, TabSheet3);
+  // Without stretch factors the split hands a change of its size to the sections in
+  // proportion to the sizes the user gave them, so a resize keeps the user's share.
+  auto* split = new QSplitter(Qt::Horizontal, TabSheet3);
   layout->addWidget(split);
   PseudoSplitter = split;
-  // A resize keeps the share the user gave the first section.
-  connect(split, &QSplitter::splitterMoved, this, [this] {
-    const QList<int> sizes = PseudoSplitter->sizes();
-    const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
-    if (total > 0) PseudoSplitShare = static_cast<double>(sizes[0]) / total;
-  });
   TPseudoSection2d* sections[2];
   const char* names[2] = {"PseudoSection2d1", "PseudoSection2d2"};
   const char* hints[2] = {"Forward array", "Backward array"};

@@ -389,7 +389,9 @@ TEST_F(QcFortyCurves, PickingCurveThirtyShowsItInTheLegend) {
   });
 }
 
-// The two pseudosections keep the split the user gave them when the window is resized.
+// The two pseudosections keep the split the user gave them when the window is resized,
+// also after the window was too narrow for it. (A stretch factor on either section
+// would hand it the change of size: the share would be lost.)
 TEST_F(QcFormTest, ThePseudoSplitSurvivesAResize) {
   for (int i = 3; i <= 10; ++i)
     for (int n = 1; n <= 3; ++n) {
