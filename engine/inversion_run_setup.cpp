@@ -24,19 +24,6 @@ bool FullModelStyle(std::int32_t style) {
 
 }  // namespace
 
-void ResForwardInvers::SwitchOffUnbuiltJointTerms() {
-  const JointTermsBuilt& built = jointTermsBuilt;
-  const bool partnerBuilt =
-      built.crossGradient &&
-      (PartnerIs(PartnerKind::IP) || (PartnerIs(PartnerKind::Seismic) && built.seismic) ||
-       (GravityMagneticPartner() && built.gravityMagnetics));
-  if (!partnerBuilt) crossGradientJoint = false;
-  if (!built.imageGuided) ImageGuidedJoint = false;
-  if (!built.tdem) tdemJoint = false;
-  if (!built.mt) settings_.MTJoint = false;
-  if (!built.layered) settings_.LayeredTerm = false;
-}
-
 bool ResForwardInvers::RefuseInversion() {
   // Nothing of an earlier run may pass for this one's: no iteration, no RMS.
   IterationNumber = 0;
@@ -83,7 +70,6 @@ bool ResForwardInvers::SetUpInversion() {
   if (PartnerIs(PartnerKind::None)) crossGradientJoint = false;
   if (!PartnerIs(PartnerKind::None) && !PartnerIs(PartnerKind::Seismic))
     BackgroundVelocityOff = false;
-  SwitchOffUnbuiltJointTerms();
   // The gravity or magnetic term counts the points of the partner's kind as its rows.
   GMTerm* gm = GravityMagneticTerm();
   if (gm && GravityMagneticPartner()) gm->SetKind(PartnerIs(PartnerKind::Magnetic) ? 1 : 0);

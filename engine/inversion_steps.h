@@ -19,19 +19,6 @@ inline constexpr int kBoundedSolves = 5;
 // shared with the window), as a fresh copy otherwise.
 void RestoreGrid(const ararofdoubleM& from, ararofdoubleM& to);
 
-// The joint terms that are built so far. A run switches off every joint method asked
-// for whose terms are not here yet, so that no half-built joint system runs; each is
-// turned on as its terms arrive.
-struct JointTermsBuilt {
-  bool crossGradient = true;  // the coupling operators of the second methods
-  bool seismic = true;         // refraction partner
-  bool gravityMagnetics = true;
-  bool imageGuided = true;
-  bool layered = true;
-  bool tdem = true;
-  bool mt = true;
-};
-
 // The mean of the absolute values; 0 for an empty array.
 double MeanAbs(const arofdoubleM& values);
 

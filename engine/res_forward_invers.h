@@ -692,8 +692,6 @@ class ResForwardInvers : public WavenumberSolverState,
   // The last set-up in PrepareOnly mode reached its end: the object holds a whole task
   // for the console engine. A set-up that refused leaves it false.
   bool taskPrepared = false;
-  // The joint terms that are built so far: a run switches the other joint methods off.
-  JointTermsBuilt jointTermsBuilt;
   // The line of the deepest ray coverage of the last seismic joint run ((x, z) as
   // (re, im), z downward); outlives the solver for the window's "Cut by rays".
   arofcomplexM RayCuttingPolygon;
@@ -813,8 +811,6 @@ class ResForwardInvers : public WavenumberSolverState,
 
   // Steps of the inversion driver (inversion_run_setup.cpp, inversion_driver.cpp,
   // inversion_results.cpp).
-  // Joint methods asked for whose terms are not built yet are switched off.
-  void SwitchOffUnbuiltJointTerms();
   // The run refused to start: no iteration number and no RMS (NoValue) stay from an
   // earlier run, and OnAfterCalc tells the window; returns false.
   bool RefuseInversion();

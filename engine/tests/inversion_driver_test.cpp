@@ -559,45 +559,35 @@ TEST(InversionDriver, TheFocusingReferenceFromTheOtherParameterIsItsValueInTheSa
   }
 }
 
-// "IP data" joins the IP data to a resistivity run as a cross-gradient partner. Until
-// the coupling terms are built the run switches the joint off; with them the partner's
-// model goes to the section's polarizability grid and to the second history list.
-TEST(InversionDriver, IPPartnerJoinsOnlyWithItsCouplingBuilt) {
-  for (const bool built : {false, true}) {
-    SCOPED_TRACE(built ? "coupling built" : "coupling not built");
-    InversionRun run(12, true);
-    ararofdoubleM truth = run.Uniform(100.0);
-    inversion_run_testing::AddBlock(truth, 20.0);
-    run.calc.modelRes = run.Uniform(2.0);  // the chargeabilities (%) beside the resistivity
-    run.calc.ipPseudoLogCoefficient = 1.0;
-    run.ObserveResistivity(truth, run.Uniform(100.0));
-    run.BindEvents();
-    run.Settings([](CalcSettings& s) { s.IPdata1 = true; });
-    run.calc.jointTermsBuilt.crossGradient = built;
-    run.calc.iterCount = 2;
-    run.calc.Invert();
-    EXPECT_TRUE(run.messages.Messages().empty());
-    const alliter& history = run.calc.IterHistory;
-    ASSERT_EQ(history.lists[0].Length(), 2);
-    const int receivers = DatumCount(run.calc.data);
-    if (!built) {
-      EXPECT_EQ(history.partner, -1);
-      EXPECT_TRUE(history.lists[1].IsEmpty());
-      EXPECT_EQ(run.calc.dataRowCount, receivers);
-      continue;
+// "IP data" joins the IP data to a resistivity run as a cross-gradient partner: the run
+// has the IP rows and parameters beside the main ones, and the partner's model goes to
+// the section's polarizability grid and to the second history list.
+TEST(InversionDriver, IPPartnerJoinsTheRun) {
+  InversionRun run(12, true);
+  ararofdoubleM truth = run.Uniform(100.0);
+  inversion_run_testing::AddBlock(truth, 20.0);
+  run.calc.modelRes = run.Uniform(2.0);  // the chargeabilities (%) beside the resistivity
+  run.calc.ipPseudoLogCoefficient = 1.0;
+  run.ObserveResistivity(truth, run.Uniform(100.0));
+  run.BindEvents();
+  run.Settings([](CalcSettings& s) { s.IPdata1 = true; });
+  run.calc.iterCount = 2;
+  run.calc.Invert();
+  EXPECT_TRUE(run.messages.Messages().empty());
+  const alliter& history = run.calc.IterHistory;
+  ASSERT_EQ(history.lists[0].Length(), 2);
+  const int receivers = DatumCount(run.calc.data);
+  EXPECT_EQ(history.partner, 3);
+  EXPECT_EQ(run.calc.dataRowCount, 2 * receivers);
+  EXPECT_EQ(run.calc.parameterCount, 2 * run.calc.MainParameterCount);
+  ASSERT_EQ(history.lists[1].Length(), 2);
+  const ararofdoubleM& eta = run.calc.SectionPolarizabilityGrid;
+  ASSERT_EQ(eta.Length(), run.calc.SectionGrid.Length());
+  for (const arofdoubleM& column : eta)
+    for (const double v : column) {
+      EXPECT_GE(v, 0.0);
+      EXPECT_LT(v, 20.0);
     }
-    EXPECT_EQ(history.partner, 3);
-    EXPECT_EQ(run.calc.dataRowCount, 2 * receivers);
-    EXPECT_EQ(run.calc.parameterCount, 2 * run.calc.MainParameterCount);
-    ASSERT_EQ(history.lists[1].Length(), 2);
-    const ararofdoubleM& eta = run.calc.SectionPolarizabilityGrid;
-    ASSERT_EQ(eta.Length(), run.calc.SectionGrid.Length());
-    for (const arofdoubleM& column : eta)
-      for (const double v : column) {
-        EXPECT_GE(v, 0.0);
-        EXPECT_LT(v, 20.0);
-      }
-  }
 }
 
 }  // namespace

@@ -255,9 +255,9 @@ class TMainForm : public QMainWindow, public MainState {
   void SpeedButton4Click();
   void Programsetup1Click();
   void About1Click();
-  // Replaceable for tests: the save dialog (false: cancelled), the survey design window,
-  // starting a text editor on a file by absolute path (false: none found) and showing a
-  // window modally.
+  // Replaceable for tests: the save dialog (false: cancelled), the survey design window
+  // (set when its window is registered; none: nothing is designed), starting a text
+  // editor on a file by absolute path (false: none found) and showing a window modally.
   static bool (*RunSaveDialog)(TMainForm& form, SaveDialogState& dialog);
   static SurveyDesignResult (*AskSurveyDesign)(TMainForm& form, SurveyDesign& design);
   // The CBH sequencer shown modally (arrayChange: for "Change electrodes array"); the

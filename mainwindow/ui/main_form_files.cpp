@@ -60,11 +60,6 @@ bool RunSaveDialogWindow(TMainForm& form, SaveDialogState& state) {
   return !state.fileName.empty();
 }
 
-// The survey design window is not built yet: nothing is designed.
-SurveyDesignResult NoSurveyDesign(TMainForm&, SurveyDesign&) {
-  return SurveyDesignResult::Cancelled;
-}
-
 // The first editor found, by its absolute path and with the file as its only argument:
 // no shell comes between.
 bool StartFirstTextEditor(const std::string& absolutePath) {
@@ -194,7 +189,7 @@ class MainFormSaveHost : public SaveHost {
 }  // namespace
 
 bool (*TMainForm::RunSaveDialog)(TMainForm&, SaveDialogState&) = &RunSaveDialogWindow;
-SurveyDesignResult (*TMainForm::AskSurveyDesign)(TMainForm&, SurveyDesign&) = &NoSurveyDesign;
+SurveyDesignResult (*TMainForm::AskSurveyDesign)(TMainForm&, SurveyDesign&) = nullptr;
 bool (*TMainForm::StartTextEditor)(const std::string&) = &StartFirstTextEditor;
 void (*TMainForm::ShowModalWindow)(QWidget&) = &ExecModal;
 
