@@ -22,6 +22,23 @@ void OneColor(multigraph& g, std::int32_t color) {
   g.ConstantColor = color;
 }
 
+// Row 0 of one component of a station's values, or nothing.
+const arofdoubleM* FirstRow(const ararofdoubleM& rows) {
+  return rows.IsEmpty() ? nullptr : &rows[0];
+}
+
+// The points of one component: observed where present, calculated beside them.
+void AddStationPoints(multigraph& observed, multigraph& calculated, double x,
+                      const arofdoubleM* obs, const arofdoubleM* calc, int channels) {
+  if (!obs) return;
+  for (int k = 0; k < channels && k < obs->Length(); ++k) {
+    if ((*obs)[k] == NoValue) continue;
+    observed.Series[k]->AddXY(x, (*obs)[k]);
+    if (calc && k < calc->Length() && (*calc)[k] != NoValue)
+      calculated.Series[k]->AddXY(x, (*calc)[k]);
+  }
+}
+
 }  // namespace
 
 Ttdfrm::Ttdfrm(QWidget* parent) : QWidget(parent) {
@@ -35,12 +52,20 @@ Ttdfrm::Ttdfrm(QWidget* parent) : QWidget(parent) {
   Chart1->BottomAxis().Title.text = "x,m";
   Chart1->LeftAxis().Title.text = "dB(t)/dt";
   Chart1->LeftAxis().Logarithmic = true;
-  for (multigraph* g : {&CalcCurves, &ObsCurves}) {
+  Chart1->RightAxis().Logarithmic = true;
+  Chart1->RightAxis().Title.text = "modulus";
+  // Moduli are small numbers: three significant digits say more than a row of zeros.
+  Chart1->RightAxis().LabelFormatter = [](double shown) {
+    return QString::fromStdString(ValueToText(shown, 3));
+  };
+  for (multigraph* g : {&CalcCurves, &ObsCurves, &CalcModulusCurves, &ObsModulusCurves}) {
     g->Chart = Chart1;
     g->SetDefaults();
   }
   OneColor(CalcCurves, kRed);
   OneColor(ObsCurves, kBlack);
+  OneColor(CalcModulusCurves, kRed);
+  OneColor(ObsModulusCurves, kBlack);
   ObsCurves.LegendVisible = true;
   const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   pool_ = tem::TEMStartPool(std::min(10, processors));
@@ -57,17 +82,40 @@ Ttdfrm::~Ttdfrm() {
   tem::TEMStopPool(pool_);
 }
 
+void Ttdfrm::SetUpDomain(bool timeDomain, int channels) {
+  platform::ChartAxis& left = Chart1->LeftAxis();
+  left.Logarithmic = timeDomain;
+  left.Title.text = timeDomain ? "dB(t)/dt" : "phase,deg";
+  for (multigraph* g : {&CalcModulusCurves, &ObsModulusCurves}) {
+    g->CurveCount = timeDomain ? 0 : channels;
+    g->BuildColors();
+    g->SetCurveCount();
+    g->ClearSeries();
+    for (platform::LineSeries* curve : g->Series) {
+      curve->ErrorGates = false;
+      curve->VertAxis = platform::AxisPosition::Right;
+      curve->ShowInLegend = false;
+      curve->XOrder = platform::ValueOrder::None;
+      curve->LinePen.style = platform::PenStyle::Dash;
+    }
+  }
+}
+
 void Ttdfrm::DrawTDEMData(const tem::TEMData& data, bool hasTDEM) {
   data_ = &data;
   hasTDEM_ = hasTDEM;
   if (!hasTDEM) return;
   const int channels = data.TEMProfile.ChannelList.Length();
+  const bool timeDomain = data.TEMTimeDomain;
   for (multigraph* g : {&CalcCurves, &ObsCurves}) {
     g->CurveCount = channels;
     g->BuildColors();
     g->SetCurveCount();
     g->ClearSeries();
+    // The readings carry no error bounds.
+    for (platform::LineSeries* curve : g->Series) curve->ErrorGates = false;
   }
+  SetUpDomain(timeDomain, channels);
   if (channels != drawnChannels_) {
     for (int k = 0; k < channels; ++k) {
       platform::LineSeries* obs = ObsCurves.Series[k];
@@ -81,27 +129,28 @@ void Ttdfrm::DrawTDEMData(const tem::TEMData& data, bool hasTDEM) {
     }
     drawnChannels_ = channels;
   }
+  if (!timeDomain)
+    for (int k = 0; k < channels; ++k) {
+      ObsModulusCurves.Series[k]->Partner = CalcModulusCurves.Series[k];
+      CalcModulusCurves.Series[k]->Partner = ObsModulusCurves.Series[k];
+      SetChannelActive(k, ChannelActive(k));
+    }
   // The curve plotters number their curves on every rebuild: the channels' names again.
   for (int k = 0; k < channels; ++k)
     ObsCurves.Series[k]->Title = CalcCurves.Series[k]->Title = "ch" + QString::number(k + 1);
   for (const tem::StationData& st : data.TEMProfile.TEMStations) {
-    if (st.ObservedValues[1].IsEmpty()) continue;
-    const arofdoubleM& obs = st.ObservedValues[1][0];
-    const arofdoubleM* calc =
-        st.CalculatedValues[1].IsEmpty() ? nullptr : &st.CalculatedValues[1][0];
-    for (int k = 0; k < channels && k < obs.Length(); ++k) {
-      if (obs[k] == NoValue) continue;
-      ObsCurves.Series[k]->AddXY(st.Position, obs[k]);
-      if (calc && k < calc->Length() && (*calc)[k] != NoValue) {
-        CalcCurves.Series[k]->AddXY(st.Position, (*calc)[k]);
-      }
-    }
+    AddStationPoints(ObsCurves, CalcCurves, st.Position, FirstRow(st.ObservedValues[1]),
+                     FirstRow(st.CalculatedValues[1]), channels);
+    if (!timeDomain)
+      AddStationPoints(ObsModulusCurves, CalcModulusCurves, st.Position,
+                       FirstRow(st.ObservedValues[0]), FirstRow(st.CalculatedValues[0]), channels);
   }
   int pairs = 0;
   const double misfit = tem::TEMPlotMisfit(data, pairs);
   if (pairs > 0)
     setWindowTitle(
         QString::fromStdString("TDEM plot " + FormatValue(misfit * 100, 0, true) + " %"));
+  Chart1->Invalidate();
 }
 
 bool Ttdfrm::ChannelActive(int k) const {
@@ -109,7 +158,7 @@ bool Ttdfrm::ChannelActive(int k) const {
 }
 
 void Ttdfrm::SetChannelActive(int k, bool active) {
-  for (multigraph* g : {&ObsCurves, &CalcCurves})
+  for (multigraph* g : {&ObsCurves, &CalcCurves, &ObsModulusCurves, &CalcModulusCurves})
     if (k < static_cast<int>(g->Series.size()) && g->Series[k]) g->Series[k]->Active = active;
 }
 
@@ -119,11 +168,12 @@ void Ttdfrm::Chart1ClickSeries(platform::ChartSeries& series, Qt::MouseButton bu
     multigraph::ShowSeriesSetup(series);
     return;
   }
-  int channel = ObsCurves.IndexOf(&series);
-  if (channel < 0) channel = CalcCurves.IndexOf(&series);
+  int channel = -1;
+  for (const multigraph* g : {&ObsCurves, &CalcCurves, &ObsModulusCurves, &CalcModulusCurves})
+    if (channel < 0) channel = g->IndexOf(&series);
   if (channel < 0) return;
   remembered_.clear();
-  for (multigraph* g : {&ObsCurves, &CalcCurves})
+  for (multigraph* g : {&ObsCurves, &CalcCurves, &ObsModulusCurves, &CalcModulusCurves})
     for (platform::LineSeries* curve : g->Series) remembered_.push_back(curve && curve->Active);
   legendScroll_ = channel;
   for (int k = 0; k < ChannelCount(); ++k)
@@ -134,7 +184,7 @@ void Ttdfrm::Chart1ClickSeries(platform::ChartSeries& series, Qt::MouseButton bu
 void Ttdfrm::Chart1MouseUp() {
   if (remembered_.empty()) return;
   size_t i = 0;
-  for (multigraph* g : {&ObsCurves, &CalcCurves})
+  for (multigraph* g : {&ObsCurves, &CalcCurves, &ObsModulusCurves, &CalcModulusCurves})
     for (platform::LineSeries* curve : g->Series) {
       if (i >= remembered_.size()) break;
       if (curve) curve->Active = remembered_[i];

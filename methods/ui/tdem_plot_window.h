@@ -16,7 +16,10 @@ class QToolBar;
 // "TDEM plot": the TEM data of every station along the profile, one curve per channel
 // of the common time list, observed in black and calculated in red, against station
 // position on the model section's horizontal scale; the caption shows the mean relative
-// misfit. The window owns the TEM worker pool: it starts with the window and stops with it.
+// misfit. Time-domain voltages go on a logarithmic axis. Frequency-domain soundings carry
+// a phase and a modulus per channel: the phases (of either sign) on a linear left axis,
+// the moduli, dashed, on a logarithmic right axis. The window owns the TEM worker pool:
+// it starts with the window and stops with it.
 namespace qv {
 
 class Ttdfrm : public QWidget {
@@ -57,11 +60,16 @@ class Ttdfrm : public QWidget {
   QToolBar* ToolBar1 = nullptr;
   multigraph CalcCurves;
   multigraph ObsCurves;
+  // Frequency domain only: the moduli; each curve follows its channel's phase curve.
+  multigraph CalcModulusCurves;
+  multigraph ObsModulusCurves;
 
  private:
   bool eventFilter(QObject* watched, QEvent* event) override;
   int ChannelCount() const { return static_cast<int>(ObsCurves.Series.size()); }
   void SetChannelActive(int k, bool active);
+  // The left axis and the modulus curves for the data's domain.
+  void SetUpDomain(bool timeDomain, int channels);
 
   std::unique_ptr<tem::TEMPool> pool_;
   int drawnChannels_ = -1;

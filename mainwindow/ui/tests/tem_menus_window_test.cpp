@@ -7,10 +7,14 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <complex>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
+#include "dataio/data_table_reader.h"
 #include "engine/res_forward_invers.h"
+#include "mainwindow/project_file.h"
 #include "mainwindow/ui/layered_menus.h"
 #include "mainwindow/ui/line_plan_link.h"
 #include "mainwindow/ui/main_form.h"
@@ -28,15 +32,71 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Two time-domain stations (100 m square loops, one receiver, one waveform), 0 and 50 m
-// along the line.
+// dBz/dt at the centre of a square loop of side `side` on a half-space of rho ohm·m, t s
+// after a step switch-off of 1 A, in µV per unit receiver: the late-time closed form
+// I A σ^{3/2} μ0^{5/2} / (20 π^{3/2} t^{5/2}) (z down).
+double SquareLoopLateTime(double side, double rho, double t) {
+  constexpr double kPi = 3.14159265358979323846;
+  const double mu0 = 4e-7 * kPi;
+  return 1e6 * side * side * std::pow(1 / rho, 1.5) * std::pow(mu0, 2.5) /
+         (20 * std::pow(kPi, 1.5) * std::pow(t, 2.5));
+}
+
+constexpr double kTDTimes[] = {0.01, 0.02};  // s, late enough for the closed form
+
+// Two time-domain stations, 0 and 50 m along the line: 100 m square loops switched off
+// at once, a vertical receiver at the centre, reading a 100 ohm·m half-space.
 std::string TwoStations() {
   auto station = [](const std::string& title, const std::string& coords) {
-    return "title " + title + "\n" + coords +
-           "\n3\n10 0\nside 100\n1 0\nreceiver 2\n10 0\nside 1\n1\n1\n1 1 0.01\ndata follows\n"
-           "sweep time(msec) u(mv) weight\n1 1.0 2.0 1\n1 2.0 1.0 1\n";
+    std::ostringstream text;
+    text.precision(12);
+    text << "title " << title << "\n" << coords
+         << "\n3\n10 0\nside 100\n1 0\n3\n10 0\n10 0\n1\n0\n0\ndata follows\n"
+            "sweep time(msec) u(uv) weight\n";
+    for (double t : kTDTimes) text << "1 " << 1000 * t << " " << SquareLoopLateTime(100, 100, t) << " 1\n";
+    return text.str();
   };
   return "TEM3 time domain\n2\n" + station("A", "0 0") + station("B", "30 40");
+}
+
+// Hz of a vertical magnetic dipole on a half-space of conductivity sigma, source and
+// receiver on the ground r apart, at f Hz (Ward and Hohmann 4.69), in the program's sign:
+// -1/(4πr³) at low frequency.
+std::complex<double> DipoleHz(double sigma, double r, double f) {
+  constexpr double kPi = 3.14159265358979323846;
+  const std::complex<double> i(0, 1);
+  const std::complex<double> k = std::sqrt(std::complex<double>(0, -2 * kPi * f * 4e-7 * kPi * sigma));
+  const std::complex<double> k2 = k * k, k3 = k2 * k;
+  return (9.0 - (9.0 + 9.0 * i * k * r - 4.0 * k2 * r * r - i * k3 * r * r * r) *
+                    std::exp(-i * k * r)) /
+         (2 * kPi * k2 * std::pow(r, 5));
+}
+
+// The phase as the frequency-domain soundings state it: atan(Im/Re) in degrees.
+double SoundingPhase(std::complex<double> h) {
+  return std::atan(h.imag() / h.real()) * 180 / 3.14159265358979323846;
+}
+
+constexpr double kFDPeriods[] = {1e-4, 1e-3, 1e-2};  // the second column: periods, s
+constexpr double kFDOffset = 100.0;
+
+// A frequency-domain ".tdf": stations at 20 and 50 m, each a vertical magnetic dipole
+// source with a vertical receiver kFDOffset m away, reading the half-space of rho
+// ohm·m at the three periods (modulus and phase of Hz).
+std::string FrequencyStations(double rho) {
+  std::ostringstream text;
+  text.precision(12);
+  text << "TEM3 freq\n2\n";
+  for (const char* at : {"20", "50"}) {
+    text << "title S" << at << "\n" << at << "\n0\n0 0\ndipole\n1 0\n3\n" << kFDOffset << " 0\n"
+         << kFDOffset << " 0\n0\ndata follows\nn period(sec) mod phase\n";
+    int n = 1;
+    for (double T : kFDPeriods) {
+      const std::complex<double> h = DipoleHz(1 / rho, kFDOffset, 1 / T);
+      text << n++ << " " << T << " " << std::abs(h) << " " << SoundingPhase(h) << "\n";
+    }
+  }
+  return text.str();
 }
 
 std::vector<std::string> chosen;
@@ -287,12 +347,12 @@ TEST_F(TEMMenus, TheShownChannelsReachTheInversion) {
 class TEMOnALine : public TEMMenus {
  protected:
   std::string Example() const override { return "wenner_ip_flat.qvd"; }
-  void Open() {
+  void Open(const std::string& soundings = TwoStations()) {
     form->resize(1100, 800);
     form->show();
     QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
     ASSERT_TRUE(opened.wait(60000));
-    chosen = {Write("line.tdf", TwoStations())};
+    chosen = {Write("line.tdf", soundings)};
     menus().LoadTDEMdata1->trigger();
     ASSERT_TRUE(form->flags.HasTDEM);
   }
@@ -302,14 +362,97 @@ class TEMOnALine : public TEMMenus {
     for (platform::LineSeries* s : window->CalcCurves.Series) n += s ? s->Count() : 0;
     return n;
   }
+  // Pixels of the plot in the observed (dark) and the calculated (red) colour.
+  static std::pair<int, int> CurvePixels(platform::Chart& chart, const QImage& picture) {
+    int dark = 0, red = 0;
+    const QRect plot = chart.PlotRect().adjusted(2, 2, -2, -2);
+    for (int y = plot.top(); y < plot.bottom(); ++y)
+      for (int x = plot.left(); x < plot.right(); ++x) {
+        const QColor c = picture.pixelColor(x, y);
+        if (c.red() > 180 && c.green() < 90 && c.blue() < 90) ++red;
+        if (c.red() < 60 && c.green() < 60 && c.blue() < 60) ++dark;
+      }
+    return {dark, red};
+  }
 };
 
+// Frequency-domain soundings (modulus and phase of a dipole's Hz) over the example line
+// made a 100 ohm·m half-space. "TDEM plot" draws both, each on an axis that can show it:
+// the phases (negative at the highest frequency) on a linear axis, the moduli on a
+// logarithmic one. After the forward run the red curves lie on the readings; a saved
+// project draws the same again.
+TEST_F(TEMOnALine, FrequencyDomainSoundingsShowModulusAndPhase) {
+  Open(FrequencyStations(100.0));
+  for (arofdoubleM& column : form->TModelSection2d1->ValueLayers[0])
+    for (double& v : column) v = 100.0;
+  form->flags.ModelChanged = true;
+  ASSERT_FALSE(form->methods.tdem.Data.TEMTimeDomain);
+  Ttdfrm* window = menus().Window();
+  form->SpeedButton6Click();  // "Forward problem"
+  auto check = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    platform::Chart& chart = *window->Chart1;
+    EXPECT_FALSE(chart.LeftAxis().Logarithmic);
+    EXPECT_TRUE(chart.AxisShown(platform::AxisPosition::Right));
+    EXPECT_TRUE(chart.RightAxis().Logarithmic);
+    ASSERT_EQ(window->ObsCurves.Series.size(), 3u);
+    ASSERT_EQ(window->ObsModulusCurves.Series.size(), 3u);
+    const tem::arStationData& st = form->methods.tdem.Data.TEMProfile.TEMStations;
+    ASSERT_EQ(st.Length(), 2);
+    for (int k = 0; k < 3; ++k) {
+      const double T = form->methods.tdem.Data.TEMProfile.ChannelList[k];
+      const std::complex<double> h = DipoleHz(0.01, kFDOffset, 1 / T);
+      for (multigraph* g : {&window->ObsCurves, &window->CalcCurves, &window->ObsModulusCurves,
+                            &window->CalcModulusCurves})
+        ASSERT_EQ(g->Series[k]->Count(), 2) << "channel " << k;
+      EXPECT_EQ(window->ObsModulusCurves.Series[k]->VertAxis, platform::AxisPosition::Right);
+      for (int j = 0; j < 2; ++j) {
+        const double modulus = window->CalcModulusCurves.Series[k]->Y(j);
+        EXPECT_NEAR(modulus, std::abs(h), 0.02 * std::abs(h)) << T;
+        EXPECT_NEAR(window->CalcCurves.Series[k]->Y(j), SoundingPhase(h), 1.0) << T;
+        EXPECT_NEAR(window->ObsCurves.Series[k]->Y(j), SoundingPhase(h), 1e-6) << T;
+      }
+    }
+    const QImage picture = platform::RenderChartImage(chart);
+    const auto [dark, red] = CurvePixels(chart, picture);
+    EXPECT_GT(dark, 200);
+    EXPECT_GT(red, 200);
+    EXPECT_TRUE(window->windowTitle().startsWith("TDEM plot ")) << window->windowTitle().toStdString();
+    const double misfit = window->windowTitle().mid(10).section(' ', 0, 0).toDouble();
+    EXPECT_LT(misfit, 10.0) << window->windowTitle().toStdString();
+  };
+  check("after the forward run");
+  EXPECT_TRUE(platform::SaveChartImage(
+      *window->Chart1,
+      QString::fromStdString((fs::path(QV_BINARY_DIR) / "tdem_frequency_domain.png").string()),
+      QSize(700, 420)));
+
+  const std::string project = Write("frequency.qvd", "");
+  form->StoreSectionScales();
+  ASSERT_TRUE(SaveProjectB(*form, project));
+  ASSERT_EQ(form->OpenData(project), readresult::Project);
+  ASSERT_TRUE(form->flags.HasTDEM);
+  ASSERT_FALSE(form->methods.tdem.Data.TEMTimeDomain);
+  menus().ShowTDEMdata1->trigger();
+  check("after the project was saved and opened again");
+}
+
+// The example line made the stations' 100 ohm·m half-space: the red curves lie on the
+// closed-form readings.
 TEST_F(TEMOnALine, TheForwardRunDrawsTheCalculatedCurves) {
   Open();
+  for (arofdoubleM& column : form->TModelSection2d1->ValueLayers[0])
+    for (double& v : column) v = 100.0;
+  form->flags.ModelChanged = true;
   EXPECT_EQ(CalculatedPoints(), 0);
   form->SpeedButton6Click();  // "Forward problem"
-  EXPECT_GT(CalculatedPoints(), 0);
+  EXPECT_EQ(CalculatedPoints(), 4);
   Ttdfrm* window = menus().Window();
+  for (int k = 0; k < 2; ++k)
+    for (int j = 0; j < 2; ++j) {
+      const double closed = SquareLoopLateTime(100, 100, kTDTimes[k]);
+      EXPECT_NEAR(window->CalcCurves.Series[k]->Y(j), closed, 0.03 * closed) << k << " " << j;
+    }
   EXPECT_TRUE(window->windowTitle().startsWith("TDEM plot "));
   EXPECT_EQ(window->ObsCurves.Series[0]->Title.toStdString(), "ch1");  // the legend names channels
   EXPECT_TRUE(platform::SaveChartImage(
