@@ -10,6 +10,7 @@
 #include "mainwindow/parameter_switch.h"
 #include "mainwindow/ui/electrode_label_menus.h"
 #include "mainwindow/ui/main_form.h"
+#include "mainwindow/ui/mt_menus.h"
 #include "numeric/number_text.h"
 #include "sections/ui/model_section.h"
 #include "sections/ui/pseudo_section.h"
@@ -99,6 +100,8 @@ void TMainForm::ModelRefreshed() {
   DrawData(false);
   if (display.ParameterType == 0 || display.ModelType == 1) RefreshModelView();
   ShowRms(ForwardInvers->lastRMS, 1);
+  // An open "MT data" window follows a joint run with MT, as the TDEM and SRT plots do.
+  if (MTMenus1 && ForwardInvers->Settings().MTJoint) MTMenus1->RedrawOpenWindow();
 }
 
 void TMainForm::ShowRms(double rms, int decimals) {

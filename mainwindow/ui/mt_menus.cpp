@@ -203,6 +203,14 @@ void TMTMenus::ShowMTplot1Click() {
   w->DrawMTSection(*w->PseudoSection2d2, false, w->GetMTDisplayMode());
 }
 
+void TMTMenus::RedrawOpenWindow() {
+  if (form_.methods.mt.Stations.IsEmpty()) return;
+  Tmtfrm* w = Window();
+  if (!w || !w->isVisible()) return;
+  w->DrawMTSection(*w->PseudoSection2d1, true, w->GetMTDisplayMode());
+  w->DrawMTSection(*w->PseudoSection2d2, false, w->GetMTDisplayMode());
+}
+
 void TMTMenus::IvertMTdata1Click() {
   form_.methods.mt.IvertMTdata1 = !form_.methods.mt.IvertMTdata1;
   SyncChecks();

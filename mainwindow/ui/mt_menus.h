@@ -63,6 +63,9 @@ class TMTMenus : public QObject {
   void OpenMTdata(const std::string& fileName);
   // The window's "Forward problem" outside the layered mode.
   void MTForward();
+  // An open "MT data" window draws the stations' values as they stand (a joint run's
+  // iteration has computed them).
+  void RedrawOpenWindow();
 
   // Replaceable for tests: the open dialog of "Load MT data" (nullopt: cancelled).
   static std::optional<std::string> (*ChooseMTFile)(TMainForm& form);

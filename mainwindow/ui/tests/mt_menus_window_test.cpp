@@ -252,6 +252,36 @@ TEST_F(MTOverAHalfSpace, TheForwardGivesTheHalfSpaceInBothModesAndTheCaptionFoll
   platform::SetChartTextDrawer(plain);
 }
 
+// The window left open while a joint run with MT goes: its calculated section follows
+// the run without a click, the half-space's 100 ohm m at every station and period.
+TEST_F(MTOverAHalfSpace, AnOpenWindowFollowsAJointInversion) {
+  TMTMenus& menus = *form->MTMenus1;
+  MTStore& mt = form->methods.mt;
+  for (QAction* item : {menus.IvertMTdata1, menus.Mmode1})
+    if (!item->isChecked()) item->trigger();
+  ASSERT_TRUE(mt.IvertMTdata1 && mt.Mmode1);
+  window->resize(700, 600);
+  window->SpeedButton3->click();  // "Tm"
+  window->SpeedButton1->click();  // "r"
+  ASSERT_TRUE(window->isVisible());
+  EXPECT_EQ(window->PseudoSection2d2->PointCount - 1, 0);
+  form->inversion.IterNumb = 1;
+  form->inversion.UseIterNumb = true;
+  form->abcToolbarButton1Click();
+  EXPECT_TRUE(messages.Messages().empty()) << messages.Messages()[0];
+  const TPseudoSection2d& calculated = *window->PseudoSection2d2;
+  ASSERT_EQ(calculated.PointCount - 1, 25);
+  for (int p = 1; p < calculated.PointCount; ++p)
+    EXPECT_NEAR(calculated.Vertices[p].Value, 100.0, 5.0) << "point " << p;
+  EXPECT_TRUE(window->windowTitle().startsWith("MT data, error=")) << window->windowTitle().toStdString();
+  EXPECT_LT(CaptionError(), 5.0);
+  MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* plain = platform::SetChartTextDrawer(&markup);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->grab().toImage().save(QString(QV_BINARY_DIR) + "/mt_after_joint_run.png"));
+  platform::SetChartTextDrawer(plain);
+}
+
 // Station S2 reads twice the half-space's apparent resistivity in both modes, as a
 // galvanic distortion does. Inverted jointly "With static shifts", the station's shifts
 // take up most of ln 2 (the engine's tests hold the figure; here the line's own
