@@ -144,6 +144,15 @@ TLayeredMenus::TLayeredMenus(TMainForm& form) : QObject(&form), form_(form) {
   connect(Loaddata2, &QAction::triggered, this, [this] { Loaddata2Click(); });
   connect(ShowSRTplot1, &QAction::triggered, this, [this] { ShowSRTplot1Click(); });
   toggle(InvertSRTdata1, form_.methods.refraction.InvertSRTdata1, false);
+  connect(InvertSRTdata1, &QAction::triggered, this, [this] {
+    // The tick is the layered inversion's; a mesh-mode run takes the picks as its
+    // cross-gradient partner.
+    if (form_.methods.refraction.InvertSRTdata1 && MeshModeFlat() && !form_.kept.menus.Seismic2)
+      platform::ShowMessage(
+          "In mesh mode the first arrivals join the inversion as the cross-gradient partner of "
+          "the resistivity: tick Options > Inversion > Cross-gradient > \"Seismic data\". "
+          "\"Invert SRT data\" adds them to the layered inversion.");
+  });
   connect(SetweightofSRT1, &QAction::triggered, this, [this] { SetweightofSRT1Click(); });
 }
 

@@ -34,25 +34,26 @@ class MainSeismicHost : public SeismicWindowHost {
   // The velocities of the last mesh joint inversion (the calculation object keeps them),
   // before one the velocities it starts from; kind 1 their change against the
   // background of a run with "Background V off".
-  void Drawsect(int kind, TPseudoSection2d& section) override {
+  bool Drawsect(int kind, TPseudoSection2d& section) override {
     const ResForwardInvers* calc = form_.ForwardInvers.get();
-    if (!calc) return;
+    if (!calc) return false;
     if (kind == sectkind::VelocityDifference) {
-      if (!calc->AnomalousVelocityGrid.IsEmpty())
-        form_.Drawsect(calc->AnomalousVelocityGrid, kind, section);
-      return;
+      if (calc->AnomalousVelocityGrid.IsEmpty()) return false;
+      form_.Drawsect(calc->AnomalousVelocityGrid, kind, section);
+      return true;
     }
-    if (kind != sectkind::Velocity) return;
+    if (kind != sectkind::Velocity) return false;
     if (!calc->VelocityGrid.IsEmpty()) {
       form_.Drawsect(calc->VelocityGrid, kind, section);
-      return;
+      return true;
     }
     const TTModelSection2d& model = *form_.TModelSection2d1;
-    if (model.XNodes.Length() < 2 || model.ZNodes.Length() < 2) return;
+    if (model.XNodes.Length() < 2 || model.ZNodes.Length() < 2) return false;
     form_.Drawsect(SeismicStartVelocities(form_, model.ZNodes, model.XNodes.Length() - 1,
                                           model.ZNodes.Length() - 1, calc->partnerTopVelocity,
                                           calc->partnerBottomVelocity),
                    kind, section);
+    return true;
   }
   double StartVelocityTop() const override { return form_.ForwardInvers->partnerTopVelocity; }
   double StartVelocityBottom() const override { return form_.ForwardInvers->partnerBottomVelocity; }

@@ -83,7 +83,12 @@ Tseisfrm::Tseisfrm(SeismicWindowHost& host, QWidget* parent) : QWidget(parent), 
   Savecuttingtobln1 = PopupMenu1->addAction("Save cutting to bln");
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { PopupMenu1->popup(QCursor::pos()); });
   connect(Velocity1, &QAction::triggered, this, [this] { DrawSection(0); });
-  connect(dVelocity1, &QAction::triggered, this, [this] { DrawSection(1); });
+  connect(dVelocity1, &QAction::triggered, this, [this] {
+    if (!DrawSection(1))
+      platform::ShowMessage(
+          "dVelocity: there is no velocity change to show. A joint inversion with the seismic "
+          "data and \"Background V off\" (Options > Inversion > Cross-gradient) keeps one.");
+  });
   connect(Startvelgradient1, &QAction::triggered, this, [this] { StartvelgradientClick(); });
   connect(Cutbyrays1, &QAction::triggered, this, [this] { CutbyraysClick(); });
   connect(Gradientauto1, &QAction::toggled, this,
@@ -198,10 +203,12 @@ void Tseisfrm::DrawSRTData() {
   Chart1->Invalidate();
 }
 
-void Tseisfrm::DrawSection(int kind) {
-  host_.Drawsect(kind, *PseudoSection2d1);
+bool Tseisfrm::DrawSection(int kind) {
+  if (!host_.Drawsect(kind, *PseudoSection2d1)) return false;
+  shownKind_ = kind;
   // Drawing binds the ordinary clipping again.
   if (CutByRaysOn == 1) host_.SetRayClipping(*PseudoSection2d1, true);
+  return true;
 }
 
 void Tseisfrm::Chart1DblClick() {
@@ -279,10 +286,23 @@ void Tseisfrm::StartvelgradientClick() {
   const double top = numbers[0], bottom = numbers[1];
   if (top == kNoValue || bottom == kNoValue || !(bottom > top)) return;
   host_.SetStartVelocities(top, bottom);
+  if (Gradientauto1->isChecked()) {
+    platform::ShowMessage(
+        "While \"Gradient auto\" is ticked the joint inversion starts from the velocities "
+        "estimated from the picks; untick it to start from the typed gradient.");
+    return;
+  }
+  // Before a joint run the section shows the velocities the run starts from.
+  if (shownKind_ == 0) DrawSection(0);
 }
 
 void Tseisfrm::CutbyraysClick() {
-  if (Cutbyrays1->isChecked() && host_.RayCuttingPointCount() < 3) Cutbyrays1->setChecked(false);
+  if (Cutbyrays1->isChecked() && host_.RayCuttingPointCount() < 3) {
+    Cutbyrays1->setChecked(false);
+    platform::ShowMessage(
+        "Cut by rays: the ray coverage is not known yet. A joint inversion with the seismic "
+        "data (Options > Inversion > Cross-gradient > Seismic data) traces the rays.");
+  }
   const bool byRays = Cutbyrays1->isChecked();
   host_.SetRayClipping(*PseudoSection2d1, byRays);
   CutByRaysOn = byRays ? 1 : 0;

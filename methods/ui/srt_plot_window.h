@@ -39,8 +39,9 @@ class SeismicWindowHost {
   virtual void GradientAutoChanged(bool on) = 0;
   // The points of the ray-coverage line.
   virtual int RayCuttingPointCount() const = 0;
-  // Draws the velocity model (kind 0) or its change (kind 1) into the section.
-  virtual void Drawsect(int kind, TPseudoSection2d& section) = 0;
+  // Draws the velocity model (kind 0) or its change (kind 1) into the section; false
+  // when there is none of that kind to draw (the section is left as it was).
+  virtual bool Drawsect(int kind, TPseudoSection2d& section) = 0;
   // The section's clipping after drawing: the ray coverage or the ordinary cutting.
   virtual void SetRayClipping(TPseudoSection2d& section, bool byRays) = 0;
   // Writes the ray cut (rayCutting) or the ordinary cutting polygon as a blanking file.
@@ -80,8 +81,8 @@ class Tseisfrm : public QWidget {
 
   void DrawSRTData();
   // The velocity model (kind 0) or its change (kind 1) into the section, clipped by the
-  // ray coverage while "Cut by rays" is ticked.
-  void DrawSection(int kind);
+  // ray coverage while "Cut by rays" is ticked. False when there is none of that kind.
+  bool DrawSection(int kind);
   void FormShow();
   void Chart1DblClick();
   // A click on curve `series`: the other shots are hidden until the mouse is released.
@@ -99,6 +100,8 @@ class Tseisfrm : public QWidget {
  private:
   SeismicWindowHost& host_;
   int drawnShots_ = -1;
+  // The kind the section shows (-1: none yet).
+  int shownKind_ = -1;
   std::vector<bool> remembered_;
   void AlignChartWithSection();
   void SetShotActive(int shot, bool active);

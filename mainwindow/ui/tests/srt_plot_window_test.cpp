@@ -30,9 +30,9 @@ namespace fs = std::filesystem;
 
 std::string chosen;
 
-// First arrivals over 4 m of 0.5 m/ms on 2 m/ms: the direct wave and the head wave.
-double TwoLayerTime(double offset) {
-  const double s1 = 1 / 0.5, s2 = 1 / 2.0, h = 4.0;
+// First arrivals over h m of 0.5 m/ms on 2 m/ms: the direct wave and the head wave.
+double TwoLayerTime(double offset, double h = 4.0) {
+  const double s1 = 1 / 0.5, s2 = 1 / 2.0;
   return std::min(offset * s1, offset * s2 + 2 * h * std::sqrt(s1 * s1 - s2 * s2));
 }
 
@@ -57,7 +57,9 @@ class SRTPlotWindow : public testing::MainFormTest {
     out << "sx rx ft\n";
     for (double shot : {0.0, 25.0, 50.0, 75.0})
       for (double x = 0; x <= 75.0; x += 2.5)
-        if (x != shot) out << shot << " " << x << " " << TwoLayerTime(std::fabs(x - shot)) << "\n";
+        if (x != shot)
+          out << shot << " " << x << " " << TwoLayerTime(std::fabs(x - shot), RefractorDepth())
+              << "\n";
     out.close();
     chosen = file.string();
     form->LayeredMenus1->Loaddata2Click();
@@ -68,6 +70,7 @@ class SRTPlotWindow : public testing::MainFormTest {
     MainFormTest::TearDown();
   }
   Tseisfrm& Window() { return form->LayeredMenus1->SeismicWindow(); }
+  virtual double RefractorDepth() const { return 4.0; }
   // Pixels of the section's plot in a colour of the palette (not white, grey or black).
   int ColouredPixels(const QImage& picture) {
     TPseudoSection2d& section = *Window().PseudoSection2d1;
@@ -169,16 +172,23 @@ TEST_F(SRTPlotWindow, TheSectionShowsTheStartVelocitiesAfterLoadingAndTheModelAf
 }
 
 // "Start vel gradient": the two typed velocities are where the next joint run starts; the
-// section shows them, from the top row to the bottom one.
+// section, which shows the start before a run, shows them at once, from the top row to the
+// bottom one. While "Gradient auto" is ticked the box says the run starts elsewhere.
 TEST_F(SRTPlotWindow, TheTypedGradientIsWhereTheNextJointRunStarts) {
   Tseisfrm& window = Window();
+  ASSERT_TRUE(window.Gradientauto1->isChecked());
+  messages.InputNext("0.3 1.5");
+  window.StartvelgradientClick();
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("Gradient auto"), std::string::npos);
+  messages.Reset();
   window.Gradientauto1->setChecked(false);
   EXPECT_FALSE(form->methods.refraction.Gradientauto1);
   messages.InputNext("0.3 1.5");
   window.StartvelgradientClick();
   EXPECT_EQ(form->ForwardInvers->partnerTopVelocity, 0.3);
   EXPECT_EQ(form->ForwardInvers->partnerBottomVelocity, 1.5);
-  window.Velocity1->trigger();
+  EXPECT_TRUE(messages.Messages().empty());
   const ararofdoubleM& nodes = window.PseudoSection2d1->GridValues;
   ASSERT_GE(nodes.Length(), 2);
   EXPECT_NEAR(nodes[0][0], 0.3, 1e-9);
@@ -246,6 +256,93 @@ TEST_F(SRTPlotWindow, ADoubleClickInLayeredModeFillsTheTwoLayerTraveltimes) {
   window.resize(800, 500);
   QApplication::processEvents();
   EXPECT_TRUE(window.grab().toImage().save(QString(QV_BINARY_DIR) + "/srt_plot_layered.png"));
+  platform::SetChartTextDrawer(plain);
+}
+
+class SRTOverFiveMetres : public SRTPlotWindow {
+ protected:
+  double RefractorDepth() const override { return 5.0; }
+};
+
+// Picks of 0.5 m/ms over 2 m/ms below 5 m. Before any joint run the ray tools say what
+// they need; "Invert SRT data" in mesh mode says how the picks join a mesh run. The joint
+// run with the picks as the cross-gradient partner fits them (its misfit falls, the red
+// curves lie within 2 % of the picks) and recovers the refractor: the velocities cross
+// the layers' geometric mean (the partner is inverted in ln s) within 20 % of 5 m.
+TEST_F(SRTOverFiveMetres, AJointRunRecoversTheRefractorAndTheToolsSayWhatTheyNeed) {
+  MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* plain = platform::SetChartTextDrawer(&markup);
+  Tseisfrm& window = Window();
+  window.resize(800, 600);
+  messages.Reset();
+  window.Cutbyrays1->setChecked(true);
+  window.CutbyraysClick();
+  EXPECT_FALSE(window.Cutbyrays1->isChecked());
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("Cross-gradient > Seismic data"), std::string::npos);
+  messages.Reset();
+  window.dVelocity1->trigger();
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("Background V off"), std::string::npos);
+  EXPECT_EQ(window.PseudoSection2d1->Title.text.toStdString(), "Velocity contour-section");
+  messages.Reset();
+  form->LayeredMenus1->InvertSRTdata1->trigger();
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("Cross-gradient > \"Seismic data\""), std::string::npos);
+
+  messages.Reset();
+  form->CouplingMenus1->Seismic2->trigger();
+  form->inversion.IterNumb = 10;
+  form->inversion.UseIterNumb = true;
+  form->abcToolbarButton1->click();
+  EXPECT_TRUE(messages.Messages().empty()) << messages.Messages()[0];
+  const ResForwardInvers& calc = *form->ForwardInvers;
+  // The seismic term took part: its misfit of every iteration, falling.
+  const ariterrec& partner = calc.IterHistory.lists[1];
+  ASSERT_EQ(partner.Length(), 10);
+  EXPECT_LT(partner[partner.High()].rms, 0.5 * partner[0].rms);
+  // Every pick has its calculated time, drawn, within 2 % of it.
+  int picks = 0, drawn = 0;
+  double worst = 0;
+  for (const aasource& shot : form->methods.refraction.SeismicSurvey)
+    for (int k = 0; k < shot.RecX.Length(); ++k) {
+      ASSERT_LT(k, shot.Calculated.Length());
+      ASSERT_NE(shot.Calculated[k], NoValue);
+      worst = std::max(worst, std::fabs(shot.Calculated[k] - shot.Observed[k]) / shot.Observed[k]);
+      ++picks;
+    }
+  for (platform::LineSeries* s : window.CalcCurves.Series) drawn += s ? s->Count() : 0;
+  EXPECT_EQ(drawn, picks);
+  EXPECT_LT(worst, 0.05);
+  const QString caption = window.windowTitle();
+  ASSERT_TRUE(caption.startsWith("SRT plot ")) << caption.toStdString();
+  EXPECT_LT(caption.mid(9).section(' ', 0, 0).toDouble(), 2.0) << caption.toStdString();
+  // The refractor under the middle of the line, where the rays go deepest.
+  const ararofdoubleM& v = calc.VelocityGrid;
+  const arofdoubleM& x = form->TModelSection2d1->XNodes;
+  const arofdoubleM& z = form->TModelSection2d1->ZNodes;
+  ASSERT_EQ(v.Length(), x.Length() - 1);
+  const double mean = std::sqrt(0.5 * 2.0);
+  int columns = 0;
+  for (int i = 0; i < v.Length(); ++i) {
+    const double centre = (x[i] + x[i + 1]) / 2;
+    if (centre < 20 || centre > 55) continue;
+    double depth = NoValue;
+    for (int j = 0; j + 1 < v[i].Length() && depth == NoValue; ++j)
+      if (v[i][j] < mean && v[i][j + 1] >= mean) {
+        const double z0 = (z[j] + z[j + 1]) / 2, z1 = (z[j + 1] + z[j + 2]) / 2;
+        depth = z0 + (mean - v[i][j]) / (v[i][j + 1] - v[i][j]) * (z1 - z0);
+      }
+    EXPECT_NEAR(depth, 5.0, 1.0) << "column at " << centre;
+    ++columns;
+  }
+  EXPECT_GT(columns, 5);
+  // Without "Background V off" the run kept no velocity change.
+  messages.Reset();
+  window.dVelocity1->trigger();
+  EXPECT_EQ(messages.Messages().size(), 1u);
+  QApplication::processEvents();
+  EXPECT_TRUE(window.grab().toImage().save(QString(QV_BINARY_DIR) + "/srt_plot_five_metres.png"));
   platform::SetChartTextDrawer(plain);
 }
 

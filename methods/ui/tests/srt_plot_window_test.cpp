@@ -56,8 +56,9 @@ struct Host : SeismicWindowHost {
     bottom = b;
   }
   int RayCuttingPointCount() const override { return rayPoints; }
-  void Drawsect(int kind, TPseudoSection2d& section) override {
+  bool Drawsect(int kind, TPseudoSection2d& section) override {
     if (draw) draw(kind, section);
+    return static_cast<bool>(draw);
   }
   void SetRayClipping(TPseudoSection2d&, bool byRays) override { rayClipping = byRays; }
   void SaveCuttingBln(const std::string& name, bool rays) override {
