@@ -419,15 +419,31 @@ bool ReadTdfFile(const std::string& path, TEMData& data, std::string& message,
     st.Computed = false;
     st.Configuration.Prepared = false;
   }
-  ProjectTEMStations(fresh, mapPoints, project, 1.0);
+  return TakeReadStations(fresh, mapPoints, project, modelX, editor, path, data, message);
+}
+
+bool TakeReadStations(TEMData& fresh, const std::vector<PlanPoint>& mapPoints,
+                      const TEMProjection& project, const arofdoubleM& modelX,
+                      const TEMPositionsEditor& editor, const std::string& source, TEMData& data,
+                      std::string& message) {
+  ProjectTEMStations(fresh, mapPoints, project);
   SetupTEMStations(fresh, modelX, editor);
+  if (fresh.TEMProfile.TEMStations.IsEmpty()) {
+    message = source + ": no station is left to load: ";
+    message += modelX.IsEmpty() ? std::string("every one was unticked")
+                                : "they lie outside the model (x " + FormatValue(modelX[0], 0, true) +
+                                      " to " + FormatValue(modelX.back(), 0, true) +
+                                      " m) or were unticked";
+    message += " in \"Stations positions\". The stations loaded before stay.";
+    return false;
+  }
   data = fresh;
   message.clear();
   return true;
 }
 
 void ProjectTEMStations(TEMData& data, const std::vector<PlanPoint>& points,
-                        const TEMProjection& project, double scale) {
+                        const TEMProjection& project) {
   arStationData& stations = data.TEMProfile.TEMStations;
   if (!project || points.empty() || static_cast<int>(points.size()) != stations.Length()) return;
   const std::optional<std::vector<double>> along = project(points);
@@ -435,7 +451,7 @@ void ProjectTEMStations(TEMData& data, const std::vector<PlanPoint>& points,
   for (double x : *along)
     if (!std::isfinite(x) || x == NoValue) return;
   for (int i = 0; i < stations.Length(); ++i) {
-    stations[i].Position = (*along)[i] * scale;
+    stations[i].Position = (*along)[i];
     stations[i].Easting = stations[i].Northing = 0;
   }
 }

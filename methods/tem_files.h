@@ -41,10 +41,18 @@ using TEMPositionsEditor = std::function<void(DynArray<TEMPositionRow>& rows)>;
 using TEMProjection =
     std::function<std::optional<std::vector<double>>(const std::vector<PlanPoint>& points)>;
 // Positions from the projection of the stations' map points, when every station has
-// one and the projection is applied: the distance times `scale` becomes the station's
-// position and its map coordinates become 0.
+// one and the projection is applied: the distance along the line (in the line's units,
+// metres, for either reader) becomes the station's position and its map coordinates
+// become 0.
 void ProjectTEMStations(TEMData& data, const std::vector<PlanPoint>& points,
-                        const TEMProjection& project, double scale);
+                        const TEMProjection& project);
+// The end of both readers: the projection, the set-up (positions dialog, removal of the
+// stations outside modelX), and `data` replaced by `fresh` only when a station is left;
+// otherwise false and a message naming `source`.
+bool TakeReadStations(TEMData& fresh, const std::vector<PlanPoint>& mapPoints,
+                      const TEMProjection& project, const arofdoubleM& modelX,
+                      const TEMPositionsEditor& editor, const std::string& source, TEMData& data,
+                      std::string& message);
 
 // The words of a line (runs of blanks and tabs separate), the first `skip` dropped.
 arofstrM SplitWords(const std::string& line, int skip);

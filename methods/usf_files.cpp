@@ -299,12 +299,10 @@ bool ReadUsfFiles(const arofstrM& paths, TEMData& data, std::string& message,
       for (auto* m : {&st.ObservedValues[k], &st.CalculatedValues[k], &st.DataWeights[k]})
         for (arofdoubleM& row : *m) row.SetLength(nt);
   fresh.TEMTimeDomain = true;
-  // A sounding takes the projected distance times 1000 as its position.
-  ProjectTEMStations(fresh, mapPoints, project, 1000.0);
-  SetupTEMStations(fresh, modelX, editor);
-  data = fresh;
-  message.clear();
-  return true;
+  const std::string source =
+      paths.Length() == 1 ? paths[0]
+                          : paths[0] + " and " + std::to_string(paths.Length() - 1) + " more";
+  return TakeReadStations(fresh, mapPoints, project, modelX, editor, source, data, message);
 }
 
 }  // namespace qv::tem

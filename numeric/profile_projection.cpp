@@ -98,14 +98,15 @@ ProfileFoot ProjectOnPolyline(const std::vector<PlanPoint>& line, PlanPoint poin
   return result;
 }
 
-bool CanProject(const std::vector<PlanPoint>& points, const std::vector<PlanPoint>& line) {
+bool CanProject(const std::vector<PlanPoint>& points, const std::vector<PlanPoint>& line,
+                bool onePointAlone) {
   if (DistinctNodes(line).size() < 2 || points.empty()) return false;
   bool allAtFirst = true;
   for (const PlanPoint& p : points) {
     if (p.x == NoValue || p.y == NoValue) return false;
     if (p.x != points[0].x || p.y != points[0].y) allAtFirst = false;
   }
-  if (allAtFirst) return false;
+  if (allAtFirst && !(onePointAlone && points.size() == 1)) return false;
   const PlanPoint first = line.front(), last = line.back();
   const double length = Distance(first, last);
   const PlanPoint middle{(first.x + last.x) / 2, (first.y + last.y) / 2};

@@ -27,8 +27,11 @@ ProfileFoot ProjectOnPolyline(const std::vector<PlanPoint>& line, PlanPoint poin
 
 // Whether the points can go onto the line: it needs two distinct nodes, no point may
 // carry NoValue, the points must not all be one point, and their mean distance from the
-// middle of the line's end nodes must be within ten times the end nodes' distance.
-bool CanProject(const std::vector<PlanPoint>& points, const std::vector<PlanPoint>& line);
+// middle of the line's end nodes must be within ten times the end nodes' distance. With
+// `onePointAlone` a list of a single point passes the "one point" test (a single
+// sounding has its own place on the line).
+bool CanProject(const std::vector<PlanPoint>& points, const std::vector<PlanPoint>& line,
+                bool onePointAlone = false);
 
 // The point at the relative arc length t (0 first node, 1 last) of the line, extended
 // along the first or last segment outside 0 .. 1; (NoValue, NoValue) for fewer than two

@@ -39,14 +39,15 @@ LineSettingsWindow* MainFormHosts::LineSettings() {
 }
 
 std::optional<std::vector<double>> ProjectOnProfileByWindow(TMainForm& form,
-                                                            const std::vector<PlanPoint>& points) {
+                                                            const std::vector<PlanPoint>& points,
+                                                            bool onePointAlone) {
   auto* window = qobject_cast<Tprfrm1*>(ProgramWindow("Tprfrm1"));
   if (!window || !TMainForm::ShowModalWindow) return std::nullopt;
   window->GeoCoords.clear();
   for (const complex& node : form.raw.GeoCoords) window->GeoCoords.push_back({node.re, node.im});
   window->Points.clear();
   for (const PlanPoint& p : points) window->Points.push_back({p.x, p.y, 0.0, {}});
-  if (!window->CanProject()) return std::nullopt;
+  if (!window->CanProject(onePointAlone)) return std::nullopt;
   window->ApplyProjection();
   window->DrawProjection();
   window->Service = ServiceOf(form);

@@ -19,9 +19,11 @@ void StoreMapPlace(arofstrM& projectInfo, const std::string& place, const std::s
 
 // Puts plan points on the profile line (the data's GeoCoords) through "Data projection":
 // their distances along the line when the window can project them and the user applies
-// the projection; nothing otherwise (the caller keeps its own positions).
+// the projection; nothing otherwise (the caller keeps its own positions). With
+// `onePointAlone` a single point is offered the projection as well.
 std::optional<std::vector<double>> ProjectOnProfileByWindow(TMainForm& form,
-                                                            const std::vector<PlanPoint>& points);
+                                                            const std::vector<PlanPoint>& points,
+                                                            bool onePointAlone = false);
 
 // Registers "Line settings" and "Data projection" with the program's windows.
 void RegisterLinePlanWindows();

@@ -171,8 +171,9 @@ void TTEMMenus::LoadTDEMdata1Click() {
     std::string message;
     bool read = false, tried = true;
     TMainForm& form = form_;
+    // A single sounding has its place on the line as much as several.
     const tem::TEMProjection project = [&form](const std::vector<PlanPoint>& points) {
-      return ProjectOnProfileByWindow(form, points);
+      return ProjectOnProfileByWindow(form, points, true);
     };
     if (first.find("tdf") != std::string::npos)
       read = tem::ReadTdfFile(paths.front(), tdem.Data, message, section.XNodes, &EditPositions,

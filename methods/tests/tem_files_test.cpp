@@ -378,7 +378,9 @@ TEST(UsfReader, ReadsSoundingsUnitsWeightsAndWaveforms) {
   EXPECT_EQ(data.TEMDataCount, 4);
 }
 
-// A sounding with a location takes its projected distance times 1000 as its position.
+// A sounding with a location takes its projected distance as its position, in the line's
+// metres as a ".tdf" station does. Soundings that all lie off the model load nothing and
+// say so; the profile loaded before stays.
 TEST(UsfReader, SoundingsAtMapPointsTakeTheirProjectedDistances) {
   fs::path dir = TestDir();
   auto usf = [](const std::string& location) {
@@ -390,7 +392,7 @@ TEST(UsfReader, SoundingsAtMapPointsTakeTheirProjectedDistances) {
   TEMData data;
   std::string msg;
   ASSERT_TRUE(ReadUsfFiles(
-      {Write(dir, "a.usf", usf("0.05, -0.02, 1")), Write(dir, "b.usf", usf("0.15, 0.01, 1"))}, data,
+      {Write(dir, "a.usf", usf("50, -20, 1")), Write(dir, "b.usf", usf("150, 10, 1"))}, data,
       msg, arofdoubleM{0.0, 200.0}, {}, projection.Function()))
       << msg;
   ASSERT_EQ(projection.calls, 1);
@@ -400,6 +402,13 @@ TEST(UsfReader, SoundingsAtMapPointsTakeTheirProjectedDistances) {
   EXPECT_NEAR(st[0].Position, 50.0, 1e-6);
   EXPECT_NEAR(st[1].Position, 150.0, 1e-6);
   EXPECT_EQ(st[0].Northing, 0.0);
+
+  const std::string far = Write(dir, "far.usf", usf("5000, 10, 1"));
+  projection.apply = false;
+  EXPECT_FALSE(ReadUsfFiles({far}, data, msg, arofdoubleM{0.0, 200.0}, {}, projection.Function()));
+  EXPECT_NE(msg.find(far + ": no station is left"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("x 0 to 200 m"), std::string::npos) << msg;
+  EXPECT_EQ(data.TEMProfile.TEMStations.Length(), 2);
 }
 
 TEST(UsfReader, DamagedFilesNameFileAndLineAndKeepTheProfile) {

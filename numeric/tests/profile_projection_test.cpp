@@ -67,6 +67,10 @@ TEST(ProfileProjection, LinesWithoutLengthGiveNoFoot) {
 TEST(ProfileProjection, WhenPointsCanBeProjected) {
   EXPECT_TRUE(CanProject({{10, 3}, {60, -4}}, kStraight));
   EXPECT_FALSE(CanProject({{10, 3}, {10, 3}, {10, 3}}, kStraight));
+  // One point alone only where the caller asks for it; repeats stay refused.
+  EXPECT_FALSE(CanProject({{10, 3}}, kStraight));
+  EXPECT_TRUE(CanProject({{10, 3}}, kStraight, true));
+  EXPECT_FALSE(CanProject({{10, 3}, {10, 3}}, kStraight, true));
   EXPECT_FALSE(CanProject({{10, 3}, {NoValue, 3}}, kStraight));
   EXPECT_FALSE(CanProject({{10, 3}, {60, -4}}, {{0, 0}}));
   EXPECT_FALSE(CanProject({{10, 3}, {60, -4}}, {{7, 7}, {7, 7}}));

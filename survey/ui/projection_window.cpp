@@ -97,8 +97,8 @@ std::vector<PlanPoint> PlanOf(const std::vector<ProjectionPoint>& points) {
 
 }  // namespace
 
-bool Tprfrm1::CanProject() const {
-  return qv::CanProject(PlanOf(Points), GeoCoords);
+bool Tprfrm1::CanProject(bool onePointAlone) const {
+  return qv::CanProject(PlanOf(Points), GeoCoords, onePointAlone);
 }
 
 void Tprfrm1::ApplyProjection() {

@@ -51,7 +51,8 @@ class Tprfrm1 : public QDialog {
   // Where the place name and the centre of a loaded map go (the project information).
   std::function<void(const std::string& place, const std::string& centre)> OnMapPlace;
 
-  bool CanProject() const;
+  // `onePointAlone`: a list of one point may be projected (see qv::CanProject).
+  bool CanProject(bool onePointAlone = false) const;
   void ApplyProjection();
   void DrawProjection();
   // The plan point of a distance along the data line whose ends are the model mesh's

@@ -220,6 +220,39 @@ TEST_F(TEMMenus, StationsAtMapPointsAreProjectedOntoTheLine) {
   EXPECT_NEAR(st[1].Position, 50.0, 1e-6);
 }
 
+// A line at 30 degrees from (1000, 2000); USF soundings 10 m beside it at 20 and 50 m
+// along it. "Data projection" puts them at 20 and 50 m, in the line's metres as it puts
+// the ".tdf" stations; a single sounding is projected as well.
+TEST_F(TEMMenus, UsfSoundingsAtMapPointsLandAtTheirDistancesAlongTheLine) {
+  form->flags.HasData = true;
+  const double c = std::cos(3.14159265358979323846 / 6), s = std::sin(3.14159265358979323846 / 6);
+  form->raw.GeoCoords = arofcomplexM{{1000, 2000}, {1000 + 100 * c, 2000 + 100 * s}};
+  auto usf = [&](const std::string& name, double along) {
+    std::ostringstream text;
+    text.precision(12);
+    text << "/soundings: 1\n/loop_size: 40, 40\n/voltage_units: uv/m2\n/current: 1\n/location: "
+         << 1000 + along * c - 10 * s << ", " << 2000 + along * s + 10 * c << ", 0\n"
+         << "/array: central loop\n/sounding_name: " << name
+         << "\n/points: 1\ntime, voltage, error\n0.0001, 2.0, 0\n";
+    return text.str();
+  };
+  chosen = {Write("a.usf", usf("a", 20)), Write("b.usf", usf("b", 50))};
+  menus().LoadTDEMdata1->trigger();
+  ASSERT_TRUE(form->flags.HasTDEM) << (messages.Messages().empty() ? "" : messages.Messages()[0]);
+  EXPECT_EQ(projectionsShown, 1);
+  const tem::arStationData& st = form->methods.tdem.Data.TEMProfile.TEMStations;
+  ASSERT_EQ(st.Length(), 2);
+  EXPECT_NEAR(st[0].Position, 20.0, 1e-6);
+  EXPECT_NEAR(st[1].Position, 50.0, 1e-6);
+
+  chosen = {Write("single.usf", usf("alone", 20))};
+  menus().LoadTDEMdata1->trigger();
+  EXPECT_EQ(projectionsShown, 2);
+  ASSERT_EQ(st.Length(), 1);
+  EXPECT_NEAR(st[0].Position, 20.0, 1e-6);
+  EXPECT_EQ(st[0].Easting, 0.0);
+}
+
 TEST_F(TEMMenus, SeveralUsfFilesAreReadTogether) {
   auto usf = [](const std::string& name, const std::string& x) {
     return "/soundings: 1\n/loop_size: 40, 40\n/voltage_units: uv/m2\n/current: 1\n"
