@@ -5,7 +5,9 @@
 #include <set>
 
 #include "numeric/array_helpers.h"
+#include "numeric/number_text.h"
 #include "platform/messages.h"
+#include "platform/repeated_messages.h"
 #include "state/main_state.h"
 
 namespace qv {
@@ -101,6 +103,69 @@ void CutWindowSurvey(MainState& st, const Asource& fullSources, const elecarray&
     if (positions.IsEmpty() || x - positions[positions.High()] >= 0.00001) positions.Append(x);
   st.lists.ElectrodeXPositions = positions;
   st.flags.ModelChanged = true;
+}
+
+// The extent along the line of every receiver's electrodes (remote and absent ones take
+// no room), sorted by their start, with the smallest end from each one on: a window
+// [s, e] holds a receiver when the first span starting at s or later ends by e.
+struct ReceiverSpans {
+  std::vector<double> starts, endsFrom;
+  double shortest = 0;  // the shortest span
+  bool any = false;
+};
+
+ReceiverSpans SpansOf(const Asource& sources, const elecarray& el) {
+  std::vector<std::pair<double, double>> spans;
+  // False for an index past the list, which no window takes (as Inside has it).
+  auto take = [&el](int index, double& lo, double& hi) {
+    if (index >= el.Length()) return false;
+    if (index < 0 || el[index].kind == RemoteElectrodeKind) return true;
+    lo = std::min(lo, el[index].x);
+    hi = std::max(hi, el[index].x);
+    return true;
+  };
+  for (const source& rec : sources)
+    for (int r = 0; r < rec.receivers.Length(); ++r) {
+      double lo = 1e300, hi = -1e300;
+      const bool placed =
+          take(rec.aIndex, lo, hi) && take(rec.bIndex, lo, hi) &&
+          take(r < rec.mIndex.Length() ? rec.mIndex[r] : NoElectrode, lo, hi) &&
+          take(r < rec.nIndex.Length() ? rec.nIndex[r] : NoElectrode, lo, hi);
+      if (placed && lo <= hi) spans.emplace_back(lo, hi);
+    }
+  std::sort(spans.begin(), spans.end());
+  ReceiverSpans out;
+  out.any = !spans.empty();
+  out.shortest = 1e300;
+  for (const auto& [lo, hi] : spans) {
+    out.starts.push_back(lo);
+    out.shortest = std::min(out.shortest, hi - lo);
+  }
+  out.endsFrom.resize(spans.size());
+  double least = 1e300;
+  for (std::size_t i = spans.size(); i-- > 0;) out.endsFrom[i] = least = std::min(least, spans[i].second);
+  return out;
+}
+
+// How many of the windows of third W hold no receiver.
+int WindowsWithoutData(const ReceiverSpans& spans, const arofdoubleM& x, double W) {
+  int empty = 0;
+  for (const LineWindow& w : PlanWindows(x, W)) {
+    const auto at = std::lower_bound(spans.starts.begin(), spans.starts.end(), w.s);
+    const std::size_t i = static_cast<std::size_t>(at - spans.starts.begin());
+    if (i >= spans.endsFrom.size() || spans.endsFrom[i] > w.e) ++empty;
+  }
+  return empty;
+}
+
+// The shortest window third, on a round step, whose every window holds a receiver; a
+// third of the line (one window, the whole line) at most.
+double ShortestUsableWindowThird(const ReceiverSpans& spans, const arofdoubleM& x, double from) {
+  const double whole = (x[x.High()] - x[0]) / 3;
+  const double step = std::pow(10.0, std::floor(std::log10(std::max(from, 1e-6)))) / 10;
+  for (double W = std::ceil(from / step) * step; W < whole; W = std::ceil(W * 1.02 / step) * step)
+    if (WindowsWithoutData(spans, x, W) == 0) return W;
+  return std::ceil(whole / step) * step;
 }
 
 LineModel CutModel(const LineModel& full, int Q, int R) {
@@ -208,6 +273,17 @@ bool Getwindinv(MainState& st, LongLineHost& host, double W, int* windowsRun) {
                           platform::MessageKind::Warning);
     return false;
   }
+  // A window that no array fits would be inverted without a single reading.
+  const ReceiverSpans spans = SpansOf(st.data.Sources, st.data.Electrodes);
+  if (spans.any && WindowsWithoutData(spans, x, W) == static_cast<int>(PlanWindows(x, W).size())) {
+    const double usable = ShortestUsableWindowThird(spans, x, std::max(spans.shortest / 3, narrowest));
+    platform::ShowMessage(
+        "No window of 3 x " + FormatValue(W, 0, true) + " m holds a reading: the shortest array "
+        "of the line spans " + FormatValue(spans.shortest, 0, true) +
+            " m. The shortest usable window third is " + FormatValue(usable, 0, true) + " m.",
+        platform::MessageKind::Warning);
+    return false;
+  }
   const bool resistivity = st.view.ParamMode == 0;
   st.flags.LineNodes = arofcomplexM(x.Length());
   for (int i = 0; i < x.Length(); ++i)
@@ -220,9 +296,12 @@ bool Getwindinv(MainState& st, LongLineHost& host, double W, int* windowsRun) {
   const arofintM currents = st.lists.CurrentElectrodeIndexes;
   const arofdoubleM positions = st.lists.ElectrodeXPositions;
   bool ok = true;
-  int runs = 0;
+  int runs = 0, withoutData = 0;
+  const std::vector<LineWindow> windows = PlanWindows(x, W);
   st.data.Sources = {};
-  for (const LineWindow& w : PlanWindows(x, W)) {
+  // A failure of every window is said once, with the number of windows.
+  platform::RepeatedMessages repeated("windows");
+  for (const LineWindow& w : windows) {
     LineModel win = CutModel(full, w.Q, w.R);
     if (runs > 0) {
       const int U = LastColumnBelow(win.XNodes, w.t);
@@ -236,6 +315,12 @@ bool Getwindinv(MainState& st, LongLineHost& host, double W, int* windowsRun) {
     }
     CutWindowSurvey(st, sources, electrodes, st.raw.ExtraElectrodePositions, w.s, w.e);
     if (host.StopRequested()) break;
+    if (st.data.Sources.IsEmpty()) {
+      // No array lies inside: nothing to invert here.
+      ++withoutData;
+      st.data.Electrodes = electrodes;
+      continue;
+    }
     st.flags.WindowInProgress = true;
     const bool inverted = host.InvertWindow(win);
     st.flags.WindowInProgress = false;
@@ -267,6 +352,12 @@ bool Getwindinv(MainState& st, LongLineHost& host, double W, int* windowsRun) {
     host.ShowModel(full);
     if (host.StopRequested()) break;
   }
+  repeated.Flush();
+  if (withoutData > 0)
+    platform::ShowMessage(std::to_string(withoutData) + " of " + std::to_string(windows.size()) +
+                              " windows hold no reading (no array lies inside them) and were not "
+                              "inverted; they keep the model of the windows before them.",
+                          platform::MessageKind::Warning);
   st.flags.ModelChanged = true;
   st.data.Sources = sources;
   st.data.Electrodes = electrodes;

@@ -1,6 +1,7 @@
 #include "mainwindow/long_line.h"
 
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -121,7 +122,9 @@ struct WindowRunner : LongLineHost {
   bool forward = false;
   LineModel FullModel() override { return line; }
   void ShowModel(const LineModel& m) override { line = m; }
+  std::string say;  // shown by every window's run
   bool InvertWindow(LineModel& w) override {
+    if (!say.empty()) platform::ShowMessage(say);
     if (static_cast<int>(spans.size()) == failAt) return false;
     spans.emplace_back(w.XNodes[0], w.XNodes[w.XNodes.High()]);
     records.push_back(st->data.Sources.Length());
@@ -142,6 +145,8 @@ struct WindowRunner : LongLineHost {
 };
 
 TEST(Getwindinv, InvertsWindowByWindowAndRestoresTheLine) {
+  platform::ScriptedMessages messages;
+  platform::ScopedMessageHandler scope(messages);
   LineFixture f;
   WindowRunner host;
   host.st = &f.st;
@@ -153,10 +158,14 @@ TEST(Getwindinv, InvertsWindowByWindowAndRestoresTheLine) {
   const elecarray electrodesBefore = f.st.data.Electrodes;
   int runs = 0;
   ASSERT_TRUE(Getwindinv(f.st, host, 5, &runs));
-  EXPECT_EQ(runs, 4);
-  // (2, 5) in window 0 with one receiver, (2, 18) in none, (20, 22) from window 2 on.
-  EXPECT_EQ(host.records, (std::vector<int>{1, 0, 1, 1}));
-  EXPECT_EQ(host.receivers, (std::vector<int>{1, 0, 1, 1}));
+  // (2, 5) in window 0 with one receiver, (2, 18) in none, (20, 22) from window 2 on:
+  // window 1 holds nothing to invert and is said to be left out.
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(host.records, (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(host.receivers, (std::vector<int>{1, 1, 1}));
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0].rfind("1 of 4 windows hold no reading", 0), 0u)
+      << messages.Messages()[0];
   EXPECT_EQ(f.st.data.Sources.data(), before.data());
   EXPECT_EQ(f.st.data.Electrodes.data(), electrodesBefore.data());
   EXPECT_EQ(f.st.data.Sources[0].receivers.Length(), 2);
@@ -183,13 +192,44 @@ TEST(Getwindinv, RefusesAWindowThirdUnderOneColumnAndStopsOnAFailedWindow) {
   int runs = 0;
   EXPECT_FALSE(Getwindinv(f.st, host, 5, &runs));
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(messages.Messages().size(), 4u);
+  // The failed window, and window 1, which held nothing to invert.
+  ASSERT_EQ(messages.Messages().size(), 5u);
+  EXPECT_NE(messages.Messages()[3].find("failed"), std::string::npos) << messages.Messages()[3];
   EXPECT_EQ(f.st.data.Sources.data(), before.data());
   // A window third of one column (U <= 1) runs through without a division by zero.
   host.failAt = -1;
   EXPECT_TRUE(Getwindinv(f.st, host, 1, &runs));
   for (const auto& c : host.line.Values) EXPECT_TRUE(std::isfinite(c[0]));
   platform::InstallMessageHandler(previous);
+}
+
+// Wenner arrays of 3 m spacing (9 m long) at every metre of the line. Windows of 6 m hold
+// none: refused before any run, naming the shortest third whose every window holds a
+// reading. A failure of every window is said once, with the count.
+TEST(Getwindinv, AWindowNoArrayFitsIsRefusedAndARepeatedFailureIsSaidOnce) {
+  platform::ScriptedMessages messages;
+  platform::ScopedMessageHandler scope(messages);
+  LineFixture f;
+  f.st.data.Sources = Asource();
+  for (int a = 0; a + 9 <= 30; ++a) f.Add(a, a + 9, {{a + 3, a + 6}});
+  WindowRunner host;
+  host.st = &f.st;
+  host.line.XNodes = Nodes(30);
+  host.line.Values = Grid(30, 1, 10.0);
+  EXPECT_FALSE(Getwindinv(f.st, host, 2));
+  EXPECT_TRUE(host.spans.empty());
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0],
+            "No window of 3 x 2 m holds a reading: the shortest array of the line spans 9 m. The "
+            "shortest usable window third is 3 m.");
+
+  messages.Reset();
+  host.say = "The window's run failed.";
+  int runs = 0;
+  EXPECT_TRUE(Getwindinv(f.st, host, 3, &runs));
+  EXPECT_EQ(runs, 8);
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0], "The window's run failed.\n\nThis was the case in 8 windows.");
 }
 
 }  // namespace

@@ -202,6 +202,23 @@ TEST_F(TimeLapseWindowTest, LongLineRunIsOneScriptStepAndTheSectionKeepsItsSize)
   EXPECT_GT(section.width(), before.width());
 }
 
+// The example Wenner line (a = 5 to 25 m): windows of 3 x 3 m hold no array. One box says
+// so and names the shortest usable window third, and nothing runs.
+TEST_F(TimeLapseWindowTest, AWindowShorterThanEveryArrayIsRefusedAtTheBox) {
+  OpenExample("wenner_ip_flat.qvd");
+  TTModelSection2d& section = *form->TModelSection2d1;
+  const ararofdoubleM start = CopyDoubleMatrix(section.ValueLayers[0]);
+  messages.Reset();
+  messages.InputNext("3");
+  form->Longlineinversion1->trigger();
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0],
+            "No window of 3 x 3 m holds a reading: the shortest array of the line spans 15 m. "
+            "The shortest usable window third is 5 m.");
+  for (int c = 0; c < start.Length(); ++c)
+    EXPECT_EQ(section.ValueLayers[0][c].ToVector(), start[c].ToVector());
+}
+
 TEST_F(TimeLapseWindowTest, CancelOrAWindowThirdThatCannotCutTheLineChangesNothing) {
   OpenExample("dipole_dipole_topography.qvd");
   TTModelSection2d& section = *form->TModelSection2d1;
