@@ -343,7 +343,21 @@ int VolumeSourceColorIndex(double intensity, double smallest, double largest) {
 
 // ---- Inversions
 
-SPInversionResult InvertRedox(RedoxSettings& redox, SPPointList& points, const SPForward& forward) {
+double SPReadingsMisfit(const SPPointList& points) {
+  double sum = 0.0;
+  int n = 0;
+  for (const sppoint& p : points) {
+    if (p.observed == NoValue) continue;
+    sum += Residual(p) * Residual(p);
+    ++n;
+  }
+  return n > 0 ? std::sqrt(sum / n) : NoValue;
+}
+
+namespace {
+
+SPInversionResult RedoxSteps(RedoxSettings& redox, SPPointList& points, const SPForward& forward,
+                             SPMisfits& seen) {
   const std::vector<int> used = ObservedPoints(points);
   if (used.empty()) return SPInversionResult::NoReadings;
   std::vector<double*> free{&redox.RedoxA, &redox.RedoxC};
@@ -352,6 +366,7 @@ SPInversionResult InvertRedox(RedoxSettings& redox, SPPointList& points, const S
   std::vector<std::vector<double>> J(free.size());
   for (int iteration = 0; iteration < kIterations; ++iteration) {
     if (!ForwardAndResiduals(points, used, forward, r)) return SPInversionResult::ForwardFailed;
+    if (iteration == 0) seen.before = SPReadingsMisfit(points);
     for (std::size_t p = 0; p < free.size(); ++p)
       if (!Derivatives(*free[p], points, used, forward, J[p]))
         return SPInversionResult::ForwardFailed;
@@ -363,12 +378,14 @@ SPInversionResult InvertRedox(RedoxSettings& redox, SPPointList& points, const S
     const arofdoubleM step = DampedStep(J, r, nullptr);
     for (std::size_t p = 0; p < free.size(); ++p) *free[p] += step[static_cast<int>(p)];
   }
-  return forward(true) ? SPInversionResult::Done : SPInversionResult::ForwardFailed;
+  if (!forward(true)) return SPInversionResult::ForwardFailed;
+  seen.after = SPReadingsMisfit(points);
+  return SPInversionResult::Done;
 }
 
-SPInversionResult InvertVolumeSources(
+SPInversionResult VolumeSourceSteps(
     spsources& sources, SPPointList& points, const SPForward& forward,
-    const std::function<void(const spsources&, double, double)>& redraw) {
+    const std::function<void(const spsources&, double, double)>& redraw, SPMisfits& seen) {
   const std::vector<int> used = ObservedPoints(points);
   if (used.empty()) return SPInversionResult::NoReadings;
   const int n = sources.Length();
@@ -380,6 +397,7 @@ SPInversionResult InvertVolumeSources(
   std::vector<std::vector<double>> J(static_cast<std::size_t>(n));
   for (int iteration = 0; iteration < kIterations; ++iteration) {
     if (!ForwardAndResiduals(points, used, forward, r)) return SPInversionResult::ForwardFailed;
+    if (iteration == 0) seen.before = SPReadingsMisfit(points);
     for (int s = 0; s < n; ++s)
       if (!Derivatives(sources[s].strength, points, used, forward, J[static_cast<std::size_t>(s)]))
         return SPInversionResult::ForwardFailed;
@@ -397,7 +415,28 @@ SPInversionResult InvertVolumeSources(
     }
     if (redraw) redraw(sources, smallest, largest);
   }
-  return forward(true) ? SPInversionResult::Done : SPInversionResult::ForwardFailed;
+  if (!forward(true)) return SPInversionResult::ForwardFailed;
+  seen.after = SPReadingsMisfit(points);
+  return SPInversionResult::Done;
+}
+
+}  // namespace
+
+SPInversionResult InvertRedox(RedoxSettings& redox, SPPointList& points, const SPForward& forward,
+                              SPMisfits* misfits) {
+  SPMisfits seen;
+  const SPInversionResult result = RedoxSteps(redox, points, forward, seen);
+  if (misfits) *misfits = seen;
+  return result;
+}
+
+SPInversionResult InvertVolumeSources(
+    spsources& sources, SPPointList& points, const SPForward& forward,
+    const std::function<void(const spsources&, double, double)>& redraw, SPMisfits* misfits) {
+  SPMisfits seen;
+  const SPInversionResult result = VolumeSourceSteps(sources, points, forward, redraw, seen);
+  if (misfits) *misfits = seen;
+  return result;
 }
 
 }  // namespace qv

@@ -79,17 +79,35 @@ using SPForward = std::function<bool(bool draw)>;
 // so the run ended where it started: no inversion was done.
 enum class SPInversionResult { Done, NoReadings, ForwardFailed, Unchanged };
 
+// The root-mean-square difference of the observed and the calculated values over the
+// points with a reading (a point without a calculated value counts 0); NoValue without
+// readings.
+double SPReadingsMisfit(const SPPointList& points);
+// The misfit of an inversion's readings at its first forward run and after its last
+// one, in the readings' unit; NoValue where the run did not get there. It fell when it
+// came down by more than a thousandth: a run that starts at the best fit changes it by
+// rounding only.
+struct SPMisfits {
+  double before = NoValue;
+  double after = NoValue;
+  bool Fell() const {
+    return before != NoValue && after != NoValue && after < before * (1 - 1e-3);
+  }
+};
+
 // `InvertRedox`: ten damped Gauss-Newton steps on (A, C) for the linear function, (A, C,
 // B) for the exponential one, with derivatives by steps of 0.1. Points without an
 // observed value take no part; without any the inversion does not start. Readings that
 // none of the parameters moves end the run at once, with A, B and C as they were.
-SPInversionResult InvertRedox(RedoxSettings& redox, SPPointList& points, const SPForward& forward);
+SPInversionResult InvertRedox(RedoxSettings& redox, SPPointList& points, const SPForward& forward,
+                              SPMisfits* misfits = nullptr);
 
 // `InvertLaySp`'s iterations over `sources` (intensities from their current values):
 // ten damped steps, the damping spread to the neighbours; `redraw` after each with the
 // smallest and largest intensity. Unchanged, as above, when no source moves a reading.
 SPInversionResult InvertVolumeSources(
     spsources& sources, SPPointList& points, const SPForward& forward,
-    const std::function<void(const spsources&, double smallest, double largest)>& redraw);
+    const std::function<void(const spsources&, double smallest, double largest)>& redraw,
+    SPMisfits* misfits = nullptr);
 
 }  // namespace qv

@@ -295,9 +295,11 @@ void TSPMenus::InvertRedox() {
     return;
   }
   form_.ShowStatus(7, "Inversion in progress");
-  const SPInversionResult result = qv::InvertRedox(form_.methods.redox, form_.methods.SPPoints,
-                                                   [this](bool draw) { return CalcSPonly(draw); });
-  form_.ShowStatus(7, result == SPInversionResult::Done ? "Inversion done" : "");
+  SPMisfits misfits;
+  const SPInversionResult result =
+      qv::InvertRedox(form_.methods.redox, form_.methods.SPPoints,
+                      [this](bool draw) { return CalcSPonly(draw); }, &misfits);
+  ReportInversion("Invert redox factor", result, misfits);
   if (result == SPInversionResult::Unchanged)
     platform::ShowMessage(
         "Invert redox factor: the self-potential readings do not change with the redox "
@@ -336,16 +338,44 @@ void TSPMenus::InvertLaySp() {
     VolumeSourceSeries->SetChart(form_.PolygonChart1);
   }
   VolumeSourceMode = true;
+  SPMisfits misfits;
   const SPInversionResult result = InvertVolumeSources(
       sources, form_.methods.SPPoints, [this](bool draw) { return CalcSPonly(draw); },
-      [this](const spsources& s, double lo, double hi) { DrawVolumeSources(s, lo, hi); });
+      [this](const spsources& s, double lo, double hi) { DrawVolumeSources(s, lo, hi); },
+      &misfits);
   VolumeSourceMode = false;
-  form_.ShowStatus(7, result == SPInversionResult::Done ? "Inversion done" : "");
+  ReportInversion("Invert volume sources", result, misfits);
   if (result == SPInversionResult::Unchanged)
     platform::ShowMessage(
         "Invert volume sources: the self-potential readings do not change with the "
         "intensities of the sources. Nothing was changed.",
         platform::MessageKind::Warning);
+}
+
+void TSPMenus::ReportInversion(const char* what, SPInversionResult result,
+                               const SPMisfits& misfits) {
+  const auto misfit = [](double v) { return FormatValue(v, 2, true); };
+  if (result == SPInversionResult::ForwardFailed) {
+    form_.ShowStatus(7, "");
+    platform::ShowMessage(std::string(what) + ": a self-potential forward run failed; the "
+                                              "inversion stopped.",
+                          platform::MessageKind::Warning);
+    return;
+  }
+  if (result != SPInversionResult::Done) {
+    form_.ShowStatus(7, "");
+    return;
+  }
+  const std::string change = misfit(misfits.before) + " to " + misfit(misfits.after);
+  if (misfits.Fell()) {
+    form_.ShowStatus(7, "Inversion done: RMS misfit " + change);
+    return;
+  }
+  form_.ShowStatus(7, "Inversion did not lower the RMS misfit: " + change);
+  platform::ShowMessage(std::string(what) + ": the RMS misfit of the readings did not fall (" +
+                            change +
+                            "); the parameters are as the last step left them.",
+                        platform::MessageKind::Warning);
 }
 
 void TSPMenus::DrawVolumeSources(const spsources& sources, double smallest, double largest) {

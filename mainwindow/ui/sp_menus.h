@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/survey_records.h"
+#include "methods/self_potential_commands.h"
 
 // The main window's "Options > Self potential" commands: the self-potential readings
 // from a text file or from the resistivity data, the "Self potential data" window, the
@@ -83,6 +84,9 @@ class TSPMenus : public QObject {
   void DrawVolumeSources(const spsources& sources, double smallest, double largest);
   // The points fitted by the inversions: none with a message.
   bool HasReadings(const char* what) const;
+  // Status panel 7 after an inversion: the misfit before and after, "done" only when it
+  // fell; a run that did not lower it or could not be made says so in a message.
+  void ReportInversion(const char* what, SPInversionResult result, const SPMisfits& misfits);
   TMainForm& form_;
   bool running_ = false;  // a self-potential run is under way (its model forward too)
 };

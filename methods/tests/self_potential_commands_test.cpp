@@ -257,8 +257,15 @@ TEST(SPInversion, RedoxOfALinearSyntheticRecoversAAndCAndLeavesB) {
 
   RedoxSettings redox{0, 1.0, 17.0, 0.0};
   RedoxSynthetic run{redox, synthetic.points, synthetic.depth};
-  ASSERT_EQ(InvertRedox(redox, run.points, [&](bool d) { return run.Run(d); }),
+  SPMisfits misfits;
+  ASSERT_EQ(InvertRedox(redox, run.points, [&](bool d) { return run.Run(d); }, &misfits),
             SPInversionResult::Done);
+  // The RMS of the five readings at the start, (1, 0) against (2, 0.1): |z - 0.1| at
+  // z = 1, 3, 5, 7, 9.
+  EXPECT_NEAR(misfits.before, std::sqrt((0.81 + 8.41 + 24.01 + 47.61 + 79.21) / 5), 1e-9);
+  EXPECT_LT(misfits.after, 1e-3 * misfits.before);
+  EXPECT_EQ(misfits.after, SPReadingsMisfit(run.points));
+  EXPECT_TRUE(misfits.Fell());
   EXPECT_NEAR(redox.RedoxA, 2.0, 0.02);
   EXPECT_NEAR(redox.RedoxC, 0.1, 0.001);
   EXPECT_EQ(redox.RedoxB, 17.0);
@@ -323,6 +330,30 @@ TEST(SPInversion, ReadingsNoParameterMovesEndTheRunUnchanged) {
   spsources sources(2);
   EXPECT_EQ(InvertVolumeSources(sources, points, forward, {}), SPInversionResult::Unchanged);
   EXPECT_EQ(sources[0].strength, 0.0);
+}
+
+// The misfit after the run is that of its last forward run, whatever the steps did: a
+// last run that reads worse than the first is a misfit that did not fall.
+TEST(SPInversion, TheMisfitAfterIsTheLastRunsAndMayNotHaveFallen) {
+  SPPointList points(3);
+  for (sppoint& p : points) p.observed = 1.0;
+  int runs = 0;
+  RedoxSettings redox{0, 1.0, 30.0, 0.0};
+  auto forward = [&](bool) {
+    ++runs;
+    const bool last = runs == 10 * 3 + 1;
+    for (sppoint& p : points) p.calculated = last ? 3.0 : 0.5 + 0.01 * redox.RedoxA;
+    return true;
+  };
+  SPMisfits misfits;
+  EXPECT_EQ(InvertRedox(redox, points, forward, &misfits), SPInversionResult::Done);
+  EXPECT_NEAR(misfits.before, 0.49, 1e-12);
+  EXPECT_NEAR(misfits.after, 2.0, 1e-12);
+  EXPECT_FALSE(misfits.Fell());
+  // Unchanged by a thousandth or less is no fall either.
+  EXPECT_FALSE((SPMisfits{1.0, 0.9995}).Fell());
+  EXPECT_TRUE((SPMisfits{1.0, 0.99}).Fell());
+  EXPECT_FALSE(SPMisfits{}.Fell());
 }
 
 TEST(SPInversion, VolumeSourcesLowerTheMisfitOfALinearSynthetic) {

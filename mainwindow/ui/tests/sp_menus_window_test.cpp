@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -309,7 +310,8 @@ TEST_F(SPMenusWindow, AnElectronicBodyIsASourceAndTheRedoxInversionRecoversABC) 
   messages.Reset();
   menus->Invertredox1->trigger();
   EXPECT_TRUE(messages.Messages().empty());
-  EXPECT_EQ(form->StatusText(7), "Inversion done");
+  EXPECT_TRUE(form->StatusText(7).startsWith("Inversion done: RMS misfit "))
+      << form->StatusText(7).toStdString();
   EXPECT_NEAR(form->methods.redox.RedoxA, truth.RedoxA, 0.02 * truth.RedoxA);
   EXPECT_NEAR(form->methods.redox.RedoxB, truth.RedoxB, 0.02 * truth.RedoxB);
   EXPECT_NEAR(form->methods.redox.RedoxC, truth.RedoxC, 0.02 * std::abs(truth.RedoxC));
@@ -322,6 +324,96 @@ TEST_F(SPMenusWindow, AnElectronicBodyIsASourceAndTheRedoxInversionRecoversABC) 
   const platform::ChartTextDrawer* plain = platform::SetChartTextDrawer(&markup);
   QApplication::processEvents();
   EXPECT_TRUE(Window()->grab().toImage().save(QString(QV_BINARY_DIR) + "/sp-redox-fit.png"));
+  platform::SetChartTextDrawer(plain);
+}
+
+// The potential at the ground of line currents f_i at (x_i, z_i) below it, in a ground of
+// conductivity sigma whose surface passes no current (each source has its image above):
+// -(1/(π σ)) Σ f_i ln r_i, r_i the distance from (x, 0); a sum of f_i of 0 leaves no
+// constant to fix.
+double LineSourcesPotential(const std::vector<std::array<double, 3>>& sources, double sigma,
+                            double x) {
+  double v = 0.0;
+  for (const auto& [xi, zi, f] : sources) v += f * std::log(std::hypot(x - xi, zi));
+  return -v / (3.14159265358979323846 * sigma);
+}
+
+// An electronic body at x 30 to 40 m and z 2.9 to 7.6 m (the mesh lines nearest to 3 and
+// 7 m) in a 100 ohm m ground; readings against a base at 0 m. The linear redox function
+// puts U0 = C - A z on the nodes of the body's border; with C = A times their mean depth
+// the sources add up to no current. The forward follows the closed form of those line
+// sources, and its anomaly is symmetric about the body.
+TEST_F(SPMenusWindow, TheElectronicBodyFollowsTheLineSourcesAndTheMisfitIsShown) {
+  for (arofdoubleM& column : Section().ValueLayers[0])
+    for (double& v : column) v = 100.0;
+  form->flags.ModelChanged = true;
+  EnterPolygonMode();
+  constexpr int c0 = 12, c1 = 16, r0 = 4, r1 = 9;
+  AddBody(c0, c1, r0, r1, true);
+  const TTModelSection2d& s = Section();
+  ASSERT_EQ(s.XNodes[c0], 30.0);
+  ASSERT_EQ(s.XNodes[c1], 40.0);
+  std::string text = "x M N dV\n";
+  for (double x = 0; x <= 75; x += 2.5)
+    text += std::to_string(x) + " " + std::to_string(x) + " 0 0\n";
+  Load(text);
+  // The border nodes of the body's cells, with their depths.
+  std::vector<std::array<double, 3>> border;
+  double meanDepth = 0.0;
+  for (int a = c0; a <= c1; ++a)
+    for (int i = r0; i <= r1; ++i)
+      if (a == c0 || a == c1 || i == r0 || i == r1) {
+        border.push_back({s.XNodes[a], s.ZNodes[i], 0.0});
+        meanDepth += s.ZNodes[i];
+      }
+  meanDepth /= static_cast<double>(border.size());
+  auto closedForm = [&](double A) {
+    std::vector<std::array<double, 3>> sources = border;
+    for (auto& b : sources) b[2] = A * meanDepth - A * b[1];
+    std::vector<double> v;
+    for (const sppoint& p : form->methods.SPPoints)
+      v.push_back(LineSourcesPotential(sources, 0.01, p.mX) -
+                  LineSourcesPotential(sources, 0.01, p.nX));
+    return v;
+  };
+  form->methods.redox = RedoxSettings{0, 1.0, 30.0, meanDepth};
+  ASSERT_TRUE(menus->CalcSPonly(false));
+  const std::vector<double> closed = closedForm(1.0);
+  double largest = 0.0;
+  for (double v : closed) largest = std::max(largest, std::abs(v));
+  SPPointList& points = form->methods.SPPoints;
+  ASSERT_EQ(points.Length(), 31);
+  ASSERT_GT(largest, 100.0);
+  for (int k = 0; k < points.Length(); ++k) {
+    EXPECT_NEAR(points[k].calculated, closed[k], 0.04 * largest) << points[k].position;
+    // The body lies around 35 m: the points 2.5 k m to either side read the same.
+    const int mirror = 28 - k;
+    if (mirror >= 0 && mirror < points.Length()) {
+      EXPECT_NEAR(points[k].calculated, points[mirror].calculated, 1e-3 * largest) << k;
+    }
+  }
+
+  // Readings of that anomaly made twice as strong, fitted from (A, C) = (1, 0): the
+  // status gives the misfit of the readings before and after.
+  const std::vector<double> truth = closedForm(2.0);
+  for (int k = 0; k < points.Length(); ++k) points[k].observed = truth[static_cast<std::size_t>(k)];
+  form->methods.redox = RedoxSettings{0, 1.0, 30.0, 0.0};
+  ASSERT_TRUE(menus->CalcSPonly(false));
+  const double start = SPReadingsMisfit(points);
+  messages.Reset();
+  menus->Invertredox1->trigger();
+  EXPECT_TRUE(messages.Messages().empty()) << messages.Messages()[0];
+  const QString status = form->StatusText(7);
+  ASSERT_TRUE(status.startsWith("Inversion done: RMS misfit ")) << status.toStdString();
+  const double before = status.section(' ', 4, 4).toDouble();
+  const double after = status.section(' ', 6, 6).toDouble();
+  EXPECT_NEAR(before, start, 0.01);
+  EXPECT_NEAR(after, SPReadingsMisfit(points), 0.01);
+  EXPECT_LT(after, 0.1 * before) << status.toStdString();
+  MarkupTextDrawer markup;
+  const platform::ChartTextDrawer* plain = platform::SetChartTextDrawer(&markup);
+  QApplication::processEvents();
+  EXPECT_TRUE(Window()->grab().toImage().save(QString(QV_BINARY_DIR) + "/sp-electronic-body.png"));
   platform::SetChartTextDrawer(plain);
 }
 
