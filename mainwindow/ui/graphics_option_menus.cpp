@@ -140,6 +140,18 @@ void TGraphicsOptionMenus::Copypseudocolorstomodel1Click() {
     contour.FixedLevels = true;
   }
   form_.RefreshModelView();
+  // In polygon modelling the section lies under the polygon chart: the scale shows in the
+  // bodies coloured from it and in the colour bar drawn beside the chart.
+  TPolygonModeMenus* polygons = form_.PolygonModeMenus1;
+  if (!form_.PolygonChartVisible || !polygons) return;
+  polygons->RecolorPolygonsFromScale();
+  polygons->PolygonChart1->Invalidate();
+  const DisplayTicks& ticks = form_.kept.display.ticks;
+  if (!ticks.ColorsfromColorScale1 && !ticks.DisplayColorScale1)
+    platform::ShowMessage(
+        "The model's colour scale is now the data's. The polygons keep colours of their own: "
+        "Modeling > \"Colors from ColorScale\" gives them the scale's, \"Display ColorScale\" "
+        "draws the scale beside them.");
 }
 
 void TGraphicsOptionMenus::Setuserisolines1Click() {

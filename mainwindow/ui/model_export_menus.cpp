@@ -62,10 +62,6 @@ TModelExportMenus::TModelExportMenus(TMainForm& form) : QObject(&form), form_(fo
   ImportExport1 = SubMenu(options, "ImportExport1", "Import/Export");
   DrawinSurfer1 = AddItem(ImportExport1, "DrawinSurfer1", "Direct drawing in Surfer");
   ExportmodeltoSEGY1 = AddItem(ImportExport1, "ExportmodeltoSEGY1", "Export model to SEG-Y");
-  // The drawing is of the mesh model: neither the polygon nor the layered model.
-  connect(options, &QMenu::aboutToShow, this, [this] {
-    DrawinSurfer1->setEnabled(!form_.PolygonChartVisible && !form_.TModelSection2d1->LayeredMode);
-  });
   connect(DrawinSurfer1, &QAction::triggered, this, [this] { DrawinSurfer1Click(); });
   connect(ExportmodeltoSEGY1, &QAction::triggered, this, [this] { ExportmodeltoSEGY1Click(); });
 }

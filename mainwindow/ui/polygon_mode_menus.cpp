@@ -147,6 +147,10 @@ void TPolygonModeMenus::BuildMenu() {
   Loadpolygons1->setStatusTip("Load polygons from text file.");
   Removeallpolygons1 = item("Removeallpolygons1", "Remove all polygons", false,
                             &TPolygonModeMenus::Removeallpolygons1Click);
+  // Group 0 is the model's frame, which stays.
+  EnableWhen(Removeallpolygons1,
+             [this] { return PolygonChart1 && PolygonChart1->Model.polygons.Length() > 1; },
+             "The model holds no bodies, only its frame: there is nothing to remove.");
   Modeling1->addSeparator();
   Removebackground1 = item("Removebackground1", "Show background", false,
                            &TPolygonModeMenus::Removebackground1Click);
@@ -417,13 +421,15 @@ void TPolygonModeMenus::ColorsfromColorScale1Click() {
 }
 
 void TPolygonModeMenus::Removeallpolygons1Click() {
+  const bool bodies = PolygonChart1->Model.polygons.Length() > 1;
   // The removal is one state of the polygons' history, which the fresh frame would
   // otherwise start anew: undo brings the polygons back.
   const PolygonUndoRing history = PolygonChart1->UndoRing;
   ResetModelFromView();
   PolygonChart1->UndoRing = history;
   PolygonChart1->PushUndo();
-  form_.ShowStatus(7, "The polygons were removed: the model box holds only its frame.");
+  form_.ShowStatus(7, bodies ? "The polygons were removed: the model box holds only its frame."
+                             : "The model box was set anew: it held only its frame.");
 }
 
 void TPolygonModeMenus::RemovePolygonsOfOldModel() {

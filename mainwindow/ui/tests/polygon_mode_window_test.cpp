@@ -22,6 +22,7 @@
 #include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/inversion_menus.h"
 #include "mainwindow/ui/main_form_hosts.h"
+#include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/polygon_mode_menus.h"
 #include "mainwindow/ui/setup_form.h"
 #include "mainwindow/ui/sp_menus.h"
@@ -37,8 +38,10 @@
 #include "numeric/number_text.h"
 #include "platform/chart/chart_export.h"
 #include "presentation/ui/cad_output_form.h"
+#include "sections/grad_palette.h"
 #include "sections/ui/markup_text_drawer.h"
 #include "sections/ui/model_section.h"
+#include "sections/ui/pseudo_section.h"
 
 // Polygon modelling in the main window, driven as the user does: the mode button, the
 // "Modeling" menu, clicks on the chart, the files and the calculation.
@@ -355,6 +358,62 @@ TEST_F(PolygonModeWindow, ANewMeshKeepsThePolygonsThatFitIt) {
 }
 
 // "Program setup" in polygon modelling counts the polygons (the frame left out).
+// The menus opened as the user opens them, outer first.
+void OpenMenus(QMenuBar& bar, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    QMenu* menu = bar.findChild<QMenu*>(name);
+    ASSERT_NE(menu, nullptr) << name;
+    emit menu->aboutToShow();
+  }
+}
+
+// In polygon modelling: "Direct drawing in Surfer" is greyed with the reason (it contours
+// the mesh model); "Remove all polygons" is greyed while there is no body and removes one
+// that is there; "Copy pseudo colors to model" shows the data's colours in the bodies
+// coloured from the scale and says how to see them when neither of its ticks is on.
+TEST_F(PolygonModeWindow, ItsCommandsActOrSayWhyNot) {
+  Enter();
+  QMenuBar& bar = *form->menuBar();
+  OpenMenus(bar, {"Options1", "ImportExport1"});
+  QAction* surfer = bar.findChild<QAction*>("DrawinSurfer1");
+  EXPECT_FALSE(surfer->isEnabled());
+  EXPECT_NE(DisabledItemHint(*surfer).find("mesh mode"), std::string::npos);
+
+  OpenMenus(bar, {"Modeling1"});
+  QAction* remove = bar.findChild<QAction*>("Removeallpolygons1");
+  EXPECT_FALSE(remove->isEnabled());
+  EXPECT_NE(DisabledItemHint(*remove).find("no bodies"), std::string::npos);
+  AddMiddleBody(30.0);
+  OpenMenus(bar, {"Modeling1"});
+  ASSERT_TRUE(remove->isEnabled());
+  remove->trigger();
+  EXPECT_EQ(Chart().Model.polygons.Length(), 1);
+  EXPECT_TRUE(form->StatusText(7).startsWith("The polygons were removed"));
+
+  AddMiddleBody(30.0);
+  TPseudoSection2d& data = *form->PseudoSection2d1;
+  ApplyPalettePreset(data.ImagePalette, 2);
+  ASSERT_NE(Section().Palette.PaletteToString(), data.ImagePalette.PaletteToString());
+  OpenMenus(bar, {"Options1", "Graphics1"});
+  QAction* copy = bar.findChild<QAction*>("Copypseudocolorstomodel1");
+  ASSERT_TRUE(copy->isEnabled()) << DisabledItemHint(*copy);
+  messages.Reset();
+  copy->trigger();
+  EXPECT_EQ(Section().Palette.PaletteToString(), data.ImagePalette.PaletteToString());
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_NE(messages.Messages()[0].find("Colors from ColorScale"), std::string::npos);
+  // With the scale's colours the body takes the data's colour of its 30 ohm m.
+  Trigger("ColorsfromColorScale1");
+  ApplyPalettePreset(data.ImagePalette, 3);
+  messages.Reset();
+  copy->trigger();
+  EXPECT_TRUE(messages.Messages().empty());
+  const Polygon& body = Chart().Model.polygons[1][0];
+  EXPECT_EQ(std::get<std::int32_t>(body.params[polyparam::FillColor]),
+            std::int32_t{Section().ColorOfValue(30.0)});
+  EXPECT_EQ(Section().Palette.PaletteToString(), data.ImagePalette.PaletteToString());
+}
+
 TEST_F(PolygonModeWindow, ProgramSetupCountsThePolygons) {
   Enter();
   AddMiddleBody(5);
