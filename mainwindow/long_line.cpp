@@ -127,10 +127,9 @@ ReceiverSpans SpansOf(const Asource& sources, const elecarray& el) {
   for (const source& rec : sources)
     for (int r = 0; r < rec.receivers.Length(); ++r) {
       double lo = 1e300, hi = -1e300;
-      const bool placed =
-          take(rec.aIndex, lo, hi) && take(rec.bIndex, lo, hi) &&
-          take(r < rec.mIndex.Length() ? rec.mIndex[r] : NoElectrode, lo, hi) &&
-          take(r < rec.nIndex.Length() ? rec.nIndex[r] : NoElectrode, lo, hi);
+      const bool placed = take(rec.aIndex, lo, hi) && take(rec.bIndex, lo, hi) &&
+                          take(r < rec.mIndex.Length() ? rec.mIndex[r] : NoElectrode, lo, hi) &&
+                          take(r < rec.nIndex.Length() ? rec.nIndex[r] : NoElectrode, lo, hi);
       if (placed && lo <= hi) spans.emplace_back(lo, hi);
     }
   std::sort(spans.begin(), spans.end());
@@ -143,7 +142,8 @@ ReceiverSpans SpansOf(const Asource& sources, const elecarray& el) {
   }
   out.endsFrom.resize(spans.size());
   double least = 1e300;
-  for (std::size_t i = spans.size(); i-- > 0;) out.endsFrom[i] = least = std::min(least, spans[i].second);
+  for (std::size_t i = spans.size(); i-- > 0;)
+    out.endsFrom[i] = least = std::min(least, spans[i].second);
   return out;
 }
 
@@ -276,12 +276,14 @@ bool Getwindinv(MainState& st, LongLineHost& host, double W, int* windowsRun) {
   // A window that no array fits would be inverted without a single reading.
   const ReceiverSpans spans = SpansOf(st.data.Sources, st.data.Electrodes);
   if (spans.any && WindowsWithoutData(spans, x, W) == static_cast<int>(PlanWindows(x, W).size())) {
-    const double usable = ShortestUsableWindowThird(spans, x, std::max(spans.shortest / 3, narrowest));
-    platform::ShowMessage(
-        "No window of 3 x " + FormatValue(W, 0, true) + " m holds a reading: the shortest array "
-        "of the line spans " + FormatValue(spans.shortest, 0, true) +
-            " m. The shortest usable window third is " + FormatValue(usable, 0, true) + " m.",
-        platform::MessageKind::Warning);
+    const double usable =
+        ShortestUsableWindowThird(spans, x, std::max(spans.shortest / 3, narrowest));
+    platform::ShowMessage("No window of 3 x " + FormatValue(W, 0, true) +
+                              " m holds a reading: the shortest array of the line spans " +
+                              FormatValue(spans.shortest, 0, true) +
+                              " m. The shortest usable window third is " +
+                              FormatValue(usable, 0, true) + " m.",
+                          platform::MessageKind::Warning);
     return false;
   }
   const bool resistivity = st.view.ParamMode == 0;

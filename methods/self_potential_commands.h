@@ -90,9 +90,7 @@ double SPReadingsMisfit(const SPPointList& points);
 struct SPMisfits {
   double before = NoValue;
   double after = NoValue;
-  bool Fell() const {
-    return before != NoValue && after != NoValue && after < before * (1 - 1e-3);
-  }
+  bool Fell() const { return before != NoValue && after != NoValue && after < before * (1 - 1e-3); }
 };
 
 // `InvertRedox`: ten damped Gauss-Newton steps on (A, C) for the linear function, (A, C,

@@ -430,10 +430,10 @@ bool TakeReadStations(TEMData& fresh, const std::vector<PlanPoint>& mapPoints,
   SetupTEMStations(fresh, modelX, editor);
   if (fresh.TEMProfile.TEMStations.IsEmpty()) {
     message = source + ": no station is left to load: ";
-    message += modelX.IsEmpty() ? std::string("every one was unticked")
-                                : "they lie outside the model (x " + FormatValue(modelX[0], 0, true) +
-                                      " to " + FormatValue(modelX.back(), 0, true) +
-                                      " m) or were unticked";
+    message += modelX.IsEmpty()
+                   ? std::string("every one was unticked")
+                   : "they lie outside the model (x " + FormatValue(modelX[0], 0, true) + " to " +
+                         FormatValue(modelX.back(), 0, true) + " m) or were unticked";
     message += " in \"Stations positions\". The stations loaded before stay.";
     return false;
   }

@@ -23,7 +23,8 @@ void RepeatedMessages::Flush() {
   kept_.clear();
   for (const Kept& k : kept) {
     std::string text = k.text;
-    if (k.count > 1) text += "\n\nThis was the case in " + std::to_string(k.count) + " " + runs_ + ".";
+    if (k.count > 1)
+      text += "\n\nThis was the case in " + std::to_string(k.count) + " " + runs_ + ".";
     ShowMessage(text, k.kind);
   }
 }

@@ -141,14 +141,15 @@ void TMainForm::BindCommandStates() {
   when("Longlineinversion1", model, kNeedsModel);
   when("Setboundaries1", hasData, kNeedsData);
   // Options > Import/Export
-  for (const char* name :
-       {"Saveselection1", "Loadselection1", "Extract1d1", "Load1dlog1", "ExportmodeltoCAD1", "Model2"})
+  for (const char* name : {"Saveselection1", "Loadselection1", "Extract1d1", "Load1dlog1",
+                           "ExportmodeltoCAD1", "Model2"})
     when(name, model, kNeedsModel);
   // Surfer contours the mesh model: the polygon and the layered models are not one.
-  when("DrawinSurfer1",
-       [this, model] { return model() && !PolygonChartVisible && !TModelSection2d1->LayeredMode; },
-       "Contours the mesh model in Surfer: needs a model in mesh mode (leave polygon modelling "
-       "with Modeling > \"Exit from modeling mode\", the layered mode with \"Mesh mode\").");
+  when(
+      "DrawinSurfer1",
+      [this, model] { return model() && !PolygonChartVisible && !TModelSection2d1->LayeredMode; },
+      "Contours the mesh model in Surfer: needs a model in mesh mode (leave polygon modelling "
+      "with Modeling > \"Exit from modeling mode\", the layered mode with \"Mesh mode\").");
   when("Remove1", background, kNeedsBackground);
   // The polygon chart has no relief of its own.
   when("Createshadedmap1",

@@ -148,9 +148,10 @@ void TPolygonModeMenus::BuildMenu() {
   Removeallpolygons1 = item("Removeallpolygons1", "Remove all polygons", false,
                             &TPolygonModeMenus::Removeallpolygons1Click);
   // Group 0 is the model's frame, which stays.
-  EnableWhen(Removeallpolygons1,
-             [this] { return PolygonChart1 && PolygonChart1->Model.polygons.Length() > 1; },
-             "The model holds no bodies, only its frame: there is nothing to remove.");
+  EnableWhen(
+      Removeallpolygons1,
+      [this] { return PolygonChart1 && PolygonChart1->Model.polygons.Length() > 1; },
+      "The model holds no bodies, only its frame: there is nothing to remove.");
   Modeling1->addSeparator();
   Removebackground1 = item("Removebackground1", "Show background", false,
                            &TPolygonModeMenus::Removebackground1Click);

@@ -296,9 +296,9 @@ void TSPMenus::InvertRedox() {
   }
   form_.ShowStatus(7, "Inversion in progress");
   SPMisfits misfits;
-  const SPInversionResult result =
-      qv::InvertRedox(form_.methods.redox, form_.methods.SPPoints,
-                      [this](bool draw) { return CalcSPonly(draw); }, &misfits);
+  const SPInversionResult result = qv::InvertRedox(
+      form_.methods.redox, form_.methods.SPPoints, [this](bool draw) { return CalcSPonly(draw); },
+      &misfits);
   ReportInversion("Invert redox factor", result, misfits);
   if (result == SPInversionResult::Unchanged)
     platform::ShowMessage(
@@ -341,8 +341,7 @@ void TSPMenus::InvertLaySp() {
   SPMisfits misfits;
   const SPInversionResult result = InvertVolumeSources(
       sources, form_.methods.SPPoints, [this](bool draw) { return CalcSPonly(draw); },
-      [this](const spsources& s, double lo, double hi) { DrawVolumeSources(s, lo, hi); },
-      &misfits);
+      [this](const spsources& s, double lo, double hi) { DrawVolumeSources(s, lo, hi); }, &misfits);
   VolumeSourceMode = false;
   ReportInversion("Invert volume sources", result, misfits);
   if (result == SPInversionResult::Unchanged)
@@ -357,9 +356,9 @@ void TSPMenus::ReportInversion(const char* what, SPInversionResult result,
   const auto misfit = [](double v) { return FormatValue(v, 2, true); };
   if (result == SPInversionResult::ForwardFailed) {
     form_.ShowStatus(7, "");
-    platform::ShowMessage(std::string(what) + ": a self-potential forward run failed; the "
-                                              "inversion stopped.",
-                          platform::MessageKind::Warning);
+    platform::ShowMessage(
+        std::string(what) + ": a self-potential forward run failed; the inversion stopped.",
+        platform::MessageKind::Warning);
     return;
   }
   if (result != SPInversionResult::Done) {
@@ -373,8 +372,7 @@ void TSPMenus::ReportInversion(const char* what, SPInversionResult result,
   }
   form_.ShowStatus(7, "Inversion did not lower the RMS misfit: " + change);
   platform::ShowMessage(std::string(what) + ": the RMS misfit of the readings did not fall (" +
-                            change +
-                            "); the parameters are as the last step left them.",
+                            change + "); the parameters are as the last step left them.",
                         platform::MessageKind::Warning);
 }
 

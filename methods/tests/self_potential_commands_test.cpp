@@ -258,7 +258,8 @@ TEST(SPInversion, RedoxOfALinearSyntheticRecoversAAndCAndLeavesB) {
   RedoxSettings redox{0, 1.0, 17.0, 0.0};
   RedoxSynthetic run{redox, synthetic.points, synthetic.depth};
   SPMisfits misfits;
-  ASSERT_EQ(InvertRedox(redox, run.points, [&](bool d) { return run.Run(d); }, &misfits),
+  ASSERT_EQ(InvertRedox(
+                redox, run.points, [&](bool d) { return run.Run(d); }, &misfits),
             SPInversionResult::Done);
   // The RMS of the five readings at the start, (1, 0) against (2, 0.1): |z - 0.1| at
   // z = 1, 3, 5, 7, 9.

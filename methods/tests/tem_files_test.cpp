@@ -391,9 +391,9 @@ TEST(UsfReader, SoundingsAtMapPointsTakeTheirProjectedDistances) {
   LineProjection projection;
   TEMData data;
   std::string msg;
-  ASSERT_TRUE(ReadUsfFiles(
-      {Write(dir, "a.usf", usf("50, -20, 1")), Write(dir, "b.usf", usf("150, 10, 1"))}, data,
-      msg, arofdoubleM{0.0, 200.0}, {}, projection.Function()))
+  ASSERT_TRUE(
+      ReadUsfFiles({Write(dir, "a.usf", usf("50, -20, 1")), Write(dir, "b.usf", usf("150, 10, 1"))},
+                   data, msg, arofdoubleM{0.0, 200.0}, {}, projection.Function()))
       << msg;
   ASSERT_EQ(projection.calls, 1);
   ASSERT_EQ(projection.asked.size(), 2u);

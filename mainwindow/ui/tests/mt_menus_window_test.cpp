@@ -273,7 +273,8 @@ TEST_F(MTOverAHalfSpace, AnOpenWindowFollowsAJointInversion) {
   ASSERT_EQ(calculated.PointCount - 1, 25);
   for (int p = 1; p < calculated.PointCount; ++p)
     EXPECT_NEAR(calculated.Vertices[p].Value, 100.0, 5.0) << "point " << p;
-  EXPECT_TRUE(window->windowTitle().startsWith("MT data, error=")) << window->windowTitle().toStdString();
+  EXPECT_TRUE(window->windowTitle().startsWith("MT data, error="))
+      << window->windowTitle().toStdString();
   EXPECT_LT(CaptionError(), 5.0);
   MarkupTextDrawer markup;
   const platform::ChartTextDrawer* plain = platform::SetChartTextDrawer(&markup);

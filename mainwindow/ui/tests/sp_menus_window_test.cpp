@@ -1,4 +1,3 @@
-#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QImage>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include "platform/tests/test_paths.h"
 
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/polygon_mode_menus.h"

@@ -50,10 +50,12 @@ std::string TwoStations() {
   auto station = [](const std::string& title, const std::string& coords) {
     std::ostringstream text;
     text.precision(12);
-    text << "title " << title << "\n" << coords
+    text << "title " << title << "\n"
+         << coords
          << "\n3\n10 0\nside 100\n1 0\n3\n10 0\n10 0\n1\n0\n0\ndata follows\n"
             "sweep time(msec) u(uv) weight\n";
-    for (double t : kTDTimes) text << "1 " << 1000 * t << " " << SquareLoopLateTime(100, 100, t) << " 1\n";
+    for (double t : kTDTimes)
+      text << "1 " << 1000 * t << " " << SquareLoopLateTime(100, 100, t) << " 1\n";
     return text.str();
   };
   return "TEM3 time domain\n2\n" + station("A", "0 0") + station("B", "30 40");
@@ -65,10 +67,11 @@ std::string TwoStations() {
 std::complex<double> DipoleHz(double sigma, double r, double f) {
   constexpr double kPi = 3.14159265358979323846;
   const std::complex<double> i(0, 1);
-  const std::complex<double> k = std::sqrt(std::complex<double>(0, -2 * kPi * f * 4e-7 * kPi * sigma));
+  const std::complex<double> k =
+      std::sqrt(std::complex<double>(0, -2 * kPi * f * 4e-7 * kPi * sigma));
   const std::complex<double> k2 = k * k, k3 = k2 * k;
-  return (9.0 - (9.0 + 9.0 * i * k * r - 4.0 * k2 * r * r - i * k3 * r * r * r) *
-                    std::exp(-i * k * r)) /
+  return (9.0 -
+          (9.0 + 9.0 * i * k * r - 4.0 * k2 * r * r - i * k3 * r * r * r) * std::exp(-i * k * r)) /
          (2 * kPi * k2 * std::pow(r, 5));
 }
 
@@ -88,7 +91,9 @@ std::string FrequencyStations(double rho) {
   text.precision(12);
   text << "TEM3 freq\n2\n";
   for (const char* at : {"20", "50"}) {
-    text << "title S" << at << "\n" << at << "\n0\n0 0\ndipole\n1 0\n3\n" << kFDOffset << " 0\n"
+    text << "title S" << at << "\n"
+         << at << "\n0\n0 0\ndipole\n1 0\n3\n"
+         << kFDOffset << " 0\n"
          << kFDOffset << " 0\n0\ndata follows\nn period(sec) mod phase\n";
     int n = 1;
     for (double T : kFDPeriods) {
@@ -450,7 +455,8 @@ TEST_F(TEMOnALine, FrequencyDomainSoundingsShowModulusAndPhase) {
     const auto [dark, red] = CurvePixels(chart, picture);
     EXPECT_GT(dark, 200);
     EXPECT_GT(red, 200);
-    EXPECT_TRUE(window->windowTitle().startsWith("TDEM plot ")) << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->windowTitle().startsWith("TDEM plot "))
+        << window->windowTitle().toStdString();
     const double misfit = window->windowTitle().mid(10).section(' ', 0, 0).toDouble();
     EXPECT_LT(misfit, 10.0) << window->windowTitle().toStdString();
   };
