@@ -83,6 +83,31 @@ SceneDrawLists BuildDrawLists(const ViewerScene& scene, const SceneAxes& axes) {
   return lists;
 }
 
+std::string EmptySceneReason(const ViewerScene& scene, const SceneDrawLists& lists) {
+  if (!lists.SceneFaces.empty() || scene.Rows.size() < 2) return {};
+  bool ticked = false, holdsParameter = false, placed = false;
+  for (size_t r = 1; r < scene.Rows.size(); ++r) {
+    const fdata& row = scene.Rows[r];
+    if (!row.Visible) continue;
+    ticked = true;
+    if (static_cast<int>(row.Values.size()) <= scene.ActiveParam &&
+        row.ParamHigh < scene.ActiveParam)
+      continue;
+    holdsParameter = true;
+    placed = placed || RowIsDrawn(row, scene.ActiveParam);
+  }
+  if (!ticked) return "No section is shown: tick one in the column \"v\" of the page \"Lines\".";
+  if (!holdsParameter)
+    return std::string("No section shown holds the ") +
+           (scene.ActiveParam == 1 ? "polarizability" : "parameter chosen") +
+           ": choose \"Resistivity\" in the tool bar's list.";
+  if (!placed)
+    return "The sections shown cannot be placed: their lines have no length or their model "
+           "grids no cells that fit them.";
+  return "Every cell of the sections shown lies outside their cutting polygons: the main "
+         "window's Options > Cutting decides which part of the model is shown.";
+}
+
 namespace {
 
 // Selection in blocks of s keys, s blocks to a group: each step takes the smallest group

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "numeric/arrays.h"
@@ -71,6 +72,11 @@ bool IsCounterClockwise(const platform::ScreenPoint& q0, const platform::ScreenP
 // row 0, of the other rows the faces whose cell is visible. Face indices out of a row's
 // nodes are skipped.
 SceneDrawLists BuildDrawLists(const ViewerScene& scene, const SceneAxes& axes);
+
+// Why a scene of two or more rows draws no face, in a line for the user: no section is
+// ticked, none holds the parameter shown, none could be placed on its line, or every cell
+// lies outside the cutting polygons. Empty when there are faces to draw.
+std::string EmptySceneReason(const ViewerScene& scene, const SceneDrawLists& lists);
 
 // The face indices in ascending order of `keys`.
 std::vector<int> SortFacesByDistance(const std::vector<double>& keys);

@@ -16,7 +16,9 @@ struct CurrentLineInput {
   std::vector<double> ZNodes;
   double TopoCoefficient = 0.0;
   std::vector<PlanPoint> Cutting;       // the cutting polygon with its five frame points
-  double AxisOffset = 0.0;              // the model section's vertical axis offset
+  // Minus the elevation of the model section's depth 0 (0 without topography): the
+  // cutting polygon's z less this is an elevation, as the topography points are.
+  double AxisOffset = 0.0;
   std::vector<PlanPoint> GeoCoords;     // the line on the plan; empty: along X
   std::vector<std::string> ModelFiles;  // the main window's list of 3D model files
   std::string DataFolder;               // folder of the data file

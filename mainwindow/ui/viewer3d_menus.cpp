@@ -135,7 +135,10 @@ CurrentLineInput TViewer3DMenus::CurrentLine() const {
   in.ZNodes = Doubles(section.ZNodes);
   in.TopoCoefficient = section.TopoDecay;
   in.Cutting = PlanPoints(GetCuttingPolygon(form_, section, form_.Hosts()));
-  in.AxisOffset = form_.frame.VerticalLabelShift;
+  // The cutting polygon's z is an elevation above the section's depth 0, while the row's
+  // surface comes from the topography's own elevations: the polygon is lifted to them
+  // whatever the axis labels show ("Absolute coordinates").
+  in.AxisOffset = form_.raw.TopoPoints.Length() >= 2 ? -section.ReferenceElevation : 0.0;
   in.GeoCoords = PlanPoints(form_.raw.GeoCoords);
   const arofstrM& files = form_.kept.display.viewer3d.SectionNames;
   for (int i = 0; i < files.Length(); ++i) in.ModelFiles.push_back(files[i]);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "sections/grad_palette.h"
@@ -137,6 +138,36 @@ TEST(SceneLists, HiddenSliceAndCutCellsAreLeftOut) {
   EXPECT_EQ(both.SceneVertices.size(), 18u);
   ASSERT_EQ(both.SceneFaces.size(), 7u);
   EXPECT_EQ(both.SceneFaces[4].Vertices[0], 9);
+}
+
+// A scene that draws nothing says why: nothing ticked, no row of the parameter shown, no
+// row placed on its line, or every cell cut away.
+TEST(SceneLists, AnEmptySceneSaysWhy) {
+  const auto reason = [](const std::function<void(ViewerScene&)>& change) {
+    ViewerScene s;
+    fdata slice = TwoByTwoRow();
+    slice.Visible = false;
+    s.Rows = {slice, TwoByTwoRow()};
+    change(s);
+    return EmptySceneReason(s, BuildDrawLists(s, UnitAxes()));
+  };
+  EXPECT_EQ(reason([](ViewerScene&) {}), "");
+  EXPECT_NE(reason([](ViewerScene& s) { s.Rows[1].Visible = false; }).find("tick one"),
+            std::string::npos);
+  EXPECT_NE(reason([](ViewerScene& s) { s.ActiveParam = 1; }).find("polarizability"),
+            std::string::npos);
+  EXPECT_NE(reason([](ViewerScene& s) { s.Rows[1].Corners.clear(); }).find("cannot be placed"),
+            std::string::npos);
+  EXPECT_NE(reason([](ViewerScene& s) {
+              s.Rows[1].CellVisible.assign(4, false);
+            }).find("outside their cutting polygons"),
+            std::string::npos);
+  // A slice drawn alone is a view.
+  EXPECT_EQ(reason([](ViewerScene& s) {
+              s.Rows[0].Visible = true;
+              s.Rows[1].Visible = false;
+            }),
+            "");
 }
 
 TEST(SceneLists, FaceIndicesOutsideTheRowAreSkipped) {

@@ -186,6 +186,7 @@ void DrawSceneGL(QPainter& p, const ScenePicture& pic) {
   }
   const ViewerScene& scene = *pic.Scene;
   const SceneDrawLists lists = BuildDrawLists(scene, pic.Axes);
+  DrawEmptySceneReason(p, pic, lists);
   const platform::Frame3D frame = SceneFrame(pic.Axes);
   auto project = [&](double x, double y, double z) {
     return platform::Project(pic.View, frame, x, y, z);

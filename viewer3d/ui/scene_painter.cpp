@@ -52,11 +52,33 @@ void DrawAxesFrame(QPainter& p, const ScenePicture& pic) {
   label(at(0, -0.0, 0), value(bx.Min));
   label(at(f.Width, 0, 0), "X " + value(bx.Max));
   label(at(f.Width, 0, -f.Depth), "Y " + value(by.Max));
-  label(at(0, -f.Height, 0) - QPointF(30, 10), "Z " + value(bz.Inverted ? bz.Min : bz.Max));
-  label(at(0, 0, 0) - QPointF(30, 10), value(bz.Inverted ? bz.Max : bz.Min));
+  const std::array<double, 2> z = ZRangeLabels(bz);
+  label(at(0, -f.Height, 0) - QPointF(30, 10), "Z " + value(z[0]));
+  label(at(0, 0, 0) - QPointF(30, 10), value(z[1]));
 }
 
 }  // namespace
+
+std::array<double, 2> ZRangeLabels(const platform::Axis3D& z) {
+  const double top = z.Inverted ? z.Min : z.Max, bottom = z.Inverted ? z.Max : z.Min;
+  if (z.Logarithmic) return {top, bottom};
+  return {0.0 - top, 0.0 - bottom};
+}
+
+void DrawEmptySceneReason(QPainter& p, const ScenePicture& pic, const SceneDrawLists& lists) {
+  const QString reason = QString::fromStdString(EmptySceneReason(*pic.Scene, lists));
+  if (reason.isEmpty()) return;
+  // Above the frame, clear of the colour bar at the left.
+  const int left = pic.View.Width / 5;
+  const QRect room(left, 10, std::max(20, pic.View.Width - 2 * left), pic.View.Height / 3);
+  constexpr int kFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+  p.save();
+  const QRect box = p.boundingRect(room, kFlags, reason).adjusted(-4, -2, 4, 2);
+  p.fillRect(box, Qt::white);
+  p.setPen(Qt::black);
+  p.drawText(room, kFlags, reason);
+  p.restore();
+}
 
 platform::Frame3D SceneFrame(const SceneAxes& a) {
   return platform::Frame3D{static_cast<double>(a.Bottom.Length), static_cast<double>(a.Left.Length),
@@ -144,6 +166,7 @@ void DrawScene(QPainter& p, const ScenePicture& pic) {
   const ViewerScene& scene = *pic.Scene;
 
   const SceneDrawLists lists = BuildDrawLists(scene, pic.Axes);
+  DrawEmptySceneReason(p, pic, lists);
   const platform::Frame3D frame = FrameOf(pic.Axes);
   auto project = [&](double x, double y, double z) {
     return platform::Project(pic.View, frame, x, y, z);

@@ -46,6 +46,14 @@ bool DrawSceneBackground(QPainter& painter, const ScenePicture& picture);
 // The light a face of `normal` gets in the view turned by `rotationDegrees`: ambient
 // 35 %, the rest from the viewer and above.
 double FaceLight(const std::array<double, 3>& normal, int rotationDegrees);
+// The values the Z axis is labelled with at the top and the bottom of the frame. Its
+// coordinate is a depth (the ground at minus its elevation): a linear axis shows
+// elevations, so that a line with topography reads its heights; a logarithmic one (the
+// sections drawn without topography) shows depths.
+std::array<double, 2> ZRangeLabels(const platform::Axis3D& z);
+// Why nothing is drawn, in the middle of the view, when the scene has rows but no face.
+void DrawEmptySceneReason(QPainter& painter, const ScenePicture& picture,
+                          const SceneDrawLists& lists);
 // The canvas frame of the scene's axes.
 platform::Frame3D SceneFrame(const SceneAxes& axes);
 // The map picture laid on the bottom of the scene (the Z axis's maximum).

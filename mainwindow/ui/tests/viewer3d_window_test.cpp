@@ -3,8 +3,10 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include "platform/tests/test_paths.h"
@@ -13,6 +15,7 @@
 #include "mainwindow/project_file.h"
 #include "mainwindow/ui/tests/fake_map_client.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/view_option_menus.h"
 #include "mainwindow/ui/viewer3d_menus.h"
 #include "mainwindow/ui/window_registry.h"
 #include "modeltools/borehole_file.h"
@@ -21,6 +24,8 @@
 #include "sections/ui/model_section.h"
 #include "survey/ui/map_background.h"
 #include "survey/ui/utm_zone_window.h"
+#include "viewer3d/scene_draw_lists.h"
+#include "viewer3d/ui/scene_painter.h"
 #include "viewer3d/ui/sect3d_window.h"
 #include "viewer3d/ui/view3d_page.h"
 
@@ -37,6 +42,7 @@ struct Seen {
   QString picture;  // where the viewer's picture goes; empty: none
   std::int32_t zone = 0;
   std::int32_t zoneChosen = 0;  // the zone the user picks in the viewer; 0: none
+  QImage view3d;                // the "3D View" page as the user saw it
 };
 Seen seen;
 
@@ -55,7 +61,27 @@ void LookAtViewer(Tsect3dfrm& viewer) {
   viewer.show();
   QTest::qWait(50);
   viewer.grab().toImage().save(QString(QV_BINARY_DIR) + "/" + seen.picture);
+  // Then the page "3D View".
+  viewer.PageControl1->setCurrentWidget(viewer.PageControl1->widget(1));
+  QTest::qWait(50);
+  seen.view3d = viewer.View3DPage->grab().toImage();
+  QString page = seen.picture;
+  seen.view3d.save(QString(QV_BINARY_DIR) + "/" + page.replace(".png", "_3d.png"));
+  viewer.PageControl1->setCurrentIndex(0);
   viewer.hide();
+}
+
+// The pixels of the 3D page in colour (the sections' faces), the colour bar left out.
+int SectionPixels(const QImage& page, const QRect& colorBar) {
+  int n = 0;
+  const QRect bar = colorBar.adjusted(-5, -5, 60, 30);
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      if (bar.contains(x, y)) continue;
+      const QColor c = page.pixelColor(x, y);
+      n += std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()) > 40;
+    }
+  return n;
 }
 
 class Viewer3DWindow : public testing::MainFormTest {
@@ -240,6 +266,59 @@ TEST_F(Viewer3DWindow, TheAutomaticColourScaleComesBackWithTheProject) {
   EXPECT_FALSE(scaleSeen.automatic);
   EXPECT_EQ(scaleSeen.limits.Min, 2.0);
   EXPECT_EQ(scaleSeen.limits.Max, 500.0);
+}
+
+// The hill line after an inversion stands in the 3D view at its elevations, with the
+// "Absolute coordinates" labels of the main window or without them: the section's faces
+// are drawn (its cut lies where its ground is), and the Z axis reads the hilltop's
+// elevation at the top.
+class Viewer3DTopography : public Viewer3DWindow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Viewer3DTopography, TheHillLineIsDrawnAtItsElevations) {
+  Open("dipole_dipole_topography.qvd");
+  if (GetParam()) form->ViewOptionMenus1->Realtopocoordinates1->trigger();
+  ASSERT_EQ(form->view.AbsoluteCoordinates, GetParam());
+  form->inversion.IterNumb = 2;
+  form->abcToolbarButton1->click();
+  QTest::qWait(20);
+  ASSERT_TRUE(messages.Messages().empty());
+  seen.picture =
+      GetParam() ? "mainwindow_viewer3d_hill_absolute.png" : "mainwindow_viewer3d_hill.png";
+  FenceItem()->trigger();
+  ASSERT_EQ(seen.runs, 1);
+  Tsect3dfrm& viewer = form->Viewer3DMenus1->Viewer();
+  const fdata& row = viewer.Scene.Rows[1];
+  const int kept =
+      static_cast<int>(std::count(row.CellVisible.begin(), row.CellVisible.end(), true));
+  EXPECT_GT(kept, static_cast<int>(row.CellVisible.size()) / 2);
+  EXPECT_EQ(EmptySceneReason(viewer.Scene,
+                             BuildDrawLists(viewer.Scene, viewer.View3DPage->CurrentAxes())),
+            "");
+  EXPECT_GT(SectionPixels(seen.view3d, viewer.View3DPage->ColorBarRect), 5000);
+  // The hilltop is 105.93 m high, the model 4.1 m deep under the flanks at 100.01 m.
+  const std::array<double, 2> z = ZRangeLabels(viewer.View3DPage->CurrentAxes().Left);
+  EXPECT_NEAR(z[0], 105.93, 0.01);
+  EXPECT_NEAR(z[1], 100.01 - form->TModelSection2d1->ZNodes[form->TModelSection2d1->ZNodes.High()],
+              0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(LabelsOfTheMainWindow, Viewer3DTopography, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Absolute" : "Relative"; });
+
+// A line whose only section is unticked shows an empty frame and says why.
+TEST_F(Viewer3DWindow, AnEmptyViewSaysWhy) {
+  Open("wenner_ip_flat.qvd");
+  FenceItem()->trigger();
+  Tsect3dfrm& viewer = form->Viewer3DMenus1->Viewer();
+  ASSERT_NE(viewer.AdvStringGrid1->item(0, 6), nullptr);
+  viewer.AdvStringGrid1->item(0, 6)->setCheckState(Qt::Unchecked);
+  ASSERT_FALSE(viewer.Scene.Rows[1].Visible);
+  const std::string why = EmptySceneReason(
+      viewer.Scene, BuildDrawLists(viewer.Scene, viewer.View3DPage->CurrentAxes()));
+  EXPECT_NE(why.find("tick one"), std::string::npos) << why;
+  seen.picture = "mainwindow_viewer3d_unticked.png";
+  LookAtViewer(viewer);
+  EXPECT_EQ(SectionPixels(seen.view3d, viewer.View3DPage->ColorBarRect), 0);
 }
 
 int ImageTools(const platform::Chart& chart) {

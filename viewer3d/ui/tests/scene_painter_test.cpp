@@ -198,6 +198,20 @@ TEST(ScenePicture, OneRowDrawsNothing) {
   EXPECT_EQ(CountColoured(image, image.rect()), 0);
 }
 
+// The Z axis's depth coordinate reads as elevations on a linear axis (the ground of a
+// hill line at 105.9 m is drawn at -105.9), as depths on a logarithmic one.
+TEST(ScenePicture, ZLabelsAreElevationsOnALinearAxis) {
+  const std::array<double, 2> hill = ZRangeLabels(platform::Axis3D{-105.9, -95.9, false, true});
+  EXPECT_DOUBLE_EQ(hill[0], 105.9);
+  EXPECT_DOUBLE_EQ(hill[1], 95.9);
+  const std::array<double, 2> flat = ZRangeLabels(platform::Axis3D{0, 40, false, true});
+  EXPECT_FALSE(std::signbit(flat[0]));  // "0", not "-0"
+  EXPECT_DOUBLE_EQ(flat[1], -40);
+  const std::array<double, 2> log = ZRangeLabels(platform::Axis3D{0.5, 40, true, true});
+  EXPECT_DOUBLE_EQ(log[0], 0.5);
+  EXPECT_DOUBLE_EQ(log[1], 40);
+}
+
 // The page as the user drives it: wheel, right drags in and outside the colour bar,
 // the rotation timer.
 TEST(View3DPage, MouseWheelAndRotation) {
