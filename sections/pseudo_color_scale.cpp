@@ -48,6 +48,13 @@ void PseudoSectionData::ApplyLimitsInForce(double spread) {
       (UserMin > 0 || !LogScale)) {
     ScaleMax = UserMax;
     ScaleMin = UserMin;
+    // On the scale of a pane of one value, values that are one value here too say so.
+    const double size = std::max(std::fabs(AutoMin), std::fabs(AutoMax));
+    if (SharedScaleIsConstant && AutoMax >= AutoMin &&
+        AutoMax - AutoMin <= kConstantSpread * size) {
+      ConstantValues = true;
+      ConstantValue = (AutoMin + AutoMax) / 2;
+    }
   } else {
     ScaleMax = AutoMax;
     ScaleMin = AutoMin;
@@ -129,7 +136,8 @@ void PseudoSectionData::UpdateColorScaleLimits() {
   if (!(UserLimits && FixedLevels)) {
     // One value lies in the middle of the scale: with an odd count a level would run
     // through it, so the levels move half an interval.
-    const double shift = ConstantValues && LevelCount % 2 == 1 ? 0.5 : 0.0;
+    const double shift =
+        (ConstantValues || SharedScaleIsConstant) && LevelCount % 2 == 1 ? 0.5 : 0.0;
     for (int i = 0; i < LevelCount; ++i) {
       const double level = lo + (hi - lo) * (i + 1 - shift) / (LevelCount + 1);
       Levels[i] = logarithmic ? std::exp(level) : level;
@@ -158,6 +166,16 @@ void PseudoSectionData::UpdateColorScaleLimits() {
       }
     }
   }
+}
+
+void PseudoSectionData::ShareColorScaleOf(const PseudoSectionData& lead) {
+  UserMin = lead.ScaleMin;
+  UserMax = lead.ScaleMax;
+  UserLimits = true;
+  Levels = CopyDoubles(lead.Levels);
+  LevelCount = lead.LevelCount;
+  FixedLevels = lead.FixedLevels;
+  SharedScaleIsConstant = lead.ConstantValues;
 }
 
 std::int32_t PseudoSectionData::ColorOfValue(double value) const {

@@ -123,6 +123,10 @@ class PseudoSectionData {
   bool ConstantValues = false;
   double ConstantValue = 0.0;
   static constexpr double kConstantSpread = 1e-4;
+  // This pane draws on the colour scale of a pane of one value (ShareColorScaleOf): its
+  // levels keep half an interval off that value as the other pane's do, and values of
+  // its own that are one value show as such.
+  bool SharedScaleIsConstant = false;
   bool FixedLevels = false;  // only while Levels has exactly LevelCount entries
   bool LogScale = false;
   double ValueFactor = 1.0;  // multiplies values wherever they are shown as text
@@ -187,6 +191,10 @@ class PseudoSectionData {
   // Levels, interval and isoline colours from the limits in force; nudges point values
   // that lie on a level. Needs LevelCount > 0, three triangles and two points.
   void UpdateColorScaleLimits();
+  // This pane on the colour scale `lead` has in force (its range as the user's limits, a
+  // copy of its levels), so that equal values take equal colours in the two (the
+  // calculated pane beside the observed one).
+  void ShareColorScaleOf(const PseudoSectionData& lead);
   // The colour of the level interval holding the value (a value on a level takes the
   // interval below it); 0 without levels.
   std::int32_t ColorOfValue(double value) const;

@@ -271,14 +271,10 @@ void SyncCalculatedSection(MainState& st, MainPanes& panes) {
   upper.UpdateLayout();
   lower.LeftAxis().SetMinMax(upper.LeftAxis().Minimum(), upper.LeftAxis().Maximum());
   const int added = st.view.DataPlotType == 1 ? 0 : st.display.AddDataType;
+  lower.SharedScaleIsConstant = false;
   if (added == 0) {
     // Both panes on one colour scale.
-    lower.UserMin = upper.ScaleMin;
-    lower.UserMax = upper.ScaleMax;
-    lower.UserLimits = true;
-    lower.Levels = CopyDoubles(upper.Levels);
-    lower.LevelCount = upper.LevelCount;
-    lower.FixedLevels = upper.FixedLevels;
+    lower.ShareColorScaleOf(upper);
   } else if (added == 1) {
     lower.LogScale = false;
   } else {

@@ -28,8 +28,11 @@ void TPseudoSection2d::DrawColorBar(int x, int y, QPainter& canvas, const QStrin
     if (SmoothMode) {
       if (ImagePalette.ColorTable.Length() == 0)
         ImagePalette.ColorTable = ImagePalette.BuildColorTable(SectionTextureSize - 1);
+      // The value's place on the scale: the middle of its own, or where it lies on a
+      // scale it shares.
       const arofintM& table = ImagePalette.ColorTable;
-      if (!table.IsEmpty()) colour = platform::ToQColor(table[table.High() / 2]);
+      const int at = static_cast<int>(std::lround(TexCoordOfValue(ConstantValue) * table.High()));
+      if (!table.IsEmpty()) colour = platform::ToQColor(table[std::clamp(at, 0, table.High())]);
     }
     canvas.fillRect(QRect(x, y, width, height), colour);
     const QFont font = LabelFont.ToQFont();

@@ -228,6 +228,13 @@ TEST_F(MTOverAHalfSpace, TheForwardGivesTheHalfSpaceInBothModesAndTheCaptionFoll
     const double error = CaptionError();
     EXPECT_NEAR(error, 100.0 * sum / count, 0.1);
     EXPECT_LT(error, 2.0);
+    // The observed pane is one value; the response within 5 % of it takes its colour: no
+    // level of the shared scale runs through 100.
+    ASSERT_TRUE(window->PseudoSection2d1->ConstantValues);
+    const std::int32_t one = window->PseudoSection2d1->ColorOfValue(100.0);
+    for (int p = 1; p < calculated.PointCount; ++p)
+      EXPECT_EQ(calculated.ColorOfValue(calculated.Vertices[p].Value), one)
+          << calculated.Vertices[p].Value;
     // The phase: its own scale around 45 degrees, its own error in the caption.
     window->SpeedButton2->click();  // "f"
     EXPECT_FALSE(calculated.LogScale);
