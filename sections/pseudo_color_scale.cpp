@@ -48,10 +48,9 @@ void PseudoSectionData::ApplyLimitsInForce(double spread) {
       (UserMin > 0 || !LogScale)) {
     ScaleMax = UserMax;
     ScaleMin = UserMin;
-    // On the scale of a pane of one value, values that are one value here too say so.
+    // On another pane's scale, values that are one value here say so.
     const double size = std::max(std::fabs(AutoMin), std::fabs(AutoMax));
-    if (SharedScaleIsConstant && AutoMax >= AutoMin &&
-        AutoMax - AutoMin <= kConstantSpread * size) {
+    if (SharesColorScale && AutoMax >= AutoMin && AutoMax - AutoMin <= kConstantSpread * size) {
       ConstantValues = true;
       ConstantValue = (AutoMin + AutoMax) / 2;
     }
@@ -136,8 +135,9 @@ void PseudoSectionData::UpdateColorScaleLimits() {
   if (!(UserLimits && FixedLevels)) {
     // One value lies in the middle of the scale: with an odd count a level would run
     // through it, so the levels move half an interval.
-    const double shift =
-        (ConstantValues || SharedScaleIsConstant) && LevelCount % 2 == 1 ? 0.5 : 0.0;
+    // A pane on another's scale keeps that pane's levels.
+    const bool centred = SharesColorScale ? SharedScaleIsConstant : ConstantValues;
+    const double shift = centred && LevelCount % 2 == 1 ? 0.5 : 0.0;
     for (int i = 0; i < LevelCount; ++i) {
       const double level = lo + (hi - lo) * (i + 1 - shift) / (LevelCount + 1);
       Levels[i] = logarithmic ? std::exp(level) : level;
@@ -175,6 +175,7 @@ void PseudoSectionData::ShareColorScaleOf(const PseudoSectionData& lead) {
   Levels = CopyDoubles(lead.Levels);
   LevelCount = lead.LevelCount;
   FixedLevels = lead.FixedLevels;
+  SharesColorScale = true;
   SharedScaleIsConstant = lead.ConstantValues;
 }
 

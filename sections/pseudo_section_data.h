@@ -123,9 +123,10 @@ class PseudoSectionData {
   bool ConstantValues = false;
   double ConstantValue = 0.0;
   static constexpr double kConstantSpread = 1e-4;
-  // This pane draws on the colour scale of a pane of one value (ShareColorScaleOf): its
-  // levels keep half an interval off that value as the other pane's do, and values of
-  // its own that are one value show as such.
+  // This pane draws on another pane's colour scale (ShareColorScaleOf): values of its own
+  // that are one value show as such. When the other pane shows one value, the levels
+  // keep half an interval off it as that pane's do.
+  bool SharesColorScale = false;
   bool SharedScaleIsConstant = false;
   bool FixedLevels = false;  // only while Levels has exactly LevelCount entries
   bool LogScale = false;

@@ -84,6 +84,18 @@ double TDReceiverLevel(const MainState& state, const grpar& g) {
                                                                  : g.spacing;
 }
 
+std::pair<double, double> SharedPaneRange(double observedMin, double observedMax,
+                                          const std::vector<TDPanePoint>& calculated,
+                                          bool logarithmic) {
+  double lo = observedMin, hi = observedMax;
+  for (const TDPanePoint& p : calculated) {
+    if (logarithmic && !(p.value > 0.0)) continue;
+    lo = std::min(lo, p.value);
+    hi = std::max(hi, p.value);
+  }
+  return {lo, hi};
+}
+
 std::vector<TDPanePoint> CollectTDPanePoints(const MainState& state, const ResForwardInversTD& td,
                                              bool observed, TDPaneView view, int channel) {
   std::vector<TDPanePoint> points;

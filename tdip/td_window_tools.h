@@ -49,6 +49,14 @@ double TDReceiverLevel(const MainState& state, const grpar& receiver);
 std::vector<TDPanePoint> CollectTDPanePoints(const MainState& state, const ResForwardInversTD& td,
                                              bool observed, TDPaneView view, int channel);
 
+// The colour range the two data panes share: the observed pane's own range widened to
+// cover every calculated value, so that a response outside the observed values (that of
+// a start model without chargeability) is not painted beyond the scale's end. On a
+// logarithmic scale only positive values count.
+std::pair<double, double> SharedPaneRange(double observedMin, double observedMax,
+                                          const std::vector<TDPanePoint>& calculated,
+                                          bool logarithmic);
+
 // The receiver at a clicked point (x and level compared exactly). When the selected one
 // lies there the search starts after it and wraps around, so that repeated clicks step
 // through the receivers of one position. (record, receiver), or nothing.

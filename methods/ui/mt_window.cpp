@@ -114,6 +114,7 @@ void Tmtfrm::DrawMTSection(TPseudoSection2d& section, bool observed, int type) {
     section.UserMin = PseudoSection2d1->ScaleMin;
     section.UserMax = PseudoSection2d1->ScaleMax;
     section.UserLimits = true;
+    section.SharesColorScale = true;
     section.SharedScaleIsConstant = PseudoSection2d1->ConstantValues;
   }
   double xmin = 0, xmax = 0;

@@ -271,7 +271,7 @@ void SyncCalculatedSection(MainState& st, MainPanes& panes) {
   upper.UpdateLayout();
   lower.LeftAxis().SetMinMax(upper.LeftAxis().Minimum(), upper.LeftAxis().Maximum());
   const int added = st.view.DataPlotType == 1 ? 0 : st.display.AddDataType;
-  lower.SharedScaleIsConstant = false;
+  lower.SharesColorScale = lower.SharedScaleIsConstant = false;
   if (added == 0) {
     // Both panes on one colour scale.
     lower.ShareColorScaleOf(upper);

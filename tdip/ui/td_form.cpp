@@ -565,8 +565,9 @@ void TTDform::DrawTDData(bool observed) {
   const int oldCount = pane.PointCount;
   pane.PointCount = 1;
   const int channel = ShownChannel();
-  for (const TDPanePoint& p : CollectTDPanePoints(st, *TDInvers, observed, view, channel))
-    pane.AddPoint(p.x, p.level, p.value, false);
+  const std::vector<TDPanePoint> points =
+      CollectTDPanePoints(st, *TDInvers, observed, view, channel);
+  for (const TDPanePoint& p : points) pane.AddPoint(p.x, p.level, p.value, false);
   const arofchannelM& channels = st.raw.ChannelList;
   const int kind = channel >= 0 && channel < channels.Length() ? channels[channel].Kind : 2;
   const std::string name =
@@ -595,20 +596,21 @@ void TTDform::DrawTDData(bool observed) {
   pane.LogScale = view == TDPaneView::AppTau;
   pane.GridMode = false;
   if (!observed) {
-    // Both panes on one colour scale.
-    const TPseudoSection2d& upper = *PseudoSection2d5;
+    // Both panes on one colour scale, wide enough for the values of both.
+    TPseudoSection2d& upper = *PseudoSection2d5;
     pane.LogScale = upper.LogScale;
     upper.ImagePalette.AssignTo(pane.ImagePalette);
     upper.IsolinePalette.AssignTo(pane.IsolinePalette);
-    pane.UserMin = upper.ScaleMin;
-    pane.UserMax = upper.ScaleMax;
-    pane.UserLimits = true;
-    pane.Levels = CopyDoubles(upper.Levels);
-    pane.LevelCount = upper.LevelCount;
-    pane.FixedLevels = upper.FixedLevels;
+    ShareObservedScale(points);
+    pane.ShareColorScaleOf(upper);
   }
   // The points change with every channel and view: a new triangulation each time.
   pane.RebuildSection(true);
+  if (observed) {
+    observedMin_ = pane.ScaleMin;
+    observedMax_ = pane.ScaleMax;
+    observedConstant_ = pane.ConstantValues;
+  }
   if (pane.PointCount < 3) {
     pane.CornerSeries->Clear();
     pane.ImageTool->SetPicture(QImage());
@@ -617,6 +619,24 @@ void TTDform::DrawTDData(bool observed) {
   pane.RefreshPoints();
   if (pane.PointCount != oldCount) pane.LeftAxis().SetAutomatic(true);
   pane.Invalidate();
+}
+
+void TTDform::ShareObservedScale(const std::vector<TDPanePoint>& calculated) {
+  TPseudoSection2d& upper = *PseudoSection2d5;
+  // Limits the user set hold as they are.
+  if (upper.UserLimits || upper.PointCount < 3) return;
+  const auto [lo, hi] = SharedPaneRange(observedMin_, observedMax_, calculated, upper.LogScale);
+  const bool widened = lo < observedMin_ || hi > observedMax_;
+  if (upper.ScaleMin == lo && upper.ScaleMax == hi &&
+      upper.ConstantValues == (observedConstant_ && !widened))
+    return;
+  upper.ScaleMin = lo;
+  upper.ScaleMax = hi;
+  // A scale widened beyond one observed value is no longer that value's alone.
+  upper.ConstantValues = observedConstant_ && !widened;
+  upper.UpdateColorScaleLimits();
+  upper.RefreshPoints();
+  upper.Invalidate();
 }
 
 void TTDform::PaneClick(bool observed, int pointIndex) {

@@ -181,6 +181,11 @@ class TTDform : public QDialog {
   TDFormHost* host_ = nullptr;
   TDParamGrid paramGrid_;
   std::array<ararofdoubleM, 4> nodeGrids_;  // the node grids last drawn
+  // The observed pane's own colour range as its last drawing set it, which the
+  // calculated values widen for both panes.
+  double observedMin_ = 0.0, observedMax_ = 0.0;
+  bool observedConstant_ = false;
+  void ShareObservedScale(const std::vector<TDPanePoint>& calculated);
   bool running_ = false;
   int lastPage_ = 0;
 };

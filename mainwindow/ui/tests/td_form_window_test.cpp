@@ -1,11 +1,11 @@
-#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QComboBox>
 #include <cmath>
+#include <set>
+#include "platform/tests/test_paths.h"
 
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/td_form_link.h"
@@ -156,6 +156,68 @@ TEST_F(TDFormWindowTest, ForwardFillsTheCalculatedPaneOnTheExamplesWindows) {
     for (int x = plot.left() + 2; x < plot.right() - 2; x += 3)
       if (pane.pixelColor(x, y).saturation() > 60) ++coloured;
   EXPECT_GT(coloured, 50);
+  shownWindow->hide();
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The IP example in IP mode, "Full waveform inversion ", page "Data", "Forward" on the
+// start model (no chargeability, so a response of 0): the two panes keep one colour
+// scale, which now reaches the calculated values, so they are not painted beyond its
+// end; the observed values keep their own colours on it and the calculated pane names
+// its one value.
+TEST_F(TDFormWindowTest, TheStartModelsResponseLiesOnTheSharedScale) {
+  Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
+  form->resize(1100, 800);
+  form->show();
+  QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+  ASSERT_TRUE(opened.wait(60000));
+  form->SpeedButton7->click();  // IP
+  ASSERT_EQ(form->view.ParamMode, 1);
+  static TTDform* shownWindow;
+  shownWindow = nullptr;
+  TMainForm::ShowModalWindow = [](QWidget& w) {
+    auto* td = qobject_cast<TTDform*>(&w);
+    if (!td) return;
+    shownWindow = td;
+    td->resize(1100, 800);
+    td->show();
+    td->PageControl1->setCurrentIndex(2);
+    td->abcToolbarButton1->click();
+    QApplication::processEvents();
+  };
+  form->TimeLapseMenus1->Fullwaveforminversion1->trigger();
+  ASSERT_NE(shownWindow, nullptr);
+  TPseudoSection2d& observed = *shownWindow->PseudoSection2d5;
+  TPseudoSection2d& calculated = *shownWindow->PseudoSection2d6;
+  EXPECT_TRUE(
+      shownWindow->grab().save(QString(QV_BINARY_DIR) + "/td_window_start_model_forward.png"));
+  ASSERT_GT(calculated.PointCount - 1, 3);
+  double lowestObserved = 1e300;
+  for (int p = 1; p < observed.PointCount; ++p)
+    lowestObserved = std::min(lowestObserved, observed.Vertices[p].Value);
+  for (int p = 1; p < calculated.PointCount; ++p) {
+    const double v = calculated.Vertices[p].Value;
+    ASSERT_LT(v, lowestObserved);  // the start model's response lies below the readings
+    EXPECT_GE(v, calculated.ScaleMin);
+    EXPECT_LE(v, calculated.ScaleMax);
+    EXPECT_EQ(calculated.ColorOfValue(v), observed.ColorOfValue(v));
+  }
+  EXPECT_EQ(calculated.ScaleMin, observed.ScaleMin);
+  EXPECT_EQ(calculated.ScaleMax, observed.ScaleMax);
+  ASSERT_EQ(calculated.Levels.Length(), observed.Levels.Length());
+  for (int i = 0; i < observed.Levels.Length(); ++i)
+    EXPECT_EQ(calculated.Levels[i], observed.Levels[i]);
+  EXPECT_TRUE(calculated.ConstantValues);
+  // The readings still spread over several colours of the shared scale.
+  std::set<std::int32_t> colours;
+  for (int p = 1; p < observed.PointCount; ++p)
+    colours.insert(observed.ColorOfValue(observed.Vertices[p].Value));
+  EXPECT_GE(colours.size(), 4u);
   shownWindow->hide();
 }
 
