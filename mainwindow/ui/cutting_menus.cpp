@@ -14,11 +14,17 @@
 #include "mainwindow/ui/menu_tracking.h"
 #include "mainwindow/ui/overlay_menus.h"
 #include "numeric/number_text.h"
+#include "platform/messages.h"
 #include "presentation/cutting_commands.h"
+#include "sections/ui/model_section.h"
 
 namespace qv {
 
 namespace {
+
+constexpr const char* kSensitivityCutNeeds =
+    "The cut follows the sensitivity of the readings to the model: needs a survey and its "
+    "model (open a data file or create a survey first).";
 
 // The user cutting-polygon window edits the state's polygon while it is shown.
 void ShowUserCuttingWindow(TMainForm& form) {
@@ -62,6 +68,10 @@ TCuttingMenus::TCuttingMenus(TMainForm& form) : QObject(&form), form_(form) {
       {Completejacobien1, "The engine calculates the complete sensitivity matrix."},
   };
   for (const auto& [item, hint] : hints) item->setStatusTip(hint);
+  // The sensitivity is that of the survey's readings to the model: without both there is
+  // nothing to calculate it from.
+  EnableWhen(
+      Cutbysensitivity1, [this] { return SensitivityCutCanAct(); }, kSensitivityCutNeeds);
   connect(Cutting1, &QMenu::aboutToShow, this, [this] { Cutting1Click(); });
   auto bind = [this](QAction* item, void (TCuttingMenus::*handler)()) {
     connect(item, &QAction::triggered, this, [this, handler] {
@@ -112,7 +122,16 @@ void TCuttingMenus::Cuttingangle1Click() {
   qv::Cuttingangle1Click(form_.cut, form_.Hosts());
 }
 
+bool TCuttingMenus::SensitivityCutCanAct() const {
+  return form_.flags.HasModel && !form_.data.Sources.IsEmpty() &&
+         form_.TModelSection2d1->LastColumn >= 0;
+}
+
 void TCuttingMenus::Cutbysensitivity1Click() {
+  if (!SensitivityCutCanAct()) {
+    platform::ShowMessage(kSensitivityCutNeeds);
+    return;
+  }
   qv::Cutbysensitivity1Click(form_.cut, form_.Hosts());
 }
 

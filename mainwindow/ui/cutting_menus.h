@@ -36,7 +36,10 @@ class TCuttingMenus : public QObject {
   void Cutting1Click();  // the submenu opens: the ticks and the angle in its caption
   void Nocutting1Click();
   void Cuttingangle1Click();
+  // Without a survey and its model the item is greyed, and its handler (reached by the
+  // keyboard) says what it needs.
   void Cutbysensitivity1Click();
+  bool SensitivityCutCanAct() const;
   void Userdefined1Click();
   void Cuttingangle2Click();
   void Semitransparent1Click();
