@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 
 #include "numeric/number_text.h"
@@ -41,9 +42,7 @@ Tcrdfrm::Tcrdfrm(QWidget* parent) : QDialog(parent) {
   Grid->horizontalHeader()->hide();
   Grid->verticalHeader()->hide();
   layout->addWidget(Grid, 1);
-  connect(InsertButton, &QAction::triggered, this, [this] {
-    if (InsertTopography()) done(kInserted);
-  });
+  connect(InsertButton, &QAction::triggered, this, [this] { InsertButtonClick(); });
 }
 
 void Tcrdfrm::ShowTargetRows() {
@@ -106,6 +105,48 @@ QComboBox* Tcrdfrm::RoleBox(int gridColumn) const {
   return qobject_cast<QComboBox*>(Grid->cellWidget(0, gridColumn));
 }
 
+std::vector<CoordinateRole> Tcrdfrm::ChosenRoles() const {
+  std::vector<CoordinateRole> roles;
+  for (int c = kFirstFileColumn; c < Grid->columnCount(); ++c) {
+    const QComboBox* box = RoleBox(c);
+    roles.push_back(box ? static_cast<CoordinateRole>(box->currentIndex()) : CoordinateRole::None);
+  }
+  return roles;
+}
+
+std::string Tcrdfrm::MissingColumnRoles() const {
+  if (!CoordinateFileShown(File))
+    return "The file has fewer than three lines of numbers: there are no points to take the "
+           "topography from.";
+  const std::vector<CoordinateRole> roles = ChosenRoles();
+  const auto has = [&roles](CoordinateRole role) {
+    return std::find(roles.begin(), roles.end(), role) != roles.end();
+  };
+  const bool alt = has(CoordinateRole::Alt);
+  const bool position = has(CoordinateRole::Distance) || has(CoordinateRole::X);
+  if (alt && (position || !RowCountDiffers)) return {};
+  const std::string choose = "Choose the column roles in the header row: ";
+  const std::string altitude = "\"Alt\" for the column of the altitudes";
+  const std::string positions =
+      "\"Distance\" (along the line) or \"X\" (horizontal) for the column of the positions";
+  const std::string why = RowCountDiffers
+                              ? " The file has not one row per electrode, so its points are "
+                                "placed by their positions."
+                              : "";
+  if (!alt && RowCountDiffers && !position)
+    return choose + altitude + " and " + positions + "." + why;
+  if (!alt) return choose + altitude + ".";
+  return choose + positions + "." + why;
+}
+
+void Tcrdfrm::InsertButtonClick() {
+  if (const std::string missing = MissingColumnRoles(); !missing.empty()) {
+    platform::ShowMessage(missing, platform::MessageKind::Warning);
+    return;
+  }
+  if (InsertTopography()) done(kInserted);
+}
+
 bool Tcrdfrm::InsertTopography() {
   // The file as the grid shows it now: the user may have corrected cells.
   CoordinateFile shown = File;
@@ -115,12 +156,7 @@ bool Tcrdfrm::InsertTopography() {
         if (const QTableWidgetItem* item =
                 Grid->item(static_cast<int>(i) + 1, kFirstFileColumn + static_cast<int>(f)))
           shown.rows[i][f] = item->text().toStdString();
-  std::vector<CoordinateRole> roles;
-  for (int c = kFirstFileColumn; c < Grid->columnCount(); ++c) {
-    const QComboBox* box = RoleBox(c);
-    roles.push_back(box ? static_cast<CoordinateRole>(box->currentIndex()) : CoordinateRole::None);
-  }
-  return qv::InsertTopography(Rows, shown, roles, TopographyLine);
+  return qv::InsertTopography(Rows, shown, ChosenRoles(), TopographyLine);
 }
 
 }  // namespace qv

@@ -38,8 +38,18 @@ class Tcrdfrm : public QDialog {
   // naming it, and gives false.
   bool readlnf(const std::string& fileName);
   bool InsertTopography();
+  // "Insert topography" as the button runs it: with the column roles it needs (an "Alt"
+  // column, and with not one file row per target a "Distance" or "X" column too) the
+  // elevations are computed and the window closes with result 1; without them it says
+  // which roles to give and stays open.
+  void InsertButtonClick();
+  // What the roles chosen in the header lack for the file's rows; empty when nothing.
+  std::string MissingColumnRoles() const;
   // The role drop-down of a file column's header (grid column 3 onwards); nullptr else.
   QComboBox* RoleBox(int gridColumn) const;
+
+ private:
+  std::vector<CoordinateRole> ChosenRoles() const;
 };
 
 }  // namespace qv

@@ -35,13 +35,27 @@ TEST(CoordinatesWindow, RolesChosenInTheHeaderGiveTheElevations) {
   ASSERT_NE(window.RoleBox(3), nullptr);
   EXPECT_EQ(window.RoleBox(3)->currentText(), "None");
 
-  // Without an altitude column the button does nothing.
+  // Without an altitude column the button says which roles it needs and stays open;
+  // with the altitudes alone it still needs their positions (three points for four
+  // electrodes).
+  platform::ScriptedMessages messages;
+  platform::ScopedMessageHandler scoped{messages};
   window.open();
   window.InsertButton->trigger();
   EXPECT_TRUE(window.isVisible());
-  window.RoleBox(3)->setCurrentText("X");
   window.RoleBox(4)->setCurrentText("Alt");
   window.InsertButton->trigger();
+  EXPECT_TRUE(window.isVisible());
+  ASSERT_EQ(messages.Messages().size(), 2u);
+  EXPECT_NE(messages.Messages()[0].find("\"Alt\" for the column of the altitudes and"),
+            std::string::npos)
+      << messages.Messages()[0];
+  EXPECT_EQ(messages.Messages()[1].find("\"Alt\""), std::string::npos) << messages.Messages()[1];
+  EXPECT_NE(messages.Messages()[1].find("\"Distance\" (along the line) or \"X\""),
+            std::string::npos);
+  window.RoleBox(3)->setCurrentText("X");
+  window.InsertButton->trigger();
+  EXPECT_EQ(messages.Messages().size(), 2u);
   EXPECT_EQ(window.result(), Tcrdfrm::kInserted);
   EXPECT_EQ(window.Rows[2].elevation, 100);
   EXPECT_NEAR(window.Rows[3].elevation, 103.54, 0.005);
