@@ -286,10 +286,11 @@ void Tinfofrm::RunPreviewOf(QWidget* owner, const std::vector<PreviewPart>& part
     item.IsPicture = part.chart == nullptr;
   }
   for (PreviewItem& item : items) panel.Items.push_back(&item);
-  panel.OnBeforePictureDraw = [this, &panel](PreviewItem& item) {
+  panel.OnBeforePictureDraw = [this](PreviewItem& item) {
     if (item.ItemKind != kItemTable) return;
-    const PageRect r = panel.ItemRect(&item);
-    DrawTableItem(QSize(r.Width(), r.Height()), item);
+    // The rectangle it is drawn in: on the screen's page or on a saved one.
+    const PageRect& r = item.DrawnRect;
+    DrawTableItem(QSize(std::max(1, r.Width()), std::max(1, r.Height())), item);
   };
   // The table opens for editing from its item.
   panel.OnItemDoubleClick = [this](PreviewItem& item) {

@@ -1,14 +1,13 @@
 #include "presentation/ui/chart_preview.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -18,10 +17,13 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/chart/chart.h"
 #include "platform/file_replace.h"
@@ -322,14 +324,17 @@ void TChartPreview::PageMarginsChanged(bool disableProportional, const PageMargi
 }
 
 bool TChartPreview::SavePage(const QString& fileName) {
-  TeePreviewPanel1->repaint();
-  const PageRect paper = TeePreviewPanel1->PaperRect();
-  const QImage shot =
-      TeePreviewPanel1->grab(QRect(paper.left, paper.top, paper.Width(), paper.Height()))
-          .toImage()
-          .convertToFormat(QImage::Format_RGB32);
-  QImage page = shot;
-  const int dotsPerMetre = PixelsPerMetre(PreviewSettings().PreviewSaveDpi);
+  // The printer's page at the save resolution, not the page as small as the screen
+  // shows it: its texts can be read and printed.
+  const int dpi = std::max(1, PreviewSettings().PreviewSaveDpi);
+  const QSizeF inches = printer_->pageLayout().fullRect(QPageLayout::Inch).size();
+  QImage page = TeePreviewPanel1->RenderPage(inches, dpi);
+  if (page.isNull()) {
+    platform::ShowMessage("The page is too large to save at " + std::to_string(dpi) + " dpi.",
+                          platform::MessageKind::Error);
+    return false;
+  }
+  const int dotsPerMetre = PixelsPerMetre(dpi);
   page.setDotsPerMeterX(dotsPerMetre);
   page.setDotsPerMeterY(dotsPerMetre);
   QByteArray bytes;
@@ -340,8 +345,12 @@ bool TChartPreview::SavePage(const QString& fileName) {
     buffer.open(QIODevice::WriteOnly);
     if (!page.save(&buffer, "BMP")) return false;
   }
-  return platform::WriteFileReplacing(fileName.toStdString(),
-                                      std::string_view(bytes.constData(), size_t(bytes.size())));
+  if (platform::WriteFileReplacing(fileName.toStdString(),
+                                   std::string_view(bytes.constData(), size_t(bytes.size()))))
+    return true;
+  platform::ShowMessage("The page could not be written to " + fileName.toStdString() + ".",
+                        platform::MessageKind::Error);
+  return false;
 }
 
 void TChartPreview::SaveClicked() {

@@ -54,8 +54,9 @@ class TChartPreview : public QDialog {
   QPrinter& Printer() { return *printer_; }
   // Takes the current item's settings into the controls.
   void PrepareShow();
-  // The page's paper as shown, encoded as BMP or PNG by the extension, stamped with the
-  // save resolution, and written in one piece. False (with a message) when it fails.
+  // The printer's page drawn at the save resolution (TTeePreviewPanel::RenderPage),
+  // encoded as BMP or PNG by the extension, stamped with that resolution, and written in
+  // one piece. False (with a message) when it fails.
   bool SavePage(const QString& fileName);
   void ChoosePicture(int kind);
 

@@ -14,7 +14,9 @@
 
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_export.h"
+#include "platform/chart/chart_style.h"
 #include "platform/messages.h"
+#include "platform/picture_limits.h"
 #include "platform/settings_file.h"
 #include "sections/ui/picture_files.h"
 
@@ -29,13 +31,14 @@ QRect ToQRect(const PageRect& r) {
 // The bitmap size of a chart rendered for a rectangle: never smaller than the chart on
 // screen (a chart laid out in a rectangle smaller than its fonts and margins has no
 // room left for its data), with the rectangle's proportions; negative print detail
-// renders larger still, so the chart's fonts and lines come out finer once shrunk.
-QSize RenderSize(const PreviewItem& item, const QSize& target) {
+// (`withDetail`) renders larger still, so the chart's fonts and lines come out finer
+// once shrunk.
+QSize RenderSize(const PreviewItem& item, const QSize& target, bool withDetail = true) {
   double scale = 1.0;
   if (item.chart && target.width() > 0 && target.height() > 0)
     scale = std::max({1.0, double(item.chart->width()) / target.width(),
                       double(item.chart->height()) / target.height()});
-  scale *= 1.0 - std::clamp(item.PrintResolution, -100, 0) / 100.0;
+  if (withDetail) scale *= 1.0 - std::clamp(item.PrintResolution, -100, 0) / 100.0;
   return QSize(std::max(1, qRound(target.width() * scale)),
                std::max(1, qRound(target.height() * scale)));
 }
@@ -71,36 +74,61 @@ int TTeePreviewPanel::WhereIsCursor(int x, int y) const {
 }
 
 void TTeePreviewPanel::DrawItem(QPainter& painter, PreviewItem& item) {
-  PageRect r = ItemRect(&item);
+  DrawItemOn(painter, item, PaperRect(), false, 1.0);
+}
+
+void TTeePreviewPanel::DrawItemOn(QPainter& painter, PreviewItem& item, const PageRect& paper,
+                                  bool output, double pictureScale) {
+  PageRect r = qv::ItemRect(paper, item.PrintMargins);
   if (item.ItemKind == kItemPlaceholder && !item.Picture.isNull() && !item.StretchPicture) {
-    r.right = r.left + item.Picture.width();
-    r.bottom = r.top + item.Picture.height();
+    r.right = r.left + qRound(item.Picture.width() * pictureScale);
+    r.bottom = r.top + qRound(item.Picture.height() * pictureScale);
   }
   item.DrawnRect = r;
   const QRect rect = ToQRect(r);
   painter.save();
-  painter.setClipRect(item.IsPicture ? rect : ToQRect(PaperRect()).intersected(rect));
+  painter.setClipRect(item.IsPicture ? rect : ToQRect(paper).intersected(rect));
   if (item.IsPicture) {
     if (item.ItemKind != kItemPlaceholder) {
       if (OnBeforePictureDraw) OnBeforePictureDraw(item);
-      if (!item.Picture.isNull()) painter.drawImage(rect.topLeft(), item.Picture);
-    } else {
-      painter.setPen(Qt::black);
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRect(rect.adjusted(0, 0, -1, -1));
-      painter.drawText(rect, Qt::AlignCenter, QStringLiteral("pic"));
       if (!item.Picture.isNull()) {
-        if (item.StretchPicture)
+        if (output)
+          painter.drawImage(QRectF(rect.topLeft(), QSizeF(item.Picture.size())), item.Picture);
+        else
+          painter.drawImage(rect.topLeft(), item.Picture);
+      }
+    } else {
+      // On paper a placeholder shows its picture only: no frame and no "pic".
+      if (!output) {
+        painter.setPen(Qt::black);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        painter.drawText(rect, Qt::AlignCenter, QStringLiteral("pic"));
+      }
+      if (!item.Picture.isNull()) {
+        if (item.StretchPicture || output)
           painter.drawImage(rect, item.Picture);
         else
           painter.drawImage(rect.topLeft(), item.Picture);
       }
     }
-  } else if (ShowImage && item.chart && rect.width() > 0 && rect.height() > 0) {
+  } else if (output && item.chart && rect.width() > 0 && rect.height() > 0 &&
+             item.ItemKind != kItemBitmapChart && !AsBitmap) {
+    // As vectors, laid out for the rectangle: the painter's scale makes the texts and
+    // lines as large on paper as the chart's are on the screen.
     item.chart->SetPrinting(true);
-    const QImage image = platform::RenderChartImage(*item.chart, RenderSize(item, rect.size()));
+    item.chart->Draw(painter, rect);
     item.chart->SetPrinting(false);
-    if (SmoothBitmap)
+    item.chart->UpdateLayout();
+  } else if ((ShowImage || output) && item.chart && rect.width() > 0 && rect.height() > 0) {
+    item.chart->SetPrinting(true);
+    // On paper the texts keep their size: no finer detail that would shrink them.
+    const QImage image =
+        platform::RenderChartImage(*item.chart, RenderSize(item, rect.size(), !output));
+    item.chart->SetPrinting(false);
+    if (output)
+      painter.drawImage(QRectF(rect), image);  // the painter's scale keeps its pixels
+    else if (SmoothBitmap)
       painter.drawImage(rect.topLeft(),
                         image.scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     else
@@ -131,6 +159,34 @@ void TTeePreviewPanel::PrintItem(QPainter& painter, PreviewItem& item, const QRe
       platform::RenderChartImage(*item.chart, RenderSize(item, item.chart->size()));
   item.chart->SetPrinting(false);
   painter.drawImage(rect, image);
+}
+
+QImage TTeePreviewPanel::RenderPage(const QSizeF& pageInches, int dpi) {
+  // The paper in the screen's units (its pixels at the charts' resolution), drawn `scale`
+  // times larger.
+  const QSize logical(std::max(1, qRound(pageInches.width() * platform::kChartDpi)),
+                      std::max(1, qRound(pageInches.height() * platform::kChartDpi)));
+  const double scale = std::max(1, dpi) / platform::kChartDpi;
+  const QSize size(std::max(1, qRound(logical.width() * scale)),
+                   std::max(1, qRound(logical.height() * scale)));
+  if (!platform::PictureSizeAllowed(size.width(), size.height())) return {};
+  QImage page(size, QImage::Format_RGB32);
+  if (page.isNull()) return page;
+  page.fill(PaperColor);
+  const PageRect paper{0, 0, logical.width(), logical.height()};
+  const PageRect shown = PaperRect();
+  const double pictureScale = shown.Width() > 0 ? double(paper.Width()) / shown.Width() : 1.0;
+  {
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.scale(scale, scale);
+    for (auto it = Items.rbegin(); it != Items.rend(); ++it)
+      DrawItemOn(painter, **it, paper, true, pictureScale);
+  }
+  // The items' rectangles and pictures are the screen's again at the next repaint.
+  update();
+  return page;
 }
 
 bool TTeePreviewPanel::Print(QPrinter& printer) {

@@ -103,6 +103,12 @@ class TTeePreviewPanel : public QWidget {
   int WhereIsCursor(int x, int y) const;
   void DrawItem(QPainter& painter, PreviewItem& item);
   void PrintItem(QPainter& painter, PreviewItem& item, const QRect& rect) const;
+  // The page as a picture `dpi` dots per inch large, for a page `pageInches` large (the
+  // printer's): the items laid out as on the screen, charts drawn as vectors (as
+  // bitmaps for bitmap items or with "Smooth"), so that their texts keep their size on
+  // paper. Pictures are asked for at the item's size on paper at the screen's
+  // resolution (DrawnRect during OnBeforePictureDraw) and drawn scaled to it.
+  QImage RenderPage(const QSizeF& pageInches, int dpi);
   // False, with nothing printed, when the page has no items or the printer fails.
   bool Print(QPrinter& printer);
   // Puts the pending picture into its item; a request without a picture leaves the
@@ -121,6 +127,11 @@ class TTeePreviewPanel : public QWidget {
 
  private:
   void SetCursorFor(int mode);
+  // An item in its rectangle of `paper`: the screen's page (`output` false, with the
+  // placeholders' frames) or a page drawn for output, `pictureScale` times the screen's
+  // paper (the size of a picture shown at its own size).
+  void DrawItemOn(QPainter& painter, PreviewItem& item, const PageRect& paper, bool output,
+                  double pictureScale);
   void SetItemMargins(PreviewItem& item, const PageRect& rect);
 
   PageRect dragRect_;

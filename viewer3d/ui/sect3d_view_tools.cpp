@@ -199,8 +199,9 @@ void Tsect3dfrm::ShowPrintPreview() {
   table.PrintProportional = false;
   table.PrintMargins = PageMargins{1, 85, 1, 1};
   panel.Items = {&scene, &table};
-  panel.OnBeforePictureDraw = [this, &panel, &scene](PreviewItem& item) {
-    const PageRect r = panel.ItemRect(&item);
+  panel.OnBeforePictureDraw = [this, &scene](PreviewItem& item) {
+    // The rectangle it is drawn in: on the screen's page or on a saved one.
+    const PageRect& r = item.DrawnRect;
     const QSize size(std::max(1, r.Width()), std::max(1, r.Height()));
     if (&item == &scene) {
       // At print detail -100 the scene is drawn at twice the size and shrunk smoothly.

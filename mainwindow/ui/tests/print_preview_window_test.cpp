@@ -2,14 +2,16 @@
 // menu: the page holds every chart at the size the page gives it, with its data, model
 // and colour bar drawn; "Save" writes that page.
 
-#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QImage>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTest>
 #include <set>
 #include <string>
 #include <vector>
+#include "platform/tests/test_paths.h"
 
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"
@@ -29,6 +31,7 @@ struct SeenPage {
   std::vector<QRect> charts;  // in the page's pixels
   std::vector<std::string> names;
   bool maximised = false;
+  QSizeF pageInches;
 };
 SeenPage seen;
 std::string pageName = "print_preview_page";
@@ -42,12 +45,13 @@ void LookAndSave(TChartPreview& preview) {
   ASSERT_TRUE(preview.SavePage(file));
   seen.page.load(file);
   seen.maximised = preview.windowState() & Qt::WindowMaximized;
-  const PageRect paper = preview.TeePreviewPanel1->PaperRect();
+  seen.pageInches = preview.Printer().pageLayout().fullRect(QPageLayout::Inch).size();
+  // The items lie on the saved page by their margins, as on the screen's page.
+  const PageRect paper{0, 0, seen.page.width(), seen.page.height()};
   for (const PreviewItem* item : preview.TeePreviewPanel1->Items) {
     if (!item->chart) continue;
-    const PageRect& r = item->DrawnRect;
-    seen.charts.push_back(QRect(QPoint(r.left - paper.left, r.top - paper.top),
-                                QPoint(r.right - paper.left - 1, r.bottom - paper.top - 1)));
+    const PageRect r = ItemRect(paper, item->PrintMargins);
+    seen.charts.push_back(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
     seen.names.push_back(item->chart->objectName().toStdString());
   }
   preview.close();
@@ -102,6 +106,10 @@ class PrintPreviewWindow : public testing::MainFormTest {
   // Every chart of the page is as large as the page made it and holds coloured data.
   void ExpectChartsDrawn(size_t count) {
     ASSERT_FALSE(seen.page.isNull());
+    // The page is saved at the save resolution (300 dots per inch), large enough to
+    // print and to read its texts.
+    EXPECT_NEAR(seen.page.width(), seen.pageInches.width() * 300, 2);
+    EXPECT_NEAR(seen.page.height(), seen.pageInches.height() * 300, 2);
     ASSERT_EQ(seen.charts.size(), count);
     for (size_t i = 0; i < seen.charts.size(); ++i) {
       SCOPED_TRACE(seen.names[i]);

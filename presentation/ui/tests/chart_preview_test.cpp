@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -73,8 +74,22 @@ TEST_F(ChartPreviewTest, SavedPagesArePngOrBmpWithTheSaveResolution) {
   EXPECT_EQ(reader.format(), "bmp");
   const QImage image = reader.read();
   EXPECT_EQ(image.dotsPerMeterX(), 11811);
+  // The printer's page at 300 dots per inch, far larger than the page on the screen.
+  const QSizeF inches = preview.Printer().pageLayout().fullRect(QPageLayout::Inch).size();
+  EXPECT_NEAR(image.width(), inches.width() * 300, 2);
+  EXPECT_NEAR(image.height(), inches.height() * 300, 2);
   const PageRect paper = preview.TeePreviewPanel1->PaperRect();
-  EXPECT_EQ(image.size(), QSize(paper.Width(), paper.Height()));
+  EXPECT_GT(image.width(), 4 * paper.Width());
+  // The chart lies in its margins on the saved page as on the screen's.
+  const QRect inside(image.width() * 15 / 100, image.height() * 15 / 100, image.width() * 7 / 10,
+                     image.height() * 7 / 10);
+  int ink = 0;
+  for (int y = inside.top(); y < inside.bottom(); y += 4)
+    for (int x = inside.left(); x < inside.right(); x += 4) ink += qGray(image.pixel(x, y)) < 128;
+  EXPECT_GT(ink, 50);
+  int outside = 0;
+  for (int x = 0; x < image.width(); x += 4) outside += qGray(image.pixel(x, 5)) < 250;
+  EXPECT_EQ(outside, 0);
   // Only the finished file is there: no temporary under the final name or beside it.
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }

@@ -535,6 +535,18 @@ TEST(ViewerWindow, PrintPreviewShowsTheViewAndTheInformation) {
         coloured += std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()) > 60;
       }
     EXPECT_GT(coloured, view.width() * view.height() / 20);
+    // "Save": the page at the save resolution, the view and the table on it.
+    const QString saved = QString(QV_BINARY_DIR) + "/3d-print-page.png";
+    ASSERT_TRUE(preview.SavePage(saved));
+    const QImage onPaper(saved);
+    EXPECT_GT(onPaper.width(), 3 * page.width());
+    int colouredOnPaper = 0;
+    for (int y = 0; y < onPaper.height(); y += 8)
+      for (int x = 0; x < onPaper.width(); x += 8) {
+        const QColor c = onPaper.pixelColor(x, y);
+        colouredOnPaper += std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()) > 60;
+      }
+    EXPECT_GT(colouredOnPaper, 2000);
     preview.hide();
   };
   f.window.ComboBox1->setVisible(true);
