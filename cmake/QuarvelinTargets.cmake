@@ -78,3 +78,19 @@ include([==[${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
+
+# Runs the test program <target> as the CTest test <name> under a virtual X server of its
+# own (scripts/with-virtual-display.sh) with Mesa's software renderer, for the tests that
+# need OpenGL; they skip where no context can be made.
+function(qv_virtual_display_test target name)
+  add_test(NAME ${name}
+           COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-virtual-display.sh $<TARGET_FILE:${target}>
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set(environment "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1")
+  if(QUARVELIN_SANITIZE)
+    # The X keyboard library's strndup of a length-bounded key name trips the strict
+    # string checks of the sanitizer run in that library; the other checks stay on.
+    list(APPEND environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+endfunction()

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/tests/view3d_pixels.h"
 #include "mainwindow/ui/viewer3d_menus.h"
 #include "platform/ui/gl_render.h"
 #include "viewer3d/ui/scene_gl.h"
@@ -46,19 +47,6 @@ void LookAtTheViewThroughOpenGL(Tsect3dfrm& viewer) {
   viewer.hide();
 }
 
-// The pixels in colour (the sections' faces), the colour bar left out.
-int SectionPixels(const QImage& page, const QRect& colorBar) {
-  int n = 0;
-  const QRect bar = colorBar.adjusted(-5, -5, 60, 30);
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x) {
-      if (bar.contains(x, y)) continue;
-      const QColor c = page.pixelColor(x, y);
-      n += std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()) > 40;
-    }
-  return n;
-}
-
 class FenceOpenGL : public testing::MainFormTest {
  protected:
   void SetUp() override {
@@ -92,8 +80,8 @@ TEST_F(FenceOpenGL, TheHillLineIsDrawnThroughOpenGL) {
   EXPECT_TRUE(seenGL.shown.save(QString(QV_BINARY_DIR) + "/mainwindow_viewer3d_hill_gl.png"));
   EXPECT_TRUE(
       seenGL.framebuffer.save(QString(QV_BINARY_DIR) + "/mainwindow_viewer3d_hill_fbo.png"));
-  EXPECT_GT(SectionPixels(seenGL.shown, seenGL.colorBar), 5000);
-  EXPECT_GT(SectionPixels(seenGL.framebuffer, seenGL.colorBar), 5000);
+  EXPECT_GT(testing::View3DSectionPixels(seenGL.shown, seenGL.colorBar), 5000);
+  EXPECT_GT(testing::View3DSectionPixels(seenGL.framebuffer, seenGL.colorBar), 5000);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
@@ -5,7 +6,6 @@
 #include <fstream>
 #include <map>
 #include <vector>
-#include "platform/tests/test_paths.h"
 
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "platform/chart/chart_text.h"
@@ -124,25 +124,9 @@ TEST_F(ConstantDataWindow, AHalfSpacesReadingsShowOneColour) {
   // Every coloured pixel is the one colour, but for the smoothed edges of the section,
   // where it is blended a little with the white around it; a layer would be another
   // colour of the scale, far from it.
-  std::map<QRgb, int> colours;
-  std::vector<QColor> pixels;
-  for (int y = plot.top() + 2; y < plot.bottom() - 2; ++y)
-    for (int x = plot.left() + 2; x < plot.right() - 2; ++x) {
-      const QColor c = picture.pixelColor(x, y);
-      if (c.saturation() > 100 && c.value() > 100) {
-        ++colours[c.rgb()];
-        pixels.push_back(c);
-      }
-    }
-  ASSERT_GT(pixels.size(), 1000u);
-  const QColor one(std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) {
-                     return a.second < b.second;
-                   })->first);
-  const auto near = [&one](const QColor& c) {
-    return std::abs(c.red() - one.red()) <= 16 && std::abs(c.green() - one.green()) <= 16 &&
-           std::abs(c.blue() - one.blue()) <= 16;
-  };
-  EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), near), 0.99 * pixels.size());
+  const OneColour one = CommonestColour(picture, plot);
+  ASSERT_GT(one.pixels, 1000u);
+  EXPECT_GT(one.share, 0.99);
   platform::SetChartTextDrawer(plain);
 }
 

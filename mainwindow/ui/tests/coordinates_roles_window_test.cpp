@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
@@ -7,7 +8,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-#include "platform/tests/test_paths.h"
 
 #include "mainwindow/ui/data_edit_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"

@@ -1,8 +1,8 @@
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
-#include "platform/tests/test_paths.h"
 
 #include "mainwindow/ui/cutting_menus.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"

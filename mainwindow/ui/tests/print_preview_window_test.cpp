@@ -2,6 +2,7 @@
 // menu: the page holds every chart at the size the page gives it, with its data, model
 // and colour bar drawn; "Save" writes that page.
 
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QImage>
 #include <QPageLayout>
@@ -11,7 +12,6 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "platform/tests/test_paths.h"
 
 #include "mainwindow/ui/tests/main_form_fixture.h"
 #include "mainwindow/ui/window_registry.h"

@@ -1,3 +1,4 @@
+#include "platform/tests/test_paths.h"
 #include <QAction>
 #include <QComboBox>
 #include <QSignalSpy>
@@ -5,7 +6,6 @@
 #include <QToolButton>
 #include <cmath>
 #include <set>
-#include "platform/tests/test_paths.h"
 
 #include "engine/res_forward_invers.h"
 #include "mainwindow/ui/td_form_link.h"
@@ -37,15 +37,19 @@ class TDFormWindowTest : public testing::MainFormTest {
     DestroyProgramWindows();
     ClearWindowFactories();
   }
+  // The IP example opened from the command line.
+  void OpenExample() {
+    Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
+    form->resize(1100, 800);
+    form->show();
+    QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
+    ASSERT_TRUE(opened.wait(60000));
+  }
   void (*keptModal_)(QWidget&) = nullptr;
 };
 
 TEST_F(TDFormWindowTest, OpensOnTheDecaysAndAHalfSpaceGivesOneDecayEverywhere) {
-  Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
-  form->resize(1100, 800);
-  form->show();
-  QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
-  ASSERT_TRUE(opened.wait(60000));
+  ASSERT_NO_FATAL_FAILURE(OpenExample());
   // The line's readings get a DC channel and two windows.
   timelapsrec dc, w1, w2;
   dc.Kind = w1.Kind = w2.Kind = channelkind::IPWindow;
@@ -123,11 +127,7 @@ namespace {
 // The example's own windows, the window opened as the user opens it, "Forward problem"
 // pressed: the calculated pane shows the calculated decays.
 TEST_F(TDFormWindowTest, ForwardFillsTheCalculatedPaneOnTheExamplesWindows) {
-  Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
-  form->resize(1100, 800);
-  form->show();
-  QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
-  ASSERT_TRUE(opened.wait(60000));
+  ASSERT_NO_FATAL_FAILURE(OpenExample());
   static TTDform* shownWindow;
   shownWindow = nullptr;
   TMainForm::ShowModalWindow = [](QWidget& w) {
@@ -171,11 +171,7 @@ namespace {
 // end; the observed values keep their own colours on it and the calculated pane names
 // its one value.
 TEST_F(TDFormWindowTest, TheStartModelsResponseLiesOnTheSharedScale) {
-  Create({}, {std::string(QV_SOURCE_DIR) + "/examples/wenner_ip_flat.qvd"});
-  form->resize(1100, 800);
-  form->show();
-  QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
-  ASSERT_TRUE(opened.wait(60000));
+  ASSERT_NO_FATAL_FAILURE(OpenExample());
   form->SpeedButton7->click();  // IP
   ASSERT_EQ(form->view.ParamMode, 1);
   static TTDform* shownWindow;

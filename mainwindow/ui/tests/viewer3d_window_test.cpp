@@ -15,6 +15,7 @@
 #include "mainwindow/project_file.h"
 #include "mainwindow/ui/tests/fake_map_client.h"
 #include "mainwindow/ui/tests/main_form_fixture.h"
+#include "mainwindow/ui/tests/view3d_pixels.h"
 #include "mainwindow/ui/view_option_menus.h"
 #include "mainwindow/ui/viewer3d_menus.h"
 #include "mainwindow/ui/window_registry.h"
@@ -69,19 +70,6 @@ void LookAtViewer(Tsect3dfrm& viewer) {
   seen.view3d.save(QString(QV_BINARY_DIR) + "/" + page.replace(".png", "_3d.png"));
   viewer.PageControl1->setCurrentIndex(0);
   viewer.hide();
-}
-
-// The pixels of the 3D page in colour (the sections' faces), the colour bar left out.
-int SectionPixels(const QImage& page, const QRect& colorBar) {
-  int n = 0;
-  const QRect bar = colorBar.adjusted(-5, -5, 60, 30);
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x) {
-      if (bar.contains(x, y)) continue;
-      const QColor c = page.pixelColor(x, y);
-      n += std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()) > 40;
-    }
-  return n;
 }
 
 class Viewer3DWindow : public testing::MainFormTest {
@@ -294,7 +282,7 @@ TEST_P(Viewer3DTopography, TheHillLineIsDrawnAtItsElevations) {
   EXPECT_EQ(EmptySceneReason(viewer.Scene,
                              BuildDrawLists(viewer.Scene, viewer.View3DPage->CurrentAxes())),
             "");
-  EXPECT_GT(SectionPixels(seen.view3d, viewer.View3DPage->ColorBarRect), 5000);
+  EXPECT_GT(testing::View3DSectionPixels(seen.view3d, viewer.View3DPage->ColorBarRect), 5000);
   // The hilltop is 105.93 m high, the model 4.1 m deep under the flanks at 100.01 m.
   const std::array<double, 2> z = ZRangeLabels(viewer.View3DPage->CurrentAxes().Left);
   EXPECT_NEAR(z[0], 105.93, 0.01);
@@ -318,7 +306,7 @@ TEST_F(Viewer3DWindow, AnEmptyViewSaysWhy) {
   EXPECT_NE(why.find("tick one"), std::string::npos) << why;
   seen.picture = "mainwindow_viewer3d_unticked.png";
   LookAtViewer(viewer);
-  EXPECT_EQ(SectionPixels(seen.view3d, viewer.View3DPage->ColorBarRect), 0);
+  EXPECT_EQ(testing::View3DSectionPixels(seen.view3d, viewer.View3DPage->ColorBarRect), 0);
 }
 
 int ImageTools(const platform::Chart& chart) {
