@@ -45,6 +45,29 @@ class TDFormWindowTest : public testing::MainFormTest {
     QSignalSpy opened(form.get(), &TMainForm::CommandLineOpenDone);
     ASSERT_TRUE(opened.wait(60000));
   }
+  // "Full waveform inversion " as the user opens it, the page "Data", "Forward problem"
+  // pressed `presses` times (the second on the next channel); the window shown, or null.
+  TTDform* ForwardOnTheDataPage(int presses) {
+    static TTDform* shown;
+    static int times;
+    shown = nullptr;
+    times = presses;
+    TMainForm::ShowModalWindow = [](QWidget& w) {
+      auto* td = qobject_cast<TTDform*>(&w);
+      if (!td) return;
+      shown = td;
+      td->resize(1100, 800);
+      td->show();
+      td->PageControl1->setCurrentIndex(2);
+      for (int k = 0; k < times; ++k) {
+        if (k > 0) td->ComboBox1->setCurrentIndex(k);
+        td->abcToolbarButton1->click();
+      }
+      QApplication::processEvents();
+    };
+    form->TimeLapseMenus1->Fullwaveforminversion1->trigger();
+    return shown;
+  }
   void (*keptModal_)(QWidget&) = nullptr;
 };
 
@@ -128,22 +151,8 @@ namespace {
 // pressed: the calculated pane shows the calculated decays.
 TEST_F(TDFormWindowTest, ForwardFillsTheCalculatedPaneOnTheExamplesWindows) {
   ASSERT_NO_FATAL_FAILURE(OpenExample());
-  static TTDform* shownWindow;
-  shownWindow = nullptr;
-  TMainForm::ShowModalWindow = [](QWidget& w) {
-    auto* td = qobject_cast<TTDform*>(&w);
-    if (!td) return;
-    shownWindow = td;
-    td->resize(1100, 800);
-    td->show();
-    td->PageControl1->setCurrentIndex(2);
-    // Twice: the second run takes the fast preparation.
-    td->abcToolbarButton1->click();
-    td->ComboBox1->setCurrentIndex(1);
-    td->abcToolbarButton1->click();
-    QApplication::processEvents();
-  };
-  form->TimeLapseMenus1->Fullwaveforminversion1->trigger();
+  // Twice: the second run takes the fast preparation.
+  TTDform* shownWindow = ForwardOnTheDataPage(2);
   ASSERT_NE(shownWindow, nullptr);
   TPseudoSection2d& calculated = *shownWindow->PseudoSection2d6;
   const QImage pane = calculated.grab().toImage();
@@ -174,19 +183,7 @@ TEST_F(TDFormWindowTest, TheStartModelsResponseLiesOnTheSharedScale) {
   ASSERT_NO_FATAL_FAILURE(OpenExample());
   form->SpeedButton7->click();  // IP
   ASSERT_EQ(form->view.ParamMode, 1);
-  static TTDform* shownWindow;
-  shownWindow = nullptr;
-  TMainForm::ShowModalWindow = [](QWidget& w) {
-    auto* td = qobject_cast<TTDform*>(&w);
-    if (!td) return;
-    shownWindow = td;
-    td->resize(1100, 800);
-    td->show();
-    td->PageControl1->setCurrentIndex(2);
-    td->abcToolbarButton1->click();
-    QApplication::processEvents();
-  };
-  form->TimeLapseMenus1->Fullwaveforminversion1->trigger();
+  TTDform* shownWindow = ForwardOnTheDataPage(1);
   ASSERT_NE(shownWindow, nullptr);
   TPseudoSection2d& observed = *shownWindow->PseudoSection2d5;
   TPseudoSection2d& calculated = *shownWindow->PseudoSection2d6;
