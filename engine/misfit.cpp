@@ -2,13 +2,12 @@
 #include <cmath>
 
 #include "engine/res_forward_invers.h"
+#include "numeric/relative_misfit.h"
 
 // The misfit of each datum, their mean (the "RMS" the program shows, not a root of
 // squares) and the mean misfit per electrode.
 namespace qv {
 namespace {
-
-constexpr double kTiny = 1e-8;  // keeps the relative misfit of two zeros finite
 
 // The receiver's slots that the misfits read all exist.
 bool HasReceiver(const source& s, int j) {
@@ -18,11 +17,6 @@ bool HasReceiver(const source& s, int j) {
 
 bool Usable(double observed) {
   return observed != NoValue && std::isfinite(observed);
-}
-
-double Relative(double observed, double calculated) {
-  return std::abs(observed - calculated) /
-         std::max({std::abs(observed), std::abs(calculated), kTiny});
 }
 
 }  // namespace
@@ -52,10 +46,10 @@ double ResForwardInvers::DatumMisfit(bool percent, int s, int j) const {
   const double w = active && rec.resObs[j] != NoValue ? rec.weight[j] : 0.0;
   if (ip) {
     if (!percent) return std::abs(rec.appObs[j] - rec.appCalc[j]);
-    return Relative(rec.appObs[j], rec.appCalc[j]) * w;
+    return RelativeMisfit(rec.appObs[j], rec.appCalc[j]) * w;
   }
-  if (!fitResistance) return Relative(rec.appObs[j], rec.appCalc[j]) * w;
-  double misfit = Relative(rec.resObs[j], rec.dvCalc[j]) * w;
+  if (!fitResistance) return RelativeMisfit(rec.appObs[j], rec.appCalc[j]) * w;
+  double misfit = RelativeMisfit(rec.resObs[j], rec.dvCalc[j]) * w;
   // A resistance of the wrong sign is half as bad as its size says.
   if ((rec.resObs[j] < 0.0) != (rec.dvCalc[j] < 0.0)) misfit /= 2.0;
   return misfit;

@@ -2,23 +2,24 @@
 
 #include <cmath>
 
+#include "numeric/cole_cole.h"
+
 namespace qv::engine64::td {
 
 namespace {
-constexpr double kChargeShift = 0.001;
 constexpr double kLn10Engine = 2.302585;  // the engines' constant, not the full ln 10
 }  // namespace
 
 double ToParamTD(int kind, double x) {
-  return std::log(kind == KindCharge ? x + kChargeShift : x);
+  return ColeColeLogParam(kind, x);
 }
 
 double FromParamTD(int kind, double p) {
-  return kind == KindCharge ? std::exp(p) - kChargeShift : std::exp(p);
+  return ColeColeFromLogParam(kind, p);
 }
 
 double ParamSlopeTD(int kind, double x) {
-  return kind == KindCharge ? x + kChargeShift : x;
+  return ColeColeLogParamSlope(kind, x);
 }
 
 double DataTransformTD(double d, double offset, double scale) {
