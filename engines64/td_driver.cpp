@@ -17,7 +17,7 @@
 #include "engines64/td_resp_writer.h"
 #include "engines64/td_sensitivity.h"
 #include "engines64/td_transforms.h"
-#include "numeric/number_text.h"
+#include "numeric/relative_misfit.h"
 #include "numeric/robust_weights.h"
 
 namespace qv::engine64::td {
@@ -27,7 +27,7 @@ namespace {
 constexpr double kTwoWindowsShare = 2.0;
 
 std::string IterText(const StateTD& st) {
-  return std::to_string(st.IterationNumber) + " RMS " + RmsTextTD(st.CurrentRMS);
+  return std::to_string(st.IterationNumber) + " " + MisfitFigure(st.FitMisfit);
 }
 
 void WriteResult(StateTD& st) {
@@ -244,11 +244,14 @@ void Iterate(StateTD& st) {
                                " is not a finite number");
     const double before = st.CurrentRMS;
     st.CurrentRMS = misfit;
+    // The figure shown and the one the target measures is the data misfit in percent, as
+    // the program shows its own run's and sets the target, not the objective.
+    st.FitMisfit = FitMisfitTD(st);
     StatusTD(st, "Done... Iter " + IterText(st));
     WriteResult(st);
     if (!st.OptimizeSmoothing)
       st.SmoothingFactor = NextSmoothingFactorTD(st.SmoothingFactor, st.SmoothingDecrease);
-    if (st.UseMinRMS && st.CurrentRMS < st.MinRMS) return;
+    if (st.UseMinRMS && st.FitMisfit < st.MinRMS) return;
     if (st.UseIterationLimit) {
       if (st.IterationNumber >= st.IterationLimit) return;
       continue;
@@ -278,10 +281,6 @@ bool StopCheckTD(StateTD& st) {
   return st.StopFlag;
 }
 
-std::string RmsTextTD(double rms) {
-  return FormatValue(rms, 1, true);
-}
-
 void StatusTD(const StateTD& st, const std::string& text) {
   if (st.Out) PrintStatus(*st.Out, text);
 }
@@ -294,7 +293,7 @@ bool PrepareRunTD(StateTD& st) {
   st.ConstraintTopRow = st.ConstraintOption;
   BuildParamElementsTD(st);
   if (FrequencyDomainTD(st)) st.UseDCData = false;
-  st.CurrentRMS = kNoValue;
+  st.CurrentRMS = st.FitMisfit = kNoValue;
   st.StopFlag = false;
   AllocateForwardArraysTD(st);
   if (st.DataRowCount == 0 || st.ParamCount == 0) {

@@ -11,10 +11,6 @@ namespace qv::engine64::td {
 // StopFlag := "stop.tmp" exists in the engine folder (the file is left in place).
 bool StopCheckTD(StateTD& st);
 
-// The objective as the status lines show it: one decimal, "*" before the first
-// iteration has ended.
-std::string RmsTextTD(double rms);
-
 // "[[status]" and the text on st.Out, when there is one.
 void StatusTD(const StateTD& st, const std::string& text);
 

@@ -12,6 +12,7 @@
 #include "engines64/td_solvers.h"
 #include "engines64/td_transforms.h"
 #include "numeric/number_text.h"
+#include "numeric/relative_misfit.h"
 
 namespace qv::engine64::td {
 
@@ -73,6 +74,18 @@ void SetParamLimitsTD(StateTD& st) {
       limit[1] = hi >= 0 ? hi * scale : v + std::fabs(hi) * v * 0.01;
     }
   }
+}
+
+double FitMisfitTD(const StateTD& st) {
+  double sum = 0.0;
+  int count = 0;
+  ForEachRow(st, [&](double obs, double calc, int a) {
+    if (a >= st.DataWeights.Length() || !(st.DataWeights[a] > 0.0)) return;
+    if (obs == kNoValue || calc == kNoValue) return;
+    sum += SignHalvedRelativeMisfit(obs, calc);
+    ++count;
+  });
+  return count > 0 ? sum / count * 100.0 : kNoValue;
 }
 
 void FormResidualTD(StateTD& st) {
@@ -297,7 +310,7 @@ int ScanSmoothingTD(StateTD& st, const DynArray<double>& points,
     ++done;
     last = i;
     StatusTD(st, "Smoothing factor optimize  " + FormatValue(100.0 * done / (c + 1), 0, true) +
-                     "%, RMS " + RmsTextTD(st.CurrentRMS));
+                     "%, " + MisfitFigure(st.FitMisfit));
     if (StopCheckTD(st)) return -1;
     if (st.IterationNumber >= 2 && !st.FullOptimization &&
         (rho[i] > kLnOfRejectBound || rho[i] > previous))
@@ -325,7 +338,7 @@ double OptimizeSmoothingTD(StateTD& st, double lnLo, double lnHi, int c, double&
   chosenLn = x[chosen];
   const double misfit = SolveFixedSmoothingTD(st, x[chosen]);
   StatusTD(st, "Smoothing factor optimize  " + FormatValue(double(done + 1) / (c + 1), 0, true) +
-                   " RMS " + RmsTextTD(st.CurrentRMS));
+                   " " + MisfitFigure(st.FitMisfit));
   return misfit;
 }
 

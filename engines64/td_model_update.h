@@ -14,6 +14,11 @@ namespace qv::engine64::td {
 // start value in percent).
 void SetParamLimitsTD(StateTD& st);
 
+// The misfit of the fitted data in percent, as the program measures its own run: the
+// mean over the data rows with a weight of |observed - calculated| relative to the larger
+// of the two, halved where they differ in sign; kNoValue without such rows.
+double FitMisfitTD(const StateTD& st);
+
 // Residual := (T(observed) - T(calculated)) times the data weight, per data row.
 void FormResidualTD(StateTD& st);
 // Sensitivity rows times the data weights, then Gradient := rows · Residual.

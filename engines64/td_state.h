@@ -187,7 +187,8 @@ struct StateTD {
   bool SmoothnessOn = false;
   int IterationNumber = 0;
   bool StopFlag = false;
-  double CurrentRMS = kNoValue;
+  double CurrentRMS = kNoValue;  // the objective of the last iteration
+  double FitMisfit = kNoValue;   // its data misfit in percent (FitMisfitTD), as shown
   // Cells of a row index below it take no cross-gradient constraint. The task carries
   // it in the constraint option (the window writes its count of top layers there).
   int ConstraintTopRow = 0;

@@ -13,28 +13,30 @@ complex ResForwardInversTD::ColeColeResistivity(double rho0, double m, double ta
 }
 
 bool ResForwardInversTD::BoundedScale(int kind) const {
-  if (TDLimitBased) return true;
-  // Chargeability, time constant and exponent have no plain scale that keeps them inside
-  // their limits (the signed logarithm is linear about 0): a step past a limit is clamped
-  // onto it, and the dipole-dipoles, which see the ground above and beside a chargeable
-  // body with negative weight, would hold those cells at m = 0. On the bounded scale a
-  // step slows down as it nears a limit.
-  return kind != KindResistivity && ParamTransforms[kind].Usable();
+  (void)kind;
+  return TDLimitBased;
 }
 
+// Without "Lim based inv" every kind steps on the logarithmic scale of the time-domain
+// engine. The plain scales leave chargeability, time constant and exponent linear (or on
+// a signed logarithm that is linear about 0): a step past a limit is clamped onto it,
+// and the dipole-dipoles, which see the ground above and beside a chargeable body with
+// negative weight, hold those cells at m = 0. The bounded scale keeps them off the
+// limit only while the smoothness term holds the steps short; once the decays are
+// weighed as the engine weighs them it too lets them reach it.
 double ResForwardInversTD::ToModelParam(int kind, double x) const {
   if (BoundedScale(kind)) return ParamTransforms[kind].Forward(x);
-  return PlainToModelParam(kind, x, TDLinearParams);
+  return ColeColeLogParam(kind, x);
 }
 
 double ResForwardInversTD::FromModelParam(int kind, double p) const {
   if (BoundedScale(kind)) return ParamTransforms[kind].Inverse(p);
-  return PlainFromModelParam(kind, p, TDLinearParams);
+  return ColeColeFromLogParam(kind, p);
 }
 
 double ResForwardInversTD::ModelParamDerivative(int kind, double x) const {
   if (BoundedScale(kind)) return ParamTransforms[kind].Derivative(x);
-  return PlainModelParamDerivative(kind, x, TDLinearParams);
+  return ColeColeLogParamSlope(kind, x);
 }
 
 bool ResForwardInversTD::SetupParamTransforms() {

@@ -6,24 +6,6 @@
 
 namespace qv {
 
-double PlainToModelParam(int kind, double x, bool linearParams) {
-  if (kind == 0) return std::log(x);
-  if (linearParams) return x;
-  return SignedLog10(x, 1.0);
-}
-
-double PlainFromModelParam(int kind, double p, bool linearParams) {
-  if (kind == 0) return std::exp(p);
-  if (linearParams) return p;
-  return SignedExp10(p, 1.0);
-}
-
-double PlainModelParamDerivative(int kind, double x, bool linearParams) {
-  if (kind == 0) return x;
-  if (linearParams) return 1.0;
-  return (std::fabs(x) + 1.0) * kTDLn10;
-}
-
 double ParamTransform::Inner(double x) const {
   if (!LogFlag) return x;
   if (LinearZone == 0.0) return std::log(x);

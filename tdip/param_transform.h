@@ -1,14 +1,12 @@
 #pragma once
 
-// The transforms between a physical Cole-Cole parameter x and the model-vector entry p
-// the time-domain inversion works on. Parameter kinds: 0 resistivity, 1 chargeability
-// (a fraction), 2 time constant, 3 exponent.
+// The bounded transforms ("Lim based inv") between a physical Cole-Cole parameter x and
+// the model-vector entry p the time-domain inversion works on. Parameter kinds: 0
+// resistivity, 1 chargeability (a fraction), 2 time constant, 3 exponent. (Without "Lim
+// based inv" the inversion steps on the logarithmic scale of numeric/cole_cole.h.)
 //
-// Plain family: resistivity as ln x; the others as x itself (linear parameters) or on
-// the signed logarithm sign(x) log10(|x| + 1).
-//
-// Bounded family ("Lim based inv"): x goes to an inner scale y = T(x) (ln x, the signed
-// logarithm with linear zone a, or x itself), then
+// x goes to an inner scale y = T(x) (ln x, the signed logarithm with linear zone a, or
+// x itself), then
 //   u = (y - L) 2q / (U - L) - q,  p = s artanh(u) + o,
 // with L, U the inner bounds and the squeeze q = 0.8. s and o make p run at the pace of
 // y between the points at one fifth and four fifths of the range. A u at or beyond +-1
@@ -23,12 +21,6 @@ inline constexpr double kTDClamp = 0.9999;
 // ln 10 as the time-domain transforms have always written it; the engine side uses the
 // same figure, so it stays.
 inline constexpr double kTDLn10 = 2.3026;
-
-// Plain family. linearParams: kinds 1..3 are used as they are.
-double PlainToModelParam(int kind, double x, bool linearParams);
-double PlainFromModelParam(int kind, double p, bool linearParams);
-// dx/dp at the physical value x.
-double PlainModelParamDerivative(int kind, double x, bool linearParams);
 
 struct ParamTransform {
   bool LogFlag = false;

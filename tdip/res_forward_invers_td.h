@@ -98,8 +98,8 @@ class ResForwardInversTD : public TDSurveyState,
   complex ColeColeResistivity(double rho0, double m, double tau, double c) const;
 
   // The transforms of kind 0..3 between a physical value x and a model-vector entry p:
-  // bounded for every kind with TDLimitBased, and for chargeability, time constant and
-  // exponent whenever SetupParamTransforms gave their limits a range; plain otherwise.
+  // bounded for every kind with TDLimitBased, the logarithmic scale of
+  // ColeColeLogParam otherwise (as the time-domain engine steps).
   bool BoundedScale(int kind) const;
   double ToModelParam(int kind, double x) const;
   double FromModelParam(int kind, double p) const;
@@ -227,6 +227,11 @@ class ResForwardInversTD : public TDSurveyState,
     double IPUnitFactor = 1.0;
   };
   double CalcMisfit(const MisfitOptions& options);
+  // The misfit of the fitted data in percent, as quarvelintd64 measures it: the mean of
+  // every inverted value's misfit relative to the larger of observed and calculated
+  // (halved where they differ in sign), over the values with a weight. NoValue before
+  // the weights of a run exist.
+  double FitMisfit() const;
   // The misfit options the inversion shows its figures with.
   MisfitOptions Misfits;
   // The automatic pseudo-log coefficient of the observed decays in the form of DataKind
@@ -250,9 +255,10 @@ class ResForwardInversTD : public TDSurveyState,
   // one when it is NoValue). A normaliser of 0 stays 0: such values transform to 0 and
   // get weight 0.
   void FillDataCoefficients();
-  // DataWeights0 and DataWeights from the receivers' weights: 0 for inactive receivers,
-  // for every value of a receiver without a DC value, and for values without a normaliser
-  // or (DataKind 3) with a zero reference.
+  // DataWeights0 and DataWeights from the receivers' weights (the windows beside a fitted
+  // DC value share twice its weight): 0 for inactive receivers, for every value of a
+  // receiver without a DC value, and for values without a normaliser or (DataKind 3)
+  // with a zero reference.
   void BuildDataWeights0();
   // DataTransform of inverted value i (0 when its normaliser is 0).
   double DataTransformAt(int i, double a, double v) const;
@@ -308,8 +314,8 @@ class ResForwardInversTD : public TDSurveyState,
   // y += lambda x (the smoothness operator at m applied to x); ModelNorm 2 and 3: plain
   // damping.
   void ApplyRegularisation(const arofdoubleM& m, const TSSEVector& x, TSSEVector& y, double lambda);
-  // The data term, with regularise its smoothness term weighted by DampingFactor, and
-  // the coupling term when CouplingActive.
+  // The data term, with regularise its smoothness term weighted by DampingFactor^2 (per
+  // parameter and per cell of a parameter), and the coupling term when CouplingActive.
   double Objective(bool regularise);
   // The coupling layout of the current model vector.
   CouplingLayout CurrentCouplingLayout() const;
@@ -333,6 +339,10 @@ class ResForwardInversTD : public TDSurveyState,
   // Whether any entry of the update leaves its bounds; the step scales of such entries
   // fall.
   bool CheckUpdateBounds(const arofdoubleM& update);
+  // A step after which the data misfit is above the iteration's start (StartObjective)
+  // is halved, up to three times; value is the objective of the full step, the one of
+  // the step taken is returned (the grids left at it).
+  double HalveRisingStep(double value);
   // The objective of the best step between smallest and largest (the grids left at it).
   double LengthStepSearch(double largest, double smallest);
 

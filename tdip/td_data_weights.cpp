@@ -103,7 +103,11 @@ void ResForwardInversTD::BuildDataWeights0() {
     const bool active = j < s.Active.Length() ? s.Active[j] : true;
     double w = active ? ValueOr(s.Weights, j, 1.0) : 0.0;
     if (l >= 0) {
-      w = w / times * (InvertResistivity ? 2.0 : 1.0);
+      // Beside the DC value the windows share twice its weight; alone each window weighs
+      // as a reading, as the engine weighs them. Dividing them by their number there made
+      // the decays weigh 1 / times^2 in the data term, and the smoothness term held the
+      // model far from them.
+      if (InvertResistivity) w = w * 2.0 / times;
       if (i < DataNorms.Length() && DataNorms[i] == 0.0) w = 0.0;
       if (DataKind == 3 && !FrequencyDomainData()) {
         const int r0 = s.RefChannel[j].IsEmpty() ? -1 : s.RefChannel[j][0];

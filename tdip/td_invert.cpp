@@ -5,6 +5,7 @@
 #include "numeric/array_helpers.h"
 #include "numeric/interpolation.h"
 #include "numeric/number_text.h"
+#include "numeric/relative_misfit.h"
 #include "platform/messages.h"
 #include "platform/system_sound.h"
 #include "tdip/res_forward_invers_td.h"
@@ -17,10 +18,6 @@
 namespace qv {
 
 namespace {
-
-std::string Rms(double v) {
-  return FormatValue(v, 1, true);
-}
 
 TSSEVectorRef NewVector(int length) {
   auto v = std::make_shared<TSSEVector>(length);
@@ -139,13 +136,18 @@ double ResForwardInversTD::SolveForSmoothing(double logFactor) {
     TDPlainModelWeights = false;
   }
   LastSolveCount = 0;
+  // The pull back to the reference is the smoothness term's gradient weighted by the
+  // iteration's smoothing factor, as in the time-domain engine: the factor lambda of the
+  // solve damps the step, and the model may grow rough where the data ask for it. With
+  // the pull weighted by lambda / 2 the steps stayed near the reference, and the run
+  // ended with decays a third off its data.
   arofdoubleM b(ParamCount, 0.0);
   for (int pass = 1;;) {
     ModelVector = CopyDoubles(TDRefModelSaved);
     RegGradient = RegularisationGradient(ModelVector);
     for (int l = 0; l < ParamCount; ++l) {
       float v = static_cast<float>(GradientVector->GetValue(l) * TDRowWeights[l] -
-                                   lambda * RegGradient[l] * 0.5);
+                                   lambda * DampingFactor * RegGradient[l]);
       if (CouplingActive && l < CrossGradGradient.Length())
         v = static_cast<float>(v - PushingFactor * CrossGradGradient[l] * TDRowWeights[l]);
       b[l] = v;
@@ -184,8 +186,8 @@ double ResForwardInversTD::SmoothingFactorSearch(int n, double logLow, double lo
     objectives[i] = std::log(value);
     ++count;
     Host().ShowStatus("Smoothing factor optimize " +
-                      FormatValue(static_cast<double>(count) / (n + 1) * 100.0, 0, true) +
-                      "%, RMS " + Rms(RMS));
+                      FormatValue(static_cast<double>(count) / (n + 1) * 100.0, 0, true) + "%, " +
+                      MisfitFigure(RMS));
   }
   double best = 1e29;
   for (int i = 0; i < n; ++i) {
@@ -198,8 +200,21 @@ double ResForwardInversTD::SmoothingFactorSearch(int n, double logLow, double lo
   const double value = SolveForSmoothing(BestLogFactor);
   PlotProcess = false;
   Host().ShowStatus("Smoothing factor optimize " +
-                    FormatValue(static_cast<double>(count + 1) / (n + 1), 0, true) + " RMS " +
-                    Rms(RMS));
+                    FormatValue(static_cast<double>(count + 1) / (n + 1), 0, true) + " " +
+                    MisfitFigure(RMS));
+  return value;
+}
+
+double ResForwardInversTD::HalveRisingStep(double value) {
+  // On the logarithmic scales a full step from a start far from the data overshoots (a
+  // chargeability four times the start is a step of ln 4); taken as it is, the next
+  // iteration starts further from the data than this one did.
+  constexpr int kHalvings = 3;
+  double t = 1.0;
+  for (int i = 0; i < kHalvings && DataMisfit > StartObjective && !StopRequest; ++i) {
+    t *= 0.5;
+    value = LineStepObjective(SmoothingFactor, t);
+  }
   return value;
 }
 
@@ -233,8 +248,13 @@ void ResForwardInversTD::Invert() {
     if (!StopRequest && host.StopRequested()) StopRequest = true;
     return StopRequest;
   };
+  // Every status text carries the misfit of the fitted data the last iteration left.
+  std::string done;
   auto status = [&](const std::string& what) {
-    host.ShowStatus(what + " Iter " + std::to_string(TDIteration) + " RMS " + Rms(RMS));
+    const std::string text =
+        what + " Iter " + std::to_string(TDIteration) + " " + MisfitFigure(RMS);
+    if (what == "Done...") done = text;
+    host.ShowStatus(text);
   };
 
   // Set-up.
@@ -356,11 +376,15 @@ void ResForwardInversTD::Invert() {
     if (LengthStep) {
       status("Length-step calculation");
       StepValue = LengthStepSearch(1.25, 0.5);
+    } else {
+      StepValue = HalveRisingStep(StepValue);
     }
     if (stopped()) break;
     DoAfterCalcStep();
     if (TDIteration >= 2 && RobustDataWeights) ReweightData();
-    RMS = StepValue;
+    // The figure shown and the one the target measures is the data misfit in percent (as
+    // the engine reports it and the main window's target is set), not the objective.
+    RMS = FitMisfit();
     if (stopped()) break;
     for (int k = 0; k < kColeColeKinds; ++k) {
       if (!InvertParam[k]) {
@@ -386,7 +410,8 @@ void ResForwardInversTD::Invert() {
   DoAfterCalc();
   DoRefreshModel();
   Inverting = false;
-  host.ShowStatus("");
+  // The last iteration's text stays: how far the result is from the data.
+  host.ShowStatus(done);
   UpdateVector = arofdoubleM();
   for (ararofdoubleM& g : SavedGrids) g = ararofdoubleM();
   TDPartialVectors = arTSSEVector();

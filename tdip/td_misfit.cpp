@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "numeric/number_text.h"
+#include "numeric/relative_misfit.h"
 #include "tdip/res_forward_invers_td.h"
 #include "tdip/td_inversion_terms.h"
 
@@ -10,12 +11,6 @@ namespace qv {
 namespace {
 bool Missing(double v) {
   return v == NoValue;
-}
-
-// |o - c| relative to the larger of the two, half where they differ in sign.
-double RelativeDifference(double o, double c) {
-  const double h = o * c > 0.0 ? 1.0 : 0.5;
-  return std::fabs(o - c) / std::max({std::fabs(o), std::fabs(c), 1e-8}) * h;
 }
 
 bool ValidIndex(int i, int length) {
@@ -93,6 +88,32 @@ double ResForwardInversTD::EstimateDataLogCoeff() const {
   return EstimateLogCoeffOf(decays);
 }
 
+double ResForwardInversTD::FitMisfit() const {
+  if (DataWeights0.Length() != DataCount) return NoValue;
+  double sum = 0.0;
+  int count = 0;
+  ForEachInvertedValue([&](int i, int rec, int j, int l) {
+    if (i >= DataCount || !(DataWeights0[i] > 0.0)) return;
+    const td::source& s = Data[rec];
+    double obs, calc;
+    if (l < 0) {
+      obs = ValidIndex(j, s.DCObs.Length()) ? s.DCObs[j] : NoValue;
+      calc = ValidIndex(j, s.DCCalc.Length()) ? s.DCCalc[j] : NoValue;
+    } else {
+      const bool both =
+          ValidIndex(j, s.ChannelObs.Length()) && ValidIndex(j, s.ChannelCalc.Length()) &&
+          ValidIndex(l, s.ChannelObs[j].Length()) && ValidIndex(l, s.ChannelCalc[j].Length());
+      if (!both || Missing(s.ChannelObs[j][l]) || Missing(s.ChannelCalc[j][l])) return;
+      obs = ObservedValue(rec, j, l);
+      calc = CalculatedValue(rec, j, l);
+    }
+    if (Missing(obs) || Missing(calc)) return;
+    sum += SignHalvedRelativeMisfit(obs, calc);
+    ++count;
+  });
+  return count > 0 ? sum / count * 100.0 : NoValue;
+}
+
 double ResForwardInversTD::CalcMisfit(const MisfitOptions& options) {
   double dcSum = 0.0;
   int dcCount = 0;
@@ -107,7 +128,7 @@ double ResForwardInversTD::CalcMisfit(const MisfitOptions& options) {
     if (Missing(o) || Missing(c)) return;
     ++sum.Count;
     if (percent)
-      sum.Value += RelativeDifference(o, c);
+      sum.Value += SignHalvedRelativeMisfit(o, c);
     else if (dcObs != 0.0 && !Missing(dcObs))  // no normaliser: weight 0
       sum.Value += std::fabs(o - c) / std::fabs(dcObs) * 100.0;
   };
@@ -118,7 +139,7 @@ double ResForwardInversTD::CalcMisfit(const MisfitOptions& options) {
       const double o = s.DCObs[j];
       const double c = ValidIndex(j, s.DCCalc.Length()) ? s.DCCalc[j] : NoValue;
       const double w = ValidIndex(j, s.Weights.Length()) ? s.Weights[j] : 1.0;
-      if (!Missing(o) && !Missing(c)) dcSum += RelativeDifference(o, c) * w;
+      if (!Missing(o) && !Missing(c)) dcSum += SignHalvedRelativeMisfit(o, c) * w;
       if (!ValidIndex(j, s.ChannelObs.Length()) || !ValidIndex(j, s.ChannelCalc.Length())) continue;
       const arofdoubleM& obs = s.ChannelObs[j];
       const arofdoubleM& calc = s.ChannelCalc[j];

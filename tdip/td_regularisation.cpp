@@ -272,8 +272,12 @@ double ResForwardInversTD::Objective(bool regularise) {
     const double r =
         ParamCount > 0 ? RegularisationValue(TDRefModelSaved, ModelVector) / ParamCount : 0.0;
     if (PlotProcess) Host().AddProgressPoint(1, TDIteration, r);
-    RegTerm = DampingFactor * r;
-    result += 0.5 * DampingFactor * r;
+    // Weighted as in the time-domain engine: by the square of the smoothing factor, over
+    // the cells of one parameter too. Weighted by the factor alone the term was two to
+    // four times the data term, and a smoothing search chose the model nearest the
+    // reference rather than the one that fits.
+    RegTerm = CellsPerParam > 0 ? DampingFactor * DampingFactor * r / CellsPerParam : 0.0;
+    result += RegTerm;
   }
   if (CouplingActive) {
     const arofdoubleM q = CouplingValues(ModelVector);

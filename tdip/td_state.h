@@ -147,7 +147,7 @@ struct TDInversionState {
   arofdoubleM DataWeights0;
   arofdoubleM DataWeights;
   double SmoothingFactor = 0.0;
-  double RMS = 0.0;
+  double RMS = 0.0;  // the data misfit (FitMisfit) of the last completed iteration, percent
   double MisfitDC = 0.0;
   double MisfitChannel = 0.0;
   double MisfitIP = 0.0;

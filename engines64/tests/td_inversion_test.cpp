@@ -1,4 +1,5 @@
 #include "platform/tests/test_paths.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "engines64/td_transforms.h"
 #include "engines64/tests/engine_process.h"
 #include "engines64/tests/td_task_fixture.h"
+#include "numeric/relative_misfit.h"
 
 namespace qv::engine64::td {
 namespace {
@@ -682,7 +684,7 @@ TEST(TimeDomainDriver, ProgressLinesOfATwoIterationScanRun) {
   const RunResult run = RunInProcess(st);
   const std::string& o = run.output;
   EXPECT_EQ(
-      o.find("[[status]Iteration 1\r\n[[status]Sensitivity matrix calculation Iter 1 RMS *\r\n"),
+      o.find("[[status]Iteration 1\r\n[[status]Sensitivity matrix calculation Iter 1 misfit *\r\n"),
       0u)
       << o;
   // Per iteration one step per frequency and wavenumber, and two of the update.
@@ -692,11 +694,11 @@ TEST(TimeDomainDriver, ProgressLinesOfATwoIterationScanRun) {
   ASSERT_NE(second, std::string::npos);
   EXPECT_EQ(Count(o.substr(0, second), "[[step]"), F * K + 2);
   // The first scan visits 13 points; its last line is no percentage but (13 + 1) / 13.
-  EXPECT_EQ(Count(o.substr(0, second), "%, RMS *"), 13);
-  EXPECT_NE(o.find("[[status]Smoothing factor optimize  100%, RMS *\r\n"), std::string::npos);
-  EXPECT_NE(o.find("[[status]Smoothing factor optimize  1.1 RMS *\r\n"), std::string::npos);
-  EXPECT_NE(o.find("[[status]Done... Iter 1 RMS "), std::string::npos);
-  EXPECT_NE(o.find("[[status]Done... Iter 2 RMS "), std::string::npos);
+  EXPECT_EQ(Count(o.substr(0, second), "%, misfit *"), 13);
+  EXPECT_NE(o.find("[[status]Smoothing factor optimize  100%, misfit *\r\n"), std::string::npos);
+  EXPECT_NE(o.find("[[status]Smoothing factor optimize  1.1 misfit *\r\n"), std::string::npos);
+  EXPECT_NE(o.find("[[status]Done... Iter 1 misfit "), std::string::npos);
+  EXPECT_NE(o.find("[[status]Done... Iter 2 misfit "), std::string::npos);
   EXPECT_EQ(o.find("Iteration 3"), std::string::npos);
   // "[[mdupdate]" after each iteration's result file and once at the end.
   EXPECT_EQ(Count(o, "[[mdupdate]"), 3);
@@ -715,18 +717,34 @@ TEST(TimeDomainDriver, InvertingAChargeableBlockLowersTheObjectiveEveryIteration
   ASSERT_EQ(run.objectives.size(), 5u) << run.output;
   for (std::size_t i = 1; i + 1 < run.objectives.size(); ++i)
     EXPECT_LT(run.objectives[i], run.objectives[i - 1]) << "iteration " << i + 1;
-  EXPECT_NE(run.output.find("[[status]Length-step calculation Iter 1 RMS *"), std::string::npos);
+  EXPECT_NE(run.output.find("[[status]Length-step calculation Iter 1 misfit *"), std::string::npos);
   // The block comes up: its cells are more chargeable than the cells away from it.
   double block = 0, outside = 0;
   for (int c = 0; c < 6; ++c)
     for (int r = 0; r < 3; ++r)
       ((c == 2 || c == 3) && r >= 1 ? block : outside) += st.ChargeabilityGrid[c][r];
   EXPECT_GT(block / 4, outside / 14) << block / 4 << " against " << outside / 14;
-  // The figure of the last status line describes the decays the run hands back: the data
-  // term of the returned model's calculated data is within 10 % of it.
+  // The last objective is that of the decays the run hands back: the data term of the
+  // returned model's calculated data is within 10 % of it.
   const double dataTerm = ObjectiveTD(st, false);
   EXPECT_NEAR(dataTerm, st.CurrentRMS, 0.1 * st.CurrentRMS);
-  EXPECT_NE(run.output.find("[[status]Done... Iter 4 RMS " + RmsTextTD(st.CurrentRMS)),
+  // The last status line shows the misfit of those decays, measured as the program
+  // measures its own run's: the mean relative misfit of the fitted values, in percent.
+  double sum = 0.0;
+  int count = 0;
+  auto add = [&](double o, double c) {
+    sum += std::abs(o - c) / std::max(std::abs(o), std::abs(c)) * (o * c > 0 ? 1.0 : 0.5);
+    ++count;
+  };
+  for (const Source& s : st.SourceList)
+    for (int q = 0; q < s.ReceiverCount(); ++q) {
+      if (st.UseDCData) add(s.ObsDC[q], s.CalcDC[q]);
+      for (int j = 0; j < s.DataRow[q].Length(); ++j)
+        if (s.DataRow[q][j] >= 0) add(s.ObsWindows[q][j], s.CalcWindows[q][j]);
+    }
+  ASSERT_GT(count, 0);
+  EXPECT_NEAR(st.FitMisfit, 100.0 * sum / count, 1e-9);
+  EXPECT_NE(run.output.find("[[status]Done... Iter 4 " + MisfitFigure(st.FitMisfit)),
             std::string::npos)
       << run.output;
 }
@@ -817,7 +835,7 @@ TEST(TimeDomainDriver, MinimumRmsEndsTheRunInTheIterationThatReachesIt) {
   StateTD st = Read(t.Encode());
   st.EngineFolder = folder.Path();
   const RunResult run = RunInProcess(st);
-  EXPECT_NE(run.output.find("[[status]Done... Iter 1 RMS "), std::string::npos);
+  EXPECT_NE(run.output.find("[[status]Done... Iter 1 misfit "), std::string::npos);
   EXPECT_EQ(run.output.find("Iteration 2"), std::string::npos);
   EXPECT_EQ(Count(run.output, "[[mdupdate]"), 2);
 }
@@ -840,11 +858,13 @@ TEST(TimeDomainDriver, WithoutAnIterationLimitTheRunEndsWhenItsRmsNoLongerFalls)
   const std::string end = passes < kIterationCap ? StalledNote(passes) : CapNote();
   EXPECT_NE(run.output.find("[[status]" + end), std::string::npos) << run.output;
   // objectives[k] is the objective of iteration k + 1.
-  if (passes < kIterationCap)
-    for (int k = std::max(passes - kStallIterations, 1); k < passes; ++k)
+  if (passes < kIterationCap) {
+    for (int k = std::max(passes - kStallIterations, 1); k < passes; ++k) {
       EXPECT_LT((run.objectives[k - 1] - run.objectives[k]) / run.objectives[k - 1] * 100.0,
                 kStallFall)
           << "iteration " << k + 1;
+    }
+  }
   std::printf("time-domain block without an iteration limit: %d passes\n", passes);
 }
 
@@ -879,7 +899,7 @@ TEST(TimeDomainDriver, TheEngineProgramRunsAnIterationAndWritesItsModel) {
   const testing::ProcessRun run =
       testing::RunProgram(QV_ENGINETD64, {folder.Path()}, folder.Path());
   EXPECT_EQ(run.status, ExitDone) << run.output;
-  EXPECT_NE(run.output.find("[[status]Done... Iter 1 RMS "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[[status]Done... Iter 1 misfit "), std::string::npos) << run.output;
   EXPECT_EQ(Count(run.output, "[[mdupdate]"), 2);
   EXPECT_TRUE(run.Clean()) << run.output;
   // The chargeability grid (the second of four 6 x 3 grids) moved off the start model.

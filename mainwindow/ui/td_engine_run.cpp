@@ -92,7 +92,12 @@ std::string TDEngineRun::Run(ResForwardInversTD& td, const TDTaskSettings& setti
   std::string respError;
   EngineRunHooks engineHooks;
   engineHooks.gauge = hooks.gauge;
-  engineHooks.status = hooks.status;
+  // The engine's last "Done..." text carries the data misfit of the result it hands back.
+  std::string done;
+  engineHooks.status = [&](std::string_view text) {
+    if (text.rfind("Done... Iter ", 0) == 0) done = text;
+    if (hooks.status) hooks.status(text);
+  };
   engineHooks.update = [&](bool withData) {
     std::string why;
     if (!ReadTDRespFile(platform::PrivateFolder() + kResultFile, td, mainSources, grids, &why)) {
@@ -104,6 +109,14 @@ std::string TDEngineRun::Run(ResForwardInversTD& td, const TDTaskSettings& setti
   };
   const EngineRunOutcome outcome = RunEngineProcess(process_, enginePath, platform::PrivateFolder(),
                                                     td.ProgressTotal, engineHooks);
+  // The panel the run cleared at its end shows that misfit, as after a run in the
+  // program, ahead of what the engine said of readings it left out or of how it ended.
+  if (hooks.status && !done.empty()) {
+    std::string shown = done;
+    for (const std::string& note : {outcome.leftOutNote, outcome.stopNote})
+      if (!note.empty()) shown += "; " + note;
+    hooks.status(shown);
+  }
   std::string message = EngineFailureMessage(kTDEngineName, outcome);
   if (!respError.empty())
     message += (message.empty() ? "" : "\n") + std::string("A result of ") + kTDEngineName +

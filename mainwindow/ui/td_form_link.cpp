@@ -76,6 +76,12 @@ class MainFormTDHost : public TDFormHost {
       if (!message.empty()) platform::ShowMessage(message);
       return false;
     }
+    // The smoothing schedule of the inversion menus, for the run in the program as for
+    // the engine's task: searched ("Line search") or falling by "Factor".
+    TDEngineSettings engine = td.EngineSettings();
+    engine.OptimiseSmoothing = form_.inversionMenus.optimdf;
+    engine.facdec = form_.inversionMenus.facdec;
+    td.ApplyEngineSettings(engine);
     return td.BuildTDTimeFilter();
   }
 
@@ -136,7 +142,9 @@ class MainFormTDHost : public TDFormHost {
     for (const timelapsrec& c : form_.raw.ChannelList)
       s.Channels.Append(TDTaskSettings::Channel{c.Kind, c.Aux1, c.Aux2, c.Time});
     s.InvertWater = form_.water.InvertWater;
-    s.facdec = td.EngineSettings().facdec;
+    s.DampingLineSearch = form_.inversionMenus.optimdf;
+    s.FullOptimization = form_.inversionMenus.Fulloptimization1;
+    s.facdec = form_.inversionMenus.facdec;
     s.es = form_.inversion.es;
     s.WavenumberCount = td.WavenumberCount;
     s.DampingFac = form_.inversion.DampingFac;

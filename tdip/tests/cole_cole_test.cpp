@@ -4,6 +4,8 @@
 #include <complex>
 #include <random>
 
+#include "engines64/td_transforms.h"
+#include "numeric/cole_cole.h"
 #include "platform/messages.h"
 #include "tdip/res_forward_invers_td.h"
 
@@ -44,21 +46,34 @@ TEST(ColeCole, GivesRho0WithoutPolarisationAndTheClosedFormOtherwise) {
   }
 }
 
-TEST(PlainTransforms, MapBackAndDeriveAsWritten) {
-  ResForwardInversTD td(1);
-  td.TDLinearParams = false;
-  EXPECT_EQ(td.ToModelParam(1, 0.0), 0.0);
-  EXPECT_EQ(td.FromModelParam(1, 0.0), 0.0);
-  EXPECT_NEAR(td.ToModelParam(1, 9.0), 1.0, 1e-15);
-  EXPECT_NEAR(td.FromModelParam(1, 1.0), 9.0, 1e-13);
-  EXPECT_NEAR(td.ToModelParam(2, -9.0), -1.0, 1e-15);
-  EXPECT_NEAR(td.ModelParamDerivative(1, 9.0), 23.026, 1e-12);
-  EXPECT_NEAR(td.ToModelParam(0, std::exp(2.0)), 2.0, 1e-15);
-  EXPECT_NEAR(td.ModelParamDerivative(0, 5.0), 5.0, 0.0);
-  td.TDLinearParams = true;
-  EXPECT_EQ(td.ToModelParam(3, 0.7), 0.7);
-  EXPECT_EQ(td.FromModelParam(2, 0.25), 0.25);
-  EXPECT_EQ(td.ModelParamDerivative(1, 9.0), 1.0);
+// Without "Lim based inv" every kind steps on the logarithmic scale the time-domain
+// engine steps on: ln x, and ln(m + 0.001) for the chargeability, so that a step towards
+// m = 0 slows down (dm/dp = m + 0.001) without stopping at it. The engine's transforms
+// are the same functions.
+TEST(LogScale, WithoutLimBasedInvEveryKindStepsAsTheEngineSteps) {
+  for (const bool linear : {true, false}) {
+    ResForwardInversTD td(1);
+    td.TDLinearParams = linear;
+    td.TDLimitBased = false;
+    const double values[] = {150.0, 0.02, 0.3, 0.5};
+    for (int kind = 0; kind < kColeColeKinds; ++kind) {
+      SCOPED_TRACE(kind);
+      const double x = values[kind];
+      const double shift = kind == KindChargeability ? 0.001 : 0.0;
+      EXPECT_DOUBLE_EQ(td.ToModelParam(kind, x), std::log(x + shift));
+      EXPECT_NEAR(td.FromModelParam(kind, td.ToModelParam(kind, x)), x, 1e-15 * (1.0 + x));
+      EXPECT_DOUBLE_EQ(td.ModelParamDerivative(kind, x), x + shift);
+      EXPECT_DOUBLE_EQ(td.ToModelParam(kind, x), engine64::td::ToParamTD(kind, x));
+      EXPECT_DOUBLE_EQ(td.ModelParamDerivative(kind, x), engine64::td::ParamSlopeTD(kind, x));
+      // dx/dp against a central difference of the inverse.
+      const double p = td.ToModelParam(kind, x), h = 1e-6;
+      EXPECT_NEAR((td.FromModelParam(kind, p + h) - td.FromModelParam(kind, p - h)) / (2 * h),
+                  td.ModelParamDerivative(kind, x), 1e-8 * (1.0 + x));
+    }
+    // m = 0 is a finite parameter, and no parameter maps below it by more than the shift.
+    EXPECT_TRUE(std::isfinite(td.ToModelParam(KindChargeability, 0.0)));
+    EXPECT_GE(td.FromModelParam(KindChargeability, -50.0), -0.001);
+  }
 }
 
 // A bounded transform of resistivity 1 .. 100 Ohm m (ln inner scale).
@@ -179,42 +194,11 @@ TEST(SetupParamTransforms, RefusesAnEmptyRangeNamingTheParameter) {
     ASSERT_EQ(shown.size(), 1u) << c.name;
     EXPECT_NE(shown[0].find(c.name), std::string::npos) << shown[0];
     EXPECT_FALSE(td.ParamTransforms[c.kind].Usable());
-    // Without "Lim based inv" nothing is refused: the kind keeps its plain scale.
+    // Without "Lim based inv" nothing is refused: the kind steps on its logarithm.
     td.TDLimitBased = false;
     EXPECT_TRUE(td.SetupParamTransforms()) << c.name;
     const double x = c.kind == KindResistivity ? 150.0 : 0.4;
-    EXPECT_DOUBLE_EQ(td.ToModelParam(c.kind, x), PlainToModelParam(c.kind, x, td.TDLinearParams))
-        << c.name;
-  }
-}
-
-// Without "Lim based inv" chargeability, time constant and exponent are still carried on
-// their bounded scale (inner scale linear, or the signed logarithm with "Pseudo-log"):
-// a step towards a limit slows down rather than being clamped onto it. Resistivity keeps
-// its logarithm.
-TEST(SetupParamTransforms, WithoutLimBasedInvTheColeColeKindsStillSlowNearTheirLimits) {
-  for (const bool linear : {true, false}) {
-    SCOPED_TRACE(linear);
-    ResForwardInversTD td(1);
-    TwoGroups(td);
-    td.TDLimitBased = false;
-    td.TDLinearParams = linear;
-    ASSERT_TRUE(td.SetupParamTransforms());
-    EXPECT_DOUBLE_EQ(td.ToModelParam(KindResistivity, 150.0), std::log(150.0));
-    for (const int kind : {KindChargeability, KindTau, KindExponent}) {
-      const ParamTransform& t = td.ParamTransforms[kind];
-      ASSERT_TRUE(t.Usable()) << kind;
-      const double middle = 0.5 * (t.Lower + t.Upper);
-      for (const double x : {t.Lower + 1e-3 * (t.Upper - t.Lower), middle}) {
-        const double p = td.ToModelParam(kind, x);
-        EXPECT_NEAR(td.FromModelParam(kind, p), x, 1e-9 * t.Upper) << kind;
-        EXPECT_NEAR(p, t.Forward(x), 1e-12) << kind;
-      }
-      // At the lower limit a step moves the value at most half as fast as in the middle.
-      const double slope = td.ModelParamDerivative(kind, t.Lower) / t.InnerDerivative(t.Lower);
-      EXPECT_LT(slope, 0.5 * td.ModelParamDerivative(kind, middle) / t.InnerDerivative(middle))
-          << kind;
-    }
+    EXPECT_DOUBLE_EQ(td.ToModelParam(c.kind, x), ColeColeLogParam(c.kind, x)) << c.name;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "numeric/cole_cole.h"
 #include "tdip/res_forward_invers_td.h"
 
 namespace qv {
@@ -79,8 +80,8 @@ TEST(ParamBounds, SingleChargeIsOneFactorOfOneWithinATenth) {
   EXPECT_EQ(td.TDParamBounds[0].Upper, 10.0);
   // The chargeability pattern is kept beside the vector, transformed.
   ASSERT_EQ(td.TDChargeValues.Length(), 3);
-  EXPECT_DOUBLE_EQ(td.TDChargeValues[2], 0.3);
-  EXPECT_DOUBLE_EQ(td.ModelVector[1], 1.0);  // time constant, linear parameters
+  EXPECT_DOUBLE_EQ(td.TDChargeValues[2], ColeColeLogParam(KindChargeability, 0.3));
+  EXPECT_DOUBLE_EQ(td.ModelVector[1], 0.0);  // the time constant 1 s on its logarithm
   // The median reference keeps the factor at one.
   const arofdoubleM m0 = td.MedianReference();
   EXPECT_EQ(m0[0], 1.0);
@@ -102,7 +103,7 @@ TEST(ModelToVector, TakesEachGroupsFirstCellThroughTheTransforms) {
   ASSERT_EQ(td.ModelVector.Length(), 4);
   EXPECT_DOUBLE_EQ(td.ModelVector[0], std::log(1000.0));
   EXPECT_DOUBLE_EQ(td.ModelVector[1], std::log(100.0));
-  EXPECT_DOUBLE_EQ(td.ModelVector[2], 0.5);
+  EXPECT_DOUBLE_EQ(td.ModelVector[2], std::log(0.5));
 }
 
 TEST(AverageGroups, GeometricForResistivityAndTauArithmeticForTheOthers) {

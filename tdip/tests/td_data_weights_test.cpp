@@ -56,6 +56,35 @@ TEST(TDDataWeights, WeightsStayOnTheirValuesPastAReceiverWithoutDc) {
   EXPECT_DOUBLE_EQ(td.DataLogCoeff, 10.0);
 }
 
+// Without the DC values each window weighs as a reading (as the engine weighs them);
+// divided by the number of windows the decays weighed 1 / times^2 in the data term.
+TEST(TDDataWeights, WindowsFittedAloneWeighAsReadings) {
+  ResForwardInversTD td(1);
+  td.InvertResistivity = false;
+  FillThreeReceivers(td);
+  td.InvertResistivity = false;
+  td.PrepareForwardStorage();
+  ASSERT_EQ(td.DataCount, 6);
+  td.FillDataCoefficients();
+  td.BuildDataWeights0();
+  const double expected[6] = {1.0, 1.0, 0.0, 0.0, 0.5, 0.5};
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(td.DataWeights0[i], expected[i]) << i;
+}
+
+// The misfit the run shows: the mean relative misfit of the values with a weight, the
+// receiver without a DC value left out, a value of the other sign counted half.
+TEST(TDDataWeights, TheFitMisfitIsTheMeanRelativeMisfitOfTheWeightedValues) {
+  ResForwardInversTD td(1);
+  FillThreeReceivers(td);
+  EXPECT_EQ(td.FitMisfit(), NoValue);  // no weights yet
+  td.FillDataCoefficients();
+  td.BuildDataWeights0();
+  // DC 100 / 90, windows 10 / 9 and 5 / 5; DC 50 / 40, windows 2 / 1 and 1 / 1.5.
+  EXPECT_NEAR(td.FitMisfit(), (0.1 + 0.1 + 0.0 + 0.2 + 0.5 + 0.5 / 1.5) / 6 * 100.0, 1e-12);
+  td.Data[0].ChannelCalc[2][1] = -1.5;
+  EXPECT_NEAR(td.FitMisfit(), (0.1 + 0.1 + 0.0 + 0.2 + 0.5 + 2.5 / 1.5 / 2) / 6 * 100.0, 1e-12);
+}
+
 TEST(TDDataWeights, WeightedResidualAndDataTerm) {
   ResForwardInversTD td(1);
   FillThreeReceivers(td);

@@ -270,11 +270,12 @@ TEST(TDSensitivities, ZeroPotentialAndZeroTimeConstantGiveZeroEntries) {
 namespace qv {
 namespace {
 
-// The inversion steps on the bounded scale (m, tau and c by artanh between their limits,
-// with limit-based inversion rho too, and then a step scale per column): the rows, the
-// gradient and the data part of the normal operator are the central differences of the
-// forward and of the data term on that scale, with a group near the upper limit of each
-// bounded kind, where the transform's chain factor is far from 1.
+// The inversion steps on the logarithmic scale, or with limit-based inversion on the
+// bounded one (every kind by artanh between its limits, and then a step scale per
+// column): the rows, the gradient and the data part of the normal operator are the
+// central differences of the forward and of the data term on that scale, with a group
+// near the upper limit of each kind, where the bounded transform's chain factor is far
+// from 1.
 TEST(TDBoundedScale, RowsGradientAndNormalOperatorMatchCentralDifferences) {
   for (const bool limits : {false, true}) {
     Case c{"Bounded", 1, false, false, &kPerRecord, 3, false};
@@ -284,7 +285,7 @@ TEST(TDBoundedScale, RowsGradientAndNormalOperatorMatchCentralDifferences) {
     tdtest::SetGroupValues(td, 1, nearLimits);
     td.TDLimitBased = limits;
     ASSERT_TRUE(td.SetupParamTransforms());
-    for (int k = 0; k < 4; ++k) ASSERT_EQ(td.BoundedScale(k), limits || k != 0) << k;
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(td.BoundedScale(k), limits) << k;
     ASSERT_TRUE(run.Prepare());
     td.Data[1].Weights = arofdoubleM{0.5};
     ASSERT_TRUE(td.CalcSensitivities());
