@@ -155,6 +155,7 @@ void ResForwardInvers::EstimateInitialSmoothing(int mainParameters) {
     const double P = parameterCount, N = dataRowCount;
     damping = std::min(kLargestStartFactor, std::sqrt(P / N) * estimate);
     workingSmoothing = std::min(kLargestStartFactor, estimate);
+    searchStartFactor = true;
     host_->AutomaticSmoothingFound(damping);
   } else if (estimate / 100.0 > workingSmoothing) {
     workingSmoothing = std::min(kLargestStartFactor, estimate / 100.0);

@@ -8,6 +8,7 @@
 #include "engine/res_forward_invers.h"
 #include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
+#include "numeric/relative_misfit.h"
 #include "platform/messages.h"
 
 // The Gauss-Newton iteration of the inversion: per pass the sensitivities, residuals and
@@ -41,9 +42,8 @@ bool ResForwardInvers::FailRun(const std::string& reason) {
   return false;
 }
 
-void ResForwardInvers::ShowIterationStatus(const std::string& literal, double value) {
-  host_->ShowStatus(literal + std::to_string(IterationNumber) + " RMS " +
-                    FormatValue(value, 1, true));
+void ResForwardInvers::ShowIterationStatus(const std::string& literal) {
+  host_->ShowStatus(literal + std::to_string(IterationNumber) + " " + MisfitFigure(shownMisfit));
 }
 
 void ResForwardInvers::Invert() {
@@ -63,11 +63,10 @@ bool ResForwardInvers::RunIteration() {
       inversionStyle == StyleStatistic ? StatisticalStep(objective) : RegularisedStep(objective);
   if (!solved || InversionHalted()) return false;
 
-  // A rejected update leaves the model as it was: the iteration is marked, and the RMS
-  // shown stays the last one reached.
+  // A rejected update leaves the model as it was: the iteration is marked, and the
+  // misfit shown is that of the model kept.
   iterationRejected = objective >= kRejectedObjective;
   FireAfterCalcStep();
-  if (!iterationRejected) previousObjective = objective;
   if (InversionHalted()) return false;
   const double rmsBefore = rmsBeforeIteration;
   PublishIteration();
@@ -104,7 +103,7 @@ bool ResForwardInvers::ExitTestsMet(double rmsBefore) {
 
 bool ResForwardInvers::PrepareIterationSystem() {
   const bool first = IterationNumber == 1;
-  ShowIterationStatus("Sensitivity matrix calculation Iter ", previousObjective);
+  ShowIterationStatus("Sensitivity matrix calculation Iter ");
   SetDataNormKinds();
   if (first && !BuildDataWeights()) {
     inversionFailed = true;
@@ -210,9 +209,8 @@ bool ResForwardInvers::PrepareRegularisedSolve() {
   }
   objectiveBefore = CalcObjective(ModelTermOn());
   SaveStepState();
-  ShowIterationStatus(
-      lineSearch ? "Smoothing factor optimization 0% Iter " : "System solution Iter ",
-      previousObjective);
+  ShowIterationStatus(lineSearch ? "Smoothing factor optimization 0% Iter "
+                                 : "System solution Iter ");
   modelBeforeStep = modelVector.Clone();
   SubtractCouplingGradients();
   if (first && s.Displayprocess1) host_->StartProgressPlot(iterCount);
@@ -225,7 +223,20 @@ bool ResForwardInvers::RegularisedStep(double& objective) {
   const CalcSettings& s = settings_;
   if (!PrepareRegularisedSolve()) return false;
   double solved = 0.0, l = 0.0;
-  if (lineSearch) {
+  // The automatic start is an estimate from the sizes of the sensitivities and of the
+  // smoothness term. For the chargeabilities it lies far above the factor the data ask
+  // for, and a run that starts from it spends its iterations above the noise (an IP
+  // block of 10 % with 5 % noise: a relative misfit of 16 % after ten). As the engine
+  // does, the first iteration of an IP run searches the factor between a hundredth of
+  // the estimate and three times it, and the later ones fall from the one found.
+  startFactorSearch = first && searchStartFactor && !lineSearch && ipMode == 1;
+  if (startFactorSearch) {
+    searchStartFactor = false;
+    solved = OptimizeSmoothing(l, kFirstSmoothingTrials, std::log(3.0 * workingSmoothing),
+                               std::log(workingSmoothing / 100.0));
+    startFactorSearch = false;
+    workingSmoothing = std::exp(l);
+  } else if (lineSearch) {
     solved = OptimizeSmoothing(l, first ? kFirstSmoothingTrials : kLaterSmoothingTrials,
                                std::log(smoothingHigh), std::log(smoothingLow));
   } else {
@@ -236,7 +247,7 @@ bool ResForwardInvers::RegularisedStep(double& objective) {
   if (s.Displayprocess1) host_->RefreshProgressPlot(first);
   if (InversionHalted()) return false;
   previousModel = modelBeforeStep.Clone();
-  ShowIterationStatus("Done 100%Iter ", previousObjective);
+  ShowIterationStatus("Done 100%Iter ");
   objectiveAfter = solved;
   if (InversionHalted()) return false;
   if (lineSearch) {
@@ -249,10 +260,10 @@ bool ResForwardInvers::RegularisedStep(double& objective) {
   if (InversionHalted()) return false;
   // A rejected update is not searched along: any step of it would apply it.
   if (s.Lengthstepoptimize1 && solved < kRejectedObjective) {
-    ShowIterationStatus("Length-step calculation Iter ", previousObjective);
+    ShowIterationStatus("Length-step calculation Iter ");
     double t = 1.0;
     solved = StepLengthSearch(t, kLengthStepHigh, kLengthStepLow);
-    ShowIterationStatus("Length-step done Iter ", previousObjective);
+    ShowIterationStatus("Length-step done Iter ");
   }
   objective = solved;
   return true;

@@ -90,22 +90,20 @@ void ResForwardInvers::WritePartnerToWindow(bool withHistory) {
 void ResForwardInvers::PublishIteration() {
   const CalcSettings& s = settings_;
   const bool bound = static_cast<bool>(OnRefreshModel);
-  // The objective of the last accepted step (of an earlier iteration after a rejected
-  // one).
-  rmsAfterStep = previousObjective;
   if (bound) {
     WriteModelToSection();
     if (s.PolygonChartVisible) host_->PolygonValuesFromMesh();
   }
   // The exit test reads the RMS whether or not a window follows the run.
   lastRMS = CalcRMS();
+  shownMisfit = RelativeRMS();
   if (bound) {
     if (!s.PolygonChartVisible)
       IterHistory.lists[0].Append({CopyDoubleMatrix(SectionGrid), lastRMS, iterationRejected});
     if (tdemJoint) host_->DrawTDEMData();
     if (crossGradientJoint) WritePartnerToWindow(true);
   }
-  ShowIterationStatus("Done... Iter ", rmsAfterStep);
+  ShowIterationStatus("Done... Iter ");
   if (!s.QuietInversion) FireRefreshModel();
   host_->ProcessMessages();
   if (bound && !s.QuietInversion) host_->SaveHistoryState();

@@ -43,6 +43,7 @@ bool ResForwardInvers::SetUpInversion() {
   CalcSettings& s = settings_;
   inversionFailed = false;
   iterationRejected = false;
+  searchStartFactor = startFactorSearch = false;
   nonFiniteDataLeftOut = 0;
   stopNote.clear();
   stall = StallWatch();
@@ -92,8 +93,6 @@ bool ResForwardInvers::SetUpInversion() {
     maxValue = std::min(kLargestChargeability, maxValue);
   }
   // The MT stations' static shifts start from 0 here with the MT terms.
-  previousObjective = NoValue;
-  rmsAfterStep = NoValue;
   stopRequest.store(false);
 
   // Grid, wavenumbers and mesh.
@@ -216,6 +215,7 @@ bool ResForwardInvers::SetUpInversion() {
     return AbandonSetUp();
   progressSteps = iterCount * (waveCount + 2);
   rmsBeforeIteration = CalcRMS();
+  shownMisfit = RelativeRMS();
   updateDirection = arofdoubleM(P);
   IterationNumber = 0;
   SetFocusingReference();

@@ -673,12 +673,9 @@ class ResForwardInvers : public WavenumberSolverState,
   };
   std::vector<RecordResults> savedResults;
   arofdoubleM savedPartnerCalculated;
-  // Goal function before and after the solve; the objective the last completed
-  // iteration reached (what the status texts show as RMS; NoValue before the first).
+  // Goal function before and after the solve.
   double objectiveBefore = 0.0;
   double objectiveAfter = 0.0;
-  double previousObjective = NoValue;
-  double rmsAfterStep = 0.0;
   // The RMS (CalcRMS) of the model before the current iteration: the "RMS reduction"
   // stop measures the fall the window shows.
   double rmsBeforeIteration = NoValue;
@@ -839,9 +836,10 @@ class ResForwardInvers : public WavenumberSolverState,
   // The mean misfit of the counted data: relative (x 100) or, in IP mode without
   // percent, absolute (x IPUnitFactor).
   double MeanMisfit(bool percent) const;
-  // literal + iteration number + " RMS " + value (the goal function of the inversion,
-  // not the misfit the window's RMS panel shows).
-  void ShowIterationStatus(const std::string& literal, double value);
+  // literal + iteration number + " misfit " + shownMisfit in percent: the misfit the
+  // window's panel 6 leads with, of the model the iteration started from (of the step
+  // taken in "Done... Iter ").
+  void ShowIterationStatus(const std::string& literal);
 
   CalcHost* host_;
   CalcSettings settings_;

@@ -43,6 +43,13 @@ struct ResInversionSettings {
   double facdec = 1.1;         // decrease of the smoothing factor per iteration
   double workingSmoothing = 0.0;
   double appliedSmoothing = 0.0;
+  // The automatic start of the smoothing factor ("Program setup") is searched in the
+  // first iteration of a run without the line search; set while that search runs.
+  bool searchStartFactor = false;
+  bool startFactorSearch = false;
+  // The relative misfit (RelativeRMS) of the run's current model, the figure of its
+  // status texts.
+  double shownMisfit = 0.0;
   bool completeJacobian = true;
   bool lineSearch = false;
   bool groupsGiven = true;

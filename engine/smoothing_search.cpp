@@ -7,6 +7,7 @@
 #include "engine/res_forward_invers.h"
 #include "numeric/array_helpers.h"
 #include "numeric/number_text.h"
+#include "numeric/relative_misfit.h"
 
 // The regularised solve of one smoothing factor (with the bounded re-solves), and the
 // search of the smoothing factor over a logarithmic range.
@@ -87,7 +88,7 @@ bool ResForwardInvers::AdaptBoundScale() {
 double ResForwardInvers::SolveWithSmoothing(double x) {
   const int P = parameterCount;
   modelVector = modelBeforeStep.Clone();
-  const double lambda = lineSearch ? std::exp(x) : workingSmoothing;
+  const double lambda = lineSearch || startFactorSearch ? std::exp(x) : workingSmoothing;
   appliedSmoothing = lambda;
   RestoreStepStart();
   const bool bounded = transforms.BoundedInversion;
@@ -145,8 +146,7 @@ double ResForwardInvers::OptimizeSmoothing(double& l, int n, double lnHigh, doub
     host_->ProcessMessages();
     host_->ShowStatus("Smoothing factor optimization " +
                       FormatValue(100.0 * (n - 1 - j) / (n - 1), 0, true) + "%  Iter " +
-                      std::to_string(IterationNumber) + " RMS " +
-                      FormatValue(previousObjective, 1, true));
+                      std::to_string(IterationNumber) + " " + MisfitFigure(shownMisfit));
     x[j] = trial(j);
     const double value = SolveWithSmoothing(x[j]);
     if (InversionHalted()) return value;

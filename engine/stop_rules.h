@@ -39,7 +39,7 @@ inline constexpr const char* kStopNotePrefix = "Stopped ";
 // The status texts of the two ends.
 inline std::string StalledNote(int iteration) {
   return "Stopped after iteration " + std::to_string(iteration) +
-         ": the RMS no longer falls (no iteration limit is set)";
+         ": the misfit no longer falls (no iteration limit is set)";
 }
 inline std::string CapNote() {
   return "Stopped after " + std::to_string(kIterationCap) +
@@ -51,7 +51,7 @@ inline std::string CapNote() {
 inline constexpr double kStillFalling = 2.0;
 inline std::string LimitNote(int limit, double lastFall) {
   return "Stopped at the iteration limit (" + std::to_string(limit) +
-         ") while the RMS still falls (" + FormatValue(lastFall, 1, false) +
+         ") while the misfit still falls (" + FormatValue(lastFall, 1, false) +
          " % in the last iteration)";
 }
 

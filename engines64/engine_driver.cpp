@@ -27,6 +27,7 @@
 #include "engines64/system_solution.h"
 #include "engines64/vector_kernels.h"
 #include "numeric/number_text.h"
+#include "numeric/relative_misfit.h"
 
 namespace qv::engine64 {
 namespace {
@@ -97,7 +98,7 @@ double Solve(EngineState& st, SolveState& ss, double x, bool first) {
 }  // namespace
 
 std::string StatusWithFigure(const std::string& text, int iteration, double figure) {
-  return text + std::to_string(iteration) + " RMS " + FormatValue(figure, 1, true);
+  return text + std::to_string(iteration) + " " + MisfitFigure(figure);
 }
 
 void WriteResult(EngineState& st) {
@@ -147,6 +148,7 @@ void SetUpEngineInversion(EngineState& st, SolveState& ss, std::ostream& out) {
   }
   SolveUnpolarisedPotentials(st);
   ForwardSolveParallel(st, false);
+  ss.PreviousRMS = RelativeDataMisfit(st);
 
   st.ModelStep = arofsingleM(st.ParamCount);
   st.IterationNumber = 0;
@@ -291,9 +293,9 @@ int RunEngineInversion(EngineState& st, std::ostream& out) {
     if (Stopped(st)) break;
     PrintStep(out);
     if (it > 1 && st.RobustWeights) UpdateRobustWeights(st);
-    // Chargeabilities are reported by the main program's misfit.
+    // The data misfit the main program shows, not the objective.
     const double rmsBefore = ss.PreviousRMS;
-    ss.PreviousRMS = st.IPMode == 1 ? ChargeabilityMisfit(st) : ss.IterationRMS;
+    ss.PreviousRMS = RelativeDataMisfit(st);
     if (Stopped(st)) break;
     // 19
     WriteResult(st);

@@ -12,10 +12,10 @@
 // iteration and at the end.
 namespace qv::engine64 {
 
-// The status text of a phase with the iteration number and the figure the last pass
-// reached: text, number, " RMS " and the figure with 1 decimal ("*" for NoValue). The
-// figure is the goal function of the inversion in resistivity mode and the mean misfit
-// of the apparent chargeabilities (the window's figure) in IP mode.
+// The status text of a phase with the iteration number and the misfit the last pass
+// reached: text, number, " misfit " and the figure in percent with 1 decimal ("misfit *"
+// for NoValue). The figure is the data misfit the main program shows
+// (RelativeDataMisfit), in both modes.
 std::string StatusWithFigure(const std::string& text, int iteration, double figure);
 
 // The model as it stands to "resp.bin" (ResultGrid prepared first); a file that cannot be

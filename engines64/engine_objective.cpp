@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engines64/engine_parameters.h"
+#include "numeric/relative_misfit.h"
 
 namespace qv::engine64 {
 namespace {
@@ -70,7 +71,7 @@ double CalcObjective(const EngineState& st, bool smooth) {
   return data + model;
 }
 
-double ChargeabilityMisfit(const EngineState& st) {
+double RelativeDataMisfit(const EngineState& st) {
   double sum = 0.0;
   int count = 0, d = 0;
   for (const Source& s : st.SourceList)
@@ -79,12 +80,13 @@ double ChargeabilityMisfit(const EngineState& st) {
       const bool taken = d >= st.ActiveData.Length() || st.ActiveData[d];
       if (!active || !taken || s.ObsApparent[j] == NoValue) continue;
       // A reading that is not a finite number is left out of the run, and so of its misfit.
-      const double misfit = std::abs(s.ObsApparent[j] - s.CalcApparent[j]);
+      const double weight = j < s.Weights.Length() ? s.Weights[j] : 1.0;
+      const double misfit = RelativeMisfit(s.ObsApparent[j], s.CalcApparent[j]) * weight;
       if (!std::isfinite(misfit)) continue;
       sum += misfit;
       ++count;
     }
-  return count > 0 ? sum / count : NoValue;
+  return count > 0 ? sum / count * 100.0 : NoValue;
 }
 
 void ModelTermGradient(EngineState& st) {

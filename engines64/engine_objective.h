@@ -15,12 +15,13 @@ double FocusingFactor(double d, double eps);
 // SmoothnessNorm 0).
 double CalcObjective(const EngineState& st, bool smooth);
 
-// The misfit the main program shows for chargeabilities: the mean of |observed -
-// calculated apparent chargeability| over the data that take part (the receiver active,
-// its observed value there, its flag of item 75 set), in the data's own unit; NoValue
-// without such data. The objective is a mean square of transformed data and carries the
-// model term: it is no misfit a user can read.
-double ChargeabilityMisfit(const EngineState& st);
+// The misfit the main program shows of the data (its RelativeRMS, "misfit 3.2 %"): the
+// mean, in percent, of |observed - calculated| / max(|observed|, |calculated|) of the
+// apparent values (resistivities or chargeabilities) times the receiver's weight, over
+// the data that take part (the receiver active, its observed value there, its flag of
+// item 75 set); NoValue without such data. The objective is a mean square of transformed
+// data and carries the model term: it is no misfit a user can read.
+double RelativeDataMisfit(const EngineState& st);
 
 // RoughModel := the regularisation operator applied to ModelVector - ReferenceVector
 // (with the smallness weight 0.01 on the diagonal when SmoothnessNorm is 0).

@@ -13,8 +13,10 @@ namespace qv::engine64 {
 
 struct SolveState {
   // ---- The driver's locals ----
-  double PreviousRMS = NoValue;  // shown in the status lines
-  double IterationRMS = 0.0;     // misfit of the last solving phase
+  // The data misfit (RelativeDataMisfit) of the model the iteration starts from: shown
+  // in the status lines; the run without an iteration limit ends when it stalls.
+  double PreviousRMS = NoValue;
+  double IterationRMS = 0.0;  // misfit of the last solving phase
   double LambdaLow = 0.0;
   double LambdaHigh = 0.0;
   double LambdaLog = 0.0;  // ln of the chosen smoothing factor (the factor itself in modes 1-3)
@@ -33,7 +35,7 @@ struct SolveState {
   arofsingleM WeightsSingle;    // CurrentWeights in single precision
   arofsingleM SystemRightSide;  // right side handed to the solver
   double TrialSmoothingFactor = 0.0;
-  arofdoubleM Residual;         // (transformed observed - transformed calculated) x weight
+  arofdoubleM Residual;  // (transformed observed - transformed calculated) x weight
   arofsingleM ResidualSingle;
 
   // ---- NLPCG ----

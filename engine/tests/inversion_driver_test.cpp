@@ -7,6 +7,7 @@
 
 #include "engine/inversion_steps.h"
 #include "engine/tests/inversion_run_support.h"
+#include "numeric/relative_misfit.h"
 
 // The course of an inversion run: its exits, the stop request, the preparation-only
 // run, the status texts and events of an iteration, a rejected update and the report of
@@ -32,6 +33,13 @@ struct SmallRun : InversionRun {
 int IndexOf(const std::vector<std::string>& log, const std::string& entry, int from = 0) {
   const auto it = std::find(log.begin() + from, log.end(), entry);
   return it == log.end() ? -1 : static_cast<int>(it - log.begin());
+}
+
+// The first entry from `from` on that begins with prefix.
+int IndexOfPrefix(const std::vector<std::string>& log, const std::string& prefix, int from = 0) {
+  for (int i = from; i < static_cast<int>(log.size()); ++i)
+    if (log[static_cast<std::size_t>(i)].rfind(prefix, 0) == 0) return i;
+  return -1;
 }
 
 TEST(InversionDriver, ExitTests) {
@@ -181,17 +189,22 @@ TEST(InversionDriver, StatusTextsAndEventsInOrder) {
   run.calc.iterCount = 2;
   run.calc.Invert();
   const std::vector<std::string>& log = run.host.log;
-  std::vector<std::string> withRms;
+  // Every text of a pass carries the data misfit (in percent, as panel 6 shows it) of the
+  // model the pass started from, the first one that of the start model.
+  std::vector<std::string> withMisfit;
   for (const std::string& s : run.host.Statuses())
-    if (s.find(" RMS ") != std::string::npos) withRms.push_back(s);
-  ASSERT_FALSE(withRms.empty());
-  EXPECT_EQ(withRms.front(), "Sensitivity matrix calculation Iter 1 RMS *");
+    if (s.find(" misfit ") != std::string::npos) withMisfit.push_back(s);
+  ASSERT_FALSE(withMisfit.empty());
+  const std::string first = "Sensitivity matrix calculation Iter 1";
+  ASSERT_EQ(withMisfit.front().rfind(first + " misfit ", 0), 0u) << withMisfit.front();
+  const std::string start = withMisfit.front().substr(first.size());
+  EXPECT_NE(start, " misfit *");
 
   // Iteration 1: the texts in their order, "Done... Iter 1" straight before the refresh.
   const int iteration = IndexOf(log, "Iteration 1");
-  const int sensitivity = IndexOf(log, "Sensitivity matrix calculation Iter 1 RMS *");
-  const int solve = IndexOf(log, "System solution Iter 1 RMS *");
-  const int done = IndexOf(log, "Done 100%Iter 1 RMS *");
+  const int sensitivity = IndexOf(log, "Sensitivity matrix calculation Iter 1" + start);
+  const int solve = IndexOf(log, "System solution Iter 1" + start);
+  const int done = IndexOf(log, "Done 100%Iter 1" + start);
   ASSERT_NE(iteration, -1);
   EXPECT_LT(iteration, sensitivity);
   EXPECT_LT(sensitivity, solve);
@@ -199,23 +212,24 @@ TEST(InversionDriver, StatusTextsAndEventsInOrder) {
   int refresh = IndexOf(log, "event:RefreshModel", done);
   ASSERT_GT(refresh, done);
   const std::string& finished = log[refresh - 1];
-  EXPECT_EQ(finished.rfind("Done... Iter 1 RMS ", 0), 0u) << finished;
-  const std::string value = finished.substr(std::string("Done... Iter 1 RMS ").size());
+  EXPECT_EQ(finished.rfind("Done... Iter 1 misfit ", 0), 0u) << finished;
+  const std::string value = finished.substr(std::string("Done... Iter 1 misfit ").size());
   EXPECT_NE(value, "*");
+  EXPECT_EQ(finished, "Done... Iter 1 " + MisfitFigure(run.calc.IterHistory.lists[0][0].rms));
   // The two OnAfterCalcStep of the iteration come between the solve and the refresh.
   EXPECT_GE(std::count(log.begin() + done, log.begin() + refresh, "event:AfterCalcStep"), 2);
   // The next iteration shows what this one reached.
-  EXPECT_NE(IndexOf(log, "Sensitivity matrix calculation Iter 2 RMS " + value, refresh), -1);
+  EXPECT_NE(IndexOf(log, "Sensitivity matrix calculation Iter 2 misfit " + value, refresh), -1);
 
   // The end: OnAfterCalc, one more refresh, the status emptied and, as the two
-  // iterations left the RMS still falling, the note that the limit ended the run.
+  // iterations left the misfit still falling, the note that the limit ended the run.
   const int afterCalc = IndexOf(log, "event:AfterCalc");
   ASSERT_NE(afterCalc, -1);
   EXPECT_EQ(log[afterCalc + 1], "event:RefreshModel");
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[log.size() - 2], "");
-  EXPECT_EQ(log.back().rfind("Stopped at the iteration limit (2) while the RMS still falls (", 0),
-            0u)
+  EXPECT_EQ(
+      log.back().rfind("Stopped at the iteration limit (2) while the misfit still falls (", 0), 0u)
       << log.back();
   EXPECT_EQ(run.host.historySaves, 2);
   EXPECT_EQ(run.calc.IterHistory.lists[0].Length(), 2);
@@ -237,7 +251,7 @@ TEST(InversionDriver, QuietRunFiresNoRefresh) {
 
 // An update far beyond any reasonable step (here forced by column scales of 1e-6 from
 // the second iteration on) is not applied, nor searched along with "Length step": the
-// model stays, the iteration is marked and the texts keep the last RMS reached.
+// model stays, the iteration is marked and the texts keep the last misfit reached.
 TEST(InversionDriver, RejectedUpdateKeepsModelAndLastRms) {
   SmallRun run;
   run.calc.iterCount = 3;
@@ -263,11 +277,11 @@ TEST(InversionDriver, RejectedUpdateKeepsModelAndLastRms) {
       if (s.rfind(prefix, 0) == 0) return s.substr(prefix.size());
     return std::string("missing");
   };
-  const std::string first = valueOf("Done... Iter 1 RMS ");
+  const std::string first = valueOf("Done... Iter 1 misfit ");
   EXPECT_NE(first, "missing");
-  EXPECT_EQ(valueOf("Done... Iter 2 RMS "), first);
-  EXPECT_EQ(valueOf("Sensitivity matrix calculation Iter 3 RMS "), first);
-  EXPECT_EQ(valueOf("Done... Iter 3 RMS "), first);
+  EXPECT_EQ(valueOf("Done... Iter 2 misfit "), first);
+  EXPECT_EQ(valueOf("Sensitivity matrix calculation Iter 3 misfit "), first);
+  EXPECT_EQ(valueOf("Done... Iter 3 misfit "), first);
 }
 
 // The starting smoothing factor: relative to the system's size (N data rows, P
@@ -355,7 +369,7 @@ TEST(InversionDriver, LineSearchIntervals) {
   EXPECT_NEAR(f[8], 9.0 * low, 1e-9 * low);
   EXPECT_EQ(run.host.progressStarts, std::vector<int>{2});
   EXPECT_EQ(run.host.progressRefreshes, (std::vector<bool>{true, false}));
-  EXPECT_NE(IndexOf(run.host.log, "Smoothing factor optimization 0% Iter 1 RMS *"), -1);
+  EXPECT_NE(IndexOfPrefix(run.host.log, "Smoothing factor optimization 0% Iter 1 misfit "), -1);
 }
 
 TEST(InversionDriver, LengthStepSearchFollowsTheSolve) {
@@ -364,9 +378,9 @@ TEST(InversionDriver, LengthStepSearchFollowsTheSolve) {
   run.Settings([](CalcSettings& s) { s.Lengthstepoptimize1 = true; });
   run.calc.Invert();
   const std::vector<std::string>& log = run.host.log;
-  const int done = IndexOf(log, "Done 100%Iter 1 RMS *");
-  const int search = IndexOf(log, "Length-step calculation Iter 1 RMS *");
-  const int searched = IndexOf(log, "Length-step done Iter 1 RMS *");
+  const int done = IndexOfPrefix(log, "Done 100%Iter 1 misfit ");
+  const int search = IndexOfPrefix(log, "Length-step calculation Iter 1 misfit ");
+  const int searched = IndexOfPrefix(log, "Length-step done Iter 1 misfit ");
   ASSERT_NE(done, -1);
   EXPECT_LT(done, search);
   EXPECT_LT(search, searched);

@@ -31,7 +31,9 @@ TEST(OptimizeSmoothing, ScansLambdaDownwardsAndSolvesTheChoiceAgain) {
   for (const double e : expected) amongTrials = amongTrials || std::abs(std::exp(l) - e) < 1e-6;
   EXPECT_TRUE(amongTrials);
   EXPECT_GT(objective, 0.0);
-  EXPECT_EQ(run.host.Statuses().front(), "Smoothing factor optimization 0%  Iter 1 RMS *");
+  EXPECT_EQ(
+      run.host.Statuses().front().rfind("Smoothing factor optimization 0%  Iter 1 misfit ", 0), 0u)
+      << run.host.Statuses().front();
 }
 
 // A model that already fits gives every trial the same objective: the largest lambda

@@ -66,12 +66,15 @@ TEST(EngineDriver, TheConductiveBlockIsFoundWithTheProgressOfEveryPass) {
   }
   EXPECT_EQ(passes, 5);
   EXPECT_EQ(updates, 5 + 1);  // after every pass and at the end
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "[[status]Sensitivity matrix calculation Iter 1 RMS *"),
-            lines.end());
-  EXPECT_NE(
-      std::find(lines.begin(), lines.end(), "[[status]Length-step calculation Iter 1 RMS *"),
-      lines.end());
+  // The first pass's texts carry the start model's data misfit (in percent: the figure
+  // of the data the window shows, not the objective).
+  for (const char* text : {"[[status]Sensitivity matrix calculation Iter 1 misfit ",
+                           "[[status]Length-step calculation Iter 1 misfit "}) {
+    const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.rfind(text, 0) == 0 && l.size() > 2 && l.substr(l.size() - 2) == " %";
+    });
+    EXPECT_NE(line, lines.end()) << text;
+  }
   EXPECT_TRUE(fs::exists(folder.Path() + kResultFileName));
   std::printf("conductive block: data RMS after 5 passes %.2f %%\n", DataRMS(st));
 }

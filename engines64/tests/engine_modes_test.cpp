@@ -45,9 +45,9 @@ TEST(EngineModes, EveryMatrixFreeModeLowersTheMisfit) {
     int mode;
     const char* line;  // the mode's status line of the first pass
   };
-  for (const Case c : {Case{1, "[[status]Incomplete GN 0% Iter 1 RMS *"},
-                       Case{2, "[[status]Incomplete GN 0% Iter 1 RMS *"},
-                       Case{3, "[[status]NLPCG Iter 1 RMS *"}}) {
+  for (const Case c : {Case{1, "[[status]Incomplete GN 0% Iter 1 misfit "},
+                       Case{2, "[[status]Incomplete GN 0% Iter 1 misfit "},
+                       Case{3, "[[status]NLPCG Iter 1 misfit "}}) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
     const ModeRun run = Invert(task, c.mode, 1, 3);
     const double rms = qv::testing::DataRMS(run.st);

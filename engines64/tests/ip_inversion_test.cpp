@@ -16,6 +16,7 @@
 #include "engines64/tests/engine_process.h"
 #include "engines64/tests/forward_fixture.h"
 #include "numeric/number_text.h"
+#include "numeric/relative_misfit.h"
 
 // The IP inversion of the console engine against the in-process one on the task the
 // window writes: a chargeable block (10 % in 1 %) that is also a conductive one (30 ohm m
@@ -224,16 +225,13 @@ TEST(EngineIP, AUniformlyChargeableGroundHasThatApparentChargeability) {
 
 // Both find the block where it is, over the right background, and the engine's status
 // figure is the window's misfit of its calculated data. With the window's defaults for a
-// fresh survey (the automatic start of the smoothing factor) the engine searches its
-// smoothing factor in the first iteration and goes on from there, as the window starts
-// from its own estimate; starting from N x DampingFac / P instead it met the noise in the
-// third iteration and then fitted the noise (relative misfit 3.0 % for 5 % noise) and
-// drew the block twice as high (20 %, at the limit). The two still differ by design in
-// the IP scale (the engine's 5 % of the largest datum, nearly logarithmic; the window's
-// 10 x the automatic coefficient, about 7 %, nearly linear), the mesh and the
-// regularisation. Measured with 5 % noise: in process maximum 9.5 %, relative misfit 32 %
-// (it stops at its 10 iterations while its RMS still falls, and says so); engine 13.5 %,
-// 7.9 %.
+// fresh survey (the automatic start of the smoothing factor) both search the smoothing
+// factor in the first iteration and go on from there; the program's run started from its
+// estimate as it stood and ended its ten iterations at a relative misfit of 16 % (block
+// maximum 9.5 %). The two still differ by design in the IP scale (the engine's 5 % of the
+// largest datum, nearly logarithmic; the window's 10 x the automatic coefficient, about
+// 7 %, nearly linear), the mesh and the regularisation. Measured with 5 % noise: in
+// process maximum 12.3 %, relative misfit (the window's) 7.1 %; engine 13.5 %, 5.4 %.
 TEST(EngineIP, AChargeableBlockIsFoundInProcessAndInTheEngine) {
   ChargeableBlock block(kNoise);
   ResForwardInvers& calc = block.t.calc;
@@ -260,26 +258,28 @@ TEST(EngineIP, AChargeableBlockIsFoundInProcessAndInTheEngine) {
     EXPECT_EQ(f.atLimit, 0) << name;
   }
   EXPECT_LT(std::abs(std::log(engine.maximum / inProcess.maximum)), std::log(1.5));
-  // The engine does not fit below the noise (a fit to the noise leaves a mean relative
-  // misfit of 0.8 x its standard deviation); the program's run either fits to 1.5 x the
-  // noise or says that its iteration limit ended it.
+  // The program's run fits to 1.5 x the noise within its ten iterations, with the block's
+  // maximum within 30 % of its chargeability; the engine does not fit below the noise (a
+  // fit to the noise leaves a mean relative misfit of 0.8 x its standard deviation).
+  const double relative = calc.RelativeRMS();
+  std::printf("in process: relative misfit %.2f %%\n", relative);
+  EXPECT_LE(relative, 1.5 * 100.0 * kNoise);
+  EXPECT_NEAR(inProcess.maximum, kBlock, 0.3 * kBlock);
   EXPECT_GE(engine.relative, 0.8 * kNoise);
-  if (inProcess.relative > 1.5 * kNoise) {
-    EXPECT_EQ(
-        block.host.status.rfind("Stopped at the iteration limit (10) while the RMS still falls", 0),
-        0u)
-        << block.host.status;
-  }
 
-  // The last pass's status line shows the misfit of the data the engine hands back.
+  // The last pass's status line shows the window's misfit of the data the engine hands
+  // back (its relative misfit, as panel 6 shows it), not the objective.
+  // (The task keeps the window's records and receivers in their order.)
+  for (int i = 0; i < st.SourceList.Length() && i < calc.data.Length(); ++i)
+    for (int j = 0; j < ReceiverCount(st.SourceList[i]); ++j)
+      calc.data[i].appCalc[j] = st.SourceList[i].CalcApparent[j];
   const std::string text = out.str();
   const std::size_t done = text.rfind("[[status]Done... Iter ");
   ASSERT_NE(done, std::string::npos);
-  const std::size_t label = text.find(" RMS ", done);
+  const std::size_t label = text.find(" misfit ", done);
   ASSERT_NE(label, std::string::npos);
-  const std::size_t figure = label + 5;
-  EXPECT_EQ(text.substr(figure, text.find('\r', figure) - figure),
-            FormatValue(engine.misfit, 1, true));
+  EXPECT_EQ(text.substr(label + 1, text.find('\r', label) - label - 1),
+            MisfitFigure(calc.RelativeRMS()));
 }
 
 }  // namespace

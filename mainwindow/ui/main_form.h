@@ -337,8 +337,8 @@ class TMainForm : public QMainWindow, public MainState {
   QString StatusText(int panel) const;
   // The panel itself, for the tests that look at what it shows.
   const QLabel* StatusLabel(int panel) const;
-  // Status panel 6: the RMS of the calculation object with its label ("RMS 2.9 %"), with
-  // `decimals` decimals in the relative mode; "RMS *" without a value.
+  // Status panel 6: the RMS of the calculation object with its label ("Misfit 2.9 %"),
+  // with `decimals` decimals in the relative mode; "Misfit *" without a value.
   void ShowRms(double rms, int decimals);
 
   // ---- Creation (main_form_create.cpp)

@@ -105,18 +105,19 @@ void TMainForm::ModelRefreshed() {
 }
 
 void TMainForm::ShowRms(double rms, int decimals) {
-  // The panel shows a relative misfit in both modes, the figure to compare with the
-  // data's relative noise. Without "Misfit in percents" an IP run fits (and its RMS
-  // target measures) the difference of the chargeabilities: the panel then shows the
-  // relative misfit of the same data, with that difference beside it in its unit.
+  // The panel shows the data misfit in both modes: the mean relative misfit of the data,
+  // the figure to compare with their relative noise, which the status texts of every run
+  // (in the program and in the engine) carry too. Without "Misfit in percents" an IP run
+  // fits (and its RMS target measures) the difference of the chargeabilities: it stands
+  // beside the misfit in its unit.
   std::string text;
   if (rms != NoValue && !ForwardInvers->MisfitInPercent()) {
     const double relative = ForwardInvers->RelativeRMS();
     const char* unit = display.IPUnitFactor == 10.0 ? " mV/V" : " %";
-    text = "RMS " + FormatValue(relative, std::max(decimals, 1), true) + " % (" +
+    text = "Misfit " + FormatValue(relative, std::max(decimals, 1), true) + " % (" +
            FormatValue(rms, std::max(decimals, 2), true) + unit + " apart)";
   } else {
-    text = "RMS " + FormatValue(rms, decimals, true);
+    text = "Misfit " + FormatValue(rms, decimals, true);
     if (rms != NoValue) text += " %";
   }
   ShowStatus(6, text);

@@ -201,7 +201,7 @@ void TMainForm::BuildStatusBar() {
       "Use right click on mainmenu for hints",  // hints, data quality, the value shown
       "Free-form selection",                    // the model section's edit mode
       nullptr,
-      "RMS 100.0 %",
+      "Misfit 100.0 %",
       nullptr};
   for (int i = 0; i < StatusPanelCount; ++i) {
     panels_[i] = new StatusPanel;

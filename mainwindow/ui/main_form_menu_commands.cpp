@@ -80,9 +80,9 @@ void PreviewWithWindow(TMainForm& form, const std::vector<platform::Chart*>& cha
   ShowChartsPreview(&form, charts);
 }
 
-// The number of the status bar's RMS text ("RMS 2.9 %" gives "2.9").
+// The number of the status bar's misfit text ("Misfit 2.9 %" gives "2.9").
 std::string RmsNumber(std::string text) {
-  if (text.rfind("RMS ", 0) == 0) text.erase(0, 4);
+  if (text.rfind("Misfit ", 0) == 0) text.erase(0, 7);
   for (const char* unit : {" mV/V", " %"})
     if (const size_t at = text.rfind(unit);
         at != std::string::npos && at + std::strlen(unit) == text.size())

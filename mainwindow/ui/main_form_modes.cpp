@@ -123,7 +123,13 @@ void TMainForm::SpeedButton7Click() {
   if (flags.ResistivityChanged) Forwardproblem1->trigger();
   setEnabled(false);
   SwitchMode(1);
+  // The first run of each parameter finds its own smoothing factor: the one a resistivity
+  // run found (the automatic start writes it into "DampingFac") says nothing of the
+  // chargeabilities' sensitivities, and an IP run that started from it stayed above the
+  // noise for all its iterations.
+  const bool ownSettings = !scripts.ParamSettings[1].IsEmpty();
   LoadParameterSettings(1);
+  if (!ownSettings) setup.CheckBox4 = true;
 }
 
 void TMainForm::MarkChargeabilityModelChanged() {
@@ -156,12 +162,13 @@ bool TMainForm::ExplainStartResistivityOfIPInversion() {
     for (const double v : column)
       if (v != first) return false;
   startResistivityExplained_ = true;
-  platform::ShowMessage("The IP inversion works on the resistivity model, which is still the start "
-                        "model (" +
-                            FormatValue(first, 0, true) +
-                            " ohm m everywhere): invert the resistivity first (\"Resistivity\", "
-                            "then \"Inversion\") for an IP model of the real ground.",
-                        platform::MessageKind::Information);
+  platform::ShowMessage(
+      "The IP inversion works on the resistivity model, which is still the start "
+      "model (" +
+          FormatValue(first, 0, true) +
+          " ohm m everywhere): invert the resistivity first (\"Resistivity\", "
+          "then \"Inversion\") for an IP model of the real ground.",
+      platform::MessageKind::Information);
   return true;
 }
 

@@ -146,7 +146,7 @@ TEST_F(CalcControl, OpeningASurveyLaysTheStartModelAndCalculatesItsResponse) {
   const double start = form->startModel.StartResistivity;
   for (const source& s : form->data.Sources)
     for (int r = 0; r < ReceiverCount(s); ++r) EXPECT_NEAR(s.appCalc[r] / start, 1.0, 0.01);
-  EXPECT_EQ(form->StatusText(6).left(4), "RMS ");
+  EXPECT_EQ(form->StatusText(6).left(7), "Misfit ");
   EXPECT_EQ(form->Gauge->value(), 100);  // the end of the calculation
   // The data carry IP: both parameter buttons show.
   EXPECT_TRUE(form->SpeedButton7->isVisible());
@@ -601,7 +601,7 @@ TEST_F(CalcControl, TheIPExampleInvertsInPolarizabilityModeInProcessAndInTheEngi
     // The chargeabilities are shown in percent: the run fits their difference in percent,
     // and the panel shows the relative misfit (to compare with the noise) with it.
     EXPECT_EQ(form->StatusText(6).toStdString(),
-              "RMS " + FormatValue(form->ForwardInvers->RelativeRMS(), 1, true) + " % (" +
+              "Misfit " + FormatValue(form->ForwardInvers->RelativeRMS(), 1, true) + " % (" +
                   FormatValue(run.misfit, 2, true) + " % apart)");
     return run;
   };
@@ -665,21 +665,21 @@ TEST_F(CalcControl, ARefusedRunStartsNoEngineAndShowsNoEarlierRms) {
   };
   refuse(false);
   EXPECT_EQ(starts(), 1);
-  EXPECT_NE(form->StatusText(6).toStdString(), "RMS *");
+  EXPECT_NE(form->StatusText(6).toStdString(), "Misfit *");
   fs::remove(ExchangeFile("calc64.bin"), ec);
   refuse(true);
   EXPECT_EQ(starts(), 1);
   EXPECT_FALSE(fs::exists(ExchangeFile("calc64.bin")));
-  EXPECT_EQ(form->StatusText(6).toStdString(), "RMS *");
+  EXPECT_EQ(form->StatusText(6).toStdString(), "Misfit *");
   EXPECT_EQ(form->ForwardInvers->IterationNumber, 0);
   EXPECT_TRUE(CommandsEnabled());
 
   form->N64bitversion1->trigger();  // in process
   ASSERT_FALSE(form->N64bitversion1->isChecked());
   refuse(false);
-  EXPECT_NE(form->StatusText(6).toStdString(), "RMS *");
+  EXPECT_NE(form->StatusText(6).toStdString(), "Misfit *");
   refuse(true);
-  EXPECT_EQ(form->StatusText(6).toStdString(), "RMS *");
+  EXPECT_EQ(form->StatusText(6).toStdString(), "Misfit *");
   EXPECT_EQ(starts(), 1);
   EXPECT_TRUE(CommandsEnabled());
 }
@@ -817,7 +817,7 @@ TEST_F(CalcControl, AnInversionInProcessUpdatesTheWindowAfterEveryIteration) {
 
   std::vector<double> rms;
   for (const QString& text : rmsTexts) {
-    // "RMS 12.3 %"
+    // "Misfit 12.3 %"
     const double value = StrToValue(text.section(' ', 1, 1).toStdString());
     if (value != NoValue) rms.push_back(value);
   }

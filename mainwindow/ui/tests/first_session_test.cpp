@@ -109,7 +109,7 @@ TEST_F(FirstSession, ASavedProjectOpensAgainAsItWasSaved) {
   const std::string rms = form->StatusText(6).toStdString();
   const double deepest = form->TModelSection2d1->ZMax;
   ASSERT_FALSE(model.IsEmpty());
-  ASSERT_EQ(rms.rfind("RMS ", 0), 0u) << rms;
+  ASSERT_EQ(rms.rfind("Misfit ", 0), 0u) << rms;
 
   SaveDialogState dialog;
   dialog.fileName = PathOf("line.qvd");
@@ -135,11 +135,11 @@ TEST_F(FirstSession, ASavedProjectOpensAgainAsItWasSaved) {
   ASSERT_EQ(reopened.size(), calculated.size());
   for (std::size_t i = 0; i < calculated.size(); ++i)
     EXPECT_NEAR(reopened[i], calculated[i], 1e-9 * std::abs(calculated[i])) << "reading " << i;
-  // The same RMS (the end of a run shows it with one decimal more than a forward run).
+  // The same misfit (the end of a run shows it with one decimal more than a forward run).
   const std::string shown = form->StatusText(6).toStdString();
-  ASSERT_EQ(shown.rfind("RMS ", 0), 0u) << shown;
-  EXPECT_NEAR(StrToValue(shown.substr(4, shown.size() - 6)),
-              StrToValue(rms.substr(4, rms.size() - 6)), 0.05)
+  ASSERT_EQ(shown.rfind("Misfit ", 0), 0u) << shown;
+  EXPECT_NEAR(StrToValue(shown.substr(7, shown.size() - 9)),
+              StrToValue(rms.substr(7, rms.size() - 9)), 0.05)
       << shown << " against " << rms;
   const int cells = form->TModelSection2d1->CellCount;
   EXPECT_EQ(form->StatusText(7).toStdString(), "78 points,  " + std::to_string(cells) + " blocks");
@@ -262,14 +262,14 @@ TEST_F(FirstSession, AFileWithoutUsableReadingsIsRefusedAndTheDataStay) {
   EXPECT_NE(form->windowTitle().indexOf("wenner_ip_flat.qvd"), -1);
 }
 
-// At the default window size every panel shows the texts it is made for, the RMS has
+// At the default window size every panel shows the texts it is made for, the misfit has
 // its label, and the gauge shows where the run ended.
 TEST_F(FirstSession, TheStatusBarShowsItsTextsWhole) {
   ASSERT_EQ(StartWith(Example("wenner_ip_flat.qvd")), readresult::Data);
   form->inversion.IterNumb = 2;
   Invert();
   EXPECT_EQ(form->Gauge->value(), 100);
-  EXPECT_TRUE(form->StatusText(6).startsWith("RMS ")) << form->StatusText(6).toStdString();
+  EXPECT_TRUE(form->StatusText(6).startsWith("Misfit ")) << form->StatusText(6).toStdString();
   EXPECT_TRUE(form->StatusText(6).endsWith(" %"));
   const struct {
     int panel;
@@ -278,9 +278,9 @@ TEST_F(FirstSession, TheStatusBarShowsItsTextsWhole) {
       {3, "Use right click on mainmenu for hints"},
       {3, "Data quality:medium"},
       {4, "Free-form selection"},
-      {6, "RMS 12.3 %"},
+      {6, "Misfit 12.3 %"},
       {7, "During inversion, parameters went out of range. Change range for better RMS"},
-      {7, "Smoothing factor optimization 100%  Iter 10 RMS 12.3"},
+      {7, "Smoothing factor optimization 100%  Iter 10 misfit 12.3 %"},
   };
   QTest::qWait(20);
   for (const auto& t : texts) {

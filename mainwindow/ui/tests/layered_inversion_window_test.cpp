@@ -78,7 +78,7 @@ TEST_F(LayeredInversionWindow, ForwardThenInversionFitsTheTwoLayersAndMeshModeRe
     for (int r = 0; r < ReceiverCount(s); ++r) EXPECT_NEAR(s.appCalc[r] / 100.0, 1.0, 0.01);
   EXPECT_TRUE(SameGrid(section().ValueLayers[0], meshGrid)) << "the mesh grid stays underneath";
   const double startRms = Rms();
-  EXPECT_EQ(form->StatusText(6).left(4), "RMS ");
+  EXPECT_EQ(form->StatusText(6).left(7), "Misfit ");
 
   form->inversion.IterNumb = 3;
   form->abcToolbarButton1->click();

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
   if (mode == "nofinal") return 0;
   if (mode == "stalled")
     Print(
-        "[[status]Stopped after iteration 3: the RMS no longer falls (no iteration limit is "
+        "[[status]Stopped after iteration 3: the misfit no longer falls (no iteration limit is "
         "set)");
   WriteResult(value);
   Print("[[mdupdate]");
