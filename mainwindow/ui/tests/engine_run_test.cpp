@@ -56,7 +56,7 @@ TEST_F(EngineRun, EveryLineOfTheEngineBecomesItsEvent) {
   ASSERT_GE(status.size(), 3u);
   EXPECT_EQ(status[0], "Task of 10 bytes");
   EXPECT_EQ(status[1], "Iteration 1");
-  EXPECT_EQ(status[2], "Done... Iter 1 RMS 3.5");
+  EXPECT_EQ(status[2], "Done... Iter 1 misfit 3.5 %");
   EXPECT_EQ(status.back(), "");  // panel 7 cleared at the end
 }
 
@@ -71,7 +71,7 @@ TEST_F(EngineRun, TheEnginesNoteOfReadingsLeftOutStaysAfterTheRun) {
   EXPECT_EQ(status.back(), "1 reading that is not a finite number is left out");
 }
 
-// A run that ended because its RMS no longer fell says so after the panel was cleared.
+// A run that ended because its misfit no longer fell says so after the panel was cleared.
 TEST_F(EngineRun, WhyARunWithoutAnIterationLimitEndedStaysInThePanel) {
   qputenv("QV_FAKE_ENGINE_MODE", "stalled");
   const EngineRunOutcome outcome = Run(QV_FAKE_ENGINE, 12);

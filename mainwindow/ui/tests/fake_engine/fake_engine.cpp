@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
       // As the engine, the next file is written only in a later phase, after the reader
       // has had the announced one.
       Pause(100);
-      Print("[[status]Done... Iter " + std::to_string(iteration) + " RMS 3.5");
+      Print("[[status]Done... Iter " + std::to_string(iteration) + " misfit 3.5 %");
     }
   }
   if (mode == "nofinal") return 0;
